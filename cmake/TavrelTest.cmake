@@ -1,0 +1,27 @@
+# One GoogleTest binary per test folder, every test registered with CTest.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(tavrel_add_test_binary name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tavrel_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavrel_settings)
+  target_compile_definitions(${name} PRIVATE TAVREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# Every sub-folder of `dir` that holds .cpp files becomes a binary named <prefix>_<folder>.
+function(tavrel_add_test_folders prefix dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB children RELATIVE ${dir} ${dir}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${dir}/${child})
+      file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/${child}/*.cpp)
+      if(sources)
+        tavrel_add_test_binary(${prefix}_${child} SOURCES ${sources} LIBS ${ARG_LIBS})
+      endif()
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+// The source of "now" and "today"; tests inject a fixed clock.
+#include <memory>
+
+#include "core/common/date_time.h"
+
+namespace tavrel {
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    virtual Instant UtcNow() const = 0;
+    virtual Date Today() const = 0;  // the local calendar date
+};
+
+class SystemClock final : public IClock {
+public:
+    Instant UtcNow() const override;
+    Date Today() const override;
+    static std::shared_ptr<const IClock> Shared();
+};
+
+class FixedClock final : public IClock {
+public:
+    explicit FixedClock(Instant now) : now_(now) {}
+    FixedClock(Date today) : now_(today, TimeOfDay(12, 0)) {}
+    Instant UtcNow() const override { return now_.ToUtc(); }
+    Date Today() const override { return now_.LocalDate(); }
+    void Set(Instant now) { now_ = now; }
+
+private:
+    Instant now_;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,21 @@
+#pragma once
+// A fresh temporary folder per test, removed with everything in it when the object goes.
+#include <filesystem>
+#include <string>
+
+namespace tavrel::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace tavrel::test
