@@ -1,0 +1,133 @@
+#include <vector>
+
+#include "core/common/number_text.h"
+#include "core/common/text_forms.h"
+#include "core/territories/territory_interchange.h"
+
+namespace tavrel::core::territories {
+namespace {
+
+constexpr char kPointSeparator = ';';
+// What the KML writer puts after every tuple but the closing one, and after the closing one.
+constexpr std::string_view kKmlTupleSeparator = " ";
+constexpr std::string_view kKmlClosingText = "";
+
+bool IsKmlTupleSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) return parts;
+        start = at + 1;
+    }
+}
+
+std::string PointText(double latitude, double longitude) {
+    std::string point = FormatRoundTripDouble(latitude);
+    point += kListSeparator;
+    point += FormatRoundTripDouble(longitude);
+    return point;
+}
+
+// Points written from parsed pairs: the closing duplicate dropped (compared as written), joined by ";".
+std::string JoinPoints(std::vector<std::string>& points) {
+    if (points.size() > 1 && points.back() == points.front()) points.pop_back();
+    std::string out;
+    for (const auto& p : points) {
+        if (!out.empty()) out += kPointSeparator;
+        out += p;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string TerritoryInterchange::KmlCoordsToPoints(std::string_view coordinates) {
+    std::vector<std::string> points;
+    std::size_t i = 0;
+    while (i < coordinates.size()) {
+        while (i < coordinates.size() && IsKmlTupleSeparator(coordinates[i])) ++i;
+        std::size_t start = i;
+        while (i < coordinates.size() && !IsKmlTupleSeparator(coordinates[i])) ++i;
+        if (i == start) continue;
+        auto fields = Split(coordinates.substr(start, i - start), ',');
+        if (fields.size() < 2) continue;
+        auto longitude = TryParseInvariantDouble(fields[0]);
+        auto latitude = TryParseInvariantDouble(fields[1]);
+        if (!longitude || !latitude) continue;
+        points.push_back(PointText(*latitude, *longitude));
+    }
+    return JoinPoints(points);
+}
+
+std::string TerritoryInterchange::PointsToKmlCoords(const Text& pointsText) {
+    if (IsBlank(pointsText)) return "";
+    struct Pair {
+        std::string latitude, longitude;
+    };
+    std::vector<Pair> pairs;
+    for (std::string_view item : Split(*pointsText, kPointSeparator)) {
+        if (item.empty()) continue;
+        auto fields = Split(item, kListSeparatorChar);
+        if (fields.size() < 2) continue;
+        // Taken as written, but escaped: the text may come from an import or a peer and must not break the XML.
+        pairs.push_back({XmlEscape(Trim(fields[0])), XmlEscape(Trim(fields[1]))});
+    }
+    if (pairs.empty()) return "";
+    std::string out;
+    for (const auto& p : pairs) {
+        out += p.longitude;
+        out += ',';
+        out += p.latitude;
+        out += kKmlTupleSeparator;
+    }
+    out += pairs.front().longitude;
+    out += ',';
+    out += pairs.front().latitude;
+    out += kKmlClosingText;
+    return out;
+}
+
+std::string TerritoryInterchange::NormalizePoints(const Text& text) {
+    if (IsBlank(text)) return "";
+    std::string_view s = *text;
+    if (s.find('[') == std::string_view::npos) return Trim(s);
+
+    // Every innermost bracket that holds two numbers is one [longitude, latitude] pair.
+    std::vector<std::string> points;
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t open = kNone;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '[') {
+            open = i;
+        } else if (s[i] == ']' && open != kNone) {
+            auto fields = Split(s.substr(open + 1, i - open - 1), ',');
+            open = kNone;
+            if (fields.size() != 2) continue;
+            auto longitude = TryParseInvariantDouble(fields[0]);
+            auto latitude = TryParseInvariantDouble(fields[1]);
+            if (longitude && latitude) points.push_back(PointText(*latitude, *longitude));
+        }
+    }
+    return JoinPoints(points);
+}
+
+std::string TerritoryInterchange::XmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace tavrel::core::territories
