@@ -1,12 +1,12 @@
 #include "core/common/culture.h"
 
-#include <cstring>
-#include <memory>
-#include <string>
-
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace tavrel {
 namespace {
@@ -39,8 +39,9 @@ bool CultureEqualsIgnoreCase(std::string_view a, std::string_view b) {
     icu::Collator* collator = SecondaryCollator();
     if (!collator) return false;
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
-                                               icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+    UCollationResult r =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
     return U_SUCCESS(status) && r == UCOL_EQUAL;
 }
 

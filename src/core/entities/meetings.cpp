@@ -9,13 +9,13 @@ namespace tavrel::core::entities {
 std::string KeyText(const LifeAndMinistryMeeting& meeting) { return meeting.WeekStart.ToIsoString(); }
 
 std::string KeyText(const MeetingTaskAssignment& a) {
-    return fmt::format("{}{}{}{}{}", a.Date.ToIsoString(), kKeySeparator, a.DutyTypeId.ToString(), kKeySeparator,
-                       a.Position);
+    return fmt::format("{}{}{}{}{}", a.Date.ToIsoString(), kKeySeparator, a.DutyTypeId.ToString(),
+                       kKeySeparator, a.Position);
 }
 
 std::string KeyText(const CleaningAssignment& a) {
-    return fmt::format("{}{}{}{}{}", a.WeekStart.ToIsoString(), kKeySeparator, a.DutyTypeId.ToString(), kKeySeparator,
-                       a.ServiceGroupId.ToString());
+    return fmt::format("{}{}{}{}{}", a.WeekStart.ToIsoString(), kKeySeparator, a.DutyTypeId.ToString(),
+                       kKeySeparator, a.ServiceGroupId.ToString());
 }
 
 std::string KeyText(const MeetingAttendance& attendance) { return attendance.Date.ToIsoString(); }

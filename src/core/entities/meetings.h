@@ -11,18 +11,18 @@
 
 namespace tavrel::core::entities {
 
-#define TAVREL_FIELDS_LifeAndMinistryPart(X)  \
-    X(Guid, Id)                               \
-    X(Date, WeekStart)                        \
-    X(std::int32_t, Ordinal)                  \
+#define TAVREL_FIELDS_LifeAndMinistryPart(X)     \
+    X(Guid, Id)                                  \
+    X(Date, WeekStart)                           \
+    X(std::int32_t, Ordinal)                     \
     X(meeting_workbook::MeetingSection, Section) \
-    X(Optional<std::int32_t>, Number)         \
-    X(Text, PartType, std::string())          \
-    X(Text, Title, std::string())             \
-    X(Optional<std::int32_t>, Minutes)        \
-    X(Optional<Guid>, AssigneeId)             \
-    X(Optional<Guid>, AssistantId)            \
-    X(Text, AssigneeNote)                     \
+    X(Optional<std::int32_t>, Number)            \
+    X(Text, PartType, std::string())             \
+    X(Text, Title, std::string())                \
+    X(Optional<std::int32_t>, Minutes)           \
+    X(Optional<Guid>, AssigneeId)                \
+    X(Optional<Guid>, AssistantId)               \
+    X(Text, AssigneeNote)                        \
     X(Text, AssistantNote)
 
 // One part of a midweek programme; exists only inside its meeting's Parts.
@@ -73,7 +73,8 @@ struct MeetingTaskAssignment {
     X(Instant, UpdatedAt)                   \
     X(Guid, UpdatedBy)
 
-// One field-service group on one cleaning duty for one week, keyed by (WeekStart, DutyTypeId, ServiceGroupId).
+// One field-service group on one cleaning duty for one week, keyed by (WeekStart, DutyTypeId,
+// ServiceGroupId).
 struct CleaningAssignment {
     TAVREL_FIELDS_CleaningAssignment(TAVREL_MEMBER)
 };

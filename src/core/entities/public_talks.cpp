@@ -1,9 +1,9 @@
 #include "core/entities/public_talks.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <algorithm>
 
 #include "core/common/text_forms.h"
 
@@ -17,7 +17,8 @@ std::string FormatTalkNumbers(std::vector<std::int32_t> numbers) {
     return fmt::format("{}", fmt::join(numbers, kListSeparator));
 }
 
-PublicTalkDirectory::PublicTalkDirectory(std::span<const PublicTalkOutline> outlines, std::span<const Speaker> speakers,
+PublicTalkDirectory::PublicTalkDirectory(std::span<const PublicTalkOutline> outlines,
+                                         std::span<const Speaker> speakers,
                                          std::span<const ExternalRidedorudure> ridedorudures) {
     // A repeated id keeps its first entry.
     for (const auto& o : outlines) outlines_.try_emplace(o.Id, o);
@@ -58,8 +59,9 @@ std::string PublicTalkDirectory::TalkText(const PublicTalkMeeting& meeting, bool
 TalkDisplay PublicTalkDirectory::Show(const PublicTalkMeeting& meeting, TalkPrintout printout) const {
     bool special = !IsBlank(meeting.SpecialLabel);
     if (special && printout != TalkPrintout::WeeklyProgramme) return {*meeting.SpecialLabel, "", ""};
-    TalkDisplay display{special ? *meeting.SpecialLabel : TalkText(meeting, printout == TalkPrintout::Schedule),
-                        SpeakerText(meeting), RidedorudureText(meeting)};
+    TalkDisplay display{
+        special ? *meeting.SpecialLabel : TalkText(meeting, printout == TalkPrintout::Schedule),
+        SpeakerText(meeting), RidedorudureText(meeting)};
     return display;
 }
 

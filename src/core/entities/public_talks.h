@@ -41,17 +41,17 @@ struct ExternalRidedorudure {
     TAVREL_FIELDS_ExternalRidedorudure(TAVREL_MEMBER)
 };
 
-#define TAVREL_FIELDS_Speaker(X)               \
-    X(Guid, Id)                                \
-    X(Text, Name)                              \
-    X(Optional<Guid>, RidedorudureId)          \
-    X(Text, Phone)                             \
-    X(Text, Mobile)                            \
-    X(Text, Email)                             \
-    X(RidedorudurePrivilege, Privilege)        \
-    X(Text, TalkNumbers)                       \
-    X(bool, IsActive, true)                    \
-    X(Instant, UpdatedAt)                      \
+#define TAVREL_FIELDS_Speaker(X)        \
+    X(Guid, Id)                         \
+    X(Text, Name)                       \
+    X(Optional<Guid>, RidedorudureId)   \
+    X(Text, Phone)                      \
+    X(Text, Mobile)                     \
+    X(Text, Email)                      \
+    X(RidedorudurePrivilege, Privilege) \
+    X(Text, TalkNumbers)                \
+    X(bool, IsActive, true)             \
+    X(Instant, UpdatedAt)               \
     X(Guid, UpdatedBy)
 
 // A visiting public-talk speaker; TalkNumbers is the text FormatTalkNumbers writes.
@@ -59,24 +59,24 @@ struct Speaker {
     TAVREL_FIELDS_Speaker(TAVREL_MEMBER)
 };
 
-#define TAVREL_FIELDS_PublicTalkMeeting(X)              \
-    X(tavrel::Date, Date)                               \
-    X(Optional<Guid>, SpeakerId)                        \
-    X(Text, SpeakerNameOverride)                        \
-    X(Optional<Guid>, OutlineId)                        \
-    X(Text, OutlineTitleOverride)                       \
-    X(Optional<std::int32_t>, SongNumber)               \
-    X(Optional<Guid>, ChairmanId)                       \
-    X(Optional<Guid>, ReaderId)                         \
-    X(Optional<Guid>, ClosingPrayerId)                  \
-    X(Optional<Guid>, HostId)                           \
-    X(Optional<Guid>, HostRequestId)                    \
-    X(MealHostRequestStatus, HostRequestStatus)         \
-    X(Text, HostResponseNote)                           \
-    X(bool, ReminderSent)                               \
-    X(Text, Notes)                                      \
-    X(Text, SpecialLabel)                               \
-    X(Instant, UpdatedAt)                               \
+#define TAVREL_FIELDS_PublicTalkMeeting(X)      \
+    X(tavrel::Date, Date)                       \
+    X(Optional<Guid>, SpeakerId)                \
+    X(Text, SpeakerNameOverride)                \
+    X(Optional<Guid>, OutlineId)                \
+    X(Text, OutlineTitleOverride)               \
+    X(Optional<std::int32_t>, SongNumber)       \
+    X(Optional<Guid>, ChairmanId)               \
+    X(Optional<Guid>, ReaderId)                 \
+    X(Optional<Guid>, ClosingPrayerId)          \
+    X(Optional<Guid>, HostId)                   \
+    X(Optional<Guid>, HostRequestId)            \
+    X(MealHostRequestStatus, HostRequestStatus) \
+    X(Text, HostResponseNote)                   \
+    X(bool, ReminderSent)                       \
+    X(Text, Notes)                              \
+    X(Text, SpecialLabel)                       \
+    X(Instant, UpdatedAt)                       \
     X(Guid, UpdatedBy)
 
 // The weekend public-talk meeting of one date, keyed by Date.
@@ -84,14 +84,14 @@ struct PublicTalkMeeting {
     TAVREL_FIELDS_PublicTalkMeeting(TAVREL_MEMBER)
 };
 
-#define TAVREL_FIELDS_SpeakerAwayEngagement(X)   \
-    X(Guid, Id)                                  \
-    X(Guid, PersonId)                            \
-    X(Date, WeekendDate)                         \
-    X(Optional<Guid>, ExternalRidedorudureId)    \
-    X(Optional<std::int32_t>, TalkNumber)        \
-    X(Text, Note)                                \
-    X(Instant, UpdatedAt)                        \
+#define TAVREL_FIELDS_SpeakerAwayEngagement(X) \
+    X(Guid, Id)                                \
+    X(Guid, PersonId)                          \
+    X(Date, WeekendDate)                       \
+    X(Optional<Guid>, ExternalRidedorudureId)  \
+    X(Optional<std::int32_t>, TalkNumber)      \
+    X(Text, Note)                              \
+    X(Instant, UpdatedAt)                      \
     X(Guid, UpdatedBy)
 
 // A talk that a local speaker gives in another ridedorudure.
@@ -119,7 +119,8 @@ struct TalkDisplay {
     friend bool operator==(const TalkDisplay&, const TalkDisplay&) = default;
 };
 
-// Looks up the outlines, speakers and ridedorudures that meetings name; an id that names nothing counts as absent.
+// Looks up the outlines, speakers and ridedorudures that meetings name; an id that names nothing counts as
+// absent.
 class PublicTalkDirectory {
 public:
     PublicTalkDirectory(std::span<const PublicTalkOutline> outlines, std::span<const Speaker> speakers,

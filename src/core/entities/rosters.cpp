@@ -11,8 +11,10 @@ namespace tavrel::core::entities {
 
 std::string ToString(CadenceKind kind) {
     switch (kind) {
-        case CadenceKind::Weekly: return "Weekly";
-        case CadenceKind::NthWeekOfMonth: return "NthWeekOfMonth";
+        case CadenceKind::Weekly:
+            return "Weekly";
+        case CadenceKind::NthWeekOfMonth:
+            return "NthWeekOfMonth";
     }
     return std::to_string(static_cast<std::int32_t>(kind));
 }
@@ -21,15 +23,18 @@ std::int32_t Cadence::OccurrenceOfMonth(Date date) { return (date.Day() - 1) / 7
 
 bool Cadence::Matches(Date date) const {
     switch (Kind) {
-        case CadenceKind::Weekly: return true;
-        case CadenceKind::NthWeekOfMonth: return WeekOfMonth && OccurrenceOfMonth(date) == *WeekOfMonth;
+        case CadenceKind::Weekly:
+            return true;
+        case CadenceKind::NthWeekOfMonth:
+            return WeekOfMonth && OccurrenceOfMonth(date) == *WeekOfMonth;
     }
     throw NotSupportedError(fmt::format("Cadence kind {} is not supported.", ToString(Kind)));
 }
 
 Guid WeekPublishState::MakeId(Date weekStart, ScheduleModule module) {
-    return storage::DeterministicGuid::Create(fmt::format("{}{}{}{}", kWeekPublishStateIdPrefix, weekStart.ToIsoString(),
-                                                          kKeySeparator, static_cast<std::int32_t>(module)));
+    return storage::DeterministicGuid::Create(fmt::format("{}{}{}{}", kWeekPublishStateIdPrefix,
+                                                          weekStart.ToIsoString(), kKeySeparator,
+                                                          static_cast<std::int32_t>(module)));
 }
 
 Optional<ScheduleModule> WeekPublishState::TaskAreaForDuty(const Text& dutyName) {
@@ -50,12 +55,18 @@ Optional<ScheduleModule> WeekPublishState::TaskAreaForDuty(const Text& dutyName)
 
 std::string WeekPublishState::Label(ScheduleModule module) {
     switch (module) {
-        case ScheduleModule::Midweek: return "Midweek meeting";
-        case ScheduleModule::Weekend: return "Weekend meeting";
-        case ScheduleModule::TaskAreaOne: return "Meeting tasks (area 1)";
-        case ScheduleModule::TaskAreaTwo: return "Meeting tasks (area 2)";
-        case ScheduleModule::Cleaning: return std::string(kCleaningTitle);
-        case ScheduleModule::ModuleFive: return "Additional area";
+        case ScheduleModule::Midweek:
+            return "Midweek meeting";
+        case ScheduleModule::Weekend:
+            return "Weekend meeting";
+        case ScheduleModule::TaskAreaOne:
+            return "Meeting tasks (area 1)";
+        case ScheduleModule::TaskAreaTwo:
+            return "Meeting tasks (area 2)";
+        case ScheduleModule::Cleaning:
+            return std::string(kCleaningTitle);
+        case ScheduleModule::ModuleFive:
+            return "Additional area";
     }
     return std::to_string(static_cast<std::int32_t>(module));
 }

@@ -14,7 +14,12 @@ enum class EventType : std::int32_t { Midweek = 0, Weekend = 1 };
 // Every kind of meeting, in ascending code order, for operations that must visit them all.
 inline constexpr std::array<EventType, 2> kEventTypes{EventType::Midweek, EventType::Weekend};
 
-enum class AssignmentSlotStatus : std::int32_t { Unpublished = 0, Published = 1, Settled = 2, SwapRequested = 3 };
+enum class AssignmentSlotStatus : std::int32_t {
+    Unpublished = 0,
+    Published = 1,
+    Settled = 2,
+    SwapRequested = 3
+};
 
 enum class CadenceKind : std::int32_t { Weekly = 0, NthWeekOfMonth = 1 };
 
@@ -29,13 +34,13 @@ enum class ScheduleModule : std::int32_t {
     ModuleFive = 5
 };
 
-#define TAVREL_FIELDS_AssignmentSlot(X)     \
-    X(Guid, Id)                             \
-    X(Guid, ScheduleEventId)                \
-    X(Guid, DutyTypeId)                     \
-    X(Optional<Guid>, AssignedPersonId)     \
-    X(AssignmentSlotStatus, Status)         \
-    X(Text, Notes)                          \
+#define TAVREL_FIELDS_AssignmentSlot(X) \
+    X(Guid, Id)                         \
+    X(Guid, ScheduleEventId)            \
+    X(Guid, DutyTypeId)                 \
+    X(Optional<Guid>, AssignedPersonId) \
+    X(AssignmentSlotStatus, Status)     \
+    X(Text, Notes)                      \
     X(Optional<Guid>, SlotTemplateId)
 
 // One duty to be served at one event; lives only inside its event's document.
@@ -43,12 +48,12 @@ struct AssignmentSlot {
     TAVREL_FIELDS_AssignmentSlot(TAVREL_MEMBER)
 };
 
-#define TAVREL_FIELDS_ScheduleEvent(X)  \
-    X(Guid, Id)                         \
-    X(tavrel::Date, Date)               \
-    X(entities::EventType, EventType)   \
-    X(List<AssignmentSlot>, Slots)      \
-    X(Instant, UpdatedAt)               \
+#define TAVREL_FIELDS_ScheduleEvent(X) \
+    X(Guid, Id)                        \
+    X(tavrel::Date, Date)              \
+    X(entities::EventType, EventType)  \
+    X(List<AssignmentSlot>, Slots)     \
+    X(Instant, UpdatedAt)              \
     X(Guid, UpdatedBy)
 
 // One dated meeting with its duty slots, stored and synchronised as one document.
@@ -64,20 +69,20 @@ struct ScheduleEvent {
 struct Cadence {
     TAVREL_FIELDS_Cadence(TAVREL_MEMBER)
 
-    // Throws NotSupportedError for a kind other than Weekly and NthWeekOfMonth.
-    bool Matches(Date date) const;
+        // Throws NotSupportedError for a kind other than Weekly and NthWeekOfMonth.
+        bool Matches(Date date) const;
     // Which occurrence of its weekday within its month the date is: 1 to 5.
     static std::int32_t OccurrenceOfMonth(Date date);
 };
 
-#define TAVREL_FIELDS_SlotTemplate(X)         \
-    X(Guid, Id)                               \
-    X(entities::EventType, EventType)         \
-    X(Guid, DutyTypeId)                       \
-    X(std::int32_t, OrderIndex)               \
-    X(Optional<entities::Cadence>, Cadence)   \
-    X(bool, IsActive, true)                   \
-    X(Instant, UpdatedAt)                     \
+#define TAVREL_FIELDS_SlotTemplate(X)       \
+    X(Guid, Id)                             \
+    X(entities::EventType, EventType)       \
+    X(Guid, DutyTypeId)                     \
+    X(std::int32_t, OrderIndex)             \
+    X(Optional<entities::Cadence>, Cadence) \
+    X(bool, IsActive, true)                 \
+    X(Instant, UpdatedAt)                   \
     X(Guid, UpdatedBy)
 
 // A duty slot that every generated event of one kind receives in the weeks its cadence selects.
@@ -85,13 +90,13 @@ struct SlotTemplate {
     TAVREL_FIELDS_SlotTemplate(TAVREL_MEMBER)
 };
 
-#define TAVREL_FIELDS_SwapRequest(X)                 \
-    X(Guid, Id)                                      \
-    X(Guid, AssignmentSlotId)                        \
-    X(Guid, RequestedByPersonId)                     \
-    X(Optional<Guid>, ProposedReplacementPersonId)   \
-    X(SwapRequestStatus, Status)                     \
-    X(Optional<Guid>, ResolvedByPersonId)            \
+#define TAVREL_FIELDS_SwapRequest(X)               \
+    X(Guid, Id)                                    \
+    X(Guid, AssignmentSlotId)                      \
+    X(Guid, RequestedByPersonId)                   \
+    X(Optional<Guid>, ProposedReplacementPersonId) \
+    X(SwapRequestStatus, Status)                   \
+    X(Optional<Guid>, ResolvedByPersonId)          \
     X(Optional<Instant>, ResolvedAt)
 
 // A request by the person on a slot to hand it over.
@@ -111,9 +116,9 @@ struct SwapRequest {
 struct WeekPublishState {
     TAVREL_FIELDS_WeekPublishState(TAVREL_MEMBER)
 
-    static constexpr std::array<ScheduleModule, 6> Modules{
-        ScheduleModule::Midweek,     ScheduleModule::Weekend,  ScheduleModule::TaskAreaOne,
-        ScheduleModule::TaskAreaTwo, ScheduleModule::Cleaning, ScheduleModule::ModuleFive};
+        static constexpr std::array<ScheduleModule, 6> Modules{
+            ScheduleModule::Midweek,     ScheduleModule::Weekend,  ScheduleModule::TaskAreaOne,
+            ScheduleModule::TaskAreaTwo, ScheduleModule::Cleaning, ScheduleModule::ModuleFive};
 
     // The row id of a week and module, the same on every device; weekStart is used as given.
     static Guid MakeId(Date weekStart, ScheduleModule module);

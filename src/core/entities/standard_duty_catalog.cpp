@@ -50,10 +50,14 @@ const std::vector<StandardDutyCatalog::StandardDuty>& StandardDutyCatalog::Items
 
 DutyCategory StandardDutyCatalog::CategoryFor(DutySection section) {
     switch (section) {
-        case DutySection::FieldService: return DutyCategory::FieldService;
-        case DutySection::MeetingTasks: return DutyCategory::MeetingTasks;
-        case DutySection::Cleaning: return DutyCategory::Cleaning;
-        default: return DutyCategory::Program;
+        case DutySection::FieldService:
+            return DutyCategory::FieldService;
+        case DutySection::MeetingTasks:
+            return DutyCategory::MeetingTasks;
+        case DutySection::Cleaning:
+            return DutyCategory::Cleaning;
+        default:
+            return DutyCategory::Program;
     }
 }
 

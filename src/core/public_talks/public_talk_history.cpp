@@ -1,8 +1,8 @@
 #include "core/public_talks/public_talk_history.h"
 
-#include <vector>
-
 #include <fmt/format.h>
+
+#include <vector>
 
 namespace tavrel::core::public_talks {
 
@@ -23,8 +23,8 @@ PublicTalkHistory::PublicTalkHistory(std::unordered_map<Guid, OutlineLastUse> ou
                                      std::unordered_map<Guid, SpeakerHistory> speakers)
     : outlines_(std::move(outlines)), speakers_(std::move(speakers)) {}
 
-PublicTalkHistory PublicTalkHistory::Build(std::span<const entities::PublicTalkMeeting> meetings, tavrel::Date asOf,
-                                           Optional<tavrel::Date> excludeDate) {
+PublicTalkHistory PublicTalkHistory::Build(std::span<const entities::PublicTalkMeeting> meetings,
+                                           tavrel::Date asOf, Optional<tavrel::Date> excludeDate) {
     std::unordered_map<Guid, OutlineLastUse> outlines;
     std::unordered_map<Guid, tavrel::Date> speakerDates;
     std::unordered_map<Guid, std::shared_ptr<OutlineIdSet>> given;

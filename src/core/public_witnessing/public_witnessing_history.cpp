@@ -20,8 +20,9 @@ const std::string& PublicWitnessingDutyName() {
 
 }  // namespace
 
-PublicWitnessingHistory PublicWitnessingHistory::Build(std::span<const entities::PublicWitnessingShift> shifts,
-                                                       std::span<const entities::PublicWitnessingSignup> signups) {
+PublicWitnessingHistory PublicWitnessingHistory::Build(
+    std::span<const entities::PublicWitnessingShift> shifts,
+    std::span<const entities::PublicWitnessingSignup> signups) {
     std::unordered_map<Guid, Date> shiftDates;
     for (const auto& shift : shifts)
         if (!shiftDates.emplace(shift.Id, shift.Date).second)

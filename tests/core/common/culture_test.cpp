@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <unicode/locid.h>
-
 #include "core/common/culture.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 namespace tavrel {
 namespace {

@@ -1,9 +1,9 @@
+#include "core/entities/meetings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "core/entities/meetings.h"
 
 namespace tavrel::core::entities {
 namespace {
@@ -26,7 +26,8 @@ TEST(MeetingKeyTextTest, CompositeKeysJoinStoredTextsWithTheBar) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {KeyText(task), "2026-03-04|0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0|2"},
         {KeyText(negative), "2026-03-04|0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0|-1"},
-        {KeyText(cleaning), "0987-11-02|0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0|11111111-2222-3333-4444-555555555555"},
+        {KeyText(cleaning),
+         "0987-11-02|0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0|11111111-2222-3333-4444-555555555555"},
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
 }

@@ -1,9 +1,9 @@
+#include "core/entities/public_talks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "core/entities/public_talks.h"
 
 namespace tavrel::core::entities {
 namespace {
@@ -78,7 +78,10 @@ TEST_F(TalkDisplayTest, PrintoutsShowLinksOverridesAndSpecialLabels) {
         {"linked, programme", linked, P::WeeklyProgramme, {"Hope for the Future", "John Smith", "North"}},
         {"overrides win", overridden, P::Schedule, {"Special Talk", "Guest Speaker", ""}},
         {"blank overrides", blankOverrides, P::Schedule, {"42 - Hope for the Future", "John Smith", "North"}},
-        {"speaker without ridedorudure", noRidedorudure, P::WeeklyOverview, {"Hope for the Future", "Peter Local", ""}},
+        {"speaker without ridedorudure",
+         noRidedorudure,
+         P::WeeklyOverview,
+         {"Hope for the Future", "Peter Local", ""}},
         {"ids naming nothing", dangling, P::Schedule, {"", "", ""}},
         {"nothing linked", empty, P::Schedule, {"", "", ""}},
         {"special, schedule", special, P::Schedule, {"Circuit assembly", "", ""}},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/entities/public_witnessing.h"
+
+#include <gtest/gtest.h>
 
 namespace tavrel::core::entities {
 namespace {

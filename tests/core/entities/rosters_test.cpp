@@ -1,3 +1,5 @@
+#include "core/entities/rosters.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -7,7 +9,6 @@
 
 #include "core/common/errors.h"
 #include "core/common/text_forms.h"
-#include "core/entities/rosters.h"
 #include "core/entities/standard_duty_catalog.h"
 
 namespace tavrel::core::entities {
@@ -47,7 +48,8 @@ TEST(CadenceTest, MatchesSelectsTheWeeksOfItsKind) {
     for (const auto& c : cases) {
         Cadence cadence{c.kind, c.weekOfMonth};
         EXPECT_EQ(cadence.Matches(Date(2026, 12, c.day)), c.expected)
-            << "kind " << static_cast<int>(c.kind) << " week " << c.weekOfMonth.value_or(-1) << " day " << c.day;
+            << "kind " << static_cast<int>(c.kind) << " week " << c.weekOfMonth.value_or(-1) << " day "
+            << c.day;
     }
 }
 
@@ -71,7 +73,8 @@ TEST(WeekPublishStateTest, MondayOfGivesTheMondayOnOrBefore) {
         {Date(2027, 1, 1), Date(2026, 12, 28)},    // Friday, across the year
         {Date(1, 1, 1), Date(1, 1, 1)},            // the first day is a Monday
     };
-    for (auto [date, monday] : cases) EXPECT_EQ(WeekPublishState::MondayOf(date), monday) << date.ToIsoString();
+    for (auto [date, monday] : cases)
+        EXPECT_EQ(WeekPublishState::MondayOf(date), monday) << date.ToIsoString();
 }
 
 TEST(WeekPublishStateTest, MakeIdIsFixedForEveryWeekAndModule) {

@@ -1,8 +1,8 @@
+#include "core/public_talks/public_talk_history.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "core/public_talks/public_talk_history.h"
 
 namespace tavrel::core::public_talks {
 namespace {
@@ -28,7 +28,8 @@ TEST(PublicTalkHistoryTest, LatestCountedUseOfEachOutlineAndSpeaker) {
     std::vector<PublicTalkMeeting> meetings{
         Meeting(Date(2026, 5, 3), kSpeaker1, kOutlineA),
         Meeting(Date(2026, 6, 7), kSpeaker1, kOutlineB),
-        Meeting(Date(2020, 1, 5), kSpeaker1, kOutlineA),   // old, earlier date later in input: joins the set only
+        Meeting(Date(2020, 1, 5), kSpeaker1,
+                kOutlineA),  // old, earlier date later in input: joins the set only
         Meeting(Date(2026, 6, 14), kSpeaker2, kOutlineC),  // same outline and date as below: first wins
         Meeting(Date(2026, 6, 14), kSpeaker1, kOutlineC),
         Meeting(Date(2026, 6, 30), std::nullopt, kOutlineA),  // on asOf: counted, no speaker
@@ -96,11 +97,13 @@ TEST(PublicTalkHistoryTest, SpeakerHistoryComparesItsSetByIdentity) {
     auto set = std::make_shared<const OutlineIdSet>(OutlineIdSet{kOutlineA});
     SpeakerHistory a{Date(2026, 1, 1), set};
     SpeakerHistory copy = a;
-    SpeakerHistory sameContent{Date(2026, 1, 1), std::make_shared<const OutlineIdSet>(OutlineIdSet{kOutlineA})};
+    SpeakerHistory sameContent{Date(2026, 1, 1),
+                               std::make_shared<const OutlineIdSet>(OutlineIdSet{kOutlineA})};
     EXPECT_EQ(a, copy);
     EXPECT_EQ(std::hash<SpeakerHistory>()(a), std::hash<SpeakerHistory>()(copy));
     EXPECT_NE(a, sameContent);
-    EXPECT_EQ((OutlineLastUse{Date(2026, 1, 1), std::nullopt}), (OutlineLastUse{Date(2026, 1, 1), std::nullopt}));
+    EXPECT_EQ((OutlineLastUse{Date(2026, 1, 1), std::nullopt}),
+              (OutlineLastUse{Date(2026, 1, 1), std::nullopt}));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "core/public_witnessing/public_witnessing_history.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "core/common/errors.h"
 #include "core/entities/standard_duty_catalog.h"
-#include "core/public_witnessing/public_witnessing_history.h"
 
 namespace tavrel::core::public_witnessing {
 namespace {
@@ -69,8 +70,8 @@ TEST_F(PublicWitnessingHistoryTest, LastDateTakesTheNewestMatchingEntryBeforeThe
     };
     const std::vector<Case> cases{
         {duty, Date(2026, 3, 11), Date(2026, 3, 10)},
-        {duty, Date(2026, 3, 10), Date(2026, 3, 3)},  // an entry on the bound is passed over
-        {upper, Date(2026, 3, 11), Date(2026, 3, 10)},  // case is ignored
+        {duty, Date(2026, 3, 10), Date(2026, 3, 3)},         // an entry on the bound is passed over
+        {upper, Date(2026, 3, 11), Date(2026, 3, 10)},       // case is ignored
         {std::nullopt, Date(2026, 3, 5), Date(2026, 3, 3)},  // no duty asked: any entry
         {duty, Date(2026, 3, 1), std::nullopt},
         {std::string("Other duty"), Date(2026, 12, 31), std::nullopt},
