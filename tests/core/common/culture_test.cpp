@@ -1,0 +1,48 @@
+#include "core/common/culture.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+namespace tavrel {
+namespace {
+
+TEST(CultureTest, EqualsIgnoreCaseIgnoresCaseButNotAccents) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[]{
+        {"Public Witnessing", "public witnessing", true},
+        {"ÄRGER", "ärger", true},
+        {"resume", "résumé", false},
+        {"Attendant", "Attendants", false},
+        {"", "", true},
+        {"a", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CultureEqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
+TEST(CultureTest, FollowsTheDefaultLocale) {
+    icu::Locale saved = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    // Turkish pairs dotless i with I and dotted i with İ.
+    EXPECT_FALSE(CultureEqualsIgnoreCase("ı", "i"));
+    EXPECT_TRUE(CultureEqualsIgnoreCase("İ", "i"));
+    icu::Locale::setDefault(saved, status);
+}
+
+TEST(CultureTest, PosixLocaleStillIgnoresCase) {
+    icu::Locale saved = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en", "US", "POSIX"), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    EXPECT_TRUE(CultureEqualsIgnoreCase("Attendant", "ATTENDANT"));
+    EXPECT_FALSE(CultureEqualsIgnoreCase("resume", "résumé"));
+    icu::Locale::setDefault(saved, status);
+}
+
+}  // namespace
+}  // namespace tavrel
