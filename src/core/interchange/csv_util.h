@@ -95,6 +95,9 @@ public:
         return Get(row, CsvAliases(aliases.begin(), aliases.size()));
     }
     static bool Has(const CsvRow& row, CsvAliases aliases) { return !Get(row, aliases).empty(); }
+    static bool Has(const CsvRow& row, std::initializer_list<std::string_view> aliases) {
+        return !Get(row, aliases).empty();
+    }
     // Blank text becomes absent; anything else is kept as it is.
     static Text NullIf(const Text& text);
 
