@@ -1,0 +1,117 @@
+#pragma once
+// The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field writer.
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/types.h"
+
+namespace tavrel::core::interchange {
+
+// Orders column names by code point with simple Unicode case folding, independent of the user's culture.
+// The one comparer of every header dictionary, so "phone" and "Phone" name the same column.
+struct CsvKeyLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
+using CsvRecord = std::vector<std::string>;
+// One data record keyed by the trimmed header names; values are the fields as parsed, untrimmed.
+using CsvRow = std::map<std::string, std::string, CsvKeyLess>;
+using CsvAliases = std::span<const std::string_view>;
+
+// A record together with the file line (from 1) on which it starts.
+struct CsvNumberedRecord {
+    std::size_t Line = 0;
+    CsvRecord Fields;
+};
+
+// The rows of one CSV text. Lazy: the text is parsed when an enumeration starts, again for every enumeration.
+class CsvRows {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = CsvRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const CsvRow*;
+        using reference = const CsvRow&;
+
+        Iterator() = default;
+        const CsvRow& operator*() const { return row_; }
+        const CsvRow* operator->() const { return &row_; }
+        Iterator& operator++();
+        void operator++(int) { ++*this; }
+        // The file line on which the current row's record starts.
+        std::size_t Line() const;
+        // The header's column names; empty when the text has no records.
+        const std::vector<std::string>& Columns() const;
+        friend bool operator==(const Iterator& it, std::default_sentinel_t) { return it.AtEnd(); }
+
+    private:
+        friend class CsvRows;
+        struct State;
+        explicit Iterator(std::shared_ptr<const State> state);
+        bool AtEnd() const;
+        void Advance();
+
+        std::shared_ptr<const State> state_;
+        std::size_t next_ = 0;     // index of the record after the current one
+        std::size_t current_ = 0;  // index of the current record
+        CsvRow row_;
+    };
+
+    explicit CsvRows(std::string text) : text_(std::move(text)) {}
+    Iterator begin() const;
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    std::string text_;
+};
+
+class CsvUtil final {
+public:
+    CsvUtil() = delete;
+
+    // The text put in front of a written value that a spreadsheet would run as a formula.
+    static constexpr std::string_view kGuardPrefix = "'";
+
+    // Splits the text into records. Never fails: stray and unclosed quotation marks give data.
+    static std::vector<CsvRecord> ParseRecords(std::string_view text);
+    // The same records, each with the line on which it starts.
+    static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text);
+    // Every record after the first as a row keyed by the first record's trimmed fields; blank lines give no row.
+    static CsvRows ReadCsv(std::string text) { return CsvRows(std::move(text)); }
+
+    // The first alias whose value is not blank, trimmed; the empty text when none has one.
+    static std::string Get(const CsvRow& row, CsvAliases aliases);
+    static std::string Get(const CsvRow& row, std::initializer_list<std::string_view> aliases) {
+        return Get(row, CsvAliases(aliases.begin(), aliases.size()));
+    }
+    static bool Has(const CsvRow& row, CsvAliases aliases) { return !Get(row, aliases).empty(); }
+    static bool Has(const CsvRow& row, std::initializer_list<std::string_view> aliases) {
+        return !Get(row, aliases).empty();
+    }
+    // Blank text becomes absent; anything else is kept as it is.
+    static Text NullIf(const Text& text);
+
+    // One value ready to stand between the commas of a written line: guarded, then quoted when needed.
+    static std::string Field(const Text& value);
+    // True when the value starts with a character that Field guards.
+    static bool StartsWithTrigger(std::string_view value);
+    // Undoes the guard of Field: a leading guard prefix followed by a trigger character is dropped
+    // (and the rest trimmed, as every read value is). Any other text is returned as it is.
+    static std::string Unguard(std::string value);
+
+    // Checks raw file content before it is read: at most maxBytes bytes, valid UTF-8 and every quotation
+    // mark closed. Returns the text without a leading byte-order mark. Throws FormatError naming the line.
+    static std::string_view CheckText(std::string_view bytes, std::size_t maxBytes);
+};
+
+}  // namespace tavrel::core::interchange

@@ -1,0 +1,148 @@
+#include "core/interchange/people_import.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <set>
+
+#include "core/interchange/csv_aliases.h"
+
+namespace tavrel::core::interchange {
+namespace {
+
+using entities::Person;
+using entities::PersonStatus;
+using entities::ServiceGroup;
+
+bool HasNameColumn(const std::vector<std::string>& columns) {
+    std::set<std::string, CsvKeyLess> present(columns.begin(), columns.end());
+    for (CsvAliases names : {CsvAliases(aliases::DisplayName), CsvAliases(aliases::LastName),
+                             CsvAliases(aliases::FirstName)})
+        for (std::string_view name : names)
+            if (present.contains(name)) return true;
+    return false;
+}
+
+// Takes the line's value when it has one, else keeps the person's.
+void Overwrite(Text& target, const Text& value) {
+    if (value) target = value;
+}
+
+PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
+    if (line.Moved == true) return PersonStatus::Moved;
+    if (line.Active == false) return PersonStatus::Idle;
+    if (line.Active == true) return current == PersonStatus::Moved ? PersonStatus::Moved : PersonStatus::Active;
+    return current;
+}
+
+}  // namespace
+
+PeopleFile PeopleImport::ReadFile(std::string_view bytes) {
+    std::string_view text = CsvUtil::CheckText(bytes, kMaxFileBytes);
+    PeopleFile file;
+    CsvRows rows = CsvUtil::ReadCsv(std::string(text));
+    auto it = rows.begin();
+    if (!it.Columns().empty() && !HasNameColumn(it.Columns()))
+        throw FormatError(fmt::format("Line 1: the header has no name column (such as {}, {}, {} or {}).",
+                                      aliases::DisplayName[0], aliases::DisplayName[1], aliases::LastName[0],
+                                      aliases::FirstName[0]));
+    for (; it != rows.end(); ++it) {
+        if (auto person = PeopleInterchange::ReadPerson(*it))
+            file.Lines.push_back({it.Line(), std::move(*person)});
+        else
+            file.SkippedLines.push_back(it.Line());
+    }
+    return file;
+}
+
+PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<const Person> people,
+                                          std::span<const ServiceGroup> groups, const IClock& clock,
+                                          const NameMatcher& names) {
+    Plan plan;
+    plan.SkippedLines = file.SkippedLines;
+    std::vector<Person> working(people.begin(), people.end());
+    // Sort key of the name -> group id; the first stored group of a name wins.
+    std::map<std::string, Guid> groupIds;
+    for (const ServiceGroup& g : groups)
+        if (g.Name) groupIds.try_emplace(names.Key(*g.Name), g.Id);
+
+    for (const PeopleFileLine& line : file.Lines) {
+        const CsvPerson& csv = line.Person;
+        Person* match = nullptr;
+        for (Person& p : working) {
+            bool byDisplay = p.DisplayName && names.Equal(*p.DisplayName, csv.DisplayName);
+            bool byFull = csv.FullName && p.FullName && names.Equal(*p.FullName, *csv.FullName);
+            if (byDisplay || byFull) {
+                match = &p;
+                break;
+            }
+        }
+
+        PeopleImportStep step;
+        step.Line = line.Line;
+        step.IsNew = match == nullptr;
+        Person person;
+        if (match) {
+            person = *match;
+        } else {
+            person.Id = Guid::NewGuid();
+            person.DisplayName = csv.DisplayName;
+            person.FullName = csv.FullName ? csv.FullName : Text(csv.DisplayName);
+            person.Gender = entities::Gender{0};
+            person.CreatedAt = clock.UtcNow();
+            person.UpdatedBy = Guid::Empty();
+        }
+
+        person.DisplayName = csv.DisplayName;
+        Overwrite(person.FullName, csv.FullName);
+        Overwrite(person.LastName, csv.LastName);
+        Overwrite(person.FirstName, csv.FirstName);
+        Overwrite(person.Address, csv.Address);
+        Overwrite(person.PhoneNumber, csv.Phone);
+        Overwrite(person.MobilePhone, csv.Mobile);
+
+        if (!IsBlank(csv.Group)) {
+            std::string groupName = Trim(*csv.Group);
+            auto [it, added] = groupIds.try_emplace(names.Key(groupName));
+            if (added) {
+                ServiceGroup group;
+                group.Id = Guid::NewGuid();
+                group.Name = groupName;
+                group.CreatedAt = group.UpdatedAt = clock.UtcNow();
+                it->second = group.Id;
+                step.NewGroup = std::move(group);
+            }
+            person.ServiceGroupId = it->second;
+        }
+
+        person.Status = NextStatus(person.Status, csv);
+        person.UpdatedAt = clock.UtcNow();
+
+        if (match)
+            *match = person;
+        else
+            working.push_back(person);
+        step.Person = std::move(person);
+        plan.Steps.push_back(std::move(step));
+    }
+    return plan;
+}
+
+PeopleImport::Result PeopleImport::Plan::Counts() const {
+    Result r;
+    for (const PeopleImportStep& step : Steps) {
+        (step.IsNew ? r.Created : r.Updated)++;
+        if (step.NewGroup) ++r.GroupsCreated;
+    }
+    r.Skipped = static_cast<int>(SkippedLines.size());
+    return r;
+}
+
+std::string PeopleImport::Result::ToString() const {
+    std::string text = fmt::format("People imported: {} new, {} updated.", Created, Updated);
+    if (GroupsCreated > 0) text += fmt::format(" Groups created: {}.", GroupsCreated);
+    if (Skipped > 0) text += fmt::format(" Lines skipped for want of a name: {}.", Skipped);
+    return text;
+}
+
+}  // namespace tavrel::core::interchange

@@ -1,0 +1,91 @@
+#pragma once
+// Importing a people file: reading and checking it, then planning, in memory, which people and groups are
+// created or updated. Applying the plan is a loop of saves over the repository (Apply).
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/clock.h"
+#include "core/common/errors.h"
+#include "core/entities/people.h"
+#include "core/interchange/name_matcher.h"
+#include "core/interchange/people_interchange.h"
+
+namespace tavrel::core::interchange {
+
+// One usable line of a people file with the line it starts on.
+struct PeopleFileLine {
+    std::size_t Line = 0;
+    CsvPerson Person;
+};
+
+// A people file read and checked, before anything is matched.
+struct PeopleFile {
+    std::vector<PeopleFileLine> Lines;      // in file order
+    std::vector<std::size_t> SkippedLines;  // data lines that yield no name
+};
+
+// One save of an import: the new group first, when the line creates one, then the person.
+struct PeopleImportStep {
+    std::size_t Line = 0;
+    std::optional<entities::ServiceGroup> NewGroup;
+    entities::Person Person;  // as it is to be saved
+    bool IsNew = false;       // created by this import, else matched
+};
+
+class PeopleImport final {
+public:
+    PeopleImport() = delete;
+
+    struct Result {
+        int Created = 0;
+        int Updated = 0;
+        int GroupsCreated = 0;
+        int Skipped = 0;  // lines without a usable name
+        // The summary shown to the user; groups and skipped lines only when there are any.
+        std::string ToString() const;
+        friend bool operator==(const Result&, const Result&) = default;
+    };
+
+    struct Plan {
+        std::vector<PeopleImportStep> Steps;  // in file order
+        std::vector<std::size_t> SkippedLines;
+        Result Counts() const;
+    };
+
+    // Larger files are refused unread.
+    static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
+
+    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large, is not UTF-8,
+    // leaves a quotation mark open or has a header without a name column. An empty file gives no lines.
+    static PeopleFile ReadFile(std::string_view bytes);
+
+    // Matches every line against the people (stored ones first, then those created by earlier lines) by display
+    // name or full name, and the groups by name, both in the culture's order ignoring case. Pure: saves nothing.
+    static Plan MakePlan(const PeopleFile& file, std::span<const entities::Person> people,
+                         std::span<const entities::ServiceGroup> groups, const IClock& clock,
+                         const NameMatcher& names = NameMatcher());
+
+    // Reads the file before any repository call, loads people and groups, then saves step by step in file
+    // order: each new group before the person that names it. A failure leaves the earlier saves in place.
+    template <class Repository>
+    static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock,
+                        std::stop_token stop = {}) {
+        PeopleFile file = ReadFile(bytes);
+        auto people = repository.GetAllPeople(stop);
+        auto groups = repository.GetAllServiceGroups(stop);
+        Plan plan = MakePlan(file, people, groups, clock);
+        for (const PeopleImportStep& step : plan.Steps) {
+            if (stop.stop_requested()) throw OperationCanceledError();
+            if (step.NewGroup) repository.SaveServiceGroup(*step.NewGroup, stop);
+            repository.SavePerson(step.Person, stop);
+        }
+        return plan.Counts();
+    }
+};
+
+}  // namespace tavrel::core::interchange

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/common/errors.h"
+#include "core/interchange/csv_util.h"
+
+namespace tavrel::core::interchange {
+namespace {
+
+using Records = std::vector<CsvRecord>;
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    Records expected;
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ParseRecordsTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseRecordsTest, GivesTheRecords) { EXPECT_EQ(CsvUtil::ParseRecords(GetParam().text), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, ParseRecordsTest,
+    testing::Values(
+        ParseCase{"Empty", "", {}}, ParseCase{"HeaderOnly", "a,b", {{"a", "b"}}},
+        ParseCase{"FinalLineFeedAddsNoRecord", "a\n", {{"a"}}},
+        ParseCase{"BlankLineIsOneEmptyField", "a,b\n\n", {{"a", "b"}, {""}}},
+        ParseCase{"BlankLineInside", "a\n\nb", {{"a"}, {""}, {"b"}}},
+        ParseCase{"SpacesAreAField", "a\n  \n", {{"a"}, {"  "}}},
+        ParseCase{"EmptyFields", ",,", {{"", "", ""}}},
+        ParseCase{"DoubledQuote", "\"x\"\"y\",z", {{"x\"y", "z"}}},
+        ParseCase{"QuotedComma", "\"a,b\"", {{"a,b"}}},
+        ParseCase{"QuotedLineFeed", "\"a\nb\",c\nd", {{"a\nb", "c"}, {"d"}}},
+        ParseCase{"CrLfLikeLf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"LoneCrDropped", "a\rb,c", {{"ab", "c"}}},
+        ParseCase{"CrInsideQuotesKept", "\"a\rb\"", {{"a\rb"}}},
+        ParseCase{"QuotesInsideUnquotedField", "ab\"c,d\"e", {{"abc,de"}}},
+        ParseCase{"TextAfterClosingQuote", "\"a\"b,c", {{"ab", "c"}}},
+        ParseCase{"UnclosedQuoteRunsToTheEnd", "\"abc,x\nnext,line\n", {{"abc,x\nnext,line\n"}}},
+        ParseCase{"QuoteAsLastCharacter", "ab\"", {{"ab"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseNumberedRecordsTest, RecordsKnowTheLineTheyStartOn) {
+    auto records = CsvUtil::ParseNumberedRecords("h\r\n\"a\nb\",c\n\nd");
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].Line, 1u);
+    EXPECT_EQ(records[1].Line, 2u);
+    EXPECT_EQ(records[2].Line, 4u);
+    EXPECT_EQ(records[3].Line, 5u);
+    EXPECT_EQ(records[3].Fields, CsvRecord{"d"});
+}
+
+std::vector<CsvRow> Rows(const std::string& text) {
+    std::vector<CsvRow> rows;
+    for (const CsvRow& row : CsvUtil::ReadCsv(text)) rows.push_back(row);
+    return rows;
+}
+
+TEST(ReadCsvTest, KeysAreTrimmedValuesAreNot) {
+    auto rows = Rows(" Name ,Phone\n x , 555 \n");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("Name"), " x ");
+    EXPECT_EQ(CsvUtil::Get(rows[0], {"Phone"}), "555");
+}
+
+TEST(ReadCsvTest, ColumnNamesIgnoreLetterCase) {
+    auto rows = Rows("PHONE,Straße\n1,2\n");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(CsvUtil::Get(rows[0], {"phone"}), "1");
+    EXPECT_EQ(CsvUtil::Get(rows[0], {"STRASSE"}), "");  // simple folding: no expansion of ß
+    EXPECT_EQ(CsvUtil::Get(rows[0], {"STRAßE"}), "2");
+}
+
+TEST(ReadCsvTest, BlankLinesGiveNoRowButSpacesAndCommasDo) {
+    auto rows = Rows("A,B\n1,2\n\n   \n,\n");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(CsvUtil::Get(rows[1], {"A"}), "");
+    EXPECT_EQ(CsvUtil::Get(rows[2], {"A", "B"}), "");
+}
+
+TEST(ReadCsvTest, TheLaterOfTwoEqualColumnsWins) {
+    auto rows = Rows("A,a\n1,2\n");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].size(), 1u);
+    EXPECT_EQ(CsvUtil::Get(rows[0], {"A"}), "2");
+}
+
+TEST(ReadCsvTest, ShortRecordsLackColumnsAndLongOnesAreCut) {
+    auto rows = Rows("A,B,C\n1\n1,2,3,4\n");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 1u);
+    EXPECT_FALSE(rows[0].contains("B"));
+    EXPECT_EQ(rows[1].size(), 3u);
+}
+
+TEST(ReadCsvTest, EmptyTextAndHeaderOnlyGiveNoRows) {
+    EXPECT_TRUE(Rows("").empty());
+    EXPECT_TRUE(Rows("Name,Phone\n").empty());
+}
+
+TEST(ReadCsvTest, ABlankFirstLineIsTheHeader) {
+    auto rows = Rows("\nName\nAnna\n");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(CsvUtil::Get(rows[1], {"Name"}), "");
+}
+
+TEST(ReadCsvTest, IteratorTellsTheLineOfEachRow) {
+    CsvRows rows = CsvUtil::ReadCsv("Name\n\"multi\nline\"\n\nBob\n");
+    std::vector<std::size_t> lines;
+    for (auto it = rows.begin(); it != rows.end(); ++it) lines.push_back(it.Line());
+    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 5}));
+}
+
+TEST(GetTest, TakesTheFirstAliasWithAValue) {
+    CsvRow row{{"A", "  "}, {"B", " x "}};
+    EXPECT_EQ(CsvUtil::Get(row, {"A", "B"}), "x");
+    EXPECT_EQ(CsvUtil::Get(row, {"C", "D"}), "");
+    EXPECT_TRUE(CsvUtil::Has(row, {"B"}));
+    EXPECT_FALSE(CsvUtil::Has(row, {"A"}));
+}
+
+TEST(NullIfTest, BlankBecomesAbsentOtherTextStays) {
+    EXPECT_EQ(CsvUtil::NullIf(std::nullopt), std::nullopt);
+    EXPECT_EQ(CsvUtil::NullIf(""), std::nullopt);
+    EXPECT_EQ(CsvUtil::NullIf(" \t\u00A0"), std::nullopt);
+    EXPECT_EQ(CsvUtil::NullIf(" a "), Text(" a "));
+}
+
+struct FieldCase {
+    Text value;
+    std::string written;
+    friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << testing::PrintToString(c.value); }
+};
+
+class FieldTest : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldTest, GuardsThenQuotes) { EXPECT_EQ(CsvUtil::Field(GetParam().value), GetParam().written); }
+
+INSTANTIATE_TEST_SUITE_P(Writer, FieldTest,
+                         testing::Values(FieldCase{std::nullopt, ""}, FieldCase{"", ""}, FieldCase{"plain", "plain"},
+                                         FieldCase{"=SUM(A1)", "'=SUM(A1)"}, FieldCase{"-5", "'-5"},
+                                         FieldCase{"+49 30 1234", "'+49 30 1234"}, FieldCase{"@home", "'@home"},
+                                         FieldCase{"\tx", "'\tx"}, FieldCase{" -5", " -5"},
+                                         FieldCase{"a,b", "\"a,b\""},
+                                         FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
+                                         FieldCase{"two\nlines", "\"two\nlines\""},
+                                         FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""}));
+
+class FieldRoundTripTest : public testing::TestWithParam<std::string> {};
+
+// What the writer puts out, the reader gives back: quoting undone by the parser, the guard by Unguard.
+TEST_P(FieldRoundTripTest, ReadsBackTheWrittenValue) {
+    const std::string& value = GetParam();
+    std::string line = CsvUtil::Field(value) + "," + CsvUtil::Field("next") + "\n";
+    auto records = CsvUtil::ParseRecords(line);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].size(), 2u);
+    EXPECT_EQ(CsvUtil::Unguard(records[0][0]), value);
+    EXPECT_EQ(records[0][1], "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FieldRoundTripTest,
+                         testing::Values("=SUM(A1)", "+49 30 1234", "-", "-5", "@home", "a,b", "say \"hi\"",
+                                         "=a,\"b\"", "line1\nline2", "'quoted'", "it's", "'"));
+
+TEST(UnguardTest, DropsThePrefixOnlyBeforeATrigger) {
+    EXPECT_EQ(CsvUtil::Unguard("'+49"), "+49");
+    EXPECT_EQ(CsvUtil::Unguard("'=1"), "=1");
+    EXPECT_EQ(CsvUtil::Unguard("'abc"), "'abc");
+    EXPECT_EQ(CsvUtil::Unguard("'"), "'");
+    EXPECT_EQ(CsvUtil::Unguard("+49"), "+49");
+    EXPECT_EQ(CsvUtil::Unguard("'\tabc"), "abc");
+}
+
+struct BadTextCase {
+    const char* name;
+    std::string bytes;
+    std::string message;  // the start of the error message
+    friend void PrintTo(const BadTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CheckTextTest : public testing::TestWithParam<BadTextCase> {};
+
+TEST_P(CheckTextTest, NamesTheLine) {
+    try {
+        CsvUtil::CheckText(GetParam().bytes, 1000);
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, GetParam().message.size()), GetParam().message) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, CheckTextTest,
+    testing::Values(BadTextCase{"StrayByte", "Name\nAnna\n\xff\n", "Line 3: the file is not UTF-8"},
+                    BadTextCase{"Latin1", "Name\nM\xfcller\n", "Line 2: the file is not UTF-8"},
+                    BadTextCase{"Overlong", "\xC0\xAF", "Line 1: the file is not UTF-8"},
+                    BadTextCase{"Truncated", "ab\xE2\x82", "Line 1: the file is not UTF-8"},
+                    BadTextCase{"Surrogate", "\xED\xA0\x80", "Line 1: the file is not UTF-8"},
+                    BadTextCase{"Utf16", "\xFF\xFEN\0a\0", "Line 1: the file is not UTF-8"},
+                    BadTextCase{"UnclosedQuote", "Name\nAnna\n\"Bob,1\nCarl\n", "Line 3: a quotation mark"},
+                    BadTextCase{"UnclosedAfterDoubled", "\"a\"\"b\nc\n", "Line 1: a quotation mark"},
+                    BadTextCase{"MidFieldQuote", "Name\n5'10\" tall\n", "Line 2: a quotation mark"},
+                    BadTextCase{"TooLarge", std::string(1001, 'a'), "The file is too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckTextTest, AcceptsGoodTextAndDropsTheByteOrderMark) {
+    EXPECT_EQ(CsvUtil::CheckText("\xEF\xBB\xBFName\n\"a\nb\",\"x\"\"y\"\nMüller\n", 1000),
+              "Name\n\"a\nb\",\"x\"\"y\"\nMüller\n");
+    EXPECT_EQ(CsvUtil::CheckText("", 0), "");
+    EXPECT_EQ(CsvUtil::CheckText(std::string(1000, 'a'), 1000).size(), 1000u);
+}
+
+}  // namespace
+}  // namespace tavrel::core::interchange

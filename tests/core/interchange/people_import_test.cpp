@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/common/clock.h"
+#include "core/common/errors.h"
+#include "core/interchange/people_import.h"
+
+namespace tavrel::core::interchange {
+namespace {
+
+using entities::Person;
+using entities::PersonStatus;
+using entities::ServiceGroup;
+
+const FixedClock kClock(Instant(Date(2024, 5, 6), TimeOfDay(10, 30)));
+const Instant kEarlier(Date(2020, 1, 1), TimeOfDay(8, 0));
+
+Person Stored(const char* display, const char* full = nullptr, PersonStatus status = PersonStatus::Active) {
+    Person p;
+    p.Id = Guid::NewGuid();
+    p.DisplayName = display;
+    if (full) p.FullName = full;
+    p.Status = status;
+    p.CreatedAt = p.UpdatedAt = kEarlier;
+    p.UpdatedBy = Guid::NewGuid();
+    return p;
+}
+
+ServiceGroup StoredGroup(const char* name) {
+    ServiceGroup g;
+    g.Id = Guid::NewGuid();
+    g.Name = name;
+    return g;
+}
+
+PeopleImport::Plan PlanFor(const std::string& text, const std::vector<Person>& people = {},
+                           const std::vector<ServiceGroup>& groups = {}) {
+    return PeopleImport::MakePlan(PeopleImport::ReadFile(text), people, groups, kClock);
+}
+
+TEST(PeopleImportTest, CreatesNewPeopleAndTheirGroup) {
+    auto plan = PlanFor("Name,Phone,Group\nAnna,123,North\n");
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    const PeopleImportStep& step = plan.Steps[0];
+    EXPECT_TRUE(step.IsNew);
+    EXPECT_EQ(step.Line, 2u);
+    const Person& p = step.Person;
+    EXPECT_FALSE(p.Id.IsEmpty());
+    EXPECT_EQ(p.DisplayName, Text("Anna"));
+    EXPECT_EQ(p.FullName, Text("Anna"));
+    EXPECT_EQ(p.PhoneNumber, Text("123"));
+    EXPECT_EQ(p.Status, PersonStatus::Active);
+    EXPECT_EQ(p.CreatedAt, kClock.UtcNow());
+    EXPECT_EQ(p.UpdatedAt, kClock.UtcNow());
+    EXPECT_TRUE(p.UpdatedBy.IsEmpty());
+    ASSERT_TRUE(step.NewGroup.has_value());
+    EXPECT_EQ(step.NewGroup->Name, Text("North"));
+    EXPECT_EQ(p.ServiceGroupId, std::optional<Guid>(step.NewGroup->Id));
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 0, 1, 0}));
+}
+
+TEST(PeopleImportTest, TheSameNameTwiceCreatesOnceThenUpdates) {
+    auto plan = PlanFor("Name,Phone,Mobile\nAnna,111,\nANNA,,222\n");
+    ASSERT_EQ(plan.Steps.size(), 2u);
+    EXPECT_EQ(plan.Steps[1].Person.Id, plan.Steps[0].Person.Id);
+    EXPECT_FALSE(plan.Steps[1].IsNew);
+    EXPECT_EQ(plan.Steps[1].Person.DisplayName, Text("ANNA"));
+    EXPECT_EQ(plan.Steps[1].Person.PhoneNumber, Text("111"));
+    EXPECT_EQ(plan.Steps[1].Person.MobilePhone, Text("222"));
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 1, 0, 0}));
+}
+
+TEST(PeopleImportTest, MatchesAStoredPersonIgnoringCaseAndKeepsWhatTheLineLacks) {
+    Person anna = Stored("Anna Meier", "Anna Maria Meier");
+    anna.PhoneNumber = "030 1";
+    anna.Address = "Weg 1";
+    anna.ServiceGroupId = Guid::NewGuid();
+    auto plan = PlanFor("Name,Phone,Mobile\nanna MEIER, ,0171\n", {anna});
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    const Person& p = plan.Steps[0].Person;
+    EXPECT_FALSE(plan.Steps[0].IsNew);
+    EXPECT_EQ(p.Id, anna.Id);
+    EXPECT_EQ(p.DisplayName, Text("anna MEIER"));
+    EXPECT_EQ(p.FullName, Text("anna MEIER"));  // the line's full name is its display name
+    EXPECT_EQ(p.PhoneNumber, Text("030 1"));
+    EXPECT_EQ(p.MobilePhone, Text("0171"));
+    EXPECT_EQ(p.Address, Text("Weg 1"));
+    EXPECT_EQ(p.ServiceGroupId, anna.ServiceGroupId);
+    EXPECT_EQ(p.CreatedAt, kEarlier);
+    EXPECT_EQ(p.UpdatedBy, anna.UpdatedBy);
+    EXPECT_EQ(p.UpdatedAt, kClock.UtcNow());
+}
+
+TEST(PeopleImportTest, AnEarlierFullNameMatchWinsOverALaterDisplayNameMatch) {
+    Person a = Stored("Ann", "Anna Meier");
+    Person b = Stored("Anna Meier");
+    auto plan = PlanFor("Name,Full Name\nAnna Meier,Anna Meier\n", {a, b});
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    EXPECT_EQ(plan.Steps[0].Person.Id, a.Id);
+}
+
+TEST(PeopleImportTest, PeopleWithoutNamesMatchNothingAndAccentsStillCount) {
+    Person nameless;
+    nameless.Id = Guid::NewGuid();
+    auto plan = PlanFor("Name\nJosé\n", {nameless, Stored("Jose")});
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    EXPECT_TRUE(plan.Steps[0].IsNew);
+}
+
+TEST(PeopleImportTest, GroupsAreCreatedOnceWhateverTheCase) {
+    ServiceGroup north = StoredGroup("North");
+    ServiceGroup northAgain = StoredGroup("NORTH");
+    auto plan = PlanFor("Name,Group\nA,north\nB, NORTH \nC,South\nD,SOUTH\nE,\n", {}, {north, northAgain});
+    ASSERT_EQ(plan.Steps.size(), 5u);
+    EXPECT_EQ(plan.Steps[0].Person.ServiceGroupId, std::optional<Guid>(north.Id));
+    EXPECT_EQ(plan.Steps[1].Person.ServiceGroupId, std::optional<Guid>(north.Id));
+    EXPECT_FALSE(plan.Steps[0].NewGroup || plan.Steps[1].NewGroup);
+    ASSERT_TRUE(plan.Steps[2].NewGroup.has_value());
+    EXPECT_EQ(plan.Steps[2].NewGroup->Name, Text("South"));
+    EXPECT_EQ(plan.Steps[2].NewGroup->CreatedAt, kClock.UtcNow());
+    EXPECT_FALSE(plan.Steps[3].NewGroup.has_value());
+    EXPECT_EQ(plan.Steps[3].Person.ServiceGroupId, std::optional<Guid>(plan.Steps[2].NewGroup->Id));
+    EXPECT_EQ(plan.Steps[4].Person.ServiceGroupId, std::nullopt);
+    EXPECT_EQ(plan.Counts().GroupsCreated, 1);
+}
+
+struct StatusCase {
+    const char* name;
+    PersonStatus stored;
+    const char* active;
+    const char* moved;
+    PersonStatus expected;
+    friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StatusRuleTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusRuleTest, FirstRuleThatAppliesDecides) {
+    const StatusCase& c = GetParam();
+    auto plan = PlanFor(std::string("Name,Active,Moved\nAnna,") + c.active + "," + c.moved + "\n",
+                        {Stored("Anna", nullptr, c.stored)});
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    EXPECT_EQ(plan.Steps[0].Person.Status, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, StatusRuleTest,
+    testing::Values(StatusCase{"MovedBeatsActive", PersonStatus::Active, "true", "true", PersonStatus::Moved},
+                    StatusCase{"ActiveKeepsMoved", PersonStatus::Moved, "true", "", PersonStatus::Moved},
+                    StatusCase{"InactiveMakesMovedIdle", PersonStatus::Moved, "false", "", PersonStatus::Idle},
+                    StatusCase{"InactiveMakesActiveIdle", PersonStatus::Active, "no", "false", PersonStatus::Idle},
+                    StatusCase{"ActiveWakesIdle", PersonStatus::Idle, "yes", "", PersonStatus::Active},
+                    StatusCase{"NothingKeepsIdle", PersonStatus::Idle, "", "", PersonStatus::Idle},
+                    StatusCase{"NotMovedKeepsMoved", PersonStatus::Moved, "", "false", PersonStatus::Moved}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PeopleImportTest, EmptyAndHeaderOnlyFilesPlanNothing) {
+    for (const char* text : {"", "Name,Phone\n", "\xEF\xBB\xBFName\n"}) {
+        auto plan = PlanFor(text, {Stored("Anna")});
+        EXPECT_TRUE(plan.Steps.empty()) << text;
+        EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 0, 0, 0}));
+    }
+}
+
+TEST(PeopleImportTest, LinesWithoutANameAreCountedAsSkipped) {
+    auto plan = PlanFor("Name,Phone\nAnna,1\n,2\n  ,3\n\nBob,4\n,,,\n");
+    EXPECT_EQ(plan.SkippedLines, (std::vector<std::size_t>{3, 4, 7}));
+    ASSERT_EQ(plan.Steps.size(), 2u);
+    EXPECT_EQ(plan.Steps[1].Line, 6u);
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{2, 0, 0, 3}));
+}
+
+TEST(PeopleImportTest, AWrittenFileImportsItsValuesUnguarded) {
+    CsvPerson p;
+    p.DisplayName = "-Anna-";
+    p.FullName = "Anna Meier";
+    p.Phone = "+49 30 1234";
+    p.Mobile = "=0171";
+    p.Group = "@North";
+    auto plan = PlanFor(PeopleInterchange::WritePeopleCsv({p}));
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    EXPECT_EQ(plan.Steps[0].Person.DisplayName, Text("-Anna-"));
+    EXPECT_EQ(plan.Steps[0].Person.PhoneNumber, Text("+49 30 1234"));
+    EXPECT_EQ(plan.Steps[0].Person.MobilePhone, Text("=0171"));
+    EXPECT_EQ(plan.Steps[0].NewGroup->Name, Text("@North"));
+}
+
+struct UnreadableCase {
+    const char* name;
+    std::string bytes;
+    std::string message;
+    friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnreadableFileTest : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableFileTest, FailsNamingTheLine) {
+    try {
+        PeopleImport::ReadFile(GetParam().bytes);
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, GetParam().message.size()), GetParam().message) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFiles, UnreadableFileTest,
+    testing::Values(UnreadableCase{"UnclosedQuote", "Name,Notes\nAnna,ok\nBob,\"says hi\nCarl,x\n",
+                                   "Line 3: a quotation mark"},
+                    UnreadableCase{"NotUtf8", "Name\nAnna\nM\xfcller\n", "Line 3: the file is not UTF-8"},
+                    UnreadableCase{"NoNameColumn", "Phone,Email\n1,a@b\n", "Line 1: the header has no name column"},
+                    UnreadableCase{"BlankHeader", "\nAnna\n", "Line 1: the header has no name column"},
+                    UnreadableCase{"TooLarge", "Name\n" + std::string(PeopleImport::kMaxFileBytes, 'a'),
+                                   "The file is too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Records the repository calls of an import.
+struct FakeRepository {
+    std::vector<Person> people;
+    std::vector<ServiceGroup> groups;
+    std::vector<std::string> calls;
+    int failOnSave = -1;  // the index of the save that fails, or -1
+
+    std::vector<Person> GetAllPeople(std::stop_token) {
+        calls.push_back("GetAllPeople");
+        return people;
+    }
+    std::vector<ServiceGroup> GetAllServiceGroups(std::stop_token) {
+        calls.push_back("GetAllServiceGroups");
+        return groups;
+    }
+    void SaveServiceGroup(const ServiceGroup& g, std::stop_token) { Save("SaveServiceGroup " + *g.Name); }
+    void SavePerson(const Person& p, std::stop_token) { Save("SavePerson " + *p.DisplayName); }
+    void Save(std::string call) {
+        if (failOnSave-- == 0) throw DatabaseError("disk full", 13);
+        calls.push_back(std::move(call));
+    }
+};
+
+TEST(PeopleImportApplyTest, SavesEachNewGroupBeforeItsPersonInFileOrder) {
+    FakeRepository repo;
+    repo.people = {Stored("Bob")};
+    auto result = PeopleImport::Apply(repo, "Name,Group\nAnna,North\nBob,north\nCarl,\n", kClock);
+    EXPECT_EQ(repo.calls, (std::vector<std::string>{"GetAllPeople", "GetAllServiceGroups", "SaveServiceGroup North",
+                                                    "SavePerson Anna", "SavePerson Bob", "SavePerson Carl"}));
+    EXPECT_EQ(result, (PeopleImport::Result{2, 1, 1, 0}));
+}
+
+TEST(PeopleImportApplyTest, AnUnreadableFileTouchesNoRepository) {
+    FakeRepository repo;
+    EXPECT_THROW(PeopleImport::Apply(repo, "Phone\n123\n", kClock), FormatError);
+    EXPECT_TRUE(repo.calls.empty());
+}
+
+TEST(PeopleImportApplyTest, AFailedSaveEndsTheRunAndKeepsEarlierSaves) {
+    FakeRepository repo;
+    repo.failOnSave = 1;
+    EXPECT_THROW(PeopleImport::Apply(repo, "Name\nAnna\nBob\nCarl\n", kClock), DatabaseError);
+    EXPECT_EQ(repo.calls.back(), "SavePerson Anna");
+}
+
+TEST(PeopleImportApplyTest, AStoppedRunSavesNoMore) {
+    FakeRepository repo;
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(PeopleImport::Apply(repo, "Name\nAnna\n", kClock, stop.get_token()), OperationCanceledError);
+    EXPECT_EQ(repo.calls.size(), 2u);
+}
+
+TEST(PeopleImportResultTest, MentionsGroupsAndSkippedLinesOnlyWhenThereAreAny) {
+    std::string plain = PeopleImport::Result{3, 2, 0, 0}.ToString();
+    EXPECT_NE(plain.find('3'), std::string::npos);
+    EXPECT_NE(plain.find('2'), std::string::npos);
+    EXPECT_EQ(plain.find("Group"), std::string::npos);
+    EXPECT_EQ(plain.find("skipped"), std::string::npos);
+    std::string full = PeopleImport::Result{3, 2, 4, 5}.ToString();
+    EXPECT_NE(full.find("Groups created: 4"), std::string::npos);
+    EXPECT_NE(full.find("skipped for want of a name: 5"), std::string::npos);
+}
+
+struct NameCase {
+    const char* a;
+    const char* b;
+    bool equal;
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.a << " / " << c.b; }
+};
+
+class NameMatcherTest : public testing::TestWithParam<NameCase> {};
+
+// The POSIX locale orders upper case as a letter of its own; the matcher still ignores case there.
+TEST_P(NameMatcherTest, IgnoresCaseButNotAccents) {
+    for (const char* locale : {"en_US_POSIX", "de_DE", "en_US"}) {
+        NameMatcher names{std::string(locale)};
+        EXPECT_EQ(names.Equal(GetParam().a, GetParam().b), GetParam().equal) << locale;
+        EXPECT_EQ(names.Key(GetParam().a) == names.Key(GetParam().b), GetParam().equal) << locale;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameMatcherTest,
+                         testing::Values(NameCase{"anna", "ANNA", true}, NameCase{"Müller", "MÜLLER", true},
+                                         NameCase{"Muller", "Müller", false}, NameCase{"Anna", "Anna ", false},
+                                         NameCase{"Anna", "Anne", false}, NameCase{"", "", true}));
+
+}  // namespace
+}  // namespace tavrel::core::interchange
