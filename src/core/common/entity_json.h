@@ -206,7 +206,7 @@ struct Codec<std::string> {
 
 template <>
 struct Codec<Guid> {
-    static void Write(Writer& w, const Guid& v, const Options&) { w.String(GuidText(v)); }
+    static void Write(Writer& w, const Guid& v, const Options&) { w.FormattedString(GuidText(v)); }
     static void Read(Reader& r, Guid& v, const Options&) {
         if (!ParseGuidText(r.String(), v)) r.Fail("not an identifier");
     }
@@ -214,7 +214,7 @@ struct Codec<Guid> {
 
 template <>
 struct Codec<Date> {
-    static void Write(Writer& w, Date v, const Options&) { w.String(DateText(v)); }
+    static void Write(Writer& w, Date v, const Options&) { w.FormattedString(DateText(v)); }
     static void Read(Reader& r, Date& v, const Options&) {
         if (!ParseDateText(r.String(), v)) r.Fail("not a date");
     }
@@ -222,7 +222,7 @@ struct Codec<Date> {
 
 template <>
 struct Codec<TimeOfDay> {
-    static void Write(Writer& w, TimeOfDay v, const Options&) { w.String(TimeText(v)); }
+    static void Write(Writer& w, TimeOfDay v, const Options&) { w.FormattedString(TimeText(v)); }
     static void Read(Reader& r, TimeOfDay& v, const Options&) {
         if (!ParseTimeText(r.String(), v)) r.Fail("not a time of day");
     }
@@ -230,7 +230,7 @@ struct Codec<TimeOfDay> {
 
 template <>
 struct Codec<Instant> {
-    static void Write(Writer& w, const Instant& v, const Options&) { w.String(InstantText(v)); }
+    static void Write(Writer& w, const Instant& v, const Options&) { w.FormattedString(InstantText(v)); }
     static void Read(Reader& r, Instant& v, const Options&) {
         if (!ParseInstantText(r.String(), v)) r.Fail("not an instant");
     }
@@ -239,7 +239,7 @@ struct Codec<Instant> {
 // A byte block (present): Base64.
 template <>
 struct Codec<std::vector<std::uint8_t>> {
-    static void Write(Writer& w, const std::vector<std::uint8_t>& v, const Options&) { w.String(Base64Text(v)); }
+    static void Write(Writer& w, const std::vector<std::uint8_t>& v, const Options&) { w.FormattedString(Base64Text(v)); }
     static void Read(Reader& r, std::vector<std::uint8_t>& v, const Options&) {
         if (!ParseBase64Text(r.String(), v)) r.Fail("invalid Base64");
     }

@@ -239,6 +239,13 @@ void Writer::String(std::string_view utf8) {
     out_.push_back('"');
 }
 
+void Writer::FormattedString(std::string_view ascii) {
+    BeforeValue();
+    out_.push_back('"');
+    AppendAscii(out_, ascii);
+    out_.push_back('"');
+}
+
 // ---- Reader ----
 
 Reader::Reader(std::span<const std::uint8_t> bytes, int maxDepth) : bytes_(bytes), maxDepth_(maxDepth) {

@@ -36,6 +36,9 @@ public:
     void Integer(std::int64_t value);
     void Double(double value);  // ArgumentError for not-a-number and infinities
     void String(std::string_view utf8);
+    // A formatted value (Guid, date, time, instant, Base64) quoted as it is: these forms are plain ASCII
+    // and are not escaped, so the + of an offset or of Base64 stays a +.
+    void FormattedString(std::string_view ascii);
 
     // "name": with the name escaped, for writers that prepare their member names once.
     static std::string EscapedName(std::string_view name);
