@@ -1,0 +1,176 @@
+#include "core/sync/change_keys.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace tavrel::core::sync {
+namespace {
+
+using K = KeyPartKind;
+using A = ActorRule;
+using T = TombstoneRule;
+
+constexpr ReplicatedType Type(std::string_view name, std::initializer_list<KeyPart> parts, A actor,
+                              T tombstone = T::Delete) {
+    ReplicatedType t{name, {}, 0, {}, actor, tombstone, false};
+    for (const auto& p : parts) t.Parts[t.PartCount++] = p;
+    return t;
+}
+constexpr ReplicatedType Document(std::string_view name, std::string_view key) {
+    return {name, {}, 0, key, A::UpdatedBy, T::Ignore, false};
+}
+constexpr KeyPart Id{"Id", K::Guid};
+
+constexpr ReplicatedType WithRest(ReplicatedType t) {
+    t.LastPartTakesRest = true;
+    return t;
+}
+
+constexpr std::array<ReplicatedType, 48> kTypes = {
+    Type("Person", {Id}, A::UpdatedBy),
+    Type("PersonDutyTypeAssignment", {{"PersonId", K::Guid}, {"DutyTypeId", K::Guid}}, A::Empty),
+    Type("ServiceGroup", {Id}, A::Empty),
+    Type("UnavailabilityEntry", {Id}, A::Empty),
+    Type("SpeakerAwayEngagement", {Id}, A::UpdatedBy),
+    Type("DutyType", {Id}, A::Empty),
+    Type("DutyCategoryPermission", {{"PersonId", K::Guid}, {"DutyCategory", K::Integer}}, A::UpdatedBy),
+    Type("GlobalPermissionGrant", {{"PersonId", K::Guid}}, A::UpdatedBy),
+    WithRest(Type("MenuPermission", {{"PersonId", K::Guid}, {"MenuKey", K::Text}}, A::UpdatedBy)),
+    Type("RidedorudureRoleAssignment", {{"RoleKey", K::Text}}, A::UpdatedBy, T::Ignore),
+    Type("RidedorudureEvent", {Id}, A::UpdatedBy),
+    Type("RidedorudureProfile", {Id}, A::UpdatedBy, T::NotSupported),
+    Type("FieldServiceMeetingTime", {Id}, A::UpdatedBy),
+    Type("FieldServiceAssignment", {{"Date", K::Date}, {"StartTime", K::Time}}, A::UpdatedBy),
+    Type("FieldServiceActivity", {Id}, A::UpdatedBy),
+    Type("FieldServiceReport", {Id}, A::UpdatedBy),
+    Type("CleaningAssignment", {{"WeekStart", K::Date}, {"DutyTypeId", K::Guid}, {"ServiceGroupId", K::Guid}},
+         A::UpdatedBy),
+    Type("RidedorudureMeetingSchedule", {{"EventType", K::Integer}}, A::UpdatedBy),
+    Type("LifeAndMinistryMeeting", {{"WeekStart", K::Date}}, A::UpdatedBy),
+    Type("LocalNeedsTopic", {Id}, A::UpdatedBy),
+    Type("MeetingAttendance", {{"Date", K::Date}}, A::UpdatedBy, T::Ignore),
+    Type("MeetingTaskAssignment", {{"Date", K::Date}, {"DutyTypeId", K::Guid}, {"Position", K::Integer}},
+         A::UpdatedBy),
+    Type("ScheduleEvent", {Id}, A::UpdatedBy),
+    Type("SlotTemplate", {Id}, A::UpdatedBy),
+    // The person cascade tombstones swap requests, yet a peer has no delete to apply them with.
+    Type("SwapRequest", {Id}, A::Empty, T::NotSupported),
+    Type("WeekPublishState", {Id}, A::UpdatedBy, T::Ignore),
+    Type("PublicWitnessingLocation", {Id}, A::UpdatedBy),
+    Type("PublicWitnessingShift", {Id}, A::UpdatedBy),
+    Type("PublicWitnessingSignup", {{"ShiftId", K::Guid}, {"PersonId", K::Guid}}, A::UpdatedBy),
+    Document("EmailTemplates", kEmailTemplatesKey),
+    Type("EmergencyContact", {Id}, A::Empty),
+    Type("MessageTemplate", {Id}, A::UpdatedBy),
+    Document("MobileAppSettings", kMobileAppSettingsKey),
+    Type("MobileAppUser", {{"PersonId", K::Guid}}, A::UpdatedBy, T::Ignore),
+    Type("MobileAppInstall", {{"DeviceId", K::Text}}, A::UpdatedBy),
+    Type("NoticeBoardItem", {Id}, A::UpdatedBy),
+    Type("Notification", {Id}, A::UpdatedBy),
+    Type("UserActivity", {{"PersonId", K::Guid}}, A::UpdatedBy),
+    Type("PublicTalkOutline", {Id}, A::UpdatedBy),
+    Type("ExternalRidedorudure", {Id}, A::UpdatedBy),
+    Type("Speaker", {Id}, A::UpdatedBy),
+    Type("PublicTalkMeeting", {{"Date", K::Date}}, A::UpdatedBy),
+    Type("TerritoryBoundary", {Id}, A::UpdatedBy),
+    Type("Territory", {Id}, A::UpdatedBy),
+    Type("TerritoryAssignment", {Id}, A::UpdatedBy),
+    Type("TerritoryAddress", {Id}, A::UpdatedBy),
+    Type("TerritoryImage", {{"TerritoryId", K::Guid}}, A::UpdatedBy),
+    Type("TerritoryCategory", {Id}, A::UpdatedBy),
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool Digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
+    if (pos + n > s.size()) return false;
+    out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!IsDigit(s[pos + i])) return false;
+        out = out * 10 + (s[pos + i] - '0');
+    }
+    return true;
+}
+
+[[noreturn]] void BadPart(std::string_view what, std::string_view part) {
+    throw FormatError(fmt::format("The key part '{}' is not {}.", part, what));
+}
+
+}  // namespace
+
+std::span<const ReplicatedType> ReplicatedTypes() { return kTypes; }
+
+const ReplicatedType* FindReplicatedType(std::string_view entityType) {
+    for (const auto& t : kTypes)
+        if (t.EntityType == entityType) return &t;
+    return nullptr;
+}
+
+const ReplicatedType& ReplicatedTypeOf(std::string_view entityType) {
+    if (const auto* t = FindReplicatedType(entityType)) return *t;
+    throw InvalidOperationError(fmt::format("'{}' is not a replicated entity type.", entityType));
+}
+
+std::string KeyPartText(const Guid& g) { return g.ToString(); }
+std::string KeyPartText(Date d) { return d.ToIsoString(); }
+std::string KeyPartText(TimeOfDay t) { return t.ToString(); }
+std::string KeyPartText(std::int32_t n) { return std::to_string(n); }
+
+std::vector<std::string> SplitKey(std::string_view entityId, const ReplicatedType& type) {
+    std::size_t want = type.PartCount == 0 ? 1 : type.PartCount;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        bool last = type.LastPartTakesRest && parts.size() + 1 == want;
+        std::size_t bar = last ? std::string_view::npos : entityId.find(kKeySeparator, start);
+        parts.emplace_back(entityId.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    if (parts.size() < want)
+        throw FormatError(fmt::format("The {} key '{}' has {} of its {} parts.", type.EntityType, entityId,
+                                      parts.size(), want));
+    parts.resize(want);
+    return parts;
+}
+
+Guid ParseGuidPart(std::string_view part) {
+    if (auto g = Guid::TryParse(part)) return *g;
+    BadPart("an identifier", part);
+}
+
+Date ParseDatePart(std::string_view s) {
+    int y, m, d;
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !Digits(s, 0, 4, y) || !Digits(s, 5, 2, m) ||
+        !Digits(s, 8, 2, d) || !Date::IsValid(y, m, d))
+        BadPart("a date", s);
+    return Date(y, m, d);
+}
+
+TimeOfDay ParseTimePart(std::string_view s) {
+    int h, m, sec, f = 0;
+    bool ok = (s.size() == 8 || s.size() == 16) && s[2] == ':' && s[5] == ':' && Digits(s, 0, 2, h) &&
+              Digits(s, 3, 2, m) && Digits(s, 6, 2, sec) && h < 24 && m < 60 && sec < 60;
+    if (ok && s.size() == 16) ok = s[8] == '.' && Digits(s, 9, 7, f);
+    if (!ok) BadPart("a time of day", s);
+    return TimeOfDay(h, m, sec, f);
+}
+
+std::int32_t ParseIntegerPart(std::string_view part) {
+    std::string_view s = part;
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (s.empty() || !IsDigit(s.front())) BadPart("an integer", part);
+    }
+    std::int32_t v = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || (s.front() == '-' && s.size() == 1) || res.ec != std::errc() || res.ptr != s.data() + s.size())
+        BadPart("an integer", part);
+    return v;
+}
+
+}  // namespace tavrel::core::sync
