@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <ctime>
 
 #include "core/common/errors.h"
@@ -227,6 +228,7 @@ void Writer::Integer(std::int64_t value) {
 }
 
 void Writer::Double(double value) {
+    if (!std::isfinite(value)) throw ArgumentError("A number that is not finite cannot be written as JSON.");
     std::string text = FormatRoundTripDouble(value);
     BeforeValue();
     AppendAscii(out_, text);
