@@ -3,46 +3,81 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 
 #include <cstring>
-#include <memory>
-#include <string>
+
+#include "core/common/errors.h"
 
 namespace tavrel {
+
+struct CultureCollator::Impl {
+    std::unique_ptr<icu::Collator> collator;
+};
+
 namespace {
 
-// One collator per thread, rebuilt when the default locale changes; collators are not shared
-// across threads.
-icu::Collator* SecondaryCollator() {
-    thread_local std::unique_ptr<icu::Collator> collator;
-    thread_local std::string localeName;
-    const icu::Locale& locale = icu::Locale::getDefault();
-    if (!collator || localeName != locale.getName()) {
-        // The C/POSIX locale (en_US_POSIX) collates case as a primary difference; like the invariant
-        // culture it should only ignore case, so it takes the root collation.
-        bool posix = std::strcmp(locale.getVariant(), "POSIX") == 0;
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> created(
-            icu::Collator::createInstance(posix ? icu::Locale::getRoot() : locale, status));
-        if (U_FAILURE(status) || !created) return nullptr;
-        created->setStrength(icu::Collator::SECONDARY);
-        collator = std::move(created);
-        localeName = locale.getName();
+std::unique_ptr<icu::Collator> Create(icu::Locale locale, CultureCollator::Strength strength) {
+    if (std::strcmp(locale.getVariant(), "POSIX") == 0) locale = icu::Locale::getRoot();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    if (U_FAILURE(status) || !collator) throw InvalidOperationError("No collation is available for the locale.");
+    collator->setStrength(strength == CultureCollator::Strength::IgnoreCase ? icu::Collator::SECONDARY
+                                                                           : icu::Collator::TERTIARY);
+    return collator;
+}
+
+icu::StringPiece Piece(std::string_view s) { return icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())); }
+
+// One collator per thread and strength, rebuilt when the default locale changes.
+const CultureCollator& ThreadCollator(CultureCollator::Strength strength) {
+    struct Slot {
+        std::unique_ptr<CultureCollator> collator;
+        std::string localeName;
+    };
+    thread_local Slot slots[2];
+    Slot& slot = slots[strength == CultureCollator::Strength::IgnoreCase ? 1 : 0];
+    const char* current = icu::Locale::getDefault().getName();
+    if (!slot.collator || slot.localeName != current) {
+        slot.collator = std::make_unique<CultureCollator>(strength);
+        slot.localeName = current;
     }
-    return collator.get();
+    return *slot.collator;
 }
 
 }  // namespace
 
-bool CultureEqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    icu::Collator* collator = SecondaryCollator();
-    if (!collator) return false;
+CultureCollator::CultureCollator(Strength strength) : impl_(new Impl{Create(icu::Locale::getDefault(), strength)}) {}
+CultureCollator::CultureCollator(const std::string& localeName, Strength strength)
+    : impl_(new Impl{Create(icu::Locale::createCanonical(localeName.c_str()), strength)}) {}
+CultureCollator::~CultureCollator() = default;
+CultureCollator::CultureCollator(CultureCollator&&) noexcept = default;
+CultureCollator& CultureCollator::operator=(CultureCollator&&) noexcept = default;
+
+int CultureCollator::Compare(std::string_view a, std::string_view b) const {
+    if (a == b) return 0;
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r =
-        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
-                              icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
-    return U_SUCCESS(status) && r == UCOL_EQUAL;
+    UCollationResult r = impl_->collator->compareUTF8(Piece(a), Piece(b), status);
+    if (U_FAILURE(status)) return a < b ? -1 : 1;
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+std::string CultureCollator::Key(std::string_view text) const {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(Piece(text));
+    std::int32_t length = impl_->collator->getSortKey(u, nullptr, 0);
+    std::string key(static_cast<std::size_t>(length), '\0');
+    impl_->collator->getSortKey(u, reinterpret_cast<std::uint8_t*>(key.data()), length);
+    if (!key.empty() && key.back() == '\0') key.pop_back();
+    return key;
+}
+
+bool CultureEqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return ThreadCollator(CultureCollator::Strength::IgnoreCase).Equal(a, b);
+}
+
+bool CultureLess(std::string_view a, std::string_view b) {
+    int c = ThreadCollator(CultureCollator::Strength::Full).Compare(a, b);
+    return c != 0 ? c < 0 : a < b;
 }
 
 }  // namespace tavrel

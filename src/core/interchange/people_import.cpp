@@ -57,7 +57,7 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes) {
 
 PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<const Person> people,
                                           std::span<const ServiceGroup> groups, const IClock& clock,
-                                          const NameMatcher& names) {
+                                          const CultureCollator& names) {
     Plan plan;
     plan.SkippedLines = file.SkippedLines;
     std::vector<Person> working(people.begin(), people.end());

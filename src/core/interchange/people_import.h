@@ -12,7 +12,7 @@
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/entities/people.h"
-#include "core/interchange/name_matcher.h"
+#include "core/common/culture.h"
 #include "core/interchange/people_interchange.h"
 
 namespace tavrel::core::interchange {
@@ -68,7 +68,7 @@ public:
     // name or full name, and the groups by name, both in the culture's order ignoring case. Pure: saves nothing.
     static Plan MakePlan(const PeopleFile& file, std::span<const entities::Person> people,
                          std::span<const entities::ServiceGroup> groups, const IClock& clock,
-                         const NameMatcher& names = NameMatcher());
+                         const CultureCollator& names = CultureCollator(CultureCollator::Strength::IgnoreCase));
 
     // Reads the file before any repository call, loads people and groups, then saves step by step in file
     // order: each new group before the person that names it. A failure leaves the earlier saves in place.

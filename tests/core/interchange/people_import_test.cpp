@@ -287,18 +287,18 @@ struct NameCase {
     friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.a << " / " << c.b; }
 };
 
-class NameMatcherTest : public testing::TestWithParam<NameCase> {};
+class CultureCollatorTest : public testing::TestWithParam<NameCase> {};
 
 // The POSIX locale orders upper case as a letter of its own; the matcher still ignores case there.
-TEST_P(NameMatcherTest, IgnoresCaseButNotAccents) {
+TEST_P(CultureCollatorTest, IgnoresCaseButNotAccents) {
     for (const char* locale : {"en_US_POSIX", "de_DE", "en_US"}) {
-        NameMatcher names{std::string(locale)};
+        CultureCollator names{std::string(locale), CultureCollator::Strength::IgnoreCase};
         EXPECT_EQ(names.Equal(GetParam().a, GetParam().b), GetParam().equal) << locale;
         EXPECT_EQ(names.Key(GetParam().a) == names.Key(GetParam().b), GetParam().equal) << locale;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameMatcherTest,
+INSTANTIATE_TEST_SUITE_P(Names, CultureCollatorTest,
                          testing::Values(NameCase{"anna", "ANNA", true}, NameCase{"Müller", "MÜLLER", true},
                                          NameCase{"Muller", "Müller", false}, NameCase{"Anna", "Anna ", false},
                                          NameCase{"Anna", "Anne", false}, NameCase{"", "", true}));
