@@ -35,7 +35,10 @@ bool RidedorudureEventRules::CoversDate(const Event& event, Date date) {
 bool RidedorudureEventRules::OverlapsWeek(const Event& event, Date weekStart) {
     Date weekEnd = weekStart.AddDays(6);
     if (event.StartDate > weekEnd) return false;
-    return InclusiveEnd(event) >= weekStart;
+    Date end = InclusiveEnd(event);
+    // An end before the start covers no day, so it touches no week either (as CoversDate answers).
+    if (end < event.StartDate) return false;
+    return end >= weekStart;
 }
 
 const RidedorudureEventRules::Event* RidedorudureEventRules::ConventionForWeek(std::span<const Event> events,

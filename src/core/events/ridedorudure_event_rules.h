@@ -24,7 +24,8 @@ public:
     static Date InclusiveEnd(const Event& event);
     // StartDate <= date <= InclusiveEnd; an end before the start covers nothing.
     static bool CoversDate(const Event& event, Date date);
-    // The event shares at least one day with weekStart .. weekStart + 6 (ArgumentError past the last date).
+    // The event shares at least one day with weekStart .. weekStart + 6 (ArgumentError past the last date);
+    // an event that ends before it starts shares none.
     static bool OverlapsWeek(const Event& event, Date weekStart);
 
     // The searches walk the events in order and stop at the first match; none is nullptr.
