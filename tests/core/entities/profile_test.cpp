@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <regex>
 
 #include "core/common/errors.h"
 #include "core/entities/profile.h"
@@ -20,10 +19,15 @@ detail::RandomBytes Scripted(std::deque<std::uint8_t>& bytes) {
 }
 
 TEST(ProfileCodeTest, CodesAreThreeNumbersBelowAThousandJoinedByTwoHyphens) {
-    const std::regex form("([0-9]{3})-([0-9]{3})-([0-9]{3})");
+    auto wellFormed = [](const std::string& code) {
+        if (code.size() != 11 || code[3] != '-' || code[7] != '-') return false;
+        for (std::size_t i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+            if (code[i] < '0' || code[i] > '9') return false;
+        return true;
+    };
     for (int i = 0; i < 200; ++i) {
         std::string code = RidedorudureProfile::GenerateCode();
-        EXPECT_TRUE(std::regex_match(code, form)) << code;
+        EXPECT_TRUE(wellFormed(code)) << code;
     }
 }
 
