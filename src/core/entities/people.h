@@ -27,7 +27,7 @@ enum class SharingStatus : std::int32_t { Default = 0 };
     X(Guid, Id)                                           \
     X(Text, DisplayName)                                  \
     X(Text, FullName)                                     \
-    X(entities::Gender, Gender)                                     \
+    X(entities::Gender, Gender)                           \
     X(List<RidedorudureRole>, RidedorudureRoles)          \
     X(Text, LastName)                                     \
     X(Text, FirstName)                                    \
@@ -44,17 +44,17 @@ enum class SharingStatus : std::int32_t { Default = 0 };
     X(bool, IsBlind)                                      \
     X(bool, IsImprisoned)                                 \
     X(RidedorudurePrivilege, Privilege)                   \
-    X(entities::PioneerStatus, PioneerStatus)                       \
+    X(entities::PioneerStatus, PioneerStatus)             \
     X(Optional<Date>, BaptismDate)                        \
     X(bool, IsRegularPublisher)                           \
     X(bool, IsClmStudent)                                 \
     X(bool, IsRemoved)                                    \
     X(Optional<Date>, RemovedDate)                        \
-    X(entities::FamilyStatus, FamilyStatus)                         \
+    X(entities::FamilyStatus, FamilyStatus)               \
     X(Optional<Date>, ShepherdingVisitDate)               \
     X(Text, RidedorudureNotes)                            \
     X(Optional<Guid>, ServiceGroupId)                     \
-    X(entities::GroupRole, GroupRole)                               \
+    X(entities::GroupRole, GroupRole)                     \
     X(Text, PublicTalkOutlineNumbers)                     \
     X(Optional<std::int32_t>, PublicTalkIntervalWeeks)    \
     X(bool, CanSpeakElsewhere)                            \
