@@ -27,38 +27,32 @@ std::size_t HashOf(std::string_view typeName, const T&... members) {
 
 }  // namespace
 
-namespace detail {
-
-template <class Derived>
-std::string HostedSlotRecord<Derived>::ToString() const {
-    return fmt::format("{} {{ Day = {}, Time = {}, HostId = {}, HostIsKingdomHall = {} }}", Derived::kTypeName,
-                       DayName(day_), time_.ToString(), Text(hostId_), Text(hostIsKingdomHall_));
+template <class Slot>
+std::string HostedSlotText(const Slot& r) {
+    return fmt::format("{} {{ Day = {}, Time = {}, HostId = {}, HostIsKingdomHall = {} }}", Slot::kTypeName,
+                       DayName(r.Day), r.Time.ToString(), Text(r.HostId), Text(r.HostIsKingdomHall));
 }
 
-template <class Derived>
-std::size_t HostedSlotRecord<Derived>::Hash() const {
-    return HashOf(Derived::kTypeName, day_, time_, hostId_, hostIsKingdomHall_);
-}
-
-template class HostedSlotRecord<CoFieldServiceSlot>;
-template class HostedSlotRecord<CoPioneerMeetingSlot>;
-template class HostedSlotRecord<CoEldersMeetingSlot>;
-
-}  // namespace detail
+std::string CoFieldServiceSlot::ToString() const { return HostedSlotText(*this); }
+std::string CoPioneerMeetingSlot::ToString() const { return HostedSlotText(*this); }
+std::string CoEldersMeetingSlot::ToString() const { return HostedSlotText(*this); }
+std::size_t CoFieldServiceSlot::Hash() const { return HashOf(kTypeName, Day, Time, HostId, HostIsKingdomHall); }
+std::size_t CoPioneerMeetingSlot::Hash() const { return HashOf(kTypeName, Day, Time, HostId, HostIsKingdomHall); }
+std::size_t CoEldersMeetingSlot::Hash() const { return HashOf(kTypeName, Day, Time, HostId, HostIsKingdomHall); }
 
 std::string CoLunchSlot::ToString() const {
-    return fmt::format("{} {{ Day = {}, PersonId = {} }}", kTypeName, DayName(day_), Text(personId_));
+    return fmt::format("{} {{ Day = {}, PersonId = {} }}", kTypeName, DayName(Day), Text(PersonId));
 }
 
-std::size_t CoLunchSlot::Hash() const { return HashOf(kTypeName, day_, personId_); }
+std::size_t CoLunchSlot::Hash() const { return HashOf(kTypeName, Day, PersonId); }
 
 std::string CoOutreachSlot::ToString() const {
     return fmt::format("{} {{ Day = {}, Time = {}, With = {}, Type = {}, CompanionId = {}, TargetId = {} }}", kTypeName,
-                       DayName(day_), time_.ToString(), entities::ToString(with_), entities::ToString(type_),
-                       Text(companionId_), Text(targetId_));
+                       DayName(Day), Time.ToString(), entities::ToString(With), entities::ToString(Type),
+                       Text(CompanionId), Text(TargetId));
 }
 
-std::size_t CoOutreachSlot::Hash() const { return HashOf(kTypeName, day_, time_, with_, type_, companionId_, targetId_); }
+std::size_t CoOutreachSlot::Hash() const { return HashOf(kTypeName, Day, Time, With, Type, CompanionId, TargetId); }
 
 const std::vector<RidedorudureEventTypes::Entry>& RidedorudureEventTypes::All() {
     static const std::vector<Entry> all = {

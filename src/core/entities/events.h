@@ -25,144 +25,96 @@ enum class RidedorudureEventType : std::int32_t {
 enum class CoOutreachWith : std::int32_t { Overseer = 0, Spouse = 1 };
 enum class CoOutreachType : std::int32_t { Targeted = 0, Untargeted = 1 };
 
-namespace detail {
+// The five plan records of a visit week are values: equal when every member is equal, and never
+// equal to a record of another type with the same members.
 
-// The shape shared by the field-service, pioneer and elders meetings of a visit: one immutable value
-// per Derived type, equal only to records of the same type with equal members.
-template <class Derived>
-class HostedSlotRecord {
-public:
-    HostedSlotRecord(DayOfWeek day, TimeOfDay time, Optional<Guid> hostId, bool hostIsKingdomHall)
-        : day_(day), time_(time), hostId_(hostId), hostIsKingdomHall_(hostIsKingdomHall) {}
-
-    DayOfWeek Day() const { return day_; }
-    TimeOfDay Time() const { return time_; }
-    const Optional<Guid>& HostId() const { return hostId_; }
-    bool HostIsKingdomHall() const { return hostIsKingdomHall_; }
-
-    Derived WithDay(DayOfWeek v) const { return Copy([&](HostedSlotRecord& r) { r.day_ = v; }); }
-    Derived WithTime(TimeOfDay v) const { return Copy([&](HostedSlotRecord& r) { r.time_ = v; }); }
-    Derived WithHostId(Optional<Guid> v) const { return Copy([&](HostedSlotRecord& r) { r.hostId_ = v; }); }
-    Derived WithHostIsKingdomHall(bool v) const { return Copy([&](HostedSlotRecord& r) { r.hostIsKingdomHall_ = v; }); }
-
-    // (Day, Time, HostId, HostIsKingdomHall), for structured bindings.
-    std::tuple<DayOfWeek, TimeOfDay, Optional<Guid>, bool> Deconstruct() const {
-        return {day_, time_, hostId_, hostIsKingdomHall_};
-    }
-    // TypeName { Day = Saturday, Time = 09:00:00, HostId = , HostIsKingdomHall = True }
-    std::string ToString() const;
-    std::size_t Hash() const;
-
-    friend bool operator==(const Derived& a, const Derived& b) {
-        const HostedSlotRecord& x = a;
-        const HostedSlotRecord& y = b;
-        return x.day_ == y.day_ && x.time_ == y.time_ && x.hostId_ == y.hostId_ &&
-               x.hostIsKingdomHall_ == y.hostIsKingdomHall_;
-    }
-
-private:
-    template <class F>
-    Derived Copy(F change) const {
-        Derived copy = static_cast<const Derived&>(*this);
-        change(static_cast<HostedSlotRecord&>(copy));
-        return copy;
-    }
-
-    DayOfWeek day_;
-    TimeOfDay time_;
-    Optional<Guid> hostId_;
-    bool hostIsKingdomHall_;
-};
-
-}  // namespace detail
+#define TAVREL_FIELDS_CoFieldServiceSlot(X) \
+    X(DayOfWeek, Day)                       \
+    X(TimeOfDay, Time)                      \
+    X(Optional<Guid>, HostId)               \
+    X(bool, HostIsKingdomHall)
 
 // One meeting for field service of the visit week.
-class CoFieldServiceSlot final : public detail::HostedSlotRecord<CoFieldServiceSlot> {
-public:
-    using HostedSlotRecord::HostedSlotRecord;
+struct CoFieldServiceSlot {
+    TAVREL_FIELDS_CoFieldServiceSlot(TAVREL_MEMBER)
+
+    CoFieldServiceSlot() = default;
+    CoFieldServiceSlot(DayOfWeek day, TimeOfDay time, Optional<Guid> hostId, bool hostIsKingdomHall)
+        : Day(day), Time(time), HostId(hostId), HostIsKingdomHall(hostIsKingdomHall) {}
     static constexpr std::string_view kTypeName = "CoFieldServiceSlot";
+    // CoFieldServiceSlot { Day = Saturday, Time = 09:00:00, HostId = , HostIsKingdomHall = True }
+    std::string ToString() const;
+    std::size_t Hash() const;
+    friend bool operator==(const CoFieldServiceSlot&, const CoFieldServiceSlot&) = default;
 };
+
+#define TAVREL_FIELDS_CoPioneerMeetingSlot(X) TAVREL_FIELDS_CoFieldServiceSlot(X)
 
 // The overseer's meeting with the pioneers.
-class CoPioneerMeetingSlot final : public detail::HostedSlotRecord<CoPioneerMeetingSlot> {
-public:
-    using HostedSlotRecord::HostedSlotRecord;
+struct CoPioneerMeetingSlot {
+    TAVREL_FIELDS_CoPioneerMeetingSlot(TAVREL_MEMBER)
+
+    CoPioneerMeetingSlot() = default;
+    CoPioneerMeetingSlot(DayOfWeek day, TimeOfDay time, Optional<Guid> hostId, bool hostIsKingdomHall)
+        : Day(day), Time(time), HostId(hostId), HostIsKingdomHall(hostIsKingdomHall) {}
     static constexpr std::string_view kTypeName = "CoPioneerMeetingSlot";
+    std::string ToString() const;
+    std::size_t Hash() const;
+    friend bool operator==(const CoPioneerMeetingSlot&, const CoPioneerMeetingSlot&) = default;
 };
+
+#define TAVREL_FIELDS_CoEldersMeetingSlot(X) TAVREL_FIELDS_CoFieldServiceSlot(X)
 
 // The overseer's meeting with the elders.
-class CoEldersMeetingSlot final : public detail::HostedSlotRecord<CoEldersMeetingSlot> {
-public:
-    using HostedSlotRecord::HostedSlotRecord;
+struct CoEldersMeetingSlot {
+    TAVREL_FIELDS_CoEldersMeetingSlot(TAVREL_MEMBER)
+
+    CoEldersMeetingSlot() = default;
+    CoEldersMeetingSlot(DayOfWeek day, TimeOfDay time, Optional<Guid> hostId, bool hostIsKingdomHall)
+        : Day(day), Time(time), HostId(hostId), HostIsKingdomHall(hostIsKingdomHall) {}
     static constexpr std::string_view kTypeName = "CoEldersMeetingSlot";
+    std::string ToString() const;
+    std::size_t Hash() const;
+    friend bool operator==(const CoEldersMeetingSlot&, const CoEldersMeetingSlot&) = default;
 };
 
+#define TAVREL_FIELDS_CoLunchSlot(X) \
+    X(DayOfWeek, Day)                \
+    X(Optional<Guid>, PersonId)
+
 // Who gives the overseer lunch on one weekday.
-class CoLunchSlot final {
-public:
-    CoLunchSlot(DayOfWeek day, Optional<Guid> personId) : day_(day), personId_(personId) {}
+struct CoLunchSlot {
+    TAVREL_FIELDS_CoLunchSlot(TAVREL_MEMBER)
+
+    CoLunchSlot() = default;
+    CoLunchSlot(DayOfWeek day, Optional<Guid> personId) : Day(day), PersonId(personId) {}
     static constexpr std::string_view kTypeName = "CoLunchSlot";
-
-    DayOfWeek Day() const { return day_; }
-    const Optional<Guid>& PersonId() const { return personId_; }
-
-    CoLunchSlot WithDay(DayOfWeek v) const { return CoLunchSlot(v, personId_); }
-    CoLunchSlot WithPersonId(Optional<Guid> v) const { return CoLunchSlot(day_, v); }
-
-    std::tuple<DayOfWeek, Optional<Guid>> Deconstruct() const { return {day_, personId_}; }
     std::string ToString() const;
     std::size_t Hash() const;
     friend bool operator==(const CoLunchSlot&, const CoLunchSlot&) = default;
-
-private:
-    DayOfWeek day_;
-    Optional<Guid> personId_;
 };
+
+#define TAVREL_FIELDS_CoOutreachSlot(X) \
+    X(DayOfWeek, Day)                   \
+    X(TimeOfDay, Time)                  \
+    X(CoOutreachWith, With)             \
+    X(CoOutreachType, Type)             \
+    X(Optional<Guid>, CompanionId)      \
+    X(Optional<Guid>, TargetId)
 
 // One outreach call of the visit week. TargetId means something only for CoOutreachType::Targeted,
 // but every combination is kept as given.
-class CoOutreachSlot final {
-public:
-    CoOutreachSlot(DayOfWeek day, TimeOfDay time, CoOutreachWith with, CoOutreachType type, Optional<Guid> companionId,
-                   Optional<Guid> targetId)
-        : day_(day), time_(time), with_(with), type_(type), companionId_(companionId), targetId_(targetId) {}
+struct CoOutreachSlot {
+    TAVREL_FIELDS_CoOutreachSlot(TAVREL_MEMBER)
+
+    CoOutreachSlot() = default;
+    CoOutreachSlot(DayOfWeek day, TimeOfDay time, CoOutreachWith with, CoOutreachType type,
+                   Optional<Guid> companionId, Optional<Guid> targetId)
+        : Day(day), Time(time), With(with), Type(type), CompanionId(companionId), TargetId(targetId) {}
     static constexpr std::string_view kTypeName = "CoOutreachSlot";
-
-    DayOfWeek Day() const { return day_; }
-    TimeOfDay Time() const { return time_; }
-    CoOutreachWith With() const { return with_; }
-    CoOutreachType Type() const { return type_; }
-    const Optional<Guid>& CompanionId() const { return companionId_; }
-    const Optional<Guid>& TargetId() const { return targetId_; }
-
-    CoOutreachSlot WithDay(DayOfWeek v) const { return Copy([&](CoOutreachSlot& r) { r.day_ = v; }); }
-    CoOutreachSlot WithTime(TimeOfDay v) const { return Copy([&](CoOutreachSlot& r) { r.time_ = v; }); }
-    CoOutreachSlot WithWith(CoOutreachWith v) const { return Copy([&](CoOutreachSlot& r) { r.with_ = v; }); }
-    CoOutreachSlot WithType(CoOutreachType v) const { return Copy([&](CoOutreachSlot& r) { r.type_ = v; }); }
-    CoOutreachSlot WithCompanionId(Optional<Guid> v) const { return Copy([&](CoOutreachSlot& r) { r.companionId_ = v; }); }
-    CoOutreachSlot WithTargetId(Optional<Guid> v) const { return Copy([&](CoOutreachSlot& r) { r.targetId_ = v; }); }
-
-    std::tuple<DayOfWeek, TimeOfDay, CoOutreachWith, CoOutreachType, Optional<Guid>, Optional<Guid>> Deconstruct() const {
-        return {day_, time_, with_, type_, companionId_, targetId_};
-    }
     std::string ToString() const;
     std::size_t Hash() const;
     friend bool operator==(const CoOutreachSlot&, const CoOutreachSlot&) = default;
-
-private:
-    template <class F>
-    CoOutreachSlot Copy(F change) const {
-        CoOutreachSlot copy = *this;
-        change(copy);
-        return copy;
-    }
-
-    DayOfWeek day_;
-    TimeOfDay time_;
-    CoOutreachWith with_;
-    CoOutreachType type_;
-    Optional<Guid> companionId_;
-    Optional<Guid> targetId_;
 };
 
 #define TAVREL_FIELDS_RidedorudureEvent(X)                        \
@@ -223,6 +175,11 @@ std::string ToString(CoOutreachType type);
 
 }  // namespace tavrel::core::entities
 
+TAVREL_REFLECT(tavrel::core::entities, CoFieldServiceSlot)
+TAVREL_REFLECT(tavrel::core::entities, CoPioneerMeetingSlot)
+TAVREL_REFLECT(tavrel::core::entities, CoEldersMeetingSlot)
+TAVREL_REFLECT(tavrel::core::entities, CoLunchSlot)
+TAVREL_REFLECT(tavrel::core::entities, CoOutreachSlot)
 TAVREL_REFLECT(tavrel::core::entities, RidedorudureEvent)
 
 #define TAVREL_RECORD_HASH(Record)                                                                \

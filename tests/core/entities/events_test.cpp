@@ -32,9 +32,9 @@ TEST(VisitPlanRecordTest, EqualMembersGiveEqualRecordsAndHashes) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(std::hash<CoFieldServiceSlot>()(a), std::hash<CoFieldServiceSlot>()(b));
     EXPECT_NE(a, CoFieldServiceSlot(DayOfWeek::Saturday, TimeOfDay::FromTicks(TimeOfDay(9, 0).Ticks() + 1), std::nullopt, true));
-    EXPECT_NE(a, a.WithHostId(kHost));
-    EXPECT_NE(a, a.WithHostIsKingdomHall(false));
-    EXPECT_NE(a, a.WithDay(DayOfWeek::Friday));
+    EXPECT_NE(a, CoFieldServiceSlot(DayOfWeek::Saturday, TimeOfDay(9, 0), kHost, true));
+    EXPECT_NE(a, CoFieldServiceSlot(DayOfWeek::Saturday, TimeOfDay(9, 0), std::nullopt, false));
+    EXPECT_NE(a, CoFieldServiceSlot(DayOfWeek::Friday, TimeOfDay(9, 0), std::nullopt, true));
 }
 
 TEST(VisitPlanRecordTest, TheThreeHostedMeetingTypesStayApartInHashes) {
@@ -52,30 +52,23 @@ TEST(VisitPlanRecordTest, LunchSlotsDifferByPerson) {
     CoLunchSlot none(DayOfWeek::Friday, std::nullopt);
     CoLunchSlot someone(DayOfWeek::Friday, kHost);
     EXPECT_NE(none, someone);
-    EXPECT_EQ(none.WithPersonId(kHost), someone);
     std::unordered_set<CoLunchSlot> set = {none, someone, CoLunchSlot(DayOfWeek::Friday, kHost)};
     EXPECT_EQ(set.size(), 2u);
-    auto [day, person] = someone.Deconstruct();
-    EXPECT_EQ(day, DayOfWeek::Friday);
-    EXPECT_EQ(person, kHost);
 }
 
-TEST(VisitPlanRecordTest, AWithCopyLeavesItsSourceUnchanged) {
+TEST(VisitPlanRecordTest, ACopyComparesByItsMembers) {
     Guid target = Guid::NewGuid();
     CoOutreachSlot call(DayOfWeek::Wednesday, TimeOfDay(14, 30), CoOutreachWith::Overseer, CoOutreachType::Targeted,
                         kHost, target);
-    CoOutreachSlot spouse = call.WithWith(CoOutreachWith::Spouse);
-    EXPECT_EQ(call.With(), CoOutreachWith::Overseer);
-    EXPECT_EQ(spouse.With(), CoOutreachWith::Spouse);
+    CoOutreachSlot spouse = call;
+    spouse.With = CoOutreachWith::Spouse;
+    EXPECT_EQ(call.With, CoOutreachWith::Overseer);
     // The record does not couple the codes: a spouse's call keeps its type and target.
-    EXPECT_EQ(spouse.Type(), CoOutreachType::Targeted);
-    EXPECT_EQ(spouse.TargetId(), target);
+    EXPECT_EQ(spouse.Type, CoOutreachType::Targeted);
+    EXPECT_EQ(spouse.TargetId, target);
     EXPECT_NE(call, spouse);
-    EXPECT_EQ(spouse.WithWith(CoOutreachWith::Overseer), call);
-    auto [day, time, with, type, companion, targetId] = call.Deconstruct();
-    EXPECT_EQ(std::tuple(day, time, with, type, companion, targetId),
-              std::tuple(DayOfWeek::Wednesday, TimeOfDay(14, 30), CoOutreachWith::Overseer, CoOutreachType::Targeted,
-                         Optional<Guid>(kHost), Optional<Guid>(target)));
+    spouse.With = CoOutreachWith::Overseer;
+    EXPECT_EQ(spouse, call);
 }
 
 TEST(RidedorudureEventTypesTest, AllListsTheGeneralKindLastWithDistinctLabels) {
