@@ -117,7 +117,7 @@ std::vector<MigrationStep> BuildCatalogue() {
     steps.push_back(Chosen("Speaker", {"Phone", "Mobile", "Email", "TalkNumbers", "Privilege"}, "TalkNumbers"));  // 41
     steps.push_back(Chosen("PublicTalkMeeting", {"HostRequestStatus", "HostResponseNote"}, "HostResponseNote"));  // 42
     steps.push_back(Move("PublicTalkMeeting", "Label", "SpecialLabel"));                                        // 43
-    steps.push_back(Move(std::string(kLifeAndMinistryPartTable), "Assignment", "PartType"));                     // 44
+    steps.push_back(Move(std::string(kLifeAndMinistryPartTable), "AssignmentType", "PartType"));                     // 44
     for (const char* c : {"ChairmanNote", "OpeningPrayerNote", "ClosingPrayerNote"})
         steps.push_back(Add("LifeAndMinistryMeeting", c));  // 45-47
     steps.push_back(Add(std::string(kLifeAndMinistryPartTable), "AssigneeNote"));   // 48

@@ -70,12 +70,12 @@ protected:
         c.Execute(CreateTableSql(SchemaTable("MobileAppUser")));
         c.ExecuteScript(R"(
             ALTER TABLE "PublicTalkMeeting" ADD COLUMN "Label" TEXT;
-            ALTER TABLE "LifeAndMinistryPart" ADD COLUMN "Assignment" TEXT;
+            ALTER TABLE "LifeAndMinistryPart" ADD COLUMN "AssignmentType" TEXT;
             INSERT INTO "RidedorudureMeetingSchedule" ("EventType", "UpdatedAt", "UpdatedBy")
                 VALUES (0, 'u', 'b'), (1, 'u', 'b'), (2, 'u', 'b');
             INSERT INTO "DutyType" ("Id", "Name", "Category", "AllowedRoles", "AllowedGenders")
                 VALUES ('d0', 'n', 0, '', ''), ('d1', 'n', 1, '', ''), ('d2', 'n', 2, '', ''), ('d3', 'n', 3, '', '');
-            INSERT INTO "LifeAndMinistryPart" ("Id", "WeekStart", "Title", "Assignment")
+            INSERT INTO "LifeAndMinistryPart" ("Id", "WeekStart", "Title", "AssignmentType")
                 VALUES ('p1', '2024-03-04', 'Reading', 'Bible reading');
             INSERT INTO "PublicTalkMeeting" ("Date", "Label", "UpdatedAt", "UpdatedBy")
                 VALUES ('2024-03-10', 'Memorial', 'u', 'b');
@@ -102,8 +102,9 @@ TEST_F(MigrationTest, OldDatabaseReachesTheCurrentLayoutAndKeepsItsData) {
     for (const TableDef& t : SchemaTables()) {
         auto want = Columns(current, t.Name);
         auto got = Columns(migrated, t.Name);
-        got.erase("Label");
-        got.erase("Assignment");
+        // The older columns of the two moves stay in place.
+        if (t.Name == "PublicTalkMeeting") EXPECT_EQ(got.erase("Label"), 1u);
+        if (t.Name == "LifeAndMinistryPart") EXPECT_EQ(got.erase("AssignmentType"), 1u);
         EXPECT_EQ(got, want) << t.Name;
     }
 
