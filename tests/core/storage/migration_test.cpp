@@ -103,8 +103,12 @@ TEST_F(MigrationTest, OldDatabaseReachesTheCurrentLayoutAndKeepsItsData) {
         auto want = Columns(current, t.Name);
         auto got = Columns(migrated, t.Name);
         // The older columns of the two moves stay in place.
-        if (t.Name == "PublicTalkMeeting") EXPECT_EQ(got.erase("Label"), 1u);
-        if (t.Name == "LifeAndMinistryPart") EXPECT_EQ(got.erase("AssignmentType"), 1u);
+        if (t.Name == "PublicTalkMeeting") {
+            EXPECT_EQ(got.erase("Label"), 1u);
+        }
+        if (t.Name == "LifeAndMinistryPart") {
+            EXPECT_EQ(got.erase("AssignmentType"), 1u);
+        }
         EXPECT_EQ(got, want) << t.Name;
     }
 
