@@ -2,7 +2,9 @@
 
 #include "core/common/errors.h"
 #include "core/common/types.h"
+#include "core/storage/row_reader.h"
 #include "core/storage/row_writer.h"
+#include "core/storage/value_text.h"
 #include "core/storage/schema.h"
 
 namespace tavrel::core::storage {
@@ -70,6 +72,17 @@ TEST_F(RowWriterTest, DeleteRowsMatchesEveryGivenColumn) {
     EXPECT_EQ(DeleteRows(c, "MenuPermission", {{"@PersonId", "q"}}), 0);
     EXPECT_EQ(Count("MenuPermission"), 1);
     EXPECT_THROW(DeleteRows(c, "MenuPermission", {}), ArgumentError);
+}
+
+TEST_F(RowWriterTest, ReadFramesMapRowsInStatementOrder) {
+    UpsertRow(c, "ServiceGroup", Group("g2", "South"));
+    UpsertRow(c, "ServiceGroup", Group("g1", "North"));
+    auto name = [](const db::Reader& r) { return *ReadNullableString(r, 0); };
+    const char* sql = R"(SELECT "Name" FROM "ServiceGroup" WHERE "Id" <> @Id ORDER BY "Id")";
+    EXPECT_EQ(ReadRows(c, sql, {{"@Id", "none"}}, name), (std::vector<std::string>{"North", "South"}));
+    EXPECT_EQ(ReadFirst(c, sql, {{"@Id", "g1"}}, name), std::optional<std::string>("South"));
+    EXPECT_EQ(ReadFirst(c, R"(SELECT "Name" FROM "ServiceGroup" WHERE 0)", {}, name), std::nullopt);
+    EXPECT_FALSE(c.HasOpenStatements());
 }
 
 }  // namespace
