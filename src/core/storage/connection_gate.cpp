@@ -1,0 +1,37 @@
+#include "core/storage/connection_gate.h"
+
+#include "core/common/errors.h"
+
+namespace tavrel::core::storage {
+
+ConnectionGate& ConnectionGate::Process() {
+    static ConnectionGate gate;
+    return gate;
+}
+
+void ConnectionGate::Acquire(std::stop_token stop) {
+    if (stop.stop_requested()) throw OperationCanceledError();
+    std::unique_lock lock(mutex_);
+    if (taken_ && holder_ == std::this_thread::get_id())
+        throw InvalidOperationError(
+            "This thread already holds the repository connection; further steps must run on that connection.");
+    if (!freed_.wait(lock, stop, [this] { return !taken_; })) throw OperationCanceledError();
+    taken_ = true;
+    holder_ = std::this_thread::get_id();
+}
+
+void ConnectionGate::Release() noexcept {
+    {
+        std::lock_guard lock(mutex_);
+        taken_ = false;
+        holder_ = std::thread::id();
+    }
+    freed_.notify_one();
+}
+
+bool ConnectionGate::IsTaken() const {
+    std::lock_guard lock(mutex_);
+    return taken_;
+}
+
+}  // namespace tavrel::core::storage

@@ -1,0 +1,35 @@
+#pragma once
+// The process-wide gate of one slot: at most one repository connection is in use at a time in the whole
+// process, whichever repository object opened it. It has no owner and no time limit; a wait honours its stop
+// token. It is not re-entrant: a thread that holds it and asks again gets InvalidOperationError instead of
+// waiting for itself forever.
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+namespace tavrel::core::storage {
+
+class ConnectionGate {
+public:
+    static ConnectionGate& Process();
+
+    ConnectionGate() = default;
+    ConnectionGate(const ConnectionGate&) = delete;
+    ConnectionGate& operator=(const ConnectionGate&) = delete;
+
+    // Waits until the slot is free and takes it. OperationCanceledError when the token is triggered before or
+    // during the wait; the slot is then not taken.
+    void Acquire(std::stop_token stop = {});
+    // Frees the slot; may be called from any thread.
+    void Release() noexcept;
+    bool IsTaken() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable_any freed_;
+    bool taken_ = false;
+    std::thread::id holder_;
+};
+
+}  // namespace tavrel::core::storage

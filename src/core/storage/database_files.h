@@ -1,0 +1,16 @@
+#pragma once
+// The database file and the engine's side files next to it.
+#include <array>
+#include <filesystem>
+#include <string_view>
+
+namespace tavrel::core::storage {
+
+inline constexpr std::array<std::string_view, 3> kDatabaseSideFileSuffixes = {"-journal", "-wal", "-shm"};
+
+// Deletes the database file, then each side file, where they exist. Discard every kept handle first
+// (SqliteRidedorudureRepository::ClearAllPools). DatabaseError when a file cannot be deleted; the files after
+// it are then left alone.
+void DeleteDatabaseFiles(const std::filesystem::path& database);
+
+}  // namespace tavrel::core::storage

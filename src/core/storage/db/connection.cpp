@@ -1,0 +1,436 @@
+#include "core/storage/db/connection.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "core/common/errors.h"
+#include "core/storage/db/sqlite_internal.h"
+
+namespace tavrel::core::storage::db {
+namespace detail {
+
+void ThrowEngineError(sqlite3* db, int rc, const std::stop_token* stop) {
+    if ((rc & 0xFF) == SQLITE_INTERRUPT && stop && stop->stop_requested()) throw OperationCanceledError();
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    int code = db ? sqlite3_extended_errcode(db) : rc;
+    if ((code & 0xFF) != (rc & 0xFF)) code = rc;
+    throw DatabaseError(message, code);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::ConnectionImpl;
+using detail::StatementHandle;
+
+// Lets a running step end early when its token is triggered.
+int ProgressHandler(void* context) {
+    auto* impl = static_cast<ConnectionImpl*>(context);
+    return impl->stop && impl->stop->stop_requested() ? 1 : 0;
+}
+
+bool IsBlankSql(const char* p, const char* end) {
+    for (; p < end; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
+// Prepares the first statement of [sql, end); sets `tail` to what follows. Null for a text without statements.
+sqlite3_stmt* PrepareFirst(ConnectionImpl& impl, const char* sql, const char* end, const char** tail) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(impl.db, sql, static_cast<int>(end - sql), &stmt, tail);
+    if (rc != SQLITE_OK) {
+        if (stmt) sqlite3_finalize(stmt);
+        detail::ThrowEngineError(impl.db, rc);
+    }
+    return stmt;
+}
+
+std::unique_ptr<StatementHandle> MakeHandle(ConnectionImpl& impl, sqlite3_stmt* stmt) {
+    auto h = std::make_unique<StatementHandle>();
+    h->connection = &impl;
+    h->stmt = stmt;
+    h->bound.assign(static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)), false);
+    return h;
+}
+
+}  // namespace
+
+// ---- Statement ----
+
+Statement::Statement(std::unique_ptr<detail::StatementHandle> handle) : handle_(std::move(handle)) {}
+Statement::~Statement() = default;
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+
+void Statement::Bind(std::string_view name, const Value& value) {
+    if (!handle_) throw InvalidOperationError("The statement is not prepared.");
+    if (name.empty() || (name[0] != '@' && name[0] != ':' && name[0] != '$'))
+        throw ArgumentError(fmt::format("The parameter name '{}' lacks its prefix.", name));
+    std::string n(name);
+    int index = sqlite3_bind_parameter_index(handle_->stmt, n.c_str());
+    if (index == 0) throw ArgumentError(fmt::format("The statement has no parameter {}.", name));
+    sqlite3_stmt* s = handle_->stmt;
+    int rc = SQLITE_OK;
+    switch (value.Kind()) {
+        case ValueKind::Unset:
+            rc = sqlite3_bind_null(s, index);
+            handle_->bound[static_cast<std::size_t>(index - 1)] = false;
+            if (rc != SQLITE_OK) detail::ThrowEngineError(handle_->connection->db, rc);
+            return;
+        case ValueKind::Null: rc = sqlite3_bind_null(s, index); break;
+        case ValueKind::Integer: rc = sqlite3_bind_int64(s, index, value.AsInteger()); break;
+        case ValueKind::Real: rc = sqlite3_bind_double(s, index, value.AsReal()); break;
+        case ValueKind::Text: {
+            const std::string& t = value.AsText();
+            rc = sqlite3_bind_text64(s, index, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case ValueKind::Blob: {
+            const auto& b = value.AsBlob();
+            rc = b.empty() ? sqlite3_bind_zeroblob(s, index, 0)
+                           : sqlite3_bind_blob64(s, index, b.data(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    if (rc != SQLITE_OK) detail::ThrowEngineError(handle_->connection->db, rc);
+    handle_->bound[static_cast<std::size_t>(index - 1)] = true;
+}
+
+void Statement::Bind(const Params& params) {
+    for (const auto& [name, value] : params) Bind(name, value);
+}
+
+void Statement::ClearBindings() {
+    if (!handle_) return;
+    sqlite3_clear_bindings(handle_->stmt);
+    handle_->bound.assign(handle_->bound.size(), false);
+}
+
+int Statement::ParameterCount() const { return handle_ ? static_cast<int>(handle_->bound.size()) : 0; }
+
+bool Statement::Step(std::stop_token stop) {
+    if (!handle_) throw InvalidOperationError("The statement is not prepared.");
+    if (stop.stop_requested()) throw OperationCanceledError();
+    StatementHandle& h = *handle_;
+    if (!h.started) {
+        for (std::size_t i = 0; i < h.bound.size(); ++i)
+            if (!h.bound[i]) {
+                const char* name = sqlite3_bind_parameter_name(h.stmt, static_cast<int>(i + 1));
+                throw InvalidOperationError(
+                    fmt::format("The parameter {} has no value.", name ? name : std::to_string(i + 1)));
+            }
+        h.started = true;
+    }
+    h.connection->stop = &stop;
+    int rc = sqlite3_step(h.stmt);
+    h.connection->stop = nullptr;
+    if (rc == SQLITE_ROW) {
+        h.hasRow = true;
+        return true;
+    }
+    h.hasRow = false;
+    if (rc == SQLITE_DONE) return false;
+    try {
+        detail::ThrowEngineError(h.connection->db, rc, &stop);
+    } catch (...) {
+        sqlite3_reset(h.stmt);
+        h.started = false;
+        throw;
+    }
+}
+
+int Statement::Execute(std::stop_token stop) {
+    if (!handle_) throw InvalidOperationError("The statement is not prepared.");
+    sqlite3* db = handle_->connection->db;
+    int before = sqlite3_total_changes(db);
+    while (Step(stop)) {
+    }
+    return sqlite3_total_changes(db) - before;
+}
+
+void Statement::Reset() {
+    if (!handle_) return;
+    sqlite3_reset(handle_->stmt);
+    handle_->started = false;
+    handle_->hasRow = false;
+}
+
+int Statement::ColumnCount() const { return handle_ ? sqlite3_column_count(handle_->stmt) : 0; }
+
+std::string Statement::ColumnName(int ordinal) const {
+    if (ordinal < 0 || ordinal >= ColumnCount())
+        throw ArgumentError(fmt::format("The statement has no column {}.", ordinal));
+    const char* n = sqlite3_column_name(handle_->stmt, ordinal);
+    return n ? n : "";
+}
+
+void Statement::RequireRow(int ordinal) const {
+    if (!handle_ || !handle_->hasRow) throw InvalidOperationError("The reader stands on no row.");
+    if (ordinal < 0 || ordinal >= sqlite3_column_count(handle_->stmt))
+        throw ArgumentError(fmt::format("The row has no column {}.", ordinal));
+}
+
+void Statement::RequireValue(int ordinal) const {
+    RequireRow(ordinal);
+    if (sqlite3_column_type(handle_->stmt, ordinal) == SQLITE_NULL)
+        throw InvalidOperationError(fmt::format("The column {} holds NULL.", ordinal));
+}
+
+ValueKind Statement::ColumnKind(int ordinal) const {
+    RequireRow(ordinal);
+    switch (sqlite3_column_type(handle_->stmt, ordinal)) {
+        case SQLITE_INTEGER: return ValueKind::Integer;
+        case SQLITE_FLOAT: return ValueKind::Real;
+        case SQLITE_TEXT: return ValueKind::Text;
+        case SQLITE_BLOB: return ValueKind::Blob;
+        default: return ValueKind::Null;
+    }
+}
+
+bool Statement::IsNull(int ordinal) const { return ColumnKind(ordinal) == ValueKind::Null; }
+
+std::string Statement::GetString(int ordinal) const {
+    RequireValue(ordinal);
+    const unsigned char* t = sqlite3_column_text(handle_->stmt, ordinal);
+    int n = sqlite3_column_bytes(handle_->stmt, ordinal);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)) : std::string();
+}
+
+std::int32_t Statement::GetInt32(int ordinal) const {
+    std::int64_t v = GetInt64(ordinal);
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw FormatError(fmt::format("The column {} holds {}, outside the range of a 32-bit integer.", ordinal, v));
+    return static_cast<std::int32_t>(v);
+}
+
+std::int64_t Statement::GetInt64(int ordinal) const {
+    RequireValue(ordinal);
+    return sqlite3_column_int64(handle_->stmt, ordinal);
+}
+
+double Statement::GetDouble(int ordinal) const {
+    RequireValue(ordinal);
+    return sqlite3_column_double(handle_->stmt, ordinal);
+}
+
+Value::Blob Statement::GetBlob(int ordinal) const {
+    RequireValue(ordinal);
+    if (sqlite3_column_type(handle_->stmt, ordinal) != SQLITE_BLOB)
+        throw FormatError(fmt::format("The column {} does not hold a blob.", ordinal));
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(handle_->stmt, ordinal));
+    int n = sqlite3_column_bytes(handle_->stmt, ordinal);
+    return p ? Value::Blob(p, p + n) : Value::Blob();
+}
+
+Value Statement::GetValue(int ordinal) const {
+    switch (ColumnKind(ordinal)) {
+        case ValueKind::Integer: return Value(static_cast<long long>(sqlite3_column_int64(handle_->stmt, ordinal)));
+        case ValueKind::Real: return Value(sqlite3_column_double(handle_->stmt, ordinal));
+        case ValueKind::Text: return Value(GetString(ordinal));
+        case ValueKind::Blob: return Value(GetBlob(ordinal));
+        default: return Value(Null);
+    }
+}
+
+std::string_view Statement::Sql() const {
+    if (!handle_) return {};
+    const char* s = sqlite3_sql(handle_->stmt);
+    return s ? std::string_view(s) : std::string_view();
+}
+
+// ---- Connection ----
+
+Connection::Connection() = default;
+Connection::Connection(std::unique_ptr<detail::ConnectionImpl> impl) : impl_(std::move(impl)) {}
+Connection::~Connection() = default;
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
+
+detail::ConnectionImpl& Connection::Impl() const {
+    if (!impl_ || !impl_->db) throw InvalidOperationError("The connection is not open.");
+    return *impl_;
+}
+
+Connection Connection::OpenEncrypted(const std::filesystem::path& path, std::string_view passphrase,
+                                     const OpenOptions& options) {
+    if (passphrase.empty()) throw ArgumentError("An encrypted database needs a passphrase.");
+    return OpenImpl(path, passphrase, true, options);
+}
+
+Connection Connection::OpenPlain(const std::filesystem::path& path, const OpenOptions& options) {
+    return OpenImpl(path, {}, false, options);
+}
+
+Connection Connection::OpenImpl(const std::filesystem::path& path, std::string_view passphrase, bool encrypted,
+                                const OpenOptions& options) {
+    auto impl = std::make_unique<ConnectionImpl>();
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.Create && !options.ReadOnly) flags |= SQLITE_OPEN_CREATE;
+    std::string file = path.string();
+    int rc = sqlite3_open_v2(file.c_str(), &impl->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc);
+        throw DatabaseError(fmt::format("Cannot open the database file {}: {}", file, message), rc);
+    }
+    sqlite3_extended_result_codes(impl->db, 1);
+    if (encrypted) {
+        rc = sqlite3_key_v2(impl->db, "main", passphrase.data(), static_cast<int>(passphrase.size()));
+        if (rc != SQLITE_OK) throw DatabaseError("The database key could not be applied.", rc);
+    }
+    sqlite3_busy_timeout(impl->db, options.BusyTimeoutMilliseconds);
+    sqlite3_progress_handler(impl->db, 1000, &ProgressHandler, impl.get());
+
+    // Read the schema once: with a wrong key, or over a file that is not encrypted, this is where it fails.
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(impl->db, "SELECT count(*) FROM sqlite_master", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) rc = SQLITE_OK;
+    }
+    if (check) sqlite3_finalize(check);
+    if (rc != SQLITE_OK) {
+        int code = sqlite3_extended_errcode(impl->db);
+        std::string message = sqlite3_errmsg(impl->db);
+        if ((code & 0xFF) == SQLITE_NOTADB)
+            message = encrypted ? "The database cannot be read: it is not encrypted with this key, or it is not a "
+                                  "database."
+                                : "The file is not a database.";
+        throw DatabaseError(message, code ? code : rc);
+    }
+    return Connection(std::move(impl));
+}
+
+bool Connection::IsOpen() const { return impl_ && impl_->db; }
+
+void Connection::Close() noexcept {
+    if (impl_) impl_->Close();
+}
+
+Statement Connection::Prepare(std::string_view sql) {
+    ConnectionImpl& impl = Impl();
+    const char* begin = sql.data();
+    const char* end = begin + sql.size();
+    const char* tail = nullptr;
+    sqlite3_stmt* stmt = PrepareFirst(impl, begin, end, &tail);
+    if (!stmt) throw ArgumentError("The text holds no statement.");
+    Statement result(MakeHandle(impl, stmt));
+    if (tail && !IsBlankSql(tail, end)) {
+        const char* rest = nullptr;
+        sqlite3_stmt* more = PrepareFirst(impl, tail, end, &rest);
+        if (more) {
+            sqlite3_finalize(more);
+            throw ArgumentError("The text holds more than one statement.");
+        }
+    }
+    return result;
+}
+
+int Connection::Execute(std::string_view sql, const Params& params, std::stop_token stop) {
+    if (stop.stop_requested()) throw OperationCanceledError();
+    Statement s = Prepare(sql);
+    s.Bind(params);
+    return s.Execute(stop);
+}
+
+void Connection::ExecuteScript(std::string_view sql, std::stop_token stop) {
+    ConnectionImpl& impl = Impl();
+    const char* p = sql.data();
+    const char* end = p + sql.size();
+    while (p < end && !IsBlankSql(p, end)) {
+        if (stop.stop_requested()) throw OperationCanceledError();
+        const char* tail = nullptr;
+        sqlite3_stmt* stmt = PrepareFirst(impl, p, end, &tail);
+        if (!stmt) break;  // only comments remain
+        Statement s(MakeHandle(impl, stmt));
+        s.Execute(stop);
+        p = tail;
+    }
+}
+
+Value Connection::Scalar(std::string_view sql, const Params& params, std::stop_token stop) {
+    Statement s = Query(sql, params, stop);
+    if (!s.Step(stop) || s.ColumnCount() == 0) return Value(Null);
+    return s.GetValue(0);
+}
+
+Statement Connection::Query(std::string_view sql, const Params& params, std::stop_token stop) {
+    if (stop.stop_requested()) throw OperationCanceledError();
+    Statement s = Prepare(sql);
+    s.Bind(params);
+    return s;
+}
+
+Transaction Connection::BeginTransaction(std::stop_token stop) { return Transaction(*this, stop); }
+
+bool Connection::ColumnExists(std::string_view table, std::string_view column, std::stop_token stop) {
+    if (stop.stop_requested()) throw OperationCanceledError();
+    ConnectionImpl& impl = Impl();
+    std::string t(table), c(column);
+    int rc = sqlite3_table_column_metadata(impl.db, "main", t.c_str(), c.c_str(), nullptr, nullptr, nullptr,
+                                           nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    if (rc == SQLITE_ERROR) return false;  // no such table or column
+    detail::ThrowEngineError(impl.db, rc);
+}
+
+bool Connection::InTransaction() const { return sqlite3_get_autocommit(Impl().db) == 0; }
+
+bool Connection::HasOpenStatements() const { return sqlite3_next_stmt(Impl().db, nullptr) != nullptr; }
+
+std::int64_t Connection::LastInsertRowId() const { return sqlite3_last_insert_rowid(Impl().db); }
+
+// ---- Transaction ----
+
+Transaction::Transaction(Connection& connection, std::stop_token stop) {
+    detail::ConnectionImpl& impl = connection.Impl();
+    if (connection.InTransaction()) {
+        std::string name = fmt::format("tavrel_sp{}", ++impl.savepointCounter);
+        connection.Execute("SAVEPOINT " + name, {}, stop);
+        savepoint_ = std::move(name);
+    } else {
+        connection.Execute("BEGIN IMMEDIATE", {}, stop);
+    }
+    connection_ = &connection;
+}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : connection_(std::exchange(other.connection_, nullptr)), savepoint_(std::move(other.savepoint_)) {}
+
+Transaction::~Transaction() { Rollback(); }
+
+void Transaction::Commit(std::stop_token stop) {
+    if (!connection_) throw InvalidOperationError("The transaction is no longer active.");
+    connection_->Execute(savepoint_.empty() ? std::string("COMMIT") : "RELEASE " + savepoint_, {}, stop);
+    connection_ = nullptr;
+}
+
+void Transaction::Rollback() noexcept {
+    if (!connection_) return;
+    Connection* c = std::exchange(connection_, nullptr);
+    if (!c->IsOpen()) return;
+    sqlite3* db = c->impl_->db;
+    // Failures are ignored: the engine may already have rolled back on its own after an error.
+    if (savepoint_.empty()) {
+        if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        std::string sql = "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_;
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char ch : name) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace tavrel::core::storage::db

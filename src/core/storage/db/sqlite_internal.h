@@ -1,0 +1,46 @@
+#pragma once
+// Private to the db layer: the engine handles behind Connection and Statement.
+#include <sqlcipher/sqlite3.h>
+
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+namespace tavrel::core::storage::db::detail {
+
+struct ConnectionImpl {
+    sqlite3* db = nullptr;
+    // The token of the step that is running, read by the progress handler.
+    const std::stop_token* stop = nullptr;
+    int savepointCounter = 0;
+
+    ConnectionImpl() = default;
+    ConnectionImpl(const ConnectionImpl&) = delete;
+    ConnectionImpl& operator=(const ConnectionImpl&) = delete;
+    ~ConnectionImpl() { Close(); }
+    void Close() noexcept {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+};
+
+struct StatementHandle {
+    ConnectionImpl* connection = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<bool> bound;  // one flag per parameter, index 0 is parameter 1
+    bool started = false;
+    bool hasRow = false;
+
+    StatementHandle() = default;
+    StatementHandle(const StatementHandle&) = delete;
+    StatementHandle& operator=(const StatementHandle&) = delete;
+    ~StatementHandle() {
+        if (stmt) sqlite3_finalize(stmt);
+    }
+};
+
+// Throws the error of a failed call: OperationCanceledError for an interrupt that the token asked for,
+// DatabaseError with the engine's message and extended code otherwise.
+[[noreturn]] void ThrowEngineError(sqlite3* db, int rc, const std::stop_token* stop = nullptr);
+
+}  // namespace tavrel::core::storage::db::detail

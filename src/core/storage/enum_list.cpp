@@ -1,0 +1,63 @@
+#include "core/storage/enum_list.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+namespace tavrel::core::storage {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+std::string EncodeEnumCodes(std::span<const std::int32_t> codes) {
+    std::string out;
+    char buf[16];
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (i) out += ',';
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, codes[i]);
+        out.append(buf, end);
+    }
+    return out;
+}
+
+std::int32_t ParseInvariantInt32(std::string_view text) {
+    std::size_t pos = 0, n = text.size();
+    while (pos < n && IsSpace(text[pos])) ++pos;
+    bool negative = false;
+    if (pos < n && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+    std::size_t digitsStart = pos;
+    std::int64_t value = 0;
+    bool tooLarge = false;
+    for (; pos < n && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+        if (!tooLarge) {
+            value = value * 10 + (text[pos] - '0');
+            if (value > 2147483648LL) tooLarge = true;
+        }
+    }
+    bool hasDigits = pos > digitsStart;
+    while (pos < n && IsSpace(text[pos])) ++pos;
+    if (!hasDigits || pos != n)
+        throw FormatError(fmt::format("'{}' is not an integer.", text));
+    if (negative) value = -value;
+    if (tooLarge || value > INT32_MAX || value < INT32_MIN)
+        throw ArgumentError(fmt::format("'{}' is outside the range of a 32-bit integer.", text));
+    return static_cast<std::int32_t>(value);
+}
+
+std::vector<std::int32_t> DecodeEnumCodes(std::string_view text) {
+    std::vector<std::int32_t> out;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = text.find(',', start);
+        std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                                                   : comma - start);
+        out.push_back(ParseInvariantInt32(part));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace tavrel::core::storage

@@ -1,0 +1,37 @@
+#include "core/storage/gated_connection.h"
+
+#include "core/storage/connection_gate.h"
+#include "core/storage/connection_pool.h"
+
+namespace tavrel::core::storage {
+
+GatedSqliteConnection::GatedSqliteConnection(db::Connection connection, ConnectionGate& gate,
+                                             std::shared_ptr<ConnectionPool> pool, std::uint64_t generation)
+    : connection_(std::move(connection)), gate_(&gate), pool_(std::move(pool)), generation_(generation) {}
+
+GatedSqliteConnection::GatedSqliteConnection(GatedSqliteConnection&& other) noexcept
+    : connection_(std::move(other.connection_)),
+      gate_(other.gate_),
+      pool_(std::move(other.pool_)),
+      generation_(other.generation_),
+      keep_(other.keep_),
+      disposed_(other.disposed_.exchange(1)),
+      released_(other.released_.exchange(1)) {}
+
+GatedSqliteConnection::~GatedSqliteConnection() { Dispose(); }
+
+void GatedSqliteConnection::Dispose() noexcept {
+    // Only the first disposal closes and releases, so the gate is never free while the connection still closes.
+    if (disposed_.exchange(1) != 0) return;
+    if (pool_ && keep_)
+        pool_->Return(std::move(connection_), generation_);
+    else
+        connection_.Close();
+    ReleaseGate();
+}
+
+void GatedSqliteConnection::ReleaseGate() noexcept {
+    if (released_.exchange(1) == 0 && gate_) gate_->Release();
+}
+
+}  // namespace tavrel::core::storage

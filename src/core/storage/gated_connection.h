@@ -1,0 +1,48 @@
+#pragma once
+// The connection that SqliteRidedorudureRepository::Open hands out: the database connection together with
+// the process-wide gate it holds. Disposing it (explicitly, or by destruction) first closes the connection (or
+// hands its handle back to the repository's pool) and then gives the gate back, exactly once however often and
+// from however many threads it is disposed.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/storage/db/connection.h"
+
+namespace tavrel::core::storage {
+
+class ConnectionGate;
+class ConnectionPool;
+
+class GatedSqliteConnection {
+public:
+    GatedSqliteConnection(db::Connection connection, ConnectionGate& gate, std::shared_ptr<ConnectionPool> pool,
+                          std::uint64_t generation);
+    ~GatedSqliteConnection();
+    GatedSqliteConnection(GatedSqliteConnection&& other) noexcept;
+    GatedSqliteConnection& operator=(GatedSqliteConnection&&) = delete;
+    GatedSqliteConnection(const GatedSqliteConnection&) = delete;
+    GatedSqliteConnection& operator=(const GatedSqliteConnection&) = delete;
+
+    db::Connection& Db() { return connection_; }
+    db::Connection& operator*() { return connection_; }
+    db::Connection* operator->() { return &connection_; }
+
+    // Closes (or pools) the connection, then gives the gate back. Later calls do nothing.
+    void Dispose() noexcept;
+    // Gives the gate back once; every later call does nothing.
+    void ReleaseGate() noexcept;
+    // The handle is closed on disposal instead of being kept for the next open.
+    void Discard() noexcept { keep_ = false; }
+
+private:
+    db::Connection connection_;
+    ConnectionGate* gate_ = nullptr;
+    std::shared_ptr<ConnectionPool> pool_;
+    std::uint64_t generation_ = 0;
+    bool keep_ = true;
+    std::atomic<int> disposed_{0};
+    std::atomic<int> released_{0};
+};
+
+}  // namespace tavrel::core::storage

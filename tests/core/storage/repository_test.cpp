@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "core/common/errors.h"
+#include "core/storage/connection_gate.h"
+#include "core/storage/database_files.h"
+#include "core/storage/repository.h"
+#include "core/storage/row_writer.h"
+#include "core/storage/schema.h"
+#include "storage_test_support.h"
+
+namespace tavrel::core::storage {
+namespace {
+
+using test::MakeKey;
+
+class RepositoryTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SqliteRidedorudureRepository> Make(std::uint8_t keySeed = 1, bool option = true) {
+        auto key = MakeKey(keySeed);
+        return std::make_unique<SqliteRidedorudureRepository>(file, key, option);
+    }
+    bool GateTaken() const { return ConnectionGate::Process().IsTaken(); }
+
+    tavrel::test::TempDir dir;
+    std::filesystem::path file = dir / "tavrel.db";
+};
+
+TEST_F(RepositoryTest, KeyMustHaveExactly32Bytes) {
+    for (std::size_t length : {0u, 31u, 33u}) {
+        std::vector<std::uint8_t> key(length, 7);
+        try {
+            SqliteRidedorudureRepository repo(file, key, true);
+            FAIL() << length;
+        } catch (const ArgumentError& e) {
+            std::string m = e.what();
+            EXPECT_NE(m.find("32"), std::string::npos) << m;
+            EXPECT_NE(m.find(std::to_string(length)), std::string::npos) << m;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(RepositoryTest, PassphraseIsTheKeyInUpperCaseHexadecimal) {
+    std::array<std::uint8_t, 32> key{};
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(0xA0 + i);
+    key[0] = 0x0F;
+    key[31] = 0xF0;
+    std::string p = test::PassphraseOf(key);
+    ASSERT_EQ(p.size(), 64u);
+    EXPECT_EQ(p.substr(0, 6), "0FA1A2");
+    EXPECT_EQ(p.substr(60), "BEF0");
+    EXPECT_EQ(p.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
+TEST_F(RepositoryTest, CreatesAnEncryptedDatabaseInWalModeAndReopensIt) {
+    {
+        auto repo = Make();
+        repo->Initialize();
+        auto c = repo->Open();
+        UpsertRow(*c, "ServiceGroup",
+                  {{"@Id", "g1"}, {"@Name", "North"}, {"@CreatedAt", "c"}, {"@UpdatedAt", "u"}});
+        EXPECT_EQ(c->Scalar("PRAGMA journal_mode").AsText(), "wal");
+        EXPECT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+    }
+    SqliteRidedorudureRepository::ClearAllPools();
+    EXPECT_NE(test::FirstBytes(file, 16).rfind("SQLite format 3", 0), 0u);
+
+    auto again = Make();
+    again->Initialize();
+    auto c = again->Open();
+    EXPECT_EQ(c->Scalar("SELECT \"Name\" FROM \"ServiceGroup\" WHERE \"Id\" = 'g1'").AsText(), "North");
+}
+
+TEST_F(RepositoryTest, WrongKeyFailsCleanlyWithoutTheKeyInTheMessageAndFreesTheGate) {
+    Make(1)->Initialize();
+    SqliteRidedorudureRepository::ClearAllPools();
+    auto wrong = Make(2);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            wrong->Initialize();
+            FAIL() << "opened with the wrong key";
+        } catch (const DatabaseError& e) {
+            std::string m = e.what();
+            EXPECT_FALSE(m.empty());
+            EXPECT_EQ(m.find(test::PassphraseOf(MakeKey(1))), std::string::npos);
+            EXPECT_EQ(m.find(test::PassphraseOf(MakeKey(2))), std::string::npos);
+        }
+        EXPECT_FALSE(GateTaken());
+    }
+    auto right = Make(1);
+    auto c = right->Open();
+    EXPECT_TRUE(c->ColumnExists("Person", "Id"));
+}
+
+TEST_F(RepositoryTest, OpenTimeStatementCarriesTheOptionalPartOnlyWhenSet) {
+    auto without = Make(1, false);
+    EXPECT_EQ(without->OpenTimeStatement(), SqliteRidedorudureRepository::kOpenTimeText);
+    without->Initialize();
+    EXPECT_NE(without->Open()->Scalar("PRAGMA journal_mode").AsText(), "wal");
+
+    auto with = Make(1, true);
+    EXPECT_EQ(with->OpenTimeStatement(), std::string(SqliteRidedorudureRepository::kOpenTimeText) +
+                                             std::string(SqliteRidedorudureRepository::kOpenTimeOptionText));
+    EXPECT_EQ(with->Open()->Scalar("PRAGMA journal_mode").AsText(), "wal");
+}
+
+TEST_F(RepositoryTest, NeverMoreThanOneConnectionAtATime) {
+    auto a = Make();
+    auto b = Make();  // a second repository shares the gate
+    a->Initialize();
+    std::atomic<int> inside{0}, most{0};
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            auto& repo = t % 2 ? *a : *b;
+            for (int i = 0; i < 20; ++i) {
+                auto c = repo.Open();
+                int now = ++inside;
+                int seen = most.load();
+                while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                }
+                c->Scalar("SELECT count(*) FROM \"Person\"");
+                --inside;
+            }
+        });
+    threads.clear();
+    EXPECT_EQ(most.load(), 1);
+    EXPECT_FALSE(GateTaken());
+}
+
+TEST_F(RepositoryTest, CancelledWaitLeavesTheHolderAlone) {
+    auto repo = Make();
+    repo->Initialize();
+    auto held = repo->Open();
+    std::stop_source stop;
+    std::atomic<bool> cancelled{false};
+    std::jthread waiter([&] {
+        try {
+            repo->Open(stop.get_token());
+        } catch (const OperationCanceledError&) {
+            cancelled = true;
+        }
+    });
+    stop.request_stop();
+    waiter.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(GateTaken());
+    EXPECT_EQ(held->Scalar("SELECT 1").AsInteger(), 1);
+    held.Dispose();
+    EXPECT_FALSE(GateTaken());
+
+    std::stop_source already;
+    already.request_stop();
+    EXPECT_THROW(repo->Open(already.get_token()), OperationCanceledError);
+    EXPECT_FALSE(GateTaken());
+}
+
+TEST_F(RepositoryTest, DisposingTwiceReleasesTheGateOnce) {
+    auto repo = Make();
+    repo->Initialize();
+    auto first = repo->Open();
+    first.Dispose();
+    first.Dispose();
+    first.ReleaseGate();
+    auto second = repo->Open();
+    first.Dispose();  // must not free the gate that the second connection holds
+    first.ReleaseGate();
+    EXPECT_TRUE(GateTaken());
+    second.Dispose();
+    EXPECT_FALSE(GateTaken());
+}
+
+TEST_F(RepositoryTest, ANestedOpenOnTheHoldingThreadFailsInsteadOfWaitingForever) {
+    auto repo = Make();
+    repo->Initialize();
+    auto held = repo->Open();
+    EXPECT_THROW(repo->Open(), InvalidOperationError);
+    EXPECT_TRUE(GateTaken());
+    EXPECT_EQ(held->Scalar("SELECT 2").AsInteger(), 2);
+}
+
+TEST_F(RepositoryTest, InitializeSeedsTheClockWithTheGreatestStoredValue) {
+    auto repo = Make();
+    repo->Initialize();
+    EXPECT_EQ(repo->Clock().Current(), 0);
+    const std::int64_t m = (std::int64_t{1} << 62) + 5;  // far ahead of the wall clock
+    {
+        auto c = repo->Open();
+        c->Execute("INSERT INTO sync_state VALUES ('Person', 'a', 100, 'x')");
+        c->Execute("INSERT INTO sync_tombstone VALUES ('Person', 'b', @m, 'x')", {{"@m", m}});
+        c->Execute("INSERT INTO sync_outbox VALUES ('Person', 'c', 'Upsert', 7, 'x', 't', NULL)");
+    }
+    auto fresh = Make();
+    fresh->Initialize();
+    EXPECT_EQ(fresh->Clock().Current(), m);
+    EXPECT_GT(fresh->Clock().Next(), m);
+    fresh->Initialize();
+    EXPECT_GT(fresh->Clock().Current(), m);
+}
+
+TEST_F(RepositoryTest, FailedMigrationReachesTheCallerAndFreesTheGate) {
+    {
+        auto raw = test::OpenRaw(file, MakeKey(1));
+        // Older layouts, and a view where step 5 must add a column: that fails.
+        raw.ExecuteScript(R"(CREATE TABLE "PublicTalkMeeting" ("Date" TEXT NOT NULL PRIMARY KEY);
+                             CREATE TABLE "Person" ("Id" TEXT NOT NULL PRIMARY KEY);
+                             CREATE VIEW "Territory" AS SELECT 1 AS "Id";)");
+    }
+    auto repo = Make();
+    EXPECT_THROW(repo->Initialize(), DatabaseError);
+    EXPECT_FALSE(GateTaken());
+    EXPECT_EQ(repo->Clock().Current(), 0);
+    auto c = repo->Open();
+    EXPECT_TRUE(c->ColumnExists("PublicTalkMeeting", "HostRequestId"));  // steps before the failure stay
+    EXPECT_FALSE(c->ColumnExists("Person", "FirstName"));               // steps after it never ran
+}
+
+TEST_F(RepositoryTest, ClearingThePoolsLetsTheFilesBeDeleted) {
+    auto repo = Make();
+    repo->Initialize();
+    repo->Checkpoint();
+    SqliteRidedorudureRepository::ClearAllPools();
+    DeleteDatabaseFiles(file);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(file.string() + suffix)) << suffix;
+    repo->Initialize();  // a fresh, empty database with the same key
+    EXPECT_TRUE(repo->Open()->ColumnExists("Person", "Longitude"));
+}
+
+TEST_F(RepositoryTest, StampingIsSuppressedOnlyForTheThreadThatAskedUntilDisposed) {
+    auto repo = Make();
+    EXPECT_FALSE(repo->IsStampingSuppressed());
+    {
+        auto s = repo->SuppressSyncStamping();
+        EXPECT_TRUE(repo->IsStampingSuppressed());
+        bool other = true;
+        std::jthread([&] { other = repo->IsStampingSuppressed(); }).join();
+        EXPECT_FALSE(other);
+        auto second = repo->SuppressSyncStamping();
+        second.Dispose();
+        EXPECT_FALSE(repo->IsStampingSuppressed());  // one switch, not a count
+        s.Dispose();
+    }
+    EXPECT_FALSE(repo->IsStampingSuppressed());
+}
+
+}  // namespace
+}  // namespace tavrel::core::storage
