@@ -103,6 +103,10 @@ std::string TimeOfDay::ToString() const {
     return s;
 }
 
+std::string TimeOfDay::ToFixedString() const {
+    return fmt::format("{:02d}:{:02d}:{:02d}.{}", Hour(), Minute(), Second(), FractionText(FractionTicks(), false));
+}
+
 Instant::Instant(std::int64_t localTicks, std::int32_t offsetMinutes) : ticks_(localTicks), offsetMinutes_(offsetMinutes) {
     if (offsetMinutes < -14 * 60 || offsetMinutes > 14 * 60) throw ArgumentError("The offset is out of range.");
     if (localTicks < 0 || localTicks > kMaxTicks) throw ArgumentError("The instant is out of range.");

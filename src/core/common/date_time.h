@@ -84,6 +84,7 @@ public:
     std::int64_t FractionTicks() const { return ticks_ % kTicksPerSecond; }
     TimeSpan ToTimeSpan() const { return TimeSpan(ticks_); }
     std::string ToString() const;  // HH:mm:ss, or HH:mm:ss.fffffff with a fraction
+    std::string ToFixedString() const;  // HH:mm:ss.fffffff always: the stored and key form
 
     friend constexpr bool operator==(TimeOfDay, TimeOfDay) = default;
     friend constexpr auto operator<=>(TimeOfDay, TimeOfDay) = default;

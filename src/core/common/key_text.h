@@ -15,7 +15,7 @@ namespace tavrel {
 // The stored text of each kind of key part: lower-case D form, yyyy-MM-dd, HH:mm:ss[.fffffff], decimal.
 inline std::string KeyPart(const Guid& g) { return g.ToString(); }
 inline std::string KeyPart(Date d) { return d.ToIsoString(); }
-inline std::string KeyPart(TimeOfDay t) { return t.ToString(); }
+inline std::string KeyPart(TimeOfDay t) { return t.ToFixedString(); }
 inline std::string KeyPart(std::int32_t n) { return std::to_string(n); }
 inline std::string KeyPart(std::string_view s) { return std::string(s); }
 

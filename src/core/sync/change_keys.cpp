@@ -1,5 +1,6 @@
 #include "core/sync/change_keys.h"
 
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -115,7 +116,7 @@ const ReplicatedType& ReplicatedTypeOf(std::string_view entityType) {
 
 std::string KeyPartText(const Guid& g) { return g.ToString(); }
 std::string KeyPartText(Date d) { return d.ToIsoString(); }
-std::string KeyPartText(TimeOfDay t) { return t.ToString(); }
+std::string KeyPartText(TimeOfDay t) { return t.ToFixedString(); }
 std::string KeyPartText(std::int32_t n) { return std::to_string(n); }
 
 std::vector<std::string> SplitKey(std::string_view entityId, const ReplicatedType& type) {
@@ -151,9 +152,9 @@ Date ParseDatePart(std::string_view s) {
 
 TimeOfDay ParseTimePart(std::string_view s) {
     int h, m, sec, f = 0;
-    bool ok = (s.size() == 8 || s.size() == 16) && s[2] == ':' && s[5] == ':' && Digits(s, 0, 2, h) &&
+    bool ok = s.size() == 16 && s[2] == ':' && s[5] == ':' && Digits(s, 0, 2, h) &&
               Digits(s, 3, 2, m) && Digits(s, 6, 2, sec) && h < 24 && m < 60 && sec < 60;
-    if (ok && s.size() == 16) ok = s[8] == '.' && Digits(s, 9, 7, f);
+    if (ok) ok = s[8] == '.' && Digits(s, 9, 7, f);
     if (!ok) BadPart("a time of day", s);
     return TimeOfDay(h, m, sec, f);
 }

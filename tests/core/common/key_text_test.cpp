@@ -13,7 +13,7 @@ namespace {
 TEST(KeyTextTest, JoinsStoredFormsInOrder) {
     Guid g = Guid::Parse("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
     EXPECT_EQ(JoinKey(g, Date(2026, 3, 7), TimeOfDay(7, 5), 3, "x"),
-              "0f8fad5b-d9cb-469f-a165-70867728950e|2026-03-07|07:05:00|3|x");
+              "0f8fad5b-d9cb-469f-a165-70867728950e|2026-03-07|07:05:00.0000000|3|x");
     EXPECT_EQ(JoinKey(Date(2026, 3, 7)), "2026-03-07");
 }
 

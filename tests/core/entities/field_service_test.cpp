@@ -35,7 +35,7 @@ TEST(FieldServiceAssignmentTest, KeyTextIsTheStoredDateAndTimeJoinedByABar) {
     FieldServiceAssignment a;
     a.Date = Date(2026, 3, 7);
     a.StartTime = TimeOfDay(9, 30);
-    EXPECT_EQ(a.KeyText(), "2026-03-07|09:30:00");
+    EXPECT_EQ(a.KeyText(), "2026-03-07|09:30:00.0000000");
     EXPECT_EQ(FieldServiceAssignment::KeyText(Date(1, 1, 1), TimeOfDay(23, 59, 59, 5'000'000)),
               "0001-01-01|23:59:59.5000000");
     EXPECT_NE(FieldServiceAssignment::KeyText(a.Date, TimeOfDay(9, 0)), a.KeyText());

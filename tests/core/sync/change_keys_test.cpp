@@ -51,7 +51,7 @@ TEST(ChangeKeysTest, EntitiesFormTheirKeysAndActorsFromTheirMembers) {
 TEST(ChangeKeysTest, ASaveAndADeleteByArgumentsMeetOnOneKey) {
     MeetingKey m{Date(2025, 3, 14), TimeOfDay(9, 30), kB};
     const auto& assignment = ReplicatedTypeOf("FieldServiceAssignment");
-    EXPECT_EQ(ChangeKeyOf(m, assignment), "2025-03-14|09:30:00");
+    EXPECT_EQ(ChangeKeyOf(m, assignment), "2025-03-14|09:30:00.0000000");
     EXPECT_EQ(ChangeKeyOf(m, assignment), MakeKey(Date(2025, 3, 14), TimeOfDay(9, 30)));
     EXPECT_EQ(ActorOf(m, assignment), kB);
 
@@ -81,7 +81,7 @@ TEST(ChangeKeysTest, KeysSplitBackIntoTheirParts) {
 TEST(ChangeKeysTest, PartsParseOnlyInTheirForms) {
     EXPECT_EQ(ParseGuidPart("{3F0C9A52-6B1E-4D7A-8C35-0E91B2F4A6D8}"), kA);
     EXPECT_EQ(ParseDatePart("2025-03-14"), Date(2025, 3, 14));
-    EXPECT_EQ(ParseTimePart("09:30:00"), TimeOfDay(9, 30));
+    EXPECT_EQ(ParseTimePart("09:30:00.0000000"), TimeOfDay(9, 30));
     EXPECT_EQ(ParseTimePart("09:30:00.2500000"), TimeOfDay(9, 30, 0, 2'500'000));
     EXPECT_EQ(ParseTimePart(KeyPartText(TimeOfDay(23, 59, 59, 1))), TimeOfDay(23, 59, 59, 1));
     EXPECT_EQ(ParseIntegerPart(" -12 "), -12);
@@ -91,7 +91,7 @@ TEST(ChangeKeysTest, PartsParseOnlyInTheirForms) {
     for (auto s : badGuids) EXPECT_THROW(ParseGuidPart(s), FormatError) << s;
     const char* badDates[] = {"2025-3-14", "2025-02-30", "14.03.2025", "2025-03-14 "};
     for (auto s : badDates) EXPECT_THROW(ParseDatePart(s), FormatError) << s;
-    const char* badTimes[] = {"9:30:00", "09:30", "24:00:00", "09:30:00.25", "09:30:00 "};
+    const char* badTimes[] = {"9:30:00", "09:30", "09:30:00", "24:00:00", "09:30:00.25", "09:30:00 "};
     for (auto s : badTimes) EXPECT_THROW(ParseTimePart(s), FormatError) << s;
     const char* badIntegers[] = {"", "1.0", "2147483648", "+-1", "-", "1 2", "0x1"};
     for (auto s : badIntegers) EXPECT_THROW(ParseIntegerPart(s), FormatError) << s;
