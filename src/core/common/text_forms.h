@@ -29,4 +29,8 @@ inline constexpr std::string_view kWeekPublishStateIdPrefix = "WeekPublishState:
 // The title of the cleaning rota wherever it is shown (schedule module label, menu, overview heading).
 inline constexpr std::string_view kCleaningTitle = "Cleaning";
 
+// Privilege labels of the people and groups lists (privilege codes 4 and 3), also names of two permission roles.
+inline constexpr std::string_view kElderLabel = "Elder";
+inline constexpr std::string_view kMinisterialServantLabel = "Ministerial Servant";
+
 }  // namespace tavrel
