@@ -26,6 +26,7 @@
 #include "core/storage/gated_connection.h"
 #include "core/storage/migration.h"
 #include "core/sync/hlc_clock.h"
+#include "core/sync/sync_json.h"
 
 namespace tavrel::core::storage {
 
@@ -93,6 +94,13 @@ public:
     StampSuppression SuppressSyncStamping();
     // Whether change stamping is suspended for the calling thread.
     bool IsStampingSuppressed() const;
+    // Change stamps, on the calling operation's connection (and inside its transaction, if it has one),
+    // right after the operation's own statement. An upsert stamp marks the key live and queues the entity's
+    // payload; a delete stamp marks it deleted. While stamping is suppressed for this thread they do nothing.
+    void StampUpsert(db::Connection& connection, std::string_view entityType, std::string_view entityId,
+                     const Guid& actor, std::stop_token stop = {}, sync::EntityRef entity = {});
+    void StampDelete(db::Connection& connection, std::string_view entityType, std::string_view entityId,
+                     const Guid& actor, std::stop_token stop = {});
     // The greatest clock value held by the change records, 0 when there is none.
     static std::int64_t ReadMaxHlc(db::Connection& connection, std::stop_token stop = {});
 
