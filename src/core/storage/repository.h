@@ -15,16 +15,21 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "core/entities/duties.h"
 #include "core/storage/database_key.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/duties_store.h"
 #include "core/storage/gated_connection.h"
 #include "core/storage/migration.h"
+#include "core/storage/permission_reads.h"
+#include "core/storage/permissions_store.h"
 #include "core/sync/hlc_clock.h"
 #include "core/sync/sync_json.h"
 
@@ -34,7 +39,7 @@ class ConnectionPool;
 
 // The store interface that pages, services, printers, seeders and sync adapters use; each store family
 // declares its operations here.
-class IRidedorudureRepository {
+class IRidedorudureRepository : public IPermissionReads, public IDutiesStore, public IPermissionsStore {
 public:
     virtual ~IRidedorudureRepository() = default;
 };
@@ -115,6 +120,40 @@ public:
 
     // ---- Store families: each section's operations live in the named file. ----
     // People, duties and permissions (people_store.cpp, duties_store.cpp, permissions_store.cpp)
+
+    // Duty types (duties_store.cpp). Rows come in the order they were first stored.
+    std::optional<entities::DutyType> FindDutyType(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::DutyType> GetAllDutyTypes(std::stop_token stop = {}) override;
+    void SaveDutyType(const entities::DutyType& dutyType, std::stop_token stop = {}) override;
+    void DeleteDutyType(const Guid& id, std::stop_token stop = {}) override;
+    // Id, Name, Category, AllowedRoles, AllowedGenders, RecurrencePattern, Section.
+    static entities::DutyType MapDutyType(const db::Reader& row);
+
+    // Role assignments (role_assignments_store.cpp).
+    std::vector<entities::RidedorudureRoleAssignment> GetAllRidedorudureRoleAssignments(
+        std::stop_token stop = {}) override;
+    void SaveRidedorudureRoleAssignment(const entities::RidedorudureRoleAssignment& assignment,
+                                        std::stop_token stop = {}) override;
+
+    // Permission records (permissions_store.cpp). A stored flag is true for any integer but 0.
+    std::vector<entities::DutyCategoryPermission> GetDutyCategoryPermissionsForPerson(
+        const Guid& personId, std::stop_token stop = {}) override;
+    void SaveDutyCategoryPermission(const entities::DutyCategoryPermission& permission,
+                                    std::stop_token stop = {}) override;
+    void DeleteDutyCategoryPermission(const Guid& personId, entities::DutyCategory category,
+                                      std::stop_token stop = {}) override;
+    std::optional<entities::GlobalPermissionGrant> FindGlobalPermissionGrant(const Guid& personId,
+                                                                             std::stop_token stop = {}) override;
+    void SaveGlobalPermissionGrant(const entities::GlobalPermissionGrant& grant, std::stop_token stop = {}) override;
+    void DeleteGlobalPermissionGrant(const Guid& personId, std::stop_token stop = {}) override;
+    std::vector<entities::MenuPermission> GetMenuPermissionsForPerson(const Guid& personId,
+                                                                      std::stop_token stop = {}) override;
+    void SaveMenuPermission(const entities::MenuPermission& permission, std::stop_token stop = {}) override;
+    void DeleteMenuPermission(const Guid& personId, std::string_view menuKey, std::stop_token stop = {}) override;
+    static entities::DutyCategoryPermission MapDutyCategoryPermission(const db::Reader& row);
+    static entities::GlobalPermissionGrant MapGlobalPermissionGrant(const db::Reader& row);
+    static entities::MenuPermission MapMenuPermission(const db::Reader& row);
+
     // Field service and ridedorudure events (field_service_store.cpp, events_store.cpp)
     // Meetings (meetings_store.cpp)
     // Duty rosters and public witnessing (rosters_store.cpp, public_witnessing_store.cpp)
