@@ -1,0 +1,54 @@
+#pragma once
+// A fresh initialised repository over an encrypted database in a temporary folder, and raw reads of its tables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/storage/repository.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::test {
+
+class RepositoryFixture : public ::testing::Test {
+protected:
+    static std::array<std::uint8_t, 32> DatabaseKey() {
+        std::array<std::uint8_t, 32> k{};
+        for (std::size_t i = 0; i < k.size(); ++i) k[i] = static_cast<std::uint8_t>(i * 13 + 5);
+        return k;
+    }
+    std::filesystem::path DatabasePath() const { return dir / "ridedorudure.db"; }
+
+    RepositoryFixture() : repo(DatabasePath(), DatabaseKey(), true) { repo.Initialize(); }
+
+    // The first cell of the first row as an integer.
+    std::int64_t Count(std::string_view sql) {
+        auto c = repo.Open();
+        return c->Scalar(sql).AsInteger();
+    }
+    // Every row of the query, cells as text ("NULL" for the database null) joined by " | ", rows by "\n".
+    std::string Rows(std::string_view sql) {
+        auto c = repo.Open();
+        auto reader = c->Query(sql);
+        std::string out;
+        while (reader.Next()) {
+            for (int i = 0; i < reader.ColumnCount(); ++i) {
+                out += i ? " | " : "";
+                out += reader.IsNull(i) ? "NULL" : reader.GetString(i);
+            }
+            out += "\n";
+        }
+        return out;
+    }
+    void Exec(std::string_view sql) {
+        auto c = repo.Open();
+        c->ExecuteScript(sql);
+    }
+
+    TempDir dir;
+    core::storage::SqliteRidedorudureRepository repo;
+};
+
+}  // namespace tavrel::test
