@@ -54,7 +54,11 @@ public:
     // Every call by operation name (without arguments), in order.
     const std::vector<std::string>& Calls() const { return calls_; }
     std::size_t CallCount(const std::string& operation) const;
-    void ClearCalls() { calls_.clear(); }
+    void ClearCalls() {
+        calls_.clear();
+        callCounts_.clear();
+        failAt_.clear();
+    }
     // The bounds of every assignments range read, in order.
     const std::vector<std::pair<Date, Date>>& RangeReads() const { return rangeReads_; }
     // Change keys written by saves (stamps) and deletes (tombstones), in order.
