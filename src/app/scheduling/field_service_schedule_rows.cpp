@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "app/scheduling/field_service_schedule.h"
-#include "core/common/date_format.h"
 #include "core/common/errors.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/printing/field_service_group_label.h"
@@ -131,8 +130,9 @@ std::string FieldServiceSchedule::FormatTime(TimeOfDay time) {
 }
 
 std::string FieldServiceSchedule::FormatDate(Date date) {
-    return tavrel::FormatDate(date, kDateFormat, kInvariantLocale) + std::string(kDateDaySeparator) +
-           DayName(static_cast<int>(date.GetDayOfWeek()));
+    // kDateFormat written out, as for the time.
+    return fmt::format("{:02d}.{:02d}.{:04d}", date.Day(), date.Month(), date.Year()) +
+           std::string(kDateDaySeparator) + DayName(static_cast<int>(date.GetDayOfWeek()));
 }
 
 std::string FieldServiceSchedule::DayName(int dayOfWeek) {
