@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/scheduling/role_rotation.h"
 #include "core/events/ridedorudure_event_rules.h"
@@ -16,11 +17,16 @@ using detail::RoleRotation;
 
 bool SameId(const Optional<Guid>& a, const Optional<Guid>& b) { return a == b; }
 
-// The allowed set of each meeting time, computed once per run; key 0 stands for everybody, and meeting times
-// whose sets are equal share a key (and so one candidate order per role).
+// AllowedForDay of each meeting time, worked out once per run from the people of each group, so that the cost
+// follows the size of the listed groups rather than of the whole ridedorudure. Key 0 stands for everybody;
+// meeting times that list the same groups share a key (and so one candidate order per role).
 class AllowedSets {
 public:
-    explicit AllowedSets(const FieldServiceSchedule& schedule) : schedule_(schedule) {}
+    explicit AllowedSets(const FieldServiceSchedule& schedule) {
+        for (const auto& g : schedule.Groups()) knownGroups_.insert(g.Id);
+        for (const auto& p : schedule.People())
+            if (p.ServiceGroupId) members_[*p.ServiceGroupId].push_back(p.Id);
+    }
 
     struct Entry {
         std::size_t key = 0;
@@ -28,27 +34,38 @@ public:
     };
 
     const Entry& For(const FieldServiceMeetingTime* time, bool combined) {
-        if (combined || !time) return everybody_;
-        auto [it, inserted] = byTime_.try_emplace(time);
-        if (inserted) {
-            it->second.set = schedule_.AllowedForDay(time, false);
-            if (it->second.set) {
-                // The set follows from the listed groups alone, so those name it.
-                std::vector<Guid> groups(time->GroupIds.begin(), time->GroupIds.end());
-                std::sort(groups.begin(), groups.end());
-                groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-                auto [k, fresh] = keys_.try_emplace(std::move(groups), keys_.size() + 1);
-                it->second.key = k->second;
+        if (combined || !time || time->GroupIds.empty()) return everybody_;
+        auto cached = byTime_.find(time);
+        if (cached != byTime_.end()) return *cached->second;
+
+        std::vector<Guid> listed(time->GroupIds.begin(), time->GroupIds.end());
+        std::sort(listed.begin(), listed.end());
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        auto [it, fresh] = byGroups_.try_emplace(listed);
+        if (fresh) {
+            std::size_t known = 0;
+            for (const Guid& g : listed) known += knownGroups_.contains(g);
+            if (!knownGroups_.empty() && known == knownGroups_.size()) {
+                it->second = everybody_;
+            } else {
+                it->second.key = byGroups_.size();
+                it->second.set.emplace();
+                for (const Guid& g : listed) {
+                    auto m = members_.find(g);
+                    if (m != members_.end()) it->second.set->insert(m->second.begin(), m->second.end());
+                }
             }
         }
+        byTime_.emplace(time, &it->second);
         return it->second;
     }
 
 private:
-    const FieldServiceSchedule& schedule_;
     Entry everybody_;
-    std::unordered_map<const FieldServiceMeetingTime*, Entry> byTime_;
-    std::map<std::vector<Guid>, std::size_t> keys_;
+    std::unordered_set<Guid> knownGroups_;
+    std::unordered_map<Guid, std::vector<Guid>> members_;  // active people by group
+    std::map<std::vector<Guid>, Entry> byGroups_;
+    std::unordered_map<const FieldServiceMeetingTime*, const Entry*> byTime_;
 };
 
 // TimeFor of every row without a pass over the meeting times per row: the first time of each weekday and start.

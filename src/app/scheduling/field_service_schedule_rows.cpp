@@ -1,5 +1,6 @@
 // The dated rows of the schedule and the labels that fill them.
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -29,6 +30,14 @@ std::vector<ScheduleRow> FieldServiceSchedule::BuildRows() const {
         auto day = static_cast<int>(t.DayOfWeek);
         if (day >= 0 && day < 7) timesByDay[static_cast<std::size_t>(day)].push_back(&t);
     }
+
+    // Each meeting time's groups label, worked out once rather than for every row.
+    std::unordered_map<const MeetingTime*, std::string> groupLabels;
+    auto groupsLabelOf = [&](const MeetingTime& t) -> const std::string& {
+        auto [it, fresh] = groupLabels.try_emplace(&t);
+        if (fresh) it->second = GroupsLabel(t.GroupIds);
+        return it->second;
+    };
 
     std::vector<ScheduleRow> rows;
     std::unordered_set<Guid> announced;
@@ -64,7 +73,7 @@ std::vector<ScheduleRow> FieldServiceSchedule::BuildRows() const {
             row.StartTime = t.StartTime;
             row.DateLabel = FormatDate(day);
             row.TimeLabel = FormatTime(t.StartTime);
-            row.Groups = occurrence.Combined ? std::string(kCombinedGroupsText) : GroupsLabel(t.GroupIds);
+            row.Groups = occurrence.Combined ? std::string(kCombinedGroupsText) : groupsLabelOf(t);
             row.Conductor = NameOrDash(occurrence.ConductorId);
             row.Host = HostLabel(occurrence.HostId, occurrence.HostIsKingdomHall);
             row.Technician = NameOrDash(occurrence.TechnicianId);

@@ -45,10 +45,20 @@ RoleRotation::Order& RoleRotation::OrderFor(std::size_t allowedKey, const std::o
     auto& slot = orders_[allowedKey];
     if (slot) return *slot;
     slot = std::make_unique<Order>();
-    for (std::size_t i = 0; i < pool_.size(); ++i) {
-        if (allowed && !allowed->contains(pool_[i].Id)) continue;
+    auto add = [&](std::size_t i) {
+        if (slot->byIndex.contains(i)) return;
         slot->byIndex.emplace(i, slot->places.insert(PlaceOf(i)).first);
         ordersOf_[i].push_back(slot.get());
+    };
+    if (!allowed) {
+        for (std::size_t i = 0; i < pool_.size(); ++i) add(i);
+    } else {
+        // Through the allowed people, which are usually far fewer than the pool.
+        for (const Guid& id : *allowed) {
+            auto it = indicesOf_.find(id);
+            if (it != indicesOf_.end())
+                for (std::size_t i : it->second) add(i);
+        }
     }
     return *slot;
 }
