@@ -117,7 +117,8 @@ TEST(ScheduleRowsTest, ACombinedMeetingIsTheDaysOnlyRow) {
                             c.nineCombined);
         world.AddAssignment(saturday, kHalfTen, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
                             c.halfTenCombined);
-        auto rows = RowsOn(world.Load().BuildRows(), saturday);
+        const auto all = world.Load().BuildRows();
+        auto rows = RowsOn(all, saturday);
         std::vector<TimeOfDay> starts;
         for (const auto* r : rows) starts.push_back(r->StartTime);
         EXPECT_EQ(starts, c.starts) << c.what;
@@ -132,7 +133,8 @@ TEST(ScheduleRowsTest, AnOccurrenceWithoutItsMeetingTimeIsNotShown) {
     world.AddTime(DayOfWeek::Wednesday, kNine);
     Person& ann = world.AddPerson("Ann");
     world.AddAssignment(kToday, kHalfTen, ann.Id);
-    auto rows = RowsOn(world.Load().BuildRows(), kToday);
+    const auto all = world.Load().BuildRows();
+    auto rows = RowsOn(all, kToday);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->Conductor, kDashText);
 }
