@@ -25,8 +25,9 @@ using tavrel::fieldservice::scheduling::AutoAssignRunner;
 using tavrel::fieldservice::scheduling::FieldServiceSchedule;
 using tavrel::fieldservice::storage::FieldServiceEligibility;
 
-// The store measured. For the encrypted repository, open it here in the folder instead; nothing else changes.
-std::unique_ptr<tavrel::test::InMemoryFieldServiceStore> OpenStore(const std::filesystem::path& /*folder*/) {
+// The store measured. For the encrypted repository, open it in the folder on the one line of this body; the
+// rest only uses the repository's own operations.
+auto OpenStore([[maybe_unused]] const std::filesystem::path& folder) {
     return std::make_unique<tavrel::test::InMemoryFieldServiceStore>();
 }
 

@@ -49,12 +49,14 @@ public:
         for (int i = 0, n = Between(0, 4); i < n; ++i)
             groups.push_back(w.AddGroup(Chance(0.8) ? std::to_string(i + 1) + " Group" : "Group " + std::to_string(i)));
 
+        const Guid ghost = Guid::NewGuid();
         static const std::vector<Text> names = {"Ann", "ann", "Bob", "BOB", "Cleo", "Dan", "Eve", "Éve", std::nullopt};
         std::vector<Guid> people;
         for (int i = 0, n = Between(2, 14); i < n; ++i) {
             Roles roles{Chance(0.5), Chance(0.5), Chance(0.4)};
             Optional<Guid> group;
             if (!groups.empty() && Chance(0.8)) group = OneOf(groups);
+            if (Chance(0.1)) group = ghost;
             Person& p = w.AddPerson("x", roles, group);
             p.DisplayName = OneOf(names);
             p.LastName = p.DisplayName;
@@ -74,9 +76,12 @@ public:
         std::vector<std::pair<DayOfWeek, TimeOfDay>> slots;
         for (int i = 0, n = Between(1, 4); i < n; ++i) {
             std::vector<Guid> listed;
-            if (!even)
+            if (!even) {
                 for (const Guid& gid : groups)
                     if (Chance(0.4)) listed.push_back(gid);
+                if (Chance(0.15)) listed.push_back(ghost);  // a group that is gone, some people still name it
+                if (!listed.empty() && Chance(0.1)) listed.push_back(listed.front());
+            }
             auto day = static_cast<DayOfWeek>(Between(0, 6));
             TimeOfDay start(Between(8, 18), Chance(0.5) ? 0 : 30);
             // Two meeting times of one weekday and start share their stored meeting; the even case has none.
