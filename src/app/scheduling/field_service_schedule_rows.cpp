@@ -145,7 +145,8 @@ std::string FieldServiceSchedule::FormatDate(Date date) {
 }
 
 std::string FieldServiceSchedule::DayName(int dayOfWeek) {
-    if (dayOfWeek < 0 || dayOfWeek > 6) throw ArgumentError("The day of the week must be 0 to 6.");
+    // A weekday outside 0..6 can arrive by sync or restore; it shows as its number instead of failing a page.
+    if (dayOfWeek < 0 || dayOfWeek > 6) return std::to_string(dayOfWeek);
     return std::string(kDayNames[static_cast<std::size_t>(dayOfWeek)]);
 }
 

@@ -171,8 +171,8 @@ TEST(ScheduleRowsTest, FormatsAndDayNames) {
     EXPECT_EQ(FieldServiceSchedule::FormatDate(Date(2026, 12, 25)), "25.12.2026, Friday");
     EXPECT_EQ(FieldServiceSchedule::DayName(0), "Sunday");
     EXPECT_EQ(FieldServiceSchedule::DayName(6), "Saturday");
-    EXPECT_THROW(FieldServiceSchedule::DayName(7), ArgumentError);
-    EXPECT_THROW(FieldServiceSchedule::DayName(-1), ArgumentError);
+    EXPECT_EQ(FieldServiceSchedule::DayName(9), "9");
+    EXPECT_EQ(FieldServiceSchedule::DayName(-1), "-1");
 }
 
 TEST(ScheduleRowsTest, TimeForFindsTheFirstMeetingTimeOfTheRow) {
