@@ -95,7 +95,7 @@ public:
     static std::string HostLabelOf(const Person& person);
     static std::string FormatTime(TimeOfDay time);
     static std::string FormatDate(Date date);
-    // ArgumentError outside 0..6.
+    // The day's name; a code outside 0..6 gives its number.
     static std::string DayName(int dayOfWeek);
 
     // ---- Slot candidates and warnings ----
