@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 #include "core/storage/database_key.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
 #include "core/storage/migration.h"
 #include "core/sync/hlc_clock.h"
@@ -34,7 +36,7 @@ class ConnectionPool;
 
 // The store interface that pages, services, printers, seeders and sync adapters use; each store family
 // declares its operations here.
-class IRidedorudureRepository {
+class IRidedorudureRepository : public IFieldServiceStore {
 public:
     virtual ~IRidedorudureRepository() = default;
 };
@@ -116,6 +118,31 @@ public:
     // ---- Store families: each section's operations live in the named file. ----
     // People, duties and permissions (people_store.cpp, duties_store.cpp, permissions_store.cpp)
     // Field service and ridedorudure events (field_service_store.cpp, events_store.cpp)
+    // The first six are IFieldServiceScheduleStore's operations, with its signatures; that interface joins the
+    // bases once the people operations it also declares exist.
+    std::optional<entities::RidedorudureProfile> GetRidedorudureProfile(std::stop_token stop = {});
+    std::vector<entities::RidedorudureEvent> GetAllRidedorudureEvents(std::stop_token stop = {});
+    std::vector<entities::FieldServiceMeetingTime> GetAllFieldServiceMeetingTimes(std::stop_token stop = {});
+    std::vector<entities::FieldServiceAssignment> GetFieldServiceAssignmentsInRange(Date firstDay, Date lastDay,
+                                                                                    std::stop_token stop = {});
+    void SaveFieldServiceAssignment(const entities::FieldServiceAssignment& assignment, std::stop_token stop = {});
+    void DeleteFieldServiceAssignment(Date date, TimeOfDay startTime, std::stop_token stop = {});
+    void SaveRidedorudureEvent(const entities::RidedorudureEvent& event, std::stop_token stop = {}) override;
+    void DeleteRidedorudureEvent(const Guid& id, std::stop_token stop = {}) override;
+    void SaveRidedorudureProfile(const entities::RidedorudureProfile& profile, std::stop_token stop = {}) override;
+    void SaveFieldServiceMeetingTime(const entities::FieldServiceMeetingTime& meetingTime,
+                                     std::stop_token stop = {}) override;
+    void DeleteFieldServiceMeetingTime(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::FieldServiceActivity> GetFieldServiceActivitiesForPerson(const Guid& personId,
+                                                                                  std::stop_token stop = {}) override;
+    void SaveFieldServiceActivity(const entities::FieldServiceActivity& activity, std::stop_token stop = {}) override;
+    void DeleteFieldServiceActivity(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::FieldServiceReport> GetAllFieldServiceReports(std::stop_token stop = {}) override;
+    std::vector<entities::FieldServiceReport> GetFieldServiceReportsForMonth(std::int32_t year, std::int32_t month,
+                                                                             std::stop_token stop = {}) override;
+    void SaveFieldServiceReport(const entities::FieldServiceReport& report, std::stop_token stop = {}) override;
+    void DeleteFieldServiceReport(const Guid& id, std::stop_token stop = {}) override;
+
     // Meetings (meetings_store.cpp)
     // Duty rosters and public witnessing (rosters_store.cpp, public_witnessing_store.cpp)
     // Communication and companion app (communication_store.cpp, companion_app_store.cpp)
