@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <thread>
 
 #include "change_tracking_fixture.h"
@@ -269,6 +270,22 @@ TEST_F(ChangeTrackingTest, WithoutATransactionAFailedStampKeepsWhatRanBeforeIt) 
     EXPECT_FALSE(repo.GetSyncState("ServiceGroup", "g"));
     ASSERT_EQ(repo.GetSyncOutbox().size(), 1u);
     EXPECT_EQ(repo.GetSyncOutbox()[0].Operation, SyncOperation::Delete);
+}
+
+TEST_F(ChangeTrackingTest, AnEntityThatCannotBeWrittenFailsTheStampBeforeItWrites) {
+    repo.RecordLocalDelete("Person", "p", Guid());
+    const auto outbox = Outbox();
+    const std::int64_t clock = repo.Clock().Current();
+    entities::Person p;
+    p.Latitude = std::numeric_limits<double>::quiet_NaN();
+    {
+        auto c = repo.Open();
+        EXPECT_THROW(repo.StampUpsert(*c, "Person", "p", Guid(), {}, p), ArgumentError);
+    }
+    EXPECT_TRUE(repo.GetSyncTombstone("Person", "p"));  // not even the tombstone removal ran
+    EXPECT_FALSE(repo.GetSyncState("Person", "p"));
+    EXPECT_EQ(Outbox(), outbox);
+    EXPECT_GT(repo.Clock().Current(), clock);
 }
 
 // ---- Stand-alone stamps ----
