@@ -11,12 +11,15 @@ public:
     virtual ~IClock() = default;
     virtual Instant UtcNow() const = 0;
     virtual Date Today() const = 0;  // the local calendar date
+    // The local date and time of day with the local offset, read once (so date and time agree).
+    virtual Instant LocalNow() const = 0;
 };
 
 class SystemClock final : public IClock {
 public:
     Instant UtcNow() const override;
     Date Today() const override;
+    Instant LocalNow() const override;
     static std::shared_ptr<const IClock> Shared();
 };
 
@@ -26,6 +29,7 @@ public:
     FixedClock(Date today) : now_(today, TimeOfDay(12, 0)) {}
     Instant UtcNow() const override { return now_.ToUtc(); }
     Date Today() const override { return now_.LocalDate(); }
+    Instant LocalNow() const override { return now_; }
     void Set(Instant now) { now_ = now; }
 
 private:

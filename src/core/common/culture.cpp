@@ -75,6 +75,10 @@ bool CultureEqualsIgnoreCase(std::string_view a, std::string_view b) {
     return ThreadCollator(CultureCollator::Strength::IgnoreCase).Equal(a, b);
 }
 
+int CultureCompareIgnoreCase(std::string_view a, std::string_view b) {
+    return ThreadCollator(CultureCollator::Strength::IgnoreCase).Compare(a, b);
+}
+
 bool CultureLess(std::string_view a, std::string_view b) {
     int c = ThreadCollator(CultureCollator::Strength::Full).Compare(a, b);
     return c != 0 ? c < 0 : a < b;

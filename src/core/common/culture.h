@@ -29,6 +29,8 @@ private:
 
 // Equal under the current culture's rules, ignoring case (accents still count).
 bool CultureEqualsIgnoreCase(std::string_view a, std::string_view b);
+// Compares under the current culture's rules ignoring case: <0, 0 (equal ignoring case), >0.
+int CultureCompareIgnoreCase(std::string_view a, std::string_view b);
 // Order of names in lists under the current culture; ties broken by the code-unit order.
 bool CultureLess(std::string_view a, std::string_view b);
 

@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "core/entities/duties.h"
+#include "core/storage/change_tracking.h"
 #include "core/storage/database_key.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/duties_store.h"
+#include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
 #include "core/storage/migration.h"
 #include "core/storage/permission_reads.h"
@@ -39,7 +41,10 @@ class ConnectionPool;
 
 // The store interface that pages, services, printers, seeders and sync adapters use; each store family
 // declares its operations here.
-class IRidedorudureRepository : public IPermissionReads, public IDutiesStore, public IPermissionsStore {
+class IRidedorudureRepository : public IFieldServiceStore,
+                                public IPermissionReads,
+                                public IDutiesStore,
+                                public IPermissionsStore {
 public:
     virtual ~IRidedorudureRepository() = default;
 };
@@ -94,8 +99,10 @@ public:
     // Discards every kept handle of the process (before the database files are deleted).
     static void ClearAllPools();
 
-    // ---- Change tracking ----
+    // ---- Change tracking (change_stamp.cpp, sync_queries.cpp, remote_apply.cpp) ----
     sync::HlcClock& Clock() { return clock_; }
+    // Suspends change stamping for the calling thread (the flow that applies one remote change) until the
+    // handle is disposed; stamps of every other thread are written as usual. One switch, not a count.
     StampSuppression SuppressSyncStamping();
     // Whether change stamping is suspended for the calling thread.
     bool IsStampingSuppressed() const;
@@ -106,8 +113,46 @@ public:
                      const Guid& actor, std::stop_token stop = {}, sync::EntityRef entity = {});
     void StampDelete(db::Connection& connection, std::string_view entityType, std::string_view entityId,
                      const Guid& actor, std::stop_token stop = {});
+    // A stamp by itself, on a connection and in a transaction of its own: all of it or nothing. Takes the
+    // gate, so a caller that holds a connection must not call these.
+    void RecordLocalUpsert(std::string_view entityType, std::string_view entityId, const Guid& actor,
+                           sync::EntityRef entity, std::stop_token stop = {});
+    void RecordLocalDelete(std::string_view entityType, std::string_view entityId, const Guid& actor,
+                           std::stop_token stop = {});
+    // Runs one statement that yields no rows on the caller's connection: a fresh prepare per call, the pairs
+    // bound by their exact names with their values unchanged, the statement released before this returns.
+    // A given transaction must still be active (InvalidOperationError); the statement runs inside whatever
+    // transaction the connection has open. A token already triggered never runs the statement.
+    static void Exec(db::Connection& connection, const db::Transaction* transaction, std::stop_token stop,
+                     std::string_view sql, const db::Params& parameters);
+    // Hands a clock value seen on another device to the clock (ignored when it lies too far ahead).
+    void ObserveRemoteHlc(std::int64_t hlc);
     // The greatest clock value held by the change records, 0 when there is none.
     static std::int64_t ReadMaxHlc(db::Connection& connection, std::stop_token stop = {});
+
+    // The sync engine's reads and writes; each takes a connection of its own.
+    // Every pending outbox entry, oldest clock value first.
+    std::vector<SyncOutboxEntry> GetSyncOutbox(std::stop_token stop = {});
+    // In one transaction, removes each pushed entry whose clock value is at most the one pushed; a newer
+    // entry of the same key (stamped after the outbox was read) stays queued.
+    void RemoveOutboxEntries(std::span<const PushedOutboxKey> pushed, std::stop_token stop = {});
+    std::optional<SyncStateEntry> GetSyncState(std::string_view entityType, std::string_view entityId,
+                                               std::stop_token stop = {});
+    std::optional<SyncTombstoneEntry> GetSyncTombstone(std::string_view entityType, std::string_view entityId,
+                                                       std::stop_token stop = {});
+    HlcMap GetAllSyncStateHlcs(std::stop_token stop = {});
+    HlcMap GetAllSyncTombstoneHlcs(std::stop_token stop = {});
+    std::vector<SyncTombstoneEntry> GetTombstones(std::stop_token stop = {});
+    // The pull cursor of a scope; 0 when none is stored or the stored value is no integer.
+    std::int64_t GetSyncCursor(std::string_view scope, std::stop_token stop = {});
+    void SetSyncCursor(std::string_view scope, std::int64_t value, std::stop_token stop = {});
+    // Record a remote change that was applied through the entity's store: in one transaction the key's
+    // tombstone (or sync state) is removed, its sync state (or tombstone) written with the remote clock value
+    // and actor, and its outbox entry dropped; after the commit the clock observes the remote value.
+    void ApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
+                           const Guid& actor, std::stop_token stop = {});
+    void ApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
+                           const Guid& actor, std::stop_token stop = {});
 
     // ---- Schema ----
     static bool ColumnExists(db::Connection& connection, std::string_view table, std::string_view column,
@@ -155,6 +200,31 @@ public:
     static entities::MenuPermission MapMenuPermission(const db::Reader& row);
 
     // Field service and ridedorudure events (field_service_store.cpp, events_store.cpp)
+    // The first six are IFieldServiceScheduleStore's operations, with its signatures; that interface joins the
+    // bases once the people operations it also declares exist.
+    std::optional<entities::RidedorudureProfile> GetRidedorudureProfile(std::stop_token stop = {});
+    std::vector<entities::RidedorudureEvent> GetAllRidedorudureEvents(std::stop_token stop = {});
+    std::vector<entities::FieldServiceMeetingTime> GetAllFieldServiceMeetingTimes(std::stop_token stop = {});
+    std::vector<entities::FieldServiceAssignment> GetFieldServiceAssignmentsInRange(Date firstDay, Date lastDay,
+                                                                                    std::stop_token stop = {});
+    void SaveFieldServiceAssignment(const entities::FieldServiceAssignment& assignment, std::stop_token stop = {});
+    void DeleteFieldServiceAssignment(Date date, TimeOfDay startTime, std::stop_token stop = {});
+    void SaveRidedorudureEvent(const entities::RidedorudureEvent& event, std::stop_token stop = {}) override;
+    void DeleteRidedorudureEvent(const Guid& id, std::stop_token stop = {}) override;
+    void SaveRidedorudureProfile(const entities::RidedorudureProfile& profile, std::stop_token stop = {}) override;
+    void SaveFieldServiceMeetingTime(const entities::FieldServiceMeetingTime& meetingTime,
+                                     std::stop_token stop = {}) override;
+    void DeleteFieldServiceMeetingTime(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::FieldServiceActivity> GetFieldServiceActivitiesForPerson(const Guid& personId,
+                                                                                  std::stop_token stop = {}) override;
+    void SaveFieldServiceActivity(const entities::FieldServiceActivity& activity, std::stop_token stop = {}) override;
+    void DeleteFieldServiceActivity(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::FieldServiceReport> GetAllFieldServiceReports(std::stop_token stop = {}) override;
+    std::vector<entities::FieldServiceReport> GetFieldServiceReportsForMonth(std::int32_t year, std::int32_t month,
+                                                                             std::stop_token stop = {}) override;
+    void SaveFieldServiceReport(const entities::FieldServiceReport& report, std::stop_token stop = {}) override;
+    void DeleteFieldServiceReport(const Guid& id, std::stop_token stop = {}) override;
+
     // Meetings (meetings_store.cpp)
     // Duty rosters and public witnessing (rosters_store.cpp, public_witnessing_store.cpp)
     // Communication and companion app (communication_store.cpp, companion_app_store.cpp)

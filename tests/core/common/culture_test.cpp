@@ -23,6 +23,14 @@ TEST(CultureTest, EqualsIgnoreCaseIgnoresCaseButNotAccents) {
     for (const auto& c : cases) EXPECT_EQ(CultureEqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
+TEST(CultureTest, CompareIgnoreCaseOrdersAndTiesIgnoringCase) {
+    EXPECT_EQ(CultureCompareIgnoreCase("smith", "SMITH"), 0);
+    EXPECT_LT(CultureCompareIgnoreCase("adams", "Baker"), 0);
+    EXPECT_GT(CultureCompareIgnoreCase("Baker", "adams"), 0);
+    EXPECT_LT(CultureCompareIgnoreCase("", "a"), 0);
+    EXPECT_NE(CultureCompareIgnoreCase("resume", "résumé"), 0);
+}
+
 TEST(CultureTest, FollowsTheDefaultLocale) {
     icu::Locale saved = icu::Locale::getDefault();
     UErrorCode status = U_ZERO_ERROR;

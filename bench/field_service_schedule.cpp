@@ -1,0 +1,200 @@
+// Loading the field-service schedule, building its rows and filling a month automatically, for a ridedorudure
+// of 300 people, 12 groups, 14 meeting times a week and two years of history, and for one twice that size.
+// The time of the larger over the smaller should stay near 2 (the work grows linearly with the data).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/scheduling/auto_assign_runner.h"
+#include "app/scheduling/field_service_schedule.h"
+#include "app/storage/field_service_eligibility.h"
+#include "support/in_memory_field_service_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace tavrel;
+using namespace tavrel::core::entities;
+using tavrel::fieldservice::pages::AutoAssignOptions;
+using tavrel::fieldservice::scheduling::AutoAssignRunner;
+using tavrel::fieldservice::scheduling::FieldServiceSchedule;
+using tavrel::fieldservice::storage::FieldServiceEligibility;
+
+// The store measured. For the encrypted repository, open it in the folder on the one line of this body; the
+// rest only uses the repository's own operations.
+auto OpenStore([[maybe_unused]] const std::filesystem::path& folder) {
+    return std::make_unique<tavrel::test::InMemoryFieldServiceStore>();
+}
+
+const Date kToday(2026, 3, 10);
+const Date kMonth(2026, 4, 1);
+
+Guid IdOf(const char* kind, int scale, int i) {
+    // Reproducible ids, so both sizes are built alike.
+    std::array<std::uint8_t, 16> b{};
+    b[0] = static_cast<std::uint8_t>(kind[0]);
+    b[1] = static_cast<std::uint8_t>(scale);
+    b[2] = static_cast<std::uint8_t>(i & 0xff);
+    b[3] = static_cast<std::uint8_t>((i >> 8) & 0xff);
+    b[4] = static_cast<std::uint8_t>((i >> 16) & 0xff);
+    b[15] = 1;
+    return Guid::FromBytes(b);
+}
+
+// Fills the store through the repository's own save operations, for any store type that has them.
+template <class Store>
+void Seed(Store& store, int scale) {
+    const int people = 300 * scale, groups = 12 * scale, timesPerWeek = 14 * scale;
+
+    for (int g = 0; g < groups; ++g) {
+        ServiceGroup group;
+        group.Id = IdOf("g", scale, g);
+        group.Name = std::to_string(g + 1) + " group";
+        store.SaveServiceGroup(group, {});
+    }
+    std::vector<Guid> conductors, hosts, technicians;
+    for (int i = 0; i < people; ++i) {
+        Person p;
+        p.Id = IdOf("p", scale, i);
+        p.DisplayName = "Person " + std::to_string((i * 7919) % people);
+        p.LastName = "Name " + std::to_string((i * 104729) % people);
+        p.ServiceGroupId = IdOf("g", scale, i % groups);
+        p.Status = i % 25 == 0 ? PersonStatus::Idle : PersonStatus::Active;
+        p.Privilege = static_cast<RidedorudurePrivilege>(i % 5);
+        p.GroupRole = i % 25 == 1 ? GroupRole::GroupOverseer : i % 25 == 2 ? GroupRole::GroupAssistant : GroupRole::None;
+        p.CanHostFieldService = i % 5 == 0;
+        store.SavePerson(p, {});
+        auto link = [&](const Guid& duty) {
+            PersonDutyTypeAssignment a;
+            a.PersonId = p.Id;
+            a.DutyTypeId = duty;
+            store.SavePersonDutyTypeAssignment(a, {});
+        };
+        if (i % 6 == 1) link(FieldServiceEligibility::ConductorDutyId()), conductors.push_back(p.Id);
+        if (i % 10 == 3) link(FieldServiceEligibility::TechnicianDutyId()), technicians.push_back(p.Id);
+        if (i % 3 == 0) link(FieldServiceEligibility::PublicWitnessingDutyId());
+        if (p.CanHostFieldService) hosts.push_back(p.Id);
+        if (i % 4 == 0) {
+            UnavailabilityEntry u;
+            u.Id = IdOf("u", scale, i);
+            u.PersonId = p.Id;
+            u.DateRangeStart = kToday.AddDays(i % 90 - 30);
+            u.DateRangeEnd = u.DateRangeStart.AddDays(i % 12);
+            u.Reason = "Away";
+            store.SaveUnavailabilityEntry(u, {});
+        }
+    }
+
+    // Two meetings a weekday per scale step; each lists one group, every seventh lists none (everybody).
+    std::vector<FieldServiceMeetingTime> times;
+    for (int t = 0; t < timesPerWeek; ++t) {
+        FieldServiceMeetingTime time;
+        time.Id = IdOf("t", scale, t);
+        time.DayOfWeek = static_cast<DayOfWeek>(t % 7);
+        time.StartTime = TimeOfDay(8 + t / 7, t % 2 ? 30 : 0);
+        if (t % 7 != 6) time.GroupIds = {IdOf("g", scale, t % groups)};
+        store.SaveFieldServiceMeetingTime(time, {});
+        times.push_back(time);
+    }
+
+    // Two years of history up to the day before the month, filled in turn from the pools.
+    std::size_t turn = 0;
+    for (Date d = kMonth.AddDays(-730); d < kMonth; d = d.AddDays(1)) {
+        for (const auto& time : times) {
+            if (time.DayOfWeek != d.GetDayOfWeek()) continue;
+            FieldServiceAssignment a;
+            a.Date = d;
+            a.StartTime = time.StartTime;
+            a.ConductorId = conductors[turn % conductors.size()];
+            a.HostId = hosts[(turn * 3) % hosts.size()];
+            a.TechnicianId = technicians[(turn * 5) % technicians.size()];
+            a.HostIsKingdomHall = turn % 9 == 0;
+            ++turn;
+            store.SaveFieldServiceAssignment(a, {});
+        }
+    }
+
+    RidedorudureProfile profile;
+    profile.Id = IdOf("r", scale, 0);
+    profile.KingdomHallAddress = "1 Hall Road";
+    store.SaveRidedorudureProfile(profile, {});
+    for (int v = 0; v < 5; ++v) {
+        RidedorudureEvent visit;
+        visit.Id = IdOf("v", scale, v);
+        visit.Type = RidedorudureEventType::CircuitOverseerVisit;
+        visit.Name = "Visit";
+        visit.StartDate = kMonth.AddDays(-700 + 170 * v);
+        visit.EndDate = visit.StartDate.AddDays(5);
+        store.SaveRidedorudureEvent(visit, {});
+    }
+}
+
+std::map<int, double> gMilliseconds;  // scale -> time of one load and run
+
+void BM_LoadAndAutoAssign(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    tavrel::test::TempDir folder;
+    auto store = OpenStore(folder.Path());
+    Seed(*store, scale);
+    const auto clock = std::make_shared<FixedClock>(Instant(kToday, TimeOfDay(9, 0)));
+    const AutoAssignOptions options(kMonth, true, true, true, false);
+
+    int saved = 0;
+    for (auto _ : state) {
+        FieldServiceSchedule schedule(clock);
+        schedule.Load(*store);
+        auto rows = schedule.BuildRows();
+        auto result = AutoAssignRunner::Run(schedule, *store, rows, options);
+        saved = result.Assigned;
+        benchmark::DoNotOptimize(result);
+
+        // Empty the month again, so every iteration fills the same empty slots.
+        state.PauseTiming();
+        for (const auto& row : rows)
+            if (!row.IsCoVisitNotice && row.Date >= kMonth && row.Date < kMonth.AddMonths(1))
+                store->DeleteFieldServiceAssignment(row.Date, row.StartTime, {});
+        state.ResumeTiming();
+    }
+    state.counters["saved"] = saved;
+}
+BENCHMARK(BM_LoadAndAutoAssign)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Prints every run as usual and keeps the median CPU times for the ratio (a busy machine makes single runs and
+// wall-clock times noisy).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
+            int scale = std::stoi(run.run_name.args);
+            gMilliseconds[scale] = run.GetAdjustedCPUTime();  // in the benchmark's unit, milliseconds
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (gMilliseconds.contains(1) && gMilliseconds.contains(2) && gMilliseconds[1] > 0)
+        std::printf("load and auto-assign (median CPU time): %.3f ms at 300 people, %.3f ms at 600 people, "
+                    "ratio %.2f (goal <= 2.2)\n",
+                    gMilliseconds[1], gMilliseconds[2], gMilliseconds[2] / gMilliseconds[1]);
+    benchmark::Shutdown();
+    return 0;
+}

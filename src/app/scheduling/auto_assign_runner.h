@@ -1,0 +1,52 @@
+#pragma once
+// Fills one month of the loaded schedule: for every meeting row of the month, in date and time order, keeps or
+// chooses a conductor, a host and a technician by the rotation, saves each row whose people changed, and
+// refreshes that row's role labels.
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+
+#include "app/scheduling/auto_assign_options.h"
+#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_auto_assign.h"
+
+namespace tavrel::fieldservice::scheduling {
+
+class AutoAssignRunner final {
+public:
+    AutoAssignRunner() = delete;
+
+    using AutoAssign = core::scheduling::FieldServiceAutoAssign;
+    using Person = core::entities::Person;
+
+    struct Result {
+        std::string MonthLabel;
+        int Assigned = 0;  // rows saved
+        int Skipped = 0;   // role slots to fill for which nobody was found
+        // The summary shown to the user.
+        std::string ToString() const;
+        friend bool operator==(const Result&, const Result&) = default;
+    };
+
+    // Reads the history of the 730 days before the month once, then decides the month's rows one after the
+    // other, saving through the schedule. A failed save ends the run; the rows saved before it stay saved.
+    static Result Run(FieldServiceSchedule& schedule, FieldServiceSchedule::Store& store, std::span<ScheduleRow> rows,
+                      const pages::AutoAssignOptions& options, std::stop_token stop = {});
+
+    // The people of the pool who are allowed (all when allowed is none) and not away on the date, ranked by Pick.
+    static std::optional<Person> Choose(const FieldServiceSchedule& schedule, std::span<const Person> pool,
+                                        const std::optional<AllowedSet>& allowed, Date date,
+                                        const AutoAssign::PersonSet& excluded, const AutoAssign::CountMap& counts,
+                                        bool useRank, const AutoAssign::LastDateMap& lastDates);
+    // Places the person in the row and registers the meeting with the role's count and last date; an absent or
+    // empty id does nothing.
+    static void Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, AutoAssign::CountMap& counts,
+                     AutoAssign::LastDateMap& lastDates, Date date);
+    // "2026, March"
+    static std::string MonthLabel(Date date);
+
+    static constexpr int kHistoryDays = 730;
+};
+
+}  // namespace tavrel::fieldservice::scheduling

@@ -1,0 +1,322 @@
+#include "app/scheduling/auto_assign_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "core/common/errors.h"
+#include "schedule_fixture.h"
+
+namespace tavrel::fieldservice::scheduling {
+namespace {
+
+using namespace test;
+using core::entities::GroupRole;
+using core::entities::RidedorudurePrivilege;
+using pages::AutoAssignOptions;
+
+const Date kToday(2026, 3, 1);
+const Date kMonth(2026, 3, 1);  // its Saturdays: 7, 14, 21, 28
+const TimeOfDay kNine(9, 0);
+const TimeOfDay kEleven(11, 0);
+
+enum class Role { Conductor, Host, Technician };
+
+// A ridedorudure with one Saturday meeting, or more, and the run's outcome as names.
+class RunWorld : public ScheduleWorld {
+public:
+    RunWorld() : ScheduleWorld(kToday) {}
+
+    AutoAssignRunner::Result Run(const AutoAssignOptions& options) {
+        schedule = Load();
+        rows = schedule.BuildRows();
+        return AutoAssignRunner::Run(schedule, store, rows, options);
+    }
+
+    // The name stored in the role at each meeting of the month, "-" for nobody.
+    std::vector<std::string> Names(Role role, TimeOfDay start = kNine) {
+        std::vector<std::string> out;
+        for (Date d = kMonth; d < kMonth.AddMonths(1); d = d.AddDays(1)) {
+            if (d.GetDayOfWeek() != DayOfWeek::Saturday) continue;
+            auto a = store.FindAssignment(d, start);
+            Optional<Guid> id;
+            if (a) id = role == Role::Conductor ? a->ConductorId : role == Role::Host ? a->HostId : a->TechnicianId;
+            out.push_back(id ? schedule.NameOrDash(id) : "-");
+        }
+        return out;
+    }
+
+    FieldServiceSchedule schedule;
+    std::vector<ScheduleRow> rows;
+};
+
+AutoAssignOptions Only(Role role, bool keep = false) {
+    return AutoAssignOptions(kMonth, role == Role::Conductor, role == Role::Host, role == Role::Technician, keep);
+}
+
+const AutoAssignOptions kAll(kMonth, true, true, true, false);
+
+using Names = std::vector<std::string>;
+
+TEST(AutoAssignRunnerTest, RotatesByCountThenLastDateThenName) {
+    struct Case {
+        const char* what;
+        std::vector<int> daysBefore;  // per person A, B, C: the last meeting that many days before the month; 0: none
+        Names expected;
+    };
+    const Case cases[] = {
+        {"no history", {0, 0, 0}, {"A", "B", "C", "A"}},
+        {"B last month, A two months ago, C never", {60, 30, 0}, {"C", "A", "B", "C"}},
+        {"the horizon's last day still counts", {730, 0, 0}, {"B", "C", "A", "B"}},
+        {"a day past the horizon is forgotten", {731, 0, 0}, {"A", "B", "C", "A"}},
+    };
+    for (const Case& c : cases) {
+        RunWorld world;
+        world.AddTime(DayOfWeek::Saturday, kNine);
+        const char* names[] = {"A", "B", "C"};
+        for (int i = 0; i < 3; ++i) {
+            Person& p = world.AddPerson(names[i], {true, false, false});
+            if (c.daysBefore[i]) world.AddAssignment(kMonth.AddDays(-c.daysBefore[i]), kEleven, p.Id);
+        }
+        auto result = world.Run(Only(Role::Conductor));
+        EXPECT_EQ(world.Names(Role::Conductor), c.expected) << c.what;
+        EXPECT_EQ(result.Assigned, 4) << c.what;
+        EXPECT_EQ(result.Skipped, 0) << c.what;
+        ASSERT_FALSE(world.store.RangeReads().empty());
+        EXPECT_EQ(world.store.RangeReads().back(), std::make_pair(kMonth.AddDays(-730), kMonth.AddDays(-1))) << c.what;
+    }
+}
+
+TEST(AutoAssignRunnerTest, RankOrdersConductorsAndTechniciansButNotHosts) {
+    auto build = [](RunWorld& world) {
+        world.AddTime(DayOfWeek::Saturday, kNine);
+        Roles all{true, true, true};
+        world.AddPerson("Ames", all).Privilege = RidedorudurePrivilege::Publisher;
+        world.AddPerson("Bell", all).Privilege = RidedorudurePrivilege::MinisterialServant;
+        world.AddPerson("Cole", all).Privilege = RidedorudurePrivilege::Elder;
+        world.AddPerson("Dunn", all).GroupRole = GroupRole::GroupOverseer;
+    };
+    const std::pair<Role, Names> cases[] = {
+        {Role::Conductor, {"Dunn", "Cole", "Bell", "Ames"}},
+        {Role::Technician, {"Dunn", "Cole", "Bell", "Ames"}},
+        {Role::Host, {"Ames", "Bell", "Cole", "Dunn"}},
+    };
+    for (const auto& [role, expected] : cases) {
+        RunWorld world;
+        build(world);
+        world.Run(Only(role));
+        EXPECT_EQ(world.Names(role), expected);
+    }
+}
+
+TEST(AutoAssignRunnerTest, KeptValuesStayAndCountForTheRotation) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    world.AddPerson("A", {true, true, false});
+    Person& b = world.AddPerson("B", {true, true, false});
+    world.AddPerson("C", {true, true, false});
+    // The first Saturday keeps B as conductor and the Kingdom Hall as host; the third keeps its host B.
+    world.AddAssignment(Date(2026, 3, 7), kNine, b.Id, std::nullopt, true, std::nullopt, "Bring maps", false);
+    world.AddAssignment(Date(2026, 3, 21), kNine, std::nullopt, b.Id);
+    auto result = world.Run(AutoAssignOptions(kMonth, true, true, false, true));
+
+    // Conductors: B kept, then A and C by name, then B, whose last meeting is the earliest.
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{"B", "A", "C", "B"}));
+    // Hosts: B (A conducts), B kept (now counting 2), then A, who counts 0.
+    EXPECT_EQ(world.Names(Role::Host), (Names{"-", "B", "B", "A"}));
+    auto first = world.store.FindAssignment(Date(2026, 3, 7), kNine);
+    EXPECT_TRUE(first->HostIsKingdomHall);
+    EXPECT_EQ(first->Note, "Bring maps");
+    EXPECT_EQ(result.Assigned, 3);  // the first Saturday had nothing to change
+    EXPECT_EQ(world.store.CallCount("SaveFieldServiceAssignment"), 3u);
+}
+
+TEST(AutoAssignRunnerTest, AChosenHostReplacesTheKingdomHall) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    Person& a = world.AddPerson("A", {false, true, false});
+    world.AddAssignment(Date(2026, 3, 7), kNine, std::nullopt, std::nullopt, true);
+    world.Run(Only(Role::Host));
+    auto first = world.store.FindAssignment(Date(2026, 3, 7), kNine);
+    EXPECT_EQ(first->HostId, a.Id);
+    EXPECT_FALSE(first->HostIsKingdomHall);
+}
+
+TEST(AutoAssignRunnerTest, NobodyHoldsTwoRolesOfOneMeeting) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    world.AddPerson("Solo", {true, true, true});
+    auto result = world.Run(kAll);
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{"Solo", "Solo", "Solo", "Solo"}));
+    EXPECT_EQ(world.Names(Role::Host), (Names{"-", "-", "-", "-"}));
+    EXPECT_EQ(world.Names(Role::Technician), (Names{"-", "-", "-", "-"}));
+    EXPECT_EQ(result.Skipped, 8);
+    EXPECT_EQ(result.Assigned, 4);
+}
+
+TEST(AutoAssignRunnerTest, ARoleSwitchedOffKeepsItsPersonWhoCountsAndIsNotChosenAgain) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    Person& a = world.AddPerson("A", {true, false, true});
+    world.AddPerson("B", {true, false, true});
+    world.AddAssignment(Date(2026, 3, 7), kNine, std::nullopt, std::nullopt, false, a.Id);
+    world.Run(Only(Role::Conductor));
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{"B", "A", "B", "A"}));
+    EXPECT_EQ(world.Names(Role::Technician), (Names{"A", "-", "-", "-"}));
+}
+
+TEST(AutoAssignRunnerTest, WhenNobodyIsFoundTheStoredPersonStaysAndIsSkipped) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    Person& a = world.AddPerson("A", {true, false, false});
+    Person& stale = world.AddPerson("Stale", {false, false, true});  // no longer a conductor
+    world.AddUnavailability(a.Id, kMonth, kMonth.AddDays(30));
+    world.AddAssignment(Date(2026, 3, 7), kNine, stale.Id);
+    auto result = world.Run(AutoAssignOptions(kMonth, true, false, true, false));
+    // Stale stays conductor of the first Saturday and so is not also made its technician.
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{"Stale", "-", "-", "-"}));
+    EXPECT_EQ(world.Names(Role::Technician), (Names{"-", "Stale", "Stale", "Stale"}));
+    EXPECT_EQ(result.Skipped, 5);
+    EXPECT_EQ(result.Assigned, 3);
+}
+
+TEST(AutoAssignRunnerTest, AStoredPersonGivenAnotherRoleGivesUpTheOneLeftUnfilled) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    Person& x = world.AddPerson("X", {true, false, true});
+    world.AddAssignment(Date(2026, 3, 7), kNine, std::nullopt, std::nullopt, false, x.Id);
+    world.Run(AutoAssignOptions(kMonth, true, false, true, false));
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{"X", "X", "X", "X"}));
+    EXPECT_EQ(world.Names(Role::Technician), (Names{"-", "-", "-", "-"}));
+}
+
+TEST(AutoAssignRunnerTest, OnlyAllowedAndAvailablePeopleAreChosen) {
+    RunWorld world;
+    Guid north = world.AddGroup("1 North");
+    Guid south = world.AddGroup("2 South");
+    world.AddTime(DayOfWeek::Saturday, kNine, {north});
+    world.AddPerson("Away", {true, false, false}, north);
+    world.AddPerson("Near", {true, false, false}, north);
+    world.AddPerson("South", {true, false, false}, south);
+    world.AddPerson("Alone", {true, false, false});
+    // The last Saturday's meeting is combined: everybody may take it.
+    world.AddAssignment(Date(2026, 3, 28), kNine, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, true);
+    world.StorePeople();
+    world.AddUnavailability(world.Load().People()[1].Id, Date(2026, 3, 14), Date(2026, 3, 14));  // "Away"
+    world.Run(Only(Role::Conductor));
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{"Away", "Near", "Away", "Alone"}));
+    EXPECT_TRUE(world.store.FindAssignment(Date(2026, 3, 28), kNine)->Combined);
+}
+
+TEST(AutoAssignRunnerTest, VisitDaysAndUnchangedRowsAreLeftAlone) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    Person& a = world.AddPerson("A", {true, false, false});
+    world.AddPerson("B", {true, false, false});
+    world.AddVisit(Date(2026, 3, 10), Date(2026, 3, 15));
+    world.AddAssignment(Date(2026, 3, 7), kNine, a.Id, std::nullopt, false, std::nullopt, "kept note");
+    auto result = world.Run(AutoAssignOptions(kMonth, true, false, false, true));
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{"A", "-", "B", "A"}));
+    EXPECT_EQ(result.Assigned, 2);
+    EXPECT_EQ(result.Skipped, 0);
+    EXPECT_EQ(world.store.FindAssignment(Date(2026, 3, 7), kNine)->Note, "kept note");
+}
+
+TEST(AutoAssignRunnerTest, TheEmptyIdIsAValueToKeepButNobodyToCount) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    world.AddPerson("A", {true, false, false});
+    world.AddPerson("B", {true, false, false});
+    world.AddAssignment(Date(2026, 3, 7), kNine, Guid::Empty());
+    world.Run(AutoAssignOptions(kMonth, true, false, false, true));
+    auto first = world.store.FindAssignment(Date(2026, 3, 7), kNine);
+    EXPECT_EQ(first->ConductorId, Guid::Empty());
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{kDashText.data(), "A", "B", "A"}));
+}
+
+TEST(AutoAssignRunnerTest, RefreshesTheLabelsOfTheRowsItSaves) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    Person& a = world.AddPerson("A", {true, true, false});
+    a.Address = "1 Elm";
+    world.AddAssignment(Date(2026, 3, 14), kNine, std::nullopt, std::nullopt, true);
+    world.Run(Only(Role::Conductor, true));
+    for (const ScheduleRow& row : world.rows) {
+        if (row.Date < kMonth || row.Date >= kMonth.AddMonths(1)) {
+            EXPECT_EQ(row.Conductor, kDashText);
+            continue;
+        }
+        EXPECT_EQ(row.Conductor, "A");
+        EXPECT_EQ(row.Host, row.Date == Date(2026, 3, 14) ? std::string(kKingdomHallText) : std::string(kDashText));
+    }
+}
+
+TEST(AutoAssignRunnerTest, NothingToFillSavesNothing) {
+    RunWorld world;
+    world.AddPerson("A", {true, true, true});
+    auto empty = world.Run(kAll);  // no meeting times: no rows
+    EXPECT_EQ(empty, (AutoAssignRunner::Result{"2026, March", 0, 0}));
+    EXPECT_EQ(world.store.Calls(), std::vector<std::string>{"GetFieldServiceAssignmentsInRange"});
+
+    RunWorld off;
+    off.AddTime(DayOfWeek::Saturday, kNine);
+    off.AddPerson("A", {true, true, true});
+    EXPECT_EQ(off.Run(AutoAssignOptions(kMonth, false, false, false, false)),
+              (AutoAssignRunner::Result{"2026, March", 0, 0}));
+    EXPECT_EQ(off.store.CallCount("SaveFieldServiceAssignment"), 0u);
+}
+
+TEST(AutoAssignRunnerTest, AFailedSaveEndsTheRunKeepingTheEarlierSaves) {
+    RunWorld world;
+    world.AddTime(DayOfWeek::Saturday, kNine);
+    world.AddPerson("A", {true, false, false});
+    world.AddPerson("B", {true, false, false});
+    world.schedule = world.Load();
+    world.rows = world.schedule.BuildRows();
+    world.store.FailAt("SaveFieldServiceAssignment", 3);
+    EXPECT_THROW(AutoAssignRunner::Run(world.schedule, world.store, world.rows, Only(Role::Conductor)), DatabaseError);
+    EXPECT_EQ(world.Names(Role::Conductor), (Names{"A", "B", "-", "-"}));
+    EXPECT_TRUE(world.schedule.Assignments().contains({Date(2026, 3, 14), kNine}));
+    EXPECT_FALSE(world.schedule.Assignments().contains({Date(2026, 3, 21), kNine}));
+    for (const ScheduleRow& row : world.rows)
+        if (row.Date == Date(2026, 3, 21)) {
+            EXPECT_EQ(row.Conductor, kDashText);
+        }
+}
+
+TEST(AutoAssignRunnerTest, TheSummary) {
+    const std::pair<AutoAssignRunner::Result, std::string> cases[] = {
+        {{"2026, March", 0, 0}, "2026, March" + std::string(kNothingToDoText)},
+        {{"2026, March", 5, 0}, "2026, March" + std::string(kSavedCountLead) + "5" + std::string(kSavedCountClosing)},
+        {{"2026, March", 0, 2}, "2026, March" + std::string(kSavedCountLead) + "0" + std::string(kSkippedCountLead) +
+                                    "2" + std::string(kSkippedCountClosing)},
+    };
+    for (const auto& [result, text] : cases) EXPECT_EQ(result.ToString(), text);
+    EXPECT_EQ(AutoAssignRunner::MonthLabel(Date(2027, 1, 31)), "2027, January");
+    EXPECT_EQ(AutoAssignRunner::MonthLabel(Date(2026, 12, 1)), "2026, December");
+}
+
+TEST(AutoAssignRunnerTest, ChooseNarrowsThePoolBeforePicking) {
+    ScheduleWorld world(kToday);
+    Person& a = world.AddPerson("A", {true, false, false});
+    Person& b = world.AddPerson("B", {true, false, false});
+    Person& c = world.AddPerson("C", {true, false, false});
+    world.AddUnavailability(a.Id, kMonth, kMonth);
+    auto schedule = world.Load();
+    const auto& pool = schedule.Conductors();
+    AutoAssignRunner::AutoAssign::CountMap counts;
+    AutoAssignRunner::AutoAssign::LastDateMap last;
+    auto chosen = AutoAssignRunner::Choose(schedule, pool, std::nullopt, kMonth, {}, counts, true, last);
+    EXPECT_EQ(chosen->Id, b.Id);
+    chosen = AutoAssignRunner::Choose(schedule, pool, AllowedSet{a.Id, c.Id}, kMonth, {}, counts, true, last);
+    EXPECT_EQ(chosen->Id, c.Id);
+    EXPECT_FALSE(AutoAssignRunner::Choose(schedule, pool, AllowedSet{a.Id}, kMonth, {}, counts, true, last));
+
+    AutoAssignRunner::AutoAssign::PersonSet used;
+    AutoAssignRunner::Keep(b.Id, used, counts, last, kMonth);
+    AutoAssignRunner::Keep(Guid::Empty(), used, counts, last, kMonth);
+    EXPECT_EQ(used, AutoAssignRunner::AutoAssign::PersonSet{b.Id});
+    EXPECT_EQ(counts.at(b.Id), 1);
+    EXPECT_EQ(last.at(b.Id), kMonth);
+}
+
+}  // namespace
+}  // namespace tavrel::fieldservice::scheduling
