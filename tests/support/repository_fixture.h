@@ -1,5 +1,6 @@
 #pragma once
-// A fresh initialised repository over an encrypted database in a temporary folder, and raw reads of its tables.
+// A fresh initialised repository over an encrypted database in a temporary folder, and raw reads of its
+// tables.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -14,7 +14,8 @@ using entities::DutyType;
 
 constexpr std::string_view kTable = "DutyType";
 
-// Section comes last, after the rule's lists and the pattern: the order of the stored layout, not of the entity.
+// Section comes last, after the rule's lists and the pattern: the order of the stored layout, not of the
+// entity.
 constexpr std::string_view kFind =
     R"(SELECT "Id", "Name", "Category", "AllowedRoles", "AllowedGenders", "RecurrencePattern", "Section" )"
     R"(FROM "DutyType" WHERE "Id" = @Id)";

@@ -1,6 +1,6 @@
-// Moving every reference from one duty type to another, for the seeder's merge of duplicates. All of it runs on
-// one connection. Each moved row is written under the new duty type before the old row is removed, and both
-// are recorded for synchronisation as the owning stores record their own saves and deletes.
+// Moving every reference from one duty type to another, for the seeder's merge of duplicates. All of it runs
+// on one connection. Each moved row is written under the new duty type before the old row is removed, and
+// both are recorded for synchronisation as the owning stores record their own saves and deletes.
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -26,7 +26,8 @@ using entities::PersonDutyTypeAssignment;
 using entities::ScheduleEvent;
 using entities::SlotTemplate;
 
-constexpr std::string_view kLinksOf = R"(SELECT "PersonId" FROM "PersonDutyTypeAssignment" WHERE "DutyTypeId" = @DutyTypeId)";
+constexpr std::string_view kLinksOf =
+    R"(SELECT "PersonId" FROM "PersonDutyTypeAssignment" WHERE "DutyTypeId" = @DutyTypeId)";
 constexpr std::string_view kTasksOf =
     R"(SELECT "Date", "DutyTypeId", "Position", "PersonId", "UpdatedAt", "UpdatedBy" )"
     R"(FROM "MeetingTaskAssignment" WHERE "DutyTypeId" = @DutyTypeId)";
@@ -57,24 +58,25 @@ struct Mover {
 
     template <class E>
     void StampSaved(const E& entity) {
-        repository.StampUpsert(c, Reflect<E>::Name, sync::ChangeKeyOf(entity), sync::ActorOf(entity), stop, entity);
+        repository.StampUpsert(c, Reflect<E>::Name, sync::ChangeKeyOf(entity), sync::ActorOf(entity), stop,
+                               entity);
     }
     void StampRemoved(std::string_view entityType, const std::string& key) {
         repository.StampDelete(c, entityType, key, Guid(), stop);
     }
 
     void PersonLinks() {
-        const auto people = ReadRows(c, kLinksOf, DutyParam(from), [](const db::Reader& r) { return ReadGuid(r, 0); },
-                                     stop);
+        const auto people = ReadRows(
+            c, kLinksOf, DutyParam(from), [](const db::Reader& r) { return ReadGuid(r, 0); }, stop);
         for (const Guid& person : people) {
             PersonDutyTypeAssignment link;
             link.PersonId = person;
             link.DutyTypeId = to;
-            UpsertRow(c, "PersonDutyTypeAssignment", {{"@PersonId", ToText(person)}, {"@DutyTypeId", ToText(to)}},
-                      stop);
+            UpsertRow(c, "PersonDutyTypeAssignment",
+                      {{"@PersonId", ToText(person)}, {"@DutyTypeId", ToText(to)}}, stop);
             StampSaved(link);
-            DeleteRows(c, "PersonDutyTypeAssignment", {{"@PersonId", ToText(person)}, {"@DutyTypeId", ToText(from)}},
-                       stop);
+            DeleteRows(c, "PersonDutyTypeAssignment",
+                       {{"@PersonId", ToText(person)}, {"@DutyTypeId", ToText(from)}}, stop);
             StampRemoved("PersonDutyTypeAssignment", sync::MakeKey(person, from));
         }
     }
@@ -86,10 +88,15 @@ struct Mover {
             std::int32_t Position;
             Guid PersonId;
         };
-        const auto held = ReadRows(c, kTasksOnDate, {{"@Date", ToText(task.Date)}, {"@DutyTypeId", ToText(to)}},
-                                   [](const db::Reader& r) { return Held{r.GetInt32(0), ReadGuid(r, 1)}; }, stop);
+        const auto held = ReadRows(
+            c, kTasksOnDate, {{"@Date", ToText(task.Date)}, {"@DutyTypeId", ToText(to)}},
+            [](const db::Reader& r) {
+                return Held{r.GetInt32(0), ReadGuid(r, 1)};
+            },
+            stop);
         auto holder = [&](std::int32_t position) {
-            return std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.Position == position; });
+            return std::find_if(held.begin(), held.end(),
+                                [&](const Held& h) { return h.Position == position; });
         };
         auto at = holder(task.Position);
         if (at == held.end()) return task.Position;
@@ -128,9 +135,10 @@ struct Mover {
                           stop);
                 StampSaved(moved);
             }
-            DeleteRows(c, "MeetingTaskAssignment",
-                       {{"@Date", ToText(task.Date)}, {"@DutyTypeId", ToText(from)}, {"@Position", task.Position}},
-                       stop);
+            DeleteRows(
+                c, "MeetingTaskAssignment",
+                {{"@Date", ToText(task.Date)}, {"@DutyTypeId", ToText(from)}, {"@Position", task.Position}},
+                stop);
             StampRemoved("MeetingTaskAssignment", sync::MakeKey(task.Date, from, task.Position));
         }
     }
@@ -232,8 +240,12 @@ struct Mover {
             Guid Id;
             Guid EventId;
         };
-        const auto slots = ReadRows(c, kSlotsOf, DutyParam(from),
-                                    [](const db::Reader& r) { return SlotRef{ReadGuid(r, 0), ReadGuid(r, 1)}; }, stop);
+        const auto slots = ReadRows(
+            c, kSlotsOf, DutyParam(from),
+            [](const db::Reader& r) {
+                return SlotRef{ReadGuid(r, 0), ReadGuid(r, 1)};
+            },
+            stop);
         for (const SlotRef& slot : slots) {
             UpsertRow(c, kAssignmentSlotTable, {{"@Id", ToText(slot.Id)}, {"@DutyTypeId", ToText(to)}}, stop);
             RestampEvent(slot.EventId);

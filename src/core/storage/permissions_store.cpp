@@ -24,9 +24,8 @@ constexpr std::string_view kCategoryRows =
 constexpr std::string_view kGrant =
     R"(SELECT "PersonId", "IsAdmin", "IsSharingAdministrator", "UpdatedAt", "UpdatedBy" )"
     R"(FROM "GlobalPermissionGrant" WHERE "PersonId" = @PersonId)";
-constexpr std::string_view kMenuRows =
-    R"(SELECT "PersonId", "MenuKey", "Level", "UpdatedAt", "UpdatedBy" )"
-    R"(FROM "MenuPermission" WHERE "PersonId" = @PersonId)";
+constexpr std::string_view kMenuRows = R"(SELECT "PersonId", "MenuKey", "Level", "UpdatedAt", "UpdatedBy" )"
+                                       R"(FROM "MenuPermission" WHERE "PersonId" = @PersonId)";
 
 bool ReadFlag(const db::Reader& row, int ordinal) { return row.GetInt32(ordinal) != 0; }
 
@@ -55,19 +54,25 @@ std::vector<DutyCategoryPermission> SqliteRidedorudureRepository::GetDutyCategor
     return ReadRows(*c, kCategoryRows, PersonParam(personId), &MapDutyCategoryPermission, stop);
 }
 
-void SqliteRidedorudureRepository::SaveDutyCategoryPermission(const DutyCategoryPermission& p, std::stop_token stop) {
+void SqliteRidedorudureRepository::SaveDutyCategoryPermission(const DutyCategoryPermission& p,
+                                                              std::stop_token stop) {
     const db::Params row{
-        {"@PersonId", ToText(p.PersonId)},   {"@DutyCategory", p.DutyCategory},
-        {"@CanView", p.CanView},             {"@CanEditSchedule", p.CanEditSchedule},
-        {"@CanPublish", p.CanPublish},       {"@CanApproveSwaps", p.CanApproveSwaps},
-        {"@UpdatedAt", ToText(p.UpdatedAt)}, {"@UpdatedBy", ToText(p.UpdatedBy)},
+        {"@PersonId", ToText(p.PersonId)},
+        {"@DutyCategory", p.DutyCategory},
+        {"@CanView", p.CanView},
+        {"@CanEditSchedule", p.CanEditSchedule},
+        {"@CanPublish", p.CanPublish},
+        {"@CanApproveSwaps", p.CanApproveSwaps},
+        {"@UpdatedAt", ToText(p.UpdatedAt)},
+        {"@UpdatedBy", ToText(p.UpdatedBy)},
     };
     auto c = Open(stop);
     UpsertRow(*c, kCategoryTable, row, stop);
     StampUpsert(*c, kCategoryTable, sync::ChangeKeyOf(p), sync::ActorOf(p), stop, p);
 }
 
-void SqliteRidedorudureRepository::DeleteDutyCategoryPermission(const Guid& personId, entities::DutyCategory category,
+void SqliteRidedorudureRepository::DeleteDutyCategoryPermission(const Guid& personId,
+                                                                entities::DutyCategory category,
                                                                 std::stop_token stop) {
     auto c = Open(stop);
     DeleteRows(*c, kCategoryTable, {{"@PersonId", ToText(personId)}, {"@DutyCategory", category}}, stop);
@@ -86,13 +91,14 @@ GlobalPermissionGrant SqliteRidedorudureRepository::MapGlobalPermissionGrant(con
     return g;
 }
 
-std::optional<GlobalPermissionGrant> SqliteRidedorudureRepository::FindGlobalPermissionGrant(const Guid& personId,
-                                                                                           std::stop_token stop) {
+std::optional<GlobalPermissionGrant> SqliteRidedorudureRepository::FindGlobalPermissionGrant(
+    const Guid& personId, std::stop_token stop) {
     auto c = Open(stop);
     return ReadFirst(*c, kGrant, PersonParam(personId), &MapGlobalPermissionGrant, stop);
 }
 
-void SqliteRidedorudureRepository::SaveGlobalPermissionGrant(const GlobalPermissionGrant& g, std::stop_token stop) {
+void SqliteRidedorudureRepository::SaveGlobalPermissionGrant(const GlobalPermissionGrant& g,
+                                                             std::stop_token stop) {
     const db::Params row{
         {"@PersonId", ToText(g.PersonId)},
         {"@IsAdmin", g.IsAdmin},
@@ -125,7 +131,7 @@ MenuPermission SqliteRidedorudureRepository::MapMenuPermission(const db::Reader&
 }
 
 std::vector<MenuPermission> SqliteRidedorudureRepository::GetMenuPermissionsForPerson(const Guid& personId,
-                                                                                     std::stop_token stop) {
+                                                                                      std::stop_token stop) {
     auto c = Open(stop);
     return ReadRows(*c, kMenuRows, PersonParam(personId), &MapMenuPermission, stop);
 }
@@ -133,8 +139,11 @@ std::vector<MenuPermission> SqliteRidedorudureRepository::GetMenuPermissionsForP
 void SqliteRidedorudureRepository::SaveMenuPermission(const MenuPermission& m, std::stop_token stop) {
     if (!m.MenuKey) throw ArgumentError("A menu permission needs a menu key.");
     const db::Params row{
-        {"@PersonId", ToText(m.PersonId)},   {"@MenuKey", *m.MenuKey},          {"@Level", m.Level},
-        {"@UpdatedAt", ToText(m.UpdatedAt)}, {"@UpdatedBy", ToText(m.UpdatedBy)},
+        {"@PersonId", ToText(m.PersonId)},
+        {"@MenuKey", *m.MenuKey},
+        {"@Level", m.Level},
+        {"@UpdatedAt", ToText(m.UpdatedAt)},
+        {"@UpdatedBy", ToText(m.UpdatedBy)},
     };
     auto c = Open(stop);
     UpsertRow(*c, kMenuTable, row, stop);

@@ -31,11 +31,13 @@ public:
     // Removes the grant only; the person's other permission rows stay.
     virtual void DeleteGlobalPermissionGrant(const Guid& personId, std::stop_token stop = {}) = 0;
 
-    // Inserts or replaces the row of (PersonId, MenuKey). ArgumentError, before anything is written, without a
-    // menu key.
-    virtual void SaveMenuPermission(const entities::MenuPermission& permission, std::stop_token stop = {}) = 0;
+    // Inserts or replaces the row of (PersonId, MenuKey). ArgumentError, before anything is written, without
+    // a menu key.
+    virtual void SaveMenuPermission(const entities::MenuPermission& permission,
+                                    std::stop_token stop = {}) = 0;
     // The menu key is matched and keyed exactly as given: no trimming, no change of case.
-    virtual void DeleteMenuPermission(const Guid& personId, std::string_view menuKey, std::stop_token stop = {}) = 0;
+    virtual void DeleteMenuPermission(const Guid& personId, std::string_view menuKey,
+                                      std::stop_token stop = {}) = 0;
 };
 
 }  // namespace tavrel::core::storage

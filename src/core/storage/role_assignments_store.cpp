@@ -36,8 +36,8 @@ std::vector<RidedorudureRoleAssignment> SqliteRidedorudureRepository::GetAllRide
     return ReadRows(*c, kAll, {}, &MapRoleAssignment, stop);
 }
 
-void SqliteRidedorudureRepository::SaveRidedorudureRoleAssignment(const RidedorudureRoleAssignment& assignment,
-                                                                  std::stop_token stop) {
+void SqliteRidedorudureRepository::SaveRidedorudureRoleAssignment(
+    const RidedorudureRoleAssignment& assignment, std::stop_token stop) {
     if (!assignment.RoleKey) throw ArgumentError("A role assignment needs a role key.");
     const db::Params row{
         {"@RoleKey", *assignment.RoleKey},

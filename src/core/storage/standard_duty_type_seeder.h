@@ -13,8 +13,8 @@ class SqliteRidedorudureRepository;
 
 class StandardDutyTypeSeeder {
 public:
-    // The id of a standard duty: the name-based id of the prefix, the section's decimal code, "|" and the name
-    // without surrounding white space.
+    // The id of a standard duty: the name-based id of the prefix, the section's decimal code, "|" and the
+    // name without surrounding white space.
     static Guid DeterministicId(entities::DutySection section, std::string_view name);
 
     // Merges stored copies of standard duties onto their ids, then adds the standard duties not stored yet.
@@ -30,9 +30,9 @@ public:
     static void Deduplicate(SqliteRidedorudureRepository& repository, std::stop_token stop = {});
 
     // Moves every reference to the duty type `from` onto `to`: person links, meeting tasks, cleaning
-    // assignments, slot templates and duty slots, each move recorded for synchronisation. A meeting task whose
-    // place under `to` is taken by another person moves to the next free position; by the same person, the
-    // stored task stays and the moved one goes.
+    // assignments, slot templates and duty slots, each move recorded for synchronisation. A meeting task
+    // whose place under `to` is taken by another person moves to the next free position; by the same person,
+    // the stored task stays and the moved one goes.
     static void RepointReferences(SqliteRidedorudureRepository& repository, const Guid& from, const Guid& to,
                                   std::stop_token stop = {});
 };

@@ -27,8 +27,10 @@ DutyType MakeDuty(std::string name) {
 class DutiesStoreTest : public tavrel::test::RepositoryFixture {
 protected:
     std::string StoredRow(const Guid& id) {
-        return Rows("SELECT Name, Category, AllowedRoles, AllowedGenders, RecurrencePattern, Section FROM DutyType "
-                    "WHERE Id = '" + id.ToString() + "'");
+        return Rows(
+            "SELECT Name, Category, AllowedRoles, AllowedGenders, RecurrencePattern, Section FROM DutyType "
+            "WHERE Id = '" +
+            id.ToString() + "'");
     }
     std::string ChangeRecords() {
         return Rows("SELECT EntityType, EntityId, HlcTimestamp FROM sync_state ORDER BY 1, 2") + "/" +
@@ -49,11 +51,26 @@ struct RoundTrip {
 
 TEST_F(DutiesStoreTest, StoresEachColumnInItsFormAndReadsItBack) {
     const RoundTrip cases[] = {
-        {"no restriction", {}, {}, std::nullopt, DutyCategory::Program, DutySection::MeetingTasks,
+        {"no restriction",
+         {},
+         {},
+         std::nullopt,
+         DutyCategory::Program,
+         DutySection::MeetingTasks,
          "no restriction | 0 |  |  | NULL | 5\n"},
-        {"roles in order", {RidedorudureRole(2), RidedorudureRole(0), RidedorudureRole(2)}, {Gender(1)}, "", 
-         DutyCategory::Cleaning, DutySection::Cleaning, "roles in order | 1 | 2,0,2 | 1 |  | 6\n"},
-        {"unknown codes", {RidedorudureRole(41)}, {}, "weekly", DutyCategory(9), DutySection(-3),
+        {"roles in order",
+         {RidedorudureRole(2), RidedorudureRole(0), RidedorudureRole(2)},
+         {Gender(1)},
+         "",
+         DutyCategory::Cleaning,
+         DutySection::Cleaning,
+         "roles in order | 1 | 2,0,2 | 1 |  | 6\n"},
+        {"unknown codes",
+         {RidedorudureRole(41)},
+         {},
+         "weekly",
+         DutyCategory(9),
+         DutySection(-3),
          "unknown codes | 9 | 41 |  | weekly | -3\n"},
     };
     for (const RoundTrip& c : cases) {
@@ -102,7 +119,8 @@ TEST_F(DutiesStoreTest, SavingAnIdAgainReplacesTheWholeRowAndStampsAgain) {
     EXPECT_EQ(Rows("SELECT EntityType, EntityId, Operation, UpdatedBy FROM sync_outbox"),
               "DutyType | " + d.Id.ToString() + " | Upsert | 00000000-0000-0000-0000-000000000000\n");
     EXPECT_GT(Count("SELECT HlcTimestamp FROM sync_state WHERE EntityType = 'DutyType'"), firstHlc);
-    EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox WHERE instr(CAST(Payload AS TEXT), '\"Sound\"') > 0"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox WHERE instr(CAST(Payload AS TEXT), '\"Sound\"') > 0"),
+              1);
 }
 
 TEST_F(DutiesStoreTest, AnIncompleteDutyTypeIsRefusedBeforeAnythingIsWritten) {
@@ -149,8 +167,8 @@ TEST_F(DutiesStoreTest, AMalformedRowFailsTheWholeRead) {
 TEST_F(DutiesStoreTest, DeleteRemovesTheRowOnlyAndAlwaysWritesItsTombstone) {
     DutyType d = MakeDuty("Attendant");
     repo.SaveDutyType(d);
-    Exec("INSERT INTO PersonDutyTypeAssignment (PersonId, DutyTypeId) VALUES ('" + Guid::NewGuid().ToString() +
-         "', '" + d.Id.ToString() + "')");
+    Exec("INSERT INTO PersonDutyTypeAssignment (PersonId, DutyTypeId) VALUES ('" +
+         Guid::NewGuid().ToString() + "', '" + d.Id.ToString() + "')");
     const Guid never = Guid::NewGuid();
     for (const Guid& id : {d.Id, never, Guid()}) repo.DeleteDutyType(id);
 
@@ -158,15 +176,19 @@ TEST_F(DutiesStoreTest, DeleteRemovesTheRowOnlyAndAlwaysWritesItsTombstone) {
     EXPECT_EQ(Count("SELECT count(*) FROM PersonDutyTypeAssignment"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_state"), 0);
     for (const Guid& id : {d.Id, never, Guid()}) {
-        EXPECT_EQ(Rows("SELECT t.DeletedBy, o.Operation, o.Payload IS NULL FROM sync_tombstone t JOIN sync_outbox o "
-                       "USING (EntityType, EntityId) WHERE EntityType = 'DutyType' AND EntityId = '" +
-                       id.ToString() + "'"),
-                  "00000000-0000-0000-0000-000000000000 | Delete | 1\n")
+        EXPECT_EQ(
+            Rows(
+                "SELECT t.DeletedBy, o.Operation, o.Payload IS NULL FROM sync_tombstone t JOIN sync_outbox o "
+                "USING (EntityType, EntityId) WHERE EntityType = 'DutyType' AND EntityId = '" +
+                id.ToString() + "'"),
+            "00000000-0000-0000-0000-000000000000 | Delete | 1\n")
             << id.ToString();
     }
-    const std::int64_t before = Count("SELECT HlcTimestamp FROM sync_tombstone WHERE EntityId = '" + never.ToString() + "'");
+    const std::int64_t before =
+        Count("SELECT HlcTimestamp FROM sync_tombstone WHERE EntityId = '" + never.ToString() + "'");
     repo.DeleteDutyType(never);
-    EXPECT_GT(Count("SELECT HlcTimestamp FROM sync_tombstone WHERE EntityId = '" + never.ToString() + "'"), before);
+    EXPECT_GT(Count("SELECT HlcTimestamp FROM sync_tombstone WHERE EntityId = '" + never.ToString() + "'"),
+              before);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox WHERE EntityId = '" + never.ToString() + "'"), 1);
 }
 

@@ -28,18 +28,26 @@ enum class Who { Admin, SharingAdmin, Coordinator, AttendantHelper, Overridden, 
 
 const char* NameOf(Who w) {
     switch (w) {
-        case Who::Admin: return "admin";
-        case Who::SharingAdmin: return "sharing admin";
-        case Who::Coordinator: return "coordinator";
-        case Who::AttendantHelper: return "attendant helper";
-        case Who::Overridden: return "overridden";
-        case Who::Nobody: return "nobody";
+        case Who::Admin:
+            return "admin";
+        case Who::SharingAdmin:
+            return "sharing admin";
+        case Who::Coordinator:
+            return "coordinator";
+        case Who::AttendantHelper:
+            return "attendant helper";
+        case Who::Overridden:
+            return "overridden";
+        case Who::Nobody:
+            return "nobody";
     }
     return "";
 }
 
-const Guid kAttendantId = StandardDutyTypeSeeder::DeterministicId(DutySection::MeetingTasks, names::kAttendant);
-const Guid kEntranceId = StandardDutyTypeSeeder::DeterministicId(DutySection::MeetingTasks, names::kEntranceAttendant);
+const Guid kAttendantId =
+    StandardDutyTypeSeeder::DeterministicId(DutySection::MeetingTasks, names::kAttendant);
+const Guid kEntranceId =
+    StandardDutyTypeSeeder::DeterministicId(DutySection::MeetingTasks, names::kEntranceAttendant);
 const Guid kAudioId = StandardDutyTypeSeeder::DeterministicId(DutySection::MeetingTasks, names::kAudio);
 
 class PermissionRightsTest : public tavrel::test::RepositoryFixture {
@@ -151,9 +159,12 @@ TEST_F(PermissionRightsTest, DutyEditingFollowsTheStoredDutyTypes) {
         bool canEdit;
     };
     const Case cases[] = {
-        {Who::Admin, kAudioId, true},           {Who::AttendantHelper, kAttendantId, true},
-        {Who::AttendantHelper, kEntranceId, true}, {Who::AttendantHelper, kAudioId, false},
-        {Who::Overridden, kAudioId, true},      {Who::Coordinator, kAudioId, true},
+        {Who::Admin, kAudioId, true},
+        {Who::AttendantHelper, kAttendantId, true},
+        {Who::AttendantHelper, kEntranceId, true},
+        {Who::AttendantHelper, kAudioId, false},
+        {Who::Overridden, kAudioId, true},
+        {Who::Coordinator, kAudioId, true},
         {Who::Nobody, kAttendantId, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Access(c.who)->CanEditDuty(c.duty), c.canEdit) << NameOf(c.who);

@@ -55,14 +55,16 @@ class PermissionsStoreTest : public tavrel::test::RepositoryFixture {
 protected:
     // The state entry of the key: its actor, and whether the outbox holds its upsert with a payload.
     std::string UpsertRecord(std::string_view type, const std::string& key) {
-        return Rows("SELECT s.UpdatedBy, o.Operation, o.Payload IS NOT NULL FROM sync_state s JOIN sync_outbox o "
-                    "USING (EntityType, EntityId) WHERE EntityType = '" + std::string(type) + "' AND EntityId = '" +
-                    key + "'");
+        return Rows(
+            "SELECT s.UpdatedBy, o.Operation, o.Payload IS NOT NULL FROM sync_state s JOIN sync_outbox o "
+            "USING (EntityType, EntityId) WHERE EntityType = '" +
+            std::string(type) + "' AND EntityId = '" + key + "'");
     }
     std::string DeleteRecord(std::string_view type, const std::string& key) {
-        return Rows("SELECT t.DeletedBy, o.Operation FROM sync_tombstone t JOIN sync_outbox o "
-                    "USING (EntityType, EntityId) WHERE EntityType = '" + std::string(type) + "' AND EntityId = '" +
-                    key + "'");
+        return Rows(
+            "SELECT t.DeletedBy, o.Operation FROM sync_tombstone t JOIN sync_outbox o "
+            "USING (EntityType, EntityId) WHERE EntityType = '" +
+            std::string(type) + "' AND EntityId = '" + key + "'");
     }
     const Guid alice = Guid::NewGuid();
     const Guid bob = Guid::NewGuid();
@@ -87,7 +89,8 @@ TEST_F(PermissionsStoreTest, DutyCategoryRowsAreKeptPerPersonAndCategory) {
     EXPECT_EQ(Rows("SELECT CanView, CanEditSchedule, CanPublish, CanApproveSwaps FROM DutyCategoryPermission "
                    "WHERE DutyCategory = 3"),
               "0 | 1 | 1 | 1\n");
-    EXPECT_EQ(UpsertRecord("DutyCategoryPermission", alice.ToString() + "|3"), later.UpdatedBy.ToString() + " | Upsert | 1\n");
+    EXPECT_EQ(UpsertRecord("DutyCategoryPermission", alice.ToString() + "|3"),
+              later.UpdatedBy.ToString() + " | Upsert | 1\n");
     EXPECT_TRUE(repo.GetDutyCategoryPermissionsForPerson(Guid::NewGuid()).empty());
 }
 
@@ -95,8 +98,9 @@ TEST_F(PermissionsStoreTest, StoredFlagsAndCodesReadBackWithoutARangeCheck) {
     repo.SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory(7), false, false));
     repo.SaveGlobalPermissionGrant(Grant(alice, false, false));
     repo.SaveMenuPermission(MenuRow(alice, "PeopleDirectory", MenuAccessLevel(7)));
-    Exec("UPDATE DutyCategoryPermission SET CanView = 2, CanEditSchedule = -1, CanPublish = 0;"
-         "UPDATE GlobalPermissionGrant SET IsAdmin = 5, IsSharingAdministrator = -1;");
+    Exec(
+        "UPDATE DutyCategoryPermission SET CanView = 2, CanEditSchedule = -1, CanPublish = 0;"
+        "UPDATE GlobalPermissionGrant SET IsAdmin = 5, IsSharingAdministrator = -1;");
     auto rows = repo.GetDutyCategoryPermissionsForPerson(alice);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].DutyCategory, DutyCategory(7));
@@ -135,13 +139,15 @@ TEST_F(PermissionsStoreTest, APersonHasOneGrantAndItsDeleteLeavesTheOtherRows) {
 }
 
 TEST_F(PermissionsStoreTest, MenuKeysAreStoredMatchedAndKeyedExactlyAsGiven) {
-    const std::string keys[] = {"Reports|Monthly", "", "PeopleDirectory", "peopledirectory", " PeopleDirectory"};
+    const std::string keys[] = {"Reports|Monthly", "", "PeopleDirectory", "peopledirectory",
+                                " PeopleDirectory"};
     for (const std::string& key : keys) repo.SaveMenuPermission(MenuRow(alice, key, MenuAccessLevel::View));
     EXPECT_EQ(repo.GetMenuPermissionsForPerson(alice).size(), 5u);
     for (const std::string& key : keys)
-        EXPECT_EQ(Count("SELECT count(*) FROM sync_state WHERE EntityType = 'MenuPermission' AND EntityId = '" +
-                        alice.ToString() + "|" + key + "'"),
-                  1)
+        EXPECT_EQ(
+            Count("SELECT count(*) FROM sync_state WHERE EntityType = 'MenuPermission' AND EntityId = '" +
+                  alice.ToString() + "|" + key + "'"),
+            1)
             << '"' << key << '"';
 
     repo.DeleteMenuPermission(alice, "PeopleDirectory");
@@ -160,7 +166,8 @@ TEST_F(PermissionsStoreTest, ARecordWithoutItsKeyIsRefusedBeforeAnythingIsWritte
     EXPECT_THROW(repo.SaveMenuPermission(m), ArgumentError);
     RidedorudureRoleAssignment a;
     EXPECT_THROW(repo.SaveRidedorudureRoleAssignment(a), ArgumentError);
-    EXPECT_EQ(Count("SELECT count(*) FROM MenuPermission") + Count("SELECT count(*) FROM RidedorudureRoleAssignment"),
+    EXPECT_EQ(Count("SELECT count(*) FROM MenuPermission") +
+                  Count("SELECT count(*) FROM RidedorudureRoleAssignment"),
               0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox"), 0);
 }
@@ -183,7 +190,8 @@ TEST_F(PermissionsStoreTest, EveryDeleteWritesItsTombstoneEvenWhenNothingWasStor
     repo.SaveDutyCategoryPermission(CategoryRow(bob, DutyCategory::MeetingTasks, true, true));
     for (const Case& c : cases) {
         c.remove();
-        EXPECT_EQ(DeleteRecord(c.entityType, c.key), "00000000-0000-0000-0000-000000000000 | Delete\n") << c.key;
+        EXPECT_EQ(DeleteRecord(c.entityType, c.key), "00000000-0000-0000-0000-000000000000 | Delete\n")
+            << c.key;
     }
     EXPECT_EQ(Count("SELECT count(*) FROM DutyCategoryPermission"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_state"), 0);
@@ -206,10 +214,11 @@ TEST_F(PermissionsStoreTest, RoleAssignmentsKeepTheirKeyAndAbsentValues) {
     repo.SaveRidedorudureRoleAssignment(empty);
     repo.SaveRidedorudureRoleAssignment(helperOnly);
 
-    EXPECT_EQ(Rows("SELECT RoleKey, CustomTitle, PersonId, Helper1Id, Helper2Id FROM RidedorudureRoleAssignment "
-                   "ORDER BY RoleKey"),
-              "coordinator | NULL | NULL | NULL | NULL\nodd key | with bar |  | NULL | NULL | " + bob.ToString() +
-                  "\n");
+    EXPECT_EQ(
+        Rows("SELECT RoleKey, CustomTitle, PersonId, Helper1Id, Helper2Id FROM RidedorudureRoleAssignment "
+             "ORDER BY RoleKey"),
+        "coordinator | NULL | NULL | NULL | NULL\nodd key | with bar |  | NULL | NULL | " + bob.ToString() +
+            "\n");
     auto all = repo.GetAllRidedorudureRoleAssignments();
     ASSERT_EQ(all.size(), 2u);
     const auto& first = all[0].RoleKey == "coordinator" ? all[0] : all[1];
@@ -218,7 +227,8 @@ TEST_F(PermissionsStoreTest, RoleAssignmentsKeepTheirKeyAndAbsentValues) {
     EXPECT_EQ(ToText(first.UpdatedAt), "2024-03-09T19:05:00.0000000+01:00");
     EXPECT_EQ(second.CustomTitle, std::optional<std::string>(""));
     EXPECT_EQ(second.Helper2Id, bob);
-    EXPECT_EQ(UpsertRecord("RidedorudureRoleAssignment", "odd key | with bar"), alice.ToString() + " | Upsert | 1\n");
+    EXPECT_EQ(UpsertRecord("RidedorudureRoleAssignment", "odd key | with bar"),
+              alice.ToString() + " | Upsert | 1\n");
     EXPECT_EQ(UpsertRecord("RidedorudureRoleAssignment", "coordinator"),
               "00000000-0000-0000-0000-000000000000 | Upsert | 1\n");
 

@@ -1,3 +1,5 @@
+#include "core/storage/standard_duty_type_seeder.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include "core/entities/standard_duty_catalog.h"
 #include "core/storage/deterministic_guid.h"
 #include "core/storage/row_writer.h"
-#include "core/storage/standard_duty_type_seeder.h"
 #include "core/storage/value_text.h"
 #include "support/repository_fixture.h"
 
@@ -44,17 +45,25 @@ protected:
     // The stored duty types and every change record, to compare before and after a run.
     std::string Snapshot() {
         return Rows("SELECT * FROM DutyType ORDER BY rowid") + "/" +
-               Rows("SELECT EntityType, EntityId, HlcTimestamp, UpdatedBy FROM sync_state ORDER BY 1, 2") + "/" +
-               Rows("SELECT EntityType, EntityId, HlcTimestamp, DeletedBy FROM sync_tombstone ORDER BY 1, 2") + "/" +
-               Rows("SELECT EntityType, EntityId, Operation, HlcTimestamp, CreatedAt FROM sync_outbox ORDER BY 1, 2");
+               Rows("SELECT EntityType, EntityId, HlcTimestamp, UpdatedBy FROM sync_state ORDER BY 1, 2") +
+               "/" +
+               Rows(
+                   "SELECT EntityType, EntityId, HlcTimestamp, DeletedBy FROM sync_tombstone ORDER BY 1, 2") +
+               "/" +
+               Rows(
+                   "SELECT EntityType, EntityId, Operation, HlcTimestamp, CreatedAt FROM sync_outbox ORDER "
+                   "BY 1, 2");
     }
 };
 
 TEST_F(SeederTest, TheIdDependsOnTheSectionAndTheTrimmedNameOnly) {
-    EXPECT_EQ(IdOf(DutySection::MidweekTreasures, "Chairman"), DeterministicGuid::Create("DutyType:0|Chairman"));
-    EXPECT_EQ(IdOf(DutySection::MidweekTreasures, " \tChairman\u00a0"), IdOf(DutySection::MidweekTreasures, "Chairman"));
+    EXPECT_EQ(IdOf(DutySection::MidweekTreasures, "Chairman"),
+              DeterministicGuid::Create("DutyType:0|Chairman"));
+    EXPECT_EQ(IdOf(DutySection::MidweekTreasures, " \tChairman\u00a0"),
+              IdOf(DutySection::MidweekTreasures, "Chairman"));
     EXPECT_NE(IdOf(DutySection::Weekend, "Chairman"), IdOf(DutySection::MidweekTreasures, "Chairman"));
-    EXPECT_NE(IdOf(DutySection::MidweekTreasures, "chairman"), IdOf(DutySection::MidweekTreasures, "Chairman"));
+    EXPECT_NE(IdOf(DutySection::MidweekTreasures, "chairman"),
+              IdOf(DutySection::MidweekTreasures, "Chairman"));
     std::unordered_set<Guid> ids;
     for (const auto& d : StandardDutyCatalog::Items()) ids.insert(IdOf(d.Section, d.Name));
     EXPECT_EQ(ids.size(), 39u);
@@ -65,10 +74,9 @@ TEST_F(SeederTest, AnEmptyDatabaseGetsTheCatalogueOnItsIds) {
     const auto stored = repo.GetAllDutyTypes();
     const auto& items = StandardDutyCatalog::Items();
     ASSERT_EQ(stored.size(), items.size());
-    const DutyCategory categoryOfSection[] = {DutyCategory::Program,      DutyCategory::Program,
-                                              DutyCategory::Program,      DutyCategory::Program,
-                                              DutyCategory::FieldService, DutyCategory::MeetingTasks,
-                                              DutyCategory::Cleaning};
+    const DutyCategory categoryOfSection[] = {
+        DutyCategory::Program,      DutyCategory::Program,      DutyCategory::Program, DutyCategory::Program,
+        DutyCategory::FieldService, DutyCategory::MeetingTasks, DutyCategory::Cleaning};
     for (std::size_t i = 0; i < items.size(); ++i) {
         const DutyType& d = stored[i];
         EXPECT_EQ(d.Id, IdOf(items[i].Section, items[i].Name)) << i;
@@ -79,7 +87,8 @@ TEST_F(SeederTest, AnEmptyDatabaseGetsTheCatalogueOnItsIds) {
         EXPECT_FALSE(d.RecurrencePattern);
     }
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType WHERE Name = 'Chairman'"), 2);
-    EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox WHERE EntityType = 'DutyType' AND Operation = 'Upsert'"), 39);
+    EXPECT_EQ(
+        Count("SELECT count(*) FROM sync_outbox WHERE EntityType = 'DutyType' AND Operation = 'Upsert'"), 39);
 }
 
 TEST_F(SeederTest, ASecondOpenReadsAndWritesNothingMore) {
@@ -116,7 +125,10 @@ protected:
         SaveDuty(custom2, DutySection::MidweekLiving, "Custom duty");
         SaveDuty(lowerCase, DutySection::MidweekTreasures, "chairman");
 
-        for (auto [person, duty] : {std::pair{p1, chairman1}, {p2, chairman2}, {p3, attendant1}, {p3, attendantId},
+        for (auto [person, duty] : {std::pair{p1, chairman1},
+                                    {p2, chairman2},
+                                    {p3, attendant1},
+                                    {p3, attendantId},
                                     {p4, lowerCase}})
             Put("PersonDutyTypeAssignment", {{"@PersonId", ToText(person)}, {"@DutyTypeId", ToText(duty)}});
         Task("2024-05-06", attendant1, 1, pa);
@@ -125,13 +137,18 @@ protected:
         Task("2024-05-13", attendant3, 1, pb);
         Task("2024-05-13", attendantId, 1, pb);
         Task("2024-05-20", chairman2, 1, pd);
-        Put("CleaningAssignment", {{"@WeekStart", "2024-05-06"}, {"@DutyTypeId", ToText(chairman1)},
-                                   {"@ServiceGroupId", ToText(group)}, {"@UpdatedAt", kWhen},
+        Put("CleaningAssignment", {{"@WeekStart", "2024-05-06"},
+                                   {"@DutyTypeId", ToText(chairman1)},
+                                   {"@ServiceGroupId", ToText(group)},
+                                   {"@UpdatedAt", kWhen},
                                    {"@UpdatedBy", ToText(editor)}});
         Template(template1, chairman2);
         Template(template2, lowerCase);
-        Put("ScheduleEvent", {{"@Id", ToText(event)}, {"@Date", "2024-05-06"}, {"@EventType", 0},
-                              {"@UpdatedAt", kWhen}, {"@UpdatedBy", ToText(editor)}});
+        Put("ScheduleEvent", {{"@Id", ToText(event)},
+                              {"@Date", "2024-05-06"},
+                              {"@EventType", 0},
+                              {"@UpdatedAt", kWhen},
+                              {"@UpdatedBy", ToText(editor)}});
         Slot(slot1, attendant1);
         Slot(slot2, attendant3);
         Slot(slot3, custom1);
@@ -139,25 +156,50 @@ protected:
     }
 
     void Task(const char* date, const Guid& duty, int position, const Guid& person) {
-        Put("MeetingTaskAssignment", {{"@Date", date}, {"@DutyTypeId", ToText(duty)}, {"@Position", position},
-                                      {"@PersonId", ToText(person)}, {"@UpdatedAt", kWhen},
+        Put("MeetingTaskAssignment", {{"@Date", date},
+                                      {"@DutyTypeId", ToText(duty)},
+                                      {"@Position", position},
+                                      {"@PersonId", ToText(person)},
+                                      {"@UpdatedAt", kWhen},
                                       {"@UpdatedBy", ToText(editor)}});
     }
     void Template(const Guid& id, const Guid& duty) {
-        Put("SlotTemplate", {{"@Id", ToText(id)}, {"@EventType", 1}, {"@DutyTypeId", ToText(duty)},
-                             {"@OrderIndex", 3}, {"@CadenceKind", 1}, {"@CadenceWeekOfMonth", 2}, {"@IsActive", 0},
-                             {"@UpdatedAt", kWhen}, {"@UpdatedBy", ToText(editor)}});
+        Put("SlotTemplate", {{"@Id", ToText(id)},
+                             {"@EventType", 1},
+                             {"@DutyTypeId", ToText(duty)},
+                             {"@OrderIndex", 3},
+                             {"@CadenceKind", 1},
+                             {"@CadenceWeekOfMonth", 2},
+                             {"@IsActive", 0},
+                             {"@UpdatedAt", kWhen},
+                             {"@UpdatedBy", ToText(editor)}});
     }
     void Slot(const Guid& id, const Guid& duty) {
-        Put("AssignmentSlot", {{"@Id", ToText(id)}, {"@ScheduleEventId", ToText(event)}, {"@DutyTypeId", ToText(duty)},
-                               {"@AssignedPersonId", ToText(pa)}, {"@Status", 1}, {"@Notes", db::Null},
+        Put("AssignmentSlot", {{"@Id", ToText(id)},
+                               {"@ScheduleEventId", ToText(event)},
+                               {"@DutyTypeId", ToText(duty)},
+                               {"@AssignedPersonId", ToText(pa)},
+                               {"@Status", 1},
+                               {"@Notes", db::Null},
                                {"@SlotTemplateId", db::Null}});
     }
     std::string Name(const Guid& g) const {
-        const std::pair<Guid, const char*> known[] = {
-            {chairmanId, "chairman"}, {attendantId, "attendant"}, {custom1, "custom1"},  {lowerCase, "lowerCase"},
-            {chairman1, "chairman1"}, {chairman2, "chairman2"},   {attendant1, "attendant1"}, {attendant3, "attendant3"},
-            {p1, "p1"}, {p2, "p2"}, {p3, "p3"}, {p4, "p4"}, {pa, "pa"}, {pb, "pb"}, {pc, "pc"}, {pd, "pd"}};
+        const std::pair<Guid, const char*> known[] = {{chairmanId, "chairman"},
+                                                      {attendantId, "attendant"},
+                                                      {custom1, "custom1"},
+                                                      {lowerCase, "lowerCase"},
+                                                      {chairman1, "chairman1"},
+                                                      {chairman2, "chairman2"},
+                                                      {attendant1, "attendant1"},
+                                                      {attendant3, "attendant3"},
+                                                      {p1, "p1"},
+                                                      {p2, "p2"},
+                                                      {p3, "p3"},
+                                                      {p4, "p4"},
+                                                      {pa, "pa"},
+                                                      {pb, "pb"},
+                                                      {pc, "pc"},
+                                                      {pd, "pd"}};
         for (const auto& [id, name] : known)
             if (id == g) return name;
         return g.ToString();
@@ -193,7 +235,8 @@ protected:
 TEST_F(SeederMergeTest, EachStandardDutyEndsAsOneRowOnItsId) {
     Seeder::Ensure(repo);
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 39 + 3);
-    for (const Guid& gone : {chairman1, chairman2, attendant1, attendant3}) EXPECT_FALSE(repo.FindDutyType(gone));
+    for (const Guid& gone : {chairman1, chairman2, attendant1, attendant3})
+        EXPECT_FALSE(repo.FindDutyType(gone));
     // No row on the id: the first copy's fields are carried over, its category included.
     auto chairman = repo.FindDutyType(chairmanId);
     ASSERT_TRUE(chairman);
@@ -208,49 +251,63 @@ TEST_F(SeederMergeTest, EachStandardDutyEndsAsOneRowOnItsId) {
     EXPECT_EQ(attendant->EligibilityRule->AllowedGenders.size(), 1u);
     // Duty types of the ridedorudure's own, and a name in another letter case, are no standard duties.
     for (const Guid& kept : {custom1, custom2, lowerCase}) EXPECT_TRUE(repo.FindDutyType(kept));
-    EXPECT_EQ(Named("SELECT EntityId FROM sync_tombstone WHERE EntityType = 'DutyType' ORDER BY HlcTimestamp"),
-              "chairman1\nchairman2\nattendant1\nattendant3\n");
+    EXPECT_EQ(
+        Named("SELECT EntityId FROM sync_tombstone WHERE EntityType = 'DutyType' ORDER BY HlcTimestamp"),
+        "chairman1\nchairman2\nattendant1\nattendant3\n");
 }
 
 TEST_F(SeederMergeTest, EveryReferenceMovesToTheKeptRowAndNoneIsLost) {
     Seeder::Ensure(repo);
     EXPECT_EQ(Named("SELECT PersonId, DutyTypeId FROM PersonDutyTypeAssignment ORDER BY 1"),
-              Named("SELECT * FROM (SELECT '" + ToText(p1) + "', '" + ToText(chairmanId) + "' UNION ALL SELECT '" +
-                    ToText(p2) + "', '" + ToText(chairmanId) + "' UNION ALL SELECT '" + ToText(p3) + "', '" +
-                    ToText(attendantId) + "' UNION ALL SELECT '" + ToText(p4) + "', '" + ToText(lowerCase) +
-                    "') ORDER BY 1"));
+              Named("SELECT * FROM (SELECT '" + ToText(p1) + "', '" + ToText(chairmanId) +
+                    "' UNION ALL SELECT '" + ToText(p2) + "', '" + ToText(chairmanId) +
+                    "' UNION ALL SELECT '" + ToText(p3) + "', '" + ToText(attendantId) +
+                    "' UNION ALL SELECT '" + ToText(p4) + "', '" + ToText(lowerCase) + "') ORDER BY 1"));
     // A task whose place is held by someone else moves up to the next free position; one held by the same
     // person stays as it was.
     EXPECT_EQ(Named("SELECT Date, DutyTypeId, Position, PersonId, UpdatedAt, UpdatedBy = '" + ToText(editor) +
                     "' FROM MeetingTaskAssignment ORDER BY Date, DutyTypeId, Position"),
-              "2024-05-06 attendant 1 pb " + kWhen + " 1\n"
-              "2024-05-06 attendant 2 pa " + kWhen + " 1\n"
-              "2024-05-06 attendant 3 pc " + kWhen + " 1\n"
-              "2024-05-13 attendant 1 pb " + kWhen + " 1\n"
-              "2024-05-20 chairman 1 pd " + kWhen + " 1\n");
-    EXPECT_EQ(Named("SELECT WeekStart, DutyTypeId, ServiceGroupId = '" + ToText(group) + "', UpdatedAt, UpdatedBy = '" +
-                    ToText(editor) + "' FROM CleaningAssignment"),
+              "2024-05-06 attendant 1 pb " + kWhen +
+                  " 1\n"
+                  "2024-05-06 attendant 2 pa " +
+                  kWhen +
+                  " 1\n"
+                  "2024-05-06 attendant 3 pc " +
+                  kWhen +
+                  " 1\n"
+                  "2024-05-13 attendant 1 pb " +
+                  kWhen +
+                  " 1\n"
+                  "2024-05-20 chairman 1 pd " +
+                  kWhen + " 1\n");
+    EXPECT_EQ(Named("SELECT WeekStart, DutyTypeId, ServiceGroupId = '" + ToText(group) +
+                    "', UpdatedAt, UpdatedBy = '" + ToText(editor) + "' FROM CleaningAssignment"),
               "2024-05-06 chairman 1 " + kWhen + " 1\n");
-    EXPECT_EQ(Named("SELECT DutyTypeId, EventType, OrderIndex, CadenceKind, CadenceWeekOfMonth, IsActive FROM "
-                    "SlotTemplate ORDER BY Id = '" + ToText(template2) + "'"),
-              "chairman 1 3 1 2 0\nlowerCase 1 3 1 2 0\n");
-    EXPECT_EQ(Named("SELECT DutyTypeId FROM AssignmentSlot ORDER BY rowid"), "attendant\nattendant\ncustom1\n");
+    EXPECT_EQ(
+        Named("SELECT DutyTypeId, EventType, OrderIndex, CadenceKind, CadenceWeekOfMonth, IsActive FROM "
+              "SlotTemplate ORDER BY Id = '" +
+              ToText(template2) + "'"),
+        "chairman 1 3 1 2 0\nlowerCase 1 3 1 2 0\n");
+    EXPECT_EQ(Named("SELECT DutyTypeId FROM AssignmentSlot ORDER BY rowid"),
+              "attendant\nattendant\ncustom1\n");
 }
 
 TEST_F(SeederMergeTest, EveryMoveIsRecordedAndASecondRunChangesNothing) {
     Seeder::Ensure(repo);
-    EXPECT_EQ(Named("SELECT EntityId FROM sync_state WHERE EntityType = 'PersonDutyTypeAssignment' ORDER BY 1"),
-              Named("SELECT * FROM (SELECT '" + ToText(p1) + "|" + ToText(chairmanId) + "' UNION ALL SELECT '" +
-                    ToText(p2) + "|" + ToText(chairmanId) + "' UNION ALL SELECT '" + ToText(p3) + "|" +
-                    ToText(attendantId) + "') ORDER BY 1"));
+    EXPECT_EQ(
+        Named("SELECT EntityId FROM sync_state WHERE EntityType = 'PersonDutyTypeAssignment' ORDER BY 1"),
+        Named("SELECT * FROM (SELECT '" + ToText(p1) + "|" + ToText(chairmanId) + "' UNION ALL SELECT '" +
+              ToText(p2) + "|" + ToText(chairmanId) + "' UNION ALL SELECT '" + ToText(p3) + "|" +
+              ToText(attendantId) + "') ORDER BY 1"));
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'PersonDutyTypeAssignment'"), 3);
     EXPECT_EQ(Named("SELECT EntityId FROM sync_state WHERE EntityType = 'MeetingTaskAssignment' ORDER BY 1"),
-              "2024-05-06|" + ToText(attendantId) + "|2\n2024-05-06|" + ToText(attendantId) + "|3\n2024-05-20|" +
-                  ToText(chairmanId) + "|1\n");
+              "2024-05-06|" + ToText(attendantId) + "|2\n2024-05-06|" + ToText(attendantId) +
+                  "|3\n2024-05-20|" + ToText(chairmanId) + "|1\n");
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'MeetingTaskAssignment'"), 4);
-    EXPECT_EQ(Count("SELECT count(*) FROM sync_state WHERE EntityType = 'CleaningAssignment' AND UpdatedBy = '" +
-                    ToText(editor) + "'"),
-              1);
+    EXPECT_EQ(
+        Count("SELECT count(*) FROM sync_state WHERE EntityType = 'CleaningAssignment' AND UpdatedBy = '" +
+              ToText(editor) + "'"),
+        1);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'CleaningAssignment'"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_state WHERE EntityType = 'SlotTemplate' AND EntityId = '" +
                     ToText(template1) + "'"),
