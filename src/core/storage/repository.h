@@ -25,6 +25,7 @@
 #include "core/storage/db/connection.h"
 #include "core/storage/gated_connection.h"
 #include "core/storage/migration.h"
+#include "core/storage/people_store.h"
 #include "core/sync/hlc_clock.h"
 #include "core/sync/sync_json.h"
 
@@ -34,7 +35,7 @@ class ConnectionPool;
 
 // The store interface that pages, services, printers, seeders and sync adapters use; each store family
 // declares its operations here.
-class IRidedorudureRepository {
+class IRidedorudureRepository : public IPeopleStore {
 public:
     virtual ~IRidedorudureRepository() = default;
 };
@@ -115,6 +116,38 @@ public:
 
     // ---- Store families: each section's operations live in the named file. ----
     // People, duties and permissions (people_store.cpp, duties_store.cpp, permissions_store.cpp)
+    // -- People, groups, unavailability, duty links, speakers away (people_store.cpp, person_delete.cpp,
+    //    people_links_store.cpp). The first six are IFieldServiceScheduleStore's, which they override once it
+    //    is a base of IRidedorudureRepository.
+    std::vector<entities::Person> GetAllPeople(std::stop_token stop = {});
+    std::vector<entities::ServiceGroup> GetAllServiceGroups(std::stop_token stop = {});
+    std::vector<entities::UnavailabilityEntry> GetAllUnavailability(std::stop_token stop = {});
+    std::vector<entities::PersonDutyTypeAssignment> GetAllPersonDutyTypeAssignments(std::stop_token stop = {});
+    void SavePersonDutyTypeAssignment(const entities::PersonDutyTypeAssignment& assignment,
+                                      std::stop_token stop = {});
+    void DeletePersonDutyTypeAssignment(const Guid& personId, const Guid& dutyTypeId, std::stop_token stop = {});
+
+    std::optional<entities::Person> FindPerson(const Guid& id, std::stop_token stop = {}) override;
+    void SavePerson(const entities::Person& person, std::stop_token stop = {}) override;
+    void DeletePerson(const Guid& id, std::stop_token stop = {}) override;
+    void SavePeople(std::span<const PersonSave> saves, std::stop_token stop = {}) override;
+    std::vector<entities::PersonDutyTypeAssignment> GetDutyTypeAssignmentsForPerson(
+        const Guid& personId, std::stop_token stop = {}) override;
+    void SaveServiceGroup(const entities::ServiceGroup& group, std::stop_token stop = {}) override;
+    void DeleteServiceGroup(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::UnavailabilityEntry> GetUnavailabilityForPerson(const Guid& personId,
+                                                                          std::stop_token stop = {}) override;
+    void SaveUnavailabilityEntry(const entities::UnavailabilityEntry& entry, std::stop_token stop = {}) override;
+    void DeleteUnavailabilityEntry(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::SpeakerAwayEngagement> GetAllSpeakerAwayEngagements(std::stop_token stop = {}) override;
+    void SaveSpeakerAwayEngagement(const entities::SpeakerAwayEngagement& engagement,
+                                   std::stop_token stop = {}) override;
+    void DeleteSpeakerAwayEngagement(const Guid& id, std::stop_token stop = {}) override;
+
+    // Row readers: a new entity from the row the reader stands on, by column ordinal.
+    static entities::Person MapPerson(const db::Reader& row);
+    static entities::UnavailabilityEntry MapUnavailabilityEntry(const db::Reader& row);
+
     // Field service and ridedorudure events (field_service_store.cpp, events_store.cpp)
     // Meetings (meetings_store.cpp)
     // Duty rosters and public witnessing (rosters_store.cpp, public_witnessing_store.cpp)
