@@ -13,13 +13,22 @@
 
 namespace tavrel::test {
 
+inline std::array<std::uint8_t, 32> RepositoryKey() {
+    std::array<std::uint8_t, 32> key{};
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 11 + 3);
+    return key;
+}
+
+struct TempRepository {
+    TempRepository() : repo(dir / "store.db", RepositoryKey(), true) { repo.Initialize(); }
+
+    TempDir dir;
+    core::storage::SqliteRidedorudureRepository repo;
+};
+
 class RepositoryFixture : public ::testing::Test {
 protected:
-    static std::array<std::uint8_t, 32> DatabaseKey() {
-        std::array<std::uint8_t, 32> k{};
-        for (std::size_t i = 0; i < k.size(); ++i) k[i] = static_cast<std::uint8_t>(i * 13 + 5);
-        return k;
-    }
+    static std::array<std::uint8_t, 32> DatabaseKey() { return RepositoryKey(); }
     std::filesystem::path DatabasePath() const { return dir / "ridedorudure.db"; }
 
     RepositoryFixture() : repo(DatabasePath(), DatabaseKey(), true) { repo.Initialize(); }

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "core/interchange/csv_aliases.h"
 
@@ -27,6 +30,30 @@ bool HasNameColumn(const std::vector<std::string>& columns) {
 void Overwrite(Text& target, const Text& value) {
     if (value) target = value;
 }
+
+// The places in the working list of the people of each name, by the name's sort key, so that a line finds its
+// person without comparing it with everyone.
+class NameIndex {
+public:
+    void Add(const CultureCollator& names, const Text& name, std::size_t at) {
+        if (name) places_[names.Key(*name)].insert(at);
+    }
+    void Remove(const CultureCollator& names, const Text& name, std::size_t at) {
+        if (!name) return;
+        auto it = places_.find(names.Key(*name));
+        if (it == places_.end()) return;
+        it->second.erase(at);
+        if (it->second.empty()) places_.erase(it);
+    }
+    // The first place of the key; SIZE_MAX when no one has it.
+    std::size_t First(const std::string& key) const {
+        auto it = places_.find(key);
+        return it == places_.end() ? SIZE_MAX : *it->second.begin();
+    }
+
+private:
+    std::unordered_map<std::string, std::set<std::size_t>> places_;
+};
 
 PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
     if (line.Moved == true) return PersonStatus::Moved;
@@ -66,17 +93,18 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     for (const ServiceGroup& g : groups)
         if (g.Name) groupIds.try_emplace(names.Key(*g.Name), g.Id);
 
+    NameIndex byDisplay, byFull;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        byDisplay.Add(names, working[i].DisplayName, i);
+        byFull.Add(names, working[i].FullName, i);
+    }
+
     for (const PeopleFileLine& line : file.Lines) {
         const CsvPerson& csv = line.Person;
-        Person* match = nullptr;
-        for (Person& p : working) {
-            bool byDisplay = p.DisplayName && names.Equal(*p.DisplayName, csv.DisplayName);
-            bool byFull = csv.FullName && p.FullName && names.Equal(*p.FullName, *csv.FullName);
-            if (byDisplay || byFull) {
-                match = &p;
-                break;
-            }
-        }
+        // The first person in list order whose display name or full name is the line's.
+        std::size_t first = byDisplay.First(names.Key(csv.DisplayName));
+        if (csv.FullName) first = std::min(first, byFull.First(names.Key(*csv.FullName)));
+        Person* match = first < working.size() ? &working[first] : nullptr;
 
         PeopleImportStep step;
         step.Line = line.Line;
@@ -118,10 +146,16 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         person.Status = NextStatus(person.Status, csv);
         person.UpdatedAt = clock.UtcNow();
 
-        if (match)
+        const std::size_t at = match ? first : working.size();
+        if (match) {
+            byDisplay.Remove(names, match->DisplayName, at);
+            byFull.Remove(names, match->FullName, at);
             *match = person;
-        else
+        } else {
             working.push_back(person);
+        }
+        byDisplay.Add(names, person.DisplayName, at);
+        byFull.Add(names, person.FullName, at);
         step.Person = std::move(person);
         plan.Steps.push_back(std::move(step));
     }

@@ -14,6 +14,7 @@
 #include "core/entities/people.h"
 #include "core/common/culture.h"
 #include "core/interchange/people_interchange.h"
+#include "core/storage/people_store.h"
 
 namespace tavrel::core::interchange {
 
@@ -72,6 +73,7 @@ public:
 
     // Reads the file before any repository call, loads people and groups, then saves step by step in file
     // order: each new group before the person that names it. A failure leaves the earlier saves in place.
+    // A repository that saves a list of people in one go (SavePeople) gets all steps in one call.
     template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock,
                         std::stop_token stop = {}) {
@@ -79,12 +81,20 @@ public:
         auto people = repository.GetAllPeople(stop);
         auto groups = repository.GetAllServiceGroups(stop);
         Plan plan = MakePlan(file, people, groups, clock);
-        for (const PeopleImportStep& step : plan.Steps) {
-            if (stop.stop_requested()) throw OperationCanceledError();
-            if (step.NewGroup) repository.SaveServiceGroup(*step.NewGroup, stop);
-            repository.SavePerson(step.Person, stop);
+        const Result counts = plan.Counts();
+        if constexpr (requires { repository.SavePeople(std::span<const storage::PersonSave>(), stop); }) {
+            std::vector<storage::PersonSave> saves;
+            saves.reserve(plan.Steps.size());
+            for (PeopleImportStep& step : plan.Steps) saves.push_back({std::move(step.NewGroup), std::move(step.Person)});
+            repository.SavePeople(saves, stop);
+        } else {
+            for (const PeopleImportStep& step : plan.Steps) {
+                if (stop.stop_requested()) throw OperationCanceledError();
+                if (step.NewGroup) repository.SaveServiceGroup(*step.NewGroup, stop);
+                repository.SavePerson(step.Person, stop);
+            }
         }
-        return plan.Counts();
+        return counts;
     }
 };
 

@@ -27,11 +27,13 @@
 #include "core/storage/database_key.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/duties_store.h"
+#include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
 #include "core/storage/migration.h"
 #include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
+#include "core/storage/people_store.h"
 #include "core/sync/hlc_clock.h"
 #include "core/sync/sync_json.h"
 
@@ -41,7 +43,9 @@ class ConnectionPool;
 
 // The store interface that pages, services, printers, seeders and sync adapters use; each store family
 // declares its operations here.
-class IRidedorudureRepository : public IFieldServiceStore,
+class IRidedorudureRepository : public IFieldServiceScheduleStore,
+                                public IPeopleStore,
+                                public IFieldServiceStore,
                                 public IPermissionReads,
                                 public IDutiesStore,
                                 public IPermissionsStore {
@@ -198,17 +202,48 @@ public:
     static entities::DutyCategoryPermission MapDutyCategoryPermission(const db::Reader& row);
     static entities::GlobalPermissionGrant MapGlobalPermissionGrant(const db::Reader& row);
     static entities::MenuPermission MapMenuPermission(const db::Reader& row);
+    // -- People, groups, unavailability, duty links, speakers away (people_store.cpp, person_delete.cpp,
+    //    people_links_store.cpp). The first six are IFieldServiceScheduleStore's, which they override once it
+    //    is a base of IRidedorudureRepository.
+    std::vector<entities::Person> GetAllPeople(std::stop_token stop = {}) override;
+    std::vector<entities::ServiceGroup> GetAllServiceGroups(std::stop_token stop = {}) override;
+    std::vector<entities::UnavailabilityEntry> GetAllUnavailability(std::stop_token stop = {}) override;
+    std::vector<entities::PersonDutyTypeAssignment> GetAllPersonDutyTypeAssignments(std::stop_token stop = {}) override;
+    void SavePersonDutyTypeAssignment(const entities::PersonDutyTypeAssignment& assignment,
+                                      std::stop_token stop = {}) override;
+    void DeletePersonDutyTypeAssignment(const Guid& personId, const Guid& dutyTypeId, std::stop_token stop = {}) override;
+
+    std::optional<entities::Person> FindPerson(const Guid& id, std::stop_token stop = {}) override;
+    void SavePerson(const entities::Person& person, std::stop_token stop = {}) override;
+    void DeletePerson(const Guid& id, std::stop_token stop = {}) override;
+    void SavePeople(std::span<const PersonSave> saves, std::stop_token stop = {}) override;
+    std::vector<entities::PersonDutyTypeAssignment> GetDutyTypeAssignmentsForPerson(
+        const Guid& personId, std::stop_token stop = {}) override;
+    void SaveServiceGroup(const entities::ServiceGroup& group, std::stop_token stop = {}) override;
+    void DeleteServiceGroup(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::UnavailabilityEntry> GetUnavailabilityForPerson(const Guid& personId,
+                                                                          std::stop_token stop = {}) override;
+    void SaveUnavailabilityEntry(const entities::UnavailabilityEntry& entry, std::stop_token stop = {}) override;
+    void DeleteUnavailabilityEntry(const Guid& id, std::stop_token stop = {}) override;
+    std::vector<entities::SpeakerAwayEngagement> GetAllSpeakerAwayEngagements(std::stop_token stop = {}) override;
+    void SaveSpeakerAwayEngagement(const entities::SpeakerAwayEngagement& engagement,
+                                   std::stop_token stop = {}) override;
+    void DeleteSpeakerAwayEngagement(const Guid& id, std::stop_token stop = {}) override;
+
+    // Row readers: a new entity from the row the reader stands on, by column ordinal.
+    static entities::Person MapPerson(const db::Reader& row);
+    static entities::UnavailabilityEntry MapUnavailabilityEntry(const db::Reader& row);
 
     // Field service and ridedorudure events (field_service_store.cpp, events_store.cpp)
     // The first six are IFieldServiceScheduleStore's operations, with its signatures; that interface joins the
     // bases once the people operations it also declares exist.
-    std::optional<entities::RidedorudureProfile> GetRidedorudureProfile(std::stop_token stop = {});
-    std::vector<entities::RidedorudureEvent> GetAllRidedorudureEvents(std::stop_token stop = {});
-    std::vector<entities::FieldServiceMeetingTime> GetAllFieldServiceMeetingTimes(std::stop_token stop = {});
+    std::optional<entities::RidedorudureProfile> GetRidedorudureProfile(std::stop_token stop = {}) override;
+    std::vector<entities::RidedorudureEvent> GetAllRidedorudureEvents(std::stop_token stop = {}) override;
+    std::vector<entities::FieldServiceMeetingTime> GetAllFieldServiceMeetingTimes(std::stop_token stop = {}) override;
     std::vector<entities::FieldServiceAssignment> GetFieldServiceAssignmentsInRange(Date firstDay, Date lastDay,
-                                                                                    std::stop_token stop = {});
-    void SaveFieldServiceAssignment(const entities::FieldServiceAssignment& assignment, std::stop_token stop = {});
-    void DeleteFieldServiceAssignment(Date date, TimeOfDay startTime, std::stop_token stop = {});
+                                                                                    std::stop_token stop = {}) override;
+    void SaveFieldServiceAssignment(const entities::FieldServiceAssignment& assignment, std::stop_token stop = {}) override;
+    void DeleteFieldServiceAssignment(Date date, TimeOfDay startTime, std::stop_token stop = {}) override;
     void SaveRidedorudureEvent(const entities::RidedorudureEvent& event, std::stop_token stop = {}) override;
     void DeleteRidedorudureEvent(const Guid& id, std::stop_token stop = {}) override;
     void SaveRidedorudureProfile(const entities::RidedorudureProfile& profile, std::stop_token stop = {}) override;

@@ -101,6 +101,17 @@ TEST(PeopleImportTest, AnEarlierFullNameMatchWinsOverALaterDisplayNameMatch) {
     EXPECT_EQ(plan.Steps[0].Person.Id, a.Id);
 }
 
+TEST(PeopleImportTest, APersonRenamedByAnEarlierLineIsMatchedByTheNewNameOnly) {
+    Person a = Stored("Ann", "Anna Meier");
+    Person b = Stored("ann");
+    auto plan = PlanFor("Name,Full Name\nAnni,Anna Meier\nANN,\nanni,\n", {a, b});
+    ASSERT_EQ(plan.Steps.size(), 3u);
+    EXPECT_EQ(plan.Steps[0].Person.Id, a.Id);
+    EXPECT_EQ(plan.Steps[1].Person.Id, b.Id);  // the first "Ann" is now "Anni"
+    EXPECT_EQ(plan.Steps[2].Person.Id, a.Id);
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 3, 0, 0}));
+}
+
 TEST(PeopleImportTest, PeopleWithoutNamesMatchNothingAndAccentsStillCount) {
     Person nameless;
     nameless.Id = Guid::NewGuid();
