@@ -13,7 +13,9 @@
 #include "app/scheduling/auto_assign_runner.h"
 #include "app/scheduling/field_service_schedule.h"
 #include "app/storage/field_service_eligibility.h"
-#include "support/in_memory_field_service_store.h"
+#include "core/storage/repository.h"
+#include "core/storage/standard_duty_type_seeder.h"
+#include "support/repository_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,10 +27,12 @@ using tavrel::fieldservice::scheduling::AutoAssignRunner;
 using tavrel::fieldservice::scheduling::FieldServiceSchedule;
 using tavrel::fieldservice::storage::FieldServiceEligibility;
 
-// The store measured. For the encrypted repository, open it in the folder on the one line of this body; the
-// rest only uses the repository's own operations.
-auto OpenStore([[maybe_unused]] const std::filesystem::path& folder) {
-    return std::make_unique<tavrel::test::InMemoryFieldServiceStore>();
+// The store measured: the encrypted repository in a temporary folder, opened as the application opens it.
+auto OpenStore(const std::filesystem::path& folder) {
+    auto repo = std::make_unique<tavrel::core::storage::SqliteRidedorudureRepository>(
+        folder / "bench.db", tavrel::test::RepositoryKey(), true);
+    tavrel::core::storage::InitializeRepository(*repo);
+    return repo;
 }
 
 const Date kToday(2026, 3, 10);
@@ -62,6 +66,7 @@ void Seed(Store& store, int scale) {
         Person p;
         p.Id = IdOf("p", scale, i);
         p.DisplayName = "Person " + std::to_string((i * 7919) % people);
+        p.FullName = p.DisplayName;
         p.LastName = "Name " + std::to_string((i * 104729) % people);
         p.ServiceGroupId = IdOf("g", scale, i % groups);
         p.Status = i % 25 == 0 ? PersonStatus::Idle : PersonStatus::Active;
@@ -121,6 +126,7 @@ void Seed(Store& store, int scale) {
 
     RidedorudureProfile profile;
     profile.Id = IdOf("r", scale, 0);
+    profile.Code = "100-200-300";
     profile.KingdomHallAddress = "1 Hall Road";
     store.SaveRidedorudureProfile(profile, {});
     for (int v = 0; v < 5; ++v) {

@@ -5,7 +5,7 @@
 #include "core/common/text_forms.h"
 #include "core/common/types.h"
 #include "core/entities/standard_duty_catalog.h"
-#include "core/storage/deterministic_guid.h"
+#include "core/storage/standard_duty_type_seeder.h"
 
 namespace tavrel::fieldservice::storage {
 namespace {
@@ -13,12 +13,9 @@ namespace {
 using core::entities::DutySection;
 namespace names = core::entities::standard_duty_names;
 
-// The id under which the duty-type seeder stores a standard duty: the prefix, the section number, "|" and the
-// trimmed name.
+// The ids under which the duty-type seeder stores the three standard duties.
 Guid StandardDutyId(DutySection section, std::string_view name) {
-    return core::storage::DeterministicGuid::Create(std::string(kStandardDutyIdPrefix) +
-                                                    std::to_string(static_cast<int>(section)) +
-                                                    std::string(kKeySeparator) + Trim(name));
+    return core::storage::StandardDutyTypeSeeder::DeterministicId(section, name);
 }
 
 struct DutyIds {

@@ -1,6 +1,7 @@
 #pragma once
 // People, field-service groups and unavailability.
 #include <cstdint>
+#include <vector>
 
 #include "core/common/reflect.h"
 #include "core/common/types.h"
@@ -108,3 +109,11 @@ struct UnavailabilityEntry {
 TAVREL_REFLECT(tavrel::core::entities, Person)
 TAVREL_REFLECT(tavrel::core::entities, ServiceGroup)
 TAVREL_REFLECT(tavrel::core::entities, UnavailabilityEntry)
+
+namespace tavrel::core::entities {
+
+// People by DisplayName and groups by Name, in the current culture's order (absent names first); stable.
+void SortByName(std::vector<Person>& people);
+void SortByName(std::vector<ServiceGroup>& groups);
+
+}  // namespace tavrel::core::entities
