@@ -139,15 +139,12 @@ std::vector<RidedorudureEvent> SqliteRidedorudureRepository::GetAllRidedorudureE
 
 void SqliteRidedorudureRepository::SaveRidedorudureEvent(const RidedorudureEvent& event, std::stop_token st) {
     if (!event.Name) throw InvalidOperationError("An event cannot be saved without a name.");
-    auto c = Open(st);
-    UpsertRow(*c, kEventTable, EventParams(event), st);
-    StampUpsert(*c, kEventTable, sync::ChangeKeyOf(event), sync::ActorOf(event), st, event);
+    SaveStamped(kEventTable, EventParams(event), event, st);
 }
 
 void SqliteRidedorudureRepository::DeleteRidedorudureEvent(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, kEventTable, {{"@Id", ToText(id)}}, st);
-    StampDelete(*c, kEventTable, ToText(id), Guid(), st);
+    const std::string key = ToText(id);
+    DeleteStamped(kEventTable, {{"@Id", key}}, key, st);
 }
 
 std::optional<RidedorudureProfile> SqliteRidedorudureRepository::GetRidedorudureProfile(std::stop_token st) {
