@@ -4,12 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "core/common/text_scan.h"
+
 namespace tavrel::core::storage {
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
 
 std::string EncodeEnumCodes(std::span<const std::int32_t> codes) {
     std::string out;
@@ -24,7 +21,7 @@ std::string EncodeEnumCodes(std::span<const std::int32_t> codes) {
 
 std::int32_t ParseInvariantInt32(std::string_view text) {
     std::size_t pos = 0, n = text.size();
-    while (pos < n && IsSpace(text[pos])) ++pos;
+    while (pos < n && IsAsciiSpace(text[pos])) ++pos;
     bool negative = false;
     if (pos < n && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
     std::size_t digitsStart = pos;
@@ -37,7 +34,7 @@ std::int32_t ParseInvariantInt32(std::string_view text) {
         }
     }
     bool hasDigits = pos > digitsStart;
-    while (pos < n && IsSpace(text[pos])) ++pos;
+    while (pos < n && IsAsciiSpace(text[pos])) ++pos;
     if (!hasDigits || pos != n)
         throw FormatError(fmt::format("'{}' is not an integer.", text));
     if (negative) value = -value;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/text_scan.h"
 #include "core/storage/value_text.h"
 
 namespace tavrel::core::storage {
@@ -83,12 +84,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-bool IsIntegerSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // An optional sign and decimal digits, white space around them allowed; none outside 32 bits.
 std::optional<std::int32_t> ParseInteger(std::string_view s) {
-    while (!s.empty() && IsIntegerSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsIntegerSpace(s.back())) s.remove_suffix(1);
+    s = TrimAsciiSpace(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
