@@ -1,6 +1,7 @@
 #pragma once
 // Small culture-free scanners over ASCII text, shared by the parsers of stored and exchanged texts.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tavrel {
@@ -37,5 +38,11 @@ constexpr bool ReadDigits(std::string_view s, std::size_t pos, std::size_t n, In
     }
     return true;
 }
+
+enum class IntegerScan { Ok, NotInteger, OutOfRange };
+
+// A 32-bit integer text: ASCII space around it allowed, an optional '+' or '-', at least one decimal digit.
+// Sets value only when the result is Ok; a text of that form outside 32 bits is OutOfRange.
+IntegerScan ScanInt32(std::string_view text, std::int32_t& value);
 
 }  // namespace tavrel

@@ -1,7 +1,6 @@
 #include "core/storage/visit_plan_text.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,23 +85,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 // An optional sign and decimal digits, white space around them allowed; none outside 32 bits.
 std::optional<std::int32_t> ParseInteger(std::string_view s) {
-    s = TrimAsciiSpace(s);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    std::int32_t value = 0;
+    if (ScanInt32(s, value) != IntegerScan::Ok) return std::nullopt;
+    return value;
 }
 
 template <class E>

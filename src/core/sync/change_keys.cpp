@@ -1,9 +1,6 @@
 #include "core/sync/change_keys.h"
 
-
 #include <fmt/format.h>
-
-#include <charconv>
 
 #include "core/common/text_scan.h"
 
@@ -149,15 +146,8 @@ TimeOfDay ParseTimePart(std::string_view s) {
 }
 
 std::int32_t ParseIntegerPart(std::string_view part) {
-    std::string_view s = TrimAsciiSpace(part);
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-        if (s.empty() || !IsAsciiDigit(s.front())) BadPart("an integer", part);
-    }
     std::int32_t v = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || (s.front() == '-' && s.size() == 1) || res.ec != std::errc() || res.ptr != s.data() + s.size())
-        BadPart("an integer", part);
+    if (ScanInt32(part, v) != IntegerScan::Ok) BadPart("an integer", part);
     return v;
 }
 
