@@ -32,8 +32,6 @@ constexpr std::string_view kSelectProfile =
 // Keeps the profile single: a profile saved under a new id replaces the stored one.
 constexpr std::string_view kDeleteOtherProfiles = R"(DELETE FROM "RidedorudureProfile" WHERE "Id" <> @Id)";
 
-db::Value DateValue(const Optional<Date>& date) { return date ? db::Value(ToText(*date)) : db::Value(db::Null); }
-
 RidedorudureEvent MapEvent(const db::Reader& r) {
     RidedorudureEvent e;
     e.Id = ReadGuid(r, 0);
@@ -71,7 +69,7 @@ db::Params EventParams(const RidedorudureEvent& e) {
             {"@StartDate", ToText(e.StartDate)},
             {"@SingleDay", e.SingleDay},
             {"@StartTime", ToDbValue(ToText(e.StartTime))},
-            {"@EndDate", DateValue(e.EndDate)},
+            {"@EndDate", ToDbValue(e.EndDate)},
             {"@EndTime", ToDbValue(ToText(e.EndTime))},
             {"@ServiceGroupId", ToDbValue(ToText(e.ServiceGroupId))},
             {"@CircuitOverseerName", ToDbValue(e.CircuitOverseerName)},

@@ -192,6 +192,7 @@ db::Value ToDbValue(const Optional<std::int32_t>& number) {
     return number ? db::Value(*number) : db::Value(db::Null);
 }
 db::Value ToDbValue(const Optional<double>& number) { return number ? db::Value(*number) : db::Value(db::Null); }
+db::Value ToDbValue(const Optional<Date>& date) { return date ? db::Value(ToText(*date)) : db::Value(db::Null); }
 
 Guid ReadGuid(const db::Reader& row, int ordinal) { return Guid::Parse(row.GetString(ordinal)); }
 
