@@ -302,10 +302,10 @@ void Reader::BeginObject() {
     Enter();
 }
 
-bool Reader::NextMember(std::string& name) {
+bool Reader::NextItem(char close, std::string_view unterminated) {
     SkipSpace();
-    if (AtEnd()) Fail("unterminated object");
-    if (Byte() == '}') {
+    if (AtEnd()) Fail(unterminated);
+    if (Byte() == close) {
         ++pos_;
         first_.pop_back();
         return false;
@@ -316,6 +316,11 @@ bool Reader::NextMember(std::string& name) {
         Expect(',');
         SkipSpace();
     }
+    return true;
+}
+
+bool Reader::NextMember(std::string& name) {
+    if (!NextItem('}', "unterminated object")) return false;
     if (AtEnd() || Byte() != '"') Fail("expected a member name");
     name = String();
     SkipSpace();
@@ -329,20 +334,9 @@ void Reader::BeginArray() {
 }
 
 bool Reader::NextElement() {
-    SkipSpace();
-    if (AtEnd()) Fail("unterminated array");
-    if (Byte() == ']') {
-        ++pos_;
-        first_.pop_back();
-        return false;
-    }
-    if (first_.back()) {
-        first_.back() = false;
-    } else {
-        Expect(',');
-        SkipSpace();
-        if (!AtEnd() && Byte() == ']') Fail("a trailing comma");
-    }
+    if (!NextItem(']', "unterminated array")) return false;
+    // A closing bracket here follows a separator: the one of an empty array was consumed above.
+    if (!AtEnd() && Byte() == ']') Fail("a trailing comma");
     return true;
 }
 
