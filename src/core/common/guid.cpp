@@ -3,25 +3,17 @@
 #include <openssl/rand.h>
 
 #include "core/common/errors.h"
+#include "core/common/text_scan.h"
 
 namespace tavrel {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Reads 32 hex digits in text order (the D form's digit order) into the mixed-endian layout.
 std::optional<Guid> FromDigits(std::string_view digits) {
     if (digits.size() != 32) return std::nullopt;
     std::array<std::uint8_t, 16> text{};
     for (int i = 0; i < 16; ++i) {
-        int hi = HexValue(digits[2 * i]), lo = HexValue(digits[2 * i + 1]);
+        int hi = HexDigitValue(digits[2 * i]), lo = HexDigitValue(digits[2 * i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         text[i] = static_cast<std::uint8_t>(hi * 16 + lo);
     }
@@ -46,7 +38,7 @@ std::optional<Guid> FromDForm(std::string_view s) {
 std::optional<Guid> FromXForm(std::string_view s) {
     std::string compact;
     for (char c : s)
-        if (!IsBlank(c)) compact.push_back(c);
+        if (!IsAsciiSpace(c)) compact.push_back(c);
     std::string_view v = compact;
     auto expect = [&](std::string_view lit) {
         if (v.substr(0, lit.size()) != lit) return false;
@@ -56,7 +48,7 @@ std::optional<Guid> FromXForm(std::string_view s) {
     auto hex = [&](std::size_t maxDigits, std::string& out) {
         if (!(expect("0x") || expect("0X"))) return false;
         std::size_t n = 0;
-        while (n < v.size() && HexValue(v[n]) >= 0) ++n;
+        while (n < v.size() && HexDigitValue(v[n]) >= 0) ++n;
         if (n == 0 || n > maxDigits) return false;
         out.append(maxDigits - n, '0');
         out.append(v.substr(0, n));
@@ -88,8 +80,7 @@ Guid Guid::NewGuid() {
 std::optional<Guid> Guid::TryParseExact(std::string_view text) { return FromDForm(text); }
 
 std::optional<Guid> Guid::TryParse(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    text = TrimAsciiSpace(text);
     if (text.size() == 32) return FromDigits(text);
     if (text.size() == 36) return FromDForm(text);
     if (text.size() == 38 && ((text.front() == '{' && text.back() == '}') || (text.front() == '(' && text.back() == ')')))

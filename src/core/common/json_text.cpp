@@ -8,6 +8,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/number_text.h"
+#include "core/common/text_scan.h"
 
 namespace tavrel::json {
 namespace {
@@ -72,30 +73,18 @@ void AppendUnitEscape(std::vector<std::uint8_t>& out, std::uint32_t unit) {
 
 void AppendAscii(std::vector<std::uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads exactly n digits at s[pos].
-bool Digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
-    if (pos + n > s.size()) return false;
-    out = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!IsDigit(s[pos + i])) return false;
-        out = out * 10 + (s[pos + i] - '0');
-    }
-    return true;
-}
-
 // Reads :ss and .f(1-7) after HH:mm; advances pos.
 bool SecondsAndFraction(std::string_view s, std::size_t& pos, int& second, std::int64_t& fraction) {
     second = 0, fraction = 0;
     if (pos >= s.size() || s[pos] != ':') return true;
-    if (!Digits(s, pos + 1, 2, second) || second > 59) return false;
+    if (!ReadDigits(s, pos + 1, 2, second) || second > 59) return false;
     pos += 3;
     if (pos >= s.size() || s[pos] != '.') return true;
     std::size_t start = ++pos;
-    while (pos < s.size() && IsDigit(s[pos]) && pos - start < 7) fraction = fraction * 10 + (s[pos++] - '0');
+    while (pos < s.size() && IsAsciiDigit(s[pos]) && pos - start < 7)
+        fraction = fraction * 10 + (s[pos++] - '0');
     std::size_t n = pos - start;
-    if (n == 0 || (pos < s.size() && IsDigit(s[pos]))) return false;
+    if (n == 0 || (pos < s.size() && IsAsciiDigit(s[pos]))) return false;
     for (std::size_t k = n; k < 7; ++k) fraction *= 10;
     return true;
 }
@@ -313,10 +302,10 @@ void Reader::BeginObject() {
     Enter();
 }
 
-bool Reader::NextMember(std::string& name) {
+bool Reader::NextItem(char close, std::string_view unterminated) {
     SkipSpace();
-    if (AtEnd()) Fail("unterminated object");
-    if (Byte() == '}') {
+    if (AtEnd()) Fail(unterminated);
+    if (Byte() == close) {
         ++pos_;
         first_.pop_back();
         return false;
@@ -327,6 +316,11 @@ bool Reader::NextMember(std::string& name) {
         Expect(',');
         SkipSpace();
     }
+    return true;
+}
+
+bool Reader::NextMember(std::string& name) {
+    if (!NextItem('}', "unterminated object")) return false;
     if (AtEnd() || Byte() != '"') Fail("expected a member name");
     name = String();
     SkipSpace();
@@ -340,20 +334,9 @@ void Reader::BeginArray() {
 }
 
 bool Reader::NextElement() {
-    SkipSpace();
-    if (AtEnd()) Fail("unterminated array");
-    if (Byte() == ']') {
-        ++pos_;
-        first_.pop_back();
-        return false;
-    }
-    if (first_.back()) {
-        first_.back() = false;
-    } else {
-        Expect(',');
-        SkipSpace();
-        if (!AtEnd() && Byte() == ']') Fail("a trailing comma");
-    }
+    if (!NextItem(']', "unterminated array")) return false;
+    // A closing bracket here follows a separator: the one of an empty array was consumed above.
+    if (!AtEnd() && Byte() == ']') Fail("a trailing comma");
     return true;
 }
 
@@ -361,8 +344,7 @@ std::uint32_t Reader::Hex4() {
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i, ++pos_) {
         if (AtEnd()) Fail("unterminated escape");
-        char c = static_cast<char>(Byte());
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int d = HexDigitValue(static_cast<char>(Byte()));
         if (d < 0) Fail("a bad \\u escape");
         v = v * 16 + static_cast<std::uint32_t>(d);
     }
@@ -550,8 +532,8 @@ bool ParseGuidText(std::string_view s, Guid& out) {
 
 bool ParseDateText(std::string_view s, Date& out) {
     int y, m, d;
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !Digits(s, 0, 4, y) || !Digits(s, 5, 2, m) ||
-        !Digits(s, 8, 2, d) || !Date::IsValid(y, m, d))
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !ReadDigits(s, 0, 4, y) || !ReadDigits(s, 5, 2, m) ||
+        !ReadDigits(s, 8, 2, d) || !Date::IsValid(y, m, d))
         return false;
     out = Date(y, m, d);
     return true;
@@ -561,8 +543,8 @@ bool ParseTimeText(std::string_view s, TimeOfDay& out) {
     std::size_t hourDigits = s.size() > 1 && s[1] == ':' ? 1 : 2;
     int h, m, sec;
     std::int64_t fraction;
-    if (!Digits(s, 0, hourDigits, h) || h > 23 || s.size() <= hourDigits || s[hourDigits] != ':' ||
-        !Digits(s, hourDigits + 1, 2, m) || m > 59)
+    if (!ReadDigits(s, 0, hourDigits, h) || h > 23 || s.size() <= hourDigits || s[hourDigits] != ':' ||
+        !ReadDigits(s, hourDigits + 1, 2, m) || m > 59)
         return false;
     std::size_t pos = hourDigits + 3;
     if (!SecondsAndFraction(s, pos, sec, fraction) || pos != s.size()) return false;
@@ -577,8 +559,8 @@ bool ParseInstantText(std::string_view s, Instant& out) {
     std::int64_t fraction = 0;
     std::size_t pos = 10;
     if (pos < s.size()) {
-        if (s[pos] != 'T' || !Digits(s, pos + 1, 2, h) || h > 23 || pos + 3 >= s.size() || s[pos + 3] != ':' ||
-            !Digits(s, pos + 4, 2, m) || m > 59)
+        if (s[pos] != 'T' || !ReadDigits(s, pos + 1, 2, h) || h > 23 || pos + 3 >= s.size() ||
+            s[pos + 3] != ':' || !ReadDigits(s, pos + 4, 2, m) || m > 59)
             return false;
         pos += 6;
         if (!SecondsAndFraction(s, pos, sec, fraction)) return false;
@@ -590,7 +572,8 @@ bool ParseInstantText(std::string_view s, Instant& out) {
         offset = 0;
     } else if ((s[pos] == '+' || s[pos] == '-') && pos > 10 && s.size() == pos + 6 && s[pos + 3] == ':') {
         int oh, om;
-        if (!Digits(s, pos + 1, 2, oh) || !Digits(s, pos + 4, 2, om) || oh > 14 || om > 59) return false;
+        if (!ReadDigits(s, pos + 1, 2, oh) || !ReadDigits(s, pos + 4, 2, om) || oh > 14 || om > 59)
+            return false;
         offset = (oh * 60 + om) * (s[pos] == '-' ? -1 : 1);
     } else {
         return false;

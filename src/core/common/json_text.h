@@ -91,6 +91,9 @@ private:
     std::uint8_t Byte() const { return bytes_[pos_]; }
     void Expect(char c);
     void Enter();
+    // Moves past the separator before the open container's next item; false at its closing bracket, which
+    // it consumes and leaves the container by.
+    bool NextItem(char close, std::string_view unterminated);
     std::uint32_t Hex4();
 
     std::span<const std::uint8_t> bytes_;

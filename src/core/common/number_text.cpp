@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <system_error>
 
+#include "core/common/text_scan.h"
+
 namespace tavrel {
 namespace {
-
-bool IsNumberWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Saturating decimal read of an exponent's digits; far beyond any double's range is all that matters.
 std::int64_t ReadExponent(std::string_view digits) {
@@ -73,10 +72,7 @@ std::string FormatRoundTripDouble(double value) {
 }
 
 std::optional<double> TryParseInvariantDouble(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && IsNumberWhiteSpace(text[b])) ++b;
-    while (e > b && IsNumberWhiteSpace(text[e - 1])) --e;
-    std::string_view s = text.substr(b, e - b);
+    std::string_view s = TrimAsciiSpace(text);
 
     bool negative = false;
     std::size_t i = 0;
@@ -86,10 +82,10 @@ std::optional<double> TryParseInvariantDouble(std::string_view text) {
     }
     const std::size_t mantissaStart = i;
     std::size_t intDigits = 0, fracDigits = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++intDigits;
+    while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++intDigits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && IsDigit(s[i])) ++i, ++fracDigits;
+        while (i < s.size() && IsAsciiDigit(s[i])) ++i, ++fracDigits;
     }
     if (intDigits + fracDigits == 0) return std::nullopt;
     const std::size_t mantissaEnd = i;
@@ -102,7 +98,7 @@ std::optional<double> TryParseInvariantDouble(std::string_view text) {
             ++i;
         }
         const std::size_t start = i;
-        while (i < s.size() && IsDigit(s[i])) ++i;
+        while (i < s.size() && IsAsciiDigit(s[i])) ++i;
         if (i == start) return std::nullopt;
         exponentDigits = s.substr(start, i - start);
     }

@@ -3,9 +3,7 @@
 #include "core/storage/enum_list.h"
 #include "core/storage/repository.h"
 #include "core/storage/row_reader.h"
-#include "core/storage/row_writer.h"
 #include "core/storage/value_text.h"
-#include "core/sync/change_keys.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -62,16 +60,12 @@ void SqliteRidedorudureRepository::SaveDutyType(const DutyType& dutyType, std::s
         {"@RecurrencePattern", ToDbValue(dutyType.RecurrencePattern)},
         {"@Section", dutyType.Section},
     };
-    auto c = Open(stop);
-    UpsertRow(*c, kTable, row, stop);
-    StampUpsert(*c, kTable, sync::ChangeKeyOf(dutyType), sync::ActorOf(dutyType), stop, dutyType);
+    SaveStamped(kTable, row, dutyType, stop);
 }
 
 void SqliteRidedorudureRepository::DeleteDutyType(const Guid& id, std::stop_token stop) {
     const std::string key = ToText(id);
-    auto c = Open(stop);
-    DeleteRows(*c, kTable, {{"@Id", key}}, stop);
-    StampDelete(*c, kTable, key, Guid(), stop);
+    DeleteStamped(kTable, {{"@Id", key}}, key, stop);
 }
 
 }  // namespace tavrel::core::storage

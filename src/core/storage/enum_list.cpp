@@ -4,12 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "core/common/text_scan.h"
+
 namespace tavrel::core::storage {
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
 
 std::string EncodeEnumCodes(std::span<const std::int32_t> codes) {
     std::string out;
@@ -23,27 +20,16 @@ std::string EncodeEnumCodes(std::span<const std::int32_t> codes) {
 }
 
 std::int32_t ParseInvariantInt32(std::string_view text) {
-    std::size_t pos = 0, n = text.size();
-    while (pos < n && IsSpace(text[pos])) ++pos;
-    bool negative = false;
-    if (pos < n && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-    std::size_t digitsStart = pos;
-    std::int64_t value = 0;
-    bool tooLarge = false;
-    for (; pos < n && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        if (!tooLarge) {
-            value = value * 10 + (text[pos] - '0');
-            if (value > 2147483648LL) tooLarge = true;
-        }
+    std::int32_t value = 0;
+    switch (ScanInt32(text, value)) {
+        case IntegerScan::Ok:
+            return value;
+        case IntegerScan::OutOfRange:
+            throw ArgumentError(fmt::format("'{}' is outside the range of a 32-bit integer.", text));
+        case IntegerScan::NotInteger:
+            break;
     }
-    bool hasDigits = pos > digitsStart;
-    while (pos < n && IsSpace(text[pos])) ++pos;
-    if (!hasDigits || pos != n)
-        throw FormatError(fmt::format("'{}' is not an integer.", text));
-    if (negative) value = -value;
-    if (tooLarge || value > INT32_MAX || value < INT32_MIN)
-        throw ArgumentError(fmt::format("'{}' is outside the range of a 32-bit integer.", text));
-    return static_cast<std::int32_t>(value);
+    throw FormatError(fmt::format("'{}' is not an integer.", text));
 }
 
 std::vector<std::int32_t> DecodeEnumCodes(std::string_view text) {

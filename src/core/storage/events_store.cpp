@@ -32,8 +32,6 @@ constexpr std::string_view kSelectProfile =
 // Keeps the profile single: a profile saved under a new id replaces the stored one.
 constexpr std::string_view kDeleteOtherProfiles = R"(DELETE FROM "RidedorudureProfile" WHERE "Id" <> @Id)";
 
-db::Value DateValue(const Optional<Date>& date) { return date ? db::Value(ToText(*date)) : db::Value(db::Null); }
-
 RidedorudureEvent MapEvent(const db::Reader& r) {
     RidedorudureEvent e;
     e.Id = ReadGuid(r, 0);
@@ -71,7 +69,7 @@ db::Params EventParams(const RidedorudureEvent& e) {
             {"@StartDate", ToText(e.StartDate)},
             {"@SingleDay", e.SingleDay},
             {"@StartTime", ToDbValue(ToText(e.StartTime))},
-            {"@EndDate", DateValue(e.EndDate)},
+            {"@EndDate", ToDbValue(e.EndDate)},
             {"@EndTime", ToDbValue(ToText(e.EndTime))},
             {"@ServiceGroupId", ToDbValue(ToText(e.ServiceGroupId))},
             {"@CircuitOverseerName", ToDbValue(e.CircuitOverseerName)},
@@ -139,15 +137,12 @@ std::vector<RidedorudureEvent> SqliteRidedorudureRepository::GetAllRidedorudureE
 
 void SqliteRidedorudureRepository::SaveRidedorudureEvent(const RidedorudureEvent& event, std::stop_token st) {
     if (!event.Name) throw InvalidOperationError("An event cannot be saved without a name.");
-    auto c = Open(st);
-    UpsertRow(*c, kEventTable, EventParams(event), st);
-    StampUpsert(*c, kEventTable, sync::ChangeKeyOf(event), sync::ActorOf(event), st, event);
+    SaveStamped(kEventTable, EventParams(event), event, st);
 }
 
 void SqliteRidedorudureRepository::DeleteRidedorudureEvent(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, kEventTable, {{"@Id", ToText(id)}}, st);
-    StampDelete(*c, kEventTable, ToText(id), Guid(), st);
+    const std::string key = ToText(id);
+    DeleteStamped(kEventTable, {{"@Id", key}}, key, st);
 }
 
 std::optional<RidedorudureProfile> SqliteRidedorudureRepository::GetRidedorudureProfile(std::stop_token st) {

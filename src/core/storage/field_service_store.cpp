@@ -2,7 +2,6 @@
 #include "core/storage/guid_list_text.h"
 #include "core/storage/repository.h"
 #include "core/storage/row_reader.h"
-#include "core/storage/row_writer.h"
 #include "core/storage/value_text.h"
 #include "core/sync/change_keys.h"
 
@@ -133,23 +132,19 @@ std::vector<FieldServiceMeetingTime> SqliteRidedorudureRepository::GetAllFieldSe
 
 void SqliteRidedorudureRepository::SaveFieldServiceMeetingTime(const FieldServiceMeetingTime& m, std::stop_token st) {
     Text groups = EncodeGuidList(m.GroupIds);  // refuses a null list before anything is written
-    auto c = Open(st);
-    UpsertRow(*c, kMeetingTimeTable,
-              {{"@Id", ToText(m.Id)},
-               {"@DayOfWeek", m.DayOfWeek},
-               {"@StartTime", FormatTime(m.StartTime)},
-               {"@Location", ToDbValue(m.Location)},
-               {"@GroupIds", ToDbValue(groups)},
-               {"@UpdatedAt", ToText(m.UpdatedAt)},
-               {"@UpdatedBy", ToText(m.UpdatedBy)}},
-              st);
-    StampUpsert(*c, kMeetingTimeTable, sync::ChangeKeyOf(m), sync::ActorOf(m), st, m);
+    SaveStamped(kMeetingTimeTable,
+                {{"@Id", ToText(m.Id)},
+                 {"@DayOfWeek", m.DayOfWeek},
+                 {"@StartTime", FormatTime(m.StartTime)},
+                 {"@Location", ToDbValue(m.Location)},
+                 {"@GroupIds", ToDbValue(groups)},
+                 {"@UpdatedAt", ToText(m.UpdatedAt)},
+                 {"@UpdatedBy", ToText(m.UpdatedBy)}},
+                m, st);
 }
 
 void SqliteRidedorudureRepository::DeleteFieldServiceMeetingTime(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, kMeetingTimeTable, {{"@Id", ToText(id)}}, st);
-    StampDelete(*c, kMeetingTimeTable, ToText(id), Guid(), st);
+    DeleteStamped(kMeetingTimeTable, {{"@Id", ToText(id)}}, ToText(id), st);
 }
 
 // ---- Assignments ----
@@ -162,28 +157,25 @@ std::vector<FieldServiceAssignment> SqliteRidedorudureRepository::GetFieldServic
 }
 
 void SqliteRidedorudureRepository::SaveFieldServiceAssignment(const FieldServiceAssignment& a, std::stop_token st) {
-    auto c = Open(st);
-    UpsertRow(*c, kAssignmentTable,
-              {{"@Date", ToText(a.Date)},
-               {"@StartTime", FormatTime(a.StartTime)},
-               {"@ConductorId", ToDbValue(ToText(a.ConductorId))},
-               {"@HostId", ToDbValue(ToText(a.HostId))},
-               {"@TechnicianId", ToDbValue(ToText(a.TechnicianId))},
-               {"@Note", ToDbValue(a.Note)},
-               {"@Published", a.Published},
-               {"@GroupId", ToDbValue(ToText(a.GroupId))},
-               {"@Combined", a.Combined},
-               {"@HostIsKingdomHall", a.HostIsKingdomHall},
-               {"@UpdatedAt", ToText(a.UpdatedAt)},
-               {"@UpdatedBy", ToText(a.UpdatedBy)}},
-              st);
-    StampUpsert(*c, kAssignmentTable, sync::ChangeKeyOf(a), sync::ActorOf(a), st, a);
+    SaveStamped(kAssignmentTable,
+                {{"@Date", ToText(a.Date)},
+                 {"@StartTime", FormatTime(a.StartTime)},
+                 {"@ConductorId", ToDbValue(ToText(a.ConductorId))},
+                 {"@HostId", ToDbValue(ToText(a.HostId))},
+                 {"@TechnicianId", ToDbValue(ToText(a.TechnicianId))},
+                 {"@Note", ToDbValue(a.Note)},
+                 {"@Published", a.Published},
+                 {"@GroupId", ToDbValue(ToText(a.GroupId))},
+                 {"@Combined", a.Combined},
+                 {"@HostIsKingdomHall", a.HostIsKingdomHall},
+                 {"@UpdatedAt", ToText(a.UpdatedAt)},
+                 {"@UpdatedBy", ToText(a.UpdatedBy)}},
+                a, st);
 }
 
 void SqliteRidedorudureRepository::DeleteFieldServiceAssignment(Date date, TimeOfDay startTime, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, kAssignmentTable, {{"@Date", ToText(date)}, {"@StartTime", FormatTime(startTime)}}, st);
-    StampDelete(*c, kAssignmentTable, sync::MakeKey(date, startTime), Guid(), st);
+    DeleteStamped(kAssignmentTable, {{"@Date", ToText(date)}, {"@StartTime", FormatTime(startTime)}},
+                  sync::MakeKey(date, startTime), st);
 }
 
 // ---- Activities ----
@@ -195,25 +187,21 @@ std::vector<FieldServiceActivity> SqliteRidedorudureRepository::GetFieldServiceA
 }
 
 void SqliteRidedorudureRepository::SaveFieldServiceActivity(const FieldServiceActivity& a, std::stop_token st) {
-    auto c = Open(st);
-    UpsertRow(*c, kActivityTable,
-              {{"@Id", ToText(a.Id)},
-               {"@PersonId", ToText(a.PersonId)},
-               {"@Date", ToText(a.Date)},
-               {"@Minutes", a.Minutes},
-               {"@BibleStudies", a.BibleStudies},
-               {"@CreditMinutes", a.CreditMinutes},
-               {"@Note", ToDbValue(a.Note)},
-               {"@UpdatedAt", ToText(a.UpdatedAt)},
-               {"@UpdatedBy", ToText(a.UpdatedBy)}},
-              st);
-    StampUpsert(*c, kActivityTable, sync::ChangeKeyOf(a), sync::ActorOf(a), st, a);
+    SaveStamped(kActivityTable,
+                {{"@Id", ToText(a.Id)},
+                 {"@PersonId", ToText(a.PersonId)},
+                 {"@Date", ToText(a.Date)},
+                 {"@Minutes", a.Minutes},
+                 {"@BibleStudies", a.BibleStudies},
+                 {"@CreditMinutes", a.CreditMinutes},
+                 {"@Note", ToDbValue(a.Note)},
+                 {"@UpdatedAt", ToText(a.UpdatedAt)},
+                 {"@UpdatedBy", ToText(a.UpdatedBy)}},
+                a, st);
 }
 
 void SqliteRidedorudureRepository::DeleteFieldServiceActivity(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, kActivityTable, {{"@Id", ToText(id)}}, st);
-    StampDelete(*c, kActivityTable, ToText(id), Guid(), st);
+    DeleteStamped(kActivityTable, {{"@Id", ToText(id)}}, ToText(id), st);
 }
 
 // ---- Reports ----
@@ -231,29 +219,25 @@ std::vector<FieldServiceReport> SqliteRidedorudureRepository::GetFieldServiceRep
 }
 
 void SqliteRidedorudureRepository::SaveFieldServiceReport(const FieldServiceReport& p, std::stop_token st) {
-    auto c = Open(st);
-    UpsertRow(*c, kReportTable,
-              {{"@Id", ToText(p.Id)},
-               {"@PersonId", ToText(p.PersonId)},
-               {"@Year", p.Year},
-               {"@Month", p.Month},
-               {"@Participated", p.Participated},
-               {"@BibleStudies", ToDbValue(p.BibleStudies)},
-               {"@AuxiliaryPioneer", p.AuxiliaryPioneer},
-               {"@Hours", ToDbValue(p.Hours)},
-               {"@CreditHours", ToDbValue(p.CreditHours)},
-               {"@ReportedLate", p.ReportedLate},
-               {"@Note", ToDbValue(p.Note)},
-               {"@UpdatedAt", ToText(p.UpdatedAt)},
-               {"@UpdatedBy", ToText(p.UpdatedBy)}},
-              st);
-    StampUpsert(*c, kReportTable, sync::ChangeKeyOf(p), sync::ActorOf(p), st, p);
+    SaveStamped(kReportTable,
+                {{"@Id", ToText(p.Id)},
+                 {"@PersonId", ToText(p.PersonId)},
+                 {"@Year", p.Year},
+                 {"@Month", p.Month},
+                 {"@Participated", p.Participated},
+                 {"@BibleStudies", ToDbValue(p.BibleStudies)},
+                 {"@AuxiliaryPioneer", p.AuxiliaryPioneer},
+                 {"@Hours", ToDbValue(p.Hours)},
+                 {"@CreditHours", ToDbValue(p.CreditHours)},
+                 {"@ReportedLate", p.ReportedLate},
+                 {"@Note", ToDbValue(p.Note)},
+                 {"@UpdatedAt", ToText(p.UpdatedAt)},
+                 {"@UpdatedBy", ToText(p.UpdatedBy)}},
+                p, st);
 }
 
 void SqliteRidedorudureRepository::DeleteFieldServiceReport(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, kReportTable, {{"@Id", ToText(id)}}, st);
-    StampDelete(*c, kReportTable, ToText(id), Guid(), st);
+    DeleteStamped(kReportTable, {{"@Id", ToText(id)}}, ToText(id), st);
 }
 
 }  // namespace tavrel::core::storage

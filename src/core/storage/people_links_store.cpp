@@ -87,18 +87,15 @@ std::vector<PersonDutyTypeAssignment> SqliteRidedorudureRepository::GetDutyTypeA
 
 void SqliteRidedorudureRepository::SavePersonDutyTypeAssignment(const PersonDutyTypeAssignment& link,
                                                                 std::stop_token st) {
-    auto c = Open(st);
-    UpsertRow(*c, "PersonDutyTypeAssignment",
-              {{"@PersonId", ToText(link.PersonId)}, {"@DutyTypeId", ToText(link.DutyTypeId)}}, st);
-    StampUpsert(*c, "PersonDutyTypeAssignment", sync::ChangeKeyOf(link), Guid(), st, link);
+    SaveStamped("PersonDutyTypeAssignment",
+                {{"@PersonId", ToText(link.PersonId)}, {"@DutyTypeId", ToText(link.DutyTypeId)}}, link, st);
 }
 
 void SqliteRidedorudureRepository::DeletePersonDutyTypeAssignment(const Guid& personId, const Guid& dutyTypeId,
                                                                   std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, "PersonDutyTypeAssignment", {{"@PersonId", ToText(personId)}, {"@DutyTypeId", ToText(dutyTypeId)}},
-               st);
-    StampDelete(*c, "PersonDutyTypeAssignment", sync::MakeKey(personId, dutyTypeId), Guid(), st);
+    DeleteStamped("PersonDutyTypeAssignment",
+                  {{"@PersonId", ToText(personId)}, {"@DutyTypeId", ToText(dutyTypeId)}},
+                  sync::MakeKey(personId, dutyTypeId), st);
 }
 
 // ---- Field-service groups ----
@@ -126,9 +123,7 @@ void SqliteRidedorudureRepository::SaveServiceGroup(const ServiceGroup& group, s
 }
 
 void SqliteRidedorudureRepository::DeleteServiceGroup(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, "ServiceGroup", {{"@Id", ToText(id)}}, st);
-    StampDelete(*c, "ServiceGroup", sync::MakeKey(id), Guid(), st);
+    DeleteStamped("ServiceGroup", {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
 }
 
 // ---- Unavailability ----
@@ -146,21 +141,17 @@ std::vector<UnavailabilityEntry> SqliteRidedorudureRepository::GetUnavailability
 }
 
 void SqliteRidedorudureRepository::SaveUnavailabilityEntry(const UnavailabilityEntry& entry, std::stop_token st) {
-    auto c = Open(st);
-    UpsertRow(*c, "UnavailabilityEntry",
-              {{"@Id", ToText(entry.Id)},
-               {"@PersonId", ToText(entry.PersonId)},
-               {"@DateRangeStart", ToText(entry.DateRangeStart)},
-               {"@DateRangeEnd", ToText(entry.DateRangeEnd)},
-               {"@Reason", ToDbValue(entry.Reason)}},
-              st);
-    StampUpsert(*c, "UnavailabilityEntry", sync::ChangeKeyOf(entry), Guid(), st, entry);
+    SaveStamped("UnavailabilityEntry",
+                {{"@Id", ToText(entry.Id)},
+                 {"@PersonId", ToText(entry.PersonId)},
+                 {"@DateRangeStart", ToText(entry.DateRangeStart)},
+                 {"@DateRangeEnd", ToText(entry.DateRangeEnd)},
+                 {"@Reason", ToDbValue(entry.Reason)}},
+                entry, st);
 }
 
 void SqliteRidedorudureRepository::DeleteUnavailabilityEntry(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, "UnavailabilityEntry", {{"@Id", ToText(id)}}, st);
-    StampDelete(*c, "UnavailabilityEntry", sync::MakeKey(id), Guid(), st);
+    DeleteStamped("UnavailabilityEntry", {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
 }
 
 // ---- Speakers' engagements elsewhere ----
@@ -172,24 +163,20 @@ std::vector<SpeakerAwayEngagement> SqliteRidedorudureRepository::GetAllSpeakerAw
 
 void SqliteRidedorudureRepository::SaveSpeakerAwayEngagement(const SpeakerAwayEngagement& engagement,
                                                              std::stop_token st) {
-    auto c = Open(st);
-    UpsertRow(*c, "SpeakerAwayEngagement",
-              {{"@Id", ToText(engagement.Id)},
-               {"@PersonId", ToText(engagement.PersonId)},
-               {"@WeekendDate", ToText(engagement.WeekendDate)},
-               {"@ExternalRidedorudureId", ToDbValue(ToText(engagement.ExternalRidedorudureId))},
-               {"@TalkNumber", ToDbValue(engagement.TalkNumber)},
-               {"@Note", ToDbValue(engagement.Note)},
-               {"@UpdatedAt", ToText(engagement.UpdatedAt)},
-               {"@UpdatedBy", ToText(engagement.UpdatedBy)}},
-              st);
-    StampUpsert(*c, "SpeakerAwayEngagement", sync::ChangeKeyOf(engagement), engagement.UpdatedBy, st, engagement);
+    SaveStamped("SpeakerAwayEngagement",
+                {{"@Id", ToText(engagement.Id)},
+                 {"@PersonId", ToText(engagement.PersonId)},
+                 {"@WeekendDate", ToText(engagement.WeekendDate)},
+                 {"@ExternalRidedorudureId", ToDbValue(ToText(engagement.ExternalRidedorudureId))},
+                 {"@TalkNumber", ToDbValue(engagement.TalkNumber)},
+                 {"@Note", ToDbValue(engagement.Note)},
+                 {"@UpdatedAt", ToText(engagement.UpdatedAt)},
+                 {"@UpdatedBy", ToText(engagement.UpdatedBy)}},
+                engagement, st);
 }
 
 void SqliteRidedorudureRepository::DeleteSpeakerAwayEngagement(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    DeleteRows(*c, "SpeakerAwayEngagement", {{"@Id", ToText(id)}}, st);
-    StampDelete(*c, "SpeakerAwayEngagement", sync::MakeKey(id), Guid(), st);
+    DeleteStamped("SpeakerAwayEngagement", {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
 }
 
 }  // namespace tavrel::core::storage

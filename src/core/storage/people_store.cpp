@@ -52,8 +52,6 @@ const std::string& FindPersonSql() {
     return sql;
 }
 
-db::Value DateValue(const Optional<Date>& date) { return date ? db::Value(ToText(*date)) : db::Value(db::Null); }
-
 bool Flag(const db::Reader& row, int ordinal) { return row.GetInt32(ordinal) != 0; }
 
 template <class E>
@@ -81,7 +79,7 @@ db::Params PersonParams(const Person& p) {
         {"@SharingStatus", p.SharingStatus},
         {"@FirstName", ToDbValue(p.FirstName)},
         {"@LastName", ToDbValue(p.LastName)},
-        {"@DateOfBirth", DateValue(p.DateOfBirth)},
+        {"@DateOfBirth", ToDbValue(p.DateOfBirth)},
         {"@MobilePhone", ToDbValue(p.MobilePhone)},
         {"@Address", ToDbValue(p.Address)},
         {"@Notes", ToDbValue(p.Notes)},
@@ -92,14 +90,14 @@ db::Params PersonParams(const Person& p) {
         {"@IsImprisoned", p.IsImprisoned},
         {"@Privilege", p.Privilege},
         {"@PioneerStatus", p.PioneerStatus},
-        {"@BaptismDate", DateValue(p.BaptismDate)},
+        {"@BaptismDate", ToDbValue(p.BaptismDate)},
         {"@RidedorudureNotes", ToDbValue(p.RidedorudureNotes)},
         {"@ServiceGroupId", ToDbValue(ToText(p.ServiceGroupId))},
         {"@GroupRole", p.GroupRole},
         {"@PublicTalkOutlineNumbers", ToDbValue(p.PublicTalkOutlineNumbers)},
         {"@PublicTalkIntervalWeeks", ToDbValue(p.PublicTalkIntervalWeeks)},
         {"@TaskMeetingScope", p.TaskMeetingScope},
-        {"@ShepherdingVisitDate", DateValue(p.ShepherdingVisitDate)},
+        {"@ShepherdingVisitDate", ToDbValue(p.ShepherdingVisitDate)},
         {"@EmergencyNotes", ToDbValue(p.EmergencyNotes)},
         {"@CanHostDisasterVictims", p.CanHostDisasterVictims},
         {"@EmergencyContactConsent", p.EmergencyContactConsent},
@@ -108,7 +106,7 @@ db::Params PersonParams(const Person& p) {
         {"@IsRegularPublisher", p.IsRegularPublisher},
         {"@IsClmStudent", p.IsClmStudent},
         {"@IsRemoved", p.IsRemoved},
-        {"@RemovedDate", DateValue(p.RemovedDate)},
+        {"@RemovedDate", ToDbValue(p.RemovedDate)},
         {"@FamilyStatus", p.FamilyStatus},
         {"@CanUseMobileApp", p.CanUseMobileApp},
         {"@Latitude", ToDbValue(p.Latitude)},

@@ -3,7 +3,6 @@
 #include "core/common/errors.h"
 #include "core/storage/repository.h"
 #include "core/storage/row_reader.h"
-#include "core/storage/row_writer.h"
 #include "core/storage/value_text.h"
 #include "core/sync/change_keys.h"
 
@@ -66,17 +65,14 @@ void SqliteRidedorudureRepository::SaveDutyCategoryPermission(const DutyCategory
         {"@UpdatedAt", ToText(p.UpdatedAt)},
         {"@UpdatedBy", ToText(p.UpdatedBy)},
     };
-    auto c = Open(stop);
-    UpsertRow(*c, kCategoryTable, row, stop);
-    StampUpsert(*c, kCategoryTable, sync::ChangeKeyOf(p), sync::ActorOf(p), stop, p);
+    SaveStamped(kCategoryTable, row, p, stop);
 }
 
 void SqliteRidedorudureRepository::DeleteDutyCategoryPermission(const Guid& personId,
                                                                 entities::DutyCategory category,
                                                                 std::stop_token stop) {
-    auto c = Open(stop);
-    DeleteRows(*c, kCategoryTable, {{"@PersonId", ToText(personId)}, {"@DutyCategory", category}}, stop);
-    StampDelete(*c, kCategoryTable, sync::MakeKey(personId, category), Guid(), stop);
+    DeleteStamped(kCategoryTable, {{"@PersonId", ToText(personId)}, {"@DutyCategory", category}},
+                  sync::MakeKey(personId, category), stop);
 }
 
 // ---- Global permission grants ----
@@ -106,16 +102,12 @@ void SqliteRidedorudureRepository::SaveGlobalPermissionGrant(const GlobalPermiss
         {"@UpdatedAt", ToText(g.UpdatedAt)},
         {"@UpdatedBy", ToText(g.UpdatedBy)},
     };
-    auto c = Open(stop);
-    UpsertRow(*c, kGrantTable, row, stop);
-    StampUpsert(*c, kGrantTable, sync::ChangeKeyOf(g), sync::ActorOf(g), stop, g);
+    SaveStamped(kGrantTable, row, g, stop);
 }
 
 void SqliteRidedorudureRepository::DeleteGlobalPermissionGrant(const Guid& personId, std::stop_token stop) {
     const std::string key = ToText(personId);
-    auto c = Open(stop);
-    DeleteRows(*c, kGrantTable, {{"@PersonId", key}}, stop);
-    StampDelete(*c, kGrantTable, key, Guid(), stop);
+    DeleteStamped(kGrantTable, {{"@PersonId", key}}, key, stop);
 }
 
 // ---- Menu permissions ----
@@ -145,16 +137,13 @@ void SqliteRidedorudureRepository::SaveMenuPermission(const MenuPermission& m, s
         {"@UpdatedAt", ToText(m.UpdatedAt)},
         {"@UpdatedBy", ToText(m.UpdatedBy)},
     };
-    auto c = Open(stop);
-    UpsertRow(*c, kMenuTable, row, stop);
-    StampUpsert(*c, kMenuTable, sync::ChangeKeyOf(m), sync::ActorOf(m), stop, m);
+    SaveStamped(kMenuTable, row, m, stop);
 }
 
 void SqliteRidedorudureRepository::DeleteMenuPermission(const Guid& personId, std::string_view menuKey,
                                                         std::stop_token stop) {
-    auto c = Open(stop);
-    DeleteRows(*c, kMenuTable, {{"@PersonId", ToText(personId)}, {"@MenuKey", menuKey}}, stop);
-    StampDelete(*c, kMenuTable, sync::MakeKey(personId, menuKey), Guid(), stop);
+    DeleteStamped(kMenuTable, {{"@PersonId", ToText(personId)}, {"@MenuKey", menuKey}},
+                  sync::MakeKey(personId, menuKey), stop);
 }
 
 }  // namespace tavrel::core::storage

@@ -71,6 +71,13 @@ void SqliteRidedorudureRepository::Checkpoint(std::stop_token stop) {
     c->Execute(kCheckpointText, {}, stop);
 }
 
+void SqliteRidedorudureRepository::DeleteStamped(std::string_view table, const db::Params& match,
+                                                 std::string_view key, std::stop_token stop) {
+    auto c = Open(stop);
+    DeleteRows(*c, table, match, stop);
+    StampDelete(*c, table, key, Guid(), stop);
+}
+
 void SqliteRidedorudureRepository::ClearAllPools() { ConnectionPool::ClearAll(); }
 
 std::int64_t SqliteRidedorudureRepository::ReadMaxHlc(db::Connection& connection, std::stop_token stop) {

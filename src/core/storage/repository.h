@@ -9,6 +9,8 @@
 //       StampUpsert(*c, ...);                                  // change tracking, on the same connection
 //   }
 //
+// A save or delete of exactly that shape calls SaveStamped or DeleteStamped, which hold the frame once.
+//
 // All work of one operation runs on the one connection it opened; an operation never opens a second one
 // while it holds one (the gate has one slot process-wide and is not re-entrant).
 #include <cstdint>
@@ -34,6 +36,8 @@
 #include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/people_store.h"
+#include "core/storage/row_writer.h"
+#include "core/sync/change_keys.h"
 #include "core/sync/hlc_clock.h"
 #include "core/sync/sync_json.h"
 
@@ -270,6 +274,14 @@ public:
 private:
     void SetSuppressed(std::thread::id thread, bool suppressed);
 
+    // The frames of a plain save and a plain delete, each on a connection of its own: the one row
+    // statement, then its change stamp on the same connection. The table is named like its entity type.
+    // A save is stamped with the entity's change key and actor; a delete with the given key and no actor.
+    template <class E>
+    void SaveStamped(std::string_view table, const db::Params& row, const E& entity, std::stop_token stop);
+    void DeleteStamped(std::string_view table, const db::Params& match, std::string_view key,
+                       std::stop_token stop);
+
     sync::HlcClock clock_;
     bool openTimeOption_;
     std::filesystem::path path_;
@@ -279,5 +291,13 @@ private:
     mutable std::mutex suppressionMutex_;
     std::vector<std::thread::id> suppressed_;
 };
+
+template <class E>
+void SqliteRidedorudureRepository::SaveStamped(std::string_view table, const db::Params& row, const E& entity,
+                                               std::stop_token stop) {
+    auto c = Open(stop);
+    UpsertRow(*c, table, row, stop);
+    StampUpsert(*c, table, sync::ChangeKeyOf(entity), sync::ActorOf(entity), stop, entity);
+}
 
 }  // namespace tavrel::core::storage

@@ -2,9 +2,7 @@
 #include "core/common/errors.h"
 #include "core/storage/repository.h"
 #include "core/storage/row_reader.h"
-#include "core/storage/row_writer.h"
 #include "core/storage/value_text.h"
-#include "core/sync/change_keys.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -48,10 +46,8 @@ void SqliteRidedorudureRepository::SaveRidedorudureRoleAssignment(
         {"@UpdatedAt", ToText(assignment.UpdatedAt)},
         {"@UpdatedBy", ToText(assignment.UpdatedBy)},
     };
-    auto c = Open(stop);
-    UpsertRow(*c, kTable, row, stop);
     // The role key is the change key verbatim.
-    StampUpsert(*c, kTable, sync::ChangeKeyOf(assignment), sync::ActorOf(assignment), stop, assignment);
+    SaveStamped(kTable, row, assignment, stop);
 }
 
 }  // namespace tavrel::core::storage

@@ -1,6 +1,7 @@
 #include "core/storage/value_text.h"
 
 #include "core/common/errors.h"
+#include "core/common/text_scan.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -32,33 +33,10 @@ void AppendTime(std::string& out, TimeOfDay t) {
     PutDigits(out, t.FractionTicks(), 7);
 }
 
-// Reads exactly `width` ASCII digits at text[pos].
-bool Digits(std::string_view text, std::size_t pos, int width, int& value) {
-    if (pos + static_cast<std::size_t>(width) > text.size()) return false;
-    value = 0;
-    for (int i = 0; i < width; ++i) {
-        char c = text[pos + static_cast<std::size_t>(i)];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
-bool Fraction7(std::string_view text, std::size_t pos, std::int64_t& ticks) {
-    if (pos + 7 > text.size()) return false;
-    ticks = 0;
-    for (std::size_t i = 0; i < 7; ++i) {
-        char c = text[pos + i];
-        if (c < '0' || c > '9') return false;
-        ticks = ticks * 10 + (c - '0');
-    }
-    return true;
-}
-
 std::optional<Date> DateAt(std::string_view text, std::size_t pos) {
     int y, m, d;
-    if (!Digits(text, pos, 4, y) || text[pos + 4] != '-' || !Digits(text, pos + 5, 2, m) || text[pos + 7] != '-' ||
-        !Digits(text, pos + 8, 2, d))
+    if (!ReadDigits(text, pos, 4, y) || text[pos + 4] != '-' || !ReadDigits(text, pos + 5, 2, m) ||
+        text[pos + 7] != '-' || !ReadDigits(text, pos + 8, 2, d))
         return std::nullopt;
     if (!Date::IsValid(y, m, d)) return std::nullopt;
     return Date(y, m, d);
@@ -67,30 +45,21 @@ std::optional<Date> DateAt(std::string_view text, std::size_t pos) {
 std::optional<TimeOfDay> TimeAt(std::string_view text, std::size_t pos) {
     int h, mi, s;
     std::int64_t f;
-    if (!Digits(text, pos, 2, h) || text[pos + 2] != ':' || !Digits(text, pos + 3, 2, mi) || text[pos + 5] != ':' ||
-        !Digits(text, pos + 6, 2, s) || text[pos + 8] != '.' || !Fraction7(text, pos + 9, f))
+    if (!ReadDigits(text, pos, 2, h) || text[pos + 2] != ':' || !ReadDigits(text, pos + 3, 2, mi) ||
+        text[pos + 5] != ':' || !ReadDigits(text, pos + 6, 2, s) || text[pos + 8] != '.' ||
+        !ReadDigits(text, pos + 9, 7, f))
         return std::nullopt;
     if (h > 23 || mi > 59 || s > 59) return std::nullopt;
     return TimeOfDay(h, mi, s, f);
-}
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view TrimAscii(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 // 1 or 2 digits; advances pos.
 bool SmallNumber(std::string_view s, std::size_t& pos, int& value) {
     std::size_t start = pos;
     value = 0;
-    while (pos < s.size() && pos - start < 2 && s[pos] >= '0' && s[pos] <= '9') value = value * 10 + (s[pos++] - '0');
+    while (pos < s.size() && pos - start < 2 && IsAsciiDigit(s[pos])) value = value * 10 + (s[pos++] - '0');
     return pos > start;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -139,8 +108,8 @@ std::optional<Instant> TryParseInstant(std::string_view text) {
     auto t = TimeAt(text, 11);
     char sign = text[27];
     int oh, om;
-    if (!d || !t || (sign != '+' && sign != '-') || !Digits(text, 28, 2, oh) || text[30] != ':' ||
-        !Digits(text, 31, 2, om) || om > 59)
+    if (!d || !t || (sign != '+' && sign != '-') || !ReadDigits(text, 28, 2, oh) || text[30] != ':' ||
+        !ReadDigits(text, 31, 2, om) || om > 59)
         return std::nullopt;
     int offset = (oh * 60 + om) * (sign == '-' ? -1 : 1);
     try {
@@ -166,7 +135,7 @@ Instant ParseInstant(std::string_view text) {
 }
 
 std::optional<TimeOfDay> TryParseTimeLenient(std::string_view text) {
-    std::string_view s = TrimAscii(text);
+    std::string_view s = TrimAsciiSpace(text);
     std::size_t pos = 0;
     int hour, minute = 0, second = 0;
     std::int64_t fraction = 0;
@@ -183,7 +152,7 @@ std::optional<TimeOfDay> TryParseTimeLenient(std::string_view text) {
                 ++pos;
                 std::size_t start = pos;
                 std::int64_t scale = 1'000'000;
-                while (pos < s.size() && IsDigit(s[pos])) {
+                while (pos < s.size() && IsAsciiDigit(s[pos])) {
                     if (pos - start >= 7) return std::nullopt;
                     fraction += (s[pos++] - '0') * scale;
                     scale /= 10;
@@ -192,7 +161,7 @@ std::optional<TimeOfDay> TryParseTimeLenient(std::string_view text) {
             }
         }
     }
-    while (pos < s.size() && IsSpace(s[pos])) ++pos;
+    while (pos < s.size() && IsAsciiSpace(s[pos])) ++pos;
     std::string_view designator = s.substr(pos);
     bool am = false, pm = false;
     if (!designator.empty()) {
@@ -223,6 +192,7 @@ db::Value ToDbValue(const Optional<std::int32_t>& number) {
     return number ? db::Value(*number) : db::Value(db::Null);
 }
 db::Value ToDbValue(const Optional<double>& number) { return number ? db::Value(*number) : db::Value(db::Null); }
+db::Value ToDbValue(const Optional<Date>& date) { return date ? db::Value(ToText(*date)) : db::Value(db::Null); }
 
 Guid ReadGuid(const db::Reader& row, int ordinal) { return Guid::Parse(row.GetString(ordinal)); }
 

@@ -52,6 +52,7 @@ db::Value ToDbValue(const Text& text);
 db::Value ToDbValue(const Bytes& bytes);
 db::Value ToDbValue(const Optional<std::int32_t>& number);
 db::Value ToDbValue(const Optional<double>& number);
+db::Value ToDbValue(const Optional<Date>& date);  // the date text
 
 // ---- Values read from a row, by column ordinal ----
 // The readers without Nullable fail on a NULL with InvalidOperationError; a malformed text is a FormatError.

@@ -1,11 +1,11 @@
 #include "core/storage/visit_plan_text.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/common/text_scan.h"
 #include "core/storage/value_text.h"
 
 namespace tavrel::core::storage {
@@ -83,28 +83,11 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-bool IsIntegerSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // An optional sign and decimal digits, white space around them allowed; none outside 32 bits.
 std::optional<std::int32_t> ParseInteger(std::string_view s) {
-    while (!s.empty() && IsIntegerSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsIntegerSpace(s.back())) s.remove_suffix(1);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    std::int32_t value = 0;
+    if (ScanInt32(s, value) != IntegerScan::Ok) return std::nullopt;
+    return value;
 }
 
 template <class E>

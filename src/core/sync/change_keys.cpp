@@ -1,9 +1,8 @@
 #include "core/sync/change_keys.h"
 
-
 #include <fmt/format.h>
 
-#include <charconv>
+#include "core/common/text_scan.h"
 
 namespace tavrel::core::sync {
 namespace {
@@ -82,19 +81,6 @@ constexpr std::array<ReplicatedType, 48> kTypes = {
     Type("TerritoryCategory", {Id}, A::UpdatedBy),
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool Digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
-    if (pos + n > s.size()) return false;
-    out = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!IsDigit(s[pos + i])) return false;
-        out = out * 10 + (s[pos + i] - '0');
-    }
-    return true;
-}
-
 [[noreturn]] void BadPart(std::string_view what, std::string_view part) {
     throw FormatError(fmt::format("The key part '{}' is not {}.", part, what));
 }
@@ -144,33 +130,24 @@ Guid ParseGuidPart(std::string_view part) {
 
 Date ParseDatePart(std::string_view s) {
     int y, m, d;
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !Digits(s, 0, 4, y) || !Digits(s, 5, 2, m) ||
-        !Digits(s, 8, 2, d) || !Date::IsValid(y, m, d))
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !ReadDigits(s, 0, 4, y) || !ReadDigits(s, 5, 2, m) ||
+        !ReadDigits(s, 8, 2, d) || !Date::IsValid(y, m, d))
         BadPart("a date", s);
     return Date(y, m, d);
 }
 
 TimeOfDay ParseTimePart(std::string_view s) {
     int h, m, sec, f = 0;
-    bool ok = s.size() == 16 && s[2] == ':' && s[5] == ':' && Digits(s, 0, 2, h) &&
-              Digits(s, 3, 2, m) && Digits(s, 6, 2, sec) && h < 24 && m < 60 && sec < 60;
-    if (ok) ok = s[8] == '.' && Digits(s, 9, 7, f);
+    bool ok = s.size() == 16 && s[2] == ':' && s[5] == ':' && ReadDigits(s, 0, 2, h) &&
+              ReadDigits(s, 3, 2, m) && ReadDigits(s, 6, 2, sec) && h < 24 && m < 60 && sec < 60;
+    if (ok) ok = s[8] == '.' && ReadDigits(s, 9, 7, f);
     if (!ok) BadPart("a time of day", s);
     return TimeOfDay(h, m, sec, f);
 }
 
 std::int32_t ParseIntegerPart(std::string_view part) {
-    std::string_view s = part;
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-        if (s.empty() || !IsDigit(s.front())) BadPart("an integer", part);
-    }
     std::int32_t v = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || (s.front() == '-' && s.size() == 1) || res.ec != std::errc() || res.ptr != s.data() + s.size())
-        BadPart("an integer", part);
+    if (ScanInt32(part, v) != IntegerScan::Ok) BadPart("an integer", part);
     return v;
 }
 
