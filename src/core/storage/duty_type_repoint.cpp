@@ -189,7 +189,7 @@ struct Mover {
                 cadence.Kind = static_cast<entities::CadenceKind>(r.GetInt32(4));
                 cadence.WeekOfMonth = ReadNullableInt(r, 5);
                 t.Cadence = cadence;
-                t.IsActive = r.GetInt32(6) != 0;
+                t.IsActive = ReadFlag(r, 6);
                 t.UpdatedAt = ReadDateTimeOffset(r, 7);
                 t.UpdatedBy = ReadGuid(r, 8);
                 return t;

@@ -40,7 +40,7 @@ RidedorudureEvent MapEvent(const db::Reader& r) {
     e.Description = ReadNullableString(r, 3);
     e.Link = ReadNullableString(r, 4);
     e.StartDate = ReadDateOnly(r, 5);
-    e.SingleDay = r.GetInt64(6) != 0;
+    e.SingleDay = ReadFlag(r, 6);
     e.StartTime = ReadNullableTimeOnly(r, 7);
     e.EndDate = ReadNullableDateOnly(r, 8);
     e.EndTime = ReadNullableTimeOnly(r, 9);
@@ -97,7 +97,7 @@ RidedorudureProfile MapProfile(const db::Reader& r) {
                      &p.CircuitOverseerPhone, &p.CircuitOverseerEmail};
     int ordinal = 2;
     for (Text* t : texts) *t = ReadNullableString(r, ordinal++);
-    p.RequireAssignmentConfirmations = r.GetInt64(19) != 0;
+    p.RequireAssignmentConfirmations = ReadFlag(r, 19);
     p.UpdatedAt = ReadDateTimeOffset(r, 20);
     p.UpdatedBy = ReadGuid(r, 21);
     return p;

@@ -67,7 +67,7 @@ FieldServiceAssignment MapAssignment(const db::Reader& r, TimeOfDay startTime) {
     a.HostId = ReadNullableGuid(r, 3);
     a.TechnicianId = ReadNullableGuid(r, 4);
     a.Note = ReadNullableString(r, 5);
-    a.Published = r.GetInt64(6) != 0;
+    a.Published = ReadFlag(r, 6);
     a.UpdatedAt = ReadDateTimeOffset(r, 7);
     a.UpdatedBy = ReadGuid(r, 8);
     a.GroupId = ReadNullableGuid(r, 9);
@@ -109,12 +109,12 @@ FieldServiceReport MapReport(const db::Reader& r) {
     p.PersonId = ReadGuid(r, 1);
     p.Year = r.GetInt32(2);
     p.Month = r.GetInt32(3);
-    p.Participated = r.GetInt64(4) != 0;
+    p.Participated = ReadFlag(r, 4);
     p.BibleStudies = ReadNullableInt(r, 5);
-    p.AuxiliaryPioneer = r.GetInt64(6) != 0;
+    p.AuxiliaryPioneer = ReadFlag(r, 6);
     p.Hours = ReadNullableInt(r, 7);
     p.CreditHours = ReadNullableInt(r, 8);
-    p.ReportedLate = r.GetInt64(9) != 0;
+    p.ReportedLate = ReadFlag(r, 9);
     p.Note = ReadNullableString(r, 10);
     p.UpdatedAt = ReadDateTimeOffset(r, 11);
     p.UpdatedBy = ReadGuid(r, 12);

@@ -52,13 +52,6 @@ const std::string& FindPersonSql() {
     return sql;
 }
 
-bool Flag(const db::Reader& row, int ordinal) { return row.GetInt32(ordinal) != 0; }
-
-template <class E>
-E Code(const db::Reader& row, int ordinal) {
-    return static_cast<E>(row.GetInt32(ordinal));
-}
-
 db::Params PersonParams(const Person& p) {
     if (!p.DisplayName) throw ArgumentError("A person cannot be saved without a display name.");
     if (!p.FullName) throw ArgumentError("A person cannot be saved without a full name.");
@@ -121,49 +114,49 @@ Person SqliteRidedorudureRepository::MapPerson(const db::Reader& r) {
     p.Id = ReadGuid(r, 0);
     p.DisplayName = r.GetString(1);
     p.FullName = r.GetString(2);
-    p.Gender = Code<entities::Gender>(r, 3);
+    p.Gender = ReadCode<entities::Gender>(r, 3);
     p.RidedorudureRoles = DecodeEnumList<entities::RidedorudureRole>(r.GetString(4));
     p.PhoneNumber = ReadNullableString(r, 5);
-    p.Status = Code<entities::PersonStatus>(r, 6);
+    p.Status = ReadCode<entities::PersonStatus>(r, 6);
     p.CreatedAt = ReadDateTimeOffset(r, 7);
     p.UpdatedAt = ReadDateTimeOffset(r, 8);
     p.UpdatedBy = ReadGuid(r, 9);
     p.Email = ReadNullableString(r, 10);
     p.EmailVerifiedAt = ReadNullableDateTimeOffset(r, 11);
-    p.IsSharedPerson = Flag(r, 12);
-    p.SharingStatus = Code<entities::SharingStatus>(r, 13);
+    p.IsSharedPerson = ReadFlag(r, 12);
+    p.SharingStatus = ReadCode<entities::SharingStatus>(r, 13);
     p.FirstName = ReadNullableString(r, 14);
     p.LastName = ReadNullableString(r, 15);
     p.DateOfBirth = ReadNullableDateOnly(r, 16);
     p.MobilePhone = ReadNullableString(r, 17);
     p.Address = ReadNullableString(r, 18);
     p.Notes = ReadNullableString(r, 19);
-    p.IsElderly = Flag(r, 20);
-    p.IsChild = Flag(r, 21);
-    p.IsDeaf = Flag(r, 22);
-    p.IsBlind = Flag(r, 23);
-    p.IsImprisoned = Flag(r, 24);
-    p.Privilege = Code<entities::RidedorudurePrivilege>(r, 25);
-    p.PioneerStatus = Code<entities::PioneerStatus>(r, 26);
+    p.IsElderly = ReadFlag(r, 20);
+    p.IsChild = ReadFlag(r, 21);
+    p.IsDeaf = ReadFlag(r, 22);
+    p.IsBlind = ReadFlag(r, 23);
+    p.IsImprisoned = ReadFlag(r, 24);
+    p.Privilege = ReadCode<entities::RidedorudurePrivilege>(r, 25);
+    p.PioneerStatus = ReadCode<entities::PioneerStatus>(r, 26);
     p.BaptismDate = ReadNullableDateOnly(r, 27);
     p.RidedorudureNotes = ReadNullableString(r, 28);
     p.ServiceGroupId = ReadNullableGuid(r, 29);
-    p.GroupRole = Code<entities::GroupRole>(r, 30);
+    p.GroupRole = ReadCode<entities::GroupRole>(r, 30);
     p.PublicTalkOutlineNumbers = ReadNullableString(r, 31);
     p.PublicTalkIntervalWeeks = ReadNullableInt(r, 32);
-    p.TaskMeetingScope = Code<entities::MeetingScope>(r, 33);
+    p.TaskMeetingScope = ReadCode<entities::MeetingScope>(r, 33);
     p.ShepherdingVisitDate = ReadNullableDateOnly(r, 34);
     p.EmergencyNotes = ReadNullableString(r, 35);
-    p.CanHostDisasterVictims = Flag(r, 36);
-    p.EmergencyContactConsent = Flag(r, 37);
-    p.CanHostFieldService = Flag(r, 38);
-    p.CanSpeakElsewhere = Flag(r, 39);
-    p.IsRegularPublisher = Flag(r, 40);
-    p.IsClmStudent = Flag(r, 41);
-    p.IsRemoved = Flag(r, 42);
+    p.CanHostDisasterVictims = ReadFlag(r, 36);
+    p.EmergencyContactConsent = ReadFlag(r, 37);
+    p.CanHostFieldService = ReadFlag(r, 38);
+    p.CanSpeakElsewhere = ReadFlag(r, 39);
+    p.IsRegularPublisher = ReadFlag(r, 40);
+    p.IsClmStudent = ReadFlag(r, 41);
+    p.IsRemoved = ReadFlag(r, 42);
     p.RemovedDate = ReadNullableDateOnly(r, 43);
-    p.FamilyStatus = Code<entities::FamilyStatus>(r, 44);
-    p.CanUseMobileApp = Flag(r, 45);
+    p.FamilyStatus = ReadCode<entities::FamilyStatus>(r, 44);
+    p.CanUseMobileApp = ReadFlag(r, 45);
     p.Latitude = ReadNullableDouble(r, 46);
     p.Longitude = ReadNullableDouble(r, 47);
     return p;

@@ -26,8 +26,6 @@ constexpr std::string_view kGrant =
 constexpr std::string_view kMenuRows = R"(SELECT "PersonId", "MenuKey", "Level", "UpdatedAt", "UpdatedBy" )"
                                        R"(FROM "MenuPermission" WHERE "PersonId" = @PersonId)";
 
-bool ReadFlag(const db::Reader& row, int ordinal) { return row.GetInt32(ordinal) != 0; }
-
 db::Params PersonParam(const Guid& personId) { return {{"@PersonId", ToText(personId)}}; }
 
 }  // namespace

@@ -69,5 +69,12 @@ Optional<Date> ReadNullableDateOnly(const db::Reader& row, int ordinal);
 Optional<TimeOfDay> ReadNullableTimeOnly(const db::Reader& row, int ordinal);
 Optional<std::int32_t> ReadNullableInt(const db::Reader& row, int ordinal);  // FormatError outside 32 bits
 Optional<double> ReadNullableDouble(const db::Reader& row, int ordinal);
+// A stored flag: true for any integer but 0.
+inline bool ReadFlag(const db::Reader& row, int ordinal) { return row.GetInt64(ordinal) != 0; }
+// A single enumeration code, kept whatever its number.
+template <class E>
+E ReadCode(const db::Reader& row, int ordinal) {
+    return static_cast<E>(row.GetInt32(ordinal));
+}
 
 }  // namespace tavrel::core::storage
