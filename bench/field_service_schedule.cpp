@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/scheduling/auto_assign_runner.h"
-#include "app/scheduling/field_service_schedule.h"
-#include "app/storage/field_service_eligibility.h"
+#include "core/scheduling/auto_assign_runner.h"
+#include "core/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_eligibility.h"
 #include "core/storage/repository.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/repository_fixture.h"
@@ -22,10 +22,10 @@ namespace {
 
 using namespace tavrel;
 using namespace tavrel::core::entities;
-using tavrel::fieldservice::pages::AutoAssignOptions;
-using tavrel::fieldservice::scheduling::AutoAssignRunner;
-using tavrel::fieldservice::scheduling::FieldServiceSchedule;
-using tavrel::fieldservice::storage::FieldServiceEligibility;
+using tavrel::core::scheduling::AutoAssignOptions;
+using tavrel::core::scheduling::AutoAssignRunner;
+using tavrel::core::scheduling::FieldServiceSchedule;
+using tavrel::core::scheduling::FieldServiceEligibility;
 
 // The store measured: the encrypted repository in a temporary folder, opened as the application opens it.
 auto OpenStore(const std::filesystem::path& folder) {

@@ -7,19 +7,17 @@
 #include <algorithm>
 #include <random>
 
-#include "app/scheduling/auto_assign_runner.h"
+#include "core/scheduling/auto_assign_runner.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "schedule_fixture.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using namespace test;
 using core::entities::GroupRole;
 using core::entities::RidedorudurePrivilege;
 using core::events::RidedorudureEventRules;
-using core::scheduling::FieldServiceAutoAssign;
-using pages::AutoAssignOptions;
 using AA = FieldServiceAutoAssign;
 
 const Date kToday(2026, 3, 10);
@@ -297,4 +295,4 @@ TEST(AutoAssignPropertyTest, APoolTheSameForEverySlotIsSharedEvenly) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

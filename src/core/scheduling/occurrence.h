@@ -6,7 +6,7 @@
 #include "core/common/guid.h"
 #include "core/common/types.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 
 struct Occurrence {
     Optional<Guid> ConductorId;
@@ -34,11 +34,11 @@ struct Occurrence {
     friend bool operator==(const Occurrence&, const Occurrence&) = default;
 };
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling
 
 template <>
-struct std::hash<tavrel::fieldservice::scheduling::Occurrence> {
-    std::size_t operator()(const tavrel::fieldservice::scheduling::Occurrence& o) const noexcept {
+struct std::hash<tavrel::core::scheduling::Occurrence> {
+    std::size_t operator()(const tavrel::core::scheduling::Occurrence& o) const noexcept {
         std::size_t h = 17;
         auto mix = [&h](std::size_t v) { h = h * 31 + v; };
         auto id = [&](const tavrel::Optional<tavrel::Guid>& g) { mix(g ? std::hash<tavrel::Guid>()(*g) : 0x9e37u); };

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/printing/field_service_group_label.h"
 #include "schedule_fixture.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using namespace test;
@@ -141,4 +141,4 @@ TEST(ScheduleSlotsTest, GroupsDayText) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

@@ -7,7 +7,7 @@
 #include "core/common/guid.h"
 #include "core/storage/field_service_schedule_store.h"
 
-namespace tavrel::fieldservice::storage {
+namespace tavrel::core::scheduling {
 
 class FieldServiceEligibility {
 public:
@@ -42,4 +42,4 @@ private:
     std::unordered_set<Guid> publicWitnessing_;
 };
 
-}  // namespace tavrel::fieldservice::storage
+}  // namespace tavrel::core::scheduling

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/common/errors.h"
 #include "schedule_fixture.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using namespace test;
@@ -107,4 +107,4 @@ TEST(ScheduleSaveTest, AFailedStoreCallLeavesTheMapAsItWas) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

@@ -12,14 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/field_service_auto_assign.h"
 
-namespace tavrel::fieldservice::scheduling::detail {
+namespace tavrel::core::scheduling::detail {
 
 class RoleRotation {
 public:
-    using AutoAssign = core::scheduling::FieldServiceAutoAssign;
+    using AutoAssign = FieldServiceAutoAssign;
     using Person = core::entities::Person;
 
     RoleRotation(std::span<const Person> pool, bool useRank);
@@ -68,4 +68,4 @@ private:
     std::vector<std::vector<Order*>> ordersOf_;  // per pool index, the orders holding it
 };
 
-}  // namespace tavrel::fieldservice::scheduling::detail
+}  // namespace tavrel::core::scheduling::detail

@@ -2,11 +2,11 @@
 // read back by the next load; clearing it deletes the stored assignment and leaves its tombstone.
 #include <gtest/gtest.h>
 
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/repository_fixture.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using namespace core::entities;
@@ -51,4 +51,4 @@ TEST_F(ScheduleRepositoryTest, SaveAndClearASlotThroughTheStore) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

@@ -1,9 +1,9 @@
 // Who may be chosen for a slot, and what stands against each person.
 #include <algorithm>
 
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 void AddWarning(WarningsMap& map, const Optional<Guid>& personId, std::string text) {
@@ -77,4 +77,4 @@ WarningsMap FieldServiceSchedule::Warnings(Date date, TimeOfDay startTime) const
     return map;
 }
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

@@ -1,9 +1,9 @@
-#include "app/scheduling/role_rotation.h"
+#include "core/scheduling/role_rotation.h"
 
-#include "app/scheduling/auto_assign_runner.h"
+#include "core/scheduling/auto_assign_runner.h"
 #include "core/common/culture.h"
 
-namespace tavrel::fieldservice::scheduling::detail {
+namespace tavrel::core::scheduling::detail {
 
 bool RoleRotation::PlaceLess::operator()(const Place& a, const Place& b) const {
     if (a.count != b.count) return a.count < b.count;
@@ -88,4 +88,4 @@ const RoleRotation::Person* RoleRotation::Choose(std::size_t allowedKey, const s
     return nullptr;
 }
 
-}  // namespace tavrel::fieldservice::scheduling::detail
+}  // namespace tavrel::core::scheduling::detail

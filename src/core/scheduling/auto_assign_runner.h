@@ -7,17 +7,17 @@
 #include <stop_token>
 #include <string>
 
-#include "app/scheduling/auto_assign_options.h"
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/auto_assign_options.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/field_service_auto_assign.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 
 class AutoAssignRunner final {
 public:
     AutoAssignRunner() = delete;
 
-    using AutoAssign = core::scheduling::FieldServiceAutoAssign;
+    using AutoAssign = FieldServiceAutoAssign;
     using Person = core::entities::Person;
 
     struct Result {
@@ -32,7 +32,7 @@ public:
     // Reads the history of the 730 days before the month once, then decides the month's rows one after the
     // other, saving through the schedule. A failed save ends the run; the rows saved before it stay saved.
     static Result Run(FieldServiceSchedule& schedule, FieldServiceSchedule::Store& store, std::span<ScheduleRow> rows,
-                      const pages::AutoAssignOptions& options, std::stop_token stop = {});
+                      const AutoAssignOptions& options, std::stop_token stop = {});
 
     // The people of the pool who are allowed (all when allowed is none) and not away on the date, ranked by Pick.
     static std::optional<Person> Choose(const FieldServiceSchedule& schedule, std::span<const Person> pool,
@@ -49,4 +49,4 @@ public:
     static constexpr int kHistoryDays = 730;
 };
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

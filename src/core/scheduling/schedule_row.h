@@ -2,11 +2,11 @@
 // One dated display row of the field-service schedule: a meeting, or the notice of a circuit overseer's visit.
 #include <string>
 
-#include "app/scheduling/schedule_texts.h"
+#include "core/scheduling/schedule_texts.h"
 #include "core/common/date_time.h"
 #include "core/common/types.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 
 struct ScheduleRow {
     tavrel::Date Date;        // the meeting's day; a notice's is the visit's first day
@@ -22,4 +22,4 @@ struct ScheduleRow {
     bool IsNext = false;      // the first row not yet begun; at most one per list
 };
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

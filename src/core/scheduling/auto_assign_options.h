@@ -2,7 +2,7 @@
 // The choices of the auto-assignment dialog (its pages namespace) that the monthly run takes.
 #include "core/common/date_time.h"
 
-namespace tavrel::fieldservice::pages {
+namespace tavrel::core::scheduling {
 
 struct AutoAssignOptions {
     Date Month;  // the first day of the month to fill
@@ -18,4 +18,4 @@ struct AutoAssignOptions {
     friend bool operator==(const AutoAssignOptions&, const AutoAssignOptions&) = default;
 };
 
-}  // namespace tavrel::fieldservice::pages
+}  // namespace tavrel::core::scheduling

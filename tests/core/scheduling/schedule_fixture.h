@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/scheduling/field_service_schedule.h"
-#include "app/storage/field_service_eligibility.h"
+#include "core/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_eligibility.h"
 #include "support/in_memory_field_service_store.h"
 
-namespace tavrel::fieldservice::scheduling::test {
+namespace tavrel::core::scheduling::test {
 
 using core::entities::FieldServiceAssignment;
 using core::entities::FieldServiceMeetingTime;
@@ -17,7 +17,6 @@ using core::entities::Person;
 using core::entities::RidedorudureEvent;
 using core::entities::ServiceGroup;
 using core::entities::UnavailabilityEntry;
-using storage::FieldServiceEligibility;
 
 struct Roles {
     bool conductor = false;
@@ -126,4 +125,4 @@ private:
 
 inline Optional<Guid> IdOf(const Person& p) { return p.Id; }
 
-}  // namespace tavrel::fieldservice::scheduling::test
+}  // namespace tavrel::core::scheduling::test

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 
 // Wherever no person applies.
 inline constexpr std::string_view kDashText = "\u2014";
@@ -53,4 +53,4 @@ inline constexpr std::string_view kSavedCountClosing = " meetings saved.";
 inline constexpr std::string_view kSkippedCountLead = " meetings saved, ";
 inline constexpr std::string_view kSkippedCountClosing = " roles left open (nobody available).";
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

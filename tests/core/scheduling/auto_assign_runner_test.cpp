@@ -1,17 +1,16 @@
-#include "app/scheduling/auto_assign_runner.h"
+#include "core/scheduling/auto_assign_runner.h"
 
 #include <gtest/gtest.h>
 
 #include "core/common/errors.h"
 #include "schedule_fixture.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using namespace test;
 using core::entities::GroupRole;
 using core::entities::RidedorudurePrivilege;
-using pages::AutoAssignOptions;
 
 const Date kToday(2026, 3, 1);
 const Date kMonth(2026, 3, 1);  // its Saturdays: 7, 14, 21, 28
@@ -319,4 +318,4 @@ TEST(AutoAssignRunnerTest, ChooseNarrowsThePoolBeforePicking) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

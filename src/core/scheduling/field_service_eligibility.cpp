@@ -1,4 +1,4 @@
-#include "app/storage/field_service_eligibility.h"
+#include "core/scheduling/field_service_eligibility.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "core/entities/standard_duty_catalog.h"
 #include "core/storage/standard_duty_type_seeder.h"
 
-namespace tavrel::fieldservice::storage {
+namespace tavrel::core::scheduling {
 namespace {
 
 using core::entities::DutySection;
@@ -76,4 +76,4 @@ void FieldServiceEligibility::Set(Store& store, std::unordered_set<Guid>& set, c
     }
 }
 
-}  // namespace tavrel::fieldservice::storage
+}  // namespace tavrel::core::scheduling

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/common/errors.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/printing/field_service_group_label.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using core::events::RidedorudureEventRules;
@@ -150,4 +150,4 @@ std::string FieldServiceSchedule::DayName(int dayOfWeek) {
     return std::string(kDayNames[static_cast<std::size_t>(dayOfWeek)]);
 }
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

@@ -1,14 +1,14 @@
-#include "app/scheduling/auto_assign_runner.h"
+#include "core/scheduling/auto_assign_runner.h"
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/scheduling/role_rotation.h"
+#include "core/scheduling/role_rotation.h"
 #include "core/events/ridedorudure_event_rules.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using core::entities::FieldServiceMeetingTime;
@@ -145,7 +145,7 @@ std::optional<AutoAssignRunner::Person> AutoAssignRunner::Choose(
 }
 
 AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, FieldServiceSchedule::Store& store,
-                                               std::span<ScheduleRow> rows, const pages::AutoAssignOptions& options,
+                                               std::span<ScheduleRow> rows, const AutoAssignOptions& options,
                                                std::stop_token stop) {
     const Date first = options.Month;
     const Date end = first.AddMonths(1);
@@ -213,4 +213,4 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
     return Result{MonthLabel(first), assigned, skipped};
 }
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

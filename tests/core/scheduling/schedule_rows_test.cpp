@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/common/errors.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/printing/field_service_group_label.h"
 #include "schedule_fixture.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using namespace test;
@@ -278,4 +278,4 @@ TEST(ScheduleRowsTest, RowsAfterMidnightKeepTheLoadsWindow) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

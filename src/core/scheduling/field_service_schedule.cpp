@@ -1,11 +1,11 @@
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 
 #include <algorithm>
 
-#include "app/storage/field_service_eligibility.h"
+#include "core/scheduling/field_service_eligibility.h"
 #include "core/common/culture.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using core::entities::FieldServiceAssignment;
@@ -97,7 +97,7 @@ void FieldServiceSchedule::Load(Store& store, std::stop_token stop) {
 
     // 4. The role pools, in the people's order.
     {
-        auto eligibility = storage::FieldServiceEligibility::Load(store, stop);
+        auto eligibility = FieldServiceEligibility::Load(store, stop);
         std::vector<Person> hosts, conductors, technicians;
         for (const Person& p : people_) {
             if (p.CanHostFieldService) hosts.push_back(p);
@@ -161,4 +161,4 @@ void FieldServiceSchedule::Save(Store& store, Date date, TimeOfDay startTime, co
     assignments_.insert_or_assign(SlotKey{date, startTime}, occurrence);
 }
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

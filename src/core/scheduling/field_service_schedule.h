@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/scheduling/occurrence.h"
-#include "app/scheduling/schedule_row.h"
+#include "core/scheduling/occurrence.h"
+#include "core/scheduling/schedule_row.h"
 #include "core/common/clock.h"
 #include "core/entities/events.h"
 #include "core/entities/field_service.h"
 #include "core/entities/people.h"
 #include "core/storage/field_service_schedule_store.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 
 // (date, start time); times compare to the tick.
 using SlotKey = std::pair<Date, TimeOfDay>;
@@ -134,4 +134,4 @@ private:
     std::unordered_map<Guid, std::vector<std::size_t>> unavailabilityIndex_;    // a person's entries, in order
 };
 
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

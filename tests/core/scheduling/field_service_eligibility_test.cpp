@@ -1,4 +1,4 @@
-#include "app/storage/field_service_eligibility.h"
+#include "core/scheduling/field_service_eligibility.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "core/storage/deterministic_guid.h"
 #include "support/in_memory_field_service_store.h"
 
-namespace tavrel::fieldservice::storage {
+namespace tavrel::core::scheduling {
 namespace {
 
 using core::entities::PersonDutyTypeAssignment;
@@ -85,4 +85,4 @@ TEST(FieldServiceEligibilityTest, AFailedStoreCallLeavesTheAnswer) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::storage
+}  // namespace tavrel::core::scheduling

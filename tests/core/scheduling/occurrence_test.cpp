@@ -1,10 +1,10 @@
-#include "app/scheduling/occurrence.h"
+#include "core/scheduling/occurrence.h"
 
 #include <gtest/gtest.h>
 
 #include <unordered_set>
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 TEST(OccurrenceTest, EmptyOnlyWhenNothingIsSet) {
@@ -43,4 +43,4 @@ TEST(OccurrenceTest, EqualityComparesNotesExactly) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling

@@ -2,11 +2,11 @@
 
 #include <stop_token>
 
-#include "app/scheduling/field_service_schedule.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/common/errors.h"
 #include "schedule_fixture.h"
 
-namespace tavrel::fieldservice::scheduling {
+namespace tavrel::core::scheduling {
 namespace {
 
 using namespace test;
@@ -205,4 +205,4 @@ TEST(ScheduleLoadTest, AScheduleNeverLoadedIsEmpty) {
 }
 
 }  // namespace
-}  // namespace tavrel::fieldservice::scheduling
+}  // namespace tavrel::core::scheduling
