@@ -3,6 +3,8 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/stsearch.h>
+#include <unicode/tblcoll.h>
 #include <unicode/unistr.h>
 
 #include <cstring>
@@ -45,6 +47,44 @@ const CultureCollator& ThreadCollator(CultureCollator::Strength strength) {
     return *slot.collator;
 }
 
+// One searching collator per thread and strength, rebuilt when the default locale changes; none when the
+// locale's collator cannot search.
+icu::RuleBasedCollator* ThreadSearchCollator(CultureCollator::Strength strength) {
+    struct Slot {
+        std::unique_ptr<icu::Collator> collator;
+        std::string localeName;
+    };
+    thread_local Slot slots[2];
+    Slot& slot = slots[strength == CultureCollator::Strength::IgnoreCase ? 1 : 0];
+    const char* current = icu::Locale::getDefault().getName();
+    if (!slot.collator || slot.localeName != current) {
+        slot.collator = Create(icu::Locale::getDefault(), strength);
+        slot.localeName = current;
+    }
+    return dynamic_cast<icu::RuleBasedCollator*>(slot.collator.get());
+}
+
+// The index of the first match of the part in the text, -1 when there is none.
+std::int32_t CultureFind(const icu::UnicodeString& text, const icu::UnicodeString& part,
+                         CultureCollator::Strength strength) {
+    if (part.isEmpty()) return 0;
+    if (text.isEmpty()) return -1;
+    icu::RuleBasedCollator* collator = ThreadSearchCollator(strength);
+    UErrorCode status = U_ZERO_ERROR;
+    if (collator) {
+        icu::StringSearch search(part, text, collator, nullptr, status);
+        if (U_SUCCESS(status)) {
+            std::int32_t at = search.first(status);
+            if (U_SUCCESS(status)) return at == USEARCH_DONE ? -1 : at;
+        }
+    }
+    return text.indexOf(part);
+}
+
+icu::UnicodeString FromUtf16(std::u16string_view s) {
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.data()), static_cast<std::int32_t>(s.size()));
+}
+
 }  // namespace
 
 CultureCollator::CultureCollator(Strength strength) : impl_(new Impl{Create(icu::Locale::getDefault(), strength)}) {}
@@ -82,6 +122,19 @@ int CultureCompareIgnoreCase(std::string_view a, std::string_view b) {
 bool CultureLess(std::string_view a, std::string_view b) {
     int c = ThreadCollator(CultureCollator::Strength::Full).Compare(a, b);
     return c != 0 ? c < 0 : a < b;
+}
+
+bool CultureContainsIgnoreCase(std::string_view text, std::string_view part) {
+    return CultureFind(icu::UnicodeString::fromUTF8(Piece(text)), icu::UnicodeString::fromUTF8(Piece(part)),
+                       CultureCollator::Strength::IgnoreCase) >= 0;
+}
+
+bool CultureContainsIgnoreCase(std::u16string_view text, std::u16string_view part) {
+    return CultureFind(FromUtf16(text), FromUtf16(part), CultureCollator::Strength::IgnoreCase) >= 0;
+}
+
+bool CultureStartsWith(std::u16string_view text, std::u16string_view prefix) {
+    return CultureFind(FromUtf16(text), FromUtf16(prefix), CultureCollator::Strength::Full) == 0;
 }
 
 }  // namespace tavrel

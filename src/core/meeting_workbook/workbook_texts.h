@@ -1,0 +1,17 @@
+#pragma once
+// Fixed Hungarian texts of the workbook that the parser, the importer and the duty names share.
+#include <string_view>
+
+namespace tavrel::core::meeting_workbook {
+
+// Recognises the congregation Bible study in a part title (compared ignoring case).
+inline constexpr std::string_view kStudyMarker = "gyülekezeti bibliatanulmányozás";
+inline constexpr std::u16string_view kStudyMarker16 = u"gyülekezeti bibliatanulmányozás";
+
+// The part types the importer stores for numbered parts of the living section.
+inline constexpr std::string_view kStudyPartType = "Gyülekezeti bibliatanulmányozás";
+inline constexpr std::string_view kSecondLivingKeyword = "helyi szükségletek";
+inline constexpr std::string_view kSecondLivingPartType = "Helyi szükségletek";
+inline constexpr std::string_view kDefaultLivingPartType = "Életünk keresztényként";
+
+}  // namespace tavrel::core::meeting_workbook
