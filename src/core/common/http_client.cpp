@@ -51,8 +51,11 @@ bool SplitUrl(std::string_view url, UrlParts& parts) {
     return true;
 }
 
+// localhost, [::1] or an IPv4 literal of 127.0.0.0/8.
 bool IsLoopbackHost(std::string_view host) {
-    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
+    if (host == "localhost" || host == "[::1]") return true;
+    if (!host.starts_with("127.") || std::count(host.begin(), host.end(), '.') != 3) return false;
+    return std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
 }
 
 bool Allowed(const HttpClientOptions& options, const UrlParts& parts) {
