@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/common/errors.h"
 
@@ -47,38 +48,57 @@ const CultureCollator& ThreadCollator(CultureCollator::Strength strength) {
     return *slot.collator;
 }
 
-// One searching collator per thread and strength, rebuilt when the default locale changes; none when the
-// locale's collator cannot search.
-icu::RuleBasedCollator* ThreadSearchCollator(CultureCollator::Strength strength) {
-    struct Slot {
-        std::unique_ptr<icu::Collator> collator;
-        std::string localeName;
+// Per thread: one searching collator per strength and the searches made with them, all rebuilt when the
+// default locale changes. A search keeps its pattern's collation elements, so reusing it for the next text
+// is much cheaper than building a new one.
+struct SearchCache {
+    struct Entry {
+        icu::UnicodeString pattern;
+        CultureCollator::Strength strength;
+        std::unique_ptr<icu::StringSearch> search;
     };
-    thread_local Slot slots[2];
-    Slot& slot = slots[strength == CultureCollator::Strength::IgnoreCase ? 1 : 0];
-    const char* current = icu::Locale::getDefault().getName();
-    if (!slot.collator || slot.localeName != current) {
-        slot.collator = Create(icu::Locale::getDefault(), strength);
-        slot.localeName = current;
-    }
-    return dynamic_cast<icu::RuleBasedCollator*>(slot.collator.get());
-}
+    std::string localeName;
+    std::unique_ptr<icu::Collator> collators[2];
+    std::vector<Entry> entries;  // newest last
+};
+
+constexpr std::size_t kMaxCachedSearches = 16;
 
 // The index of the first match of the part in the text, -1 when there is none.
 std::int32_t CultureFind(const icu::UnicodeString& text, const icu::UnicodeString& part,
                          CultureCollator::Strength strength) {
     if (part.isEmpty()) return 0;
     if (text.isEmpty()) return -1;
-    icu::RuleBasedCollator* collator = ThreadSearchCollator(strength);
-    UErrorCode status = U_ZERO_ERROR;
-    if (collator) {
-        icu::StringSearch search(part, text, collator, nullptr, status);
-        if (U_SUCCESS(status)) {
-            std::int32_t at = search.first(status);
-            if (U_SUCCESS(status)) return at == USEARCH_DONE ? -1 : at;
-        }
+    thread_local SearchCache cache;
+    const char* current = icu::Locale::getDefault().getName();
+    if (cache.localeName != current) {
+        cache.entries.clear();  // before the collators they point to
+        cache.collators[0].reset();
+        cache.collators[1].reset();
+        cache.localeName = current;
     }
-    return text.indexOf(part);
+    std::unique_ptr<icu::Collator>& collator = cache.collators[strength == CultureCollator::Strength::IgnoreCase];
+    if (!collator) collator = Create(icu::Locale::getDefault(), strength);
+    auto* ruleBased = dynamic_cast<icu::RuleBasedCollator*>(collator.get());
+    if (!ruleBased) return text.indexOf(part);
+
+    UErrorCode status = U_ZERO_ERROR;
+    icu::StringSearch* search = nullptr;
+    for (auto& entry : cache.entries)
+        if (entry.strength == strength && entry.pattern == part) search = entry.search.get();
+    if (search) {
+        search->setText(text, status);
+        search->reset();
+    } else {
+        auto made = std::make_unique<icu::StringSearch>(part, text, ruleBased, nullptr, status);
+        if (U_FAILURE(status)) return text.indexOf(part);
+        if (cache.entries.size() >= kMaxCachedSearches) cache.entries.erase(cache.entries.begin());
+        search = made.get();
+        cache.entries.push_back({part, strength, std::move(made)});
+    }
+    std::int32_t at = search->first(status);
+    if (U_FAILURE(status)) return text.indexOf(part);
+    return at == USEARCH_DONE ? -1 : at;
 }
 
 icu::UnicodeString FromUtf16(std::u16string_view s) {
