@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/common/app_preferences.h"
 #include "core/common/clock.h"
 #include "core/common/http_client.h"
 #include "core/common/sleeper.h"
 #include "core/common/types.h"
+#include "core/storage/app_preferences.h"
 #include "core/meeting_workbook/workbook_meeting_store.h"
 #include "core/meeting_workbook/workbook_records.h"
 
@@ -55,7 +55,7 @@ public:
 
     // Without preferences nothing is remembered and the automatic run is always due. ArgumentError for a feed
     // base address the fetch rules refuse.
-    MeetingWorkbookWebImporter(std::shared_ptr<IAppPreferences> preferences, WorkbookImporterOptions options);
+    MeetingWorkbookWebImporter(std::shared_ptr<storage::IAppPreferences> preferences, WorkbookImporterOptions options);
 
     // The issue that covers the date: its odd month, or the month before; always the date's year.
     static WorkbookIssue IssueFor(Date date);
@@ -97,7 +97,7 @@ private:
     void Pause(int milliseconds, std::stop_token stop) const;
     Optional<WorkbookWeek> DownloadWeek(const WeekFile& file, std::int32_t year, std::stop_token stop) const;
 
-    std::shared_ptr<IAppPreferences> preferences_;
+    std::shared_ptr<storage::IAppPreferences> preferences_;
     WorkbookImporterOptions options_;
     std::unique_ptr<http::IHttpClient> http_;
 };

@@ -131,7 +131,7 @@ http::HttpClientOptions ClientOptions(const WorkbookImporterOptions& options) {
 
 }  // namespace
 
-MeetingWorkbookWebImporter::MeetingWorkbookWebImporter(std::shared_ptr<IAppPreferences> preferences,
+MeetingWorkbookWebImporter::MeetingWorkbookWebImporter(std::shared_ptr<storage::IAppPreferences> preferences,
                                                        WorkbookImporterOptions options)
     : preferences_(std::move(preferences)), options_(std::move(options)) {
     if (!options_.Clock) options_.Clock = SystemClock::Shared();

@@ -194,7 +194,7 @@ std::optional<WorkbookImportResult> MeetingWorkbookWebImporter::AutoImportIfDue(
 
 Optional<Instant> MeetingWorkbookWebImporter::LastAutoImportUtc() const {
     if (!preferences_) return std::nullopt;
-    std::string text = preferences_->Get(kLastAutoImportUtcKey, "");
+    std::string text = preferences_->Get(kLastAutoImportUtcKey, std::string()).value_or("");
     Instant value;
     if (text.empty() || !json::ParseInstantText(text, value)) return std::nullopt;
     return value;
@@ -205,7 +205,7 @@ void MeetingWorkbookWebImporter::SetLastAutoImportUtc(const Optional<Instant>& v
 }
 
 std::string MeetingWorkbookWebImporter::LastAutoImportSummary() const {
-    return preferences_ ? preferences_->Get(kLastAutoImportSummaryKey, "") : std::string();
+    return preferences_ ? preferences_->Get(kLastAutoImportSummaryKey, std::string()).value_or("") : std::string();
 }
 
 void MeetingWorkbookWebImporter::SetLastAutoImportSummary(const Text& value) {

@@ -201,7 +201,7 @@ TEST(SkippedSuffix, NamesTheCountAndTheTitles) {
 // goes ahead ends without weeks.
 class AutoImportTest : public ::testing::Test {
 protected:
-    Importer Make(std::shared_ptr<IAppPreferences> preferences) {
+    Importer Make(std::shared_ptr<core::storage::IAppPreferences> preferences) {
         return Importer(std::move(preferences), {"http://127.0.0.1:9/feed/", true, clock, sleeper});
     }
     Instant Now() const { return clock->UtcNow(); }

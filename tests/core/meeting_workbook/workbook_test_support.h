@@ -10,22 +10,23 @@
 #include <thread>
 #include <vector>
 
-#include "core/common/app_preferences.h"
 #include "core/common/errors.h"
 #include "core/common/sleeper.h"
 #include "core/common/utf16_text.h"
 #include "core/meeting_workbook/workbook_meeting_store.h"
+#include "core/storage/app_preferences.h"
 #include "support/loopback_server.h"
 
 namespace tavrel::test {
 
-class MemoryPreferences final : public IAppPreferences {
+class MemoryPreferences final : public core::storage::IAppPreferences {
 public:
-    std::string Get(std::string_view key, std::string_view defaultValue = {}) const override {
+    Text Get(std::string_view key, const Text& defaultValue) const override {
         auto it = values.find(std::string(key));
-        return it == values.end() ? std::string(defaultValue) : it->second;
+        return it == values.end() ? defaultValue : Text(it->second);
     }
     void Set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
+    void Remove(std::string_view key) override { values.erase(std::string(key)); }
     std::map<std::string, std::string> values;
 };
 
