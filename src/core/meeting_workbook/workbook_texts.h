@@ -5,11 +5,11 @@
 namespace tavrel::core::meeting_workbook {
 
 // Recognises the congregation Bible study in a part title (compared ignoring case).
-inline constexpr std::string_view kStudyMarker = "gyülekezeti bibliatanulmányozás";
-inline constexpr std::u16string_view kStudyMarker16 = u"gyülekezeti bibliatanulmányozás";
+inline constexpr std::string_view kStudyMarker = "Gyülekezeti bibliatanulmányozás";
+inline constexpr std::u16string_view kStudyMarker16 = u"Gyülekezeti bibliatanulmányozás";
 
 // The part types the importer stores for numbered parts of the living section.
-inline constexpr std::string_view kStudyPartType = "Gyülekezeti bibliatanulmányozás";
+inline constexpr std::string_view kStudyPartType = "Bibliatanulmányozás";
 inline constexpr std::string_view kSecondLivingKeyword = "helyi szükségletek";
 inline constexpr std::string_view kSecondLivingPartType = "Helyi szükségletek";
 inline constexpr std::string_view kDefaultLivingPartType = "Életünk keresztényként";
