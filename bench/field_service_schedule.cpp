@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "median_reporter.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/field_service_eligibility.h"
@@ -140,8 +141,6 @@ void Seed(Store& store, int scale) {
     }
 }
 
-std::map<int, double> gMilliseconds;  // scale -> time of one load and run
-
 void BM_LoadAndAutoAssign(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     tavrel::test::TempDir folder;
@@ -176,26 +175,13 @@ BENCHMARK(BM_LoadAndAutoAssign)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Prints every run as usual and keeps the median CPU times for the ratio (a busy machine makes single runs and
-// wall-clock times noisy).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
-            int scale = std::stoi(run.run_name.args);
-            gMilliseconds[scale] = run.GetAdjustedCPUTime();  // in the benchmark's unit, milliseconds
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    tavrel::bench::MedianReporter reporter;
+    auto& gMilliseconds = reporter.medians;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (gMilliseconds.contains(1) && gMilliseconds.contains(2) && gMilliseconds[1] > 0)
         std::printf("load and auto-assign (median CPU time): %.3f ms at 300 people, %.3f ms at 600 people, "

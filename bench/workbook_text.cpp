@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "median_reporter.h"
 #include "core/common/utf16_text.h"
 #include "core/meeting_workbook/meeting_workbook_parser.h"
 #include "core/meeting_workbook/rtf_text.h"
@@ -17,8 +18,6 @@ namespace {
 
 using namespace tavrel;
 using namespace tavrel::core::meeting_workbook;
-
-std::map<int, double> gMilliseconds;
 
 // One week file as a publisher would write it: font and colour tables, a starred generator group, escapes
 // for the accented letters and a paragraph per line.
@@ -60,24 +59,13 @@ BENCHMARK(BM_ExtractAndParse)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Prints every run as usual and keeps the median CPU times for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
-            gMilliseconds[std::stoi(run.run_name.args)] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    tavrel::bench::MedianReporter reporter;
+    auto& gMilliseconds = reporter.medians;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (gMilliseconds.contains(9) && gMilliseconds.contains(18) && gMilliseconds[9] > 0)
         std::printf("workbook text (median CPU time): %.3f ms for 9 weeks, %.3f ms for 18 weeks, ratio %.2f "

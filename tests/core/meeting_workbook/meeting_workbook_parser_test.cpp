@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <string>
 
 #include "core/common/errors.h"
@@ -85,12 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeadingCase{"exactly 40 units", "ÉLETÜNK KERESZTÉNYKÉNT ABCDEFGHIJKLMNOPQ", MeetingSection::Living},
         HeadingCase{"41 units is no heading", "ÉLETÜNK KERESZTÉNYKÉNT ABCDEFGHIJKLMNOPQR", MeetingSection::Opening},
         HeadingCase{"no heading before the part", "Valami más", MeetingSection::Opening}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    tavrel::test::CaseName());
 
 TEST(ParseWeek, ALongHeadingLineIsTriedAsAPart) {
     WorkbookWeek w = Parse("FORDÍTS GONDOT A SZOLGÁLATODRA és még valami hosszú (5 perc)\n2. Rész (3 perc)\n");
@@ -215,12 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DetailCase{"a long heading line",
                                  "Kincsek Isten szavából: ez a sor jóval hosszabb negyven karakternél\n", std::nullopt},
                       DetailCase{"nothing follows", "\n", std::nullopt}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    tavrel::test::CaseName());
 
 TEST(ParseWeek, TheDetailLineYieldsNothingOfItsOwn) {
     WorkbookWeek w = Parse("7. Gyülekezeti bibliatanulmányozás (30 perc)\nÚjabb anyag (5 perc)\n");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <string>
 
 #include "core/common/errors.h"
@@ -58,12 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"backslash at the end", u"ab\\", u"ab"},
         ExtractCase{"escape cut short", u"ab\\'4", u"ab"},
         ExtractCase{"fallback consumed while skipping", u"\\u337{\\*x}?y", u"\u0151?y"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    tavrel::test::CaseName());
 
 TEST(ExtractFailures, ParameterBeyond32BitsFails) {
     EXPECT_THROW(RtfText::Extract(u"\\fs2147483648 x"), tavrel::FormatError);

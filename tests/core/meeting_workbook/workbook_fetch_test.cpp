@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <fmt/format.h>
 
 #include <atomic>
@@ -276,12 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntriesCase{"no second level", R"({"files":{"E":{}}})", {}},
         EntriesCase{"list is no array", R"({"files":{"H":{"RTF":{"file":{"url":"a.rtf"}}}}})", {}},
         EntriesCase{"other members around", R"({"x":[1,{"y":2}],"files":{"z":true,"H":{"RTF":[]}},"w":null})", {}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    tavrel::test::CaseName());
 
 TEST(ParseRtfEntries, WrongKindsAndBadJsonFail) {
     for (const char* json : {"[1]", "not json", R"({"files":[1]})", R"({"files":{"H":{"RTF":[5]}}})",
