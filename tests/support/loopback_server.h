@@ -19,6 +19,7 @@ namespace tavrel::test {
 class LoopbackServer {
 public:
     explicit LoopbackServer(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::create_directories(folder_);  // a mount point must exist
         server_.set_mount_point("/files", folder_.string());
         server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             std::lock_guard lock(mutex_);
