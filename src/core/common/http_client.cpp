@@ -158,10 +158,10 @@ HttpResponse CurlHttpClient::Get(std::string_view url, std::span<const HttpHeade
         std::unique_ptr<curl_slist, ListDeleter> headerList;
         for (const HttpHeader& h : headers) {
             std::string line = h.Name + ": " + h.Value;
-            curl_slist* next = curl_slist_append(headerList.get(), line.c_str());
-            if (!next) throw InvalidOperationError("The request could not be prepared.");
-            (void)headerList.release();
-            headerList.reset(next);
+            // Appending keeps the list's head; a null result leaves the list as it was.
+            curl_slist* head = curl_slist_append(headerList.get(), line.c_str());
+            if (!head) throw InvalidOperationError("The request could not be prepared.");
+            if (!headerList) headerList.reset(head);
         }
         Transfer transfer{{}, options_.MaxBodyBytes, false, stop};
         char errorText[CURL_ERROR_SIZE] = {};

@@ -8,7 +8,7 @@
 #include "core/meeting_workbook/meeting_workbook_parser.h"
 #include "core/meeting_workbook/meeting_workbook_web_importer.h"
 #include "core/meeting_workbook/rtf_text.h"
-#include "core/meeting_workbook/workbook_texts_messages.h"
+#include "core/meeting_workbook/workbook_messages.h"
 
 namespace tavrel::core::meeting_workbook {
 namespace {

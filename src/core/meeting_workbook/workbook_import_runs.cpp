@@ -11,7 +11,7 @@
 #include "core/common/text_forms.h"
 #include "core/meeting_workbook/meeting_workbook_web_importer.h"
 #include "core/meeting_workbook/workbook_texts.h"
-#include "core/meeting_workbook/workbook_texts_messages.h"
+#include "core/meeting_workbook/workbook_messages.h"
 
 namespace tavrel::core::meeting_workbook {
 namespace {
