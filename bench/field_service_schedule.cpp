@@ -178,15 +178,9 @@ BENCHMARK(BM_LoadAndAutoAssign)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    tavrel::bench::MedianReporter reporter;
-    auto& gMilliseconds = reporter.medians;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gMilliseconds.contains(1) && gMilliseconds.contains(2) && gMilliseconds[1] > 0)
+    return tavrel::bench::RunAndPrintRatio(argc, argv, 1, 2, [](double small, double large) {
         std::printf("load and auto-assign (median CPU time): %.3f ms at 300 people, %.3f ms at 600 people, "
                     "ratio %.2f (goal <= 2.2)\n",
-                    gMilliseconds[1], gMilliseconds[2], gMilliseconds[2] / gMilliseconds[1]);
-    benchmark::Shutdown();
-    return 0;
+                    small, large, large / small);
+    });
 }

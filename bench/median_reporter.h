@@ -3,6 +3,7 @@
 // argument, for the ratio line a benchmark prints last (single runs are noisy on a busy machine).
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,5 +22,19 @@ public:
 
     std::map<int, double> medians;
 };
+
+// Runs the benchmarks given on the command line, then prints the ratio line: printLast gets the median times
+// at the two arguments, when both ran.
+inline int RunAndPrintRatio(int argc, char** argv, int small, int large,
+                            const std::function<void(double, double)>& printLast) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& m = reporter.medians;
+    if (m.contains(small) && m.contains(large) && m[small] > 0) printLast(m[small], m[large]);
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace tavrel::bench

@@ -62,15 +62,9 @@ BENCHMARK(BM_ExtractAndParse)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    tavrel::bench::MedianReporter reporter;
-    auto& gMilliseconds = reporter.medians;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gMilliseconds.contains(9) && gMilliseconds.contains(18) && gMilliseconds[9] > 0)
+    return tavrel::bench::RunAndPrintRatio(argc, argv, 9, 18, [](double small, double large) {
         std::printf("workbook text (median CPU time): %.3f ms for 9 weeks, %.3f ms for 18 weeks, ratio %.2f "
                     "(goal <= 2.2)\n",
-                    gMilliseconds[9], gMilliseconds[18], gMilliseconds[18] / gMilliseconds[9]);
-    benchmark::Shutdown();
-    return 0;
+                    small, large, large / small);
+    });
 }
