@@ -27,6 +27,12 @@ class ProviderTest : public ::testing::Test {
 protected:
     std::filesystem::path Db() const { return dir / "tavrel.db"; }
     std::string Side(int i) const { return Db().string() + std::string(core::storage::kDatabaseSideFileSuffixes[i]); }
+    static void SaveGroup(core::storage::IRidedorudureRepository& repo) {
+        core::entities::ServiceGroup g;
+        g.Id = Guid::NewGuid();
+        g.Name = "North";
+        repo.SaveServiceGroup(g);
+    }
     int ServiceGroupCount(core::storage::IRidedorudureRepository& repo) {
         return static_cast<int>(repo.GetAllServiceGroups({}).size());
     }
@@ -43,10 +49,7 @@ TEST_F(ProviderTest, FirstOpenStoresANewKeyAndASecondProviderOpensWithIt) {
         ASSERT_TRUE(keys.Peek(std::string(kKey)));
         EXPECT_EQ(keys.Peek(std::string(kKey))->size(), 32u);
         EXPECT_TRUE(std::filesystem::exists(Db()));
-        core::entities::ServiceGroup g;
-        g.Id = Guid::NewGuid();
-        g.Name = "North";
-        repo->SaveServiceGroup(g);
+        SaveGroup(*repo);
     }
     FieldServiceRepositoryProvider second(keys, Db());
     auto repo = second.GetRepository();
@@ -104,10 +107,7 @@ TEST_F(ProviderTest, AFailedOpenStaysFailedUntilAReset) {
 TEST_F(ProviderTest, ResetDeletesTheFilesAndTheNextOpenIsFreshWithTheSameKey) {
     FieldServiceRepositoryProvider provider(keys, Db());
     auto old = provider.GetRepository();
-    core::entities::ServiceGroup g;
-    g.Id = Guid::NewGuid();
-    g.Name = "North";
-    old->SaveServiceGroup(g);
+    SaveGroup(*old);
     auto key = keys.Peek(std::string(kKey));
     provider.ResetDatabase();
     EXPECT_FALSE(std::filesystem::exists(Db()));
@@ -144,10 +144,7 @@ TEST_F(ProviderTest, ResetWaitsForARunningOpen) {
 TEST_F(ProviderTest, APartialDeletionFailsTheResetAndTheNextOpenStartsClean) {
     FieldServiceRepositoryProvider provider(keys, Db());
     auto old = provider.GetRepository();
-    core::entities::ServiceGroup g;
-    g.Id = Guid::NewGuid();
-    g.Name = "North";
-    old->SaveServiceGroup(g);
+    SaveGroup(*old);
     // The journal's place is taken by a folder that cannot be deleted as a file; a log is left behind it.
     std::filesystem::create_directories(std::filesystem::path(Side(0)) / "blocker");
     { std::ofstream(Side(1)) << "left-over log"; }
