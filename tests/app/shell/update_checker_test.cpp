@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <atomic>
@@ -158,6 +159,30 @@ TEST_F(UpdateCheckTest, AnHttpFeedAddressIsNotRequested) {
     checker.SetSourceUrl(feed.PlainUrl("/newer"));
     EXPECT_FALSE(std::async(std::launch::async, [&] { return checker.Check(true); }).get());
     EXPECT_EQ(plainRequests, 0);
+}
+
+TEST_F(UpdateCheckTest, TheLoopPromptsOnTheMainThreadAndStopsAtOnce) {
+    checker.SetSourceUrl(feed.Url("/newer"));
+    int prompts = 0;
+    std::thread::id promptThread;
+    auto stopped = std::chrono::steady_clock::now();
+    {
+        UpdateLoop loop(
+            checker,
+            [&](const UpdateInfo& info) {
+                ++prompts;
+                promptThread = std::this_thread::get_id();
+                EXPECT_TRUE(info.IsNewer);
+            },
+            std::chrono::milliseconds(0), std::chrono::hours(1));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (prompts == 0 && std::chrono::steady_clock::now() < until) QCoreApplication::processEvents();
+        stopped = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(promptThread, std::this_thread::get_id());
+    EXPECT_EQ(requests, 1);
 }
 
 TEST(UpdatePrompt, OffersOnlyHttpsDownloadsAndShowsTheHostAndPlainNotes) {
