@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QLocale>
+#include <QTest>
 #include <QEvent>
 #include <QStandardPaths>
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "app/dialogs/dialogs.h"
 #include "app/shell/app_preferences.h"
 #include "app/shell/application.h"
+#include "app/shell/background.h"
 #include "app/shell/crash_log.h"
 #include "core/common/errors.h"
 #include "support/temp_dir.h"
@@ -107,6 +113,63 @@ TEST(Preferences, TheFullProgramSettingIsExactlyTheTrueText) {
     EXPECT_FALSE(settings.FullCircuitOverseerProgram());
     EXPECT_EQ(preferences.Get("NoSuchKey", std::nullopt), std::nullopt);
     EXPECT_EQ(preferences.Get("NoSuchKey", std::string("d")), "d");
+}
+
+}  // namespace
+}  // namespace tavrel::app
+
+namespace tavrel::app {
+namespace {
+
+TEST(App, EveryCalendarStartsOnMonday) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // a Sunday-first region
+    QDateEdit edit;
+    edit.setCalendarPopup(true);
+    edit.show();
+    QCalendarWidget* calendar = edit.calendarWidget();
+    calendar->ensurePolished();
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    QCalendarWidget standalone;
+    standalone.ensurePolished();
+    EXPECT_EQ(standalone.firstDayOfWeek(), Qt::Monday);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(Background, RunsTheWorkOffTheMainThreadAndResumesOnIt) {
+    QObject context;
+    const auto main = std::this_thread::get_id();
+    std::thread::id workThread, doneThread;
+    int result = 0;
+    bool finished = false;
+    RunInBackground(&context, [&] {
+        workThread = std::this_thread::get_id();
+        return 42;
+    }, [&](int value) {
+        doneThread = std::this_thread::get_id();
+        result = value;
+        finished = true;
+    });
+    for (int i = 0; i < 500 && !finished; ++i) QTest::qWait(10);
+    ASSERT_TRUE(finished);
+    EXPECT_NE(workThread, main);
+    EXPECT_EQ(doneThread, main);
+    EXPECT_EQ(result, 42);
+}
+
+TEST(Background, AFailureIsShownAndLoggedOnTheMainThread) {
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    dialogs.SetNextAnswer({});
+    QObject context;
+    bool done = false;
+    RunInBackground(&context, [] { throw DatabaseError("file is not a database", 26); }, [&] { done = true; });
+    for (int i = 0; i < 500 && dialogs.Answered().empty(); ++i) QTest::qWait(10);
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Text, QStringLiteral("file is not a database"));
+    EXPECT_FALSE(done);
+    dialogs.ClearAnswers();
+    std::string log = Read(CrashLog::Folder() / std::string(CrashLog::kFileName));
+    EXPECT_NE(log.find("] Background failure\ntavrel::DatabaseError: file is not a database"), std::string::npos);
 }
 
 }  // namespace
