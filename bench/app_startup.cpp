@@ -1,7 +1,9 @@
 // Cold start to the first painted window with the database open, against an empty Qt window, each measured
-// from process start to the first paint in a fresh process. Prints the ratio; goal: at most 3 times.
+// in a fresh process from its spawn to its first paint (the median of several runs). Prints the ratio; goal:
+// at most 3 times.
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QEvent>
 #include <QTimer>
@@ -37,13 +39,18 @@ public:
     void Remove(std::string_view, std::stop_token) override {}
 };
 
-// Quits once the widget has painted and `ready` holds.
+int readyFd = -1;
+
+// Tells the parent and quits once the widget has painted and `ready` holds.
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(std::function<bool()> ready) : ready_(std::move(ready)) {}
     bool painted = false;
     void Check() {
-        if (painted && ready_()) QCoreApplication::quit();
+        if (!painted || !ready_() || done_) return;
+        done_ = true;
+        if (readyFd >= 0) [[maybe_unused]] auto n = write(readyFd, "R", 1);
+        QCoreApplication::quit();
     }
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint && !painted) {
@@ -55,6 +62,7 @@ public:
 
 private:
     std::function<bool()> ready_;
+    bool done_ = false;
 };
 
 int RunChild(int argc, char** argv, const std::string& mode, const std::string& database) {
@@ -71,10 +79,11 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
     options.DatabasePath = database;
     options.KeyStore = std::make_unique<FixedKeyStore>();
     app::RunningApp running = app::StartUp(std::move(options), false);
-    bool opened = false;
+    bool opened = mode == "window";  // "window": the shell's first paint alone, no database
     FirstPaint paint([&] { return opened; });
     running.Window->installEventFilter(&paint);
     running.Window->show();
+    if (opened) return app::App::exec();
     app::RunInBackground(running.Window.get(), [&] { running.Services->Provider().GetRepository(); }, [&] {
         opened = true;
         paint.Check();
@@ -82,18 +91,27 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
     return app::App::exec();
 }
 
+// From the spawn to the child's ready byte (its exit is not counted).
 double RunOnce(const char* self, const std::string& mode, const std::string& database) {
-    std::vector<std::string> args = {self, "--child=" + mode, "--database=" + database};
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::vector<std::string> args = {self, "--child=" + mode, "--database=" + database,
+                                     "--ready-fd=" + std::to_string(fds[1])};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     auto start = std::chrono::steady_clock::now();
     pid_t pid;
     if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    close(fds[1]);
+    char byte = 0;
+    ssize_t n = read(fds[0], &byte, 1);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (n != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return ms;
 }
 
 double Median(std::vector<double> v) {
@@ -111,6 +129,7 @@ int main(int argc, char** argv) {
         auto eq = a.find('=');
         if (a.rfind("--", 0) == 0 && eq != std::string::npos) opts[a.substr(2, eq - 2)] = a.substr(eq + 1);
     }
+    if (opts.count("ready-fd")) readyFd = std::atoi(opts["ready-fd"].c_str());
     if (opts.count("child")) return RunChild(argc, argv, opts["child"], opts["database"]);
 
     test::TempDir dir;
@@ -126,13 +145,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int runs = 7;
-    std::vector<double> app, empty;
+    std::vector<double> app, window, empty;
     for (int i = 0; i < runs; ++i) {
         empty.push_back(RunOnce(exe.c_str(), "empty", database));
+        window.push_back(RunOnce(exe.c_str(), "window", database));
         app.push_back(RunOnce(exe.c_str(), "app", database));
     }
-    double a = Median(app), e = Median(empty);
-    std::printf("app start to first paint with the database open: %.1f ms; empty window: %.1f ms; ratio %.2f (goal <= 3)\n",
-                a, e, a / e);
+    double a = Median(app), w = Median(window), e = Median(empty);
+    std::printf("app start to first paint with the database open: %.1f ms (window alone %.1f ms); empty window: "
+                "%.1f ms; ratio %.2f (goal <= 3)\n",
+                a, w, e, a / e);
     return 0;
 }
