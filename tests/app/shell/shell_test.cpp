@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/shell/app_services.h"
+#include "app/shell/selectable_row.h"
 #include "fake_key_store.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +82,33 @@ TEST_F(ShellTest, KeepsTheMinimumSizeAndWritesAScreenshot) {
     EXPECT_GE(shell.height(), 640);
     QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
     EXPECT_TRUE(shell.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/main_window.png")));
+}
+
+TEST(SelectableRow, HighlightsTheSelectedRowInTheViewsAppearance) {
+    for (bool dark : {false, true}) {
+        QListWidget list;
+        QPalette palette = list.palette();
+        palette.setColor(QPalette::Base, dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white));
+        list.setPalette(palette);
+        list.addItems({QStringLiteral("one"), QStringLiteral("two")});
+        ApplySelectableRowStyle(&list);
+        list.resize(200, 100);
+        list.show();
+        list.setCurrentRow(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        QImage image = list.viewport()->grab().toImage();
+        QRect selected = list.visualItemRect(list.item(1));
+        QRect other = list.visualItemRect(list.item(0));
+        // Within a few steps: the style may blend its focus frame in.
+        auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+                   std::abs(a.blue() - b.blue()) <= 6;
+        };
+        QColor sel = image.pixelColor(selected.center().x() + 40, selected.center().y());
+        QColor plain = image.pixelColor(other.center().x() + 40, other.center().y());
+        EXPECT_TRUE(near(sel, dark ? kSelectedRowDark : kSelectedRowLight)) << sel.name().toStdString();
+        EXPECT_TRUE(near(plain, palette.color(QPalette::Base))) << plain.name().toStdString();
+    }
 }
 
 }  // namespace
