@@ -56,10 +56,9 @@ void SetFolders(const std::filesystem::path& root) {
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
 }
 
-pid_t StartKeyring() {
+pid_t StartKeyring(std::string& password) {
     std::array<std::uint8_t, 16> raw{};
     if (RAND_bytes(raw.data(), raw.size()) != 1) return -1;
-    std::string password;
     for (auto b : raw) password += "0123456789abcdef"[b >> 4], password += "0123456789abcdef"[b & 15];
     int in[2];
     if (pipe(in) != 0) return -1;
@@ -88,6 +87,7 @@ pid_t StartKeyring() {
 
 namespace tavrel::test {
 bool gKeyringSession = false;
+std::string gKeyringPassword;
 }
 
 int main(int argc, char** argv) {
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path root = session ? std::filesystem::path(session) : MakeTempRoot();
     if (!session) SetFolders(root);
-    pid_t keyring = session ? StartKeyring() : -1;
+    pid_t keyring = session ? StartKeyring(tavrel::test::gKeyringPassword) : -1;
 
     int code;
     {

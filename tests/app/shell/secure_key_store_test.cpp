@@ -82,5 +82,31 @@ TEST_F(SecureStorageKeyStoreTest, TheProviderKeepsItsKeyInTheKeyring) {
     store.Remove(FieldServiceRepositoryProvider::kKeyEntryName);
 }
 
+// A locked keyring answers "nothing stored" to a read; with a database on disk the open must fail and store
+// nothing, so that the key is still there once the keyring is unlocked.
+TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKey) {
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    {
+        FieldServiceRepositoryProvider provider(store, db);
+        ASSERT_TRUE(provider.GetRepository());
+    }
+    const auto key = store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(test::LockKeyring());
+    {
+        FieldServiceRepositoryProvider provider(store, db);
+        EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
+        FieldServiceRepositoryProvider fresh(store, dir / "other.db");  // no file: the new key cannot be stored
+        EXPECT_THROW(fresh.GetRepository(), InvalidOperationError);
+        EXPECT_FALSE(std::filesystem::exists(dir / "other.db"));
+    }
+    ASSERT_TRUE(test::UnlockKeyring());
+    EXPECT_EQ(store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName), key);
+    FieldServiceRepositoryProvider provider(store, db);
+    EXPECT_TRUE(provider.GetRepository());
+    store.Remove(FieldServiceRepositoryProvider::kKeyEntryName);
+}
+
 }  // namespace
 }  // namespace tavrel::app
