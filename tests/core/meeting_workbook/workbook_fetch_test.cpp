@@ -195,6 +195,15 @@ TEST_F(FetchTest, ACancelledTokenEndsTheFetch) {
     EXPECT_EQ(store.saves, 0);
 }
 
+TEST_F(FetchTest, ACancellationDuringAPauseEndsTheRunAtOnce) {
+    WriteFeed("202601", {WriteWeek("w1.rtf", "JANUÁR 5–11."), WriteWeek("w2.rtf", "JANUÁR 12–18.")});
+    std::stop_source source;
+    sleeper->cancelOnWait = &source;
+    EXPECT_THROW(Importer().ImportAllAvailable(store, Date(2026, 1, 10), source.get_token()), OperationCanceledError);
+    EXPECT_EQ(Requests("/files/w2.rtf"), 0);
+    EXPECT_EQ(store.saves, 0);
+}
+
 TEST_F(FetchTest, AFailingPauseNeverEndsARun) {
     sleeper->failWaits = true;
     WriteFeed("202601", {{server.FileUrl("missing.rtf"), "JANUÁR 12–18."}, WriteWeek("w1.rtf", "JANUÁR 5–11.")});

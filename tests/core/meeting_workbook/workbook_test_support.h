@@ -35,10 +35,15 @@ public:
     void Sleep(std::chrono::milliseconds duration, std::stop_token stop = {}) override {
         if (stop.stop_requested()) throw OperationCanceledError();
         waits.push_back(static_cast<int>(duration.count()));
+        if (cancelOnWait) {
+            cancelOnWait->request_stop();
+            throw OperationCanceledError();
+        }
         if (failWaits) throw InvalidOperationError("The wait failed.");
     }
     std::vector<int> waits;
     bool failWaits = false;
+    std::stop_source* cancelOnWait = nullptr;  // triggered by the first wait
 };
 
 class MemoryMeetingStore final : public core::meeting_workbook::IWorkbookMeetingStore {
