@@ -35,6 +35,7 @@
 #include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
 #include "core/storage/migration.h"
+#include "core/storage/notifications_store.h"
 #include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/people_store.h"
@@ -63,6 +64,7 @@ class IRidedorudureRepository : public IFieldServiceScheduleStore,
 public:
     virtual ~IRidedorudureRepository() = default;
     // Store families:
+    virtual INotificationsStore& Notifications() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -273,6 +275,7 @@ public:
     void DeleteFieldServiceReport(const Guid& id, std::stop_token stop = {}) override;
 
     // ---- Store families that are classes of their own (one accessor each) ----
+    INotificationsStore& Notifications() override { return Family<NotificationsStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
