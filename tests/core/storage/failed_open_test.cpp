@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -171,6 +174,37 @@ TEST_F(FailedOpenTest, AFailedOpenLeavesEveryFileAsItWas) {
             SqliteRidedorudureRepository::ClearAllPools();
         }
     }
+}
+
+// Whether another process sees a read lock on the engine's shared-lock bytes of the file.
+bool AnotherProcessSeesASharedLock(const fs::path& path) {
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open(path.c_str(), O_RDWR);
+        struct flock probe{};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000 + 2;  // the engine's pending byte, then its shared range
+        probe.l_len = 510;
+        if (fd < 0 || fcntl(fd, F_GETLK, &probe) != 0) _exit(2);
+        _exit(probe.l_type == F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// Trying a key opens and closes the file once more; the locks of the process's other connections on it stay.
+TEST_F(FailedOpenTest, TryingAKeyKeepsTheLocksOfOtherConnections) {
+    db::Connection holder = test::OpenRaw(file, MakeKey(1));
+    holder.ExecuteScript("PRAGMA journal_mode = WAL; CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1);");
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+    ASSERT_TRUE(AnotherProcessSeesASharedLock(file));
+
+    EXPECT_THROW(test::OpenRaw(file, MakeKey(2)), DatabaseError);
+    EXPECT_TRUE(AnotherProcessSeesASharedLock(file));
+    EXPECT_EQ(holder.Scalar("SELECT count(*) FROM t").AsInteger(), 1);
 }
 
 TEST_F(FailedOpenTest, AnEmptyFileOpensAsANewDatabase) {

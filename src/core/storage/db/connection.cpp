@@ -68,49 +68,23 @@ private:
     const std::stop_token* saved_;
 };
 
-constexpr const char* kReadOnlyVfsName = "tavrel-readonly";
-sqlite3_vfs* gReadOnlyBase = nullptr;
-
-int ReadOnlyOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
-    if (!(flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) return SQLITE_CANTOPEN;
-    flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE);
-    return gReadOnlyBase->xOpen(gReadOnlyBase, name, file, flags | SQLITE_OPEN_READONLY, outFlags);
-}
-
-int ReadOnlyDelete(sqlite3_vfs*, const char*, int) { return SQLITE_IOERR_DELETE; }
-
-// A file system through which nothing can be changed: every file opens read-only, nothing is deleted, and
-// neither locks nor the shared-memory file are used (the log index is then built in private memory). Null when
-// the engine lacks the lock-free unix file system it stands on.
-sqlite3_vfs* ReadOnlyVfs() {
-    static sqlite3_vfs* const vfs = []() -> sqlite3_vfs* {
-        gReadOnlyBase = sqlite3_vfs_find("unix-none");
-        if (!gReadOnlyBase) return nullptr;
-        static sqlite3_vfs readOnly = *gReadOnlyBase;
-        readOnly.zName = kReadOnlyVfsName;
-        readOnly.xOpen = &ReadOnlyOpen;
-        readOnly.xDelete = &ReadOnlyDelete;
-        return sqlite3_vfs_register(&readOnly, 0) == SQLITE_OK ? &readOnly : nullptr;
-    }();
-    return vfs;
-}
-
 // False when the passphrase certainly does not read the file as a database, found without any write to the
 // file or its side files. A normal connection that fails its key check still merges a -wal into the file
 // when it closes, and marks its reads in the -shm, so the key is tried this way first. Any other outcome
 // (the key reads it, or the check could not run) leaves the answer to the normal open.
 bool MayBeReadWith(const std::string& file, std::string_view passphrase) {
-    sqlite3_vfs* vfs = ReadOnlyVfs();
+    sqlite3_vfs* vfs = detail::ReadOnlyVfs();
     if (!vfs) return true;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs->zName);
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs->zName);
     struct Closer {
         sqlite3* db;
         ~Closer() { sqlite3_close_v2(db); }
     } closer{db};
     if (rc != SQLITE_OK) return true;
     if (sqlite3_key_v2(db, "main", passphrase.data(), static_cast<int>(passphrase.size())) != SQLITE_OK) return true;
-    // Exclusive mode from the first read on keeps the log index out of the -shm.
+    // Exclusive mode from the first read on keeps the log index out of the -shm. While another connection has
+    // the database open, the exclusive lock is refused and the check ends undecided.
     if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return true;
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     return (rc & 0xFF) != SQLITE_NOTADB;

@@ -43,6 +43,10 @@ struct StatementHandle {
     }
 };
 
+// A file system through which no file can change (read_only_vfs.cpp), for trying a key before the normal
+// open; null when it could not be set up.
+sqlite3_vfs* ReadOnlyVfs();
+
 // Throws the error of a failed call: OperationCanceledError for an interrupt or a given-up lock wait that the
 // token asked for, DatabaseError with the engine's message and extended code otherwise.
 [[noreturn]] void ThrowEngineError(sqlite3* db, int rc, const std::stop_token* stop = nullptr);
