@@ -34,6 +34,7 @@
 #include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
+#include "core/storage/midweek_meeting_store.h"
 #include "core/storage/migration.h"
 #include "core/storage/notifications_store.h"
 #include "core/storage/permission_reads.h"
@@ -65,6 +66,7 @@ public:
     virtual ~IRidedorudureRepository() = default;
     // Store families:
     virtual INotificationsStore& Notifications() = 0;
+    virtual IMidweekMeetingStore& MidweekMeetings() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -276,6 +278,7 @@ public:
 
     // ---- Store families that are classes of their own (one accessor each) ----
     INotificationsStore& Notifications() override { return Family<NotificationsStore>(); }
+    IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
