@@ -38,6 +38,7 @@
 #include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
 #include "core/storage/message_templates_store.h"
+#include "core/storage/midweek_meeting_store.h"
 #include "core/storage/migration.h"
 #include "core/storage/notice_board_store.h"
 #include "core/storage/notifications_store.h"
@@ -81,6 +82,7 @@ public:
     virtual IUserActivityStore& UserActivities() = 0;
     virtual IDevicesStore& Devices() = 0;
     virtual ISharingConfigStore& SharingConfig() = 0;
+    virtual IMidweekMeetingStore& MidweekMeetings() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -300,6 +302,7 @@ public:
     IUserActivityStore& UserActivities() override { return Family<UserActivityStore>(); }
     IDevicesStore& Devices() override { return Family<DevicesStore>(); }
     ISharingConfigStore& SharingConfig() override { return Family<SharingConfigStore>(); }
+    IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
