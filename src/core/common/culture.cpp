@@ -64,6 +64,14 @@ struct SearchCache {
 
 constexpr std::size_t kMaxCachedSearches = 16;
 
+// A plain search when the culture gives no searching collator: case folded when case is ignored.
+std::int32_t PlainFind(const icu::UnicodeString& text, const icu::UnicodeString& part,
+                       CultureCollator::Strength strength) {
+    if (strength == CultureCollator::Strength::Full) return PlainFind(text, part, strength);
+    icu::UnicodeString t(text), p(part);
+    return t.foldCase().indexOf(p.foldCase());
+}
+
 // The index of the first match of the part in the text, -1 when there is none.
 std::int32_t CultureFind(const icu::UnicodeString& text, const icu::UnicodeString& part,
                          CultureCollator::Strength strength) {
@@ -80,7 +88,7 @@ std::int32_t CultureFind(const icu::UnicodeString& text, const icu::UnicodeStrin
     std::unique_ptr<icu::Collator>& collator = cache.collators[strength == CultureCollator::Strength::IgnoreCase];
     if (!collator) collator = Create(icu::Locale::getDefault(), strength);
     auto* ruleBased = dynamic_cast<icu::RuleBasedCollator*>(collator.get());
-    if (!ruleBased) return text.indexOf(part);
+    if (!ruleBased) return PlainFind(text, part, strength);
 
     UErrorCode status = U_ZERO_ERROR;
     icu::StringSearch* search = nullptr;
@@ -91,13 +99,13 @@ std::int32_t CultureFind(const icu::UnicodeString& text, const icu::UnicodeStrin
         search->reset();
     } else {
         auto made = std::make_unique<icu::StringSearch>(part, text, ruleBased, nullptr, status);
-        if (U_FAILURE(status)) return text.indexOf(part);
+        if (U_FAILURE(status)) return PlainFind(text, part, strength);
         if (cache.entries.size() >= kMaxCachedSearches) cache.entries.erase(cache.entries.begin());
         search = made.get();
         cache.entries.push_back({part, strength, std::move(made)});
     }
     std::int32_t at = search->first(status);
-    if (U_FAILURE(status)) return text.indexOf(part);
+    if (U_FAILURE(status)) return PlainFind(text, part, strength);
     return at == USEARCH_DONE ? -1 : at;
 }
 
