@@ -34,11 +34,4 @@ int CultureCompareIgnoreCase(std::string_view a, std::string_view b);
 // Order of names in lists under the current culture; ties broken by the code-unit order.
 bool CultureLess(std::string_view a, std::string_view b);
 
-// Whether the text holds the part under the current culture's rules, ignoring case (accents still count);
-// characters the culture ignores, such as the soft hyphen, do not prevent a match. Every text holds "".
-bool CultureContainsIgnoreCase(std::string_view text, std::string_view part);
-bool CultureContainsIgnoreCase(std::u16string_view text, std::u16string_view part);
-// Whether the text begins with the prefix under the current culture's rules, case counting.
-bool CultureStartsWith(std::u16string_view text, std::u16string_view prefix);
-
 }  // namespace tavrel

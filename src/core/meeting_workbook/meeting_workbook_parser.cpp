@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/culture.h"
+#include "core/common/culture_search.h"
 #include "core/common/errors.h"
 #include "core/common/text_scan.h"
 #include "core/common/utf16_text.h"

@@ -5,10 +5,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/common/culture.h"
+#include "core/common/culture_search.h"
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
 #include "core/common/text_forms.h"
+#include "core/common/utf16_text.h"
 #include "core/meeting_workbook/meeting_workbook_web_importer.h"
 #include "core/meeting_workbook/workbook_texts.h"
 #include "core/meeting_workbook/workbook_messages.h"
@@ -85,7 +86,8 @@ std::int32_t MeetingWorkbookWebImporter::UpsertWeek(IWorkbookMeetingStore& store
     std::unordered_set<std::string> idsGiven;  // keys whose stored id a part already took
     for (const WorkbookPart& source : week.Parts) {
         if (!source.Number) continue;
-        const bool isStudy = CultureContainsIgnoreCase(source.Title, kStudyMarker);
+        const std::u16string title16 = Utf8ToUtf16(source.Title);
+        const bool isStudy = CultureContainsIgnoreCase(title16, kStudyMarker16);
         LifeAndMinistryPart part;
         part.Title = source.Title;
         if (source.Section != MeetingSection::Living) {
@@ -93,7 +95,7 @@ std::int32_t MeetingWorkbookWebImporter::UpsertWeek(IWorkbookMeetingStore& store
         } else if (isStudy) {
             part.PartType = std::string(kStudyPartType);
             if (!IsBlank(source.Detail)) part.Title = *source.Detail;
-        } else if (CultureContainsIgnoreCase(source.Title, kSecondLivingKeyword)) {
+        } else if (CultureContainsIgnoreCase(title16, kSecondLivingKeyword16)) {
             part.PartType = std::string(kSecondLivingPartType);
         } else {
             part.PartType = std::string(kDefaultLivingPartType);

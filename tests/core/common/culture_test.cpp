@@ -54,19 +54,3 @@ TEST(CultureTest, PosixLocaleStillIgnoresCase) {
 
 }  // namespace
 }  // namespace tavrel
-
-TEST(CultureTest, ContainsIgnoringCaseButNotAccents) {
-    using tavrel::CultureContainsIgnoreCase;
-    EXPECT_TRUE(CultureContainsIgnoreCase("7. GYÜLEKEZETI BIBLIATANULMÁNYOZÁS", "gyülekezeti bibliatanulmányozás"));
-    EXPECT_TRUE(CultureContainsIgnoreCase(u"Gyüle\u00ADkezeti", u"gyülekezeti"));  // a soft hyphen is ignored
-    EXPECT_FALSE(CultureContainsIgnoreCase("Gyulekezeti", "gyülekezeti"));
-    EXPECT_TRUE(CultureContainsIgnoreCase("abc", ""));
-    EXPECT_FALSE(CultureContainsIgnoreCase("", "a"));
-}
-
-TEST(CultureTest, StartsWithCountsCase) {
-    using tavrel::CultureStartsWith;
-    EXPECT_TRUE(CultureStartsWith(u"életünk keresztényként", u"életünk"));
-    EXPECT_FALSE(CultureStartsWith(u"Életünk keresztényként", u"életünk"));
-    EXPECT_FALSE(CultureStartsWith(u"az életünk", u"életünk"));
-}
