@@ -55,14 +55,18 @@ BENCHMARK(BM_ExtractAndParse)
     ->Arg(9)
     ->Arg(18)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.3)
-    ->Repetitions(5)
+    ->MinTime(0.2)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tavrel::bench::RunAndPrintRatio(argc, argv, 9, 18, [](double small, double large) {
+    // The two sizes take turns, so a change in the machine's load falls on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    return tavrel::bench::RunAndPrintRatio(static_cast<int>(args.size()), args.data(), 9, 18, [](double small, double large) {
         std::printf("workbook text (median CPU time): %.3f ms for 9 weeks, %.3f ms for 18 weeks, ratio %.2f "
                     "(goal <= 2.2)\n",
                     small, large, large / small);
