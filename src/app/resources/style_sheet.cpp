@@ -11,8 +11,6 @@
 namespace tavrel::app::resources {
 namespace {
 
-// The frame that Fusion draws around a text field whose sheet sets no border, per side.
-constexpr double kNativeFramePx = 1;
 // The check box tint is drawn as the indicator's border and, when checked, its fill.
 constexpr int kIndicatorPx = 14;
 constexpr int kIndicatorBorderPx = 2;
@@ -82,8 +80,15 @@ private:
     std::vector<Rule> rules_;
 };
 
-bool HasNativeFrame(Target target) {
-    return target == Target::Entry || target == Target::Editor || target == Target::DatePicker;
+// What Fusion adds around the content of a text field whose sheet sets no border, per side: the frame and,
+// for single-line fields, their inner margin.
+double NativeFramePx(Target target) {
+    switch (target) {
+    case Target::Entry:
+    case Target::DatePicker: return 3;
+    case Target::Editor: return 1;
+    default: return 0;
+    }
 }
 
 // The content-box minimum that gives the requested outer minimum, since the sheet's min-height excludes
@@ -94,7 +99,7 @@ void MinimumSizes(const std::vector<Setter>& all, Target target, std::vector<std
     if (!minHeight && !minWidth) return;
     Thickness pad;
     if (const Value* p = FindValue(all, Prop::Padding)) pad = PaddingOf(*p);
-    double border = HasNativeFrame(target) ? kNativeFramePx : 0;
+    double border = NativeFramePx(target);
     if (const Value* b = FindValue(all, Prop::BorderWidth)) border = NumberOf(*b);
     if (const Value* b = FindValue(all, Prop::StrokeThickness)) border = NumberOf(*b);
     if (target == Target::CheckBox) {

@@ -72,8 +72,11 @@ protected:
             if (obj == qApp && !applying_ && !forced_) Apply(false);
             break;
         case QEvent::Polish:
-        case QEvent::StyleChange:
             if (auto* calendar = qobject_cast<QCalendarWidget*>(obj)) calendar->setFirstDayOfWeek(Qt::Monday);
+            [[fallthrough]];
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+            // The sheet sets the palette again whenever it polishes, also on enabling and disabling.
             if (obj->isWidgetType()) FixPlaceholder(static_cast<QWidget*>(obj));
             break;
         default: break;
