@@ -117,7 +117,11 @@ std::vector<std::string> Declarations(const Writer& w, const std::vector<Setter>
     for (const auto& [prop, v] : setters) {
         switch (prop) {
         case Prop::TextColor: out.push_back("color: " + w.Colour(v)); break;
-        case Prop::BackgroundColor: out.push_back("background-color: " + w.Colour(v)); break;
+        case Prop::BackgroundColor:
+            // A transparent spin box punches a hole where its drop-down button is; its own base shows instead.
+            if (target == Target::DatePicker && std::holds_alternative<TransparentColor>(v)) break;
+            out.push_back("background-color: " + w.Colour(v));
+            break;
         case Prop::FontFamily: out.push_back(fmt::format("font-family: \"{}\"", AppFontFamily())); break;
         case Prop::FontSize: out.push_back("font-size: " + FontSize(NumberOf(v))); break;
         case Prop::FontAttributes:

@@ -30,8 +30,34 @@ public:
     Theme Current() const { return forced_ ? *forced_ : ThemeOfPalette(QApplication::palette()); }
 
     void Force(std::optional<Theme> theme) {
+        applying_ = true;
+        if (theme && !desktop_) desktop_ = QApplication::palette();
         forced_ = theme;
+        if (theme) {
+            QApplication::setPalette(ForcedPalette(*theme, *desktop_));
+        } else if (desktop_) {
+            QApplication::setPalette(*desktop_);
+            desktop_.reset();
+        }
+        applying_ = false;
         Apply(false);
+    }
+
+    // What a desktop of the forced theme would give the widgets that no style reaches (the text of check
+    // boxes, lists, scroll areas): the page background and the label text of that theme.
+    static QPalette ForcedPalette(Theme theme, QPalette palette) {
+        auto page = EffectiveSetters(*FindImplicitStyle(Target::Page), std::nullopt);
+        auto label = FindImplicitStyle(Target::Label);
+        QColor back = *ResolveColor(*FindValue(page, Prop::BackgroundColor), theme);
+        QColor text = *ResolveColor(*FindValue(label->Setters, Prop::TextColor), theme);
+        QColor muted = *ResolveColor(*FindValue(EffectiveSetters(*label, State::Disabled), Prop::TextColor), theme);
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, back);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(QPalette::Active, role, text);
+            palette.setColor(QPalette::Inactive, role, text);
+            palette.setColor(QPalette::Disabled, role, muted);
+        }
+        return palette;
     }
 
     // Re-applies when the theme in force differs from the one the sheet was built for.
@@ -86,6 +112,7 @@ protected:
 
 private:
     std::optional<Theme> forced_;
+    std::optional<QPalette> desktop_;  // the desktop's palette while a theme is forced
     std::optional<Theme> applied_;
     bool applying_ = false;
 };

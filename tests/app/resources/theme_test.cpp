@@ -132,6 +132,14 @@ TEST_P(ThemeTest, LabelsShowTheSizeWeightAndColourOfTheirStyle) {
     EXPECT_TRUE(w.hint->font().italic());
     EXPECT_FALSE(w.hint->font().bold());
     EXPECT_EQ(Hex(w.hint->palette().color(QPalette::WindowText)), c.hintText);
+    // A centred title keeps the implicit label font beneath its own colour and size.
+    QLabel centred("Visit week");
+    SetStyle(&centred, "CenteredTitleLabel");
+    centred.ensurePolished();
+    EXPECT_EQ(centred.font().pixelSize(), 32);
+    EXPECT_EQ(centred.font().family(), "DejaVu Sans");
+    EXPECT_TRUE(centred.alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(Hex(centred.palette().color(QPalette::WindowText)), c.theme == Theme::Light ? "#20603F" : "#FFFFFF");
     // The drawn title holds its exact text colour.
     QImage img = w.title->grab().toImage();
     bool found = false;
