@@ -45,24 +45,21 @@ public:
         barRow->addWidget(barTitle);
         col->addWidget(bar);
 
-        auto* title = new QLabel("Title text");
-        SetStyle(title, "TitleText");
-        col->addWidget(title);
-        auto* subtitle = new QLabel("Subtitle text");
-        SetStyle(subtitle, "SubtitleText");
-        col->addWidget(subtitle);
-        auto* secondary = new QLabel("Secondary text");
-        SetStyle(secondary, "SecondaryText");
-        col->addWidget(secondary);
+        auto label = [](QBoxLayout* into, const char* text, const char* key) {
+            auto* l = new QLabel(text);
+            SetStyle(l, key);
+            into->addWidget(l);
+        };
+        label(col, "Title text", "TitleText");
+        label(col, "Subtitle text", "SubtitleText");
+        label(col, "Secondary text", "SecondaryText");
 
         auto* card = new QFrame;
         SetStyle(card, "CardBorder");
         auto* cardCol = new QVBoxLayout(card);
         cardCol->setContentsMargins(0, 0, 0, 0);
         cardCol->addWidget(new QLabel("A plain label inside a card"));
-        auto* caption = new QLabel("Caption text");
-        SetStyle(caption, "CaptionText");
-        cardCol->addWidget(caption);
+        label(cardCol, "Caption text", "CaptionText");
         col->addWidget(card);
 
         auto* buttons = new QHBoxLayout;
@@ -116,16 +113,10 @@ public:
         toggles->addStretch();
         col->addLayout(toggles);
 
-        auto* hint = new QLabel("No visits yet. Add one with the button above.");
-        SetStyle(hint, "HintLabel");
-        col->addWidget(hint);
-        auto* error = new QLabel("The end date is before the start date.");
-        SetStyle(error, "ErrorLabel");
-        col->addWidget(error);
+        label(col, "No visits yet. Add one with the button above.", "HintLabel");
+        label(col, "The end date is before the start date.", "ErrorLabel");
         col->addStretch();
-        auto* status = new QLabel("12 meetings");
-        SetStyle(status, "StatusLabel");
-        col->addWidget(status);
+        label(col, "12 meetings", "StatusLabel");
         resize(1100, 640);
     }
 };
