@@ -193,10 +193,6 @@ void ImplicitRules(Writer& w, const Style& style) {
     auto decl = Declarations(w, own, style.TargetType);
     MinimumSizes(own, style.TargetType, decl);
     w.Add(*selector, decl);
-    if (style.TargetType == Target::Shell) {
-        // The shell's colours reach its sidebar list.
-        w.Add(*selector + " QAbstractItemView", Declarations(w, own, style.TargetType));
-    }
     if (style.TargetType == Target::CheckBox) CheckBoxTint(w, *selector, own, "");
     for (const auto& state : style.States) {
         if (state.Name != State::Disabled || state.Setters.empty()) continue;

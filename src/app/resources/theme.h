@@ -26,7 +26,8 @@ Theme ThemeOfPalette(const QPalette& palette);
 
 // Gives the widget the keyed style; throws ArgumentError for an unknown key or a style of another kind.
 void SetStyle(QWidget* widget, std::string_view key);
-// Declares the widget one of the kinds without a Qt class of their own (page, shell, border, box view).
+// Declares the widget one of the kinds without a Qt class of their own: a page, the shell's own surface
+// (its sidebar list), a border or a box view (QFrames).
 void MarkAs(QWidget* widget, Target target);
 // A colour (single key or pair stem) or a size taken by key and set on the widget itself.
 void SetLocal(QWidget* widget, LocalProperty property, std::string_view key);

@@ -21,7 +21,6 @@ namespace {
 class DemoWindow : public QWidget {
 public:
     DemoWindow() {
-        MarkAs(this, Target::Shell);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         auto* sidebar = new QListWidget;
@@ -29,6 +28,7 @@ public:
         sidebar->addItems({"Schedule", "Meeting times", "People", "Groups", "Unavailability", "Circuit overseer",
                            "Print", "Backup"});
         sidebar->setCurrentRow(0);
+        MarkAs(sidebar, Target::Shell);
         row->addWidget(sidebar);
 
         auto* page = new QWidget;
@@ -134,6 +134,8 @@ TEST(Screenshots, DemoWindowInLightAndDark) {
         QString name = theme == Theme::Light ? "resources_light.png" : "resources_dark.png";
         EXPECT_TRUE(img.save(QDir(TAVREL_SCREENSHOT_DIR).filePath(name)));
         shots[theme == Theme::Light ? 0 : 1] = img;
+        // The shell's sidebar below its items.
+        EXPECT_EQ(img.pixelColor(100, 600), theme == Theme::Light ? QColor("#FFFFFF") : QColor("#1F1F1F"));
     }
     ForceTheme(std::nullopt);
     EXPECT_NE(shots[0].pixelColor(400, 300), shots[1].pixelColor(400, 300));
