@@ -22,6 +22,8 @@
 #include <stop_token>
 #include <string_view>
 #include <thread>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "core/entities/duties.h"
@@ -32,11 +34,14 @@
 #include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
+#include "core/storage/midweek_meeting_store.h"
 #include "core/storage/migration.h"
+#include "core/storage/notifications_store.h"
 #include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/people_store.h"
 #include "core/storage/row_writer.h"
+#include "core/storage/store_base.h"
 #include "core/sync/change_keys.h"
 #include "core/sync/hlc_clock.h"
 #include "core/sync/sync_json.h"
@@ -47,6 +52,10 @@ class ConnectionPool;
 
 // The store interface that pages, services, printers, seeders and sync adapters use; each store family
 // declares its operations here.
+// A family that is a store class of its own (store_base.h) is handed out by an accessor: one line here and
+// one in SqliteRidedorudureRepository, e.g.
+//   virtual IMeetingsStore& Meetings() = 0;                                  // here
+//   IMeetingsStore& Meetings() override { return Family<MeetingsStore>(); }  // in the repository
 class IRidedorudureRepository : public IFieldServiceScheduleStore,
                                 public IPeopleStore,
                                 public IFieldServiceStore,
@@ -55,6 +64,9 @@ class IRidedorudureRepository : public IFieldServiceScheduleStore,
                                 public IPermissionsStore {
 public:
     virtual ~IRidedorudureRepository() = default;
+    // Store families:
+    virtual INotificationsStore& Notifications() = 0;
+    virtual IMidweekMeetingStore& MidweekMeetings() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -264,14 +276,15 @@ public:
     void SaveFieldServiceReport(const entities::FieldServiceReport& report, std::stop_token stop = {}) override;
     void DeleteFieldServiceReport(const Guid& id, std::stop_token stop = {}) override;
 
-    // Meetings (meetings_store.cpp)
-    // Duty rosters and public witnessing (rosters_store.cpp, public_witnessing_store.cpp)
-    // Communication and companion app (communication_store.cpp, companion_app_store.cpp)
-    // Public talks (public_talks_store.cpp)
-    // Territories (territories_store.cpp)
-    // Sample data (sample_data_store.cpp)
+    // ---- Store families that are classes of their own (one accessor each) ----
+    INotificationsStore& Notifications() override { return Family<NotificationsStore>(); }
+    IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
 
 private:
+    // The store of class S, made on first use and kept for the repository's life.
+    template <class S>
+    S& Family();
+
     void SetSuppressed(std::thread::id thread, bool suppressed);
 
     // The frames of a plain save and a plain delete, each on a connection of its own: the one row
@@ -290,7 +303,18 @@ private:
     std::shared_ptr<ConnectionPool> pool_;
     mutable std::mutex suppressionMutex_;
     std::vector<std::thread::id> suppressed_;
+    std::mutex familiesMutex_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<StoreBase>>> families_;
 };
+
+template <class S>
+S& SqliteRidedorudureRepository::Family() {
+    std::lock_guard lock(familiesMutex_);
+    for (auto& [type, store] : families_)
+        if (type == std::type_index(typeid(S))) return static_cast<S&>(*store);
+    families_.emplace_back(std::type_index(typeid(S)), std::make_unique<S>(*this));
+    return static_cast<S&>(*families_.back().second);
+}
 
 template <class E>
 void SqliteRidedorudureRepository::SaveStamped(std::string_view table, const db::Params& row, const E& entity,

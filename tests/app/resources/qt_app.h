@@ -6,6 +6,8 @@
 
 namespace tavrel::app::resources {
 
+inline QString T(const char* text) { return QString::fromUtf8(text); }
+
 inline QApplication& TestApp() {
     static int argc = 1;
     static char name[] = "test_app_resources";

@@ -7,46 +7,35 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/resources/toggle_switch.h"
+#include "app/shell/app_services.h"
+#include "app/shell/app_shell.h"
+#include "support/temp_dir.h"
 #include "qt_app.h"
 
 namespace tavrel::app::resources {
 namespace {
 
-// A window with a sidebar and a page that shows each style the application uses.
-class DemoWindow : public QWidget {
+// A page that shows each style the application uses.
+class DemoPage : public QWidget {
 public:
-    DemoWindow() {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* sidebar = new QListWidget;
-        sidebar->setFixedWidth(230);
-        sidebar->addItems({"Schedule", "Meeting times", "People", "Groups", "Unavailability", "Circuit overseer",
-                           "Print", "Backup"});
-        sidebar->setCurrentRow(0);
-        MarkAs(sidebar, Target::Shell);
-        row->addWidget(sidebar);
-
-        auto* page = new QWidget;
-        MarkAs(page, Target::Page);
-        row->addWidget(page, 1);
-        auto* col = new QVBoxLayout(page);
+    DemoPage() {
+        auto* col = new QVBoxLayout(this);
 
         auto* bar = new QFrame;
         SetStyle(bar, "AccentBar");
         auto* barRow = new QHBoxLayout(bar);
         barRow->setContentsMargins(0, 0, 0, 0);
-        auto* barTitle = new QLabel("Field service schedule");
+        auto* barTitle = new QLabel(T("Field service schedule"));
         SetLocal(barTitle, LocalProperty::TextColor, "OnActionText");
         barRow->addWidget(barTitle);
         col->addWidget(bar);
 
         auto label = [](QBoxLayout* into, const char* text, const char* key) {
-            auto* l = new QLabel(text);
+            auto* l = new QLabel(T(text));
             SetStyle(l, key);
             into->addWidget(l);
         };
@@ -58,7 +47,7 @@ public:
         SetStyle(card, "CardBorder");
         auto* cardCol = new QVBoxLayout(card);
         cardCol->setContentsMargins(0, 0, 0, 0);
-        cardCol->addWidget(new QLabel("A plain label inside a card"));
+        cardCol->addWidget(new QLabel(T("A plain label inside a card")));
         label(cardCol, "Caption text", "CaptionText");
         col->addWidget(card);
 
@@ -67,13 +56,13 @@ public:
             {"ActionButton", "Save"}, {"ActionButtonBlue", "Print"}, {"ActionButtonDanger", "Delete"},
             {"CompactButtonTeal", "Compact"}, {"SubtleButton", "Subtle"}};
         for (const auto& [key, text] : keyed) {
-            auto* b = new QPushButton(text);
+            auto* b = new QPushButton(T(text));
             buttons->addWidget(b);
             SetStyle(b, key);
         }
-        auto* plain = new QPushButton("Plain");
+        auto* plain = new QPushButton(T("Plain"));
         buttons->addWidget(plain);
-        auto* disabled = new QPushButton("Disabled");
+        auto* disabled = new QPushButton(T("Disabled"));
         disabled->setEnabled(false);
         buttons->addWidget(disabled);
         buttons->addStretch();
@@ -87,9 +76,9 @@ public:
 
         auto* fields = new QHBoxLayout;
         auto* entry = new QLineEdit;
-        entry->setPlaceholderText("Name");
+        entry->setPlaceholderText(T("Name"));
         fields->addWidget(entry);
-        auto* disabledEntry = new QLineEdit("Disabled entry");
+        auto* disabledEntry = new QLineEdit(T("Disabled entry"));
         disabledEntry->setEnabled(false);
         fields->addWidget(disabledEntry);
         auto* date = new QDateEdit(QDate(2026, 12, 19));
@@ -98,10 +87,10 @@ public:
         col->addLayout(fields);
 
         auto* toggles = new QHBoxLayout;
-        auto* check = new QCheckBox("Combined");
+        auto* check = new QCheckBox(T("Combined"));
         check->setChecked(true);
         toggles->addWidget(check);
-        toggles->addWidget(new QCheckBox("Not checked"));
+        toggles->addWidget(new QCheckBox(T("Not checked")));
         auto* on = new ToggleSwitch;
         on->setChecked(true);
         toggles->addWidget(on);
@@ -117,28 +106,59 @@ public:
         label(col, "The end date is before the start date.", "ErrorLabel");
         col->addStretch();
         label(col, "12 meetings", "StatusLabel");
-        resize(1100, 640);
     }
 };
 
-TEST(Screenshots, DemoWindowInLightAndDark) {
-    TestApp();
-    DemoWindow window;
+class NoKeyStore final : public ISecureKeyStore {
+public:
+    void Store(std::string_view, std::span<const std::uint8_t>, std::stop_token) override {}
+    std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view, std::stop_token) override { return {}; }
+    void Remove(std::string_view, std::stop_token) override {}
+};
+
+// Grabs the window in both themes into <build>/screenshots/<stem>_light.png and _dark.png.
+void ShootBothThemes(QWidget& window, const char* stem, QPoint pageProbe) {
     window.show();
-    QDir().mkpath(TAVREL_SCREENSHOT_DIR);
-    QImage shots[2];
+    QDir().mkpath(T(TAVREL_SCREENSHOT_DIR));
     for (Theme theme : {Theme::Light, Theme::Dark}) {
         ForceTheme(theme);
         QApplication::processEvents();
         QImage img = window.grab().toImage();
-        QString name = theme == Theme::Light ? "resources_light.png" : "resources_dark.png";
-        EXPECT_TRUE(img.save(QDir(TAVREL_SCREENSHOT_DIR).filePath(name)));
-        shots[theme == Theme::Light ? 0 : 1] = img;
-        // The shell's sidebar below its items.
-        EXPECT_EQ(img.pixelColor(100, 600), theme == Theme::Light ? QColor("#FFFFFF") : QColor("#1F1F1F"));
+        QString name = QString::fromUtf8(stem) + T(theme == Theme::Light ? "_light.png" : "_dark.png");
+        EXPECT_TRUE(img.save(QDir(T(TAVREL_SCREENSHOT_DIR)).filePath(name)));
+        // The page background and the shell's sidebar below its items.
+        QColor back = theme == Theme::Light ? QColor(Qt::white) : QColor(0x1F, 0x1F, 0x1F);
+        EXPECT_EQ(img.pixelColor(pageProbe), back) << stem;
+        EXPECT_EQ(img.pixelColor(100, img.height() - 20), back) << stem;
     }
     ForceTheme(std::nullopt);
-    EXPECT_NE(shots[0].pixelColor(400, 300), shots[1].pixelColor(400, 300));
+}
+
+TEST(Screenshots, MainWindowInLightAndDark) {
+    TestApp();
+    test::TempDir dir;
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::make_unique<NoKeyStore>();
+    AppServices services(std::move(options));
+    AppShell shell(services);
+    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+    ShootBothThemes(shell, "main_window", {900, 500});
+}
+
+// Every style on one page of the real shell.
+TEST(Screenshots, StylesPageInLightAndDark) {
+    TestApp();
+    test::TempDir dir;
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::make_unique<NoKeyStore>();
+    AppServices services(std::move(options));
+    auto factories = PageFactories();
+    factories[0] = [](AppServices&) -> QWidget* { return new DemoPage; };
+    AppShell shell(services, factories);
+    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+    ShootBothThemes(shell, "styles", {900, 560});
 }
 
 }  // namespace

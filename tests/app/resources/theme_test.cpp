@@ -25,14 +25,14 @@ std::string Hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper().toStd
 // A page with one widget of each kind that the checks look at.
 struct Window {
     QWidget page;
-    QPushButton* danger = new QPushButton("Delete");
-    QPushButton* plain = new QPushButton("Save");
-    QPushButton* disabled = new QPushButton("Off");
-    QLabel* title = new QLabel("Title");
-    QLabel* hint = new QLabel("A hint");
+    QPushButton* danger = new QPushButton(T("Delete"));
+    QPushButton* plain = new QPushButton(T("Save"));
+    QPushButton* disabled = new QPushButton(T("Off"));
+    QLabel* title = new QLabel(T("Title"));
+    QLabel* hint = new QLabel(T("A hint"));
     QLineEdit* entry = new QLineEdit;
     QFrame* card = new QFrame;
-    QCheckBox* check = new QCheckBox("Check");
+    QCheckBox* check = new QCheckBox(T("Check"));
     ToggleSwitch* on = new ToggleSwitch;
     ToggleSwitch* off = new ToggleSwitch;
     ToggleSwitch* disabledOn = new ToggleSwitch;
@@ -47,7 +47,7 @@ struct Window {
         disabled->setEnabled(false);
         SetStyle(title, "TitleText");
         SetStyle(hint, "HintLabel");
-        entry->setPlaceholderText("Name");
+        entry->setPlaceholderText(T("Name"));
         SetStyle(card, "CardBorder");
         card->setFixedHeight(40);
         check->setChecked(true);
@@ -132,12 +132,22 @@ TEST_P(ThemeTest, LabelsShowTheSizeWeightAndColourOfTheirStyle) {
     EXPECT_TRUE(w.hint->font().italic());
     EXPECT_FALSE(w.hint->font().bold());
     EXPECT_EQ(Hex(w.hint->palette().color(QPalette::WindowText)), c.hintText);
+    // A style that sets no font attributes leaves the label's own italic alone; 13.5 goes through points.
+    QLabel secondary(T("Address"));
+    QFont italic = secondary.font();
+    italic.setItalic(true);
+    secondary.setFont(italic);
+    SetStyle(&secondary, "SecondaryText");
+    secondary.ensurePolished();
+    EXPECT_TRUE(secondary.font().italic());
+    EXPECT_DOUBLE_EQ(secondary.font().pointSizeF() * 96 / 72, 13.5);
+    EXPECT_EQ(Hex(secondary.palette().color(QPalette::WindowText)), c.theme == Theme::Light ? "#555555" : "#BBBBBB");
     // A centred title keeps the implicit label font beneath its own colour and size.
-    QLabel centred("Visit week");
+    QLabel centred(T("Visit week"));
     SetStyle(&centred, "CenteredTitleLabel");
     centred.ensurePolished();
     EXPECT_EQ(centred.font().pixelSize(), 32);
-    EXPECT_EQ(centred.font().family(), "DejaVu Sans");
+    EXPECT_EQ(centred.font().family().toStdString(), "DejaVu Sans");
     EXPECT_TRUE(centred.alignment() & Qt::AlignHCenter);
     EXPECT_EQ(Hex(centred.palette().color(QPalette::WindowText)), c.theme == Theme::Light ? "#20603F" : "#FFFFFF");
     // The drawn title holds its exact text colour.
@@ -287,7 +297,7 @@ struct SizeCase {
 TEST_F(ThemeSwitch, ControlsAskForTheirMinimumHeight) {
     auto button = [](const char* key) {
         return [key]() -> QWidget* {
-            auto* b = new QPushButton("Go");
+            auto* b = new QPushButton(T("Go"));
             if (*key) SetStyle(b, key);
             return b;
         };
@@ -299,7 +309,7 @@ TEST_F(ThemeSwitch, ControlsAskForTheirMinimumHeight) {
         {"SubtleButton", button("SubtleButton"), 44},
         {"entry", [] { return new QLineEdit; }, 44},
         {"date picker", [] { return new QDateEdit; }, 44},
-        {"check box", [] { return new QCheckBox("x"); }, 44},
+        {"check box", [] { return new QCheckBox(T("x")); }, 44},
     };
     for (const auto& c : cases) {
         QWidget page;

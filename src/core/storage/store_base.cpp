@@ -1,0 +1,27 @@
+#include "core/storage/store_base.h"
+
+#include "core/storage/repository.h"
+
+namespace tavrel::core::storage {
+
+GatedSqliteConnection StoreBase::Open(std::stop_token stop) { return repository_.Open(stop); }
+
+void StoreBase::StampUpsert(db::Connection& connection, std::string_view entityType, std::string_view entityId,
+                            const Guid& actor, sync::EntityRef entity, std::stop_token stop) {
+    repository_.StampUpsert(connection, entityType, entityId, actor, stop, entity);
+}
+
+void StoreBase::StampDelete(db::Connection& connection, std::string_view entityType, std::string_view entityId,
+                            const Guid& actor, std::stop_token stop) {
+    repository_.StampDelete(connection, entityType, entityId, actor, stop);
+}
+
+void StoreBase::DeleteStamped(std::string_view table, const db::Params& match, std::string_view key,
+                              std::stop_token stop) {
+    Write(stop, [&](db::Connection& c) {
+        DeleteRows(c, table, match, stop);
+        StampDelete(c, table, key, Guid(), stop);
+    });
+}
+
+}  // namespace tavrel::core::storage
