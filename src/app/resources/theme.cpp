@@ -50,7 +50,8 @@ public:
         auto label = FindImplicitStyle(Target::Label);
         QColor back = *ResolveColor(*FindValue(page, Prop::BackgroundColor), theme);
         QColor text = *ResolveColor(*FindValue(label->Setters, Prop::TextColor), theme);
-        QColor muted = *ResolveColor(*FindValue(EffectiveSetters(*label, State::Disabled), Prop::TextColor), theme);
+        auto disabled = EffectiveSetters(*label, State::Disabled);
+        QColor muted = *ResolveColor(*FindValue(disabled, Prop::TextColor), theme);
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, back);
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
             palette.setColor(QPalette::Active, role, text);
@@ -174,7 +175,8 @@ void SetStyle(QWidget* widget, std::string_view key) {
         throw ArgumentError(fmt::format("The style '{}' does not apply to a {}.", key, widget->metaObject()->className()));
     widget->setProperty(kStyleKeyProperty, QString::fromUtf8(key.data(), key.size()));
     if (IsMarkedTarget(style->TargetType)) SetMarker(widget, style->TargetType);
-    if (const Value* option = FindValue(EffectiveSetters(*style, std::nullopt), Prop::HorizontalOptions)) {
+    auto setters = EffectiveSetters(*style, std::nullopt);
+    if (const Value* option = FindValue(setters, Prop::HorizontalOptions)) {
         // A layout option keeps the widget at its own width; the alignment needs the layout it sits in.
         auto align = std::get<LayoutOption>(*option) == LayoutOption::Center ? Qt::AlignHCenter : Qt::AlignLeft;
         widget->setSizePolicy(QSizePolicy::Maximum, widget->sizePolicy().verticalPolicy());

@@ -1,6 +1,7 @@
 #pragma once
 // One QApplication for the widget tests of this binary, with the theme installed.
 #include <QApplication>
+#include <gtest/gtest.h>
 
 #include "app/resources/theme.h"
 
@@ -12,12 +13,19 @@ inline QApplication& TestApp() {
     static int argc = 1;
     static char name[] = "test_app_resources";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        ApplyTheme(*a);
-        return a;
+    // Deleted when the run ends, so that no leak check sees the application's own allocations.
+    struct Owner : ::testing::Environment {
+        QApplication* App = nullptr;
+        void TearDown() override { delete App; }
+    };
+    static Owner* owner = [] {
+        auto* o = new Owner;
+        o->App = new QApplication(argc, argv);
+        ApplyTheme(*o->App);
+        ::testing::AddGlobalTestEnvironment(o);
+        return o;
     }();
-    return *app;
+    return *owner->App;
 }
 
 }  // namespace tavrel::app::resources
