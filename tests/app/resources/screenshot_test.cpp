@@ -116,14 +116,23 @@ public:
     void Remove(std::string_view, std::stop_token) override {}
 };
 
-// Grabs the window in both themes into <build>/screenshots/<stem>_light.png and _dark.png.
-void ShootBothThemes(QWidget& window, const char* stem, QPoint pageProbe) {
-    window.show();
+// Shows the real main window over a fresh database folder and grabs it in both themes into
+// <build>/screenshots/<stem>_light.png and _dark.png.
+void ShootShell(std::array<PageFactory, kMainPageCount> factories, const char* stem, QPoint pageProbe) {
+    TestApp();
+    test::TempDir dir;
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::make_unique<NoKeyStore>();
+    AppServices services(std::move(options));
+    AppShell shell(services, std::move(factories));
+    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+    shell.show();
     QDir().mkpath(T(TAVREL_SCREENSHOT_DIR));
     for (Theme theme : {Theme::Light, Theme::Dark}) {
         ForceTheme(theme);
         QApplication::processEvents();
-        QImage img = window.grab().toImage();
+        QImage img = shell.grab().toImage();
         QString name = QString::fromUtf8(stem) + T(theme == Theme::Light ? "_light.png" : "_dark.png");
         EXPECT_TRUE(img.save(QDir(T(TAVREL_SCREENSHOT_DIR)).filePath(name)));
         // The page background and the shell's sidebar below its items.
@@ -134,31 +143,13 @@ void ShootBothThemes(QWidget& window, const char* stem, QPoint pageProbe) {
     ForceTheme(std::nullopt);
 }
 
-TEST(Screenshots, MainWindowInLightAndDark) {
-    TestApp();
-    test::TempDir dir;
-    AppServicesOptions options;
-    options.DatabasePath = dir / "tavrel.db";
-    options.KeyStore = std::make_unique<NoKeyStore>();
-    AppServices services(std::move(options));
-    AppShell shell(services);
-    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
-    ShootBothThemes(shell, "main_window", {900, 500});
-}
+TEST(Screenshots, MainWindowInLightAndDark) { ShootShell(PageFactories(), "main_window", {900, 500}); }
 
 // Every style on one page of the real shell.
 TEST(Screenshots, StylesPageInLightAndDark) {
-    TestApp();
-    test::TempDir dir;
-    AppServicesOptions options;
-    options.DatabasePath = dir / "tavrel.db";
-    options.KeyStore = std::make_unique<NoKeyStore>();
-    AppServices services(std::move(options));
     auto factories = PageFactories();
     factories[0] = [](AppServices&) -> QWidget* { return new DemoPage; };
-    AppShell shell(services, factories);
-    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
-    ShootBothThemes(shell, "styles", {900, 560});
+    ShootShell(std::move(factories), "styles", {900, 560});
 }
 
 }  // namespace
