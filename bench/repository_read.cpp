@@ -62,7 +62,7 @@ void RawPreparedRead(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     SqliteRidedorudureRepository::ClearAllPools();  // this connection is the only one open meanwhile
     KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(f.key)};
-    db::Connection c = db::Connection::OpenEncrypted(f.repository->DatabasePath(), passphrase.View());
+    db::Connection c = db::Connection::OpenEncrypted(f.repository->Db().Path(), passphrase.View());
     db::Statement row = c.Prepare(kQuery);
     int i = 0;
     for (auto _ : state) {

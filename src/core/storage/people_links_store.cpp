@@ -114,7 +114,7 @@ void detail::WriteServiceGroup(SqliteRidedorudureRepository& repository, db::Con
                {"@CreatedAt", ToText(group.CreatedAt)},
                {"@UpdatedAt", ToText(group.UpdatedAt)}},
               st);
-    repository.StampUpsert(connection, "ServiceGroup", sync::ChangeKeyOf(group), Guid(), st, group);
+    repository.Changes().StampUpsert(connection, "ServiceGroup", sync::ChangeKeyOf(group), Guid(), st, group);
 }
 
 void SqliteRidedorudureRepository::SaveServiceGroup(const ServiceGroup& group, std::stop_token st) {

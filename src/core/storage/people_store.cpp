@@ -176,7 +176,7 @@ void detail::WritePerson(SqliteRidedorudureRepository& repository, db::Connectio
                          std::stop_token st) {
     db::Params values = PersonParams(person);
     UpsertRow(connection, "Person", values, st);
-    repository.StampUpsert(connection, "Person", sync::ChangeKeyOf(person), sync::ActorOf(person), st, person);
+    repository.Changes().StampUpsert(connection, "Person", sync::ChangeKeyOf(person), sync::ActorOf(person), st, person);
 }
 
 void SqliteRidedorudureRepository::SavePerson(const Person& person, std::stop_token st) {

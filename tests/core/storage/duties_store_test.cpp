@@ -195,7 +195,7 @@ TEST_F(DutiesStoreTest, DeleteRemovesTheRowOnlyAndAlwaysWritesItsTombstone) {
 TEST_F(DutiesStoreTest, WhileStampingIsSuppressedOnlyTheRowsChange) {
     DutyType d = MakeDuty("Video");
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         repo.SaveDutyType(d);
         EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 1);
         repo.DeleteDutyType(d.Id);

@@ -336,7 +336,7 @@ TEST_F(FieldServiceStoreTest, DeletesWhileStampingIsSuppressedRecordNothing) {
     repo.SaveFieldServiceAssignment(Assignment(date, TimeOfDay(9, 0)), {});
     const auto outbox = Count("SELECT count(*) FROM sync_outbox");
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         repo.DeleteFieldServiceMeetingTime(id, {});
         repo.DeleteFieldServiceAssignment(date, TimeOfDay(9, 0), {});
     }

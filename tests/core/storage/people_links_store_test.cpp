@@ -209,7 +209,7 @@ TEST_F(PeopleLinksStoreTest, DeletesRemoveOnlyTheirRowAndItsSyncState) {
 }
 
 TEST_F(PeopleLinksStoreTest, WithStampingSuppressedSavesAndDeletesRecordNothing) {
-    auto suppression = repo.SuppressSyncStamping();
+    auto suppression = repo.Changes().SuppressSyncStamping();
     repo.SaveServiceGroup({Guid::NewGuid(), "North", {}, {}});
     repo.SavePersonDutyTypeAssignment({Guid::NewGuid(), Guid::NewGuid()});
     repo.DeleteUnavailabilityEntry(Guid::NewGuid());

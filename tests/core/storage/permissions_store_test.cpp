@@ -196,7 +196,7 @@ TEST_F(PermissionsStoreTest, EveryDeleteWritesItsTombstoneEvenWhenNothingWasStor
     EXPECT_EQ(Count("SELECT count(*) FROM DutyCategoryPermission"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_state"), 0);
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         repo.DeleteMenuPermission(alice, "never");
     }
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone"), 5);

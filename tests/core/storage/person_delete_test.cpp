@@ -192,7 +192,7 @@ TEST_F(PersonDeleteTest, WithStampingSuppressedTheRowsGoWithoutChangeRecords) {
     const auto states = Count(repo, "SELECT count(*) FROM sync_state");
     const auto outbox = Count(repo, "SELECT count(*) FROM sync_outbox");
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         repo.DeletePerson(p.Id);
     }
     EXPECT_FALSE(repo.FindPerson(p.Id).has_value());

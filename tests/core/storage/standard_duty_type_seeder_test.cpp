@@ -94,11 +94,11 @@ TEST_F(SeederTest, AnEmptyDatabaseGetsTheCatalogueOnItsIds) {
 TEST_F(SeederTest, ASecondOpenReadsAndWritesNothingMore) {
     InitializeRepository(repo);
     const std::string before = Snapshot();
-    const auto clockBefore = repo.Clock().Current();
+    const auto clockBefore = repo.Db().Hlc().Current();
     SqliteRidedorudureRepository second(DatabasePath(), DatabaseKey(), true);
     InitializeRepository(second);
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(second.Clock().Current(), clockBefore);
+    EXPECT_EQ(second.Db().Hlc().Current(), clockBefore);
 }
 
 // A database of an older installation: standard duties stored under ids of their own, some more than once,

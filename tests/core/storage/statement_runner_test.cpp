@@ -8,7 +8,7 @@
 namespace tavrel::core::storage {
 namespace {
 
-using Repo = SqliteRidedorudureRepository;
+using Repo = ChangeLog;
 
 class StatementRunnerTest : public test::ChangeTrackingTest {
 protected:
