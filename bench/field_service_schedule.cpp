@@ -50,7 +50,7 @@ Guid IdOf(const char* kind, int scale, int i) {
     return Guid::FromBytes(b);
 }
 
-// Fills the store through the repository's own save operations, for any store type that has them.
+// Fills the store through the repository's own save operations, through its families.
 template <class Store>
 void Seed(Store& store, int scale) {
     const int people = 300 * scale, groups = 12 * scale, timesPerWeek = 14 * scale;
@@ -59,7 +59,7 @@ void Seed(Store& store, int scale) {
         ServiceGroup group;
         group.Id = IdOf("g", scale, g);
         group.Name = std::to_string(g + 1) + " group";
-        store.SaveServiceGroup(group, {});
+        store.GroupsAndLinks().SaveServiceGroup(group, {});
     }
     std::vector<Guid> conductors, hosts, technicians;
     for (int i = 0; i < people; ++i) {
@@ -73,12 +73,12 @@ void Seed(Store& store, int scale) {
         p.Privilege = static_cast<RidedorudurePrivilege>(i % 5);
         p.GroupRole = i % 25 == 1 ? GroupRole::GroupOverseer : i % 25 == 2 ? GroupRole::GroupAssistant : GroupRole::None;
         p.CanHostFieldService = i % 5 == 0;
-        store.SavePerson(p, {});
+        store.People().SavePerson(p, {});
         auto link = [&](const Guid& duty) {
             PersonDutyTypeAssignment a;
             a.PersonId = p.Id;
             a.DutyTypeId = duty;
-            store.SavePersonDutyTypeAssignment(a, {});
+            store.GroupsAndLinks().SavePersonDutyTypeAssignment(a, {});
         };
         if (i % 6 == 1) link(FieldServiceEligibility::ConductorDutyId()), conductors.push_back(p.Id);
         if (i % 10 == 3) link(FieldServiceEligibility::TechnicianDutyId()), technicians.push_back(p.Id);
@@ -91,7 +91,7 @@ void Seed(Store& store, int scale) {
             u.DateRangeStart = kToday.AddDays(i % 90 - 30);
             u.DateRangeEnd = u.DateRangeStart.AddDays(i % 12);
             u.Reason = "Away";
-            store.SaveUnavailabilityEntry(u, {});
+            store.Absences().SaveUnavailabilityEntry(u, {});
         }
     }
 
@@ -103,7 +103,7 @@ void Seed(Store& store, int scale) {
         time.DayOfWeek = static_cast<DayOfWeek>(t % 7);
         time.StartTime = TimeOfDay(8 + t / 7, t % 2 ? 30 : 0);
         if (t % 7 != 6) time.GroupIds = {IdOf("g", scale, t % groups)};
-        store.SaveFieldServiceMeetingTime(time, {});
+        store.FieldService().SaveFieldServiceMeetingTime(time, {});
         times.push_back(time);
     }
 
@@ -120,7 +120,7 @@ void Seed(Store& store, int scale) {
             a.TechnicianId = technicians[(turn * 5) % technicians.size()];
             a.HostIsKingdomHall = turn % 9 == 0;
             ++turn;
-            store.SaveFieldServiceAssignment(a, {});
+            store.FieldService().SaveFieldServiceAssignment(a, {});
         }
     }
 
@@ -128,7 +128,7 @@ void Seed(Store& store, int scale) {
     profile.Id = IdOf("r", scale, 0);
     profile.Code = "100-200-300";
     profile.KingdomHallAddress = "1 Hall Road";
-    store.SaveRidedorudureProfile(profile, {});
+    store.Profile().SaveRidedorudureProfile(profile, {});
     for (int v = 0; v < 5; ++v) {
         RidedorudureEvent visit;
         visit.Id = IdOf("v", scale, v);
@@ -136,7 +136,7 @@ void Seed(Store& store, int scale) {
         visit.Name = "Visit";
         visit.StartDate = kMonth.AddDays(-700 + 170 * v);
         visit.EndDate = visit.StartDate.AddDays(5);
-        store.SaveRidedorudureEvent(visit, {});
+        store.Events().SaveRidedorudureEvent(visit, {});
     }
 }
 
@@ -153,9 +153,9 @@ void BM_LoadAndAutoAssign(benchmark::State& state) {
     int saved = 0;
     for (auto _ : state) {
         FieldServiceSchedule schedule(clock);
-        schedule.Load(*store);
+        schedule.Load(store->Schedule());
         auto rows = schedule.BuildRows();
-        auto result = AutoAssignRunner::Run(schedule, *store, rows, options);
+        auto result = AutoAssignRunner::Run(schedule, store->Schedule(), rows, options);
         saved = result.Assigned;
         benchmark::DoNotOptimize(result);
 
@@ -163,7 +163,7 @@ void BM_LoadAndAutoAssign(benchmark::State& state) {
         state.PauseTiming();
         for (const auto& row : rows)
             if (!row.IsCoVisitNotice && row.Date >= kMonth && row.Date < kMonth.AddMonths(1))
-                store->DeleteFieldServiceAssignment(row.Date, row.StartTime, {});
+                store->FieldService().DeleteFieldServiceAssignment(row.Date, row.StartTime, {});
         state.ResumeTiming();
     }
     state.counters["saved"] = saved;
