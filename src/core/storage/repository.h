@@ -30,6 +30,7 @@
 #include "core/storage/events_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/groups_and_links_store.h"
+#include "core/storage/notifications_store.h"
 #include "core/storage/people_store.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/profile_store.h"
@@ -58,6 +59,8 @@ public:
     // What the field-service schedule and the permission model read, over the families above.
     virtual IFieldServiceScheduleStore& Schedule() = 0;
     virtual IPermissionReads& PermissionReads() = 0;
+
+    virtual INotificationsStore& Notifications() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -95,6 +98,8 @@ public:
 
     IFieldServiceScheduleStore& Schedule() override { return schedule_; }
     IPermissionReads& PermissionReads() override { return permissionReads_; }
+
+    INotificationsStore& Notifications() override { return Family<NotificationsStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
