@@ -1,6 +1,9 @@
 // Loading the field-service schedule, building its rows and filling a month automatically, for a ridedorudure
 // of 300 people, 12 groups, 14 meeting times a week and two years of history, and for one twice that size.
-// The time of the larger over the smaller should stay near 2 (the work grows linearly with the data).
+// Both sizes run interleaved in one run, judged on medians of wall time. Goal: under 100 ms at 300 people,
+// and at most 2.2 times that for twice the data.
+#include "core/scheduling/field_service_schedule.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/scheduling/auto_assign_runner.h"
-#include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/field_service_eligibility.h"
 #include "core/storage/repository.h"
 #include "core/storage/standard_duty_type_seeder.h"
@@ -24,8 +27,8 @@ using namespace tavrel;
 using namespace tavrel::core::entities;
 using tavrel::core::scheduling::AutoAssignOptions;
 using tavrel::core::scheduling::AutoAssignRunner;
-using tavrel::core::scheduling::FieldServiceSchedule;
 using tavrel::core::scheduling::FieldServiceEligibility;
+using tavrel::core::scheduling::FieldServiceSchedule;
 
 // The store measured: the encrypted repository in a temporary folder, opened as the application opens it.
 auto OpenStore(const std::filesystem::path& folder) {
@@ -71,7 +74,9 @@ void Seed(Store& store, int scale) {
         p.ServiceGroupId = IdOf("g", scale, i % groups);
         p.Status = i % 25 == 0 ? PersonStatus::Idle : PersonStatus::Active;
         p.Privilege = static_cast<RidedorudurePrivilege>(i % 5);
-        p.GroupRole = i % 25 == 1 ? GroupRole::GroupOverseer : i % 25 == 2 ? GroupRole::GroupAssistant : GroupRole::None;
+        p.GroupRole = i % 25 == 1   ? GroupRole::GroupOverseer
+                      : i % 25 == 2 ? GroupRole::GroupAssistant
+                                    : GroupRole::None;
         p.CanHostFieldService = i % 5 == 0;
         store.People().SavePerson(p, {});
         auto link = [&](const Guid& duty) {
@@ -140,13 +145,20 @@ void Seed(Store& store, int scale) {
     }
 }
 
-std::map<int, double> gMilliseconds;  // scale -> time of one load and run
-
 void BM_LoadAndAutoAssign(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
-    tavrel::test::TempDir folder;
-    auto store = OpenStore(folder.Path());
-    Seed(*store, scale);
+    // Each size is seeded once and kept for all of its repetitions.
+    struct Seeded {
+        tavrel::test::TempDir folder;
+        std::unique_ptr<tavrel::core::storage::SqliteRidedorudureRepository> store;
+    };
+    static std::map<int, Seeded> seeded;
+    auto [it, fresh] = seeded.try_emplace(scale);
+    if (fresh) {
+        it->second.store = OpenStore(it->second.folder.Path());
+        Seed(*it->second.store, scale);
+    }
+    auto& store = it->second.store;
     const auto clock = std::make_shared<FixedClock>(Instant(kToday, TimeOfDay(9, 0)));
     const AutoAssignOptions options(kMonth, true, true, true, false);
 
@@ -174,33 +186,19 @@ BENCHMARK(BM_LoadAndAutoAssign)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-// Prints every run as usual and keeps the median CPU times for the ratio (a busy machine makes single runs and
-// wall-clock times noisy).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
-            int scale = std::stoi(run.run_name.args);
-            gMilliseconds[scale] = run.GetAdjustedCPUTime();  // in the benchmark's unit, milliseconds
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gMilliseconds.contains(1) && gMilliseconds.contains(2) && gMilliseconds[1] > 0)
-        std::printf("load and auto-assign (median CPU time): %.3f ms at 300 people, %.3f ms at 600 people, "
-                    "ratio %.2f (goal <= 2.2)\n",
-                    gMilliseconds[1], gMilliseconds[2], gMilliseconds[2] / gMilliseconds[1]);
-    benchmark::Shutdown();
-    return 0;
+    return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        const double small = r.Median("BM_LoadAndAutoAssign/1/min_time:0.500/repeats:5/real_time");
+        const double large = r.Median("BM_LoadAndAutoAssign/2/min_time:0.500/repeats:5/real_time");
+        if (small <= 0 || large <= 0) return;
+        std::printf(
+            "load and auto-assign (median wall): %.1f ms at 300 people, %.1f ms at 600 people, ratio %.2f "
+            "(goal: under 100 ms at 300 people, ratio <= 2.2)\n",
+            small, large, large / small);
+    });
 }

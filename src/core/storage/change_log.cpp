@@ -11,6 +11,7 @@
 #include "core/common/errors.h"
 #include "core/storage/database.h"
 #include "core/storage/schema.h"
+#include "core/storage/statement_cache.h"
 #include "core/storage/value_text.h"
 
 namespace tavrel::core::storage {
@@ -104,13 +105,11 @@ HlcMap ReadHlcMap(db::Connection& c, std::string_view sql, std::stop_token stop)
 
 void ChangeLog::Exec(db::Connection& connection, const db::Transaction* transaction, std::stop_token stop,
                      std::string_view sql, const db::Params& parameters) {
-    // The statement is released when it goes out of scope, on every path, before an error reaches the caller.
-    db::Statement statement = connection.Prepare(sql);
     if (transaction && !transaction->IsActive())
         throw InvalidOperationError("The transaction is no longer active.");
-    statement.Bind(parameters);
-    statement.Execute(
-        stop);  // tests the token before it runs anything; the count of changed rows is not used
+    // The statement is reset when it goes out of scope, on every path, before an error reaches the caller.
+    CachedStatement statement(connection, sql, parameters, stop);
+    statement->Execute(stop);  // the count of changed rows is not used
 }
 
 void ChangeLog::StampUpsert(db::Connection& connection, std::string_view entityType,

@@ -49,12 +49,13 @@ GatedSqliteConnection Database::Open(std::stop_token stop) {
     std::optional<GatedSqliteConnection> gated;
     try {
         ConnectionPool::Lease lease = pool_->Take();
-        if (!lease.Connection.IsOpen()) {
+        const bool opened = !lease.Connection.IsOpen();
+        if (opened) {
             KeyPassphrase passphrase = key_.Passphrase();
             lease.Connection = db::Connection::OpenEncrypted(path_, passphrase.View());
         }
         gated.emplace(std::move(lease.Connection), gate, pool_, lease.Generation);
-        (*gated)->ExecuteScript(openTimeStatement_, stop);
+        if (opened) (*gated)->ExecuteScript(openTimeStatement_, stop);  // a kept handle has run it
     } catch (...) {
         if (gated) {
             gated->Discard();

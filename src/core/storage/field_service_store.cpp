@@ -98,9 +98,9 @@ template <class E>
 std::vector<E> ReadTimedRows(db::Connection& c, std::string_view sql, const db::Params& params,
                              const ColumnTable<E>& table, int timeOrdinal, std::stop_token st) {
     std::vector<E> rows;
-    db::Reader reader = c.Query(sql, params, st);
-    while (reader.Next(st))
-        if (ReadNullableTimeOnly(reader, timeOrdinal)) rows.push_back(table.Read(reader));
+    CachedStatement reader(c, sql, params, st);
+    while (reader->Next(st))
+        if (ReadNullableTimeOnly(*reader, timeOrdinal)) rows.push_back(table.Read(*reader));
     return rows;
 }
 

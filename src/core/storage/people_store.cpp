@@ -24,61 +24,6 @@ namespace {
 
 using entities::Person;
 
-const ColumnTable<Person>& PersonColumns() {
-    static const ColumnTable<Person> table(
-        "Person", {
-                      Col<&Person::Id>("Id"),
-                      Col<&Person::DisplayName>("DisplayName"),
-                      Col<&Person::FullName>("FullName"),
-                      Col<&Person::Gender>("Gender"),
-                      Col<&Person::RidedorudureRoles>("RidedorudureRoles"),
-                      Col<&Person::PhoneNumber>("PhoneNumber"),
-                      Col<&Person::Status>("Status"),
-                      Col<&Person::CreatedAt>("CreatedAt"),
-                      Col<&Person::UpdatedAt>("UpdatedAt"),
-                      Col<&Person::UpdatedBy>("UpdatedBy"),
-                      Col<&Person::Email>("Email"),
-                      Col<&Person::EmailVerifiedAt>("EmailVerifiedAt"),
-                      Col<&Person::IsSharedPerson>("IsSharedPerson"),
-                      Col<&Person::SharingStatus>("SharingStatus"),
-                      Col<&Person::FirstName>("FirstName"),
-                      Col<&Person::LastName>("LastName"),
-                      Col<&Person::DateOfBirth>("DateOfBirth"),
-                      Col<&Person::MobilePhone>("MobilePhone"),
-                      Col<&Person::Address>("Address"),
-                      Col<&Person::Notes>("Notes"),
-                      Col<&Person::IsElderly>("IsElderly"),
-                      Col<&Person::IsChild>("IsChild"),
-                      Col<&Person::IsDeaf>("IsDeaf"),
-                      Col<&Person::IsBlind>("IsBlind"),
-                      Col<&Person::IsImprisoned>("IsImprisoned"),
-                      Col<&Person::Privilege>("Privilege"),
-                      Col<&Person::PioneerStatus>("PioneerStatus"),
-                      Col<&Person::BaptismDate>("BaptismDate"),
-                      Col<&Person::RidedorudureNotes>("RidedorudureNotes"),
-                      Col<&Person::ServiceGroupId>("ServiceGroupId"),
-                      Col<&Person::GroupRole>("GroupRole"),
-                      Col<&Person::PublicTalkOutlineNumbers>("PublicTalkOutlineNumbers"),
-                      Col<&Person::PublicTalkIntervalWeeks>("PublicTalkIntervalWeeks"),
-                      Col<&Person::TaskMeetingScope>("TaskMeetingScope"),
-                      Col<&Person::ShepherdingVisitDate>("ShepherdingVisitDate"),
-                      Col<&Person::EmergencyNotes>("EmergencyNotes"),
-                      Col<&Person::CanHostDisasterVictims>("CanHostDisasterVictims"),
-                      Col<&Person::EmergencyContactConsent>("EmergencyContactConsent"),
-                      Col<&Person::CanHostFieldService>("CanHostFieldService"),
-                      Col<&Person::CanSpeakElsewhere>("CanSpeakElsewhere"),
-                      Col<&Person::IsRegularPublisher>("IsRegularPublisher"),
-                      Col<&Person::IsClmStudent>("IsClmStudent"),
-                      Col<&Person::IsRemoved>("IsRemoved"),
-                      Col<&Person::RemovedDate>("RemovedDate"),
-                      Col<&Person::FamilyStatus>("FamilyStatus"),
-                      Col<&Person::CanUseMobileApp>("CanUseMobileApp"),
-                      Col<&Person::Latitude>("Latitude"),
-                      Col<&Person::Longitude>("Longitude"),
-                  });
-    return table;
-}
-
 const std::string& FindPersonSql() {
     static const std::string sql = PersonColumns().Select() + " WHERE \"Id\" = @Id";
     return sql;
@@ -169,6 +114,61 @@ struct Cascade {
 };
 
 }  // namespace
+
+const ColumnTable<Person>& PersonColumns() {
+    static const ColumnTable<Person> table(
+        "Person", {
+                      Col<&Person::Id>("Id"),
+                      Col<&Person::DisplayName>("DisplayName"),
+                      Col<&Person::FullName>("FullName"),
+                      Col<&Person::Gender>("Gender"),
+                      Col<&Person::RidedorudureRoles>("RidedorudureRoles"),
+                      Col<&Person::PhoneNumber>("PhoneNumber"),
+                      Col<&Person::Status>("Status"),
+                      Col<&Person::CreatedAt>("CreatedAt"),
+                      Col<&Person::UpdatedAt>("UpdatedAt"),
+                      Col<&Person::UpdatedBy>("UpdatedBy"),
+                      Col<&Person::Email>("Email"),
+                      Col<&Person::EmailVerifiedAt>("EmailVerifiedAt"),
+                      Col<&Person::IsSharedPerson>("IsSharedPerson"),
+                      Col<&Person::SharingStatus>("SharingStatus"),
+                      Col<&Person::FirstName>("FirstName"),
+                      Col<&Person::LastName>("LastName"),
+                      Col<&Person::DateOfBirth>("DateOfBirth"),
+                      Col<&Person::MobilePhone>("MobilePhone"),
+                      Col<&Person::Address>("Address"),
+                      Col<&Person::Notes>("Notes"),
+                      Col<&Person::IsElderly>("IsElderly"),
+                      Col<&Person::IsChild>("IsChild"),
+                      Col<&Person::IsDeaf>("IsDeaf"),
+                      Col<&Person::IsBlind>("IsBlind"),
+                      Col<&Person::IsImprisoned>("IsImprisoned"),
+                      Col<&Person::Privilege>("Privilege"),
+                      Col<&Person::PioneerStatus>("PioneerStatus"),
+                      Col<&Person::BaptismDate>("BaptismDate"),
+                      Col<&Person::RidedorudureNotes>("RidedorudureNotes"),
+                      Col<&Person::ServiceGroupId>("ServiceGroupId"),
+                      Col<&Person::GroupRole>("GroupRole"),
+                      Col<&Person::PublicTalkOutlineNumbers>("PublicTalkOutlineNumbers"),
+                      Col<&Person::PublicTalkIntervalWeeks>("PublicTalkIntervalWeeks"),
+                      Col<&Person::TaskMeetingScope>("TaskMeetingScope"),
+                      Col<&Person::ShepherdingVisitDate>("ShepherdingVisitDate"),
+                      Col<&Person::EmergencyNotes>("EmergencyNotes"),
+                      Col<&Person::CanHostDisasterVictims>("CanHostDisasterVictims"),
+                      Col<&Person::EmergencyContactConsent>("EmergencyContactConsent"),
+                      Col<&Person::CanHostFieldService>("CanHostFieldService"),
+                      Col<&Person::CanSpeakElsewhere>("CanSpeakElsewhere"),
+                      Col<&Person::IsRegularPublisher>("IsRegularPublisher"),
+                      Col<&Person::IsClmStudent>("IsClmStudent"),
+                      Col<&Person::IsRemoved>("IsRemoved"),
+                      Col<&Person::RemovedDate>("RemovedDate"),
+                      Col<&Person::FamilyStatus>("FamilyStatus"),
+                      Col<&Person::CanUseMobileApp>("CanUseMobileApp"),
+                      Col<&Person::Latitude>("Latitude"),
+                      Col<&Person::Longitude>("Longitude"),
+                  });
+    return table;
+}
 
 std::optional<Person> PeopleStore::FindPerson(const Guid& id, std::stop_token st) {
     return Read(st, [&](db::Connection& c) {

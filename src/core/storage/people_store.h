@@ -38,6 +38,9 @@ public:
     virtual void SavePeople(std::span<const PersonSave> saves, std::stop_token stop = {}) = 0;
 };
 
+// The person row's 48 columns.
+const ColumnTable<entities::Person>& PersonColumns();
+
 class PeopleStore : public IPeopleStore, public StoreBase {
 public:
     explicit PeopleStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
