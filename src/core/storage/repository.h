@@ -2,13 +2,11 @@
 // The repository over the encrypted database: it owns the database object, the change log and one store per
 // family, and hands each family out through the family's interface (repo.People().SavePerson(person)).
 //
-// Adding a family is one pair of files and one line here:
-//   src/core/storage/meetings_store.h/.cpp   IMeetingsStore and MeetingsStore : public IMeetingsStore, public
-//                                            StoreBase (its SQL, its column tables, its operations;
-//                                            store_base.h)
-//   virtual IMeetingsStore& Meetings() = 0;                                  // in IRidedorudureRepository
-//   IMeetingsStore& Meetings() override { return Family<MeetingsStore>(); }  // in
-//   SqliteRidedorudureRepository
+// Adding a family is one pair of files and one line in each class below (plus the #include):
+//   meetings_store.h/.cpp: IMeetingsStore, and MeetingsStore : public IMeetingsStore, public StoreBase with
+//   its SQL, its column tables and its operations (store_base.h shows the frames);
+//   virtual IMeetingsStore& Meetings() = 0;                        // IRidedorudureRepository
+//   IMeetingsStore& Meetings() override { return Family<MeetingsStore>(); }  // SqliteRidedorudureRepository
 //
 // All work of one operation runs on the one connection it opened; an operation never opens a second one
 // while it holds one (the gate has one slot process-wide and is not re-entrant).
@@ -25,18 +23,28 @@
 #include "core/common/clock.h"
 #include "core/storage/absences_store.h"
 #include "core/storage/change_log.h"
+#include "core/storage/companion_app_store.h"
 #include "core/storage/database.h"
+#include "core/storage/devices_store.h"
 #include "core/storage/duties_store.h"
+#include "core/storage/emergency_contacts_store.h"
 #include "core/storage/events_store.h"
+#include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/groups_and_links_store.h"
+#include "core/storage/message_templates_store.h"
+#include "core/storage/midweek_meeting_store.h"
+#include "core/storage/notice_board_store.h"
 #include "core/storage/notifications_store.h"
 #include "core/storage/people_store.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/profile_store.h"
 #include "core/storage/repository_views.h"
 #include "core/storage/role_assignments_store.h"
+#include "core/storage/settings_documents_store.h"
+#include "core/storage/sharing_config_store.h"
 #include "core/storage/store_base.h"
+#include "core/storage/user_activity_store.h"
 
 namespace tavrel::core::storage {
 
@@ -61,6 +69,15 @@ public:
     virtual IPermissionReads& PermissionReads() = 0;
 
     virtual INotificationsStore& Notifications() = 0;
+    virtual INoticeBoardStore& NoticeBoard() = 0;
+    virtual IMessageTemplatesStore& MessageTemplates() = 0;
+    virtual IEmergencyContactsStore& EmergencyContacts() = 0;
+    virtual ISettingsDocumentsStore& SettingsDocuments() = 0;
+    virtual ICompanionAppStore& CompanionApp() = 0;
+    virtual IUserActivityStore& UserActivities() = 0;
+    virtual IDevicesStore& Devices() = 0;
+    virtual ISharingConfigStore& SharingConfig() = 0;
+    virtual IMidweekMeetingStore& MidweekMeetings() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -100,6 +117,15 @@ public:
     IPermissionReads& PermissionReads() override { return permissionReads_; }
 
     INotificationsStore& Notifications() override { return Family<NotificationsStore>(); }
+    INoticeBoardStore& NoticeBoard() override { return Family<NoticeBoardStore>(); }
+    IMessageTemplatesStore& MessageTemplates() override { return Family<MessageTemplatesStore>(); }
+    IEmergencyContactsStore& EmergencyContacts() override { return Family<EmergencyContactsStore>(); }
+    ISettingsDocumentsStore& SettingsDocuments() override { return Family<SettingsDocumentsStore>(); }
+    ICompanionAppStore& CompanionApp() override { return Family<CompanionAppStore>(); }
+    IUserActivityStore& UserActivities() override { return Family<UserActivityStore>(); }
+    IDevicesStore& Devices() override { return Family<DevicesStore>(); }
+    ISharingConfigStore& SharingConfig() override { return Family<SharingConfigStore>(); }
+    IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
