@@ -5,11 +5,10 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "median_reporter.h"
+#include "bench_support.h"
 #include "core/common/utf16_text.h"
 #include "core/meeting_workbook/meeting_workbook_parser.h"
 #include "core/meeting_workbook/rtf_text.h"
@@ -62,12 +61,11 @@ BENCHMARK(BM_ExtractAndParse)
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The two sizes take turns, so a change in the machine's load falls on both alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    return tavrel::bench::RunAndPrintRatio(static_cast<int>(args.size()), args.data(), 9, 18, [](double small, double large) {
-        std::printf("workbook text (median CPU time): %.3f ms for 9 weeks, %.3f ms for 18 weeks, ratio %.2f "
+    return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        const double small = r.Median("BM_ExtractAndParse/9/min_time:0.200/repeats:9");
+        const double large = r.Median("BM_ExtractAndParse/18/min_time:0.200/repeats:9");
+        if (small <= 0 || large <= 0) return;
+        std::printf("workbook text (median wall): %.3f ms for 9 weeks, %.3f ms for 18 weeks, ratio %.2f "
                     "(goal <= 2.2)\n",
                     small, large, large / small);
     });
