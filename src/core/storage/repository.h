@@ -28,12 +28,17 @@
 
 #include "core/entities/duties.h"
 #include "core/storage/change_tracking.h"
+#include "core/storage/cleaning_store.h"
 #include "core/storage/database_key.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/duties_store.h"
 #include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
+#include "core/storage/local_needs_store.h"
+#include "core/storage/meeting_attendance_store.h"
+#include "core/storage/meeting_schedule_store.h"
+#include "core/storage/meeting_task_store.h"
 #include "core/storage/midweek_meeting_store.h"
 #include "core/storage/migration.h"
 #include "core/storage/permission_reads.h"
@@ -65,6 +70,11 @@ public:
     virtual ~IRidedorudureRepository() = default;
     // Store families:
     virtual IMidweekMeetingStore& MidweekMeetings() = 0;
+    virtual IMeetingTaskStore& MeetingTasks() = 0;
+    virtual ICleaningStore& Cleaning() = 0;
+    virtual IMeetingScheduleStore& MeetingSchedules() = 0;
+    virtual ILocalNeedsStore& LocalNeeds() = 0;
+    virtual IMeetingAttendanceStore& MeetingAttendance() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -276,6 +286,11 @@ public:
 
     // ---- Store families that are classes of their own (one accessor each) ----
     IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
+    IMeetingTaskStore& MeetingTasks() override { return Family<MeetingTaskStore>(); }
+    ICleaningStore& Cleaning() override { return Family<CleaningStore>(); }
+    IMeetingScheduleStore& MeetingSchedules() override { return Family<MeetingScheduleStore>(); }
+    ILocalNeedsStore& LocalNeeds() override { return Family<LocalNeedsStore>(); }
+    IMeetingAttendanceStore& MeetingAttendance() override { return Family<MeetingAttendanceStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
