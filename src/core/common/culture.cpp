@@ -1,6 +1,9 @@
 #include "core/common/culture.h"
 
 #include <unicode/coll.h>
+#include <unicode/stsearch.h>
+#include <unicode/tblcoll.h>
+#include <unicode/uchar.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
@@ -45,6 +48,18 @@ const CultureCollator& ThreadCollator(CultureCollator::Strength strength) {
     return *slot.collator;
 }
 
+// The collator of the searches, one per thread, rebuilt when the default locale changes.
+icu::RuleBasedCollator* ThreadSearchCollator() {
+    thread_local std::unique_ptr<icu::Collator> collator;
+    thread_local std::string localeName;
+    const char* current = icu::Locale::getDefault().getName();
+    if (!collator || localeName != current) {
+        collator = Create(icu::Locale::getDefault(), CultureCollator::Strength::IgnoreCase);
+        localeName = current;
+    }
+    return dynamic_cast<icu::RuleBasedCollator*>(collator.get());
+}
+
 }  // namespace
 
 CultureCollator::CultureCollator(Strength strength) : impl_(new Impl{Create(icu::Locale::getDefault(), strength)}) {}
@@ -82,6 +97,36 @@ int CultureCompareIgnoreCase(std::string_view a, std::string_view b) {
 bool CultureLess(std::string_view a, std::string_view b) {
     int c = ThreadCollator(CultureCollator::Strength::Full).Compare(a, b);
     return c != 0 ? c < 0 : a < b;
+}
+
+bool CultureContainsIgnoreCase(std::string_view text, std::string_view part) {
+    if (part.empty()) return true;
+    if (text.empty()) return false;
+    icu::UnicodeString t = icu::UnicodeString::fromUTF8(Piece(text));
+    icu::UnicodeString p = icu::UnicodeString::fromUTF8(Piece(part));
+    UErrorCode status = U_ZERO_ERROR;
+    if (icu::RuleBasedCollator* collator = ThreadSearchCollator()) {
+        icu::StringSearch search(p, t, collator, nullptr, status);
+        if (U_SUCCESS(status)) {
+            std::int32_t at = search.first(status);
+            if (U_SUCCESS(status)) return at != USEARCH_DONE;
+        }
+    }
+    // Without a tailored collator: case folding and a plain search.
+    return t.foldCase().indexOf(p.foldCase()) >= 0;
+}
+
+std::string ToLowerInvariant(std::string_view text) {
+    icu::UnicodeString in = icu::UnicodeString::fromUTF8(Piece(text));
+    icu::UnicodeString out;
+    for (std::int32_t i = 0; i < in.length();) {
+        UChar32 c = in.char32At(i);
+        out.append(static_cast<UChar32>(u_tolower(c)));
+        i += U16_LENGTH(c);
+    }
+    std::string result;
+    out.toUTF8String(result);
+    return result;
 }
 
 }  // namespace tavrel
