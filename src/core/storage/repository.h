@@ -41,6 +41,7 @@
 #include "core/storage/meeting_task_store.h"
 #include "core/storage/midweek_meeting_store.h"
 #include "core/storage/migration.h"
+#include "core/storage/notifications_store.h"
 #include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/people_store.h"
@@ -69,6 +70,7 @@ class IRidedorudureRepository : public IFieldServiceScheduleStore,
 public:
     virtual ~IRidedorudureRepository() = default;
     // Store families:
+    virtual INotificationsStore& Notifications() = 0;
     virtual IMidweekMeetingStore& MidweekMeetings() = 0;
     virtual IMeetingTaskStore& MeetingTasks() = 0;
     virtual ICleaningStore& Cleaning() = 0;
@@ -285,6 +287,7 @@ public:
     void DeleteFieldServiceReport(const Guid& id, std::stop_token stop = {}) override;
 
     // ---- Store families that are classes of their own (one accessor each) ----
+    INotificationsStore& Notifications() override { return Family<NotificationsStore>(); }
     IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
     IMeetingTaskStore& MeetingTasks() override { return Family<MeetingTaskStore>(); }
     ICleaningStore& Cleaning() override { return Family<CleaningStore>(); }
