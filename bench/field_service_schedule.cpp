@@ -16,6 +16,7 @@
 #include "core/storage/repository.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/repository_fixture.h"
+#include "median_reporter.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -140,8 +141,6 @@ void Seed(Store& store, int scale) {
     }
 }
 
-std::map<int, double> gMilliseconds;  // scale -> time of one load and run
-
 void BM_LoadAndAutoAssign(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     tavrel::test::TempDir folder;
@@ -176,31 +175,17 @@ BENCHMARK(BM_LoadAndAutoAssign)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Prints every run as usual and keeps the median CPU times for the ratio (a busy machine makes single runs and
-// wall-clock times noisy).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
-            int scale = std::stoi(run.run_name.args);
-            gMilliseconds[scale] = run.GetAdjustedCPUTime();  // in the benchmark's unit, milliseconds
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    tavrel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gMilliseconds.contains(1) && gMilliseconds.contains(2) && gMilliseconds[1] > 0)
+    if (reporter.Has(1, 2))
         std::printf("load and auto-assign (median CPU time): %.3f ms at 300 people, %.3f ms at 600 people, "
                     "ratio %.2f (goal <= 2.2)\n",
-                    gMilliseconds[1], gMilliseconds[2], gMilliseconds[2] / gMilliseconds[1]);
+                    reporter.At(1), reporter.At(2), reporter.At(2) / reporter.At(1));
     benchmark::Shutdown();
     return 0;
 }

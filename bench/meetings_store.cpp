@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/life_and_ministry/life_and_ministry_history.h"
 #include "core/storage/repository.h"
 #include "support/repository_fixture.h"
+#include "median_reporter.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,8 +72,6 @@ void Seed(SqliteRidedorudureRepository& repo, int scale) {
     }
 }
 
-std::map<int, double> gMilliseconds;  // scale -> time of one read and build
-
 void BM_ReadMeetingsAndBuildHistory(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     tavrel::test::TempDir folder;
@@ -95,33 +93,20 @@ BENCHMARK(BM_ReadMeetingsAndBuildHistory)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-
-// Prints every run as usual and keeps the median CPU times for the ratio (a busy machine makes single runs and
-// wall-clock times noisy).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
-            gMilliseconds[std::stoi(run.run_name.args)] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    tavrel::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gMilliseconds.contains(1) && gMilliseconds.contains(2) && gMilliseconds[1] > 0)
+    if (reporter.Has(1, 2))
         std::printf("midweek range read and history (median CPU time): %.3f ms for 104 weeks, %.3f ms for 208 "
                     "weeks, ratio %.2f (goal <= 2.2)\n",
-                    gMilliseconds[1], gMilliseconds[2], gMilliseconds[2] / gMilliseconds[1]);
+                    reporter.At(1), reporter.At(2), reporter.At(2) / reporter.At(1));
     benchmark::Shutdown();
     return 0;
 }

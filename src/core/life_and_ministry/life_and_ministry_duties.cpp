@@ -55,7 +55,14 @@ std::string LifeAndMinistryDuties::MinistryDutyName(const LifeAndMinistryPart& p
 }
 
 std::string LifeAndMinistryDuties::DutyNameForPart(const LifeAndMinistryPart& part, bool assistant) {
-    const bool study = IsCbs(part);
+    return DutyNameForPart(part, assistant, IsCbs(part));
+}
+
+std::string LifeAndMinistryDuties::HistoryLabel(const LifeAndMinistryPart& part, bool assistant) {
+    return HistoryLabel(part, assistant, IsCbs(part));
+}
+
+std::string LifeAndMinistryDuties::DutyNameForPart(const LifeAndMinistryPart& part, bool assistant, bool study) {
     if (assistant) return CatalogueName(study ? 15 : 11);
     switch (part.Section) {
         case MeetingSection::Treasures: return TreasuresDutyName(part);
@@ -65,9 +72,9 @@ std::string LifeAndMinistryDuties::DutyNameForPart(const LifeAndMinistryPart& pa
     }
 }
 
-std::string LifeAndMinistryDuties::HistoryLabel(const LifeAndMinistryPart& part, bool assistant) {
-    if (!assistant) return DutyNameForPart(part, false);
-    if (IsCbs(part)) return CatalogueName(15);
+std::string LifeAndMinistryDuties::HistoryLabel(const LifeAndMinistryPart& part, bool assistant, bool study) {
+    if (!assistant) return DutyNameForPart(part, false, study);
+    if (study) return CatalogueName(15);
     return MinistryDutyName(part) + std::string(kAssistantSuffix);
 }
 

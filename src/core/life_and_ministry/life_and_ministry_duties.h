@@ -33,6 +33,11 @@ public:
     // The duty of a first-section part and of a second-section part, by keywords of its type and title.
     static std::string TreasuresDutyName(const entities::LifeAndMinistryPart& part);
     static std::string MinistryDutyName(const entities::LifeAndMinistryPart& part);
+
+private:
+    friend class LifeAndMinistryHistory;  // decides IsCbs once per part for all four of its shares
+    static std::string DutyNameForPart(const entities::LifeAndMinistryPart& part, bool assistant, bool study);
+    static std::string HistoryLabel(const entities::LifeAndMinistryPart& part, bool assistant, bool study);
 };
 
 }  // namespace tavrel::core::life_and_ministry

@@ -18,8 +18,11 @@ LifeAndMinistryHistory LifeAndMinistryHistory::Build(std::span<const entities::L
         AddEntry(byPerson, meeting.OpeningPrayerId, {date, prayer, std::string(kOpeningPrayerLabel)});
         AddEntry(byPerson, meeting.ClosingPrayerId, {date, prayer, closingPrayerLabel});
         for (const auto& part : meeting.Parts) {
-            AddEntry(byPerson, part.AssigneeId, {date, D::DutyNameForPart(part, false), D::HistoryLabel(part, false)});
-            AddEntry(byPerson, part.AssistantId, {date, D::DutyNameForPart(part, true), D::HistoryLabel(part, true)});
+            const bool study = D::IsCbs(part);
+            AddEntry(byPerson, part.AssigneeId,
+                     {date, D::DutyNameForPart(part, false, study), D::HistoryLabel(part, false, study)});
+            AddEntry(byPerson, part.AssistantId,
+                     {date, D::DutyNameForPart(part, true, study), D::HistoryLabel(part, true, study)});
         }
     }
     return LifeAndMinistryHistory(std::move(byPerson));
