@@ -11,7 +11,7 @@
 #include "core/life_and_ministry/life_and_ministry_history.h"
 #include "core/storage/repository.h"
 #include "support/repository_fixture.h"
-#include "median_reporter.h"
+#include "bench_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -94,19 +94,18 @@ BENCHMARK(BM_ReadMeetingsAndBuildHistory)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    tavrel::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.Has(1, 2))
-        std::printf("midweek range read and history (median CPU time): %.3f ms for 104 weeks, %.3f ms for 208 "
-                    "weeks, ratio %.2f (goal <= 2.2)\n",
-                    reporter.At(1), reporter.At(2), reporter.At(2) / reporter.At(1));
-    benchmark::Shutdown();
-    return 0;
+    return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        const double small = r.Median("BM_ReadMeetingsAndBuildHistory/1/min_time:0.500/repeats:9/real_time");
+        const double large = r.Median("BM_ReadMeetingsAndBuildHistory/2/min_time:0.500/repeats:9/real_time");
+        if (small <= 0 || large <= 0) return;
+        std::printf("midweek range read and history (median wall): %.3f ms for 104 weeks, %.3f ms for 208 weeks, "
+                    "ratio %.2f (goal <= 2.2)\n",
+                    small, large, large / small);
+    });
 }
