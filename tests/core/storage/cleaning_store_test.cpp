@@ -115,7 +115,7 @@ TEST_F(CleaningStoreTest, AFailureBeforeTheCommitRollsEverythingBack) {
 
 TEST_F(CleaningStoreTest, SuppressedReplacementChangesRowsAndRecordsNothing) {
     {
-        auto suppressed = repo.SuppressSyncStamping();
+        auto suppressed = repo.Changes().SuppressSyncStamping();
         Set({A, B});
     }
     EXPECT_EQ(store.GetCleaningAssignmentsInRange(kWeek, kWeek).size(), 2u);

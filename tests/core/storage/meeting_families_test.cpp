@@ -165,7 +165,7 @@ TEST_F(MeetingFamiliesTest, ASecondSaveQueuesOneEntryWithALaterClockValue) {
 
 TEST_F(MeetingFamiliesTest, SuppressedSavesAndDeletesChangeRowsAndWriteNoChangeRecords) {
     for (const StampedFamily& f : StampedFamilies()) {
-        auto suppressed = repo.SuppressSyncStamping();
+        auto suppressed = repo.Changes().SuppressSyncStamping();
         f.save(repo);
         EXPECT_EQ(Count(f.rows), 1) << f.name;
         if (f.remove) {
