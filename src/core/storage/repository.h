@@ -37,6 +37,11 @@
 #include "core/storage/migration.h"
 #include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
+#include "core/storage/public_witnessing_store.h"
+#include "core/storage/schedule_event_store.h"
+#include "core/storage/slot_template_store.h"
+#include "core/storage/swap_request_store.h"
+#include "core/storage/week_publish_state_store.h"
 #include "core/storage/people_store.h"
 #include "core/storage/row_writer.h"
 #include "core/storage/store_base.h"
@@ -63,6 +68,11 @@ class IRidedorudureRepository : public IFieldServiceScheduleStore,
 public:
     virtual ~IRidedorudureRepository() = default;
     // Store families:
+    virtual IScheduleEventStore& ScheduleEvents() = 0;
+    virtual ISlotTemplateStore& SlotTemplates() = 0;
+    virtual ISwapRequestStore& SwapRequests() = 0;
+    virtual IWeekPublishStateStore& WeekPublishStates() = 0;
+    virtual IPublicWitnessingStore& PublicWitnessing() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -273,6 +283,11 @@ public:
     void DeleteFieldServiceReport(const Guid& id, std::stop_token stop = {}) override;
 
     // ---- Store families that are classes of their own (one accessor each) ----
+    IScheduleEventStore& ScheduleEvents() override { return Family<ScheduleEventStore>(); }
+    ISlotTemplateStore& SlotTemplates() override { return Family<SlotTemplateStore>(); }
+    ISwapRequestStore& SwapRequests() override { return Family<SwapRequestStore>(); }
+    IWeekPublishStateStore& WeekPublishStates() override { return Family<WeekPublishStateStore>(); }
+    IPublicWitnessingStore& PublicWitnessing() override { return Family<PublicWitnessingStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
