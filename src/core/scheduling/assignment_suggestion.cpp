@@ -1,0 +1,69 @@
+#include "core/scheduling/assignment_suggestion.h"
+
+#include <algorithm>
+
+#include "core/common/errors.h"
+#include "core/scheduling/roster_slots.h"
+
+namespace tavrel::core::scheduling {
+
+using entities::Person;
+using entities::ScheduleEvent;
+
+bool DoubleBookingCheck::WouldDoubleBook(Date date, std::span<const Date> others) {
+    return std::any_of(others.begin(), others.end(), [&](Date d) { return AreInTheSameWeek(date, d); });
+}
+
+std::vector<Person> AssignmentSuggestionEngine::RankCandidates(std::span<const CandidateProfile> profiles) {
+    std::vector<const CandidateProfile*> order;
+    for (const CandidateProfile& p : profiles) order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const CandidateProfile* a, const CandidateProfile* b) {
+        if (a->ReportedUnavailable != b->ReportedUnavailable) return !a->ReportedUnavailable;
+        return a->LastServedOnThisDuty.value_or(Date::MinValue()) < b->LastServedOnThisDuty.value_or(Date::MinValue());
+    });
+    std::vector<Person> ranked;
+    ranked.reserve(order.size());
+    for (const CandidateProfile* p : order) ranked.push_back(*p->Person);
+    return ranked;
+}
+
+AssignmentSuggestionService::HistorySummary AssignmentSuggestionService::SummarizeAssignmentHistory(
+    std::span<const ScheduleEvent> events, const Guid& personId, const Guid& slotId, const Guid& dutyTypeId) {
+    HistorySummary summary;
+    for (const ScheduleEvent& e : events)
+        for (const auto& slot : e.Slots) {
+            if (slot.AssignedPersonId != personId || slot.Id == slotId) continue;
+            summary.Dates.push_back(e.Date);
+            if (slot.DutyTypeId == dutyTypeId && (!summary.LastServed || e.Date > *summary.LastServed))
+                summary.LastServed = e.Date;
+        }
+    return summary;
+}
+
+bool AssignmentSuggestionService::IsReportedUnavailable(const Guid& personId, Date date, std::stop_token stop) {
+    const auto entries = repository_.GetUnavailabilityForPerson(personId, stop);
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const auto& u) { return u.DateRangeStart <= date && u.DateRangeEnd >= date; });
+}
+
+std::vector<Person> AssignmentSuggestionService::SuggestCandidates(const ScheduleEvent& event, const Guid& slotId,
+                                                                   Date firstDay, Date lastDay,
+                                                                   std::stop_token stop) {
+    const entities::AssignmentSlot& slot = FindSlot(event, slotId);
+    const auto dutyType = repository_.FindDutyType(slot.DutyTypeId, stop);
+    if (!dutyType) throw InvalidOperationError(MissingDutyTypeMessage(slot.Id, slot.DutyTypeId));
+    const entities::EligibilityRule rule = dutyType->EligibilityRule.value_or(entities::EligibilityRule{});
+
+    const auto window = repository_.ScheduleEvents().GetScheduleEventsInRange(firstDay, lastDay, stop);
+    const auto people = repository_.GetAllPeople(stop);
+    std::vector<CandidateProfile> profiles;
+    for (const Person& person : people) {
+        if (person.Status != entities::PersonStatus::Active || !rule.IsEligible(person)) continue;
+        const HistorySummary history = SummarizeAssignmentHistory(window, person.Id, slot.Id, slot.DutyTypeId);
+        if (DoubleBookingCheck::WouldDoubleBook(event.Date, history.Dates)) continue;
+        profiles.push_back({&person, history.LastServed, IsReportedUnavailable(person.Id, event.Date, stop)});
+    }
+    return AssignmentSuggestionEngine::RankCandidates(profiles);
+}
+
+}  // namespace tavrel::core::scheduling
