@@ -43,7 +43,7 @@ AssignmentSuggestionService::HistorySummary AssignmentSuggestionService::Summari
 bool AssignmentSuggestionService::IsReportedUnavailable(const Guid& personId, Date date, std::stop_token stop) {
     const auto entries = repository_.GetUnavailabilityForPerson(personId, stop);
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const auto& u) { return u.DateRangeStart <= date && u.DateRangeEnd >= date; });
+                       [&](const auto& u) { return u.Covers(date); });
 }
 
 std::vector<Person> AssignmentSuggestionService::SuggestCandidates(const ScheduleEvent& event, const Guid& slotId,
