@@ -154,7 +154,8 @@ std::string AssignmentConfirmations::KeyHelyiSzukseglet(Date date, const Guid& i
 
 std::pair<Date, Optional<ScheduleModule>> AssignmentConfirmations::AreaForKey(
     const Text& key, std::span<const entities::DutyType> dutyTypes) {
-    const std::vector<std::string_view> fields = Fields(key.value_or(std::string()));
+    const std::string text = key.value_or(std::string());
+    const std::vector<std::string_view> fields = Fields(text);
     Date date;
     if (fields.size() >= 3)
         if (auto parsed = storage::TryParseDate(fields[2])) date = *parsed;
