@@ -1,6 +1,7 @@
 #include "core/scheduling/assignment_suggestion.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/common/errors.h"
 #include "core/scheduling/roster_slots.h"
@@ -27,16 +28,25 @@ std::vector<Person> AssignmentSuggestionEngine::RankCandidates(std::span<const C
     return ranked;
 }
 
+namespace {
+
+// One slot of the window in a person's summary; the slot being filled does not count.
+void Count(AssignmentSuggestionService::HistorySummary& summary, const ScheduleEvent& e,
+           const entities::AssignmentSlot& slot, const Guid& slotId, const Guid& dutyTypeId) {
+    if (slot.Id == slotId) return;
+    summary.Dates.push_back(e.Date);
+    if (slot.DutyTypeId == dutyTypeId && (!summary.LastServed || e.Date > *summary.LastServed))
+        summary.LastServed = e.Date;
+}
+
+}  // namespace
+
 AssignmentSuggestionService::HistorySummary AssignmentSuggestionService::SummarizeAssignmentHistory(
     std::span<const ScheduleEvent> events, const Guid& personId, const Guid& slotId, const Guid& dutyTypeId) {
     HistorySummary summary;
     for (const ScheduleEvent& e : events)
-        for (const auto& slot : e.Slots) {
-            if (slot.AssignedPersonId != personId || slot.Id == slotId) continue;
-            summary.Dates.push_back(e.Date);
-            if (slot.DutyTypeId == dutyTypeId && (!summary.LastServed || e.Date > *summary.LastServed))
-                summary.LastServed = e.Date;
-        }
+        for (const auto& slot : e.Slots)
+            if (slot.AssignedPersonId == personId) Count(summary, e, slot, slotId, dutyTypeId);
     return summary;
 }
 
@@ -56,10 +66,18 @@ std::vector<Person> AssignmentSuggestionService::SuggestCandidates(const Schedul
 
     const auto window = repository_.ScheduleEvents().GetScheduleEventsInRange(firstDay, lastDay, stop);
     const auto people = repository_.GetAllPeople(stop);
+    // Every person's summary in one pass over the window, as SummarizeAssignmentHistory gives it.
+    std::unordered_map<Guid, HistorySummary> histories;
+    for (const ScheduleEvent& e : window)
+        for (const auto& s : e.Slots)
+            if (s.AssignedPersonId) Count(histories[*s.AssignedPersonId], e, s, slot.Id, slot.DutyTypeId);
+    const HistorySummary none;
+
     std::vector<CandidateProfile> profiles;
     for (const Person& person : people) {
         if (person.Status != entities::PersonStatus::Active || !rule.IsEligible(person)) continue;
-        const HistorySummary history = SummarizeAssignmentHistory(window, person.Id, slot.Id, slot.DutyTypeId);
+        const auto found = histories.find(person.Id);
+        const HistorySummary& history = found == histories.end() ? none : found->second;
         if (DoubleBookingCheck::WouldDoubleBook(event.Date, history.Dates)) continue;
         profiles.push_back({&person, history.LastServed, IsReportedUnavailable(person.Id, event.Date, stop)});
     }
