@@ -34,17 +34,19 @@
 #include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
+#include "core/storage/midweek_meeting_store.h"
 #include "core/storage/migration.h"
+#include "core/storage/notifications_store.h"
+#include "core/storage/people_store.h"
 #include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/public_witnessing_store.h"
+#include "core/storage/row_writer.h"
 #include "core/storage/schedule_event_store.h"
 #include "core/storage/slot_template_store.h"
+#include "core/storage/store_base.h"
 #include "core/storage/swap_request_store.h"
 #include "core/storage/week_publish_state_store.h"
-#include "core/storage/people_store.h"
-#include "core/storage/row_writer.h"
-#include "core/storage/store_base.h"
 #include "core/sync/change_keys.h"
 #include "core/sync/hlc_clock.h"
 #include "core/sync/sync_json.h"
@@ -68,6 +70,8 @@ class IRidedorudureRepository : public IFieldServiceScheduleStore,
 public:
     virtual ~IRidedorudureRepository() = default;
     // Store families:
+    virtual INotificationsStore& Notifications() = 0;
+    virtual IMidweekMeetingStore& MidweekMeetings() = 0;
     virtual IScheduleEventStore& ScheduleEvents() = 0;
     virtual ISlotTemplateStore& SlotTemplates() = 0;
     virtual ISwapRequestStore& SwapRequests() = 0;
@@ -283,6 +287,8 @@ public:
     void DeleteFieldServiceReport(const Guid& id, std::stop_token stop = {}) override;
 
     // ---- Store families that are classes of their own (one accessor each) ----
+    INotificationsStore& Notifications() override { return Family<NotificationsStore>(); }
+    IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
     IScheduleEventStore& ScheduleEvents() override { return Family<ScheduleEventStore>(); }
     ISlotTemplateStore& SlotTemplates() override { return Family<SlotTemplateStore>(); }
     ISwapRequestStore& SwapRequests() override { return Family<SwapRequestStore>(); }

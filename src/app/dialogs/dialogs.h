@@ -1,0 +1,64 @@
+#pragma once
+// Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests queue
+// the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded instead
+// of showing a window.
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+class QWidget;
+
+namespace tavrel::app::dialogs {
+
+enum class DialogKind { Message, Confirm, SaveFile, OpenFile };
+
+struct DialogRequest {
+    DialogKind Kind;
+    QString Title;
+    QString Text;  // the message, or the suggested file name
+};
+
+struct DialogAnswer {
+    bool Accept = true;  // confirm: accepted; file dialogs: a file was chosen
+    QString Path;        // file dialogs: the chosen path
+};
+
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text) = 0;
+    // True when the user takes the accept button.
+    virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
+                         const QString& cancelText) = 0;
+    // The chosen path, or the empty text on cancel.
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
+                                 const QString& filter) = 0;
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+};
+
+class Dialogs final : public IDialogs {
+public:
+    static Dialogs& Instance();
+
+    void ShowMessage(QWidget* parent, const QString& title, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
+                 const QString& cancelText) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
+                         const QString& filter) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
+
+    // Test hook: the next dialog answers this at once, without a window.
+    void SetNextAnswer(DialogAnswer answer);
+    // The requests that queued answers served, oldest first; cleared with the queue.
+    const std::vector<DialogRequest>& Answered() const { return answered_; }
+    void ClearAnswers();
+
+private:
+    bool TakeAnswer(DialogRequest request, DialogAnswer& out);
+    std::deque<DialogAnswer> next_;
+    std::vector<DialogRequest> answered_;
+};
+
+}  // namespace tavrel::app::dialogs

@@ -1,0 +1,69 @@
+#include "app/dialogs/group_picker.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace tavrel::app::dialogs {
+
+GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>& groups,
+                                 const std::vector<Guid>& preselected, QWidget* parent)
+    : AnswerOnceDialog(parent) {
+    setWindowTitle(kTitle);
+    auto* hint = new QLabel(kHint, this);
+    hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    hint->setContentsMargins(18, 12, 18, 12);
+    Frame()->addWidget(hint);
+
+    list_ = new QListWidget(this);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    for (const auto& group : groups) {
+        auto* item = new QListWidgetItem(QString::fromStdString(group.Name.value_or(std::string())), list_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        bool checked = std::find(preselected.begin(), preselected.end(), group.Id) != preselected.end();
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        item->setSizeHint(QSize(0, 38));
+        ids_.push_back(group.Id);
+    }
+    Frame()->addWidget(list_, 1);
+
+    QHBoxLayout* buttons = AddButtonRow();
+    cancel_ = AddButton(buttons, kCancelText, false);
+    done_ = AddButton(buttons, kDoneText, true);
+    connect(cancel_, &QPushButton::clicked, this, [this] { Complete(std::nullopt); });
+    connect(done_, &QPushButton::clicked, this, [this] {
+        std::vector<Guid> chosen;
+        for (int i = 0; i < list_->count(); ++i)
+            if (list_->item(i)->checkState() == Qt::Checked) chosen.push_back(ids_[static_cast<std::size_t>(i)]);
+        Complete(std::move(chosen));
+    });
+    resize(420, 480);
+}
+
+void GroupPickerPage::Complete(std::optional<std::vector<Guid>> ids) {
+    if (!BeginAnswer()) return;
+    result_ = std::move(ids);
+    QDialog::done(result_ ? QDialog::Accepted : QDialog::Rejected);
+}
+
+std::optional<std::vector<Guid>> GroupPickerPage::ShowModal() {
+    exec();
+    return result_;
+}
+
+void GroupPickerPage::Show(std::function<void(std::optional<std::vector<Guid>>)> done) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QDialog::finished, this, [this, done = std::move(done), called = false]() mutable {
+        if (std::exchange(called, true)) return;
+        done(result_);
+    });
+    open();
+}
+
+}  // namespace tavrel::app::dialogs

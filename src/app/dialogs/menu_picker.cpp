@@ -1,0 +1,95 @@
+#include "app/dialogs/menu_picker.h"
+
+#include <QActionGroup>
+#include <QFontMetricsF>
+#include <QMenu>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrel::app::dialogs {
+
+namespace {
+constexpr double kDefaultFontSize = 15;
+}
+
+MenuPicker::MenuPicker(QWidget* parent) : QPushButton(parent), menu_(new QMenu(this)) {
+    setMenu(menu_);
+    Rebuild();
+}
+
+void MenuPicker::SetItems(const QStringList& items) {
+    items_ = items;
+    selected_ = -1;
+    Rebuild();
+}
+
+void MenuPicker::SetSelectedIndex(int index) {
+    if (index == selected_) return;
+    selected_ = index;
+    Rebuild();
+    Q_EMIT SelectedIndexChanged(selected_);
+}
+
+void MenuPicker::SetTitle(const QString& title) {
+    title_ = title;
+    Rebuild();
+}
+
+void MenuPicker::SetTextColor(const QColor& color) {
+    textColor_ = color;
+    Rebuild();
+}
+
+void MenuPicker::SetFontSize(double size) {
+    fontSize_ = size;
+    Rebuild();
+}
+
+void MenuPicker::SetWidthRequest(int width) {
+    widthRequest_ = width;
+    Rebuild();
+}
+
+void MenuPicker::SetHeightRequest(int height) {
+    heightRequest_ = height;
+    Rebuild();
+}
+
+QString MenuPicker::CurrentTitle() const { return HasSelection() ? items_[selected_] : title_; }
+
+void MenuPicker::Rebuild() {
+    menu_->clear();
+    auto* group = new QActionGroup(menu_);
+    group->setExclusive(true);
+    for (int i = 0; i < items_.size(); ++i) {
+        QAction* action = menu_->addAction(items_[i]);
+        action->setCheckable(true);
+        action->setChecked(i == selected_);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] { Choose(i); });
+    }
+    setText(CurrentTitle());
+    QString sheet = QStringLiteral("text-align:left;");
+    if (textColor_.isValid()) sheet += QStringLiteral("color:%1;").arg(textColor_.name(QColor::HexArgb));
+    if (fontSize_ > 0) sheet += QStringLiteral("font-size:%1px;").arg(fontSize_);
+    setStyleSheet(QStringLiteral("MenuPicker{%1} MenuPicker::menu-indicator{image:none;}").arg(sheet));
+    updateGeometry();
+}
+
+void MenuPicker::Choose(int index) {
+    if (index == selected_) return;
+    SetSelectedIndex(index);
+}
+
+QSize MenuPicker::sizeHint() const {
+    QFont f = font();
+    f.setPixelSize(static_cast<int>(std::lround(fontSize_ > 0 ? fontSize_ : kDefaultFontSize)));
+    QFontMetricsF metrics(f);
+    double width = metrics.horizontalAdvance(CurrentTitle()) + 54;
+    if (widthRequest_ > 0) width = std::max(width, static_cast<double>(widthRequest_));
+    double height = heightRequest_ > 0 ? heightRequest_ : std::max(metrics.height() + 14, 34.0);
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+}  // namespace tavrel::app::dialogs

@@ -1,0 +1,54 @@
+#pragma once
+// A button that opens a pull-down menu of its items; the selected item carries a check mark and is the
+// button's text (the title while nothing is selected). Every setter rebuilds the menu; choosing an item other
+// than the selected one selects it and emits SelectedIndexChanged.
+#include <QColor>
+#include <QPushButton>
+#include <QStringList>
+
+class QMenu;
+
+namespace tavrel::app::dialogs {
+
+class MenuPicker final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit MenuPicker(QWidget* parent = nullptr);
+
+    void SetItems(const QStringList& items);  // selects nothing
+    const QStringList& Items() const { return items_; }
+    // Out of range (-1 included) counts as no selection.
+    void SetSelectedIndex(int index);
+    int SelectedIndex() const { return selected_; }
+    void SetTitle(const QString& title);
+    void SetTextColor(const QColor& color);
+    // 0 or less: the default font, measured at 15.
+    void SetFontSize(double size);
+    void SetWidthRequest(int width);
+    void SetHeightRequest(int height);
+
+    // The text the button shows.
+    QString CurrentTitle() const;
+    QMenu* Menu() const { return menu_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void SelectedIndexChanged(int index);
+
+private:
+    bool HasSelection() const { return selected_ >= 0 && selected_ < items_.size(); }
+    void Rebuild();
+    void Choose(int index);
+
+    QMenu* menu_;
+    QStringList items_;
+    int selected_ = -1;
+    QString title_;
+    QColor textColor_;
+    double fontSize_ = 0;
+    int widthRequest_ = -1;
+    int heightRequest_ = -1;
+};
+
+}  // namespace tavrel::app::dialogs

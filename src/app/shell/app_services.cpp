@@ -1,0 +1,21 @@
+#include "app/shell/app_services.h"
+
+#include <QStandardPaths>
+
+namespace tavrel::app {
+
+std::filesystem::path AppServices::DefaultDatabasePath() {
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()) /
+           std::string(FieldServiceRepositoryProvider::kDatabaseFileName);
+}
+
+AppServices::AppServices(AppServicesOptions options)
+    : preferences_(std::make_unique<SettingsAppPreferences>()),
+      keyStore_(options.KeyStore ? std::move(options.KeyStore)
+                                 : std::make_unique<SecureStorageKeyStore>(*preferences_)),
+      provider_(std::make_unique<FieldServiceRepositoryProvider>(
+          *keyStore_, options.DatabasePath.empty() ? DefaultDatabasePath() : options.DatabasePath)),
+      settings_(std::make_unique<AppSettings>(*preferences_)),
+      updates_(std::make_unique<UpdateChecker>(*preferences_)) {}
+
+}  // namespace tavrel::app

@@ -1,0 +1,42 @@
+#pragma once
+// The composition root: the single-instance services, made in order and kept for the life of the process.
+// Pages take what they need from it in their factory (see app_shell.h).
+#include <filesystem>
+#include <memory>
+
+#include "app/dialogs/dialogs.h"
+#include "app/shell/app_preferences.h"
+#include "app/shell/repository_provider.h"
+#include "app/shell/secure_key_store.h"
+#include "app/shell/update_checker.h"
+
+namespace tavrel::app {
+
+struct AppServicesOptions {
+    std::filesystem::path DatabasePath;              // empty: the app data folder's database
+    std::unique_ptr<ISecureKeyStore> KeyStore;       // null: the Secret Service
+};
+
+class AppServices {
+public:
+    explicit AppServices(AppServicesOptions options = {});
+
+    // The database file in the app data folder.
+    static std::filesystem::path DefaultDatabasePath();
+
+    core::storage::IAppPreferences& Preferences() { return *preferences_; }
+    ISecureKeyStore& KeyStore() { return *keyStore_; }
+    FieldServiceRepositoryProvider& Provider() { return *provider_; }
+    AppSettings& Settings() { return *settings_; }
+    UpdateChecker& Updates() { return *updates_; }
+    dialogs::IDialogs& Dialogs() { return dialogs::Dialogs::Instance(); }
+
+private:
+    std::unique_ptr<core::storage::IAppPreferences> preferences_;
+    std::unique_ptr<ISecureKeyStore> keyStore_;
+    std::unique_ptr<FieldServiceRepositoryProvider> provider_;
+    std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<UpdateChecker> updates_;
+};
+
+}  // namespace tavrel::app

@@ -1,0 +1,101 @@
+#include "app/shell/app_shell.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/shell/app_services.h"
+#include "app/shell/application.h"
+#include "app/shell/crash_log.h"
+
+namespace tavrel::app {
+
+namespace {
+
+QString TitleOf(int index) {
+    std::string_view t = kMainPageTitles[static_cast<std::size_t>(index)];
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+// A page whose issue has not landed: its title and nothing else.
+QWidget* TitleOnlyPage(const QString& title) {
+    auto* page = new QWidget;
+    page->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(title, page);
+    label->setObjectName(QStringLiteral("pageTitle"));
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setBold(true);
+    label->setFont(font);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return page;
+}
+
+}  // namespace
+
+std::array<PageFactory, kMainPageCount> PageFactories() {
+    return {
+        nullptr,  // Schedule
+        nullptr,  // Meeting Times
+        nullptr,  // People
+        nullptr,  // Groups
+        nullptr,  // Unavailability
+        nullptr,  // Circuit Overseer
+        nullptr,  // Print
+        nullptr,  // Backup
+    };
+}
+
+AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount> factories, QWidget* parent)
+    : QMainWindow(parent), services_(services), factories_(std::move(factories)) {
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    sidebar_ = new QListWidget(central);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setFixedWidth(kSidebarWidth);
+    sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
+
+    stack_ = new QStackedWidget(central);
+    stack_->setObjectName(QStringLiteral("pages"));
+    layout->addWidget(sidebar_);
+    layout->addWidget(stack_, 1);
+    setCentralWidget(central);
+
+    connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) { Select(row); });
+    sidebar_->setCurrentRow(0);
+}
+
+void AppShell::Select(int index) {
+    if (index < 0 || index >= kMainPageCount) return;
+    auto slot = static_cast<std::size_t>(index);
+    if (!pages_[slot]) {
+        QWidget* page = nullptr;
+        try {
+            page = factories_[slot] ? factories_[slot](services_) : nullptr;
+        } catch (...) {
+            ReportFailure(std::current_exception(), CrashLog::kEventLabel, this);
+            return;
+        }
+        if (!page) page = TitleOnlyPage(TitleOf(index));
+        pages_[slot] = page;
+        stack_->addWidget(page);
+    }
+    stack_->setCurrentWidget(pages_[slot]);
+}
+
+QWidget* AppShell::CurrentPage() const { return stack_->currentWidget(); }
+
+void AppShell::ShowPage(MainPage page) { sidebar_->setCurrentRow(static_cast<int>(page)); }
+
+}  // namespace tavrel::app

@@ -1,0 +1,56 @@
+#pragma once
+// The one window: a sidebar locked open (230 wide) with the eight main pages, and the page area. A page is
+// made the first time its item is selected and kept while the window lives.
+//
+// Plugging a page in takes one line in app_shell.cpp, in PageFactories(): replace the page's `nullptr` by
+//     [](AppServices& s) -> QWidget* { return new SchedulePage(s.Provider()); },
+// An item whose factory is still null shows its title and nothing else.
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+class QListWidget;
+class QStackedWidget;
+
+namespace tavrel::app {
+
+class AppServices;
+
+enum class MainPage { Schedule, MeetingTimes, People, Groups, Unavailability, CircuitOverseer, Print, Backup };
+inline constexpr int kMainPageCount = 8;
+
+// The sidebar titles, in order; each page sets the same text as its own title.
+inline constexpr std::array<std::string_view, kMainPageCount> kMainPageTitles = {
+    "Schedule", "Meeting Times", "People", "Groups", "Unavailability", "Circuit Overseer", "Print", "Backup"};
+
+using PageFactory = std::function<QWidget*(AppServices&)>;
+// The factory of each main page, in sidebar order.
+std::array<PageFactory, kMainPageCount> PageFactories();
+
+class AppShell final : public QMainWindow {
+public:
+    static constexpr int kSidebarWidth = 230;
+    static constexpr int kMinimumWidth = 1100;
+    static constexpr int kMinimumHeight = 640;
+
+    explicit AppShell(AppServices& services, std::array<PageFactory, kMainPageCount> factories = PageFactories(),
+                      QWidget* parent = nullptr);
+
+    QListWidget* Sidebar() const { return sidebar_; }
+    // The page of the item, or null while it has not been shown.
+    QWidget* PageAt(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+    QWidget* CurrentPage() const;
+    void ShowPage(MainPage page);
+
+private:
+    void Select(int index);
+    AppServices& services_;
+    std::array<PageFactory, kMainPageCount> factories_;
+    std::array<QWidget*, kMainPageCount> pages_{};
+    QListWidget* sidebar_;
+    QStackedWidget* stack_;
+};
+
+}  // namespace tavrel::app

@@ -1,0 +1,47 @@
+#include "app/shell/application.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "app/dialogs/dialogs.h"
+#include "app/shell/crash_log.h"
+
+namespace tavrel::app {
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {
+    setOrganizationName(QString::fromLatin1(kOrganization));
+    setApplicationName(QString::fromLatin1(kApplicationName));
+    setApplicationDisplayName(QString::fromLatin1(kDisplayName));
+    setApplicationVersion(QStringLiteral(TAVREL_VERSION));
+    // The database and the crash log's fallback live here.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+bool App::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportFailure(std::current_exception(), CrashLog::kEventLabel);
+        return false;
+    }
+}
+
+void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* parent) noexcept {
+    if (!failure) return;
+    CrashLog::TryLogCrash(failure, label);
+    try {
+        std::string text;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            text = e.what();
+        } catch (...) {
+            text = "An unknown failure occurred.";
+        }
+        dialogs::Dialogs::Instance().ShowMessage(parent, QString::fromLatin1(App::kDisplayName),
+                                                 QString::fromStdString(text));
+    } catch (...) {
+    }
+}
+
+}  // namespace tavrel::app

@@ -1,0 +1,23 @@
+#pragma once
+// The application object. No exception escapes an event handler: notify() catches it, logs it to the crash
+// log and shows it as plain text.
+#include <QApplication>
+
+#include <exception>
+
+namespace tavrel::app {
+
+class App final : public QApplication {
+public:
+    static constexpr const char* kDisplayName = "Tavrel";
+    static constexpr const char* kOrganization = "Tavrel";
+    static constexpr const char* kApplicationName = "tavrel";
+
+    App(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Logs the failure with the label and shows its text in a message box (through the dialogs interface).
+void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* parent = nullptr) noexcept;
+
+}  // namespace tavrel::app

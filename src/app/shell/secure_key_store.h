@@ -1,0 +1,52 @@
+#pragma once
+// The database key's home: the desktop's Secret Service, reached through QtKeychain. Values are kept as
+// base64 text under a name. There is no insecure fallback and no file fallback: without a Secret Service
+// every operation fails.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/storage/app_preferences.h"
+
+namespace tavrel::app {
+
+class ISecureKeyStore {
+public:
+    virtual ~ISecureKeyStore() = default;
+    // Replaces any earlier value; InvalidOperationError when the secure storage fails.
+    virtual void Store(std::string_view name, std::span<const std::uint8_t> value, std::stop_token stop = {}) = 0;
+    // nullopt when nothing (or an empty text) is stored. A failure of the secure storage is an
+    // InvalidOperationError, never taken for a missing value; a stored text that is not base64 is a
+    // FormatError.
+    virtual std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view name, std::stop_token stop = {}) = 0;
+    // Removing a name that holds nothing succeeds; InvalidOperationError when the secure storage fails.
+    virtual void Remove(std::string_view name, std::stop_token stop = {}) = 0;
+};
+
+class SecureStorageKeyStore final : public ISecureKeyStore {
+public:
+    // The service name under which the entries are kept.
+    static constexpr std::string_view kService = "org.tavrel.Tavrel";
+    // Earlier installations kept a copy in the preferences under this prefix and the name; it is moved over
+    // on the first read and removed.
+    static constexpr std::string_view kLegacyPreferencePrefix = "SecureKey.";
+
+    explicit SecureStorageKeyStore(core::storage::IAppPreferences& preferences) : preferences_(preferences) {}
+
+    void Store(std::string_view name, std::span<const std::uint8_t> value, std::stop_token stop = {}) override;
+    std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view name, std::stop_token stop = {}) override;
+    void Remove(std::string_view name, std::stop_token stop = {}) override;
+
+    // Whether a Secret Service answers (or can be started) on the session bus.
+    static bool ServiceAvailable();
+
+private:
+    void StoreText(std::string_view name, const std::string& text);
+    core::storage::IAppPreferences& preferences_;
+};
+
+}  // namespace tavrel::app

@@ -1,0 +1,36 @@
+#include "app/shell/start_up.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+
+#include "app/shell/application.h"
+#include "app/shell/crash_log.h"
+
+namespace tavrel::app {
+
+RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
+    RunningApp running;
+    running.Services = std::make_unique<AppServices>(std::move(options));
+    CrashLog::InstallProcessHook();
+    running.Window = std::make_unique<AppShell>(*running.Services);
+    if (checkUpdates) {
+        QPointer<QWidget> window = running.Window.get();
+        AppServices* services = running.Services.get();
+        running.Updates = std::make_unique<UpdateLoop>(services->Updates(), [window, services](const UpdateInfo& info) {
+            if (!window) return;
+            ShowUpdatePrompt(window, info, services->Dialogs(), [](const QUrl& url) { QDesktopServices::openUrl(url); });
+        });
+    }
+    return running;
+}
+
+int RunApplication(int argc, char** argv) {
+    App app(argc, argv);
+    RunningApp running = StartUp({}, true);
+    running.Window->show();
+    int code = App::exec();
+    running.Updates.reset();
+    return code;
+}
+
+}  // namespace tavrel::app

@@ -1,0 +1,23 @@
+#pragma once
+// Start-up: the services, the process crash hook, the window and the background update check.
+#include <memory>
+
+#include "app/shell/app_services.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/update_checker.h"
+
+namespace tavrel::app {
+
+struct RunningApp {
+    std::unique_ptr<AppServices> Services;
+    std::unique_ptr<AppShell> Window;
+    std::unique_ptr<UpdateLoop> Updates;
+};
+
+// Needs the App object. The update loop runs only when `checkUpdates` is set.
+RunningApp StartUp(AppServicesOptions options, bool checkUpdates);
+
+// The process entry's work: the App, StartUp, the main loop.
+int RunApplication(int argc, char** argv);
+
+}  // namespace tavrel::app

@@ -1,0 +1,21 @@
+#pragma once
+// Small texts kept across runs by key (the application serves it over its settings store).
+#include <string>
+#include <string_view>
+
+#include "core/common/types.h"
+
+namespace tavrel::core::storage {
+
+class IAppPreferences {
+public:
+    virtual ~IAppPreferences() = default;
+    // The text stored under the key, or the default when the key has none.
+    virtual Text Get(std::string_view key, const Text& defaultValue) const = 0;
+    // Stores the text under the key, replacing an earlier one.
+    virtual void Set(std::string_view key, std::string_view value) = 0;
+    // Removes the key's value.
+    virtual void Remove(std::string_view key) = 0;
+};
+
+}  // namespace tavrel::core::storage

@@ -1,0 +1,73 @@
+#include "core/updates/update_feed.h"
+
+#include <gtest/gtest.h>
+
+#include "core/common/errors.h"
+
+namespace tavrel::core::updates {
+namespace {
+
+TEST(UpdateFeed, ComparesVersionsComponentByComponent) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"2.0", "1.9.9", 1},          {"1.2", "1.2.0", -1},       {"1.2.0", "1.2.0.0", -1},
+        {"5", "0.0", 0},              {"5", "0.1", -1},            {"1.4.2-beta", "1.4.2", 0},
+        {"  1.10 ", "1.9", 1},        {"v1.2", "0.0", 0},          {"1..2", "0.0", 0},
+        {"1.2.", "0.0", 0},           {"1.2.3.4.5", "0.0", 0},     {"2147483648.1", "0.0", 0},
+        {"2147483647.1", "1.0", 1},   {"", "0.0", 0},              {"1.3.0", "1.3.0", 0},
+    };
+    for (const auto& c : cases) {
+        int r = CompareVersions(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(UpdateFeed, RunningVersionIsCutAtBuildMetadata) {
+    EXPECT_EQ(CurrentVersionString("1.3.0+abc123", "9.9"), "1.3.0");
+    EXPECT_EQ(CurrentVersionString(" +abc", "0.1.0"), "0.1.0");
+    EXPECT_EQ(CurrentVersionString("", "0.1.0"), "0.1.0");
+}
+
+TEST(UpdateFeed, ReadsMembersWithTheirAlternatives) {
+    auto info = ReadUpdateFeed(R"({"version":"2.0","url":"https://x.example/d","notes":"Fixes"})", "1.9.9");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(*info, (UpdateInfo{true, "2.0", "1.9.9", "https://x.example/d", "Fixes"}));
+
+    auto alt = ReadUpdateFeed(R"({"version":7,"latestVersion":"1.2","downloadUrl":"https://a/b","extra":[1]})",
+                              "1.2.0");
+    ASSERT_TRUE(alt);
+    EXPECT_EQ(*alt, (UpdateInfo{false, "1.2", "1.2.0", "https://a/b", std::nullopt}));
+
+    // A blank first member ends the read; the alternative is not consulted.
+    EXPECT_FALSE(ReadUpdateFeed(R"({"version":"  ","latestVersion":"3.0"})", "1.0"));
+    EXPECT_FALSE(ReadUpdateFeed(R"({"url":"https://a/b"})", "1.0"));
+}
+
+TEST(UpdateFeed, RejectsWhatIsNotAStrictJsonObject) {
+    for (const char* body : {"[]", "\"2.0\"", "{\"version\":\"2.0\",}", "{\"version\":\"2.0\"} x", "", "{/*c*/}"}) {
+        EXPECT_THROW(ReadUpdateFeed(body, "1.0"), FormatError) << body;
+    }
+}
+
+TEST(UpdateFeed, AddsTheCacheBusterAfterAnyQuery) {
+    EXPECT_EQ(CacheBustingUrl("https://h/feed.json", 42), "https://h/feed.json?t=42");
+    EXPECT_EQ(CacheBustingUrl("https://h/feed?channel=x", 42), "https://h/feed?channel=x&t=42");
+    EXPECT_EQ(TicksOf(std::chrono::system_clock::time_point{}), 621355968000000000);
+}
+
+TEST(UpdateFeed, ThrottleHoldsForTwentyHoursAndForAFutureLastCheck) {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    EXPECT_TRUE(ThrottleAllows(now, std::nullopt));
+    EXPECT_FALSE(ThrottleAllows(now, now - minutes(5)));
+    EXPECT_FALSE(ThrottleAllows(now, now - hours(19)));
+    EXPECT_TRUE(ThrottleAllows(now, now - hours(20)));
+    EXPECT_FALSE(ThrottleAllows(now, now + hours(1)));
+}
+
+}  // namespace
+}  // namespace tavrel::core::updates
