@@ -55,7 +55,7 @@ std::vector<std::string_view> Fields(std::string_view key) {
 }
 
 // Holds or releases each request in store order; only requests that change are saved.
-void Switch(IConfirmationStore& store, const std::vector<Notification>& requests, bool active, const Guid& actorId,
+void Switch(storage::IRidedorudureRepository& repository, const std::vector<Notification>& requests, bool active, const Guid& actorId,
             std::stop_token stop) {
     for (Notification n : requests) {
         if (n.RequiresResponse == active) continue;
@@ -63,7 +63,7 @@ void Switch(IConfirmationStore& store, const std::vector<Notification>& requests
         n.RequiresResponse = active;
         n.UpdatedAt = SystemClock().UtcNow();
         n.UpdatedBy = actorId;
-        store.SaveNotification(n, stop);
+        repository.Notifications().SaveNotification(n, stop);
     }
 }
 
@@ -82,9 +82,9 @@ AssignmentConfirmations& AssignmentConfirmations::Empty() {
     return empty;
 }
 
-AssignmentConfirmations AssignmentConfirmations::Load(IConfirmationStore& store, const Text& keyPrefix,
+AssignmentConfirmations AssignmentConfirmations::Load(storage::IRidedorudureRepository& repository, const Text& keyPrefix,
                                                       std::stop_token stop) {
-    return AssignmentConfirmations(store.GetAssignmentNotifications(keyPrefix, stop));
+    return AssignmentConfirmations(repository.Notifications().GetAssignmentNotifications(keyPrefix, stop));
 }
 
 ConfirmState AssignmentConfirmations::Status(std::string_view key, const Guid& personId) const {
@@ -170,19 +170,19 @@ std::pair<Date, Optional<ScheduleModule>> AssignmentConfirmations::AreaForKey(
     return {week, entities::WeekPublishState::TaskAreaForDuty(std::string())};
 }
 
-void AssignmentConfirmations::SetAssignment(IConfirmationStore& store, std::string_view key, const Guid& personId,
+void AssignmentConfirmations::SetAssignment(storage::IRidedorudureRepository& repository, std::string_view key, const Guid& personId,
                                             const Text& label, const Optional<Date>& date, const Guid& actorId,
                                             bool active, std::stop_token stop) {
     bool personHasOne = false;
-    for (const Notification& n : store.GetAssignmentNotifications(std::string(key), stop)) {
+    for (const Notification& n : repository.Notifications().GetAssignmentNotifications(std::string(key), stop)) {
         if (n.Link != key) continue;
         if (personId.IsEmpty() || n.RecipientPersonId != personId)
-            store.DeleteNotification(n.Id, stop);
+            repository.Notifications().DeleteNotification(n.Id, stop);
         else
             personHasOne = true;
     }
     if (personId.IsEmpty() || personHasOne) return;
-    const auto profile = store.GetRidedorudureProfile(stop);
+    const auto profile = repository.GetRidedorudureProfile(stop);
     if (!profile || !profile->RequireAssignmentConfirmations) return;
 
     const Instant now = SystemClock().UtcNow();
@@ -203,46 +203,46 @@ void AssignmentConfirmations::SetAssignment(IConfirmationStore& store, std::stri
     n.UpdatedAt = now;
     n.CreatedBy = actorId;
     n.UpdatedBy = actorId;
-    store.SaveNotification(n, stop);
+    repository.Notifications().SaveNotification(n, stop);
 }
 
-void AssignmentConfirmations::ClearAllPending(IConfirmationStore& store, std::stop_token stop) {
-    for (const Notification& n : store.GetAssignmentNotifications(std::nullopt, stop))
-        if (n.Kind == NotificationKind::AssignmentConfirmation && !n.ResponseChoice) store.DeleteNotification(n.Id, stop);
+void AssignmentConfirmations::ClearAllPending(storage::IRidedorudureRepository& repository, std::stop_token stop) {
+    for (const Notification& n : repository.Notifications().GetAssignmentNotifications(std::nullopt, stop))
+        if (n.Kind == NotificationKind::AssignmentConfirmation && !n.ResponseChoice) repository.Notifications().DeleteNotification(n.Id, stop);
 }
 
-void AssignmentConfirmations::SetModuleActive(IConfirmationStore& store, Date weekStart, ScheduleModule module,
+void AssignmentConfirmations::SetModuleActive(storage::IRidedorudureRepository& repository, Date weekStart, ScheduleModule module,
                                               std::span<const entities::DutyType> dutyTypes, bool active,
                                               const Guid& actorId, std::stop_token stop) {
     std::vector<Notification> selected;
-    for (Notification& n : store.GetAssignmentNotifications(std::nullopt, stop)) {
+    for (Notification& n : repository.Notifications().GetAssignmentNotifications(std::nullopt, stop)) {
         if (!n.Link || n.Link->empty()) continue;
         // The week start is compared as given: only a Monday can match.
         const auto [week, area] = AreaForKey(n.Link, dutyTypes);
         if (area && *area == module && week == weekStart) selected.push_back(std::move(n));
     }
-    Switch(store, selected, active, actorId, stop);
+    Switch(repository, selected, active, actorId, stop);
 }
 
-void AssignmentConfirmations::HoldForModule(IConfirmationStore& store, Date weekStart, ScheduleModule module,
+void AssignmentConfirmations::HoldForModule(storage::IRidedorudureRepository& repository, Date weekStart, ScheduleModule module,
                                             std::span<const entities::DutyType> dutyTypes, const Guid& actorId,
                                             std::stop_token stop) {
-    SetModuleActive(store, weekStart, module, dutyTypes, false, actorId, stop);
+    SetModuleActive(repository, weekStart, module, dutyTypes, false, actorId, stop);
 }
 
-void AssignmentConfirmations::ReleaseForModule(IConfirmationStore& store, Date weekStart, ScheduleModule module,
+void AssignmentConfirmations::ReleaseForModule(storage::IRidedorudureRepository& repository, Date weekStart, ScheduleModule module,
                                                std::span<const entities::DutyType> dutyTypes, const Guid& actorId,
                                                std::stop_token stop) {
-    SetModuleActive(store, weekStart, module, dutyTypes, true, actorId, stop);
+    SetModuleActive(repository, weekStart, module, dutyTypes, true, actorId, stop);
 }
 
-void AssignmentConfirmations::SetFieldOccurrenceActive(IConfirmationStore& store, Date date, TimeOfDay startTime,
+void AssignmentConfirmations::SetFieldOccurrenceActive(storage::IRidedorudureRepository& repository, Date date, TimeOfDay startTime,
                                                        bool active, const Guid& actorId, std::stop_token stop) {
     const std::string prefix = FieldPrefix(date, startTime);
     std::vector<Notification> selected;
-    for (Notification& n : store.GetAssignmentNotifications(prefix, stop))
+    for (Notification& n : repository.Notifications().GetAssignmentNotifications(prefix, stop))
         if (n.Link && n.Link->starts_with(prefix)) selected.push_back(std::move(n));
-    Switch(store, selected, active, actorId, stop);
+    Switch(repository, selected, active, actorId, stop);
 }
 
 }  // namespace tavrel::core::scheduling

@@ -2,7 +2,7 @@
 // Confirmation requests of assignments: notifications of the confirmation kind addressed to the assigned
 // person, whose Link holds the assignment's key. The keys are culture-invariant texts (dates as stored, times
 // HH:mm, ASCII digits), so they match on every device. An index over loaded requests answers the state of one
-// assignment and person; the static operations change the stored requests through IConfirmationStore.
+// assignment and person; the static operations change the stored requests through the notifications store.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -20,7 +20,7 @@
 #include "core/entities/communication.h"
 #include "core/entities/duties.h"
 #include "core/entities/rosters.h"
-#include "core/scheduling/roster_ports.h"
+#include "core/storage/repository.h"
 
 namespace tavrel::core::scheduling {
 
@@ -34,7 +34,7 @@ public:
     // One shared empty index. NoteAssigned on it changes what every holder sees; not for several threads.
     static AssignmentConfirmations& Empty();
     // An index over the stored requests whose key begins with the prefix (every request without one).
-    static AssignmentConfirmations Load(IConfirmationStore& store, const Text& keyPrefix, std::stop_token stop = {});
+    static AssignmentConfirmations Load(storage::IRidedorudureRepository& repository, const Text& keyPrefix, std::stop_token stop = {});
 
     // None for the empty person, without a request or while it is held; else Pending, Confirmed or Declined.
     ConfirmState Status(std::string_view key, const Guid& personId) const;
@@ -60,22 +60,22 @@ public:
     // ---- Stored requests ----
     // Deletes the key's requests of everybody but the person; then, unless the person is empty or already has
     // one, creates the person's request (held unless active) when the profile asks for confirmations.
-    static void SetAssignment(IConfirmationStore& store, std::string_view key, const Guid& personId, const Text& label,
+    static void SetAssignment(storage::IRidedorudureRepository& repository, std::string_view key, const Guid& personId, const Text& label,
                               const Optional<Date>& date, const Guid& actorId, bool active, std::stop_token stop = {});
     // Deletes every unanswered request, held or not.
-    static void ClearAllPending(IConfirmationStore& store, std::stop_token stop = {});
+    static void ClearAllPending(storage::IRidedorudureRepository& repository, std::stop_token stop = {});
     // Holds (false) or releases (true) the requests of one week start and module; an answered request is never held.
-    static void SetModuleActive(IConfirmationStore& store, Date weekStart, entities::ScheduleModule module,
+    static void SetModuleActive(storage::IRidedorudureRepository& repository, Date weekStart, entities::ScheduleModule module,
                                 std::span<const entities::DutyType> dutyTypes, bool active, const Guid& actorId,
                                 std::stop_token stop = {});
-    static void HoldForModule(IConfirmationStore& store, Date weekStart, entities::ScheduleModule module,
+    static void HoldForModule(storage::IRidedorudureRepository& repository, Date weekStart, entities::ScheduleModule module,
                               std::span<const entities::DutyType> dutyTypes, const Guid& actorId,
                               std::stop_token stop = {});
-    static void ReleaseForModule(IConfirmationStore& store, Date weekStart, entities::ScheduleModule module,
+    static void ReleaseForModule(storage::IRidedorudureRepository& repository, Date weekStart, entities::ScheduleModule module,
                                  std::span<const entities::DutyType> dutyTypes, const Guid& actorId,
                                  std::stop_token stop = {});
     // Holds or releases the requests of every role of one meeting for field service.
-    static void SetFieldOccurrenceActive(IConfirmationStore& store, Date date, TimeOfDay startTime, bool active,
+    static void SetFieldOccurrenceActive(storage::IRidedorudureRepository& repository, Date date, TimeOfDay startTime, bool active,
                                          const Guid& actorId, std::stop_token stop = {});
 
 private:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,87 +109,118 @@ TEST(AssignmentConfirmationIndexTest, StatusFollowsHoldAndAnswer) {
     EXPECT_EQ(index.Status(key, IdN(8)), ConfirmState::Pending);
 }
 
-class ConfirmationStoreTest : public ::testing::Test {
+// The operations on stored requests, over the real notifications store.
+class ConfirmationStoreTest : public test::RosterFixture {
 protected:
-    void SetUp() override {
-        store.Profile = RidedorudureProfile{};
-        store.Profile->RequireAssignmentConfirmations = true;
+    void SetUp() override { RequireConfirmations(true); }
+    void RequireConfirmations(bool required) {
+        RidedorudureProfile profile;
+        profile.Id = IdN(4242);
+        profile.Code = "100-200-300";
+        profile.RequireAssignmentConfirmations = required;
+        repo.SaveRidedorudureProfile(profile);
     }
-    test::NotificationRows store;
+    void Store(std::vector<Notification> rows) {
+        for (Notification& n : rows) {
+            n.Title = "Please confirm";
+            repo.Notifications().SaveNotification(n);
+        }
+    }
+    std::vector<Notification> Stored() { return repo.Notifications().GetAssignmentNotifications(std::nullopt); }
+    Notification StoredOf(int id) {
+        for (const Notification& n : Stored())
+            if (n.Id == IdN(id)) return n;
+        ADD_FAILURE() << "no request " << id;
+        return {};
+    }
+    std::vector<Guid> StoredIds() {
+        std::vector<Guid> ids;
+        for (const Notification& n : Stored()) ids.push_back(n.Id);
+        std::sort(ids.begin(), ids.end(), [](const Guid& a, const Guid& b) { return a.ToString() < b.ToString(); });
+        return ids;
+    }
     const std::string key = C::KeyWeekend(kMonday, "Reader");
 };
 
-TEST_F(ConfirmationStoreTest, AnEmptyPersonDeletesTheKeysRequestsAndReadsNoProfile) {
-    store.Rows = {Request(1, key, 1, true), Request(2, key, 2, false), Request(3, key + "x", 1, true)};
-    C::SetAssignment(store, key, Guid(), "Reader", kMonday, IdN(9), true);
-    ASSERT_EQ(store.Rows.size(), 1u);
-    EXPECT_EQ(store.Rows[0].Id, IdN(3));  // a key that only begins with it stays
-    EXPECT_EQ(store.Calls, (std::vector<std::string>{"read", "delete", "delete"}));
+TEST_F(ConfirmationStoreTest, AnEmptyPersonDeletesTheKeysRequestsAndCreatesNone) {
+    Store({Request(1, key, 1, true), Request(2, key, 2, false), Request(3, key + "x", 1, true)});
+    C::SetAssignment(repo, key, Guid(), "Reader", kMonday, IdN(9), true);
+    EXPECT_EQ(StoredIds(), std::vector<Guid>{IdN(3)});  // a key that only begins with it stays
+    EXPECT_EQ(Count(R"(SELECT count(*) FROM "sync_tombstone" WHERE "EntityType" = 'Notification')"), 2);
 }
 
 TEST_F(ConfirmationStoreTest, MovingAnAssignmentReplacesTheRequestAndTheSamePersonChangesNothing) {
-    store.Rows = {Request(1, key, 1, true)};
-    C::SetAssignment(store, key, IdN(2), "Reader", std::nullopt, IdN(9), false);
-    ASSERT_EQ(store.Rows.size(), 1u);
-    const Notification n = store.Rows[0];
+    Store({Request(1, key, 1, true)});
+    C::SetAssignment(repo, key, IdN(2), "Reader", std::nullopt, IdN(9), false);
+    const auto rows = Stored();
+    ASSERT_EQ(rows.size(), 1u);
+    const Notification n = rows[0];
     EXPECT_EQ(n.RecipientPersonId, IdN(2));
     EXPECT_EQ(n.Link, key);
     EXPECT_FALSE(n.RequiresResponse);
     EXPECT_EQ(n.Title, "Please confirm: Reader");
+    EXPECT_EQ(n.Body, "You have been given an assignment: Reader. Please confirm that you can take it, or decline.");
+    EXPECT_FALSE(n.ResponseChoice);
     EXPECT_EQ(n.CreatedBy, IdN(9));
     EXPECT_EQ(n.UpdatedBy, IdN(9));
 
-    store.Calls.clear();
-    C::SetAssignment(store, key, IdN(2), "Other label", kMonday, IdN(9), true);
-    EXPECT_EQ(store.Calls, (std::vector<std::string>{"read"}));
-    EXPECT_EQ(store.Rows[0].Title, "Please confirm: Reader");
+    const std::int64_t outbox = Count(R"(SELECT max("HlcTimestamp") FROM "sync_outbox")");
+    C::SetAssignment(repo, key, IdN(2), "Other label", kMonday, IdN(9), true);
+    EXPECT_EQ(Count(R"(SELECT max("HlcTimestamp") FROM "sync_outbox")"), outbox);
+    EXPECT_EQ(Stored()[0].Title, "Please confirm: Reader");
+}
+
+TEST_F(ConfirmationStoreTest, ADatedRequestNamesItsDate) {
+    C::SetAssignment(repo, key, IdN(2), "Reader", kMonday, IdN(9), true);
+    const Notification n = Stored().at(0);
+    EXPECT_TRUE(n.RequiresResponse);
+    EXPECT_TRUE(n.Title->starts_with("Please confirm: Reader - "));
+    EXPECT_TRUE(n.Body->starts_with("You have been given the assignment Reader on "));
 }
 
 TEST_F(ConfirmationStoreTest, WithoutRequiredConfirmationsOtherPeoplesRequestsStillGo) {
-    store.Profile->RequireAssignmentConfirmations = false;
-    store.Rows = {Request(1, key, 1, true)};
-    C::SetAssignment(store, key, IdN(2), "Reader", kMonday, IdN(9), true);
-    EXPECT_TRUE(store.Rows.empty());
-    store.Profile.reset();
-    C::SetAssignment(store, key, IdN(2), "Reader", kMonday, IdN(9), true);
-    EXPECT_TRUE(store.Rows.empty());
+    RequireConfirmations(false);
+    Store({Request(1, key, 1, true)});
+    C::SetAssignment(repo, key, IdN(2), "Reader", kMonday, IdN(9), true);
+    EXPECT_TRUE(Stored().empty());
 }
 
 TEST_F(ConfirmationStoreTest, ClearAllPendingKeepsOnlyAnsweredRequests) {
-    store.Rows = {Request(1, key, 1, true), Request(2, key, 2, false), Request(3, key, 3, false, "yes")};
-    C::ClearAllPending(store);
-    ASSERT_EQ(store.Rows.size(), 1u);
-    EXPECT_EQ(store.Rows[0].Id, IdN(3));
+    Store({Request(1, key, 1, true), Request(2, key, 2, false), Request(3, key, 3, false, "yes")});
+    C::ClearAllPending(repo);
+    EXPECT_EQ(StoredIds(), std::vector<Guid>{IdN(3)});
 }
 
 TEST_F(ConfirmationStoreTest, HoldingAModuleWeekSkipsAnsweredRequestsOtherWeeksAndFieldKeys) {
     const std::string nextWeek = C::KeyWeekend(kMonday.AddDays(7), "Reader");
     const std::string field = C::KeyField(kMonday, TimeOfDay(9, 0), "Host");
-    store.Rows = {Request(1, key, 1, true), Request(2, key, 2, true, "yes"), Request(3, nextWeek, 3, true),
-                  Request(4, field, 4, true), Request(5, key, 5, false)};
-    C::HoldForModule(store, kMonday.AddDays(1), ScheduleModule::Weekend, {}, IdN(9));  // not a Monday
-    EXPECT_EQ(std::count(store.Calls.begin(), store.Calls.end(), "save"), 0);
+    Store({Request(1, key, 1, true), Request(2, key, 2, true, "yes"), Request(3, nextWeek, 3, true),
+           Request(4, field, 4, true), Request(5, key, 5, false)});
+    C::HoldForModule(repo, kMonday.AddDays(1), ScheduleModule::Weekend, {}, IdN(9));  // not a Monday
+    EXPECT_TRUE(StoredOf(1).RequiresResponse);
 
-    C::HoldForModule(store, kMonday, ScheduleModule::Weekend, {}, IdN(9));
+    C::HoldForModule(repo, kMonday, ScheduleModule::Weekend, {}, IdN(9));
     std::vector<bool> active;
-    for (const auto& n : store.Rows) active.push_back(n.RequiresResponse);
+    for (int id = 1; id <= 5; ++id) active.push_back(StoredOf(id).RequiresResponse);
     EXPECT_EQ(active, (std::vector<bool>{false, true, true, true, false}));
-    EXPECT_EQ(std::count(store.Calls.begin(), store.Calls.end(), "save"), 1);
-    EXPECT_EQ(store.Rows[0].UpdatedBy, IdN(9));
+    EXPECT_EQ(StoredOf(1).UpdatedBy, IdN(9));
+    EXPECT_EQ(StoredOf(5).UpdatedBy, Guid());  // already held: not saved again
 
-    store.Rows[1].RequiresResponse = false;  // a held request with an answer
-    C::ReleaseForModule(store, kMonday, ScheduleModule::Weekend, {}, IdN(9));
-    for (int i : {0, 1, 4}) EXPECT_TRUE(store.Rows[i].RequiresResponse) << i;
+    Notification answered = StoredOf(2);
+    answered.RequiresResponse = false;  // a held request with an answer
+    repo.Notifications().SaveNotification(answered);
+    C::ReleaseForModule(repo, kMonday, ScheduleModule::Weekend, {}, IdN(9));
+    for (int id : {1, 2, 5}) EXPECT_TRUE(StoredOf(id).RequiresResponse) << id;
 }
 
 TEST_F(ConfirmationStoreTest, AFieldServiceMeetingIsHeldForAllItsRolesAndNoOtherStartTime) {
-    store.Rows = {Request(1, C::KeyField(kMonday, TimeOfDay(9, 0), "Host"), 1, true),
-                  Request(2, C::KeyField(kMonday, TimeOfDay(9, 0), "Conductor"), 2, true),
-                  Request(3, C::KeyField(kMonday, TimeOfDay(9, 30), "Host"), 3, true),
-                  Request(4, C::KeyWeekend(kMonday, "Host"), 4, true)};
-    C::SetFieldOccurrenceActive(store, kMonday, TimeOfDay(9, 0), false, IdN(9));
+    Store({Request(1, C::KeyField(kMonday, TimeOfDay(9, 0), "Host"), 1, true),
+           Request(2, C::KeyField(kMonday, TimeOfDay(9, 0), "Conductor"), 2, true),
+           Request(3, C::KeyField(kMonday, TimeOfDay(9, 30), "Host"), 3, true),
+           Request(4, C::KeyWeekend(kMonday, "Host"), 4, true)});
+    C::SetFieldOccurrenceActive(repo, kMonday, TimeOfDay(9, 0), false, IdN(9));
     std::vector<bool> active;
-    for (const auto& n : store.Rows) active.push_back(n.RequiresResponse);
+    for (int id = 1; id <= 4; ++id) active.push_back(StoredOf(id).RequiresResponse);
     EXPECT_EQ(active, (std::vector<bool>{false, false, true, true}));
 }
 

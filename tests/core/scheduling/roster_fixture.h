@@ -27,40 +27,6 @@ struct MeetingSchedules : IMeetingScheduleSource {
     }
 };
 
-// Notification rows in memory, in store order; every call is logged.
-struct NotificationRows : IConfirmationStore {
-    std::vector<entities::Notification> Rows;
-    std::optional<entities::RidedorudureProfile> Profile;
-    std::vector<std::string> Calls;
-
-    std::vector<entities::Notification> GetAssignmentNotifications(const Text& prefix, std::stop_token) override {
-        Calls.push_back("read");
-        std::vector<entities::Notification> out;
-        for (const auto& n : Rows)
-            if (n.Kind == entities::NotificationKind::AssignmentConfirmation &&
-                (!prefix || (n.Link && n.Link->starts_with(*prefix))))
-                out.push_back(n);
-        return out;
-    }
-    void SaveNotification(const entities::Notification& n, std::stop_token) override {
-        Calls.push_back("save");
-        for (auto& row : Rows)
-            if (row.Id == n.Id) {
-                row = n;
-                return;
-            }
-        Rows.push_back(n);
-    }
-    void DeleteNotification(const Guid& id, std::stop_token) override {
-        Calls.push_back("delete");
-        std::erase_if(Rows, [&](const auto& n) { return n.Id == id; });
-    }
-    std::optional<entities::RidedorudureProfile> GetRidedorudureProfile(std::stop_token) override {
-        Calls.push_back("profile");
-        return Profile;
-    }
-};
-
 class RosterFixture : public tavrel::test::RepositoryFixture {
 protected:
     entities::DutyType SaveDuty(int n, entities::DutyCategory category, entities::EligibilityRule rule = {}) {
