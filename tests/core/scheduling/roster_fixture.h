@@ -12,11 +12,12 @@
 #include "core/entities/people.h"
 #include "core/entities/rosters.h"
 #include "core/scheduling/roster_ports.h"
+#include "support/numbered_ids.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::scheduling::test {
 
-inline Guid IdN(int n) { return Guid::Parse(fmt::format("00000000-0000-4000-8000-{:012d}", n)); }
+using tavrel::test::IdN;
 
 struct MeetingSchedules : IMeetingScheduleSource {
     std::vector<entities::RidedorudureMeetingSchedule> Schedules;

@@ -6,6 +6,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/value_text.h"
+#include "support/numbered_ids.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage {
@@ -15,7 +16,7 @@ using entities::PublicWitnessingLocation;
 using entities::PublicWitnessingShift;
 using entities::PublicWitnessingSignup;
 
-Guid IdN(int n) { return Guid::Parse(fmt::format("00000000-0000-4000-8000-{:012d}", n)); }
+using tavrel::test::IdN;
 
 class PublicWitnessingStoreTest : public test::RepositoryFixture {
 protected:

@@ -7,6 +7,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/value_text.h"
+#include "support/numbered_ids.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage {
@@ -17,7 +18,7 @@ using entities::AssignmentSlotStatus;
 using entities::EventType;
 using entities::ScheduleEvent;
 
-Guid IdN(int n) { return Guid::Parse(fmt::format("00000000-0000-4000-8000-{:012d}", n)); }
+using tavrel::test::IdN;
 
 class ScheduleEventStoreTest : public test::RepositoryFixture {
 protected:
