@@ -1,6 +1,7 @@
-// Ranking the candidates for one roster slot and generating a roster, for a ridedorudure of 300 people with two
-// years of weekly events of 8 slots and unavailability, and for one twice that size (twice the people, twice
-// the history, a generation horizon twice as long). The time of the larger over the smaller should stay near 2.
+// Ranking the candidates for one roster slot and generating a roster, for a ridedorudure of 300 people with
+// two years of weekly events of 8 slots and unavailability, and for one twice that size (twice the people,
+// twice the history, a generation horizon twice as long). The time of the larger over the smaller should stay
+// near 2.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -42,7 +43,9 @@ Guid IdOf(char kind, int scale, int i) {
 
 struct Schedules : IMeetingScheduleSource {
     std::vector<RidedorudureMeetingSchedule> All;
-    std::vector<RidedorudureMeetingSchedule> GetAllRidedorudureMeetingSchedules(std::stop_token) override { return All; }
+    std::vector<RidedorudureMeetingSchedule> GetAllRidedorudureMeetingSchedules(std::stop_token) override {
+        return All;
+    }
 };
 
 struct Ridedorudure {
@@ -129,8 +132,8 @@ void BM_SuggestCandidates(benchmark::State& state) {
     AssignmentSuggestionService service(*r->repo);
     std::size_t offered = 0;
     for (auto _ : state) {
-        auto people = service.SuggestCandidates(r->target, r->target.Slots[3].Id, kStart.AddDays(-7 * 104 * scale),
-                                                kStart);
+        auto people = service.SuggestCandidates(r->target, r->target.Slots[3].Id,
+                                                kStart.AddDays(-7 * 104 * scale), kStart);
         offered = people.size();
         benchmark::DoNotOptimize(people);
     }
@@ -153,16 +156,30 @@ void BM_Generate(benchmark::State& state) {
     state.counters["created"] = static_cast<double>(created);
 }
 
-BENCHMARK(BM_SuggestCandidates)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Generate)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SuggestCandidates)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Generate)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Prints every run as usual and keeps the median CPU times for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
-            gMilliseconds[run.run_name.function_name][std::stoi(run.run_name.args)] = run.GetAdjustedCPUTime();
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred)
+                continue;
+            gMilliseconds[run.run_name.function_name][std::stoi(run.run_name.args)] =
+                run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -182,7 +199,8 @@ int main(int argc, char** argv) {
         const double ratio = times.at(2) / times.at(1);
         worst = std::max(worst, ratio);
         char line[160];
-        std::snprintf(line, sizeof line, "%s %.2f ms / %.2f ms = %.2f; ", name.c_str(), times.at(1), times.at(2), ratio);
+        std::snprintf(line, sizeof line, "%s %.2f ms / %.2f ms = %.2f; ", name.c_str(), times.at(1),
+                      times.at(2), ratio);
         parts += line;
     }
     if (worst > 0)

@@ -48,15 +48,16 @@ std::vector<std::string_view> Fields(std::string_view key) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t bar = key.find(kKeySeparator, start);
-        fields.push_back(key.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        fields.push_back(
+            key.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
         if (bar == std::string_view::npos) return fields;
         start = bar + 1;
     }
 }
 
 // Holds or releases each request in store order; only requests that change are saved.
-void Switch(storage::IRidedorudureRepository& repository, const std::vector<Notification>& requests, bool active, const Guid& actorId,
-            std::stop_token stop) {
+void Switch(storage::IRidedorudureRepository& repository, const std::vector<Notification>& requests,
+            bool active, const Guid& actorId, std::stop_token stop) {
     for (Notification n : requests) {
         if (n.RequiresResponse == active) continue;
         if (!active && n.ResponseChoice) continue;  // an answered request is never held back
@@ -82,8 +83,8 @@ AssignmentConfirmations& AssignmentConfirmations::Empty() {
     return empty;
 }
 
-AssignmentConfirmations AssignmentConfirmations::Load(storage::IRidedorudureRepository& repository, const Text& keyPrefix,
-                                                      std::stop_token stop) {
+AssignmentConfirmations AssignmentConfirmations::Load(storage::IRidedorudureRepository& repository,
+                                                      const Text& keyPrefix, std::stop_token stop) {
     return AssignmentConfirmations(repository.Notifications().GetAssignmentNotifications(keyPrefix, stop));
 }
 
@@ -92,15 +93,20 @@ ConfirmState AssignmentConfirmations::Status(std::string_view key, const Guid& p
     const auto it = entries_.find({std::string(key), personId});
     if (it == entries_.end() || !it->second.RequiresResponse) return ConfirmState::None;
     if (!it->second.ResponseChoice) return ConfirmState::Pending;
-    return it->second.Response == NotificationResponse::Accepted ? ConfirmState::Confirmed : ConfirmState::Declined;
+    return it->second.Response == NotificationResponse::Accepted ? ConfirmState::Confirmed
+                                                                 : ConfirmState::Declined;
 }
 
 std::pair<std::string_view, std::string_view> AssignmentConfirmations::Marker(ConfirmState state) {
     switch (state) {
-        case ConfirmState::Pending: return {"?", "Awaiting confirmation"};
-        case ConfirmState::Confirmed: return {"\u2713", "Confirmed"};
-        case ConfirmState::Declined: return {"\u2717", "Declined"};
-        case ConfirmState::None: break;
+        case ConfirmState::Pending:
+            return {"?", "Awaiting confirmation"};
+        case ConfirmState::Confirmed:
+            return {"\u2713", "Confirmed"};
+        case ConfirmState::Declined:
+            return {"\u2717", "Declined"};
+        case ConfirmState::None:
+            break;
     }
     return {"", "No confirmation asked"};
 }
@@ -132,8 +138,8 @@ bool AssignmentConfirmations::IsHeld(const Notification& notification) {
 }
 
 std::string AssignmentConfirmations::KeyTask(Date date, const Guid& dutyTypeId, std::int32_t position) {
-    return fmt::format("{}{}{}{}{}", Head(kTaskWord, date), kKeySeparator, dutyTypeId.ToString(), kKeySeparator,
-                       std::to_string(position));
+    return fmt::format("{}{}{}{}{}", Head(kTaskWord, date), kKeySeparator, dutyTypeId.ToString(),
+                       kKeySeparator, std::to_string(position));
 }
 std::string AssignmentConfirmations::KeyWeekend(Date date, const Text& role) {
     return fmt::format("{}{}{}", Head(kWeekendWord, date), kKeySeparator, role.value_or(std::string()));
@@ -166,15 +172,18 @@ std::pair<Date, Optional<ScheduleModule>> AssignmentConfirmations::AreaForKey(
     if (kind != kTaskWord) return {week, std::nullopt};
     const Guid dutyId = fields.size() >= 4 ? Guid::TryParseExact(fields[3]).value_or(Guid()) : Guid();
     for (const entities::DutyType& d : dutyTypes)
-        if (d.Id == dutyId) return {week, entities::WeekPublishState::TaskAreaForDuty(d.Name.value_or(std::string()))};
+        if (d.Id == dutyId)
+            return {week, entities::WeekPublishState::TaskAreaForDuty(d.Name.value_or(std::string()))};
     return {week, entities::WeekPublishState::TaskAreaForDuty(std::string())};
 }
 
-void AssignmentConfirmations::SetAssignment(storage::IRidedorudureRepository& repository, std::string_view key, const Guid& personId,
-                                            const Text& label, const Optional<Date>& date, const Guid& actorId,
-                                            bool active, std::stop_token stop) {
+void AssignmentConfirmations::SetAssignment(storage::IRidedorudureRepository& repository,
+                                            std::string_view key, const Guid& personId, const Text& label,
+                                            const Optional<Date>& date, const Guid& actorId, bool active,
+                                            std::stop_token stop) {
     bool personHasOne = false;
-    for (const Notification& n : repository.Notifications().GetAssignmentNotifications(std::string(key), stop)) {
+    for (const Notification& n :
+         repository.Notifications().GetAssignmentNotifications(std::string(key), stop)) {
         if (n.Link != key) continue;
         if (personId.IsEmpty() || n.RecipientPersonId != personId)
             repository.Notifications().DeleteNotification(n.Id, stop);
@@ -195,8 +204,9 @@ void AssignmentConfirmations::SetAssignment(storage::IRidedorudureRepository& re
     n.Link = std::string(key);
     n.Title = fmt::format("{}{}", kTitleLead, what);
     if (!dateText.empty()) *n.Title += fmt::format("{}{}", kDateRangeSeparator, dateText);
-    n.Body = dateText.empty() ? fmt::format("{}{}{}", kBodyOpening, what, kBodyClosing)
-                              : fmt::format("{}{}{}{}{}", kDatedBodyOpening, what, kDateJoint, dateText, kBodyClosing);
+    n.Body = dateText.empty()
+                 ? fmt::format("{}{}{}", kBodyOpening, what, kBodyClosing)
+                 : fmt::format("{}{}{}{}{}", kDatedBodyOpening, what, kDateJoint, dateText, kBodyClosing);
     n.RequiresResponse = active;
     n.ResponseOptions = std::string(kResponseOptions);
     n.CreatedAt = now;
@@ -206,12 +216,15 @@ void AssignmentConfirmations::SetAssignment(storage::IRidedorudureRepository& re
     repository.Notifications().SaveNotification(n, stop);
 }
 
-void AssignmentConfirmations::ClearAllPending(storage::IRidedorudureRepository& repository, std::stop_token stop) {
+void AssignmentConfirmations::ClearAllPending(storage::IRidedorudureRepository& repository,
+                                              std::stop_token stop) {
     for (const Notification& n : repository.Notifications().GetAssignmentNotifications(std::nullopt, stop))
-        if (n.Kind == NotificationKind::AssignmentConfirmation && !n.ResponseChoice) repository.Notifications().DeleteNotification(n.Id, stop);
+        if (n.Kind == NotificationKind::AssignmentConfirmation && !n.ResponseChoice)
+            repository.Notifications().DeleteNotification(n.Id, stop);
 }
 
-void AssignmentConfirmations::SetModuleActive(storage::IRidedorudureRepository& repository, Date weekStart, ScheduleModule module,
+void AssignmentConfirmations::SetModuleActive(storage::IRidedorudureRepository& repository, Date weekStart,
+                                              ScheduleModule module,
                                               std::span<const entities::DutyType> dutyTypes, bool active,
                                               const Guid& actorId, std::stop_token stop) {
     std::vector<Notification> selected;
@@ -224,20 +237,23 @@ void AssignmentConfirmations::SetModuleActive(storage::IRidedorudureRepository& 
     Switch(repository, selected, active, actorId, stop);
 }
 
-void AssignmentConfirmations::HoldForModule(storage::IRidedorudureRepository& repository, Date weekStart, ScheduleModule module,
-                                            std::span<const entities::DutyType> dutyTypes, const Guid& actorId,
-                                            std::stop_token stop) {
+void AssignmentConfirmations::HoldForModule(storage::IRidedorudureRepository& repository, Date weekStart,
+                                            ScheduleModule module,
+                                            std::span<const entities::DutyType> dutyTypes,
+                                            const Guid& actorId, std::stop_token stop) {
     SetModuleActive(repository, weekStart, module, dutyTypes, false, actorId, stop);
 }
 
-void AssignmentConfirmations::ReleaseForModule(storage::IRidedorudureRepository& repository, Date weekStart, ScheduleModule module,
-                                               std::span<const entities::DutyType> dutyTypes, const Guid& actorId,
-                                               std::stop_token stop) {
+void AssignmentConfirmations::ReleaseForModule(storage::IRidedorudureRepository& repository, Date weekStart,
+                                               ScheduleModule module,
+                                               std::span<const entities::DutyType> dutyTypes,
+                                               const Guid& actorId, std::stop_token stop) {
     SetModuleActive(repository, weekStart, module, dutyTypes, true, actorId, stop);
 }
 
-void AssignmentConfirmations::SetFieldOccurrenceActive(storage::IRidedorudureRepository& repository, Date date, TimeOfDay startTime,
-                                                       bool active, const Guid& actorId, std::stop_token stop) {
+void AssignmentConfirmations::SetFieldOccurrenceActive(storage::IRidedorudureRepository& repository,
+                                                       Date date, TimeOfDay startTime, bool active,
+                                                       const Guid& actorId, std::stop_token stop) {
     const std::string prefix = FieldPrefix(date, startTime);
     std::vector<Notification> selected;
     for (Notification& n : repository.Notifications().GetAssignmentNotifications(prefix, stop))

@@ -28,13 +28,15 @@ enum class ConfirmState : std::int32_t { None = 0, Pending = 1, Confirmed = 2, D
 
 class AssignmentConfirmations {
 public:
-    // Indexes the confirmation requests with a key: per (key, person) the one created last, the first met on a tie.
+    // Indexes the confirmation requests with a key: per (key, person) the one created last, the first met on
+    // a tie.
     explicit AssignmentConfirmations(std::span<const entities::Notification> notifications = {});
 
     // One shared empty index. NoteAssigned on it changes what every holder sees; not for several threads.
     static AssignmentConfirmations& Empty();
     // An index over the stored requests whose key begins with the prefix (every request without one).
-    static AssignmentConfirmations Load(storage::IRidedorudureRepository& repository, const Text& keyPrefix, std::stop_token stop = {});
+    static AssignmentConfirmations Load(storage::IRidedorudureRepository& repository, const Text& keyPrefix,
+                                        std::stop_token stop = {});
 
     // None for the empty person, without a request or while it is held; else Pending, Confirmed or Declined.
     ConfirmState Status(std::string_view key, const Guid& personId) const;
@@ -54,29 +56,34 @@ public:
     static std::string KeyEletunkPart(Date date, const Guid& partId, bool assistant);
     static std::string KeyHelyiSzukseglet(Date date, const Guid& id);
     // The Monday of the key's week (of 0001-01-01 when its date does not read) and its module, if any.
-    static std::pair<Date, Optional<entities::ScheduleModule>> AreaForKey(const Text& key,
-                                                                         std::span<const entities::DutyType> dutyTypes);
+    static std::pair<Date, Optional<entities::ScheduleModule>> AreaForKey(
+        const Text& key, std::span<const entities::DutyType> dutyTypes);
 
     // ---- Stored requests ----
     // Deletes the key's requests of everybody but the person; then, unless the person is empty or already has
     // one, creates the person's request (held unless active) when the profile asks for confirmations.
-    static void SetAssignment(storage::IRidedorudureRepository& repository, std::string_view key, const Guid& personId, const Text& label,
-                              const Optional<Date>& date, const Guid& actorId, bool active, std::stop_token stop = {});
+    static void SetAssignment(storage::IRidedorudureRepository& repository, std::string_view key,
+                              const Guid& personId, const Text& label, const Optional<Date>& date,
+                              const Guid& actorId, bool active, std::stop_token stop = {});
     // Deletes every unanswered request, held or not.
     static void ClearAllPending(storage::IRidedorudureRepository& repository, std::stop_token stop = {});
-    // Holds (false) or releases (true) the requests of one week start and module; an answered request is never held.
-    static void SetModuleActive(storage::IRidedorudureRepository& repository, Date weekStart, entities::ScheduleModule module,
-                                std::span<const entities::DutyType> dutyTypes, bool active, const Guid& actorId,
-                                std::stop_token stop = {});
-    static void HoldForModule(storage::IRidedorudureRepository& repository, Date weekStart, entities::ScheduleModule module,
-                              std::span<const entities::DutyType> dutyTypes, const Guid& actorId,
-                              std::stop_token stop = {});
-    static void ReleaseForModule(storage::IRidedorudureRepository& repository, Date weekStart, entities::ScheduleModule module,
+    // Holds (false) or releases (true) the requests of one week start and module; an answered request is
+    // never held.
+    static void SetModuleActive(storage::IRidedorudureRepository& repository, Date weekStart,
+                                entities::ScheduleModule module,
+                                std::span<const entities::DutyType> dutyTypes, bool active,
+                                const Guid& actorId, std::stop_token stop = {});
+    static void HoldForModule(storage::IRidedorudureRepository& repository, Date weekStart,
+                              entities::ScheduleModule module, std::span<const entities::DutyType> dutyTypes,
+                              const Guid& actorId, std::stop_token stop = {});
+    static void ReleaseForModule(storage::IRidedorudureRepository& repository, Date weekStart,
+                                 entities::ScheduleModule module,
                                  std::span<const entities::DutyType> dutyTypes, const Guid& actorId,
                                  std::stop_token stop = {});
     // Holds or releases the requests of every role of one meeting for field service.
-    static void SetFieldOccurrenceActive(storage::IRidedorudureRepository& repository, Date date, TimeOfDay startTime, bool active,
-                                         const Guid& actorId, std::stop_token stop = {});
+    static void SetFieldOccurrenceActive(storage::IRidedorudureRepository& repository, Date date,
+                                         TimeOfDay startTime, bool active, const Guid& actorId,
+                                         std::stop_token stop = {});
 
 private:
     struct EntryHash {

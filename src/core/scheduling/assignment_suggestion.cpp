@@ -20,7 +20,8 @@ std::vector<Person> AssignmentSuggestionEngine::RankCandidates(std::span<const C
     for (const CandidateProfile& p : profiles) order.push_back(&p);
     std::stable_sort(order.begin(), order.end(), [](const CandidateProfile* a, const CandidateProfile* b) {
         if (a->ReportedUnavailable != b->ReportedUnavailable) return !a->ReportedUnavailable;
-        return a->LastServedOnThisDuty.value_or(Date::MinValue()) < b->LastServedOnThisDuty.value_or(Date::MinValue());
+        return a->LastServedOnThisDuty.value_or(Date::MinValue()) <
+               b->LastServedOnThisDuty.value_or(Date::MinValue());
     });
     std::vector<Person> ranked;
     ranked.reserve(order.size());
@@ -50,15 +51,15 @@ AssignmentSuggestionService::HistorySummary AssignmentSuggestionService::Summari
     return summary;
 }
 
-bool AssignmentSuggestionService::IsReportedUnavailable(const Guid& personId, Date date, std::stop_token stop) {
+bool AssignmentSuggestionService::IsReportedUnavailable(const Guid& personId, Date date,
+                                                        std::stop_token stop) {
     const auto entries = repository_.GetUnavailabilityForPerson(personId, stop);
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const auto& u) { return u.Covers(date); });
+    return std::any_of(entries.begin(), entries.end(), [&](const auto& u) { return u.Covers(date); });
 }
 
-std::vector<Person> AssignmentSuggestionService::SuggestCandidates(const ScheduleEvent& event, const Guid& slotId,
-                                                                   Date firstDay, Date lastDay,
-                                                                   std::stop_token stop) {
+std::vector<Person> AssignmentSuggestionService::SuggestCandidates(const ScheduleEvent& event,
+                                                                   const Guid& slotId, Date firstDay,
+                                                                   Date lastDay, std::stop_token stop) {
     const entities::AssignmentSlot& slot = FindSlot(event, slotId);
     const auto dutyType = repository_.FindDutyType(slot.DutyTypeId, stop);
     if (!dutyType) throw InvalidOperationError(MissingDutyTypeMessage(slot.Id, slot.DutyTypeId));

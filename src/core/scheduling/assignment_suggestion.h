@@ -37,18 +37,19 @@ struct AssignmentSuggestionEngine {
 
 class AssignmentSuggestionService {
 public:
-    explicit AssignmentSuggestionService(storage::IRidedorudureRepository& repository) : repository_(repository) {}
+    explicit AssignmentSuggestionService(storage::IRidedorudureRepository& repository)
+        : repository_(repository) {}
 
-    // ArgumentError when the event holds no such slot (nothing read); InvalidOperationError when its duty type
-    // is not stored. Only the stored events from firstDay to lastDay count as assignments.
+    // ArgumentError when the event holds no such slot (nothing read); InvalidOperationError when its duty
+    // type is not stored. Only the stored events from firstDay to lastDay count as assignments.
     std::vector<entities::Person> SuggestCandidates(const entities::ScheduleEvent& event, const Guid& slotId,
                                                     Date firstDay, Date lastDay, std::stop_token stop = {});
     // Whether one of the person's unavailability periods covers the date (both ends included).
     bool IsReportedUnavailable(const Guid& personId, Date date, std::stop_token stop = {});
 
     struct HistorySummary {
-        std::vector<Date> Dates;     // one per other slot the person holds, in event and slot order
-        Optional<Date> LastServed;   // the latest of them on the given duty
+        std::vector<Date> Dates;    // one per other slot the person holds, in event and slot order
+        Optional<Date> LastServed;  // the latest of them on the given duty
     };
     // The person's slots among the events, the slot being filled left out.
     static HistorySummary SummarizeAssignmentHistory(std::span<const entities::ScheduleEvent> events,

@@ -24,8 +24,8 @@ struct TakenDateHash {
 
 }  // namespace
 
-std::vector<ScheduleEvent> ScheduleGenerationService::Generate(Date startDate, const Guid& userId, const Instant& now,
-                                                               std::stop_token stop) {
+std::vector<ScheduleEvent> ScheduleGenerationService::Generate(Date startDate, const Guid& userId,
+                                                               const Instant& now, std::stop_token stop) {
     std::vector<entities::RidedorudureMeetingSchedule> active;
     for (auto& schedule : schedules_.GetAllRidedorudureMeetingSchedules(stop))
         if (schedule.IsActive) active.push_back(std::move(schedule));
@@ -35,8 +35,8 @@ std::vector<ScheduleEvent> ScheduleGenerationService::Generate(Date startDate, c
     for (const auto& schedule : active) horizon = std::max(horizon, schedule.HorizonDays);
     // One read for the whole window; events this run creates are not added.
     std::unordered_set<TakenDate, TakenDateHash> taken;
-    for (const ScheduleEvent& e : repository_.ScheduleEvents().GetScheduleEventsInRange(
-             startDate, startDate.AddDays(horizon), stop))
+    for (const ScheduleEvent& e :
+         repository_.ScheduleEvents().GetScheduleEventsInRange(startDate, startDate.AddDays(horizon), stop))
         taken.insert({e.Date, e.EventType});
 
     std::vector<ScheduleEvent> created;
@@ -45,8 +45,9 @@ std::vector<ScheduleEvent> ScheduleGenerationService::Generate(Date startDate, c
         std::vector<SlotTemplate> templates;
         for (auto& t : repository_.SlotTemplates().GetSlotTemplatesForEventType(schedule.EventType, stop))
             if (t.IsActive) templates.push_back(std::move(t));
-        std::stable_sort(templates.begin(), templates.end(),
-                         [](const SlotTemplate& a, const SlotTemplate& b) { return a.OrderIndex < b.OrderIndex; });
+        std::stable_sort(
+            templates.begin(), templates.end(),
+            [](const SlotTemplate& a, const SlotTemplate& b) { return a.OrderIndex < b.OrderIndex; });
 
         for (Date date = FirstOccurrenceOnOrAfter(startDate, schedule.DayOfWeek); date <= last;) {
             if (!taken.contains({date, schedule.EventType})) {
@@ -63,8 +64,8 @@ std::vector<ScheduleEvent> ScheduleGenerationService::Generate(Date startDate, c
 }
 
 ScheduleEvent ScheduleGenerationService::BuildEvent(Date date, EventType eventType,
-                                                    const std::vector<SlotTemplate>& templates, const Guid& userId,
-                                                    const Instant& now) {
+                                                    const std::vector<SlotTemplate>& templates,
+                                                    const Guid& userId, const Instant& now) {
     ScheduleEvent event;
     event.Id = Guid::NewGuid();
     event.Date = date;

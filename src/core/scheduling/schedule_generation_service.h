@@ -1,7 +1,7 @@
 #pragma once
 // Fills duty rosters ahead of time: for every active meeting schedule, one event on each meeting day from the
-// start date up to the schedule's horizon (both ends included) where none of that kind is stored yet, with one
-// unpublished slot per active template whose cadence applies. Stored events are never changed.
+// start date up to the schedule's horizon (both ends included) where none of that kind is stored yet, with
+// one unpublished slot per active template whose cadence applies. Stored events are never changed.
 #include <stop_token>
 #include <vector>
 

@@ -24,11 +24,12 @@ constexpr std::string_view kSongLeaderRole = "Song Leader";
 
 }  // namespace
 
-std::vector<AssignmentSlot> SchedulePublishingService::Publish(entities::ScheduleEvent& event, const Guid& personId,
-                                                               std::stop_token stop) {
+std::vector<AssignmentSlot> SchedulePublishingService::Publish(entities::ScheduleEvent& event,
+                                                               const Guid& personId, std::stop_token stop) {
     const auto permissions = repository_.GetDutyCategoryPermissionsForPerson(personId, stop);
     std::unordered_map<Guid, entities::DutyCategory> categories;
-    for (const auto& dutyType : repository_.GetAllDutyTypes(stop)) categories.emplace(dutyType.Id, dutyType.Category);
+    for (const auto& dutyType : repository_.GetAllDutyTypes(stop))
+        categories.emplace(dutyType.Id, dutyType.Category);
 
     std::vector<AssignmentSlot> published;
     for (AssignmentSlot& slot : event.Slots) {
@@ -64,10 +65,10 @@ bool RoleRules::IsBrothersOnly(const Text& roleName) {
             std::unordered_set<std::string> keys;
         } set;
         for (std::string_view name :
-             {n::kChairman, n::kPrayer, n::kSpiritualGems, n::kTreasuresTalk, n::kBibleReading, n::kStudentTalk,
-              n::kBibleStudyConductor, n::kReader, n::kClosingPrayer, n::kTechnician, n::kAttendant, n::kAudio,
-              n::kVideo, n::kMicrophones, n::kEntranceAttendant, n::kPlatform, kOpeningPrayerLabel, kConductorLabel,
-              kSongLeaderRole})
+             {n::kChairman, n::kPrayer, n::kSpiritualGems, n::kTreasuresTalk, n::kBibleReading,
+              n::kStudentTalk, n::kBibleStudyConductor, n::kReader, n::kClosingPrayer, n::kTechnician,
+              n::kAttendant, n::kAudio, n::kVideo, n::kMicrophones, n::kEntranceAttendant, n::kPlatform,
+              kOpeningPrayerLabel, kConductorLabel, kSongLeaderRole})
             set.keys.insert(set.collator.Key(name));
         return set;
     }();

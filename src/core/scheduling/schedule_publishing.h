@@ -17,7 +17,8 @@ namespace tavrel::core::scheduling {
 
 class SchedulePublishingService {
 public:
-    explicit SchedulePublishingService(storage::IRidedorudureRepository& repository) : repository_(repository) {}
+    explicit SchedulePublishingService(storage::IRidedorudureRepository& repository)
+        : repository_(repository) {}
 
     // Every unpublished slot of the event whose duty's category the person may publish becomes Published and
     // is stored (its event restamped), in slot order; the event's own slot objects are changed and returned
@@ -39,7 +40,8 @@ struct PublishGate {
     // (week start as stored, module) of every published state.
     using PublishedWeeks = std::unordered_set<std::pair<Date, entities::ScheduleModule>, WeekHash>;
 
-    static PublishedWeeks LoadPublished(storage::IRidedorudureRepository& repository, std::stop_token stop = {});
+    static PublishedWeeks LoadPublished(storage::IRidedorudureRepository& repository,
+                                        std::stop_token stop = {});
     // Whether the module of the week holding the date (its Monday) is published.
     static bool IsPublished(const PublishedWeeks& weeks, Date date, entities::ScheduleModule module);
 };

@@ -27,14 +27,15 @@ AssignmentSlot SwapRequestService::StoredSlot(const entities::ScheduleEvent& eve
 }
 
 SwapRequest SwapRequestService::Submit(entities::ScheduleEvent& event, const Guid& slotId,
-                                       const Guid& requestingPersonId, const Optional<Guid>& proposedReplacementId,
-                                       std::stop_token stop) {
+                                       const Guid& requestingPersonId,
+                                       const Optional<Guid>& proposedReplacementId, std::stop_token stop) {
     AssignmentSlot& held = FindSlot(event, slotId);
     AssignmentSlot slot = StoredSlot(event, slotId, stop);
     if (slot.AssignedPersonId != requestingPersonId)
-        throw InvalidOperationError(fmt::format(
-            "Person {} cannot ask to swap slot {}: it is held by {}.", requestingPersonId.ToString(),
-            slot.Id.ToString(), slot.AssignedPersonId ? slot.AssignedPersonId->ToString() : std::string("nobody")));
+        throw InvalidOperationError(
+            fmt::format("Person {} cannot ask to swap slot {}: it is held by {}.",
+                        requestingPersonId.ToString(), slot.Id.ToString(),
+                        slot.AssignedPersonId ? slot.AssignedPersonId->ToString() : std::string("nobody")));
     if (slot.Status != AssignmentSlotStatus::Published && slot.Status != AssignmentSlotStatus::Settled)
         throw InvalidOperationError(NotSwappableMessage(slot.Id, slot.Status));
 
@@ -57,7 +58,8 @@ void SwapRequestService::Resolve(entities::ScheduleEvent& event, SwapRequest& re
     std::optional<SwapRequest> stored;
     for (SwapRequest& r : repository_.SwapRequests().GetSwapRequestsForSlot(request.AssignmentSlotId, stop))
         if (r.Id == request.Id) stored = std::move(r);
-    if (!stored) throw InvalidOperationError(fmt::format("Swap request {} is not stored.", request.Id.ToString()));
+    if (!stored)
+        throw InvalidOperationError(fmt::format("Swap request {} is not stored.", request.Id.ToString()));
     if (stored->Status != SwapRequestStatus::Pending)
         throw InvalidOperationError(fmt::format("Swap request {} is {}, not pending.", stored->Id.ToString(),
                                                 ToString(stored->Status)));
@@ -69,7 +71,8 @@ void SwapRequestService::Resolve(entities::ScheduleEvent& event, SwapRequest& re
     const auto rights = repository_.GetDutyCategoryPermissionsForPerson(resolverId, stop);
     if (!permissions::DutyCategoryPermissionExtensions::CanApproveSwaps(rights, dutyType->Category))
         throw InvalidOperationError(fmt::format("Person {} may not approve swaps of the category {}.",
-                                                resolverId.ToString(), entities::ToString(dutyType->Category)));
+                                                resolverId.ToString(),
+                                                entities::ToString(dutyType->Category)));
 
     stored->Status = approve ? SwapRequestStatus::Approved : SwapRequestStatus::Declined;
     stored->ResolvedByPersonId = resolverId;

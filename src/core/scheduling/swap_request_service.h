@@ -17,11 +17,13 @@ class SwapRequestService {
 public:
     explicit SwapRequestService(storage::IRidedorudureRepository& repository) : repository_(repository) {}
 
-    // A new pending request, stored before the slot, which becomes SwapRequested. ArgumentError when the event
-    // holds no such slot; InvalidOperationError when the slot is not stored, when the requester does not hold
-    // it, or when its status is neither Published nor Settled (so a second request waits for the first).
-    entities::SwapRequest Submit(entities::ScheduleEvent& event, const Guid& slotId, const Guid& requestingPersonId,
-                                 const Optional<Guid>& proposedReplacementId, std::stop_token stop = {});
+    // A new pending request, stored before the slot, which becomes SwapRequested. ArgumentError when the
+    // event holds no such slot; InvalidOperationError when the slot is not stored, when the requester does
+    // not hold it, or when its status is neither Published nor Settled (so a second request waits for the
+    // first).
+    entities::SwapRequest Submit(entities::ScheduleEvent& event, const Guid& slotId,
+                                 const Guid& requestingPersonId, const Optional<Guid>& proposedReplacementId,
+                                 std::stop_token stop = {});
 
     // Approves (the proposed replacement, or nobody, takes the slot) or declines; the slot ends Settled when
     // somebody holds it, else Published. InvalidOperationError when the stored request is missing or not
@@ -35,7 +37,8 @@ public:
 
 private:
     // The slot as stored under the event; InvalidOperationError when it is not.
-    entities::AssignmentSlot StoredSlot(const entities::ScheduleEvent& event, const Guid& slotId, std::stop_token stop);
+    entities::AssignmentSlot StoredSlot(const entities::ScheduleEvent& event, const Guid& slotId,
+                                        std::stop_token stop);
 
     storage::IRidedorudureRepository& repository_;
 };

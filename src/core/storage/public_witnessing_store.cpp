@@ -38,18 +38,22 @@ constexpr int kStartTimeColumn = 3;
 
 const ColumnTable<PublicWitnessingSignup>& SignupColumns() {
     using U = PublicWitnessingSignup;
-    static const ColumnTable<U> table(kSignupType, {Col<&U::ShiftId>("ShiftId"), Col<&U::PersonId>("PersonId"),
-                                                    Col<&U::UpdatedAt>("UpdatedAt"), Col<&U::UpdatedBy>("UpdatedBy")});
+    static const ColumnTable<U> table(kSignupType,
+                                      {Col<&U::ShiftId>("ShiftId"), Col<&U::PersonId>("PersonId"),
+                                       Col<&U::UpdatedAt>("UpdatedAt"), Col<&U::UpdatedBy>("UpdatedBy")});
     return table;
 }
 
-constexpr std::string_view kPeopleOfShift = R"(SELECT "PersonId" FROM "PublicWitnessingSignup" WHERE "ShiftId" = @ShiftId)";
+constexpr std::string_view kPeopleOfShift =
+    R"(SELECT "PersonId" FROM "PublicWitnessingSignup" WHERE "ShiftId" = @ShiftId)";
 
 }  // namespace
 
-std::vector<PublicWitnessingLocation> PublicWitnessingStore::GetAllPublicWitnessingLocations(std::stop_token stop) {
+std::vector<PublicWitnessingLocation> PublicWitnessingStore::GetAllPublicWitnessingLocations(
+    std::stop_token stop) {
     return Read(stop, [&](db::Connection& c) {
-        return ReadRows(c, LocationColumns().Select() + " ORDER BY rowid", {}, LocationColumns().Reader(), stop);
+        return ReadRows(c, LocationColumns().Select() + " ORDER BY rowid", {}, LocationColumns().Reader(),
+                        stop);
     });
 }
 
@@ -62,12 +66,13 @@ void PublicWitnessingStore::DeletePublicWitnessingLocation(const Guid& id, std::
     DeleteStamped(kLocationType, {{"@Id", ToText(id)}}, ToText(id), stop);
 }
 
-std::vector<PublicWitnessingShift> PublicWitnessingStore::GetPublicWitnessingShiftsInRange(Date from, Date to,
-                                                                                         std::stop_token stop) {
+std::vector<PublicWitnessingShift> PublicWitnessingStore::GetPublicWitnessingShiftsInRange(
+    Date from, Date to, std::stop_token stop) {
     return Read(stop, [&](db::Connection& c) {
         const auto rows = ReadRows(
             c,
-            ShiftColumns().Select() + R"( WHERE "Date" >= @From AND "Date" <= @To ORDER BY "Date", "StartTime", rowid)",
+            ShiftColumns().Select() +
+                R"( WHERE "Date" >= @From AND "Date" <= @To ORDER BY "Date", "StartTime", rowid)",
             {{"@From", ToText(from)}, {"@To", ToText(to)}},
             [](const db::Reader& r) -> std::optional<PublicWitnessingShift> {
                 if (!ReadNullableTimeOnly(r, kStartTimeColumn)) return std::nullopt;
@@ -81,28 +86,32 @@ std::vector<PublicWitnessingShift> PublicWitnessingStore::GetPublicWitnessingShi
     });
 }
 
-void PublicWitnessingStore::SavePublicWitnessingShift(const PublicWitnessingShift& shift, std::stop_token stop) {
+void PublicWitnessingStore::SavePublicWitnessingShift(const PublicWitnessingShift& shift,
+                                                      std::stop_token stop) {
     SaveStamped(ShiftColumns(), shift, stop);
 }
 
 void PublicWitnessingStore::DeletePublicWitnessingShift(const Guid& id, std::stop_token stop) {
     Write(stop, [&](db::Connection& c) {
         // Every person id is read (and must parse) before anything is removed.
-        const auto people = ReadRows(c, kPeopleOfShift, {{"@ShiftId", ToText(id)}},
-                                     [](const db::Reader& r) { return ReadGuid(r, 0); }, stop);
+        const auto people = ReadRows(
+            c, kPeopleOfShift, {{"@ShiftId", ToText(id)}}, [](const db::Reader& r) { return ReadGuid(r, 0); },
+            stop);
         for (const Guid& person : people) DeleteSignupOn(c, id, person, stop);
         DeleteRows(c, kShiftType, {{"@Id", ToText(id)}}, stop);
         StampDelete(c, kShiftType, ToText(id), Guid(), stop);
     });
 }
 
-std::vector<PublicWitnessingSignup> PublicWitnessingStore::GetAllPublicWitnessingSignups(std::stop_token stop) {
+std::vector<PublicWitnessingSignup> PublicWitnessingStore::GetAllPublicWitnessingSignups(
+    std::stop_token stop) {
     return Read(stop, [&](db::Connection& c) {
         return ReadRows(c, SignupColumns().Select() + " ORDER BY rowid", {}, SignupColumns().Reader(), stop);
     });
 }
 
-void PublicWitnessingStore::SavePublicWitnessingSignup(const PublicWitnessingSignup& signup, std::stop_token stop) {
+void PublicWitnessingStore::SavePublicWitnessingSignup(const PublicWitnessingSignup& signup,
+                                                       std::stop_token stop) {
     SaveStamped(SignupColumns(), signup, stop);
 }
 

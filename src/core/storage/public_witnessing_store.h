@@ -42,17 +42,22 @@ class PublicWitnessingStore : public IPublicWitnessingStore, public StoreBase {
 public:
     explicit PublicWitnessingStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
 
-    std::vector<entities::PublicWitnessingLocation> GetAllPublicWitnessingLocations(std::stop_token stop) override;
+    std::vector<entities::PublicWitnessingLocation> GetAllPublicWitnessingLocations(
+        std::stop_token stop) override;
     void SavePublicWitnessingLocation(const entities::PublicWitnessingLocation& location,
                                       std::stop_token stop) override;
     void DeletePublicWitnessingLocation(const Guid& id, std::stop_token stop) override;
-    std::vector<entities::PublicWitnessingShift> GetPublicWitnessingShiftsInRange(Date from, Date to,
-                                                                                 std::stop_token stop) override;
-    void SavePublicWitnessingShift(const entities::PublicWitnessingShift& shift, std::stop_token stop) override;
+    std::vector<entities::PublicWitnessingShift> GetPublicWitnessingShiftsInRange(
+        Date from, Date to, std::stop_token stop) override;
+    void SavePublicWitnessingShift(const entities::PublicWitnessingShift& shift,
+                                   std::stop_token stop) override;
     void DeletePublicWitnessingShift(const Guid& id, std::stop_token stop) override;
-    std::vector<entities::PublicWitnessingSignup> GetAllPublicWitnessingSignups(std::stop_token stop) override;
-    void SavePublicWitnessingSignup(const entities::PublicWitnessingSignup& signup, std::stop_token stop) override;
-    void DeletePublicWitnessingSignup(const Guid& shiftId, const Guid& personId, std::stop_token stop) override;
+    std::vector<entities::PublicWitnessingSignup> GetAllPublicWitnessingSignups(
+        std::stop_token stop) override;
+    void SavePublicWitnessingSignup(const entities::PublicWitnessingSignup& signup,
+                                    std::stop_token stop) override;
+    void DeletePublicWitnessingSignup(const Guid& shiftId, const Guid& personId,
+                                      std::stop_token stop) override;
 
 private:
     // The sign-up's delete and tombstone on the connection the caller holds.

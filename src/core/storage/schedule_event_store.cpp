@@ -26,9 +26,9 @@ const ColumnTable<AssignmentSlot>& SlotColumns() {
     static const ColumnTable<AssignmentSlot> table(
         kAssignmentSlotTable,
         {Col<&AssignmentSlot::Id>("Id"), Col<&AssignmentSlot::ScheduleEventId>("ScheduleEventId"),
-         Col<&AssignmentSlot::DutyTypeId>("DutyTypeId"), Col<&AssignmentSlot::AssignedPersonId>("AssignedPersonId"),
-         Col<&AssignmentSlot::Status>("Status"), Col<&AssignmentSlot::Notes>("Notes"),
-         Col<&AssignmentSlot::SlotTemplateId>("SlotTemplateId")});
+         Col<&AssignmentSlot::DutyTypeId>("DutyTypeId"),
+         Col<&AssignmentSlot::AssignedPersonId>("AssignedPersonId"), Col<&AssignmentSlot::Status>("Status"),
+         Col<&AssignmentSlot::Notes>("Notes"), Col<&AssignmentSlot::SlotTemplateId>("SlotTemplateId")});
     return table;
 }
 
@@ -38,11 +38,13 @@ const std::string& EventById() {
 }
 const std::string& EventsInRange() {
     static const std::string sql =
-        EventColumns().Select() + R"( WHERE "Date" >= @From AND "Date" <= @To ORDER BY "Date", "EventType", rowid)";
+        EventColumns().Select() +
+        R"( WHERE "Date" >= @From AND "Date" <= @To ORDER BY "Date", "EventType", rowid)";
     return sql;
 }
 const std::string& SlotsOfEvent() {
-    static const std::string sql = SlotColumns().Select() + R"( WHERE "ScheduleEventId" = @ScheduleEventId ORDER BY rowid)";
+    static const std::string sql =
+        SlotColumns().Select() + R"( WHERE "ScheduleEventId" = @ScheduleEventId ORDER BY rowid)";
     return sql;
 }
 // Every slot of one event: the prune of an empty list and the event delete run this one text.
@@ -50,7 +52,8 @@ constexpr std::string_view kDeleteSlotsOfEvent =
     R"(DELETE FROM "AssignmentSlot" WHERE "ScheduleEventId" = @ScheduleEventId)";
 constexpr std::string_view kSlotIdsOfEvent =
     R"(SELECT "Id" FROM "AssignmentSlot" WHERE "ScheduleEventId" = @ScheduleEventId)";
-constexpr std::string_view kParentOfSlot = R"(SELECT "ScheduleEventId" FROM "AssignmentSlot" WHERE "Id" = @Id)";
+constexpr std::string_view kParentOfSlot =
+    R"(SELECT "ScheduleEventId" FROM "AssignmentSlot" WHERE "Id" = @Id)";
 constexpr std::string_view kDeleteSlot = R"(DELETE FROM "AssignmentSlot" WHERE "Id" = @Id)";
 
 // Kept ids bound as parameters of one statement, beside the event id, within the engine's 999.
@@ -59,14 +62,18 @@ constexpr std::size_t kMaxKeptInOneStatement = 998;
 }  // namespace
 
 ScheduleEvent ScheduleEventStore::MapScheduleEvent(const db::Reader& row) { return EventColumns().Read(row); }
-AssignmentSlot ScheduleEventStore::MapAssignmentSlot(const db::Reader& row) { return SlotColumns().Read(row); }
+AssignmentSlot ScheduleEventStore::MapAssignmentSlot(const db::Reader& row) {
+    return SlotColumns().Read(row);
+}
 
 std::vector<AssignmentSlot> ScheduleEventStore::LoadSlotsForEvent(db::Connection& c, const Guid& eventId,
                                                                   std::stop_token stop) {
-    return ReadRows(c, SlotsOfEvent(), {{std::string(kEventIdParam), ToText(eventId)}}, &MapAssignmentSlot, stop);
+    return ReadRows(c, SlotsOfEvent(), {{std::string(kEventIdParam), ToText(eventId)}}, &MapAssignmentSlot,
+                    stop);
 }
 
-std::optional<ScheduleEvent> ScheduleEventStore::FindOn(db::Connection& c, const Guid& id, std::stop_token stop) {
+std::optional<ScheduleEvent> ScheduleEventStore::FindOn(db::Connection& c, const Guid& id,
+                                                        std::stop_token stop) {
     auto event = ReadFirst(c, EventById(), {{"@Id", ToText(id)}}, &MapScheduleEvent, stop);
     if (event) event->Slots = LoadSlotsForEvent(c, id, stop);
     return event;
@@ -76,8 +83,8 @@ void ScheduleEventStore::UpsertSlot(db::Connection& c, const AssignmentSlot& slo
     UpsertRow(c, kAssignmentSlotTable, SlotColumns().Params(slot), stop);
 }
 
-void ScheduleEventStore::PruneSlots(db::Connection& c, const Guid& eventId, const std::vector<AssignmentSlot>& keep,
-                                    std::stop_token stop) {
+void ScheduleEventStore::PruneSlots(db::Connection& c, const Guid& eventId,
+                                    const std::vector<AssignmentSlot>& keep, std::stop_token stop) {
     db::Params params{{std::string(kEventIdParam), ToText(eventId)}};
     if (keep.empty()) {
         c.Execute(kDeleteSlotsOfEvent, params, stop);
@@ -99,7 +106,8 @@ void ScheduleEventStore::PruneSlots(db::Connection& c, const Guid& eventId, cons
     // More kept slots than one statement can bind: delete the stored ones that are not kept, one by one.
     std::unordered_set<std::string> kept;
     for (const AssignmentSlot& s : keep) kept.insert(ToText(s.Id));
-    const auto stored = ReadRows(c, kSlotIdsOfEvent, params, [](const db::Reader& r) { return r.GetString(0); }, stop);
+    const auto stored = ReadRows(
+        c, kSlotIdsOfEvent, params, [](const db::Reader& r) { return r.GetString(0); }, stop);
     db::Statement del = c.Prepare(kDeleteSlot);
     for (const std::string& id : stored) {
         if (kept.contains(id)) continue;
@@ -110,7 +118,8 @@ void ScheduleEventStore::PruneSlots(db::Connection& c, const Guid& eventId, cons
 }
 
 void ScheduleEventStore::RestampParentEvent(db::Connection& c, const Guid& eventId, std::stop_token stop) {
-    // The event row is not written: the stamp carries its stored UpdatedAt, and its stored UpdatedBy as actor.
+    // The event row is not written: the stamp carries its stored UpdatedAt, and its stored UpdatedBy as
+    // actor.
     if (auto event = FindOn(c, eventId, stop)) StampSaved(c, *event, stop);
 }
 
@@ -118,10 +127,11 @@ std::optional<ScheduleEvent> ScheduleEventStore::FindScheduleEvent(const Guid& i
     return Read(stop, [&](db::Connection& c) { return FindOn(c, id, stop); });
 }
 
-std::vector<ScheduleEvent> ScheduleEventStore::GetScheduleEventsInRange(Date from, Date to, std::stop_token stop) {
+std::vector<ScheduleEvent> ScheduleEventStore::GetScheduleEventsInRange(Date from, Date to,
+                                                                        std::stop_token stop) {
     return Read(stop, [&](db::Connection& c) {
-        auto events = ReadRows(c, EventsInRange(), {{"@From", ToText(from)}, {"@To", ToText(to)}}, &MapScheduleEvent,
-                               stop);
+        auto events = ReadRows(c, EventsInRange(), {{"@From", ToText(from)}, {"@To", ToText(to)}},
+                               &MapScheduleEvent, stop);
         for (ScheduleEvent& e : events) e.Slots = LoadSlotsForEvent(c, e.Id, stop);
         return events;
     });

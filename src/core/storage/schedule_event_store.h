@@ -1,7 +1,8 @@
 #pragma once
 // Generated duty rosters: schedule events with their assignment slots. An event and its slots are one change
 // document: a save stamps the event with every slot as its payload, and a change of a single slot stamps the
-// parent event again on the connection that the slot operation holds. Slots have no change records of their own.
+// parent event again on the connection that the slot operation holds. Slots have no change records of their
+// own.
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -17,7 +18,8 @@ class IScheduleEventStore {
 public:
     virtual ~IScheduleEventStore() = default;
     // The event with its slots, or none.
-    virtual std::optional<entities::ScheduleEvent> FindScheduleEvent(const Guid& id, std::stop_token stop = {}) = 0;
+    virtual std::optional<entities::ScheduleEvent> FindScheduleEvent(const Guid& id,
+                                                                     std::stop_token stop = {}) = 0;
     // The events dated from `from` to `to`, both included, each with its slots; by date, then kind.
     virtual std::vector<entities::ScheduleEvent> GetScheduleEventsInRange(Date from, Date to,
                                                                           std::stop_token stop = {}) = 0;
@@ -37,7 +39,8 @@ public:
     explicit ScheduleEventStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
 
     std::optional<entities::ScheduleEvent> FindScheduleEvent(const Guid& id, std::stop_token stop) override;
-    std::vector<entities::ScheduleEvent> GetScheduleEventsInRange(Date from, Date to, std::stop_token stop) override;
+    std::vector<entities::ScheduleEvent> GetScheduleEventsInRange(Date from, Date to,
+                                                                  std::stop_token stop) override;
     void SaveScheduleEvent(const entities::ScheduleEvent& event, std::stop_token stop) override;
     void DeleteScheduleEvent(const Guid& id, std::stop_token stop) override;
     void SaveAssignmentSlot(const entities::AssignmentSlot& slot, std::stop_token stop) override;
@@ -52,9 +55,10 @@ private:
     static std::vector<entities::AssignmentSlot> LoadSlotsForEvent(db::Connection& c, const Guid& eventId,
                                                                    std::stop_token stop);
     static void UpsertSlot(db::Connection& c, const entities::AssignmentSlot& slot, std::stop_token stop);
-    static void PruneSlots(db::Connection& c, const Guid& eventId, const std::vector<entities::AssignmentSlot>& keep,
-                           std::stop_token stop);
-    static std::optional<entities::ScheduleEvent> FindOn(db::Connection& c, const Guid& id, std::stop_token stop);
+    static void PruneSlots(db::Connection& c, const Guid& eventId,
+                           const std::vector<entities::AssignmentSlot>& keep, std::stop_token stop);
+    static std::optional<entities::ScheduleEvent> FindOn(db::Connection& c, const Guid& id,
+                                                         std::stop_token stop);
     void RestampParentEvent(db::Connection& c, const Guid& eventId, std::stop_token stop);
 };
 

@@ -27,7 +27,8 @@ const ColumnTable<SlotTemplate>& TemplateColumns() {
         kTable,
         {Col<&SlotTemplate::Id>("Id"), Col<&SlotTemplate::EventType>("EventType"),
          Col<&SlotTemplate::DutyTypeId>("DutyTypeId"), Col<&SlotTemplate::OrderIndex>("OrderIndex"),
-         Column<SlotTemplate>{"CadenceKind", [](const SlotTemplate& t) { return db::Value(CadenceOf(t).Kind); },
+         Column<SlotTemplate>{"CadenceKind",
+                              [](const SlotTemplate& t) { return db::Value(CadenceOf(t).Kind); },
                               [](SlotTemplate& t, const db::Reader& r, int i) {
                                   CadenceFor(t).Kind = ReadCode<entities::CadenceKind>(r, i);
                               }},

@@ -13,7 +13,8 @@ namespace tavrel::core::storage {
 class ISlotTemplateStore {
 public:
     virtual ~ISlotTemplateStore() = default;
-    virtual std::optional<entities::SlotTemplate> FindSlotTemplate(const Guid& id, std::stop_token stop = {}) = 0;
+    virtual std::optional<entities::SlotTemplate> FindSlotTemplate(const Guid& id,
+                                                                   std::stop_token stop = {}) = 0;
     // Every template of the kind, active and inactive, in the order first stored.
     virtual std::vector<entities::SlotTemplate> GetSlotTemplatesForEventType(entities::EventType eventType,
                                                                              std::stop_token stop = {}) = 0;

@@ -20,10 +20,12 @@ const ColumnTable<SwapRequest>& RequestColumns() {
 
 SwapRequest SwapRequestStore::MapSwapRequest(const db::Reader& row) { return RequestColumns().Read(row); }
 
-std::vector<SwapRequest> SwapRequestStore::GetSwapRequestsForSlot(const Guid& assignmentSlotId, std::stop_token stop) {
+std::vector<SwapRequest> SwapRequestStore::GetSwapRequestsForSlot(const Guid& assignmentSlotId,
+                                                                  std::stop_token stop) {
     return Read(stop, [&](db::Connection& c) {
-        return ReadRows(c, RequestColumns().Select() + R"( WHERE "AssignmentSlotId" = @AssignmentSlotId ORDER BY rowid)",
-                        {{"@AssignmentSlotId", ToText(assignmentSlotId)}}, &MapSwapRequest, stop);
+        return ReadRows(
+            c, RequestColumns().Select() + R"( WHERE "AssignmentSlotId" = @AssignmentSlotId ORDER BY rowid)",
+            {{"@AssignmentSlotId", ToText(assignmentSlotId)}}, &MapSwapRequest, stop);
     });
 }
 

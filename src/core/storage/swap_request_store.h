@@ -14,7 +14,7 @@ public:
     virtual ~ISwapRequestStore() = default;
     // The requests of one slot, in the order first stored.
     virtual std::vector<entities::SwapRequest> GetSwapRequestsForSlot(const Guid& assignmentSlotId,
-                                                                       std::stop_token stop = {}) = 0;
+                                                                      std::stop_token stop = {}) = 0;
     // Stamped with the empty actor: a request has no UpdatedBy.
     virtual void SaveSwapRequest(const entities::SwapRequest& request, std::stop_token stop = {}) = 0;
 };
@@ -24,7 +24,7 @@ public:
     explicit SwapRequestStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
 
     std::vector<entities::SwapRequest> GetSwapRequestsForSlot(const Guid& assignmentSlotId,
-                                                               std::stop_token stop) override;
+                                                              std::stop_token stop) override;
     void SaveSwapRequest(const entities::SwapRequest& request, std::stop_token stop) override;
 
     static entities::SwapRequest MapSwapRequest(const db::Reader& row);

@@ -1,4 +1,6 @@
 // Assignment-confirmation keys, the index of requests and the operations on stored requests.
+#include "core/scheduling/assignment_confirmations.h"
+
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "core/entities/standard_duty_catalog.h"
-#include "core/scheduling/assignment_confirmations.h"
 #include "roster_fixture.h"
 
 namespace tavrel::core::scheduling {
@@ -38,14 +39,18 @@ TEST(AssignmentKeyTest, KeysAreTheSameUnderFinnishAndThaiCultures) {
     for (const char* culture : {"fi_FI", "th_TH@numbers=thai", "ar_EG", "en_US_POSIX"}) {
         UErrorCode status = U_ZERO_ERROR;
         icu::Locale::setDefault(icu::Locale(culture), status);
-        EXPECT_EQ(C::KeyField(kMonday, TimeOfDay(9, 5), "Conductor"), "confirm|field|2024-03-11|09:05|Conductor")
+        EXPECT_EQ(C::KeyField(kMonday, TimeOfDay(9, 5), "Conductor"),
+                  "confirm|field|2024-03-11|09:05|Conductor")
             << culture;
-        EXPECT_EQ(C::KeyTask(kMonday, IdN(7), 12), "confirm|task|2024-03-11|" + IdN(7).ToString() + "|12") << culture;
+        EXPECT_EQ(C::KeyTask(kMonday, IdN(7), 12), "confirm|task|2024-03-11|" + IdN(7).ToString() + "|12")
+            << culture;
     }
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(saved, status);
-    EXPECT_EQ(C::KeyEletunkPart(kMonday, IdN(1), true), "confirm|midweek|2024-03-11|part:" + IdN(1).ToString() + "#assistant");
-    EXPECT_EQ(C::KeyHelyiSzukseglet(kMonday, IdN(1)), "confirm|localneeds|2024-03-11|part:" + IdN(1).ToString());
+    EXPECT_EQ(C::KeyEletunkPart(kMonday, IdN(1), true),
+              "confirm|midweek|2024-03-11|part:" + IdN(1).ToString() + "#assistant");
+    EXPECT_EQ(C::KeyHelyiSzukseglet(kMonday, IdN(1)),
+              "confirm|localneeds|2024-03-11|part:" + IdN(1).ToString());
     EXPECT_EQ(C::KeyWeekend(kMonday, std::nullopt), "confirm|weekend|2024-03-11|");
 }
 
@@ -60,16 +65,16 @@ TEST(AssignmentKeyTest, AreaForKeyGivesTheMondayAndTheModule) {
         Date Week;
         Optional<ScheduleModule> Module;
     };
-    for (const Case& c : std::vector<Case>{
-             {C::KeyEletunkRole(sunday, "Chairman"), kMonday, ScheduleModule::Midweek},
-             {C::KeyHelyiSzukseglet(kMonday, IdN(1)), kMonday, ScheduleModule::Midweek},
-             {C::KeyWeekend(sunday, "Reader"), kMonday, ScheduleModule::Weekend},
-             {C::KeyTask(kMonday, IdN(7), 1), kMonday, ScheduleModule::TaskAreaOne},
-             {C::KeyTask(kMonday, IdN(8), 1), kMonday, std::nullopt},  // a duty not in the list
-             {"confirm|task|2024-03-11|nope|1", kMonday, std::nullopt},
-             {C::KeyField(kMonday, TimeOfDay(9, 0), "Host"), kMonday, std::nullopt},
-             {"confirm|weekend", Date::MinValue(), ScheduleModule::Weekend},
-             {std::nullopt, Date::MinValue(), std::nullopt}}) {
+    for (const Case& c :
+         std::vector<Case>{{C::KeyEletunkRole(sunday, "Chairman"), kMonday, ScheduleModule::Midweek},
+                           {C::KeyHelyiSzukseglet(kMonday, IdN(1)), kMonday, ScheduleModule::Midweek},
+                           {C::KeyWeekend(sunday, "Reader"), kMonday, ScheduleModule::Weekend},
+                           {C::KeyTask(kMonday, IdN(7), 1), kMonday, ScheduleModule::TaskAreaOne},
+                           {C::KeyTask(kMonday, IdN(8), 1), kMonday, std::nullopt},  // a duty not in the list
+                           {"confirm|task|2024-03-11|nope|1", kMonday, std::nullopt},
+                           {C::KeyField(kMonday, TimeOfDay(9, 0), "Host"), kMonday, std::nullopt},
+                           {"confirm|weekend", Date::MinValue(), ScheduleModule::Weekend},
+                           {std::nullopt, Date::MinValue(), std::nullopt}}) {
         const auto [week, module] = C::AreaForKey(c.Key, duties);
         EXPECT_EQ(week, c.Week) << c.Key.value_or("(absent)");
         EXPECT_EQ(module, c.Module) << c.Key.value_or("(absent)");
@@ -78,11 +83,10 @@ TEST(AssignmentKeyTest, AreaForKeyGivesTheMondayAndTheModule) {
 
 TEST(AssignmentConfirmationIndexTest, StatusFollowsHoldAndAnswer) {
     const std::string key = C::KeyWeekend(kMonday, "Reader");
-    std::vector<Notification> rows{Request(1, key, 1, false, "yes", NotificationResponse::Accepted),
-                                   Request(2, key, 2, true),
-                                   Request(3, key, 3, true, "yes", NotificationResponse::Accepted),
-                                   Request(4, key, 4, true, "no", NotificationResponse::None),
-                                   Request(5, "", 5, true)};
+    std::vector<Notification> rows{
+        Request(1, key, 1, false, "yes", NotificationResponse::Accepted), Request(2, key, 2, true),
+        Request(3, key, 3, true, "yes", NotificationResponse::Accepted),
+        Request(4, key, 4, true, "no", NotificationResponse::None), Request(5, "", 5, true)};
     rows.push_back(Request(8, key, 6, true));
     rows.back().Kind = NotificationKind::Default;  // another kind is not indexed
     Notification older = Request(6, key, 2, false);
@@ -126,7 +130,9 @@ protected:
             repo.Notifications().SaveNotification(n);
         }
     }
-    std::vector<Notification> Stored() { return repo.Notifications().GetAssignmentNotifications(std::nullopt); }
+    std::vector<Notification> Stored() {
+        return repo.Notifications().GetAssignmentNotifications(std::nullopt);
+    }
     Notification StoredOf(int id) {
         for (const Notification& n : Stored())
             if (n.Id == IdN(id)) return n;
@@ -136,7 +142,8 @@ protected:
     std::vector<Guid> StoredIds() {
         std::vector<Guid> ids;
         for (const Notification& n : Stored()) ids.push_back(n.Id);
-        std::sort(ids.begin(), ids.end(), [](const Guid& a, const Guid& b) { return a.ToString() < b.ToString(); });
+        std::sort(ids.begin(), ids.end(),
+                  [](const Guid& a, const Guid& b) { return a.ToString() < b.ToString(); });
         return ids;
     }
     const std::string key = C::KeyWeekend(kMonday, "Reader");
@@ -159,7 +166,8 @@ TEST_F(ConfirmationStoreTest, MovingAnAssignmentReplacesTheRequestAndTheSamePers
     EXPECT_EQ(n.Link, key);
     EXPECT_FALSE(n.RequiresResponse);
     EXPECT_EQ(n.Title, "Please confirm: Reader");
-    EXPECT_EQ(n.Body, "You have been given an assignment: Reader. Please confirm that you can take it, or decline.");
+    EXPECT_EQ(n.Body,
+              "You have been given an assignment: Reader. Please confirm that you can take it, or decline.");
     EXPECT_FALSE(n.ResponseChoice);
     EXPECT_EQ(n.CreatedBy, IdN(9));
     EXPECT_EQ(n.UpdatedBy, IdN(9));

@@ -1,11 +1,12 @@
 // Candidate ranking for one roster slot over a real encrypted repository.
+#include "core/scheduling/assignment_suggestion.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/scheduling/assignment_suggestion.h"
 #include "roster_fixture.h"
 
 namespace tavrel::core::scheduling {
@@ -42,10 +43,10 @@ TEST_F(AssignmentSuggestionTest, RanksAvailablePeopleByLastServiceAndUnavailable
     SaveEvent(2, kMonday.AddDays(-1), {{kDuty, 2}});      // the Sunday before: another week
     SaveEvent(3, kMonday.AddDays(6), {{kOtherDuty, 3}});  // the Sunday of the same week, any duty
     SaveEvent(4, Date(2024, 1, 1), {{kDuty, 7}});
-    SaveEvent(5, Date(2024, 6, 3), {{kDuty, 8}});         // after the event: still the last service
-    SaveEvent(6, Date(2023, 12, 31), {{kDuty, 6}});       // outside the window: does not count
-    Away(5, Date(2024, 3, 1), kMonday);                    // ends on the event's date
-    Away(6, Date(2024, 3, 1), kMonday.AddDays(-1));        // ends the day before
+    SaveEvent(5, Date(2024, 6, 3), {{kDuty, 8}});    // after the event: still the last service
+    SaveEvent(6, Date(2023, 12, 31), {{kDuty, 6}});  // outside the window: does not count
+    Away(5, Date(2024, 3, 1), kMonday);              // ends on the event's date
+    Away(6, Date(2024, 3, 1), kMonday.AddDays(-1));  // ends the day before
 
     EXPECT_EQ(Suggest(event, event.Slots[0].Id), (std::vector<int>{1, 6, 7, 2, 8, 5}));
 }
@@ -83,7 +84,8 @@ TEST(DoubleBookingCheckTest, WeeksRunFromMondayToSunday) {
                                            {kMonday, sunday, true},
                                            {sunday, kMonday, true},
                                            {sunday, sunday.AddDays(1), false}})
-        EXPECT_EQ(DoubleBookingCheck::AreInTheSameWeek(c.A, c.B), c.Same) << c.A.ToIsoString() << c.B.ToIsoString();
+        EXPECT_EQ(DoubleBookingCheck::AreInTheSameWeek(c.A, c.B), c.Same)
+            << c.A.ToIsoString() << c.B.ToIsoString();
     EXPECT_EQ(DoubleBookingCheck::StartOfWeek(sunday), kMonday);
     EXPECT_EQ(DoubleBookingCheck::StartOfWeek(Date::MinValue()), Date::MinValue());
     EXPECT_FALSE(DoubleBookingCheck::WouldDoubleBook(kMonday, {}));

@@ -36,10 +36,11 @@ protected:
 TEST_F(PublishingTest, PublishesTheUnpublishedSlotsOfTheCategoriesThePersonMayPublish) {
     Grant(kApprover, DutyCategory::Program, true, false);
     Grant(kApprover, DutyCategory::Cleaning, false, true);
-    ScheduleEvent e = SaveEvent(1, kMonday, {{kProgramDuty, 0, Status::Unpublished},
-                                             {kCleaningDuty, 0, Status::Unpublished},
-                                             {kMissingDuty, 0, Status::SwapRequested},
-                                             {kProgramDuty, 0, Status::Unpublished}});
+    ScheduleEvent e = SaveEvent(1, kMonday,
+                                {{kProgramDuty, 0, Status::Unpublished},
+                                 {kCleaningDuty, 0, Status::Unpublished},
+                                 {kMissingDuty, 0, Status::SwapRequested},
+                                 {kProgramDuty, 0, Status::Unpublished}});
     const auto published = publishing.Publish(e, IdN(kApprover));
     ASSERT_EQ(published.size(), 2u);
     EXPECT_EQ(published[0].Id, e.Slots[0].Id);
@@ -52,9 +53,10 @@ TEST_F(PublishingTest, PublishesTheUnpublishedSlotsOfTheCategoriesThePersonMayPu
 }
 
 TEST_F(PublishingTest, AMissingDutyTypeStopsThePublishAfterTheSlotsBeforeIt) {
-    ScheduleEvent e = SaveEvent(1, kMonday, {{kProgramDuty, 0, Status::Unpublished},
-                                             {kMissingDuty, 0, Status::Unpublished},
-                                             {kProgramDuty, 0, Status::Unpublished}});
+    ScheduleEvent e = SaveEvent(1, kMonday,
+                                {{kProgramDuty, 0, Status::Unpublished},
+                                 {kMissingDuty, 0, Status::Unpublished},
+                                 {kProgramDuty, 0, Status::Unpublished}});
     // Without any right the look-up still comes first.
     EXPECT_THROW(publishing.Publish(e, IdN(kOther)), InvalidOperationError);
     Grant(kApprover, DutyCategory::Program, true, false);
@@ -113,11 +115,14 @@ protected:
     void SetUp() override {
         PublishingTest::SetUp();
         Grant(kApprover, DutyCategory::Program, false, true);
-        event = SaveEvent(1, kMonday, {{kProgramDuty, kHolder, Status::Published},
-                                       {kProgramDuty, kHolder, Status::Unpublished},
-                                       {kProgramDuty, 0, Status::Published}});
+        event = SaveEvent(1, kMonday,
+                          {{kProgramDuty, kHolder, Status::Published},
+                           {kProgramDuty, kHolder, Status::Unpublished},
+                           {kProgramDuty, 0, Status::Published}});
     }
-    AssignmentSlot StoredSlot(std::size_t i) { return repo.ScheduleEvents().FindScheduleEvent(event.Id)->Slots[i]; }
+    AssignmentSlot StoredSlot(std::size_t i) {
+        return repo.ScheduleEvents().FindScheduleEvent(event.Id)->Slots[i];
+    }
     SwapRequest StoredRequest(const SwapRequest& r) {
         return repo.SwapRequests().GetSwapRequestsForSlot(r.AssignmentSlotId).at(0);
     }
@@ -141,9 +146,9 @@ TEST_F(SwapRequestTest, RefusedSubmissionsStoreNothing) {
         std::size_t Slot;
         int Requester;
     };
-    for (const Case& c : std::vector<Case>{{1, kHolder},    // unpublished
-                                           {0, kOther},     // not the holder
-                                           {2, kOther}})    // nobody holds it
+    for (const Case& c : std::vector<Case>{{1, kHolder},  // unpublished
+                                           {0, kOther},   // not the holder
+                                           {2, kOther}})  // nobody holds it
         EXPECT_THROW(swaps.Submit(event, event.Slots[c.Slot].Id, IdN(c.Requester), std::nullopt),
                      InvalidOperationError);
     EXPECT_THROW(swaps.Submit(event, IdN(5), IdN(kHolder), std::nullopt), ArgumentError);

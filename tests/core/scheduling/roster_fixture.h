@@ -22,7 +22,8 @@ using tavrel::test::IdN;
 struct MeetingSchedules : IMeetingScheduleSource {
     std::vector<entities::RidedorudureMeetingSchedule> Schedules;
     int Reads = 0;
-    std::vector<entities::RidedorudureMeetingSchedule> GetAllRidedorudureMeetingSchedules(std::stop_token) override {
+    std::vector<entities::RidedorudureMeetingSchedule> GetAllRidedorudureMeetingSchedules(
+        std::stop_token) override {
         ++Reads;
         return Schedules;
     }

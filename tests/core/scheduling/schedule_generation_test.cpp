@@ -55,11 +55,11 @@ TEST_F(ScheduleGenerationTest, GeneratesEachMeetingDayUpToAndIncludingTheFarEnd)
         std::vector<Date> Expected;
     };
     const std::vector<Case> cases{
-        {kThursday, 0, {kThursday}},                                      // horizon 0, on the weekday
-        {kThursday.AddDays(1), 0, {}},                                   // horizon 0, a day after
+        {kThursday, 0, {kThursday}},    // horizon 0, on the weekday
+        {kThursday.AddDays(1), 0, {}},  // horizon 0, a day after
         {kThursday, 14, {kThursday, kThursday.AddDays(7), kThursday.AddDays(14)}},  // far end included
         {kThursday.AddDays(1), 14, {kThursday.AddDays(7), kThursday.AddDays(14)}},  // first date 6 days later
-        {kThursday, -1, {}},                                              // negative horizon
+        {kThursday, -1, {}},                                                        // negative horizon
     };
     for (const Case& c : cases) {
         schedules.Schedules.clear();
@@ -94,10 +94,10 @@ TEST_F(ScheduleGenerationTest, SlotsComeFromActiveTemplatesWhoseCadenceApplies) 
     Template(1, EventType::Midweek, 2, Cadence{CadenceKind::Weekly, std::nullopt});
     Template(2, EventType::Midweek, 1, Cadence{CadenceKind::Weekly, std::nullopt});
     Template(3, EventType::Midweek, 2, Cadence{CadenceKind::Weekly, std::nullopt});
-    Template(4, EventType::Midweek, 0, Cadence{CadenceKind::Weekly, std::nullopt}, false);       // inactive
-    Template(5, EventType::Midweek, 0, Cadence{CadenceKind::NthWeekOfMonth, std::nullopt});      // no week
-    Template(6, EventType::Midweek, 0, Cadence{CadenceKind::NthWeekOfMonth, 2});                 // days 8-14
-    Template(7, EventType::Weekend, 0, Cadence{CadenceKind::Weekly, std::nullopt});              // other kind
+    Template(4, EventType::Midweek, 0, Cadence{CadenceKind::Weekly, std::nullopt}, false);   // inactive
+    Template(5, EventType::Midweek, 0, Cadence{CadenceKind::NthWeekOfMonth, std::nullopt});  // no week
+    Template(6, EventType::Midweek, 0, Cadence{CadenceKind::NthWeekOfMonth, 2});             // days 8-14
+    Template(7, EventType::Weekend, 0, Cadence{CadenceKind::Weekly, std::nullopt});          // other kind
 
     const auto created = Run(kThursday);  // the 7th (first week) and the 14th (second week)
     ASSERT_EQ(created.size(), 2u);

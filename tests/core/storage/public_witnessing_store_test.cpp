@@ -40,8 +40,8 @@ protected:
     static std::string Key(int shift, int person) { return ToText(IdN(shift)) + "|" + ToText(IdN(person)); }
     std::int64_t TombstoneHlc(std::string_view type, const std::string& id) {
         return Count(fmt::format(
-            R"(SELECT "HlcTimestamp" FROM "sync_tombstone" WHERE "EntityType" = '{}' AND "EntityId" = '{}')", type,
-            id));
+            R"(SELECT "HlcTimestamp" FROM "sync_tombstone" WHERE "EntityType" = '{}' AND "EntityId" = '{}')",
+            type, id));
     }
 };
 
@@ -71,7 +71,8 @@ TEST_F(PublicWitnessingStoreTest, AShiftDeleteTombstonesItsSignUpsBelowTheShiftA
 TEST_F(PublicWitnessingStoreTest, ABadStoredPersonIdFailsTheShiftDeleteAndDeletesNothing) {
     store().SavePublicWitnessingShift(Shift(10, Date(2024, 3, 9)));
     SignUp(10, 100);
-    Exec(fmt::format(R"(INSERT INTO "PublicWitnessingSignup" VALUES ('{}', 'nobody', 'x', 'y'))", ToText(IdN(10))));
+    Exec(fmt::format(R"(INSERT INTO "PublicWitnessingSignup" VALUES ('{}', 'nobody', 'x', 'y'))",
+                     ToText(IdN(10))));
     EXPECT_THROW(store().DeletePublicWitnessingShift(IdN(10)), FormatError);
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "PublicWitnessingShift")"), 1);
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "PublicWitnessingSignup")"), 2);
@@ -103,7 +104,8 @@ TEST_F(PublicWitnessingStoreTest, ASignUpDeleteWithoutARowStillTombstonesItsShif
 
 TEST_F(PublicWitnessingStoreTest, TheShiftRangeIncludesBothEndsAndLeavesOutUnreadableStartTimes) {
     for (int d = 1; d <= 4; ++d) store().SavePublicWitnessingShift(Shift(d, Date(2024, 3, d)));
-    Exec(fmt::format(R"(UPDATE "PublicWitnessingShift" SET "StartTime" = 'soon' WHERE "Id" = '{}')", ToText(IdN(3))));
+    Exec(fmt::format(R"(UPDATE "PublicWitnessingShift" SET "StartTime" = 'soon' WHERE "Id" = '{}')",
+                     ToText(IdN(3))));
     const auto shifts = store().GetPublicWitnessingShiftsInRange(Date(2024, 3, 2), Date(2024, 3, 4));
     ASSERT_EQ(shifts.size(), 2u);
     EXPECT_EQ(shifts[0].Date, Date(2024, 3, 2));

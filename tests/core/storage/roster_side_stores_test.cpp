@@ -28,7 +28,8 @@ TEST_F(RosterSideStoresTest, ATemplateKeepsItsCadenceAndAnAbsentWeekOfMonthIsNul
     t.Cadence = Cadence{CadenceKind::NthWeekOfMonth, std::nullopt};
     t.IsActive = false;
     repo.SlotTemplates().SaveSlotTemplate(t);
-    EXPECT_EQ(Rows(R"(SELECT "CadenceKind", "CadenceWeekOfMonth", "IsActive" FROM "SlotTemplate")"), "1 | NULL | 0\n");
+    EXPECT_EQ(Rows(R"(SELECT "CadenceKind", "CadenceWeekOfMonth", "IsActive" FROM "SlotTemplate")"),
+              "1 | NULL | 0\n");
     auto found = repo.SlotTemplates().FindSlotTemplate(t.Id);
     ASSERT_TRUE(found && found->Cadence);
     EXPECT_EQ(found->Cadence->Kind, CadenceKind::NthWeekOfMonth);
@@ -86,7 +87,8 @@ TEST_F(RosterSideStoresTest, AWeekStartWrittenUnderFinnishAndThaiCulturesIsTheIn
         repo.WeekPublishStates().SaveWeekPublishState(s);
     }
     EXPECT_EQ(Rows(R"(SELECT DISTINCT "WeekStart" FROM "WeekPublishState")"), "2024-03-04\n");
-    for (const auto& s : repo.WeekPublishStates().GetAllWeekPublishStates()) EXPECT_EQ(s.WeekStart, Date(2024, 3, 4));
+    for (const auto& s : repo.WeekPublishStates().GetAllWeekPublishStates())
+        EXPECT_EQ(s.WeekStart, Date(2024, 3, 4));
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(saved, status);
 }

@@ -42,11 +42,13 @@ protected:
         return e;
     }
     std::string Payload() {
-        return Rows(R"(SELECT CAST("Payload" AS TEXT) FROM "sync_outbox" WHERE "EntityType" = 'ScheduleEvent')");
+        return Rows(
+            R"(SELECT CAST("Payload" AS TEXT) FROM "sync_outbox" WHERE "EntityType" = 'ScheduleEvent')");
     }
     std::int64_t Hlc(std::string_view table, std::string_view type, std::string_view id) {
-        return Count(fmt::format(R"(SELECT "HlcTimestamp" FROM "{}" WHERE "EntityType" = '{}' AND "EntityId" = '{}')",
-                                 table, type, id));
+        return Count(
+            fmt::format(R"(SELECT "HlcTimestamp" FROM "{}" WHERE "EntityType" = '{}' AND "EntityId" = '{}')",
+                        table, type, id));
     }
 };
 
@@ -98,7 +100,9 @@ TEST_F(ScheduleEventStoreTest, TwelveHundredSlotsSaveAndPruneBeyondTheParameterL
     store().SaveScheduleEvent(e);
     const auto found = store().FindScheduleEvent(e.Id);
     ASSERT_EQ(found->Slots.size(), 1101u);
-    EXPECT_EQ(Count(fmt::format(R"(SELECT count(*) FROM "AssignmentSlot" WHERE "Id" = '{}')", ToText(IdN(1550)))), 0);
+    EXPECT_EQ(
+        Count(fmt::format(R"(SELECT count(*) FROM "AssignmentSlot" WHERE "Id" = '{}')", ToText(IdN(1550)))),
+        0);
     EXPECT_EQ(found->Slots.back().Id, IdN(6000));
 }
 
@@ -186,9 +190,10 @@ TEST_F(ScheduleEventStoreTest, AnEventDeleteRemovesItsSlotsAndTombstonesTheEvent
 
     EXPECT_FALSE(store().FindScheduleEvent(e.Id));
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "AssignmentSlot")"), 0);
-    EXPECT_EQ(Rows(R"(SELECT "EntityType", "EntityId", "DeletedBy" FROM "sync_tombstone" ORDER BY "HlcTimestamp")"),
-              "ScheduleEvent | " + ToText(e.Id) + " | " + ToText(Guid()) + "\nScheduleEvent | " + ToText(IdN(404)) +
-                  " | " + ToText(Guid()) + "\n");
+    EXPECT_EQ(
+        Rows(R"(SELECT "EntityType", "EntityId", "DeletedBy" FROM "sync_tombstone" ORDER BY "HlcTimestamp")"),
+        "ScheduleEvent | " + ToText(e.Id) + " | " + ToText(Guid()) + "\nScheduleEvent | " + ToText(IdN(404)) +
+            " | " + ToText(Guid()) + "\n");
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "sync_state")"), 0);
 }
 
