@@ -69,7 +69,7 @@ std::unique_ptr<Ridedorudure> Seed(int scale) {
         duty.Name = "Roster duty " + std::to_string(d);
         duty.Category = DutyCategory::MeetingTasks;
         duty.EligibilityRule = EligibilityRule{};
-        repo.SaveDutyType(duty);
+        repo.Duties().SaveDutyType(duty);
         duties.push_back(duty.Id);
 
         SlotTemplate t;
@@ -87,14 +87,14 @@ std::unique_ptr<Ridedorudure> Seed(int scale) {
         p.DisplayName = "Person " + std::to_string(i);
         p.FullName = p.DisplayName;
         p.Status = i % 20 == 0 ? PersonStatus::Idle : PersonStatus::Active;
-        repo.SavePerson(p);
+        repo.People().SavePerson(p);
         if (i % 3 == 0) {
             UnavailabilityEntry u;
             u.Id = IdOf('u', scale, i);
             u.PersonId = p.Id;
             u.DateRangeStart = kStart.AddDays(-(i % 700));
             u.DateRangeEnd = u.DateRangeStart.AddDays(10);
-            repo.SaveUnavailabilityEntry(u);
+            repo.Absences().SaveUnavailabilityEntry(u);
         }
     }
     const int weeks = 104 * scale;

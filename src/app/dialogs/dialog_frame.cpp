@@ -36,13 +36,14 @@ QHBoxLayout* AnswerOnceDialog::AddButtonRow() {
     return row;
 }
 
-QPushButton* AnswerOnceDialog::AddButton(QHBoxLayout* row, const QString& text, bool primary) {
+QPushButton* AnswerOnceDialog::AddButton(QHBoxLayout* row, const QString& text, bool primary, int sidePadding) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);
     if (primary) {
         // Set on the button itself, so that it wins over the application's button rules in either theme.
-        button->setStyleSheet(QStringLiteral("QPushButton{color:white;background-color:%1;padding:0 22px;}")
-                                  .arg(kAccentGreen.name()));
+        button->setStyleSheet(QStringLiteral("QPushButton{color:white;background-color:%1;padding:4px %2px;}")
+                                  .arg(AccentGreen().name())
+                                  .arg(sidePadding));
     }
     row->addWidget(button);
     return button;

@@ -1,7 +1,7 @@
 #pragma once
 // Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests queue
 // the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded instead
-// of showing a window.
+// of showing a window. Main thread only.
 #include <QString>
 #include <QStringList>
 

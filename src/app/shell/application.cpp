@@ -1,5 +1,6 @@
 #include "app/shell/application.h"
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -19,6 +20,10 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
 
 bool App::notify(QObject* receiver, QEvent* event) {
     try {
+        // Every date picker's calendar starts the week on Monday, whatever the regional setting.
+        if (event->type() == QEvent::Polish) {
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(receiver)) calendar->setFirstDayOfWeek(Qt::Monday);
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         ReportFailure(std::current_exception(), CrashLog::kEventLabel);

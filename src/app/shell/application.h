@@ -1,6 +1,6 @@
 #pragma once
 // The application object. No exception escapes an event handler: notify() catches it, logs it to the crash
-// log and shows it as plain text.
+// log and shows it as plain text. Every calendar it polishes starts the week on Monday.
 #include <QApplication>
 
 #include <exception>
@@ -18,6 +18,7 @@ public:
 };
 
 // Logs the failure with the label and shows its text in a message box (through the dialogs interface).
+// Main thread only.
 void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* parent = nullptr) noexcept;
 
 }  // namespace tavrel::app

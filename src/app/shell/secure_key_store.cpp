@@ -4,8 +4,6 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QThread>
 
@@ -141,14 +139,6 @@ void SecureStorageKeyStore::Remove(std::string_view name, std::stop_token) {
     });
     if (r.outcome == Outcome::Failed) Fail("remove", r);
     preferences_.Remove(std::string(kLegacyPreferencePrefix) + std::string(name));
-}
-
-bool SecureStorageKeyStore::ServiceAvailable() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    const QString secrets = QStringLiteral("org.freedesktop.secrets");
-    if (bus.interface()->isServiceRegistered(secrets).value()) return true;
-    return bus.interface()->activatableServiceNames().value().contains(secrets);
 }
 
 }  // namespace tavrel::app

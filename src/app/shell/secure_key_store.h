@@ -41,9 +41,6 @@ public:
     std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view name, std::stop_token stop = {}) override;
     void Remove(std::string_view name, std::stop_token stop = {}) override;
 
-    // Whether a Secret Service answers (or can be started) on the session bus.
-    static bool ServiceAvailable();
-
 private:
     void StoreText(std::string_view name, const std::string& text);
     core::storage::IAppPreferences& preferences_;

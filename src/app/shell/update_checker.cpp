@@ -139,8 +139,10 @@ UpdateLoop::UpdateLoop(UpdateChecker& checker, Prompt prompt, std::chrono::milli
                        std::chrono::milliseconds interval)
     : checker_(checker), prompt_(std::move(prompt)), firstDelay_(firstDelay), interval_(interval) {
     thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    quitWatch_ = std::make_unique<QObject>();
     if (auto* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { Stop(); }, Qt::DirectConnection);
+        QObject::connect(app, &QCoreApplication::aboutToQuit, quitWatch_.get(), [this] { Stop(); },
+                         Qt::DirectConnection);
 }
 
 UpdateLoop::~UpdateLoop() { Stop(); }

@@ -3,11 +3,13 @@
 // capped), read by the core's feed rules; a prompt on the main thread when a newer version has an https
 // download address. Every failure of the check is silent.
 #include <QList>
+#include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -74,6 +76,7 @@ private:
     UpdateChecker& checker_;
     Prompt prompt_;
     std::chrono::milliseconds firstDelay_, interval_;
+    std::unique_ptr<QObject> quitWatch_;  // ends the aboutToQuit connection with the loop
     std::jthread thread_;
 };
 

@@ -191,7 +191,7 @@ void AssignmentConfirmations::SetAssignment(storage::IRidedorudureRepository& re
             personHasOne = true;
     }
     if (personId.IsEmpty() || personHasOne) return;
-    const auto profile = repository.GetRidedorudureProfile(stop);
+    const auto profile = repository.Profile().GetRidedorudureProfile(stop);
     if (!profile || !profile->RequireAssignmentConfirmations) return;
 
     const Instant now = SystemClock().UtcNow();

@@ -53,7 +53,7 @@ AssignmentSuggestionService::HistorySummary AssignmentSuggestionService::Summari
 
 bool AssignmentSuggestionService::IsReportedUnavailable(const Guid& personId, Date date,
                                                         std::stop_token stop) {
-    const auto entries = repository_.GetUnavailabilityForPerson(personId, stop);
+    const auto entries = repository_.Absences().GetUnavailabilityForPerson(personId, stop);
     return std::any_of(entries.begin(), entries.end(), [&](const auto& u) { return u.Covers(date); });
 }
 
@@ -61,12 +61,12 @@ std::vector<Person> AssignmentSuggestionService::SuggestCandidates(const Schedul
                                                                    const Guid& slotId, Date firstDay,
                                                                    Date lastDay, std::stop_token stop) {
     const entities::AssignmentSlot& slot = FindSlot(event, slotId);
-    const auto dutyType = repository_.FindDutyType(slot.DutyTypeId, stop);
+    const auto dutyType = repository_.Duties().FindDutyType(slot.DutyTypeId, stop);
     if (!dutyType) throw InvalidOperationError(MissingDutyTypeMessage(slot.Id, slot.DutyTypeId));
     const entities::EligibilityRule rule = dutyType->EligibilityRule.value_or(entities::EligibilityRule{});
 
     const auto window = repository_.ScheduleEvents().GetScheduleEventsInRange(firstDay, lastDay, stop);
-    const auto people = repository_.GetAllPeople(stop);
+    const auto people = repository_.People().GetAllPeople(stop);
     // Every person's summary in one pass over the window, as SummarizeAssignmentHistory gives it.
     std::unordered_map<Guid, HistorySummary> histories;
     for (const ScheduleEvent& e : window)

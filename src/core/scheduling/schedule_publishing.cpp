@@ -26,9 +26,9 @@ constexpr std::string_view kSongLeaderRole = "Song Leader";
 
 std::vector<AssignmentSlot> SchedulePublishingService::Publish(entities::ScheduleEvent& event,
                                                                const Guid& personId, std::stop_token stop) {
-    const auto permissions = repository_.GetDutyCategoryPermissionsForPerson(personId, stop);
+    const auto permissions = repository_.Permissions().GetDutyCategoryPermissionsForPerson(personId, stop);
     std::unordered_map<Guid, entities::DutyCategory> categories;
-    for (const auto& dutyType : repository_.GetAllDutyTypes(stop))
+    for (const auto& dutyType : repository_.Duties().GetAllDutyTypes(stop))
         categories.emplace(dutyType.Id, dutyType.Category);
 
     std::vector<AssignmentSlot> published;

@@ -66,9 +66,9 @@ void SwapRequestService::Resolve(entities::ScheduleEvent& event, SwapRequest& re
 
     AssignmentSlot& held = FindSlot(event, stored->AssignmentSlotId);
     AssignmentSlot slot = StoredSlot(event, held.Id, stop);
-    const auto dutyType = repository_.FindDutyType(slot.DutyTypeId, stop);
+    const auto dutyType = repository_.Duties().FindDutyType(slot.DutyTypeId, stop);
     if (!dutyType) throw InvalidOperationError(MissingDutyTypeMessage(slot.Id, slot.DutyTypeId));
-    const auto rights = repository_.GetDutyCategoryPermissionsForPerson(resolverId, stop);
+    const auto rights = repository_.Permissions().GetDutyCategoryPermissionsForPerson(resolverId, stop);
     if (!permissions::DutyCategoryPermissionExtensions::CanApproveSwaps(rights, dutyType->Category))
         throw InvalidOperationError(fmt::format("Person {} may not approve swaps of the category {}.",
                                                 resolverId.ToString(),

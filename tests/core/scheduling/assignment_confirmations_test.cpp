@@ -122,7 +122,7 @@ protected:
         profile.Id = IdN(4242);
         profile.Code = "100-200-300";
         profile.RequireAssignmentConfirmations = required;
-        repo.SaveRidedorudureProfile(profile);
+        repo.Profile().SaveRidedorudureProfile(profile);
     }
     void Store(std::vector<Notification> rows) {
         for (Notification& n : rows) {

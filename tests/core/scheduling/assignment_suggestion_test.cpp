@@ -36,7 +36,7 @@ TEST_F(AssignmentSuggestionTest, RanksAvailablePeopleByLastServiceAndUnavailable
     for (int n = 1; n <= 10; ++n) {
         Person p = SavePerson(n, n == 4 ? PersonStatus::Idle : PersonStatus::Active);
         p.Gender = n == 10 ? Gender::Female : Gender::Male;
-        repo.SavePerson(p);
+        repo.People().SavePerson(p);
     }
     // The event being filled: its slot held by 1, another of its slots by 9.
     const ScheduleEvent event = SaveEvent(1, kMonday, {{kDuty, 1}, {kOtherDuty, 9}});

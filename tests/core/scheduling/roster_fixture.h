@@ -37,7 +37,7 @@ protected:
         d.Name = "Duty " + std::to_string(n);
         d.Category = category;
         d.EligibilityRule = rule;
-        repo.SaveDutyType(d);
+        repo.Duties().SaveDutyType(d);
         return d;
     }
     entities::Person SavePerson(int n, entities::PersonStatus status = entities::PersonStatus::Active) {
@@ -46,7 +46,7 @@ protected:
         p.DisplayName = "Person " + std::to_string(n);
         p.FullName = p.DisplayName;
         p.Status = status;
-        repo.SavePerson(p);
+        repo.People().SavePerson(p);
         return p;
     }
     void Away(int person, Date from, Date to) {
@@ -55,7 +55,7 @@ protected:
         u.PersonId = IdN(person);
         u.DateRangeStart = from;
         u.DateRangeEnd = to;
-        repo.SaveUnavailabilityEntry(u);
+        repo.Absences().SaveUnavailabilityEntry(u);
     }
     void Grant(int person, entities::DutyCategory category, bool publish, bool approve) {
         entities::DutyCategoryPermission p;
@@ -63,7 +63,7 @@ protected:
         p.DutyCategory = category;
         p.CanPublish = publish;
         p.CanApproveSwaps = approve;
-        repo.SaveDutyCategoryPermission(p);
+        repo.Permissions().SaveDutyCategoryPermission(p);
     }
     // An event of the given id and date whose slots are (duty, holder or 0 for nobody, status).
     struct SlotSpec {

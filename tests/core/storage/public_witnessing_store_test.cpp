@@ -83,14 +83,14 @@ TEST_F(PublicWitnessingStoreTest, SuppressedDeletesRemoveRowsAndDrawNoClockValue
     store().SavePublicWitnessingShift(Shift(10, Date(2024, 3, 9)));
     SignUp(10, 100);
     SignUp(11, 101);
-    const std::int64_t clock = repo.Clock().Current();
+    const std::int64_t clock = repo.Db().Hlc().Current();
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         store().DeletePublicWitnessingShift(IdN(10));
         store().DeletePublicWitnessingSignup(IdN(11), IdN(101));
         store().DeletePublicWitnessingLocation(IdN(1));
     }
-    EXPECT_EQ(repo.Clock().Current(), clock);
+    EXPECT_EQ(repo.Db().Hlc().Current(), clock);
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "PublicWitnessingSignup")"), 0);
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "sync_tombstone")"), 0);
 }

@@ -201,13 +201,13 @@ TEST_F(ScheduleEventStoreTest, SuppressedDeletesRemoveRowsAndDrawNoClockValue) {
     ScheduleEvent e = Event(1, Date(2024, 3, 9));
     e.Slots = {Slot(e.Id, 1)};
     store().SaveScheduleEvent(e);
-    const std::int64_t clock = repo.Clock().Current();
+    const std::int64_t clock = repo.Db().Hlc().Current();
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         store().DeleteAssignmentSlot(IdN(1001));
         store().DeleteScheduleEvent(e.Id);
     }
-    EXPECT_EQ(repo.Clock().Current(), clock);
+    EXPECT_EQ(repo.Db().Hlc().Current(), clock);
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "ScheduleEvent")"), 0);
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "sync_tombstone")"), 0);
 }

@@ -1,0 +1,159 @@
+// Cold start to the first painted window with the database open, against an empty Qt window, each measured
+// in a fresh process from its spawn to its first paint (the median of several runs). Prints the ratio; goal:
+// at most 3 times.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shell/application.h"
+#include "app/shell/background.h"
+#include "app/shell/start_up.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace tavrel;
+
+// A key store that always holds the same key.
+class FixedKeyStore final : public app::ISecureKeyStore {
+public:
+    void Store(std::string_view, std::span<const std::uint8_t>, std::stop_token) override {}
+    std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view, std::stop_token) override {
+        return std::vector<std::uint8_t>(32, 0x5A);
+    }
+    void Remove(std::string_view, std::stop_token) override {}
+};
+
+int readyFd = -1;
+
+// Tells the parent and quits once the widget has painted and `ready` holds.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(std::function<bool()> ready) : ready_(std::move(ready)) {}
+    bool painted = false;
+    void Check() {
+        if (!painted || !ready_() || done_) return;
+        done_ = true;
+        if (readyFd >= 0) [[maybe_unused]] auto n = write(readyFd, "R", 1);
+        QCoreApplication::quit();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !painted) {
+            painted = true;
+            QTimer::singleShot(0, this, [this] { Check(); });
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<bool()> ready_;
+    bool done_ = false;
+};
+
+int RunChild(int argc, char** argv, const std::string& mode, const std::string& database) {
+    app::App application(argc, argv);
+    if (mode == "empty") {
+        QWidget window;
+        window.resize(1100, 640);
+        FirstPaint paint([] { return true; });
+        window.installEventFilter(&paint);
+        window.show();
+        return app::App::exec();
+    }
+    app::AppServicesOptions options;
+    options.DatabasePath = database;
+    options.KeyStore = std::make_unique<FixedKeyStore>();
+    app::RunningApp running = app::StartUp(std::move(options), false);
+    bool opened = mode == "window";  // "window": the shell's first paint alone, no database
+    FirstPaint paint([&] { return opened; });
+    running.Window->installEventFilter(&paint);
+    running.Window->show();
+    if (opened) return app::App::exec();
+    app::RunInBackground(running.Window.get(), [&] { running.Services->Provider().GetRepository(); }, [&] {
+        opened = true;
+        paint.Check();
+    });
+    return app::App::exec();
+}
+
+// From the spawn to the child's ready byte (its exit is not counted).
+double RunOnce(const char* self, const std::string& mode, const std::string& database) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::vector<std::string> args = {self, "--child=" + mode, "--database=" + database,
+                                     "--ready-fd=" + std::to_string(fds[1])};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    close(fds[1]);
+    char byte = 0;
+    ssize_t n = read(fds[0], &byte, 1);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (n != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return ms;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::map<std::string, std::string> opts;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto eq = a.find('=');
+        if (a.rfind("--", 0) == 0 && eq != std::string::npos) opts[a.substr(2, eq - 2)] = a.substr(eq + 1);
+    }
+    if (opts.count("ready-fd")) readyFd = std::atoi(opts["ready-fd"].c_str());
+    if (opts.count("child")) return RunChild(argc, argv, opts["child"], opts["database"]);
+
+    test::TempDir dir;
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    setenv("HOME", dir.Path().c_str(), 1);
+    const std::string database = (dir / "tavrel.db").string();
+    const char* self = "/proc/self/exe";
+    std::string exe = std::filesystem::read_symlink(self).string();
+    // The first run creates the database; the measured runs open it as every later start does.
+    if (RunOnce(exe.c_str(), "app", database) < 0 || RunOnce(exe.c_str(), "empty", database) < 0) {
+        std::printf("app start: a child run failed\n");
+        return 1;
+    }
+    const int runs = 7;
+    std::vector<double> app, window, empty;
+    for (int i = 0; i < runs; ++i) {
+        empty.push_back(RunOnce(exe.c_str(), "empty", database));
+        window.push_back(RunOnce(exe.c_str(), "window", database));
+        app.push_back(RunOnce(exe.c_str(), "app", database));
+    }
+    double a = Median(app), w = Median(window), e = Median(empty);
+    std::printf("app start to first paint with the database open: %.1f ms (window alone %.1f ms); empty window: "
+                "%.1f ms; ratio %.2f (goal <= 3)\n",
+                a, w, e, a / e);
+    return 0;
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/dialogs/group_picker.h"
+#include "app/dialogs/person_picker.h"
+
+namespace tavrel::app::dialogs {
+namespace {
+
+using core::entities::Person;
+using core::entities::ServiceGroup;
+
+Person MakePerson(const char* name, Text address = std::nullopt) {
+    Person p;
+    p.Id = Guid::NewGuid();
+    p.DisplayName = name;
+    p.Address = std::move(address);
+    return p;
+}
+
+struct People {
+    Person anna = MakePerson("Anna", "Main Street 1");
+    Person ben = MakePerson("Ben", "   ");
+    Person cara = MakePerson("Cara");
+    std::vector<Person> All() const { return {anna, ben, cara}; }
+};
+
+QString RowText(QListWidget* list, int row, const char* name) {
+    auto* label = list->itemWidget(list->item(row))->findChild<QLabel*>(QString::fromLatin1(name));
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+void ClickRow(QListWidget* list, int row) {
+    Q_EMIT list->itemClicked(list->item(row));
+}
+
+TEST(PersonPicker, ListsTheAllowedPeopleWithWarningsAndTheCurrentMark) {
+    People p;
+    std::map<Guid, std::vector<std::string>> conflicts = {{p.anna.Id, {"Unavailable: holiday", "Also at 09:30 as host"}},
+                                                          {p.cara.Id, {}}};
+    PersonPickerPage page(QStringLiteral("Conductor"), QStringLiteral("Saturday"), QStringLiteral("Groups: 1"),
+                          p.All(), std::set<Guid>{p.anna.Id, p.cara.Id}, conflicts, p.cara.Id, false, false);
+    ASSERT_EQ(page.Rows().size(), 2u);
+    QListWidget* list = page.List();
+    EXPECT_EQ(RowText(list, 0, "name"), QStringLiteral("Anna"));
+    EXPECT_EQ(RowText(list, 0, "conflict").toStdString(),
+              std::string("Unavailable: holiday") + std::string(kWarningSeparator) + "Also at 09:30 as host");
+    EXPECT_TRUE(RowText(list, 0, "marker").isEmpty());
+    EXPECT_EQ(RowText(list, 1, "name"), QStringLiteral("Cara"));
+    EXPECT_TRUE(RowText(list, 1, "conflict").isEmpty());
+    EXPECT_EQ(RowText(list, 1, "marker"), PersonPickerPage::kMarkerGlyph);
+    EXPECT_FALSE(page.KingdomHallButton());
+    EXPECT_FALSE(page.ShowsEmptyText());
+}
+
+TEST(PersonPicker, HostModeLabelsWithTheAddressWhenThereIsOne) {
+    People p;
+    PersonPickerPage page(QStringLiteral("Host"), {}, {}, p.All(), std::nullopt, {}, std::nullopt, true, true);
+    ASSERT_EQ(page.Rows().size(), 3u);
+    EXPECT_EQ(page.Rows()[0].Label, "Anna, Main Street 1");
+    EXPECT_EQ(page.Rows()[1].Label, "Ben");
+    EXPECT_EQ(page.Rows()[2].Label, "Cara");
+    ASSERT_TRUE(page.KingdomHallButton());
+    EXPECT_EQ(page.KingdomHallButton()->text(), QStringLiteral("Kingdom Hall"));
+}
+
+TEST(PersonPicker, EachWayOutAnswersOnceAndClosesItsOwnWindow) {
+    People p;
+    struct Case {
+        const char* what;
+        std::function<void(PersonPickerPage&)> act;
+        std::optional<PersonPickResult> expected;
+    };
+    const Case cases[] = {
+        {"row", [](PersonPickerPage& d) { ClickRow(d.List(), 1); }, PersonPickResult{p.ben.Id, false}},
+        {"clear", [](PersonPickerPage& d) { QTest::mouseClick(d.ClearButton(), Qt::LeftButton); },
+         PersonPickResult{std::nullopt, false}},
+        {"kingdom hall", [](PersonPickerPage& d) { QTest::mouseClick(d.KingdomHallButton(), Qt::LeftButton); },
+         PersonPickResult{std::nullopt, true}},
+        {"cancel", [](PersonPickerPage& d) { QTest::mouseClick(d.CancelButton(), Qt::LeftButton); }, std::nullopt},
+        {"escape", [](PersonPickerPage& d) { QTest::keyClick(&d, Qt::Key_Escape); }, std::nullopt},
+        {"close", [](PersonPickerPage& d) { d.close(); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QWidget owner;
+        owner.show();
+        auto* page = new PersonPickerPage(QStringLiteral("Host"), {}, {}, p.All(), std::nullopt, {}, p.ben.Id, true,
+                                          true, &owner);
+        int calls = 0;
+        std::optional<PersonPickResult> answer;
+        page->Show([&](std::optional<PersonPickResult> r) {
+            ++calls;
+            answer = r;
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page)) << c.what;
+        QPointer<PersonPickerPage> alive = page;
+        c.act(*page);
+        // A second answer changes nothing.
+        if (alive) QTest::mouseClick(alive->ClearButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(calls, 1) << c.what;
+        EXPECT_EQ(answer, c.expected) << c.what;
+        EXPECT_TRUE(owner.isVisible()) << c.what;
+        EXPECT_FALSE(alive) << c.what << ": the dialog is still there";
+    }
+}
+
+TEST(PersonPicker, WithNobodyToChooseShowsTheEmptyTextAndStillClears) {
+    People p;
+    PersonPickerPage page(QStringLiteral("Technician"), {}, {}, p.All(), std::set<Guid>{}, {}, std::nullopt, false,
+                          false);
+    EXPECT_TRUE(page.ShowsEmptyText());
+    QTimer::singleShot(0, &page, [&] { QTest::mouseClick(page.ClearButton(), Qt::LeftButton); });
+    EXPECT_EQ(page.ShowModal(), (PersonPickResult{std::nullopt, false}));
+}
+
+TEST(PersonPicker, APersonListedTwiceAnswersTheSameId) {
+    People p;
+    PersonPickerPage page(QStringLiteral("Conductor"), {}, {}, {p.anna, p.anna}, std::nullopt, {}, std::nullopt,
+                          false, false);
+    ASSERT_EQ(page.List()->count(), 2);
+    ClickRow(page.List(), 1);
+    EXPECT_EQ(page.Result(), (PersonPickResult{p.anna.Id, false}));
+}
+
+TEST(PersonPicker, WritesAScreenshot) {
+    People p;
+    PersonPickerPage page(QStringLiteral("Host"), QStringLiteral("Saturday 09:30"), QStringLiteral("Groups: North"),
+                          p.All(), std::nullopt, {{p.anna.Id, {"Unavailable: holiday"}}}, p.cara.Id, true, true);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
+    EXPECT_TRUE(page.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/person_picker.png")));
+}
+
+std::vector<ServiceGroup> Groups() {
+    std::vector<ServiceGroup> groups(3);
+    const char* names[] = {"North", "South", "West"};
+    for (int i = 0; i < 3; ++i) {
+        groups[static_cast<std::size_t>(i)].Id = Guid::NewGuid();
+        groups[static_cast<std::size_t>(i)].Name = names[i];
+    }
+    return groups;
+}
+
+TEST(GroupPicker, DoneAnswersTheTickedGroupsInRowOrder) {
+    auto groups = Groups();
+    GroupPickerPage page(groups, {groups[2].Id, Guid::NewGuid(), groups[0].Id});
+    QListWidget* list = page.List();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+    list->item(1)->setCheckState(Qt::Checked);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(page.DoneButton(), Qt::LeftButton);
+    EXPECT_EQ(page.Result(), (std::vector<Guid>{groups[1].Id, groups[2].Id}));
+}
+
+TEST(GroupPicker, NothingTickedIsAnEmptyListAndCancelIsNothing) {
+    auto groups = Groups();
+    GroupPickerPage none(groups, {});
+    QTest::mouseClick(none.DoneButton(), Qt::LeftButton);
+    EXPECT_EQ(none.Result(), std::vector<Guid>{});
+
+    GroupPickerPage empty({}, {});
+    QTest::mouseClick(empty.DoneButton(), Qt::LeftButton);
+    EXPECT_EQ(empty.Result(), std::vector<Guid>{});
+
+    GroupPickerPage cancelled(groups, {groups[0].Id});
+    QTest::mouseClick(cancelled.CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancelled.Result(), std::nullopt);
+    QTest::mouseClick(cancelled.DoneButton(), Qt::LeftButton);  // answered already
+    EXPECT_EQ(cancelled.Result(), std::nullopt);
+
+    GroupPickerPage closed(groups, {groups[0].Id});
+    closed.show();
+    closed.reject();
+    EXPECT_EQ(closed.Result(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavrel::app::dialogs

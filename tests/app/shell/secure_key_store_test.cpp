@@ -1,0 +1,112 @@
+#include "app/shell/secure_key_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <future>
+
+#include "app/shell/app_preferences.h"
+#include "app/shell/repository_provider.h"
+#include "core/common/errors.h"
+#include "core/common/json_text.h"
+#include "keyring_session.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app {
+namespace {
+
+// Against the private keyring that the test main starts.
+class SecureStorageKeyStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::gKeyringSession) GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+        name = "TestKey-" + Guid::NewGuid().ToString();
+    }
+    std::string Legacy() const { return std::string(SecureStorageKeyStore::kLegacyPreferencePrefix) + name; }
+    SettingsAppPreferences preferences;
+    SecureStorageKeyStore store{preferences};
+    std::string name;
+};
+
+TEST_F(SecureStorageKeyStoreTest, StoresReadsReplacesAndRemoves) {
+    EXPECT_FALSE(store.Retrieve(name));
+    const std::vector<std::uint8_t> first = {0, 1, 2, 250, 255}, second(32, 7);
+    store.Store(name, first);
+    EXPECT_EQ(store.Retrieve(name), first);
+    store.Store(name, second);
+    EXPECT_EQ(store.Retrieve(name), second);
+    store.Remove(name);
+    EXPECT_FALSE(store.Retrieve(name));
+    EXPECT_NO_THROW(store.Remove(name));  // nothing there
+}
+
+TEST_F(SecureStorageKeyStoreTest, AnEmptyStoredTextCountsAsNone) {
+    store.Store(name, std::span<const std::uint8_t>());
+    EXPECT_FALSE(store.Retrieve(name));
+}
+
+TEST_F(SecureStorageKeyStoreTest, MovesALegacyPreferencesCopyIntoTheKeyring) {
+    const std::vector<std::uint8_t> key(32, 42);
+    preferences.Set(Legacy(), json::Base64Text(key));
+    EXPECT_EQ(store.Retrieve(name), key);
+    EXPECT_FALSE(preferences.Get(Legacy(), std::nullopt));
+    EXPECT_EQ(store.Retrieve(name), key);  // now from the keyring alone
+    store.Remove(name);
+}
+
+TEST_F(SecureStorageKeyStoreTest, ALegacyCopyBesideAStoredKeyIsDropped) {
+    const std::vector<std::uint8_t> key(32, 1), stale(32, 2);
+    store.Store(name, key);
+    preferences.Set(Legacy(), json::Base64Text(stale));
+    EXPECT_EQ(store.Retrieve(name), key);
+    EXPECT_FALSE(preferences.Get(Legacy(), std::nullopt));
+    store.Remove(name);
+}
+
+TEST_F(SecureStorageKeyStoreTest, TheProviderKeepsItsKeyInTheKeyring) {
+    test::TempDir dir;
+    {
+        FieldServiceRepositoryProvider provider(store, dir / "tavrel.db");
+        auto stored = std::async(std::launch::async, [&] { return provider.GetRepository(); });
+        // The keyring's jobs run on this (the main) thread.
+        while (stored.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(stored.get());
+    }
+    auto key = store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->size(), 32u);
+    FieldServiceRepositoryProvider again(store, dir / "tavrel.db");
+    EXPECT_TRUE(again.GetRepository());  // on the main thread too
+    store.Remove(FieldServiceRepositoryProvider::kKeyEntryName);
+}
+
+// A locked keyring answers "nothing stored" to a read; with a database on disk the open must fail and store
+// nothing, so that the key is still there once the keyring is unlocked.
+TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKey) {
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    {
+        FieldServiceRepositoryProvider provider(store, db);
+        ASSERT_TRUE(provider.GetRepository());
+    }
+    const auto key = store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(test::LockKeyring());
+    {
+        FieldServiceRepositoryProvider provider(store, db);
+        EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
+        FieldServiceRepositoryProvider fresh(store, dir / "other.db");  // no file: the new key cannot be stored
+        EXPECT_THROW(fresh.GetRepository(), InvalidOperationError);
+        EXPECT_FALSE(std::filesystem::exists(dir / "other.db"));
+    }
+    ASSERT_TRUE(test::UnlockKeyring());
+    EXPECT_EQ(store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName), key);
+    FieldServiceRepositoryProvider provider(store, db);
+    EXPECT_TRUE(provider.GetRepository());
+    store.Remove(FieldServiceRepositoryProvider::kKeyEntryName);
+}
+
+}  // namespace
+}  // namespace tavrel::app

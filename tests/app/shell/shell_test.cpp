@@ -1,0 +1,115 @@
+#include "app/shell/app_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/shell/app_services.h"
+#include "app/shell/selectable_row.h"
+#include "fake_key_store.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app {
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() : services(Options()) {}
+    AppServicesOptions Options() {
+        AppServicesOptions o;
+        o.DatabasePath = dir / "tavrel.db";
+        o.KeyStore = std::make_unique<test::FakeKeyStore>();
+        return o;
+    }
+    test::TempDir dir;
+    AppServices services;
+};
+
+TEST_F(ShellTest, ShowsTheEightPagesInOrderWithTheScheduleFirst) {
+    AppShell shell(services);
+    QListWidget* sidebar = shell.Sidebar();
+    ASSERT_EQ(sidebar->count(), 8);
+    const char* expected[] = {"Schedule", "Meeting Times", "People", "Groups",
+                              "Unavailability", "Circuit Overseer", "Print", "Backup"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(sidebar->item(i)->text().toStdString(), expected[i]);
+    EXPECT_EQ(sidebar->currentRow(), 0);
+    EXPECT_EQ(sidebar->width(), AppShell::kSidebarWidth);
+    ASSERT_TRUE(shell.PageAt(0));
+    for (int i = 1; i < 8; ++i) EXPECT_FALSE(shell.PageAt(i)) << i;
+}
+
+TEST_F(ShellTest, MakesAPageOnFirstSelectionAndKeepsIt) {
+    std::array<int, kMainPageCount> made{};
+    std::array<PageFactory, kMainPageCount> factories;
+    for (int i = 0; i < kMainPageCount; ++i)
+        factories[static_cast<std::size_t>(i)] = [&made, i](AppServices&) -> QWidget* {
+            ++made[static_cast<std::size_t>(i)];
+            return new QLabel(QStringLiteral("page %1").arg(i));
+        };
+    AppShell shell(services, factories);
+    EXPECT_EQ(made[0], 1);
+    shell.ShowPage(MainPage::People);
+    QWidget* people = shell.PageAt(2);
+    ASSERT_TRUE(people);
+    EXPECT_EQ(shell.CurrentPage(), people);
+    shell.ShowPage(MainPage::Schedule);
+    shell.ShowPage(MainPage::People);
+    EXPECT_EQ(shell.PageAt(2), people);
+    EXPECT_EQ(made[2], 1);
+    EXPECT_EQ(made[0], 1);
+    EXPECT_EQ(made[1], 0);
+}
+
+TEST_F(ShellTest, APageNotBuiltYetShowsItsTitleOnly) {
+    AppShell shell(services);
+    shell.ShowPage(MainPage::Backup);
+    auto labels = shell.CurrentPage()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Backup"));
+    EXPECT_TRUE(shell.CurrentPage()->findChildren<QPushButton*>().isEmpty());
+}
+
+TEST_F(ShellTest, KeepsTheMinimumSizeAndWritesAScreenshot) {
+    AppShell shell(services);
+    shell.show();
+    shell.resize(800, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    EXPECT_GE(shell.width(), 1100);
+    EXPECT_GE(shell.height(), 640);
+    QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
+    EXPECT_TRUE(shell.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/main_window.png")));
+}
+
+TEST(SelectableRow, HighlightsTheSelectedRowInTheViewsAppearance) {
+    for (bool dark : {false, true}) {
+        QListWidget list;
+        QPalette palette = list.palette();
+        palette.setColor(QPalette::Base, dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white));
+        list.setPalette(palette);
+        list.addItems({QStringLiteral("one"), QStringLiteral("two")});
+        ApplySelectableRowStyle(&list);
+        list.resize(200, 100);
+        list.show();
+        list.setCurrentRow(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        QImage image = list.viewport()->grab().toImage();
+        QRect selected = list.visualItemRect(list.item(1));
+        QRect other = list.visualItemRect(list.item(0));
+        // Within a few steps: the style may blend its focus frame in.
+        auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+                   std::abs(a.blue() - b.blue()) <= 6;
+        };
+        QColor sel = image.pixelColor(selected.center().x() + 40, selected.center().y());
+        QColor plain = image.pixelColor(other.center().x() + 40, other.center().y());
+        EXPECT_TRUE(near(sel, dark ? kSelectedRowDark : kSelectedRowLight)) << sel.name().toStdString();
+        EXPECT_TRUE(near(plain, palette.color(QPalette::Base))) << plain.name().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tavrel::app
