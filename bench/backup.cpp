@@ -46,7 +46,7 @@ void BackupAndRestore(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         auto target = FreshRepository(dir / ("target" + std::to_string(run++) + ".db"));
         auto t2 = std::chrono::steady_clock::now();
-        BackupService::Restore(*target, *BackupService::Read(file));
+        BackupService::RestoreIntoNewDatabase(*target, *BackupService::Read(file));
         auto t3 = std::chrono::steady_clock::now();
         backupSeconds = Seconds(t1 - t0);
         restoreSeconds = Seconds(t3 - t2);

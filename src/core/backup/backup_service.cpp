@@ -149,6 +149,28 @@ void BackupService::Restore(storage::IRidedorudureRepository& repository, const 
     for (const auto& e : data.CircuitOverseerVisits) repository.SaveRidedorudureEvent(e, stop);
 }
 
+void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
+                                           const BackupData& data, std::stop_token stop) {
+    std::int64_t previous;
+    {
+        auto c = repository.Open(stop);
+        previous = c->Scalar("PRAGMA synchronous").AsInteger();
+        c->ExecuteScript("PRAGMA synchronous = NORMAL;");
+    }
+    auto putBack = [&] {
+        auto c = repository.Open();
+        c->ExecuteScript(fmt::format("PRAGMA synchronous = {};", previous));
+    };
+    try {
+        Restore(repository, data, stop);
+        repository.Checkpoint(stop);
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+}
+
 std::string BackupService::Describe(const BackupData& data) {
     std::string s = "Backup of the field-service data\nCreated: ";
     if (data.CreatedAt == Instant()) {

@@ -82,7 +82,10 @@ void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data
     owner.WithDatabaseClosed([&] { aside = DatabaseSetAside::Move(owner.DatabasePath, move); });
     try {
         auto repository = owner.OpenNew();
-        BackupService::Restore(*repository, data, stop);
+        if (auto* sqlite = dynamic_cast<storage::SqliteRidedorudureRepository*>(repository.get()))
+            BackupService::RestoreIntoNewDatabase(*sqlite, data, stop);
+        else
+            BackupService::Restore(*repository, data, stop);
     } catch (...) {
         auto error = std::current_exception();
         try {

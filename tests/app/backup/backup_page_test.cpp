@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "app/dialogs/dialogs.h"
+#include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
@@ -101,6 +102,9 @@ TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
 
     std::filesystem::create_directories(TAVREL_SCREENSHOT_DIR);
     page.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/backup_page.png"));
+    resources::ForceTheme(resources::Theme::Dark);
+    page.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/backup_page_dark.png"));
+    resources::ForceTheme(std::nullopt);
 }
 
 TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {

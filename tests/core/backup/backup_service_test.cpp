@@ -42,7 +42,10 @@ TEST(BackupService, RestoresAFixtureIntoANewDatabaseFieldByField) {
     ASSERT_TRUE(read);
 
     TempRepository target;
-    BackupService::Restore(target.repo, *read);
+    auto synchronous = [&] { return target.repo.Open()->Scalar("PRAGMA synchronous").AsInteger(); };
+    const auto before = synchronous();
+    BackupService::RestoreIntoNewDatabase(target.repo, *read);
+    EXPECT_EQ(synchronous(), before);
     BackupData again = BackupService::Export(target.repo, clock);
     test::ExpectSameFields(exported, again, "$");
     // The restored rows keep the stamps of the file.
