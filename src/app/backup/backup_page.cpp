@@ -81,7 +81,6 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     : QWidget(parent), provider_(provider), dialogs_(dialogs) {
     setWindowTitle(QString::fromUtf8(kMainPageTitles[static_cast<int>(MainPage::Backup)].data()));
     resources::MarkAs(this, resources::Target::Page);
-    BackupService::RemoveStaleCopies(TemporaryFolder());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -23,7 +23,8 @@ public:
     QLabel* StatusLabel() const { return status_; }
     QPushButton* ExportButton() const { return export_; }
     QPushButton* ImportButton() const { return import_; }
-    // The folder of the temporary copies that an export writes before they are saved elsewhere.
+    // The folder of the temporary copies that an export writes before they are saved elsewhere; copies left
+    // there by an earlier run are removed at start-up.
     static std::filesystem::path TemporaryFolder();
 
     void OnExportClicked();

@@ -105,19 +105,19 @@ std::string TwoDigits(int v) { return fmt::format("{:02}", v); }
 BackupData BackupService::Export(storage::IRidedorudureRepository& repository, const IClock& clock,
                                  std::stop_token stop) {
     const Date today = clock.Today();
-    auto profile = repository.GetRidedorudureProfile(stop);
+    auto profile = repository.Profile().GetRidedorudureProfile(stop);
     BackupData data;
     data.CreatedAt = clock.LocalNow();
     if (profile) data.RidedorudureName = profile->Name;
     data.Profile = std::move(profile);
-    data.Groups = repository.GetAllServiceGroups(stop);
-    data.People = repository.GetAllPeople(stop);
-    data.DutyAssignments = repository.GetAllPersonDutyTypeAssignments(stop);
-    data.MeetingTimes = repository.GetAllFieldServiceMeetingTimes(stop);
-    data.Assignments = repository.GetFieldServiceAssignmentsInRange(today.AddYears(-kAssignmentYears),
+    data.Groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
+    data.People = repository.People().GetAllPeople(stop);
+    data.DutyAssignments = repository.GroupsAndLinks().GetAllPersonDutyTypeAssignments(stop);
+    data.MeetingTimes = repository.FieldService().GetAllFieldServiceMeetingTimes(stop);
+    data.Assignments = repository.FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-kAssignmentYears),
                                                                     today.AddYears(kAssignmentYears), stop);
-    data.Unavailability = repository.GetAllUnavailability(stop);
-    for (auto& e : repository.GetAllRidedorudureEvents(stop))
+    data.Unavailability = repository.Absences().GetAllUnavailability(stop);
+    for (auto& e : repository.Events().GetAllRidedorudureEvents(stop))
         if (e.Type == entities::RidedorudureEventType::CircuitOverseerVisit)
             data.CircuitOverseerVisits.push_back(std::move(e));
     return data;
@@ -139,14 +139,14 @@ std::optional<BackupData> BackupService::Read(const std::filesystem::path& path,
 
 void BackupService::Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
                             std::stop_token stop) {
-    if (data.Profile) repository.SaveRidedorudureProfile(*data.Profile, stop);
-    for (const auto& g : data.Groups) repository.SaveServiceGroup(g, stop);
-    for (const auto& p : data.People) repository.SavePerson(p, stop);
-    for (const auto& l : data.DutyAssignments) repository.SavePersonDutyTypeAssignment(l, stop);
-    for (const auto& m : data.MeetingTimes) repository.SaveFieldServiceMeetingTime(m, stop);
-    for (const auto& a : data.Assignments) repository.SaveFieldServiceAssignment(a, stop);
-    for (const auto& u : data.Unavailability) repository.SaveUnavailabilityEntry(u, stop);
-    for (const auto& e : data.CircuitOverseerVisits) repository.SaveRidedorudureEvent(e, stop);
+    if (data.Profile) repository.Profile().SaveRidedorudureProfile(*data.Profile, stop);
+    for (const auto& g : data.Groups) repository.GroupsAndLinks().SaveServiceGroup(g, stop);
+    for (const auto& p : data.People) repository.People().SavePerson(p, stop);
+    for (const auto& l : data.DutyAssignments) repository.GroupsAndLinks().SavePersonDutyTypeAssignment(l, stop);
+    for (const auto& m : data.MeetingTimes) repository.FieldService().SaveFieldServiceMeetingTime(m, stop);
+    for (const auto& a : data.Assignments) repository.FieldService().SaveFieldServiceAssignment(a, stop);
+    for (const auto& u : data.Unavailability) repository.Absences().SaveUnavailabilityEntry(u, stop);
+    for (const auto& e : data.CircuitOverseerVisits) repository.Events().SaveRidedorudureEvent(e, stop);
 }
 
 void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,

@@ -41,7 +41,7 @@ protected:
 
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const auto& p : services.Provider().GetRepository()->GetAllPeople({})) names.push_back(*p.DisplayName);
+        for (const auto& p : services.Provider().GetRepository()->People().GetAllPeople()) names.push_back(*p.DisplayName);
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -49,7 +49,7 @@ protected:
         Person p;
         p.Id = Guid::Parse(id);
         p.DisplayName = p.FullName = name;
-        services.Provider().GetRepository()->SavePerson(p);
+        services.Provider().GetRepository()->People().SavePerson(p);
     }
     bool WaitIdle() {
         return QTest::qWaitFor([&] { return page.ImportButton()->isEnabled() && page.ExportButton()->isEnabled(); },

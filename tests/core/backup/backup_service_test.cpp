@@ -58,7 +58,7 @@ TEST(BackupService, ExportsAssignmentsOfTenYearsAroundTodayAndOnlyVisits) {
         FieldServiceAssignment a;
         a.Date = d;
         a.StartTime = TimeOfDay(9, 0);
-        t.repo.SaveFieldServiceAssignment(a);
+        t.repo.FieldService().SaveFieldServiceAssignment(a);
     };
     for (Date d : {Date(2023, 2, 27), Date(2023, 2, 28), Date(2033, 2, 28), Date(2033, 3, 1)}) assignment(d);
     for (int type : {0, 3, 4, 6}) {
@@ -66,7 +66,7 @@ TEST(BackupService, ExportsAssignmentsOfTenYearsAroundTodayAndOnlyVisits) {
         e.Id = Guid::NewGuid();
         e.Type = static_cast<RidedorudureEventType>(type);
         e.Name = "e";
-        t.repo.SaveRidedorudureEvent(e);
+        t.repo.Events().SaveRidedorudureEvent(e);
     }
     BackupData d = BackupService::Export(t.repo, FixedClock(Date(2028, 2, 29)));
     ASSERT_EQ(d.Assignments.size(), 2u);

@@ -21,13 +21,24 @@ using storage::SqliteRidedorudureRepository;
 class RefusingRepository final : public SqliteRidedorudureRepository {
 public:
     using SqliteRidedorudureRepository::SqliteRidedorudureRepository;
-    void SavePerson(const Person& p, std::stop_token stop) override {
-        if (++saves_ == 3) throw InvalidOperationError("The third person is refused.");
-        SqliteRidedorudureRepository::SavePerson(p, stop);
+    storage::IPeopleStore& People() override {
+        people_.base = &SqliteRidedorudureRepository::People();
+        return people_;
     }
 
 private:
-    int saves_ = 0;
+    struct Refusing final : storage::IPeopleStore {
+        storage::IPeopleStore* base = nullptr;
+        int saves = 0;
+        std::optional<Person> FindPerson(const Guid& id, std::stop_token st) override { return base->FindPerson(id, st); }
+        std::vector<Person> GetAllPeople(std::stop_token st) override { return base->GetAllPeople(st); }
+        void SavePerson(const Person& p, std::stop_token st) override {
+            if (++saves == 3) throw InvalidOperationError("The third person is refused.");
+            base->SavePerson(p, st);
+        }
+        void DeletePerson(const Guid& id, std::stop_token st) override { base->DeletePerson(id, st); }
+        void SavePeople(std::span<const storage::PersonSave> s, std::stop_token st) override { base->SavePeople(s, st); }
+    } people_;
 };
 
 class DatabaseReplacementTest : public ::testing::Test {
@@ -42,7 +53,7 @@ protected:
             Person p;
             p.Id = Guid::Parse("aaaaaaaa-0000-4000-8000-000000000001");
             p.DisplayName = p.FullName = "Kept";
-            repo.SavePerson(p);
+            repo.People().SavePerson(p);
             repo.Checkpoint();
         }
         SqliteRidedorudureRepository::ClearAllPools();
@@ -78,7 +89,7 @@ protected:
         SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);
         repo.Initialize();
         std::vector<std::string> names;
-        for (const auto& p : repo.GetAllPeople()) names.push_back(*p.DisplayName);
+        for (const auto& p : repo.People().GetAllPeople()) names.push_back(*p.DisplayName);
         SqliteRidedorudureRepository::ClearAllPools();
         return names;
     }
