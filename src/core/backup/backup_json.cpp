@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/common/entity_json.h"
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
 #include "core/common/number_text.h"
@@ -23,14 +24,8 @@ using namespace tavrel::core::entities;
 
 constexpr int kMaxDepth = 64;
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsList : std::false_type {};
-template <class T>
-struct IsList<List<T>> : std::true_type {};
+using json::detail::IsList;
+using json::detail::IsOptional;
 
 // The members a reader refuses to do without, by record.
 template <class E>
