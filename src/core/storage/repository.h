@@ -23,6 +23,7 @@
 #include "core/common/clock.h"
 #include "core/storage/absences_store.h"
 #include "core/storage/change_log.h"
+#include "core/storage/cleaning_store.h"
 #include "core/storage/companion_app_store.h"
 #include "core/storage/database.h"
 #include "core/storage/devices_store.h"
@@ -32,6 +33,10 @@
 #include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/groups_and_links_store.h"
+#include "core/storage/local_needs_store.h"
+#include "core/storage/meeting_attendance_store.h"
+#include "core/storage/meeting_schedule_store.h"
+#include "core/storage/meeting_task_store.h"
 #include "core/storage/message_templates_store.h"
 #include "core/storage/midweek_meeting_store.h"
 #include "core/storage/notice_board_store.h"
@@ -78,6 +83,11 @@ public:
     virtual IDevicesStore& Devices() = 0;
     virtual ISharingConfigStore& SharingConfig() = 0;
     virtual IMidweekMeetingStore& MidweekMeetings() = 0;
+    virtual IMeetingTaskStore& MeetingTasks() = 0;
+    virtual ICleaningStore& Cleaning() = 0;
+    virtual IMeetingScheduleStore& MeetingSchedules() = 0;
+    virtual ILocalNeedsStore& LocalNeeds() = 0;
+    virtual IMeetingAttendanceStore& MeetingAttendance() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -126,6 +136,11 @@ public:
     IDevicesStore& Devices() override { return Family<DevicesStore>(); }
     ISharingConfigStore& SharingConfig() override { return Family<SharingConfigStore>(); }
     IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
+    IMeetingTaskStore& MeetingTasks() override { return Family<MeetingTaskStore>(); }
+    ICleaningStore& Cleaning() override { return Family<CleaningStore>(); }
+    IMeetingScheduleStore& MeetingSchedules() override { return Family<MeetingScheduleStore>(); }
+    ILocalNeedsStore& LocalNeeds() override { return Family<LocalNeedsStore>(); }
+    IMeetingAttendanceStore& MeetingAttendance() override { return Family<MeetingAttendanceStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
