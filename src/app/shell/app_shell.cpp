@@ -6,7 +6,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/meeting_times/meeting_times_page.h"
+#include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
 
@@ -40,11 +43,11 @@ QWidget* TitleOnlyPage(const QString& title) {
 
 std::array<PageFactory, kMainPageCount> PageFactories() {
     return {
-        nullptr,  // Schedule
-        nullptr,  // Meeting Times
+        [](AppServices& s) -> QWidget* { return new schedule::SchedulePage(s.Provider()); },
+        [](AppServices& s) -> QWidget* { return new meeting_times::MeetingTimesPage(s.Provider()); },
         nullptr,  // People
         nullptr,  // Groups
-        nullptr,  // Unavailability
+        [](AppServices& s) -> QWidget* { return new unavailability::UnavailabilityPage(s.Provider()); },
         nullptr,  // Circuit Overseer
         nullptr,  // Print
         nullptr,  // Backup

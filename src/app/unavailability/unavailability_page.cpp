@@ -1,0 +1,285 @@
+#include "app/unavailability/unavailability_page.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/dialogs.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/background.h"
+#include "app/shell/repository_provider.h"
+#include "app/unavailability/unavailability_editor.h"
+#include "app/widgets/page_style.h"
+
+namespace tavrel::app::unavailability {
+
+using core::scheduling::UnavailabilityRow;
+using namespace widgets;
+
+namespace {
+QString PageTitle() { return ToQString(kMainPageTitles[static_cast<std::size_t>(MainPage::Unavailability)]); }
+}  // namespace
+
+void UnavailabilityModel::Reset(std::vector<UnavailabilityRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int UnavailabilityModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int UnavailabilityModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant UnavailabilityModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= Count()) return {};
+    const UnavailabilityRow& r = At(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case Person: return ToQString(r.PersonName);
+                case Start: return ToQString(r.StartLabel);
+                case End: return ToQString(r.EndLabel);
+                case Reason: return ToQString(r.Reason);
+                default: return {};
+            }
+        case Qt::BackgroundRole:
+            if (r.IsCurrent) return kCurrentRowColor;
+            return {};
+        case Qt::ForegroundRole:
+            return (index.column() == Reason ? kSecondaryTextPair : kPrimaryTextPair).For(IsDarkTheme());
+        case Qt::FontRole: {
+            QFont f;
+            f.setPixelSize(index.column() == Person ? 14 : 13);
+            return f;
+        }
+        case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default: return {};
+    }
+}
+
+QVariant UnavailabilityModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case Person: return UnavailabilityEditPage::kPersonText;
+        case Start: return UnavailabilityEditPage::kStartText;
+        case End: return UnavailabilityEditPage::kEndText;
+        case Reason: return UnavailabilityEditPage::kReasonText;
+        default: return QString();
+    }
+}
+
+UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider, std::shared_ptr<const IClock> clock,
+                                       QWidget* parent)
+    : QWidget(parent), provider_(provider), clock_(std::move(clock)) {
+    setWindowTitle(PageTitle());
+    setObjectName(QStringLiteral("UnavailabilityPage"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    QFrame* band = Band(role::kBand, 18, 12, this);
+    auto* bandGrid = static_cast<QGridLayout*>(band->layout());
+    auto* header = PlainLabel(kHeaderText, 0, band);
+    SetRole(header, role::kHeaderText);
+    bandGrid->addWidget(header, 0, 0, Qt::AlignVCenter);
+    add_ = RoleButton(kAddText, role::kPrimaryButton, band);
+    add_->setObjectName(QStringLiteral("addButton"));
+    bandGrid->addWidget(add_, 0, 1);
+    bandGrid->setColumnStretch(0, 1);
+    root->addWidget(band);
+
+    model_ = new UnavailabilityModel(this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("EntriesList"));
+    list_->setModel(model_);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setShowGrid(false);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setWordWrap(false);
+    list_->setTextElideMode(Qt::ElideRight);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(42);
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* headings = list_->horizontalHeader();
+    headings->setHighlightSections(false);
+    headings->setSectionsClickable(false);
+    headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int widths[] = {0, 150, 150, 0, 44};
+    for (int c = 0; c < UnavailabilityModel::ColumnCount; ++c) {
+        if (widths[c] > 0) {
+            headings->setSectionResizeMode(c, QHeaderView::Fixed);
+            headings->resizeSection(c, widths[c]);
+        } else {
+            headings->setSectionResizeMode(c, QHeaderView::Stretch);
+        }
+    }
+    list_->setStyleSheet(QStringLiteral("QHeaderView::section{background-color:%1;color:%2;font-weight:bold;"
+                                        "font-size:13px;border:none;padding:8px 5px;}"
+                                        "QTableView{background:transparent;}")
+                             .arg(kHeadingBandPair.For(IsDarkTheme()).name(), kSecondaryTextPair.For(IsDarkTheme()).name()));
+
+    auto* listArea = new QWidget(this);
+    auto* stack = new QStackedLayout(listArea);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    auto* empty = EmptyText(kEmptyText, listArea);
+    empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    empty->setContentsMargins(0, 36, 0, 0);
+    empty_ = empty;
+    stack->addWidget(list_);
+    stack->addWidget(empty);
+    stack->setCurrentIndex(1);
+    root->addWidget(listArea, 1);
+    root->addWidget(Separator(this));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(18, 8, 18, 8);
+    status_ = PlainLabel(QString(), 0, this);
+    status_->setObjectName(QStringLiteral("StatusLabel"));
+    SetRole(status_, role::kStatus);
+    status_->setWordWrap(true);
+    busyBar_ = BusyBar(this);
+    footer->addWidget(status_, 1);
+    footer->addWidget(busyBar_, 0, Qt::AlignVCenter);
+    root->addLayout(footer);
+
+    connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        AttachRemoveButtons();
+        empty_->setVisible(model_->Count() == 0);
+    });
+    ApplyPageStyle(this);
+}
+
+void UnavailabilityPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) Load();
+}
+
+void UnavailabilityPage::SetBusy(bool busy) {
+    busy_ = busy;
+    add_->setEnabled(!busy);
+    for (int r = 0; r < model_->Count(); ++r)
+        if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
+    busyBar_->setVisible(busy || loading_);
+}
+
+QPushButton* UnavailabilityPage::RemoveButton(int row) const {
+    return qobject_cast<QPushButton*>(list_->indexWidget(model_->index(row, UnavailabilityModel::Remove)));
+}
+
+void UnavailabilityPage::AttachRemoveButtons() {
+    for (int r = 0; r < model_->Count(); ++r) {
+        auto* button = new QPushButton(kRemoveGlyph);
+        button->setObjectName(QStringLiteral("removeButton"));
+        button->setAutoDefault(false);
+        button->setToolTip(kDeleteText);
+        button->setFixedSize(32, 32);
+        SetRole(button, role::kDangerButton);
+        button->setEnabled(!busy_);
+        UnavailabilityRow row = model_->At(r);
+        connect(button, &QPushButton::clicked, this, [this, row] { OnRemoveClicked(row); });
+        list_->setIndexWidget(model_->index(r, UnavailabilityModel::Remove), button);
+    }
+}
+
+void UnavailabilityPage::Load() {
+    const int generation = ++loadGeneration_;
+    loading_ = true;
+    busyBar_->show();
+    RunInBackground(
+        this,
+        [&provider = provider_, today = clock_->Today()] {
+            auto repo = provider.GetRepository();
+            Snapshot s;
+            s.active = core::scheduling::ActivePeopleByName(repo->GetAllPeople({}));
+            s.rows = core::scheduling::BuildUnavailabilityRows(s.active, repo->GetAllUnavailability({}), today);
+            return s;
+        },
+        [this, generation](Snapshot s) {
+            if (generation != loadGeneration_) return;  // a later load is on its way and wins
+            loading_ = false;
+            activePeople_ = std::move(s.active);
+            const QString summary = ToQString(core::scheduling::UnavailabilitySummary(s.rows));
+            model_->Reset(std::move(s.rows));
+            status_->setText(summary);
+            SetBusy(busy_);
+            Q_EMIT Loaded();
+        },
+        [this, generation](std::exception_ptr failure) {
+            if (generation != loadGeneration_) return;
+            loading_ = false;
+            status_->setText(FailureMessage(failure));
+            SetBusy(busy_);
+            Q_EMIT Loaded();
+        });
+}
+
+void UnavailabilityPage::OnAddClicked() {
+    if (busy_) return;
+    if (activePeople_.empty()) {
+        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(), kNoActivePeopleMessage);
+        return;
+    }
+    auto* editor = new UnavailabilityEditPage(activePeople_, clock_->Today(), this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->SetSubmitHandler([this, editor] { Save(editor); });
+    editor->open();
+}
+
+void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
+    const auto& result = *editor->Result();
+    auto entry = core::scheduling::NewUnavailabilityEntry(result.PersonId, result.Start, result.End, result.Reason);
+    QPointer<UnavailabilityEditPage> guard(editor);
+    editor->SetBusy(true);
+    SetBusy(true);
+    RunInBackground(
+        this, [&provider = provider_, entry] { provider.GetRepository()->SaveUnavailabilityEntry(entry, {}); },
+        [this, guard] {
+            SetBusy(false);
+            if (guard) guard->Finish();
+            Load();
+            Q_EMIT WorkFinished();
+        },
+        [this, guard](std::exception_ptr failure) {
+            SetBusy(false);
+            const QString message = FailureMessage(failure);
+            status_->setText(message);
+            if (guard) guard->Fail(message);  // the form stays open with what was typed
+            Q_EMIT WorkFinished();
+        });
+}
+
+void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
+    if (busy_) return;
+    if (!dialogs::Dialogs::Instance().Confirm(this, kDeleteText,
+                                              ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
+                                              dialogs::kCancelText))
+        return;
+    SetBusy(true);
+    RunInBackground(
+        this, [&provider = provider_, id = row.Id] { provider.GetRepository()->DeleteUnavailabilityEntry(id, {}); },
+        [this] {
+            SetBusy(false);
+            Load();
+            Q_EMIT WorkFinished();
+        },
+        [this](std::exception_ptr failure) {
+            SetBusy(false);
+            status_->setText(FailureMessage(failure));
+            Q_EMIT WorkFinished();
+        });
+}
+
+}  // namespace tavrel::app::unavailability
