@@ -232,8 +232,10 @@ void SchedulePage::Load() {
             schedule_ = load.schedule;
             status_->setText(ToQString(core::scheduling::ScheduleStatusText(*schedule_, load.rows)));
             model_->Reset(std::move(load.rows));
-            if (int next = model_->NextRow(); next >= 0)
+            if (int next = model_->NextRow(); next >= 0) {
+                list_->doItemsLayout();  // the reset lays rows out lazily; the scroll needs their places
                 list_->scrollTo(model_->index(next, 0), QAbstractItemView::PositionAtTop);
+            }
             if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));
             UpdateCommands();
             UpdateBusyIndicator();
