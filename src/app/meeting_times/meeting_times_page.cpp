@@ -203,6 +203,7 @@ void MeetingTimesPage::AddRow(MeetingTimeRow row) {
     auto entry = std::make_unique<Entry>(Entry{std::move(row), nullptr});
     entry->widget = BuildRowWidget(entry.get());
     rowsLayout_->insertWidget(rowsLayout_->count() - 1, entry->widget);
+    entry->widget->show();
     rows_.push_back(std::move(entry));
 }
 
