@@ -176,7 +176,8 @@ void UnavailabilityPage::SetBusy(bool busy) {
 }
 
 QPushButton* UnavailabilityPage::RemoveButton(int row) const {
-    return qobject_cast<QPushButton*>(list_->indexWidget(model_->index(row, UnavailabilityModel::Remove)));
+    QWidget* cell = list_->indexWidget(model_->index(row, UnavailabilityModel::Remove));
+    return cell ? cell->findChild<QPushButton*>(QStringLiteral("removeButton")) : nullptr;
 }
 
 void UnavailabilityPage::AttachRemoveButtons() {
@@ -190,7 +191,11 @@ void UnavailabilityPage::AttachRemoveButtons() {
         button->setEnabled(!busy_);
         UnavailabilityRow row = model_->At(r);
         connect(button, &QPushButton::clicked, this, [this, row] { OnRemoveClicked(row); });
-        list_->setIndexWidget(model_->index(r, UnavailabilityModel::Remove), button);
+        auto* cell = new QWidget;
+        auto* centre = new QHBoxLayout(cell);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(button, 0, Qt::AlignCenter);
+        list_->setIndexWidget(model_->index(r, UnavailabilityModel::Remove), cell);
     }
 }
 
