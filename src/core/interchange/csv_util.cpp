@@ -35,6 +35,7 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
     std::string field;
     CsvRecord record;
     bool quoted = false;
+    bool recordHasQuote = false;  // tells a last record of one quoted empty field from nothing at all
     std::size_t line = 1, recordLine = 1;
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -66,10 +67,12 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
                 field.clear();
                 onRecord(recordLine, std::move(record));
                 record.clear();
+                recordHasQuote = false;
                 recordLine = ++line;
                 break;
             case '"':
                 quoted = true;
+                recordHasQuote = true;
                 break;
             case ',':
                 record.push_back(std::move(field));
@@ -81,7 +84,7 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
         ++i;
     }
     record.push_back(std::move(field));
-    if (!(record.size() == 1 && record[0].empty())) onRecord(recordLine, std::move(record));
+    if (recordHasQuote || !(record.size() == 1 && record[0].empty())) onRecord(recordLine, std::move(record));
 }
 
 // The line of the first byte that is not part of a well-formed UTF-8 sequence, or 0 when all are.
@@ -243,10 +246,15 @@ bool CsvUtil::StartsWithTrigger(std::string_view value) {
     }
 }
 
+bool CsvUtil::NeedsGuard(std::string_view value) {
+    while (value.starts_with(kGuardPrefix)) value.remove_prefix(kGuardPrefix.size());
+    return StartsWithTrigger(value);
+}
+
 std::string CsvUtil::Field(const Text& value) {
     if (!value) return {};
     std::string text;
-    if (StartsWithTrigger(*value)) text = kGuardPrefix;
+    if (NeedsGuard(*value)) text = kGuardPrefix;
     text += *value;
     if (text.find_first_of(kSpecial) == std::string::npos) return text;
     std::string quoted = "\"";
@@ -260,7 +268,7 @@ std::string CsvUtil::Field(const Text& value) {
 
 std::string CsvUtil::Unguard(std::string value) {
     std::string_view view(value);
-    if (view.starts_with(kGuardPrefix) && StartsWithTrigger(view.substr(kGuardPrefix.size())))
+    if (view.starts_with(kGuardPrefix) && NeedsGuard(view.substr(kGuardPrefix.size())))
         return Trim(view.substr(kGuardPrefix.size()));
     return value;
 }

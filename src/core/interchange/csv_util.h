@@ -103,9 +103,12 @@ public:
 
     // One value ready to stand between the commas of a written line: guarded, then quoted when needed.
     static std::string Field(const Text& value);
-    // True when the value starts with a character that Field guards.
+    // True when the value starts with a character that a spreadsheet would run as a formula.
     static bool StartsWithTrigger(std::string_view value);
-    // Undoes the guard of Field: a leading guard prefix followed by a trigger character is dropped
+    // True when Field puts the guard prefix in front of the value: it starts with a trigger character, or with
+    // guard prefixes and then one (so that a value that itself looks guarded keeps its own prefixes).
+    static bool NeedsGuard(std::string_view value);
+    // Undoes the guard of Field: a leading guard prefix is dropped when the rest is a value that Field guards
     // (and the rest trimmed, as every read value is). Any other text is returned as it is.
     static std::string Unguard(std::string value);
 

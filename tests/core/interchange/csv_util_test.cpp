@@ -43,6 +43,25 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"QuoteAsLastCharacter", "ab\"", {{"ab"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// How the text ends: only nothing at all after the last line end adds no record; a quoted empty field does.
+INSTANTIATE_TEST_SUITE_P(
+    EndOfText, ParseRecordsTest,
+    testing::Values(ParseCase{"QuotedEmptyFieldAlone", "\"\"", {{""}}},
+                    ParseCase{"QuotedEmptyFieldThenLf", "\"\"\n", {{""}}},
+                    ParseCase{"QuotedEmptyFieldThenCrLf", "\"\"\r\n", {{""}}},
+                    ParseCase{"QuotedEmptyLastFieldAfterCrLf", "a\r\n\"\"", {{"a"}, {""}}},
+                    ParseCase{"QuotedEmptyLastFieldAfterLf", "a\n\"\"", {{"a"}, {""}}},
+                    ParseCase{"QuotedEmptyLastFieldWithLf", "a\n\"\"\n", {{"a"}, {""}}},
+                    ParseCase{"QuotedEmptyLastFieldWithCrLf", "a\r\n\"\"\r\n", {{"a"}, {""}}},
+                    ParseCase{"EmptyFieldsQuotedLast", "a\n,\"\"", {{"a"}, {"", ""}}},
+                    ParseCase{"LastLineEndLf", "a\n", {{"a"}}},
+                    ParseCase{"LastLineEndCrLf", "a\r\n", {{"a"}}},
+                    ParseCase{"BlankLastLineLf", "a\n\n", {{"a"}, {""}}},
+                    ParseCase{"BlankLastLineCrLf", "a\r\n\r\n", {{"a"}, {""}}},
+                    ParseCase{"LoneCrAfterLastLineEnd", "a\n\r", {{"a"}}},
+                    ParseCase{"QuoteOpenedAtTheEnd", "a\n\"", {{"a"}, {""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ParseNumberedRecordsTest, RecordsKnowTheLineTheyStartOn) {
     auto records = CsvUtil::ParseNumberedRecords("h\r\n\"a\nb\",c\n\nd");
     ASSERT_EQ(records.size(), 4u);
@@ -96,6 +115,14 @@ TEST(ReadCsvTest, ShortRecordsLackColumnsAndLongOnesAreCut) {
     EXPECT_EQ(rows[1].size(), 3u);
 }
 
+TEST(ReadCsvTest, AQuotedEmptyLastLineReadsLikeABlankLine) {
+    EXPECT_EQ(CsvUtil::ParseRecords("Name\r\nAnna\r\n\"\"").size(), 3u);
+    EXPECT_EQ(Rows("Name\r\nAnna\r\n\"\"").size(), 1u);
+    auto rows = Rows("Name,Phone\r\nAnna,1\r\nBob,\"\"");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(CsvUtil::Get(rows[1], {"Name"}), "Bob");
+}
+
 TEST(ReadCsvTest, EmptyTextAndHeaderOnlyGiveNoRows) {
     EXPECT_TRUE(Rows("").empty());
     EXPECT_TRUE(Rows("Name,Phone\n").empty());
@@ -147,7 +174,12 @@ INSTANTIATE_TEST_SUITE_P(Writer, FieldTest,
                                          FieldCase{"a,b", "\"a,b\""},
                                          FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
                                          FieldCase{"two\nlines", "\"two\nlines\""},
-                                         FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""}));
+                                         FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""},
+                                         // A value that itself looks guarded gets a guard of its own.
+                                         FieldCase{"'=x", "''=x"}, FieldCase{"''+1", "'''+1"},
+                                         FieldCase{"'\tx", "''\tx"}, FieldCase{"'@a,b", "\"''@a,b\""},
+                                         FieldCase{"'abc", "'abc"}, FieldCase{"''", "''"},
+                                         FieldCase{"' =x", "' =x"}));
 
 class FieldRoundTripTest : public testing::TestWithParam<std::string> {};
 
@@ -164,7 +196,8 @@ TEST_P(FieldRoundTripTest, ReadsBackTheWrittenValue) {
 
 INSTANTIATE_TEST_SUITE_P(Values, FieldRoundTripTest,
                          testing::Values("=SUM(A1)", "+49 30 1234", "-", "-5", "@home", "a,b", "say \"hi\"",
-                                         "=a,\"b\"", "line1\nline2", "'quoted'", "it's", "'"));
+                                         "=a,\"b\"", "line1\nline2", "'quoted'", "it's", "'", "'=x", "''=x",
+                                         "'+49", "'-", "'@a,b", "'\tx", "'\r\nx", "'''", "''abc"));
 
 TEST(UnguardTest, DropsThePrefixOnlyBeforeATrigger) {
     EXPECT_EQ(CsvUtil::Unguard("'+49"), "+49");
@@ -173,6 +206,10 @@ TEST(UnguardTest, DropsThePrefixOnlyBeforeATrigger) {
     EXPECT_EQ(CsvUtil::Unguard("'"), "'");
     EXPECT_EQ(CsvUtil::Unguard("+49"), "+49");
     EXPECT_EQ(CsvUtil::Unguard("'\tabc"), "abc");
+    EXPECT_EQ(CsvUtil::Unguard("''=x"), "'=x");
+    EXPECT_EQ(CsvUtil::Unguard("'''+1"), "''+1");
+    EXPECT_EQ(CsvUtil::Unguard("''abc"), "''abc");
+    EXPECT_EQ(CsvUtil::Unguard("''"), "''");
 }
 
 struct BadTextCase {

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "core/common/errors.h"
 #include "core/storage/db/sqlite_internal.h"
@@ -12,7 +15,9 @@ namespace tavrel::core::storage::db {
 namespace detail {
 
 void ThrowEngineError(sqlite3* db, int rc, const std::stop_token* stop) {
-    if ((rc & 0xFF) == SQLITE_INTERRUPT && stop && stop->stop_requested()) throw OperationCanceledError();
+    const int primary = rc & 0xFF;
+    if ((primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY) && stop && stop->stop_requested())
+        throw OperationCanceledError();
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int code = db ? sqlite3_extended_errcode(db) : rc;
     if ((code & 0xFF) != (rc & 0xFF)) code = rc;
@@ -32,6 +37,73 @@ int ProgressHandler(void* context) {
     return impl->stop && impl->stop->stop_requested() ? 1 : 0;
 }
 
+// Waits for a lock that another connection holds, in short steps up to the busy timeout, and gives up as soon
+// as the running call's token is triggered. (The engine's own timeout sleeps without looking at the token.)
+int BusyHandler(void* context, int attempt) {
+    using std::chrono::milliseconds;
+    constexpr milliseconds kLongestStep{10};
+    auto* impl = static_cast<ConnectionImpl*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) impl->busySince = now;
+    if (impl->stop && impl->stop->stop_requested()) return 0;
+    const auto left = impl->busyTimeout - std::chrono::duration_cast<milliseconds>(now - impl->busySince);
+    if (left <= milliseconds::zero()) return 0;
+    const milliseconds step = attempt < 4 ? milliseconds(1 << attempt) : kLongestStep;
+    std::this_thread::sleep_for(std::min(step, left));
+    return 1;
+}
+
+// Makes a call's token visible to the handlers while the engine works for that call.
+class StopScope {
+public:
+    StopScope(ConnectionImpl& impl, const std::stop_token& stop) : impl_(impl), saved_(impl.stop) {
+        impl.stop = &stop;
+    }
+    ~StopScope() { impl_.stop = saved_; }
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+
+private:
+    ConnectionImpl& impl_;
+    const std::stop_token* saved_;
+};
+
+// False when the passphrase certainly does not read the file as a database, found without any write to the
+// file or its side files. A normal connection that fails its key check still merges a -wal into the file
+// when it closes, and marks its reads in the -shm, so the key is tried this way first. Any other outcome
+// (the key reads it, or the check could not run) leaves the answer to the normal open.
+bool MayBeReadWith(const std::string& file, std::string_view passphrase) {
+    sqlite3_vfs* vfs = detail::ReadOnlyVfs();
+    if (!vfs) return true;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs->zName);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close_v2(db); }
+    } closer{db};
+    if (rc != SQLITE_OK) return true;
+    if (sqlite3_key_v2(db, "main", passphrase.data(), static_cast<int>(passphrase.size())) != SQLITE_OK) return true;
+    // Exclusive mode from the first read on keeps the log index out of the -shm. While another connection has
+    // the database open, the exclusive lock is refused and the check ends undecided.
+    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return true;
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return (rc & 0xFF) != SQLITE_NOTADB;
+}
+
+bool HasContentAndLog(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0) return false;
+    return std::filesystem::exists(path.string() + "-wal", ec);
+}
+
+[[noreturn]] void ThrowNotADatabase(bool encrypted, int code) {
+    throw DatabaseError(encrypted ? "The database cannot be read: it is not encrypted with this key, or it is not a "
+                                    "database."
+                                  : "The file is not a database.",
+                        code);
+}
+
 bool IsBlankSql(const char* p, const char* end) {
     for (; p < end; ++p)
         if (!std::isspace(static_cast<unsigned char>(*p))) return false;
@@ -44,7 +116,7 @@ sqlite3_stmt* PrepareFirst(ConnectionImpl& impl, const char* sql, const char* en
     int rc = sqlite3_prepare_v2(impl.db, sql, static_cast<int>(end - sql), &stmt, tail);
     if (rc != SQLITE_OK) {
         if (stmt) sqlite3_finalize(stmt);
-        detail::ThrowEngineError(impl.db, rc);
+        detail::ThrowEngineError(impl.db, rc, impl.stop);
     }
     return stmt;
 }
@@ -125,9 +197,11 @@ bool Statement::Step(std::stop_token stop) {
             }
         h.started = true;
     }
-    h.connection->stop = &stop;
-    int rc = sqlite3_step(h.stmt);
-    h.connection->stop = nullptr;
+    int rc;
+    {
+        StopScope scope(*h.connection, stop);
+        rc = sqlite3_step(h.stmt);
+    }
     if (rc == SQLITE_ROW) {
         h.hasRow = true;
         return true;
@@ -267,11 +341,14 @@ Connection Connection::OpenPlain(const std::filesystem::path& path, const OpenOp
 
 Connection Connection::OpenImpl(const std::filesystem::path& path, std::string_view passphrase, bool encrypted,
                                 const OpenOptions& options) {
+    std::string file = path.string();
+    if (encrypted && HasContentAndLog(path) && !MayBeReadWith(file, passphrase))
+        ThrowNotADatabase(true, SQLITE_NOTADB);
+
     auto impl = std::make_unique<ConnectionImpl>();
     int flags = SQLITE_OPEN_NOMUTEX;
     flags |= options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (options.Create && !options.ReadOnly) flags |= SQLITE_OPEN_CREATE;
-    std::string file = path.string();
     int rc = sqlite3_open_v2(file.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc);
@@ -282,7 +359,8 @@ Connection Connection::OpenImpl(const std::filesystem::path& path, std::string_v
         rc = sqlite3_key_v2(impl->db, "main", passphrase.data(), static_cast<int>(passphrase.size()));
         if (rc != SQLITE_OK) throw DatabaseError("The database key could not be applied.", rc);
     }
-    sqlite3_busy_timeout(impl->db, options.BusyTimeoutMilliseconds);
+    impl->busyTimeout = std::chrono::milliseconds(options.BusyTimeoutMilliseconds);
+    sqlite3_busy_handler(impl->db, &BusyHandler, impl.get());
     sqlite3_progress_handler(impl->db, 1000, &ProgressHandler, impl.get());
 
     // Read the schema once: with a wrong key, or over a file that is not encrypted, this is where it fails.
@@ -295,12 +373,8 @@ Connection Connection::OpenImpl(const std::filesystem::path& path, std::string_v
     if (check) sqlite3_finalize(check);
     if (rc != SQLITE_OK) {
         int code = sqlite3_extended_errcode(impl->db);
-        std::string message = sqlite3_errmsg(impl->db);
-        if ((code & 0xFF) == SQLITE_NOTADB)
-            message = encrypted ? "The database cannot be read: it is not encrypted with this key, or it is not a "
-                                  "database."
-                                : "The file is not a database.";
-        throw DatabaseError(message, code ? code : rc);
+        if ((code & 0xFF) == SQLITE_NOTADB) ThrowNotADatabase(encrypted, code);
+        throw DatabaseError(sqlite3_errmsg(impl->db), code ? code : rc);
     }
     return Connection(std::move(impl));
 }
@@ -332,6 +406,7 @@ Statement Connection::Prepare(std::string_view sql) {
 
 int Connection::Execute(std::string_view sql, const Params& params, std::stop_token stop) {
     if (stop.stop_requested()) throw OperationCanceledError();
+    StopScope scope(Impl(), stop);
     Statement s = Prepare(sql);
     s.Bind(params);
     return s.Execute(stop);
@@ -344,6 +419,7 @@ void Connection::ExecuteScript(std::string_view sql, std::stop_token stop) {
     while (p < end && !IsBlankSql(p, end)) {
         if (stop.stop_requested()) throw OperationCanceledError();
         const char* tail = nullptr;
+        StopScope scope(impl, stop);
         sqlite3_stmt* stmt = PrepareFirst(impl, p, end, &tail);
         if (!stmt) break;  // only comments remain
         Statement s(MakeHandle(impl, stmt));
@@ -360,6 +436,7 @@ Value Connection::Scalar(std::string_view sql, const Params& params, std::stop_t
 
 Statement Connection::Query(std::string_view sql, const Params& params, std::stop_token stop) {
     if (stop.stop_requested()) throw OperationCanceledError();
+    StopScope scope(Impl(), stop);
     Statement s = Prepare(sql);
     s.Bind(params);
     return s;

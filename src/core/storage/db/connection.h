@@ -4,7 +4,8 @@
 //
 // Statements take their parameters by name with the prefix ("@Id"). A parameter that a statement names but
 // that was never bound, or was bound to an unset value, makes the statement fail before it runs. Every step
-// honours a stop token: it is tested before the step, and a long step is interrupted when it is requested.
+// honours a stop token: it is tested before the step, and a long step, or a wait for another connection's
+// lock, ends with OperationCanceledError when it is requested.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -27,7 +28,7 @@ struct StatementHandle;
 }  // namespace detail
 
 struct OpenOptions {
-    // How long a statement waits for a lock held by another process.
+    // How long a statement waits for a lock held by another connection; the call's stop token ends the wait.
     int BusyTimeoutMilliseconds = 30000;
     // Create the file when it does not exist.
     bool Create = true;
@@ -100,6 +101,8 @@ public:
 
     // Opens an encrypted database: the passphrase is handed to SQLCipher, then the schema is read once so that
     // an unencrypted file or a wrong passphrase fails here (DatabaseError) and is never used in plain text.
+    // When a -wal lies beside the file, the passphrase is first tried through a connection that cannot write,
+    // so that a failed open leaves the file, its -wal and its -shm as they were.
     static Connection OpenEncrypted(const std::filesystem::path& path, std::string_view passphrase,
                                     const OpenOptions& options = {});
     // Opens a plain SQLite file (for files that are not ours to encrypt, such as imported outline files).

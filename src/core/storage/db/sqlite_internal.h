@@ -2,6 +2,7 @@
 // Private to the db layer: the engine handles behind Connection and Statement.
 #include <sqlcipher/sqlite3.h>
 
+#include <chrono>
 #include <stop_token>
 #include <string_view>
 #include <vector>
@@ -10,8 +11,11 @@ namespace tavrel::core::storage::db::detail {
 
 struct ConnectionImpl {
     sqlite3* db = nullptr;
-    // The token of the step that is running, read by the progress handler.
+    // The token of the call that is running, read by the progress and busy handlers.
     const std::stop_token* stop = nullptr;
+    // How long one call waits for a lock held by another connection, and since when the current wait runs.
+    std::chrono::milliseconds busyTimeout{0};
+    std::chrono::steady_clock::time_point busySince;
     int savepointCounter = 0;
 
     ConnectionImpl() = default;
@@ -39,8 +43,12 @@ struct StatementHandle {
     }
 };
 
-// Throws the error of a failed call: OperationCanceledError for an interrupt that the token asked for,
-// DatabaseError with the engine's message and extended code otherwise.
+// A file system through which no file can change (read_only_vfs.cpp), for trying a key before the normal
+// open; null when it could not be set up.
+sqlite3_vfs* ReadOnlyVfs();
+
+// Throws the error of a failed call: OperationCanceledError for an interrupt or a given-up lock wait that the
+// token asked for, DatabaseError with the engine's message and extended code otherwise.
 [[noreturn]] void ThrowEngineError(sqlite3* db, int rc, const std::stop_token* stop = nullptr);
 
 }  // namespace tavrel::core::storage::db::detail
