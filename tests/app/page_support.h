@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPalette>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +120,28 @@ inline void Screenshot(QWidget* widget, const std::string& name) {
                          QStringLiteral(".png");
     EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
 }
+
+// The dark appearance while it lives: a dark application palette, as the desktop's switch would set it.
+class DarkTheme {
+public:
+    DarkTheme() : saved_(QApplication::palette()) {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x1E, 0x1F, 0x22));
+        dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(QPalette::Base, QColor(0x26, 0x28, 0x2B));
+        dark.setColor(QPalette::AlternateBase, QColor(0x2E, 0x30, 0x34));
+        dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(QPalette::Button, QColor(0x3A, 0x3D, 0x42));
+        dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(QPalette::Highlight, QColor(0x2B, 0x4A, 0x6F));
+        dark.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
+        QApplication::setPalette(dark);
+    }
+    ~DarkTheme() { QApplication::setPalette(saved_); }
+
+private:
+    QPalette saved_;
+};
 
 // Makes the database fail: its file is replaced by a folder, so the next open cannot read it.
 inline void BreakDatabase(PageEnvironment& env) {

@@ -19,7 +19,8 @@ namespace tavrel::app::schedule {
 class AutoAssignPage final : public widgets::EditorDialog {
 public:
     static inline const QString kTitle = QStringLiteral("Fill a Month");
-    static inline const QString kConfirmText = QStringLiteral("Fill");
+    // Also the schedule page's edit button: both assign people to meetings.
+    static inline const QString kConfirmText = QStringLiteral("Assign");
     static inline const QString kIntroText =
         QStringLiteral("Chooses conductors, hosts and technicians for every meeting of the month, taking turns "
                        "by who served least recently.");

@@ -89,7 +89,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     times_->setObjectName(QStringLiteral("meetingTimesButton"));
     autoAssign_ = RoleButton(AutoAssignPage::kTitle, role::kSecondaryButton, band);
     autoAssign_->setObjectName(QStringLiteral("autoAssignButton"));
-    edit_ = RoleButton(kEditText, role::kPrimaryButton, band);
+    edit_ = RoleButton(AutoAssignPage::kConfirmText, role::kPrimaryButton, band);
     edit_->setObjectName(QStringLiteral("EditButton"));
     edit_->setEnabled(false);
     commands->addWidget(times_);
@@ -129,11 +129,6 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
         }
     }
     ApplySelectableRowStyle(list_);
-    list_->setStyleSheet(list_->styleSheet() +
-                         QStringLiteral("QHeaderView::section{background-color:%1;color:%2;font-weight:bold;"
-                                        "font-size:13px;border:none;padding:8px 5px;}"
-                                        "QTableView{background:transparent;}")
-                             .arg(kHeadingBandPair.For(IsDarkTheme()).name(), kSecondaryTextPair.For(IsDarkTheme()).name()));
 
     auto* listArea = new QWidget(this);
     listOrEmpty_ = new QStackedLayout(listArea);
@@ -160,7 +155,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     root->addLayout(footer);
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnRowSelected(); });
-    connect(list_, &QTableView::doubleClicked, this, [this] { OnEditClicked(); });
+    connect(list_, &QTableView::activated, this, [this] { OnEditClicked(); });  // Enter or a double click
     connect(edit_, &QPushButton::clicked, this, [this] { OnEditClicked(); });
     connect(times_, &QPushButton::clicked, this, [this] { OnEditTimesClicked(); });
     connect(autoAssign_, &QPushButton::clicked, this, [this] { OnAutoAssignClicked(); });

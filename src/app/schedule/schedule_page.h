@@ -31,7 +31,6 @@ class SchedulePage final : public QWidget {
 public:
     static inline const QString kTitle = QStringLiteral("Schedule");
     static inline const QString kHeaderText = QStringLiteral("Meetings for field service, four weeks back to four months ahead");
-    static inline const QString kEditText = QStringLiteral("Edit");
     static inline const QString kEmptyText = QStringLiteral("Nothing scheduled. Add weekly meeting times to fill the schedule.");
     static inline const QString kNoMeetingsMessage = QStringLiteral("There are no meetings to fill. Add weekly meeting times first.");
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");

@@ -125,10 +125,6 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
             headings->setSectionResizeMode(c, QHeaderView::Stretch);
         }
     }
-    list_->setStyleSheet(QStringLiteral("QHeaderView::section{background-color:%1;color:%2;font-weight:bold;"
-                                        "font-size:13px;border:none;padding:8px 5px;}"
-                                        "QTableView{background:transparent;}")
-                             .arg(kHeadingBandPair.For(IsDarkTheme()).name(), kSecondaryTextPair.For(IsDarkTheme()).name()));
 
     auto* listArea = new QWidget(this);
     auto* stack = new QStackedLayout(listArea);

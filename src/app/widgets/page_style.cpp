@@ -41,7 +41,13 @@ QString SheetFor(bool dark) {
                "QLabel[role=\"errorText\"]{color:%11;font-size:12px;}"
                "QFrame[role=\"dropdownBox\"]{border:1px solid %12;border-radius:6px;background-color:%5;}"
                "QLabel[role=\"chevron\"]{color:%13;font-size:14px;font-weight:bold;border:none;background:transparent;}"
-               "QLabel[role=\"cellText\"]{color:%6;font-size:13px;}")
+               "QHeaderView::section{background-color:%2;color:%4;font-weight:bold;font-size:13px;border:none;"
+               "padding:8px 5px 8px 10px;}"
+               "QTableView::item{padding-left:8px;}"
+               "QTableView{background:transparent;border:none;}"
+               // The drop-down pickers draw their own chevron beside them.
+               "QPushButton::menu-indicator{image:none;width:0px;}"
+               "QPushButton[flat=\"true\"]{text-align:left;padding-left:4px;border:none;}")
         .arg(pair(kBandPair), pair(kHeadingBandPair), pair(kSeparatorPair), pair(kSecondaryTextPair),
              pair(kButtonPair), pair(kPrimaryTextPair), Rgb(kPrimaryColor), Rgb(kPrimaryColor.lighter(140)),
              Rgb(kDangerColor))

@@ -67,7 +67,6 @@ inline constexpr const char* kEmptyText = "emptyText";
 inline constexpr const char* kErrorText = "errorText";
 inline constexpr const char* kDropdownBox = "dropdownBox";
 inline constexpr const char* kChevron = "chevron";
-inline constexpr const char* kCellText = "cellText";
 }  // namespace role
 
 bool IsDarkTheme();

@@ -60,6 +60,13 @@ TEST_F(MeetingTimesPageTest, ListsSundayFirstWithTheStatusAndNoCloseButton) {
     test::Screenshot(&page, "meeting_times_page");
 }
 
+TEST_F(MeetingTimesPageTest, WritesItsDarkScreenshot) {
+    ShowAndLoad();
+    test::DarkTheme dark;
+    QApplication::processEvents();
+    test::Screenshot(&page, "meeting_times_page_dark");
+}
+
 TEST_F(MeetingTimesPageTest, AddEditAndDeleteAMeetingTime) {
     auto stored = Stored();
     const Guid kept = stored[0].Id;

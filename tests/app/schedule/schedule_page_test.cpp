@@ -93,6 +93,16 @@ TEST_F(SchedulePageTest, ListsTheWindowScrolledToTheNextMeetingWithTheCounts) {
     test::Screenshot(&page, "schedule_page");
 }
 
+TEST_F(SchedulePageTest, FollowsTheDarkAppearance) {
+    ShowAndLoad();
+    test::DarkTheme dark;
+    QApplication::processEvents();
+    EXPECT_EQ(page.Model()->index(page.Model()->NextRow() + 1, ScheduleModel::Conductor).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(0xEE, 0xEE, 0xEE));
+    EXPECT_TRUE(page.styleSheet().contains(QStringLiteral("#1f2124")));
+    test::Screenshot(&page, "schedule_page_dark");
+}
+
 TEST_F(SchedulePageTest, AnEditChangesTheRowsThreeLabelsInPlaceAndIsStored) {
     ShowAndLoad();
     const int row = page.Model()->NextRow();

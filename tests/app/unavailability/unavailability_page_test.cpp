@@ -66,6 +66,9 @@ TEST_F(UnavailabilityPageTest, ListsLatestStartFirstHighlightsTodayAndSummarises
     EXPECT_EQ(page.StatusLabel()->text().toStdString(), "3 periods, 1 of them include today");
     EXPECT_EQ(page.ActivePeople().size(), 5u);
     test::Screenshot(&page, "unavailability_page");
+    test::DarkTheme dark;
+    QApplication::processEvents();
+    test::Screenshot(&page, "unavailability_page_dark");
 }
 
 TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
