@@ -16,21 +16,13 @@
 
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
+#include "app/shell/fake_key_store.h"
 #include "core/scheduling/field_service_eligibility.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace tavrel;
-
-class FixedKeyStore final : public app::ISecureKeyStore {
-public:
-    void Store(std::string_view, std::span<const std::uint8_t>, std::stop_token) override {}
-    std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view, std::stop_token) override {
-        return std::vector<std::uint8_t>(32, 0x5A);
-    }
-    void Remove(std::string_view, std::stop_token) override {}
-};
 
 class PaintWatch final : public QObject {
 public:
@@ -48,7 +40,7 @@ struct Fixture {
     Fixture() {
         app::AppServicesOptions o;
         o.DatabasePath = dir / "tavrel.db";
-        o.KeyStore = std::make_unique<FixedKeyStore>();
+        o.KeyStore = std::make_unique<test::FakeKeyStore>();
         services = std::make_unique<app::AppServices>(std::move(o));
         auto repo = services->Provider().GetRepository();
         std::vector<Guid> groups;

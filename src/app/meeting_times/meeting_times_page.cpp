@@ -20,6 +20,7 @@
 #include "app/dialogs/menu_picker.h"
 #include "app/shell/background.h"
 #include "app/shell/repository_provider.h"
+#include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"
 
@@ -44,22 +45,11 @@ MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedo
 
 MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent)
     : QWidget(parent), provider_(provider), groups_(std::make_shared<const std::vector<core::entities::ServiceGroup>>()) {
-    setWindowTitle(kTitle);
-    setObjectName(QStringLiteral("MeetingTimesPage"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    QFrame* band = Band(role::kBand, 18, 12, this);
-    auto* bandGrid = static_cast<QGridLayout*>(band->layout());
-    auto* header = PlainLabel(kHeaderText, 0, band);
-    SetRole(header, role::kHeaderText);
-    bandGrid->addWidget(header, 0, 0, Qt::AlignVCenter);
-    add_ = RoleButton(kAddText, role::kPrimaryButton, band);
+    QVBoxLayout* root = PageRoot(this, kTitle, QStringLiteral("MeetingTimesPage"));
+    QHBoxLayout* commands = TopBand(root, this, kHeaderText);
+    add_ = RoleButton(kAddText, role::kPrimaryButton, this);
     add_->setObjectName(QStringLiteral("addButton"));
-    bandGrid->addWidget(add_, 0, 1);
-    bandGrid->setColumnStretch(0, 1);
-    root->addWidget(band);
+    commands->addWidget(add_);
 
     QFrame* headings = Band(role::kHeadingBand, 18, 8, this);
     auto* headingGrid = static_cast<QGridLayout*>(headings->layout());

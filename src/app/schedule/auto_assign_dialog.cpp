@@ -38,16 +38,7 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
     intro->setWordWrap(true);
     stack->addWidget(intro);
 
-    auto* monthRow = new QWidget(this);
-    auto* monthGrid = new QGridLayout(monthRow);
-    monthGrid->setContentsMargins(0, 0, 0, 0);
-    monthGrid->setHorizontalSpacing(12);
-    auto* monthCaption = PlainLabel(kMonthText, 13, monthRow);
-    monthCaption->setFixedWidth(150);
-    monthGrid->addWidget(monthCaption, 0, 0, Qt::AlignVCenter);
-    monthGrid->addWidget(widgets::DropdownBox(monthPicker_), 0, 1);
-    monthGrid->setColumnStretch(1, 1);
-    stack->addWidget(monthRow);
+    stack->addWidget(CaptionRow(kMonthText, 150, widgets::DropdownBox(monthPicker_)));
 
     auto* roles = PlainLabel(kRolesText, 13, this);
     roles->setContentsMargins(0, 8, 0, 0);

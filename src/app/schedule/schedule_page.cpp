@@ -23,6 +23,7 @@
 #include "app/shell/background.h"
 #include "app/shell/repository_provider.h"
 #include "app/shell/selectable_row.h"
+#include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
@@ -35,8 +36,6 @@ using core::scheduling::ScheduleRow;
 using namespace widgets;
 
 namespace {
-
-constexpr int kColumnWidths[] = {210, 70, 150, 180, 0, 150};  // the host column takes the rest
 
 // Paints a row's own background under its text (the list's style keeps items transparent); wraps the date
 // and the notices, cuts the other cells at their end.
@@ -71,33 +70,18 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
       provider_(provider),
       clock_(std::move(clock)),
       schedule_(std::make_shared<FieldServiceSchedule>(clock_)) {
-    setWindowTitle(kTitle);
-    setObjectName(QStringLiteral("SchedulePage"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    QFrame* band = Band(role::kBand, 18, 12, this);
-    auto* bandGrid = static_cast<QGridLayout*>(band->layout());
-    bandGrid->setHorizontalSpacing(12);
-    auto* header = PlainLabel(kHeaderText, 0, band);
-    SetRole(header, role::kHeaderText);
-    bandGrid->addWidget(header, 0, 0, Qt::AlignVCenter);
-    auto* commands = new QHBoxLayout;
-    commands->setSpacing(10);
-    times_ = RoleButton(meeting_times::MeetingTimesPage::kTitle, role::kSecondaryButton, band);
+    QVBoxLayout* root = PageRoot(this, kTitle, QStringLiteral("SchedulePage"));
+    QHBoxLayout* commands = TopBand(root, this, kHeaderText);
+    times_ = RoleButton(meeting_times::MeetingTimesPage::kTitle, role::kSecondaryButton, this);
     times_->setObjectName(QStringLiteral("meetingTimesButton"));
-    autoAssign_ = RoleButton(AutoAssignPage::kTitle, role::kSecondaryButton, band);
+    autoAssign_ = RoleButton(AutoAssignPage::kTitle, role::kSecondaryButton, this);
     autoAssign_->setObjectName(QStringLiteral("autoAssignButton"));
-    edit_ = RoleButton(AutoAssignPage::kConfirmText, role::kPrimaryButton, band);
+    edit_ = RoleButton(AutoAssignPage::kConfirmText, role::kPrimaryButton, this);
     edit_->setObjectName(QStringLiteral("EditButton"));
     edit_->setEnabled(false);
     commands->addWidget(times_);
     commands->addWidget(autoAssign_);
     commands->addWidget(edit_);
-    bandGrid->addLayout(commands, 0, 1);
-    bandGrid->setColumnStretch(0, 1);
-    root->addWidget(band);
 
     model_ = new ScheduleModel(this);
     list_ = new QTableView(this);
@@ -106,53 +90,15 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     list_->setItemDelegate(new ScheduleDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(false);
-    list_->setFrameShape(QFrame::NoFrame);
     list_->setWordWrap(true);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setDefaultSectionSize(40);
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* headings = list_->horizontalHeader();
-    headings->setObjectName(QStringLiteral("headingBand"));
-    headings->setHighlightSections(false);
-    headings->setSectionsClickable(false);
-    headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < ScheduleModel::ColumnCount; ++c) {
-        if (kColumnWidths[c] > 0) {
-            headings->setSectionResizeMode(c, QHeaderView::Fixed);
-            headings->resizeSection(c, kColumnWidths[c]);
-        } else {
-            headings->setSectionResizeMode(c, QHeaderView::Stretch);
-        }
-    }
+    SetUpTable(list_, {210, 70, 150, 180, 0, 150}, 40);  // the host column takes the rest
     ApplySelectableRowStyle(list_);
-
-    auto* listArea = new QWidget(this);
-    listOrEmpty_ = new QStackedLayout(listArea);
-    listOrEmpty_->setStackingMode(QStackedLayout::StackAll);
-    // The empty text lies over the list, below its headings, and lets clicks through.
-    auto* empty = EmptyText(kEmptyText, listArea);
-    empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    empty->setContentsMargins(0, 36, 0, 0);
-    listOrEmpty_->addWidget(list_);
-    listOrEmpty_->addWidget(empty);
-    listOrEmpty_->setCurrentIndex(1);
-    root->addWidget(listArea, 1);
-    root->addWidget(Separator(this));
-
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(18, 8, 18, 8);
-    status_ = PlainLabel(QString(), 0, this);
-    status_->setObjectName(QStringLiteral("StatusLabel"));
-    SetRole(status_, role::kStatus);
-    status_->setWordWrap(true);
-    busyBar_ = BusyBar(this);
-    footer->addWidget(status_, 1);
-    footer->addWidget(busyBar_, 0, Qt::AlignVCenter);
-    root->addLayout(footer);
+    empty_ = AddListArea(root, this, list_, kEmptyText);
+    StatusLine line = AddStatusLine(root, this);
+    status_ = line.Status;
+    busyBar_ = line.Busy;
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnRowSelected(); });
     connect(list_, &QTableView::activated, this, [this] { OnEditClicked(); });  // Enter or a double click
@@ -165,7 +111,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
                 list_->setSpan(r, 0, 1, ScheduleModel::ColumnCount);
                 list_->resizeRowToContents(r);
             }
-        listOrEmpty_->widget(1)->setVisible(model_->Count() == 0);
+        empty_->setVisible(model_->Count() == 0);
     });
     setTabOrder(times_, autoAssign_);
     setTabOrder(autoAssign_, edit_);

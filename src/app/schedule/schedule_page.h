@@ -15,7 +15,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStackedLayout;
 class QTableView;
 
 namespace tavrel::app {
@@ -88,7 +87,7 @@ private:
 
     QTableView* list_ = nullptr;
     ScheduleModel* model_ = nullptr;
-    QStackedLayout* listOrEmpty_ = nullptr;
+    QWidget* empty_ = nullptr;
     QPushButton* times_ = nullptr;
     QPushButton* autoAssign_ = nullptr;
     QPushButton* edit_ = nullptr;

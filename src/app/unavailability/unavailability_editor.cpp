@@ -1,7 +1,6 @@
 #include "app/unavailability/unavailability_editor.h"
 
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -32,20 +31,6 @@ QDateEdit* DatePicker(Date today) {
     return picker;
 }
 
-QWidget* CaptionRow(const QString& caption, QWidget* view) {
-    auto* row = new QWidget;
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    auto* label = PlainLabel(caption, 13, row);
-    label->setFixedWidth(110);
-    grid->addWidget(label, 0, 0, Qt::AlignVCenter);
-    view->setParent(row);
-    grid->addWidget(view, 0, 1);
-    grid->setColumnStretch(1, 1);
-    return row;
-}
-
 }  // namespace
 
 UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Person> people, Date today,
@@ -72,8 +57,8 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
     QVBoxLayout* stack = Stack();
     stack->addWidget(PlainLabel(kPersonText, 13, this));
     stack->addWidget(widgets::DropdownBox(person_));
-    stack->addWidget(CaptionRow(kStartText, start_));
-    stack->addWidget(CaptionRow(kEndText, end_));
+    stack->addWidget(CaptionRow(kStartText, 110, start_));
+    stack->addWidget(CaptionRow(kEndText, 110, end_));
     auto* reasonCaption = PlainLabel(kReasonText, 13, this);
     reasonCaption->setContentsMargins(0, 6, 0, 0);
     stack->addWidget(reasonCaption);

@@ -20,6 +20,7 @@
 #include "app/shell/background.h"
 #include "app/shell/repository_provider.h"
 #include "app/unavailability/unavailability_editor.h"
+#include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 
 namespace tavrel::app::unavailability {
@@ -81,74 +82,25 @@ QVariant UnavailabilityModel::headerData(int section, Qt::Orientation orientatio
 UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider, std::shared_ptr<const IClock> clock,
                                        QWidget* parent)
     : QWidget(parent), provider_(provider), clock_(std::move(clock)) {
-    setWindowTitle(PageTitle());
-    setObjectName(QStringLiteral("UnavailabilityPage"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    QFrame* band = Band(role::kBand, 18, 12, this);
-    auto* bandGrid = static_cast<QGridLayout*>(band->layout());
-    auto* header = PlainLabel(kHeaderText, 0, band);
-    SetRole(header, role::kHeaderText);
-    bandGrid->addWidget(header, 0, 0, Qt::AlignVCenter);
-    add_ = RoleButton(kAddText, role::kPrimaryButton, band);
+    QVBoxLayout* root = PageRoot(this, PageTitle(), QStringLiteral("UnavailabilityPage"));
+    QHBoxLayout* commands = TopBand(root, this, kHeaderText);
+    add_ = RoleButton(kAddText, role::kPrimaryButton, this);
     add_->setObjectName(QStringLiteral("addButton"));
-    bandGrid->addWidget(add_, 0, 1);
-    bandGrid->setColumnStretch(0, 1);
-    root->addWidget(band);
+    commands->addWidget(add_);
 
     model_ = new UnavailabilityModel(this);
     list_ = new QTableView(this);
     list_->setObjectName(QStringLiteral("EntriesList"));
     list_->setModel(model_);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setFocusPolicy(Qt::NoFocus);
-    list_->setShowGrid(false);
-    list_->setFrameShape(QFrame::NoFrame);
     list_->setWordWrap(false);
     list_->setTextElideMode(Qt::ElideRight);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setDefaultSectionSize(42);
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* headings = list_->horizontalHeader();
-    headings->setHighlightSections(false);
-    headings->setSectionsClickable(false);
-    headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {0, 150, 150, 0, 44};
-    for (int c = 0; c < UnavailabilityModel::ColumnCount; ++c) {
-        if (widths[c] > 0) {
-            headings->setSectionResizeMode(c, QHeaderView::Fixed);
-            headings->resizeSection(c, widths[c]);
-        } else {
-            headings->setSectionResizeMode(c, QHeaderView::Stretch);
-        }
-    }
-
-    auto* listArea = new QWidget(this);
-    auto* stack = new QStackedLayout(listArea);
-    stack->setStackingMode(QStackedLayout::StackAll);
-    auto* empty = EmptyText(kEmptyText, listArea);
-    empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    empty->setContentsMargins(0, 36, 0, 0);
-    empty_ = empty;
-    stack->addWidget(list_);
-    stack->addWidget(empty);
-    stack->setCurrentIndex(1);
-    root->addWidget(listArea, 1);
-    root->addWidget(Separator(this));
-
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(18, 8, 18, 8);
-    status_ = PlainLabel(QString(), 0, this);
-    status_->setObjectName(QStringLiteral("StatusLabel"));
-    SetRole(status_, role::kStatus);
-    status_->setWordWrap(true);
-    busyBar_ = BusyBar(this);
-    footer->addWidget(status_, 1);
-    footer->addWidget(busyBar_, 0, Qt::AlignVCenter);
-    root->addLayout(footer);
+    SetUpTable(list_, {0, 150, 150, 0, 44}, 42);
+    empty_ = AddListArea(root, this, list_, kEmptyText);
+    StatusLine line = AddStatusLine(root, this);
+    status_ = line.Status;
+    busyBar_ = line.Busy;
 
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {

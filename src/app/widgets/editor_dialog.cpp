@@ -1,6 +1,7 @@
 #include "app/widgets/editor_dialog.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,6 +29,20 @@ EditorDialog::EditorDialog(const QString& title, QWidget* parent) : QDialog(pare
     scroll->setWidget(content_);
     outer->addWidget(scroll);
     ApplyPageStyle(this);
+}
+
+QWidget* EditorDialog::CaptionRow(const QString& caption, int captionWidth, QWidget* view) {
+    auto* row = new QWidget;
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    auto* label = PlainLabel(caption, 13, row);
+    label->setFixedWidth(captionWidth);
+    grid->addWidget(label, 0, 0, Qt::AlignVCenter);
+    view->setParent(row);
+    grid->addWidget(view, 0, 1);
+    grid->setColumnStretch(1, 1);
+    return row;
 }
 
 void EditorDialog::AddButtons(const QString& confirmText) {

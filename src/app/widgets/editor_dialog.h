@@ -35,6 +35,9 @@ public:
     void reject() override;
     void done(int r) override;
 
+    // A row of a caption of the width (centred vertically) and the view taking the rest.
+    static QWidget* CaptionRow(const QString& caption, int captionWidth, QWidget* view);
+
 protected:
     QVBoxLayout* Stack() const { return stack_; }
     // Adds the error label and the button bar at the end of the stack.
