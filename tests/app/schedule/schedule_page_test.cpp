@@ -10,12 +10,15 @@
 #include <QSignalSpy>
 #include <QTableView>
 
+#include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
+#include "app/shell/app_shell.h"
 #include "app/dialogs/person_picker.h"
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/schedule/auto_assign_dialog.h"
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/page_support.h"
 #include "app/widgets/page_style.h"
 #include "core/scheduling/auto_assign_runner.h"
@@ -294,6 +297,72 @@ TEST_F(SchedulePageTest, OverlappingLoadsShowTheRowsOfOneLoad) {
     QTest::qWait(100);
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(page.Model()->Count(), rows);
+}
+
+TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
+    core::entities::RidedorudureEvent visit;
+    visit.Id = Guid::NewGuid();
+    visit.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
+    visit.StartDate = SystemClock::Shared()->Today().AddDays(14);
+    visit.SingleDay = false;
+    visit.EndDate = visit.StartDate.AddDays(5);
+    visit.Name = "Circuit overseer visit";
+    visit.CircuitOverseerName = "Paul Visitor";
+    env.Repo().SaveRidedorudureEvent(visit, {});
+    ShowAndLoad();
+    int notice = -1;
+    for (int r = 0; r < page.Model()->Count() && notice < 0; ++r)
+        if (!page.Model()->At(r).IsOccurrence()) notice = r;
+    ASSERT_GE(notice, 0);
+    EXPECT_EQ(page.List()->columnSpan(notice, 0), ScheduleModel::ColumnCount);
+    EXPECT_FALSE(Cell(page, notice, ScheduleModel::Date).empty());
+    EXPECT_TRUE(page.Model()->index(notice, 0).data(Qt::FontRole).value<QFont>().italic());
+    Select(notice);
+    EXPECT_FALSE(page.EditButton()->isEnabled());
+    Select(page.Model()->NextRow());
+    EXPECT_TRUE(page.EditButton()->isEnabled());
+    Select(notice);
+    QTest::mouseClick(page.EditButton(), Qt::LeftButton);
+    EXPECT_FALSE(test::OpenDialog<OccurrenceEditPage>());
+}
+
+TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackFromAnotherPage) {
+    test::PageEnvironment env;
+    test::SampleCongregation sample(env.Repo());
+    AppShell shell(env.services);
+    shell.resize(1400, 800);
+    shell.show();
+    auto* page = dynamic_cast<SchedulePage*>(shell.PageAt(0));
+    ASSERT_TRUE(page);
+    QSignalSpy loaded(page, &SchedulePage::Loaded);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 1; }));
+    shell.ShowPage(MainPage::Unavailability);
+    ASSERT_TRUE(dynamic_cast<unavailability::UnavailabilityPage*>(shell.CurrentPage()));
+    shell.ShowPage(MainPage::MeetingTimes);
+    ASSERT_TRUE(dynamic_cast<meeting_times::MeetingTimesPage*>(shell.CurrentPage()));
+    shell.ShowPage(MainPage::Schedule);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 2; }));
+    test::Screenshot(&shell, "main_window_schedule");
+}
+
+TEST(SchedulePageEmpty, WithoutMeetingTimesTheFillOnlyExplains) {
+    test::PageEnvironment env;
+    SchedulePage page(env.services.Provider());
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    EXPECT_EQ(page.StatusLabel()->text().toStdString(), core::scheduling::kNoMeetingTimesText);
+    EXPECT_TRUE(page.ShowsEmptyText());
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    dialogs.SetNextAnswer({});
+    QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Title, AutoAssignPage::kTitle);
+    EXPECT_FALSE(test::OpenDialog<AutoAssignPage>());
+    EXPECT_FALSE(page.SkipsNextAppearing());
+    dialogs.ClearAnswers();
+    test::Screenshot(&page, "schedule_page_empty");
 }
 
 TEST(SchedulePageFailure, AFailedLoadShowsThePrefixAndTheMessage) {
