@@ -152,16 +152,23 @@ TEST_F(MeetingTimesPageTest, AStoreFailureShowsItsMessageAndKeepsTheRows) {
     EXPECT_TRUE(page.SaveButton()->isEnabled());
 }
 
-TEST(MeetingTimesDialog, CompletesOnceWhenItsWindowCloses) {
+TEST(MeetingTimesDialog, CompletesOnceWhenItsWindowClosesAndNotForAChooserOverIt) {
     test::PageEnvironment env;
+    test::SampleCongregation sample(env.Repo());
     QWidget owner;
     owner.resize(1100, 700);
     owner.show();
     int closed = 0;
     MeetingTimesPage* page = MeetingTimesPage::ShowAsDialog(env.services.Provider(), &owner, [&] { ++closed; });
-    ASSERT_TRUE(test::WaitFor([&] { return !page->IsBusy(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return !page->IsBusy() && page->RowCount() == 2; }));
     EXPECT_TRUE(page->CloseButton()->isVisible());
+    QTest::mouseClick(page->RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton")), Qt::LeftButton);
+    auto* picker = test::WaitForDialog<dialogs::GroupPickerPage>();
+    ASSERT_TRUE(picker);
+    QTest::mouseClick(picker->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<dialogs::GroupPickerPage>(); }));
     EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(page->isVisible());
     QTest::mouseClick(page->CloseButton(), Qt::LeftButton);
     EXPECT_EQ(closed, 1);
     QTest::qWait(50);
