@@ -48,7 +48,7 @@ struct Fixture {
             core::entities::ServiceGroup group;
             group.Id = Guid::NewGuid();
             group.Name = "Group " + std::to_string(g + 1);
-            repo->SaveServiceGroup(group, {});
+            repo->GroupsAndLinks().SaveServiceGroup(group, {});
             groups.push_back(group.Id);
         }
         std::vector<core::entities::Person> people;
@@ -60,11 +60,11 @@ struct Fixture {
             p.ServiceGroupId = groups[static_cast<std::size_t>(i % 10)];
             p.CanHostFieldService = i % 3 == 0;
             people.push_back(p);
-            repo->SavePerson(p, {});
+            repo->People().SavePerson(p, {});
             if (i % 4 == 0)
-                repo->SavePersonDutyTypeAssignment({p.Id, core::scheduling::FieldServiceEligibility::ConductorDutyId()}, {});
+                repo->GroupsAndLinks().SavePersonDutyTypeAssignment({p.Id, core::scheduling::FieldServiceEligibility::ConductorDutyId()}, {});
             if (i % 5 == 0)
-                repo->SavePersonDutyTypeAssignment({p.Id, core::scheduling::FieldServiceEligibility::TechnicianDutyId()}, {});
+                repo->GroupsAndLinks().SavePersonDutyTypeAssignment({p.Id, core::scheduling::FieldServiceEligibility::TechnicianDutyId()}, {});
         }
         for (DayOfWeek d : {DayOfWeek::Tuesday, DayOfWeek::Wednesday, DayOfWeek::Friday, DayOfWeek::Saturday,
                             DayOfWeek::Sunday}) {
@@ -73,7 +73,7 @@ struct Fixture {
             t.DayOfWeek = d;
             t.StartTime = TimeOfDay(9, 30);
             t.GroupIds = {groups[0], groups[1], groups[2]};
-            repo->SaveFieldServiceMeetingTime(t, {});
+            repo->FieldService().SaveFieldServiceMeetingTime(t, {});
         }
         // A month of filled occurrences from today.
         const Date today = SystemClock::Shared()->Today();
@@ -85,7 +85,7 @@ struct Fixture {
             a.ConductorId = people[static_cast<std::size_t>(day * 4 % 300)].Id;
             a.HostId = people[static_cast<std::size_t>(day * 3 % 300)].Id;
             a.TechnicianId = people[static_cast<std::size_t>(day * 5 % 300)].Id;
-            repo->SaveFieldServiceAssignment(a, {});
+            repo->FieldService().SaveFieldServiceAssignment(a, {});
         }
     }
 };

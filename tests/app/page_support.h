@@ -68,27 +68,27 @@ struct SampleCongregation {
         north.Name = "Group 1 North";
         south.Id = Guid::NewGuid();
         south.Name = "Group 2 South";
-        repo.SaveServiceGroup(north, {});
-        repo.SaveServiceGroup(south, {});
+        repo.GroupsAndLinks().SaveServiceGroup(north, {});
+        repo.GroupsAndLinks().SaveServiceGroup(south, {});
         people = {MakePerson("Anna Berger", north.Id, "Lindenweg 4"), MakePerson("Ben Carter", north.Id),
                   MakePerson("Clara Diaz", south.Id), MakePerson("David Evans", south.Id),
                   MakePerson("Emma Fischer", north.Id)};
         auto idle = MakePerson("Frank Idle", south.Id);
         idle.Status = core::entities::PersonStatus::Idle;
         people.push_back(idle);
-        for (const auto& p : people) repo.SavePerson(p, {});
+        for (const auto& p : people) repo.People().SavePerson(p, {});
         using core::scheduling::FieldServiceEligibility;
         for (int i : {0, 1, 2})
-            repo.SavePersonDutyTypeAssignment({people[static_cast<std::size_t>(i)].Id, FieldServiceEligibility::ConductorDutyId()}, {});
+            repo.GroupsAndLinks().SavePersonDutyTypeAssignment({people[static_cast<std::size_t>(i)].Id, FieldServiceEligibility::ConductorDutyId()}, {});
         for (int i : {3, 4})
-            repo.SavePersonDutyTypeAssignment({people[static_cast<std::size_t>(i)].Id, FieldServiceEligibility::TechnicianDutyId()}, {});
+            repo.GroupsAndLinks().SavePersonDutyTypeAssignment({people[static_cast<std::size_t>(i)].Id, FieldServiceEligibility::TechnicianDutyId()}, {});
         for (DayOfWeek d : days) {
             core::entities::FieldServiceMeetingTime t;
             t.Id = Guid::NewGuid();
             t.DayOfWeek = d;
             t.StartTime = TimeOfDay(9, 30);
             t.GroupIds = {north.Id, south.Id};
-            repo.SaveFieldServiceMeetingTime(t, {});
+            repo.FieldService().SaveFieldServiceMeetingTime(t, {});
         }
     }
 };

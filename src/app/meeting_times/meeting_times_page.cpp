@@ -36,9 +36,9 @@ constexpr std::initializer_list<int> kColumns = {170, 110, -1, 44};
 
 MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedorudureRepository& repo) {
     Snapshot s;
-    s.groups = repo.GetAllServiceGroups({});
+    s.groups = repo.GroupsAndLinks().GetAllServiceGroups({});
     core::entities::SortByName(s.groups);
-    s.times = repo.GetAllFieldServiceMeetingTimes({});
+    s.times = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     core::scheduling::SortMeetingTimes(s.times);
     return s;
 }
@@ -307,8 +307,8 @@ void MeetingTimesPage::OnSave() {
         this,
         [&provider = provider_, removed = removedIds_, times = std::move(times)] {
             auto repo = provider.GetRepository();
-            for (const Guid& id : removed) repo->DeleteFieldServiceMeetingTime(id, {});
-            for (const auto& t : times) repo->SaveFieldServiceMeetingTime(t, {});
+            for (const Guid& id : removed) repo->FieldService().DeleteFieldServiceMeetingTime(id, {});
+            for (const auto& t : times) repo->FieldService().SaveFieldServiceMeetingTime(t, {});
             return ReadSnapshot(*repo);
         },
         [this, generation](Snapshot s) {

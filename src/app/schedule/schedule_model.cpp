@@ -88,7 +88,7 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         case Qt::ForegroundRole: {
             const bool dark = widgets::IsDarkTheme();
             if (r.IsCoVisitNotice) return widgets::kNoticeTextPair.For(dark);
-            return (column == Groups ? widgets::kSecondaryTextPair : widgets::kPrimaryTextPair).For(dark);
+            return (column == Groups ? widgets::SecondaryTextPair() : widgets::PrimaryTextPair()).For(dark);
         }
         case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         default: return {};

@@ -163,7 +163,7 @@ void SchedulePage::Load() {
         [&provider = provider_, clock = clock_] {
             auto repo = provider.GetRepository();
             ScheduleLoad load{std::make_shared<FieldServiceSchedule>(clock), {}};
-            load.schedule->Load(*repo, {});
+            load.schedule->Load(repo->Schedule(), {});
             load.rows = load.schedule->BuildRows();
             return load;
         },
@@ -222,7 +222,7 @@ void SchedulePage::OnEditClicked() {
             this,
             [&provider = provider_, schedule, row, result] {
                 auto repo = provider.GetRepository();
-                schedule->Save(*repo, row.Date, row.StartTime, result, {});
+                schedule->Save(repo->Schedule(), row.Date, row.StartTime, result, {});
             },
             [this, guard, schedule, row, current, result] {
                 SetBusy(false);
@@ -289,7 +289,7 @@ void SchedulePage::RunAutoAssign(std::vector<ScheduleRow> rows, core::scheduling
         this,
         [&provider = provider_, schedule = schedule_, rows = std::move(rows), options]() mutable {
             auto repo = provider.GetRepository();
-            return core::scheduling::AutoAssignRunner::Run(*schedule, *repo, rows, options, {});
+            return core::scheduling::AutoAssignRunner::Run(*schedule, repo->Schedule(), rows, options, {});
         },
         [this](core::scheduling::AutoAssignRunner::Result result) {
             SetBusy(false);

@@ -57,7 +57,7 @@ QVariant UnavailabilityModel::data(const QModelIndex& index, int role) const {
             if (r.IsCurrent) return kCurrentRowColor;
             return {};
         case Qt::ForegroundRole:
-            return (index.column() == Reason ? kSecondaryTextPair : kPrimaryTextPair).For(IsDarkTheme());
+            return (index.column() == Reason ? SecondaryTextPair() : PrimaryTextPair()).For(IsDarkTheme());
         case Qt::FontRole: {
             QFont f;
             f.setPixelSize(index.column() == Person ? 14 : 13);
@@ -156,8 +156,8 @@ void UnavailabilityPage::Load() {
         [&provider = provider_, today = clock_->Today()] {
             auto repo = provider.GetRepository();
             Snapshot s;
-            s.active = core::scheduling::ActivePeopleByName(repo->GetAllPeople({}));
-            s.rows = core::scheduling::BuildUnavailabilityRows(s.active, repo->GetAllUnavailability({}), today);
+            s.active = core::scheduling::ActivePeopleByName(repo->People().GetAllPeople({}));
+            s.rows = core::scheduling::BuildUnavailabilityRows(s.active, repo->Absences().GetAllUnavailability({}), today);
             return s;
         },
         [this, generation](Snapshot s) {
@@ -198,7 +198,7 @@ void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
     editor->SetBusy(true);
     SetBusy(true);
     RunInBackground(
-        this, [&provider = provider_, entry] { provider.GetRepository()->SaveUnavailabilityEntry(entry, {}); },
+        this, [&provider = provider_, entry] { provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, {}); },
         [this, guard] {
             SetBusy(false);
             if (guard) guard->Finish();
@@ -222,7 +222,7 @@ void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
         return;
     SetBusy(true);
     RunInBackground(
-        this, [&provider = provider_, id = row.Id] { provider.GetRepository()->DeleteUnavailabilityEntry(id, {}); },
+        this, [&provider = provider_, id = row.Id] { provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, {}); },
         [this] {
             SetBusy(false);
             Load();

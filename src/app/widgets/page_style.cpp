@@ -12,11 +12,18 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "app/dialogs/dialog_frame.h"
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
 #include "core/scheduling/page_rules.h"
 
 namespace tavrel::app::widgets {
 
 namespace {
+
+ThemePair PairOf(std::string_view stem) {
+    return {resources::PairColor(stem, resources::Theme::Light), resources::PairColor(stem, resources::Theme::Dark)};
+}
 
 QString Rgb(const QColor& c) { return c.name(QColor::HexRgb); }
 
@@ -48,10 +55,10 @@ QString SheetFor(bool dark) {
                // The drop-down pickers draw their own chevron beside them.
                "QPushButton::menu-indicator{image:none;width:0px;}"
                "QPushButton[flat=\"true\"]{text-align:left;padding-left:4px;border:none;}")
-        .arg(pair(kBandPair), pair(kHeadingBandPair), pair(kSeparatorPair), pair(kSecondaryTextPair),
-             pair(kButtonPair), pair(kPrimaryTextPair), Rgb(kPrimaryColor), Rgb(kPrimaryColor.lighter(140)),
-             Rgb(kDangerColor))
-        .arg(pair(kMutedTextPair), Rgb(kErrorColor), pair(kOutlinePair), pair(kChevronPair));
+        .arg(pair(kBandPair), pair(kHeadingBandPair), pair(SeparatorPair()), pair(SecondaryTextPair()),
+             pair(kButtonPair), pair(PrimaryTextPair()), Rgb(dialogs::AccentGreen()), Rgb(dialogs::AccentGreen().lighter(140)),
+             Rgb(DangerColor()))
+        .arg(pair(MutedTextPair()), Rgb(dialogs::WarningColor()), pair(kOutlinePair), pair(kChevronPair));
 }
 
 // Re-applies the sheet when the application's palette changes (a switch of the desktop's appearance).
@@ -70,7 +77,13 @@ private:
 
 }  // namespace
 
-bool IsDarkTheme() { return QApplication::palette().color(QPalette::Window).lightness() < 128; }
+ThemePair SeparatorPair() { return PairOf("Divider"); }
+ThemePair PrimaryTextPair() { return PairOf("TextPrimary"); }
+ThemePair SecondaryTextPair() { return PairOf("TextSecondary"); }
+ThemePair MutedTextPair() { return PairOf("TextMuted"); }
+QColor DangerColor() { return resources::Color("DangerRed"); }
+
+bool IsDarkTheme() { return resources::CurrentTheme() == resources::Theme::Dark; }
 
 void SetRole(QWidget* widget, const char* role) {
     widget->setProperty("role", QString::fromLatin1(role));

@@ -29,14 +29,13 @@ inline const ThemePair kHeadingBandPair{QColor(0xEA, 0xEC, 0xEF), QColor(0x27, 0
 inline const ThemePair kButtonPair{QColor(0xE2, 0xE5, 0xE9), QColor(0x3A, 0x3D, 0x42)};
 inline const ThemePair kOutlinePair{QColor(0xC4, 0xC8, 0xCE), QColor(0x55, 0x59, 0x60)};
 inline const ThemePair kChevronPair{QColor(0x55, 0x55, 0x55), QColor(0xBB, 0xBB, 0xBB)};
-inline const ThemePair kSeparatorPair{QColor(0xDD, 0xDD, 0xDD), QColor(0x33, 0x33, 0x33)};
-inline const ThemePair kPrimaryTextPair{QColor(0x22, 0x22, 0x22), QColor(0xEE, 0xEE, 0xEE)};
-inline const ThemePair kSecondaryTextPair{QColor(0x55, 0x55, 0x55), QColor(0xBB, 0xBB, 0xBB)};
-inline const ThemePair kMutedTextPair{QColor(0x6B, 0x6B, 0x6B), QColor(0x99, 0x99, 0x99)};
 inline const ThemePair kNoticeTextPair{QColor(0x6A, 0x4A, 0x00), QColor(0xF0, 0xD0, 0x8A)};
-inline const QColor kPrimaryColor{0x29, 0x75, 0x52};
-inline const QColor kDangerColor{0xC0, 0x39, 0x2B};
-inline const QColor kErrorColor{0xC6, 0x28, 0x28};
+// The palette's pairs and colours, by key.
+ThemePair SeparatorPair();
+ThemePair PrimaryTextPair();
+ThemePair SecondaryTextPair();
+ThemePair MutedTextPair();
+QColor DangerColor();
 // Row backgrounds: a circuit overseer's notice, the next meeting, a period that includes today.
 inline const QColor kNoticeRowColor{0xF0, 0xC0, 0x40, 0x40};
 inline const QColor kNextRowColor{0x29, 0x75, 0x52, 0x30};

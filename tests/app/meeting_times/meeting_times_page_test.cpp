@@ -41,7 +41,7 @@ protected:
     W* InRow(int row, const char* name) {
         return page.RowWidget(row)->findChild<W*>(QString::fromLatin1(name));
     }
-    std::vector<FieldServiceMeetingTime> Stored() { return env.Repo().GetAllFieldServiceMeetingTimes({}); }
+    std::vector<FieldServiceMeetingTime> Stored() { return env.Repo().FieldService().GetAllFieldServiceMeetingTimes({}); }
 
     test::PageEnvironment env;
     test::SampleCongregation sample;
@@ -73,7 +73,7 @@ TEST_F(MeetingTimesPageTest, AddEditAndDeleteAMeetingTime) {
     {
         auto t = stored[0];
         t.Location = "Hall";
-        env.Repo().SaveFieldServiceMeetingTime(t, {});
+        env.Repo().FieldService().SaveFieldServiceMeetingTime(t, {});
     }
     ShowAndLoad();
     // Add: Saturday 09:00 at the end, no groups.

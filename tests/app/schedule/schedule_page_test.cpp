@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(test::WaitFor([&] { return finished.count() > 0; }));
     }
     std::vector<core::entities::FieldServiceAssignment> Stored(Date date) {
-        return env.Repo().GetFieldServiceAssignmentsInRange(date, date, {});
+        return env.Repo().FieldService().GetFieldServiceAssignmentsInRange(date, date, {});
     }
 
     test::PageEnvironment env;
@@ -149,7 +149,7 @@ TEST_F(SchedulePageTest, ClearingEveryRoleDeletesTheStoredOccurrenceAndShowsDash
     a.StartTime = slot.StartTime;
     a.ConductorId = sample.people[0].Id;
     a.HostId = sample.people[2].Id;
-    env.Repo().SaveFieldServiceAssignment(a, {});
+    env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
     page.Load();
     ASSERT_TRUE(test::WaitFor([&] { return !page.IsLoading(); }));
     ASSERT_EQ(Cell(page, row, ScheduleModel::Conductor), "Anna Berger");
@@ -237,7 +237,7 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     EXPECT_EQ(page.StatusLabel()->text().toStdString(),
               label + std::string(core::scheduling::kSavedCountLead) + std::to_string(inMonth) +
                   std::string(core::scheduling::kSavedCountClosing));
-    EXPECT_EQ(static_cast<int>(env.Repo().GetFieldServiceAssignmentsInRange(month, month.AddMonths(1).AddDays(-1), {}).size()),
+    EXPECT_EQ(static_cast<int>(env.Repo().FieldService().GetFieldServiceAssignmentsInRange(month, month.AddMonths(1).AddDays(-1), {}).size()),
               inMonth);
     test::Screenshot(&page, "schedule_page_filled");
 }
@@ -308,7 +308,7 @@ TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
     visit.EndDate = visit.StartDate.AddDays(5);
     visit.Name = "Circuit overseer visit";
     visit.CircuitOverseerName = "Paul Visitor";
-    env.Repo().SaveRidedorudureEvent(visit, {});
+    env.Repo().Events().SaveRidedorudureEvent(visit, {});
     ShowAndLoad();
     int notice = -1;
     for (int r = 0; r < page.Model()->Count() && notice < 0; ++r)

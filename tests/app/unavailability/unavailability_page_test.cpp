@@ -29,7 +29,7 @@ protected:
         e.DateRangeStart = start;
         e.DateRangeEnd = end;
         e.Reason = std::move(reason);
-        env.Repo().SaveUnavailabilityEntry(e, {});
+        env.Repo().Absences().SaveUnavailabilityEntry(e, {});
     }
     void ShowAndLoad() {
         page.resize(1000, 520);
@@ -90,7 +90,7 @@ TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
     test::Screenshot(form, "unavailability_editor");
     WaitForLoad([&] { QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton); });
     EXPECT_FALSE(test::OpenDialog<UnavailabilityEditPage>());
-    auto stored = env.Repo().GetAllUnavailability({});
+    auto stored = env.Repo().Absences().GetAllUnavailability({});
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].PersonId, page.ActivePeople()[2].Id);
     EXPECT_EQ(stored[0].DateRangeStart, Date(2027, 3, 10));
@@ -110,10 +110,10 @@ TEST_F(UnavailabilityPageTest, DeletesAPeriodOnlyAfterConfirmation) {
     QTest::mouseClick(page.RemoveButton(1), Qt::LeftButton);
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("Anna Berger")));
-    EXPECT_EQ(env.Repo().GetAllUnavailability({}).size(), 2u);
+    EXPECT_EQ(env.Repo().Absences().GetAllUnavailability({}).size(), 2u);
     dialogs.SetNextAnswer({true, {}});
     WaitForLoad([&] { QTest::mouseClick(page.RemoveButton(1), Qt::LeftButton); });
-    auto stored = env.Repo().GetAllUnavailability({});
+    auto stored = env.Repo().Absences().GetAllUnavailability({});
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].PersonId, sample.people[1].Id);
     EXPECT_EQ(page.Model()->Count(), 1);
