@@ -7,9 +7,12 @@
 #include <QVBoxLayout>
 
 #include "app/backup/backup_page.h"
+#include "app/meeting_times/meeting_times_page.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
+#include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
 
@@ -43,11 +46,11 @@ QWidget* TitleOnlyPage(const QString& title) {
 
 std::array<PageFactory, kMainPageCount> PageFactories() {
     return {
-        nullptr,  // Schedule
-        nullptr,  // Meeting Times
+        [](AppServices& s) -> QWidget* { return new schedule::SchedulePage(s.Provider()); },
+        [](AppServices& s) -> QWidget* { return new meeting_times::MeetingTimesPage(s.Provider()); },
         nullptr,  // People
         nullptr,  // Groups
-        nullptr,  // Unavailability
+        [](AppServices& s) -> QWidget* { return new unavailability::UnavailabilityPage(s.Provider()); },
         nullptr,  // Circuit Overseer
         nullptr,  // Print
         [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },  // Backup
