@@ -6,6 +6,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/groups/groups_page.h"
+#include "app/people/people_page.h"
 #include "app/shell/app_services.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
@@ -42,8 +44,8 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
     return {
         nullptr,  // Schedule
         nullptr,  // Meeting Times
-        nullptr,  // People
-        nullptr,  // Groups
+        [](AppServices& s) -> QWidget* { return new people::PeoplePage(s.Provider(), s.Dialogs()); },
+        [](AppServices& s) -> QWidget* { return new groups::GroupsPage(s.Provider(), s.Dialogs()); },
         nullptr,  // Unavailability
         nullptr,  // Circuit Overseer
         nullptr,  // Print
