@@ -34,6 +34,8 @@ QString PageStyleSheet(bool dark) {
                "#addButton,#saveButton{background:#297552;color:white;padding:0 14px;font-size:13px;min-height:30px;}"
                "#groupBox{background:%3;border:1px solid %4;border-radius:6px;}"
                "#chevron{color:%5;font-size:14px;font-weight:bold;}"
+               "#groupBox QPushButton{text-align:left;border:none;background:transparent;color:%7;padding:0 2px;}"
+               "#groupBox QPushButton::menu-indicator{image:none;width:0px;}"
                "#rowName,#groupName,#memberName{color:%7;font-size:14px;}"
                "#rowAddress{color:%8;font-size:13px;}"
                "#memberRoles{color:%8;font-size:12px;}"

@@ -10,7 +10,7 @@
 
 #include "app/shell/app_services.h"
 #include "app/shell/selectable_row.h"
-#include "fake_key_store.h"
+#include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {
