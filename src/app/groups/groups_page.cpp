@@ -55,7 +55,6 @@ QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString&
     if (secondStretch) {
         a->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        b->setWordWrap(true);
         layout->addWidget(a, 1);
         layout->addWidget(b, secondStretch);
     } else {
@@ -168,12 +167,10 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     QFont mf = memberCount_->font();
     mf.setPixelSize(15);
     memberCount_->setFont(mf);
-    memberCount_->setContentsMargins(0, 22, 0, 8);
     memberCount_->hide();
     grid->addWidget(memberCount_, 1, 0);
     membersNote_ = PlainLabel(QStringLiteral("A person's group is chosen on the people page."), detailPane,
                               "membersNote");
-    membersNote_->setContentsMargins(0, 0, 0, 8);
     membersNote_->hide();
     grid->addWidget(membersNote_, 2, 0);
     auto* members = new QWidget(detailPane);
@@ -218,10 +215,7 @@ void GroupsPage::showEvent(QShowEvent* event) {
 
 void GroupsPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        const QString sheet = people::PageStyleSheet(people::IsDarkTheme(this));
-        if (sheet != styleSheet()) setStyleSheet(sheet);
-    }
+    people::FollowTheme(this, event);
 }
 
 void GroupsPage::Load() {
@@ -312,7 +306,7 @@ void GroupsPage::ShowDetail(const std::optional<Guid>& groupId) {
         item->setFlags(Qt::ItemIsEnabled);
         QWidget* view = TwoLabelRow(QString::fromStdString(m.Name), "memberName", QString::fromStdString(m.Roles),
                                     "memberRoles", 2, memberList_);
-        item->setSizeHint(QSize(0, view->sizeHint().height()));
+        item->setSizeHint(QSize(0, view->fontMetrics().height() + 14));
         memberList_->setItemWidget(item, view);
     }
     memberList_->setVisible(!members_.empty());

@@ -1,11 +1,19 @@
 #include "app/people/page_look.h"
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QEvent>
 #include <QWidget>
 
 namespace tavrel::app::people {
 
-bool IsDarkTheme(const QWidget* widget) { return widget->palette().color(QPalette::Window).lightness() < 128; }
+bool IsDarkTheme() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
+
+void FollowTheme(QWidget* page, QEvent* event) {
+    if (event->type() != QEvent::ApplicationPaletteChange && event->type() != QEvent::PaletteChange) return;
+    const QString sheet = PageStyleSheet(IsDarkTheme());
+    if (sheet != page->styleSheet()) page->setStyleSheet(sheet);
+}
 
 QString PageStyleSheet(bool dark) {
     struct Pair {
@@ -43,6 +51,9 @@ QString PageStyleSheet(bool dark) {
                "#StatusLabel{color:%9;font-size:11px;}"
                "#emptyText,#emptyState,#membersNote{color:%9;font-style:italic;font-size:13px;}"
                "#heading,#memberCountLabel{color:%7;font-weight:bold;}"
+               "#memberCountLabel{font-size:15px;margin:22px 0px 8px 0px;padding:0px;}"
+               "#membersNote{margin:0px 0px 8px 0px;padding:0px;font-size:12px;}"
+               "#memberList,#groupList{background:transparent;border:none;}"
                "#caption{color:%8;font-size:13px;}"
                "#removeButton,#deleteButton{background:#C0392B;color:white;border:none;padding:0;}"
                "#removeButton{border-radius:15px;font-size:18px;}"
@@ -52,6 +63,6 @@ QString PageStyleSheet(bool dark) {
         .arg(searchBox);
 }
 
-void ApplyPageLook(QWidget* page) { page->setStyleSheet(PageStyleSheet(IsDarkTheme(page))); }
+void ApplyPageLook(QWidget* page) { page->setStyleSheet(PageStyleSheet(IsDarkTheme())); }
 
 }  // namespace tavrel::app::people

@@ -3,14 +3,17 @@
 // dark theme after the palette.
 #include <QString>
 
+class QEvent;
 class QWidget;
 
 namespace tavrel::app::people {
 
-// Dark when the widget's window colour is dark.
-bool IsDarkTheme(const QWidget* widget);
+// Dark when the application palette's window colour is dark.
+bool IsDarkTheme();
 // The style sheet of a page, for the theme of its palette; the page re-applies it on a palette change.
 QString PageStyleSheet(bool dark);
 void ApplyPageLook(QWidget* page);
+// Re-applies the look when the event is a change of the palette and the theme changed with it.
+void FollowTheme(QWidget* page, QEvent* event);
 
 }  // namespace tavrel::app::people

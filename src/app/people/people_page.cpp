@@ -188,10 +188,7 @@ void PeoplePage::showEvent(QShowEvent* event) {
 
 void PeoplePage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        const QString sheet = PageStyleSheet(IsDarkTheme(this));
-        if (sheet != styleSheet()) setStyleSheet(sheet);
-    }
+    FollowTheme(this, event);
 }
 
 void PeoplePage::Load(std::function<void()> then) {

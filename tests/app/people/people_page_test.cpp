@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -316,6 +318,20 @@ TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {
     EXPECT_EQ(dora.Name->textFormat(), Qt::PlainText);
     EXPECT_EQ(dora.Name->text(), QStringLiteral("<b>Dora</b> &amp; Eli"));
     EXPECT_TRUE(Screenshot(*page, "people_page"));
+
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1F, 0x22));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x26, 0x28, 0x2C));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Button, QColor(0x2E, 0x32, 0x38));
+    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->styleSheet().contains(QStringLiteral("#23262B"))) << "dark bands";
+    EXPECT_TRUE(Screenshot(*page, "people_page_dark"));
+    QApplication::setPalette(light);
 }
 
 }  // namespace
