@@ -8,6 +8,7 @@
 
 #include "app/groups/groups_page.h"
 #include "app/people/people_page.h"
+#include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
@@ -67,6 +68,7 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
+    resources::MarkAs(sidebar_, resources::Target::Shell);
 
     stack_ = new QStackedWidget(central);
     stack_->setObjectName(QStringLiteral("pages"));
@@ -90,6 +92,7 @@ void AppShell::Select(int index) {
             return;
         }
         if (!page) page = TitleOnlyPage(TitleOf(index));
+        resources::MarkAs(page, resources::Target::Page);
         pages_[slot] = page;
         stack_->addWidget(page);
     }

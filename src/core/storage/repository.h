@@ -28,20 +28,28 @@
 
 #include "core/entities/duties.h"
 #include "core/storage/change_tracking.h"
+#include "core/storage/companion_app_store.h"
 #include "core/storage/database_key.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/devices_store.h"
 #include "core/storage/duties_store.h"
+#include "core/storage/emergency_contacts_store.h"
 #include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/gated_connection.h"
+#include "core/storage/message_templates_store.h"
 #include "core/storage/midweek_meeting_store.h"
 #include "core/storage/migration.h"
+#include "core/storage/notice_board_store.h"
 #include "core/storage/notifications_store.h"
 #include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/people_store.h"
 #include "core/storage/row_writer.h"
+#include "core/storage/settings_documents_store.h"
+#include "core/storage/sharing_config_store.h"
 #include "core/storage/store_base.h"
+#include "core/storage/user_activity_store.h"
 #include "core/sync/change_keys.h"
 #include "core/sync/hlc_clock.h"
 #include "core/sync/sync_json.h"
@@ -66,6 +74,14 @@ public:
     virtual ~IRidedorudureRepository() = default;
     // Store families:
     virtual INotificationsStore& Notifications() = 0;
+    virtual INoticeBoardStore& NoticeBoard() = 0;
+    virtual IMessageTemplatesStore& MessageTemplates() = 0;
+    virtual IEmergencyContactsStore& EmergencyContacts() = 0;
+    virtual ISettingsDocumentsStore& SettingsDocuments() = 0;
+    virtual ICompanionAppStore& CompanionApp() = 0;
+    virtual IUserActivityStore& UserActivities() = 0;
+    virtual IDevicesStore& Devices() = 0;
+    virtual ISharingConfigStore& SharingConfig() = 0;
     virtual IMidweekMeetingStore& MidweekMeetings() = 0;
 };
 
@@ -278,6 +294,14 @@ public:
 
     // ---- Store families that are classes of their own (one accessor each) ----
     INotificationsStore& Notifications() override { return Family<NotificationsStore>(); }
+    INoticeBoardStore& NoticeBoard() override { return Family<NoticeBoardStore>(); }
+    IMessageTemplatesStore& MessageTemplates() override { return Family<MessageTemplatesStore>(); }
+    IEmergencyContactsStore& EmergencyContacts() override { return Family<EmergencyContactsStore>(); }
+    ISettingsDocumentsStore& SettingsDocuments() override { return Family<SettingsDocumentsStore>(); }
+    ICompanionAppStore& CompanionApp() override { return Family<CompanionAppStore>(); }
+    IUserActivityStore& UserActivities() override { return Family<UserActivityStore>(); }
+    IDevicesStore& Devices() override { return Family<DevicesStore>(); }
+    ISharingConfigStore& SharingConfig() override { return Family<SharingConfigStore>(); }
     IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
 
 private:
