@@ -1,6 +1,7 @@
 #include "app/groups/groups_page.h"
 
 #include <QEvent>
+#include <QPalette>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include "app/dialogs/dialogs.h"
 #include "app/people/page_look.h"
 #include "app/people/people_page_texts.h"
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
 #include "app/shell/repository_provider.h"
 #include "app/shell/selectable_row.h"
 #include "core/people/people_texts.h"
@@ -35,10 +38,17 @@ QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name = null
     return label;
 }
 
-QPushButton* RoundButton(const QString& text, const char* name, QWidget* parent) {
+QLabel* TextLabel(const QString& text, QWidget* parent, const char* name, std::string_view colour,
+                  std::string_view size) {
+    QLabel* label = PlainLabel(text, parent, name);
+    people::SetText(label, colour, size);
+    return label;
+}
+
+QPushButton* RoundButton(const QString& text, const char* name, std::string_view fill, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFixedSize(32, 32);
+    people::SetRoundButton(button, "IconButtonSize", "IconButtonCornerRadius", fill, people::kIconSize);
     return button;
 }
 
@@ -50,8 +60,9 @@ QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString&
     layout->setContentsMargins(secondStretch ? 0 : 14, secondStretch ? 5 : 6, secondStretch ? 0 : 14,
                                secondStretch ? 5 : 6);
     layout->setSpacing(12);
-    QLabel* a = PlainLabel(first, row, firstName);
-    QLabel* b = PlainLabel(second, row, secondName);
+    QLabel* a = TextLabel(first, row, firstName, people::kPrimaryText, people::kNameSize);
+    QLabel* b = TextLabel(second, row, secondName, secondStretch ? people::kSecondaryText : people::kMutedText,
+                          people::kSmallSize);
     if (secondStretch) {
         a->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -79,24 +90,24 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     auto* pane = new QFrame(this);
     pane->setObjectName(QStringLiteral("groupPane"));
     pane->setFixedWidth(320);
+    people::SetBackground(pane, people::kPanelBackground);
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->setSpacing(0);
     auto* bar = new QFrame(pane);
     bar->setObjectName(QStringLiteral("headerBand"));
     bar->setFixedHeight(52);
+    people::SetBackground(bar, people::kHeaderBackground);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(14, 0, 8, 0);
     barRow->setSpacing(6);
-    QLabel* heading = PlainLabel(QStringLiteral("Field-service groups"), bar, "heading");
-    QFont hf = heading->font();
-    hf.setPixelSize(14);
-    heading->setFont(hf);
+    QLabel* heading = TextLabel(QStringLiteral("Field-service groups"), bar, "heading", people::kPrimaryText,
+                                people::kNameSize);
     barRow->addWidget(heading, 1);
-    delete_ = RoundButton(people::kRemoveGlyph, "deleteButton", bar);
+    delete_ = RoundButton(people::kRemoveGlyph, "deleteButton", people::kDanger, bar);
     delete_->setAccessibleName(people::kDeleteText);
     delete_->hide();
-    add_ = RoundButton(QStringLiteral("+"), "roundAddButton", bar);
+    add_ = RoundButton(QStringLiteral("+"), "roundAddButton", "AccentGreen", bar);
     add_->setAccessibleName(QStringLiteral("Add group"));
     barRow->addWidget(delete_);
     barRow->addWidget(add_);
@@ -106,10 +117,11 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     groupList_->setObjectName(QStringLiteral("groupList"));
     groupList_->setSelectionMode(QAbstractItemView::SingleSelection);
     groupList_->setFrameShape(QFrame::NoFrame);
-    ApplySelectableRowStyle(groupList_);
+    FollowTheme();
     paneLayout->addWidget(groupList_, 1);
     groupsEmpty_ = PlainLabel(QStringLiteral("No groups yet."), pane, "emptyText");
     groupsEmpty_->setContentsMargins(14, 14, 14, 14);
+    resources::SetStyle(groupsEmpty_, "HintLabel");
     groupsEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     paneLayout->addWidget(groupsEmpty_, 1);
     busy_ = new QProgressBar(pane);
@@ -122,12 +134,15 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     status_ = PlainLabel(QString(), pane, "StatusLabel");
     status_->setContentsMargins(14, 6, 14, 6);
     status_->setWordWrap(true);
+    resources::SetStyle(status_, "StatusLabel");
+    resources::SetLocal(status_, resources::LocalProperty::FontSize, people::kSummarySize);
     paneLayout->addWidget(status_);
     root->addWidget(pane);
 
     auto* divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedWidth(1);
+    people::SetBackground(divider, people::kDivider);
     root->addWidget(divider);
 
     // The detail pane.
@@ -135,7 +150,8 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     auto* grid = new QGridLayout(detailPane);
     grid->setContentsMargins(24, 20, 24, 20);
     grid->setVerticalSpacing(0);
-    emptyState_ = PlainLabel(QStringLiteral("Choose a group on the left, or add one."), detailPane, "emptyState");
+    emptyState_ = TextLabel(QStringLiteral("Choose a group on the left, or add one."), detailPane, "emptyState",
+                            people::kMutedText, people::kLargeSize);
     emptyState_->setAlignment(Qt::AlignCenter);
     emptyState_->setWordWrap(true);
     emptyState_->setContentsMargins(40, 0, 40, 0);
@@ -146,31 +162,29 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     auto* detailLayout = new QVBoxLayout(detail_);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(6);
-    detailLayout->addWidget(PlainLabel(QStringLiteral("Group name"), detail_, "caption"));
+    detailLayout->addWidget(
+        TextLabel(QStringLiteral("Group name"), detail_, "caption", people::kSecondaryText, people::kBodySize));
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
     name_ = new QLineEdit(detail_);
     name_->setObjectName(QStringLiteral("nameEntry"));
     name_->setPlaceholderText(QStringLiteral("Name of the group"));
-    QFont nf = name_->font();
-    nf.setPixelSize(15);
-    name_->setFont(nf);
+    resources::SetLocal(name_, resources::LocalProperty::FontSize, people::kLargeSize);
     save_ = new QPushButton(QStringLiteral("Save"), detail_);
     save_->setObjectName(QStringLiteral("saveButton"));
+    resources::SetStyle(save_, "CompactButton");
     nameRow->addWidget(name_, 1);
     nameRow->addWidget(save_);
     detailLayout->addLayout(nameRow);
     detail_->hide();
     grid->addWidget(detail_, 0, 0);
 
-    memberCount_ = PlainLabel(QStringLiteral("Members"), detailPane, "memberCountLabel");
-    QFont mf = memberCount_->font();
-    mf.setPixelSize(15);
-    memberCount_->setFont(mf);
+    memberCount_ = TextLabel(QStringLiteral("Members"), detailPane, "memberCountLabel", people::kPrimaryText,
+                             people::kLargeSize);
     memberCount_->hide();
     grid->addWidget(memberCount_, 1, 0);
-    membersNote_ = PlainLabel(QStringLiteral("A person's group is chosen on the people page."), detailPane,
-                              "membersNote");
+    membersNote_ = TextLabel(QStringLiteral("A person's group is chosen on the people page."), detailPane,
+                             "membersNote", people::kMutedText, people::kSmallSize);
     membersNote_->hide();
     grid->addWidget(membersNote_, 2, 0);
     auto* members = new QWidget(detailPane);
@@ -184,6 +198,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     membersLayout->addWidget(memberList_, 1);
     membersEmpty_ = PlainLabel(QStringLiteral("Nobody is in this group yet."), members, "emptyText");
     membersEmpty_->setContentsMargins(0, 10, 0, 10);
+    resources::SetStyle(membersEmpty_, "HintLabel");
     membersEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     membersLayout->addWidget(membersEmpty_, 1);
     memberList_->hide();
@@ -201,11 +216,27 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     groupList_->hide();
     setTabOrder(groupList_, name_);
     setTabOrder(name_, save_);
-    people::ApplyPageLook(this);
+    setStyleSheet(people::PageGeometrySheet());
 }
 
 std::shared_ptr<core::storage::IRidedorudureRepository> GroupsPage::Repository() const {
     return provider_.GetRepository();
+}
+
+void GroupsPage::FollowTheme() {
+    const resources::Theme theme = resources::CurrentTheme();
+    if (theme_ == theme) return;
+    theme_ = theme;
+    // The highlight follows the surface the list is drawn on.
+    QPalette palette = groupList_->palette();
+    palette.setColor(QPalette::Base, resources::ThemeColor(people::kPanelBackground, theme));
+    groupList_->setPalette(palette);
+    ApplySelectableRowStyle(groupList_);
+}
+
+void GroupsPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) FollowTheme();
 }
 
 void GroupsPage::showEvent(QShowEvent* event) {
@@ -213,10 +244,6 @@ void GroupsPage::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) Load();
 }
 
-void GroupsPage::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    people::FollowTheme(this, event);
-}
 
 void GroupsPage::Load() {
     work_->Queue([this] { return core::people::LoadGroups(*Repository()); },

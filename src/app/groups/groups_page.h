@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/people/serial_work.h"
+#include "app/resources/resource_tables.h"
 #include "core/common/clock.h"
 #include "core/people/groups.h"
 
@@ -68,6 +69,7 @@ private:
     void OnSaveClicked();
     void OnDeleteClicked();
     void SetWriting(bool writing);
+    void FollowTheme();
     std::shared_ptr<core::storage::IRidedorudureRepository> Repository() const;
 
     FieldServiceRepositoryProvider& provider_;
@@ -80,6 +82,7 @@ private:
     std::vector<core::people::MemberRow> members_;
     std::optional<core::people::GroupRow> open_;
     bool newGroup_ = false;
+    std::optional<resources::Theme> theme_;
 
     QPushButton* delete_;
     QPushButton* add_;

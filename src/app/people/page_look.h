@@ -1,19 +1,44 @@
 #pragma once
-// The look the people and groups pages share: their bands, rows and buttons by object name, in the light or the
-// dark theme after the palette.
+// The roles of the people and groups pages' controls, each taken from the shared resources by key. The pairs
+// follow the application theme through its style sheet; only the frames' outline shape is the pages' own.
 #include <QString>
 
-class QEvent;
+#include <string_view>
+
 class QWidget;
 
 namespace tavrel::app::people {
 
-// Dark when the application palette's window colour is dark.
-bool IsDarkTheme();
-// The style sheet of a page, for the theme of its palette; the page re-applies it on a palette change.
-QString PageStyleSheet(bool dark);
-void ApplyPageLook(QWidget* page);
-// Re-applies the look when the event is a change of the palette and the theme changed with it.
-void FollowTheme(QWidget* page, QEvent* event);
+// Colour pairs (stems) and sizes by role.
+inline constexpr std::string_view kHeaderBackground = "CardAlt";
+inline constexpr std::string_view kPanelBackground = "Panel";
+inline constexpr std::string_view kSurface = "SubtleButton";
+inline constexpr std::string_view kOutline = "Divider";
+inline constexpr std::string_view kChevron = "TextMuted";
+inline constexpr std::string_view kSearchBackground = "Card";
+inline constexpr std::string_view kPrimaryText = "TextPrimary";
+inline constexpr std::string_view kSecondaryText = "TextSecondary";
+inline constexpr std::string_view kMutedText = "TextMuted";
+inline constexpr std::string_view kDivider = "Divider";
+inline constexpr std::string_view kDanger = "DangerRed";
+inline constexpr std::string_view kOnColour = "White";
+
+inline constexpr std::string_view kSummarySize = "FontStep1";  // 11
+inline constexpr std::string_view kSmallSize = "FontStep3";    // 12
+inline constexpr std::string_view kBodySize = "FontStep5";     // 13
+inline constexpr std::string_view kNameSize = "FontStep7";     // 14
+inline constexpr std::string_view kLargeSize = "FontStep8";    // 15
+inline constexpr std::string_view kRemoveSize = "FontStep11";  // 18
+inline constexpr std::string_view kIconSize = "FontStep12";    // 20
+
+void SetText(QWidget* widget, std::string_view colour, std::string_view size);
+void SetBackground(QWidget* widget, std::string_view colour);
+// A frame with a one-point rounded outline in the outline colour.
+void SetOutlined(QWidget* frame, std::string_view background);
+// A round button of the given diameter and corner radius keys, filled with the colour, white text.
+void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view radius, std::string_view fill,
+                    std::string_view fontSize);
+// The outline shape of the framed controls, set once on a page.
+QString PageGeometrySheet();
 
 }  // namespace tavrel::app::people

@@ -17,11 +17,13 @@
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
+#include "app/people/cell_check_box.h"
 #include "app/people/elided_label.h"
 #include "app/people/page_look.h"
 #include "app/people/people_page_texts.h"
 #include "app/people/person_edit_dialog.h"
 #include "app/people/text_file.h"
+#include "app/resources/theme.h"
 #include "app/shell/repository_provider.h"
 #include "core/interchange/people_import.h"
 #include "core/people/people_texts.h"
@@ -90,38 +92,50 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("headerBand"));
+    SetBackground(header, kHeaderBackground);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(18, 12, 18, 12);
     headerRow->setSpacing(12);
     auto* searchBox = new QFrame(header);
     searchBox->setObjectName(QStringLiteral("searchBox"));
     searchBox->setFixedHeight(34);
+    SetOutlined(searchBox, kSearchBackground);
     auto* searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(10, 0, 10, 0);
     search_ = new QLineEdit(searchBox);
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Search by name, address or group"));
     search_->setClearButtonEnabled(true);
+    SetText(search_, kPrimaryText, kBodySize);
     searchRow->addWidget(search_);
     headerRow->addWidget(searchBox, 1, Qt::AlignVCenter);
     import_ = new QPushButton(QStringLiteral("Import\u2026"), header);
     import_->setObjectName(QStringLiteral("importButton"));
+    resources::SetStyle(import_, "SubtleButton");
+    resources::SetLocal(import_, resources::LocalProperty::FontSize, kBodySize);
     add_ = new QPushButton(QStringLiteral("Add person"), header);
     add_->setObjectName(QStringLiteral("addButton"));
+    resources::SetStyle(add_, "CompactButton");
     headerRow->addWidget(import_);
     headerRow->addWidget(add_);
     root->addWidget(header);
 
     auto* headings = new QFrame(this);
     headings->setObjectName(QStringLiteral("headingBand"));
+    SetBackground(headings, kPanelBackground);
     auto* headingRow = ColumnLayout(headings, 8);
-    AddStretchColumn(headingRow, PlainLabel(kNameHeading, headings), 2);
-    AddStretchColumn(headingRow, PlainLabel(kAddressHeading, headings), 3);
-    AddFixedColumn(headingRow, 0, PlainLabel(kGroupHeading, headings), true);
+    auto heading = [headings](const QString& text) {
+        QLabel* label = PlainLabel(text, headings, "heading");
+        SetText(label, kSecondaryText, kBodySize);
+        return label;
+    };
+    AddStretchColumn(headingRow, heading(kNameHeading), 2);
+    AddStretchColumn(headingRow, heading(kAddressHeading), 3);
+    AddFixedColumn(headingRow, 0, heading(kGroupHeading), true);
     const std::array<std::string_view, 4> roles = {core::people::kHostRole, core::people::kTechnicianRole,
                                                    core::people::kConductorRole, core::people::kPublicWitnessingRole};
     for (std::size_t i = 0; i < roles.size(); ++i) {
-        QLabel* label = PlainLabel(ToQString(roles[i]), headings);
+        QLabel* label = heading(ToQString(roles[i]));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         AddFixedColumn(headingRow, static_cast<int>(i) + 1, label, true);
@@ -132,6 +146,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     auto* divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
+    SetBackground(divider, kDivider);
     root->addWidget(divider);
 
     list_ = new QScrollArea(this);
@@ -146,6 +161,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     empty_ = PlainLabel(QStringLiteral("No people to show."), listBody_, "emptyText");
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(24, 24, 24, 24);
+    resources::SetStyle(empty_, "HintLabel");
     rowsLayout_->addWidget(empty_);
     rowsLayout_->addStretch(1);
     list_->setWidget(listBody_);
@@ -162,6 +178,8 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     status_ = PlainLabel(QString(), this, "StatusLabel");
     status_->setContentsMargins(18, 8, 18, 8);
     status_->setWordWrap(true);
+    resources::SetStyle(status_, "StatusLabel");
+    resources::SetLocal(status_, resources::LocalProperty::FontSize, kSummarySize);
     root->addWidget(status_);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
@@ -170,7 +188,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     connect(work_, &SerialWork::BusyChanged, busy_, &QWidget::setVisible);
     setTabOrder(search_, import_);
     setTabOrder(import_, add_);
-    ApplyPageLook(this);
+    setStyleSheet(PageGeometrySheet());
 }
 
 std::shared_ptr<core::people::Repository> PeoplePage::Repository() const { return provider_.GetRepository(); }
@@ -186,10 +204,6 @@ void PeoplePage::showEvent(QShowEvent* event) {
     }
 }
 
-void PeoplePage::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    FollowTheme(this, event);
-}
 
 void PeoplePage::Load(std::function<void()> then) {
     work_->Queue(
@@ -248,25 +262,29 @@ PersonRowView PeoplePage::MakeRowView(int index) {
     auto* layout = ColumnLayout(v.Row, 4);
     v.Name = new ElidedLabel(v.Row);
     v.Name->setObjectName(QStringLiteral("rowName"));
+    SetText(v.Name, kPrimaryText, kNameSize);
     v.Address = new ElidedLabel(v.Row);
     v.Address->setObjectName(QStringLiteral("rowAddress"));
+    SetText(v.Address, kSecondaryText, kBodySize);
     AddStretchColumn(layout, v.Name, 2);
     AddStretchColumn(layout, v.Address, 3);
 
     auto* box = new QFrame(v.Row);
     box->setObjectName(QStringLiteral("groupBox"));
     box->setFixedHeight(32);
+    SetOutlined(box, kSurface);
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(4, 0, 8, 0);
     boxRow->setSpacing(2);
     v.Group = new dialogs::MenuPicker(box);
     v.Group->setObjectName(QStringLiteral("groupPicker"));
-    v.Group->SetFontSize(13);
+    SetText(v.Group, kPrimaryText, kBodySize);
     v.Group->SetTitle(ToQString(core::people::kNoGroupLabel));
     v.Group->setFlat(true);
     v.Group->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     boxRow->addWidget(v.Group, 1);
     auto* chevron = PlainLabel(kChevronGlyph, box, "chevron");
+    SetText(chevron, kChevron, kNameSize);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     boxRow->addWidget(chevron);
     AddFixedColumn(layout, 0, box, true);
@@ -274,7 +292,7 @@ PersonRowView PeoplePage::MakeRowView(int index) {
             [this, index](int chosen) { OnSettingChanged(index, PersonField::Group, true, chosen); });
 
     for (std::size_t i = 0; i < kCheckFields.size(); ++i) {
-        auto* check = new QCheckBox(v.Row);
+        auto* check = new CellCheckBox(v.Row);
         const PersonField field = kCheckFields[i];
         check->setObjectName(QStringLiteral("check%1").arg(static_cast<int>(field)));
         check->setAccessibleName(ToQString(std::array{core::people::kHostRole, core::people::kTechnicianRole,
@@ -288,7 +306,7 @@ PersonRowView PeoplePage::MakeRowView(int index) {
 
     v.Remove = new QPushButton(kRemoveGlyph, v.Row);
     v.Remove->setObjectName(QStringLiteral("removeButton"));
-    v.Remove->setFixedSize(30, 30);
+    SetRoundButton(v.Remove, "IconButtonSizeSmall", "IconButtonCornerRadiusSmall", kDanger, kRemoveSize);
     v.Remove->setAccessibleName(QStringLiteral("Remove"));
     connect(v.Remove, &QPushButton::clicked, this, [this, index] { OnRemoveClicked(index); });
     AddFixedColumn(layout, 5, v.Remove);

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "app/dialogs/menu_picker.h"
+#include "app/resources/theme.h"
+#include "app/people/page_look.h"
 #include "app/people/people_page_texts.h"
 #include "core/people/group_catalog.h"
 #include "core/people/people_texts.h"
@@ -22,18 +24,14 @@ namespace {
 QLabel* Caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(13);
-    label->setFont(f);
+    resources::SetLocal(label, resources::LocalProperty::FontSize, kBodySize);
     return label;
 }
 
 QLineEdit* Entry(const QString& placeholder, QWidget* parent) {
     auto* entry = new QLineEdit(parent);
     entry->setPlaceholderText(placeholder);
-    QFont f = entry->font();
-    f.setPixelSize(14);
-    entry->setFont(f);
+    resources::SetLocal(entry, resources::LocalProperty::FontSize, kNameSize);
     return entry;
 }
 
@@ -62,18 +60,20 @@ PersonEditDialog::PersonEditDialog(const std::vector<core::entities::ServiceGrou
     }
     group_ = new dialogs::MenuPicker(body);
     group_->setObjectName(QStringLiteral("groupPicker"));
-    group_->SetFontSize(14);
+    resources::SetLocal(group_, resources::LocalProperty::FontSize, kNameSize);
     group_->SetItems(items);
     group_->SetSelectedIndex(0);
     auto* groupBox = new QFrame(body);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     groupBox->setFixedHeight(38);
+    SetOutlined(groupBox, kSurface);
     auto* groupRow = new QHBoxLayout(groupBox);
     groupRow->setContentsMargins(6, 0, 10, 0);
     groupRow->addWidget(group_, 1);
     auto* chevron = new QLabel(kChevronGlyph, groupBox);
     chevron->setObjectName(QStringLiteral("chevron"));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetText(chevron, kChevron, "FontStep9");
     groupRow->addWidget(chevron);
 
     error_ = new QLabel(body);
@@ -106,6 +106,7 @@ PersonEditDialog::PersonEditDialog(const std::vector<core::entities::ServiceGrou
     setTabOrder(address_, group_);
     setTabOrder(group_, cancel_);
     setTabOrder(cancel_, save_);
+    setStyleSheet(PageGeometrySheet());
     resize(440, 400);
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/resources/theme.h"
 #include "core/people/people_texts.h"
 #include "support/page_fixture.h"
 
@@ -179,6 +180,10 @@ TEST_F(GroupsPageTest, WritesAScreenshotWithSampleRows) {
     auto page = Open();
     Select(*page, 0);
     EXPECT_TRUE(Screenshot(*page, "groups_page"));
+    resources::ForceTheme(resources::Theme::Dark);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Screenshot(*page, "groups_page_dark"));
+    resources::ForceTheme(std::nullopt);
 }
 
 }  // namespace

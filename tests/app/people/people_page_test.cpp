@@ -16,6 +16,7 @@
 #include "app/dialogs/menu_picker.h"
 #include "app/people/elided_label.h"
 #include "app/people/person_edit_dialog.h"
+#include "app/resources/theme.h"
 #include "core/people/people_texts.h"
 #include "support/page_fixture.h"
 
@@ -317,21 +318,13 @@ TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {
     const PersonRowView& dora = page->Views()[0];
     EXPECT_EQ(dora.Name->textFormat(), Qt::PlainText);
     EXPECT_EQ(dora.Name->text(), QStringLiteral("<b>Dora</b> &amp; Eli"));
+    EXPECT_EQ(dora.Remove->width(), dora.Remove->height());
     EXPECT_TRUE(Screenshot(*page, "people_page"));
 
-    const QPalette light = QApplication::palette();
-    QPalette dark = light;
-    dark.setColor(QPalette::Window, QColor(0x1E, 0x1F, 0x22));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Base, QColor(0x26, 0x28, 0x2C));
-    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Button, QColor(0x2E, 0x32, 0x38));
-    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    QApplication::setPalette(dark);
+    resources::ForceTheme(resources::Theme::Dark);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(page->styleSheet().contains(QStringLiteral("#23262B"))) << "dark bands";
     EXPECT_TRUE(Screenshot(*page, "people_page_dark"));
-    QApplication::setPalette(light);
+    resources::ForceTheme(std::nullopt);
 }
 
 }  // namespace
