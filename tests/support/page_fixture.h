@@ -35,7 +35,7 @@ protected:
     core::entities::Person AddPerson(const char* name, std::optional<Guid> group = std::nullopt,
                                      const char* address = nullptr) {
         core::entities::Person p = core::people::MakeNewPerson({name, address ? Text(address) : std::nullopt, group}, *clock);
-        Repo().SavePerson(p);
+        Repo().People().SavePerson(p);
         return p;
     }
     core::entities::ServiceGroup AddGroup(const char* name) {

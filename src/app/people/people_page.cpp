@@ -228,7 +228,7 @@ void PeoplePage::Apply(PeopleLoad load) {
 }
 
 void PeoplePage::ReloadGroups() {
-    work_->Queue([this] { return Repository()->GetAllServiceGroups({}); },
+    work_->Queue([this] { return Repository()->GroupsAndLinks().GetAllServiceGroups({}); },
                  [this](std::vector<core::entities::ServiceGroup> groups) {
                      auto fresh = core::people::GroupCatalog::From(std::move(groups));
                      // A group deleted meanwhile was taken from its members: their rows show no group.
@@ -396,7 +396,7 @@ void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int 
 void PeoplePage::OnAddClicked() {
     add_->setEnabled(false);
     work_->Queue(
-        [this] { return Repository()->GetAllServiceGroups({}); },
+        [this] { return Repository()->GroupsAndLinks().GetAllServiceGroups({}); },
         [this](std::vector<core::entities::ServiceGroup> groups) {
             auto* dialog = new PersonEditDialog(groups, this);
             dialog->Show([this](std::optional<core::people::NewPerson> input) {
@@ -408,7 +408,7 @@ void PeoplePage::OnAddClicked() {
                 work_->Queue(
                     [this, input = *input, clock = clock_] {
                         auto repository = Repository();
-                        repository->SavePerson(core::people::MakeNewPerson(input, *clock));
+                        repository->People().SavePerson(core::people::MakeNewPerson(input, *clock));
                         return core::people::LoadPeople(*repository);
                     },
                     [this, name](PeopleLoad load) {

@@ -79,7 +79,7 @@ PersonEditDialog::PersonEditDialog(const std::vector<core::entities::ServiceGrou
     error_ = new QLabel(body);
     error_->setTextFormat(Qt::PlainText);
     error_->setObjectName(QStringLiteral("errorLabel"));
-    error_->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(dialogs::kWarningColor.name()));
+    resources::SetStyle(error_, "ErrorLabel");  // the dialogs' warning colour
     error_->hide();
 
     stack->addWidget(Caption(kNameHeading, body));

@@ -37,9 +37,9 @@ GroupsLoad MakeGroupsLoad(std::vector<Person> people, std::vector<ServiceGroup> 
 }
 
 GroupsLoad LoadGroups(storage::IRidedorudureRepository& repository, std::stop_token stop) {
-    auto eligibility = FieldServiceEligibility::Load(repository, stop);
-    auto people = repository.GetAllPeople(stop);
-    return MakeGroupsLoad(std::move(people), repository.GetAllServiceGroups(stop), std::move(eligibility));
+    auto eligibility = FieldServiceEligibility::Load(repository.Schedule(), stop);
+    auto people = repository.People().GetAllPeople(stop);
+    return MakeGroupsLoad(std::move(people), repository.GroupsAndLinks().GetAllServiceGroups(stop), std::move(eligibility));
 }
 
 std::string RolesOf(const Person& person, const FieldServiceEligibility& eligibility) {
@@ -79,7 +79,7 @@ ServiceGroup SaveGroupName(storage::IRidedorudureRepository& repository, const s
                            const std::string& name, const IClock& clock, std::stop_token stop) {
     std::optional<ServiceGroup> stored;
     if (openId) {
-        for (ServiceGroup& g : repository.GetAllServiceGroups(stop))
+        for (ServiceGroup& g : repository.GroupsAndLinks().GetAllServiceGroups(stop))
             if (g.Id == *openId) {
                 stored = std::move(g);
                 break;
@@ -90,7 +90,7 @@ ServiceGroup SaveGroupName(storage::IRidedorudureRepository& repository, const s
     group.Name = name;
     group.UpdatedAt = clock.UtcNow();
     group.CreatedAt = stored ? stored->CreatedAt : group.UpdatedAt;
-    repository.SaveServiceGroup(group, stop);
+    repository.GroupsAndLinks().SaveServiceGroup(group, stop);
     return group;
 }
 
@@ -100,18 +100,18 @@ bool RemoveGroupId(std::vector<Guid>& groupIds, const Guid& groupId) {
 
 void DeleteGroup(storage::IRidedorudureRepository& repository, const Guid& groupId, const IClock& clock,
                  std::stop_token stop) {
-    for (Person& p : repository.GetAllPeople(stop)) {
+    for (Person& p : repository.People().GetAllPeople(stop)) {
         if (p.Status == PersonStatus::Moved || p.ServiceGroupId != groupId) continue;
         p.ServiceGroupId.reset();
         p.UpdatedAt = clock.UtcNow();
-        repository.SavePerson(p, stop);
+        repository.People().SavePerson(p, stop);
     }
-    for (auto& time : repository.GetAllFieldServiceMeetingTimes(stop)) {
+    for (auto& time : repository.FieldService().GetAllFieldServiceMeetingTimes(stop)) {
         if (!RemoveGroupId(time.GroupIds, groupId)) continue;
         time.UpdatedAt = clock.UtcNow();
-        repository.SaveFieldServiceMeetingTime(time, stop);
+        repository.FieldService().SaveFieldServiceMeetingTime(time, stop);
     }
-    repository.DeleteServiceGroup(groupId, stop);
+    repository.GroupsAndLinks().DeleteServiceGroup(groupId, stop);
 }
 
 }  // namespace tavrel::core::people

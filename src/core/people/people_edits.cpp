@@ -12,9 +12,9 @@ using scheduling::FieldServiceEligibility;
 
 PeopleLoad LoadPeople(Repository& repository, std::stop_token stop) {
     PeopleLoad load;
-    load.Eligibility = FieldServiceEligibility::Load(repository, stop);
-    load.Groups = GroupCatalog::From(repository.GetAllServiceGroups(stop));
-    load.Rows = MakePersonRows(repository.GetAllPeople(stop), load.Eligibility, load.Groups);
+    load.Eligibility = FieldServiceEligibility::Load(repository.Schedule(), stop);
+    load.Groups = GroupCatalog::From(repository.GroupsAndLinks().GetAllServiceGroups(stop));
+    load.Rows = MakePersonRows(repository.People().GetAllPeople(stop), load.Eligibility, load.Groups);
     return load;
 }
 
@@ -22,26 +22,26 @@ bool SavePersonSetting(Repository& repository, FieldServiceEligibility& eligibil
                        PersonField field, bool value, const std::optional<Guid>& groupId, const IClock& clock,
                        std::stop_token stop) {
     switch (field) {
-        case PersonField::Technician: eligibility.SetTechnician(repository, personId, value, stop); return true;
-        case PersonField::Conductor: eligibility.SetConductor(repository, personId, value, stop); return true;
-        case PersonField::PublicWitnessing: eligibility.SetPublicWitnessing(repository, personId, value, stop); return true;
+        case PersonField::Technician: eligibility.SetTechnician(repository.Schedule(), personId, value, stop); return true;
+        case PersonField::Conductor: eligibility.SetConductor(repository.Schedule(), personId, value, stop); return true;
+        case PersonField::PublicWitnessing: eligibility.SetPublicWitnessing(repository.Schedule(), personId, value, stop); return true;
         case PersonField::CanHost:
         case PersonField::Group: break;
     }
-    std::optional<Person> person = repository.FindPerson(personId, stop);
+    std::optional<Person> person = repository.People().FindPerson(personId, stop);
     if (!person) return false;
     if (field == PersonField::CanHost) {
         person->CanHostFieldService = value;
     } else {
         if (groupId) {
-            auto groups = repository.GetAllServiceGroups(stop);
+            auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
             if (std::none_of(groups.begin(), groups.end(), [&](const auto& g) { return g.Id == *groupId; }))
                 throw InvalidOperationError("The chosen group no longer exists.");
         }
         person->ServiceGroupId = groupId;
     }
     person->UpdatedAt = clock.UtcNow();
-    repository.SavePerson(*person, stop);
+    repository.People().SavePerson(*person, stop);
     return true;
 }
 
@@ -85,7 +85,7 @@ bool ClearPerson(FieldServiceAssignment& a, const Guid& personId) {
 std::vector<FieldServiceAssignment> AssignmentsOfPerson(Repository& repository, const Guid& personId, Date today,
                                                        std::stop_token stop) {
     const DateWindow window = RemovalWindow(today);
-    auto assignments = repository.GetFieldServiceAssignmentsInRange(window.From, window.To, stop);
+    auto assignments = repository.FieldService().GetFieldServiceAssignmentsInRange(window.From, window.To, stop);
     std::erase_if(assignments, [&](const FieldServiceAssignment& a) { return !NamesPerson(a, personId); });
     return assignments;
 }
@@ -95,10 +95,10 @@ int RemovePerson(Repository& repository, const Guid& personId, const IClock& clo
     for (FieldServiceAssignment& a : AssignmentsOfPerson(repository, personId, clock.Today(), stop)) {
         ClearPerson(a, personId);
         a.UpdatedAt = clock.UtcNow();
-        repository.SaveFieldServiceAssignment(a, stop);
+        repository.FieldService().SaveFieldServiceAssignment(a, stop);
         ++cleared;
     }
-    repository.DeletePerson(personId, stop);
+    repository.People().DeletePerson(personId, stop);
     return cleared;
 }
 

@@ -42,16 +42,16 @@ TEST_F(GroupsPageTest, ListsTheGroupsWithCountsAndShowsTheMembersWithTheirRoles)
     auto west = AddGroup("West"), east = AddGroup("East");
     Person ann = AddPerson("Ann", east.Id);
     ann.CanHostFieldService = true;
-    Repo().SavePerson(ann, {});
+    Repo().People().SavePerson(ann, {});
     Person bob = AddPerson("Bob", east.Id);
     bob.Status = core::entities::PersonStatus::Idle;
-    Repo().SavePerson(bob, {});
+    Repo().People().SavePerson(bob, {});
     Person gone = AddPerson("Gus", east.Id);
     gone.Status = core::entities::PersonStatus::Moved;
-    Repo().SavePerson(gone, {});
+    Repo().People().SavePerson(gone, {});
     AddPerson("Fay");
     core::scheduling::FieldServiceEligibility links;
-    links.SetConductor(Repo(), ann.Id, true);
+    links.SetConductor(Repo().Schedule(), ann.Id, true);
     auto page = Open();
 
     ASSERT_EQ(page->GroupList()->count(), 2);
@@ -99,12 +99,12 @@ TEST_F(GroupsPageTest, AddsAndRenamesAGroupAndRefusesABlankName) {
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_EQ(dialogs.Answered()[0].Kind, DialogKind::Message);
     EXPECT_EQ(dialogs.Answered()[0].Text.toStdString(), core::people::kMissingNameText);
-    EXPECT_TRUE(Repo().GetAllServiceGroups({}).empty());
+    EXPECT_TRUE(Repo().GroupsAndLinks().GetAllServiceGroups({}).empty());
 
     page->NameEntry()->setText(QStringLiteral("  North "));
     QTest::keyClick(page->NameEntry(), Qt::Key_Return);  // Enter saves
     ASSERT_TRUE(WaitIdle(*page));
-    auto groups = Repo().GetAllServiceGroups({});
+    auto groups = Repo().GroupsAndLinks().GetAllServiceGroups({});
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].Name, "North");
     ASSERT_TRUE(page->OpenRow());
@@ -115,7 +115,7 @@ TEST_F(GroupsPageTest, AddsAndRenamesAGroupAndRefusesABlankName) {
     page->NameEntry()->setText(QStringLiteral("Alpha"));
     QTest::mouseClick(page->SaveButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*page));
-    auto renamed = Repo().GetAllServiceGroups({});
+    auto renamed = Repo().GroupsAndLinks().GetAllServiceGroups({});
     ASSERT_EQ(renamed.size(), 1u);
     EXPECT_EQ(renamed[0].Id, groups[0].Id);
     EXPECT_EQ(renamed[0].Name, "Alpha");
@@ -129,7 +129,7 @@ TEST_F(GroupsPageTest, DeletingAGroupTakesItFromItsMembersAndFromAMeetingTimeTha
     Person ann = AddPerson("Ann", east.Id);
     FieldServiceMeetingTime twice{Guid::NewGuid(), DayOfWeek::Saturday, TimeOfDay(9, 30), "Hall",
                                   List<Guid>{east.Id, west.Id, east.Id}, clock->UtcNow(), Guid()};
-    Repo().SaveFieldServiceMeetingTime(twice, {});
+    Repo().FieldService().SaveFieldServiceMeetingTime(twice, {});
     auto page = Open();
     Select(*page, 0);
 
@@ -142,18 +142,18 @@ TEST_F(GroupsPageTest, DeletingAGroupTakesItFromItsMembersAndFromAMeetingTimeTha
     dialogs.SetNextAnswer(DialogAnswer{false, {}});
     QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*page));
-    EXPECT_EQ(Repo().GetAllServiceGroups({}).size(), 2u);
+    EXPECT_EQ(Repo().GroupsAndLinks().GetAllServiceGroups({}).size(), 2u);
 
     dialogs.SetNextAnswer(DialogAnswer{true, {}});
     QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 2u);
     EXPECT_EQ(dialogs.Answered()[1].Text, QStringLiteral("Delete the group East side? Its 1 members will have no group."));
-    auto groups = Repo().GetAllServiceGroups({});
+    auto groups = Repo().GroupsAndLinks().GetAllServiceGroups({});
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].Id, west.Id);
-    EXPECT_EQ(Repo().FindPerson(ann.Id, {})->ServiceGroupId, std::nullopt);
-    auto times = Repo().GetAllFieldServiceMeetingTimes({});
+    EXPECT_EQ(Repo().People().FindPerson(ann.Id, {})->ServiceGroupId, std::nullopt);
+    auto times = Repo().FieldService().GetAllFieldServiceMeetingTimes({});
     ASSERT_EQ(times.size(), 1u);
     EXPECT_EQ(static_cast<const std::vector<Guid>&>(times[0].GroupIds), std::vector<Guid>{west.Id});
     EXPECT_FALSE(page->OpenRow());
@@ -167,16 +167,16 @@ TEST_F(GroupsPageTest, WritesAScreenshotWithSampleRows) {
     AddGroup("South (new)");
     Person ann = AddPerson("Ann Weber", east.Id);
     ann.CanHostFieldService = true;
-    Repo().SavePerson(ann, {});
+    Repo().People().SavePerson(ann, {});
     Person ben = AddPerson("Benedikt Okafor", east.Id);
     Person cleo = AddPerson("Cleo Diaz", east.Id);
     cleo.Status = core::entities::PersonStatus::Idle;
-    Repo().SavePerson(cleo, {});
+    Repo().People().SavePerson(cleo, {});
     AddPerson("Dora Lind", north.Id);
     core::scheduling::FieldServiceEligibility links;
-    links.SetConductor(Repo(), ann.Id, true);
-    links.SetTechnician(Repo(), ben.Id, true);
-    links.SetPublicWitnessing(Repo(), ann.Id, true);
+    links.SetConductor(Repo().Schedule(), ann.Id, true);
+    links.SetTechnician(Repo().Schedule(), ben.Id, true);
+    links.SetPublicWitnessing(Repo().Schedule(), ann.Id, true);
     auto page = Open();
     Select(*page, 0);
     EXPECT_TRUE(Screenshot(*page, "groups_page"));

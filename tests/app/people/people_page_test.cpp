@@ -76,8 +76,8 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);  // a second press answers nothing more
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("Ann Weber was added."));
-    ASSERT_EQ(Repo().GetAllPeople({}).size(), 1u);
-    Person ann = Repo().GetAllPeople({})[0];
+    ASSERT_EQ(Repo().People().GetAllPeople({}).size(), 1u);
+    Person ann = Repo().People().GetAllPeople({})[0];
     EXPECT_EQ(ann.DisplayName, "Ann Weber");
     EXPECT_EQ(ann.Address, std::nullopt);
     EXPECT_EQ(ann.ServiceGroupId, east.Id);
@@ -93,11 +93,11 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     Choose(view.Group, 2);  // West
     ASSERT_TRUE(WaitIdle(*page));
 
-    Person stored = *Repo().FindPerson(ann.Id, {});
+    Person stored = *Repo().People().FindPerson(ann.Id, {});
     EXPECT_TRUE(stored.CanHostFieldService);
     EXPECT_EQ(stored.ServiceGroupId, west.Id);
     EXPECT_EQ(stored.CreatedAt, ann.CreatedAt);
-    auto eligibility = FieldServiceEligibility::Load(Repo());
+    auto eligibility = FieldServiceEligibility::Load(Repo().Schedule());
     EXPECT_TRUE(eligibility.IsTechnician(ann.Id));
     EXPECT_TRUE(eligibility.IsConductor(ann.Id));
     EXPECT_TRUE(eligibility.IsPublicWitnessingApproved(ann.Id));
@@ -113,7 +113,7 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     // Unticking takes the link away again.
     QTest::mouseClick(reopened.Checks.at(PersonField::Conductor), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*again));
-    EXPECT_FALSE(FieldServiceEligibility::Load(Repo()).IsConductor(ann.Id));
+    EXPECT_FALSE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
 }
 
 TEST_F(PeoplePageTest, AFailedSaveIsShownAndTheRowShowsTheStoredValueAgain) {
@@ -144,10 +144,10 @@ TEST_F(PeoplePageTest, AFailedSaveIsShownAndTheRowShowsTheStoredValueAgain) {
             << c.what << ": " << page->StatusLabel()->text().toStdString();
         EXPECT_TRUE(page->StatusLabel()->text().contains(QStringLiteral("disk is full"))) << c.what;
     }
-    Person stored = *Repo().FindPerson(ann.Id, {});
+    Person stored = *Repo().People().FindPerson(ann.Id, {});
     EXPECT_FALSE(stored.CanHostFieldService);
     EXPECT_EQ(stored.ServiceGroupId, std::nullopt);
-    EXPECT_FALSE(FieldServiceEligibility::Load(Repo()).IsConductor(ann.Id));
+    EXPECT_FALSE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
     (void)east;
 }
 
@@ -161,16 +161,16 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
         a.ConductorId = c;
         a.HostId = h;
         a.TechnicianId = t;
-        Repo().SaveFieldServiceAssignment(a, {});
+        Repo().FieldService().SaveFieldServiceAssignment(a, {});
     };
     assign(today, ann.Id, bob.Id, ann.Id);
     assign(today.AddDays(-30), bob.Id, ann.Id, std::nullopt);
-    Repo().SaveUnavailabilityEntry({Guid::NewGuid(), ann.Id, today, today.AddDays(2), "away"}, {});
-    Repo().SaveUnavailabilityEntry({Guid::NewGuid(), bob.Id, today, today, std::nullopt}, {});
+    Repo().Absences().SaveUnavailabilityEntry({Guid::NewGuid(), ann.Id, today, today.AddDays(2), "away"}, {});
+    Repo().Absences().SaveUnavailabilityEntry({Guid::NewGuid(), bob.Id, today, today, std::nullopt}, {});
     FieldServiceEligibility links;
-    links.SetConductor(Repo(), ann.Id, true);
-    links.SetPublicWitnessing(Repo(), ann.Id, true);
-    links.SetTechnician(Repo(), bob.Id, true);
+    links.SetConductor(Repo().Schedule(), ann.Id, true);
+    links.SetPublicWitnessing(Repo().Schedule(), ann.Id, true);
+    links.SetTechnician(Repo().Schedule(), bob.Id, true);
     auto page = Open();
 
     // Declined: nothing changes.
@@ -180,7 +180,7 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_EQ(dialogs.Answered()[0].Kind, DialogKind::Confirm);
     EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("Ann: 2 meetings")));
-    EXPECT_TRUE(Repo().FindPerson(ann.Id, {}));
+    EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {}));
     EXPECT_EQ(page->Rows().size(), 2u);
 
     dialogs.SetNextAnswer(DialogAnswer{true, {}});
@@ -188,14 +188,14 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("Ann was removed."));
     EXPECT_EQ(page->RowOf(ann.Id), -1);
-    EXPECT_FALSE(Repo().FindPerson(ann.Id, {}));
-    for (const auto& a : Repo().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}))
+    EXPECT_FALSE(Repo().People().FindPerson(ann.Id, {}));
+    for (const auto& a : Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}))
         EXPECT_FALSE(core::people::NamesPerson(a, ann.Id)) << a.Date.ToIsoString();
-    EXPECT_EQ(Repo().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}).size(), 2u);
-    auto entries = Repo().GetAllUnavailability({});
+    EXPECT_EQ(Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}).size(), 2u);
+    auto entries = Repo().Absences().GetAllUnavailability({});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].PersonId, bob.Id);
-    auto remaining = Repo().GetAllPersonDutyTypeAssignments({});
+    auto remaining = Repo().GroupsAndLinks().GetAllPersonDutyTypeAssignments({});
     ASSERT_EQ(remaining.size(), 1u);
     EXPECT_EQ(remaining[0].PersonId, bob.Id);
 }
@@ -236,7 +236,7 @@ TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     EXPECT_EQ(page->Rows()[0].Name, "anna weber");
     EXPECT_EQ(page->Rows()[0].Address, "Hill Road 2");
     EXPECT_EQ(page->Groups().Count(), 1);
-    EXPECT_EQ(page->Groups().NameOf(Repo().GetAllServiceGroups({})[0].Id), "North");
+    EXPECT_EQ(page->Groups().NameOf(Repo().GroupsAndLinks().GetAllServiceGroups({})[0].Id), "North");
     EXPECT_EQ(page->Rows()[1].GroupIndex, 1);  // Ben Okafor in North
     EXPECT_EQ(page->Rows()[2].GroupIndex, 0);  // Cara Diaz without a group
 }
@@ -256,8 +256,8 @@ TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
     EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Message);
     EXPECT_TRUE(dialogs.Answered()[1].Text.startsWith(QStringLiteral("The people could not be imported: Line 2")))
         << dialogs.Answered()[1].Text.toStdString();
-    EXPECT_TRUE(Repo().GetAllPeople({}).empty());
-    EXPECT_TRUE(Repo().GetAllServiceGroups({}).empty());
+    EXPECT_TRUE(Repo().People().GetAllPeople({}).empty());
+    EXPECT_TRUE(Repo().GroupsAndLinks().GetAllServiceGroups({}).empty());
 }
 
 TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) {
@@ -266,10 +266,10 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     Person bob = AddPerson("Bob");
     Person idle = AddPerson("Cleo");
     idle.Status = core::entities::PersonStatus::Idle;
-    Repo().SavePerson(idle, {});
+    Repo().People().SavePerson(idle, {});
     Person gone = AddPerson("Dan");
     gone.Status = core::entities::PersonStatus::Moved;
-    Repo().SavePerson(gone, {});
+    Repo().People().SavePerson(gone, {});
     auto page = Open();
     EXPECT_EQ(page->Rows().size(), 3u);
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 1 groups"));
@@ -303,17 +303,17 @@ TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {
     auto east = AddGroup("East"), north = AddGroup("North");
     Person ann = AddPerson("Ann Weber", east.Id, "Hill Road 2, Springfield");
     ann.CanHostFieldService = true;
-    Repo().SavePerson(ann, {});
+    Repo().People().SavePerson(ann, {});
     Person ben = AddPerson("Benedikt Alexander Okafor-Lindqvist", north.Id,
                            "A very long street name that does not fit into its column 117, Springfield");
     Person cleo = AddPerson("Cleo Diaz");
     cleo.Status = core::entities::PersonStatus::Idle;
-    Repo().SavePerson(cleo, {});
+    Repo().People().SavePerson(cleo, {});
     AddPerson("<b>Dora</b> &amp; Eli", std::nullopt, "Lake Street 9");
     FieldServiceEligibility links;
-    links.SetConductor(Repo(), ann.Id, true);
-    links.SetTechnician(Repo(), ben.Id, true);
-    links.SetPublicWitnessing(Repo(), ann.Id, true);
+    links.SetConductor(Repo().Schedule(), ann.Id, true);
+    links.SetTechnician(Repo().Schedule(), ben.Id, true);
+    links.SetPublicWitnessing(Repo().Schedule(), ann.Id, true);
     auto page = Open();
     const PersonRowView& dora = page->Views()[0];
     EXPECT_EQ(dora.Name->textFormat(), Qt::PlainText);
