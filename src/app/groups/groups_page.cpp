@@ -31,16 +31,9 @@ using people::ToQString;
 
 namespace {
 
-QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QLabel* TextLabel(const QString& text, QWidget* parent, const char* name, std::string_view colour,
                   std::string_view size) {
-    QLabel* label = PlainLabel(text, parent, name);
+    QLabel* label = people::PlainLabel(text, parent, name);
     people::SetText(label, colour, size);
     return label;
 }
@@ -119,23 +112,14 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     groupList_->setFrameShape(QFrame::NoFrame);
     FollowTheme();
     paneLayout->addWidget(groupList_, 1);
-    groupsEmpty_ = PlainLabel(QStringLiteral("No groups yet."), pane, "emptyText");
+    groupsEmpty_ = people::PlainLabel(QStringLiteral("No groups yet."), pane, "emptyText");
     groupsEmpty_->setContentsMargins(14, 14, 14, 14);
     resources::SetStyle(groupsEmpty_, "HintLabel");
     groupsEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     paneLayout->addWidget(groupsEmpty_, 1);
-    busy_ = new QProgressBar(pane);
-    busy_->setObjectName(QStringLiteral("busyIndicator"));
-    busy_->setRange(0, 0);
-    busy_->setTextVisible(false);
-    busy_->setFixedHeight(4);
-    busy_->hide();
+    busy_ = people::MakeBusyIndicator(pane);
     paneLayout->addWidget(busy_);
-    status_ = PlainLabel(QString(), pane, "StatusLabel");
-    status_->setContentsMargins(14, 6, 14, 6);
-    status_->setWordWrap(true);
-    resources::SetStyle(status_, "StatusLabel");
-    resources::SetLocal(status_, resources::LocalProperty::FontSize, people::kSummarySize);
+    status_ = people::MakeStatusLabel(pane, QMargins(14, 6, 14, 6));
     paneLayout->addWidget(status_);
     root->addWidget(pane);
 
@@ -196,7 +180,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     memberList_->setFocusPolicy(Qt::NoFocus);
     memberList_->setFrameShape(QFrame::NoFrame);
     membersLayout->addWidget(memberList_, 1);
-    membersEmpty_ = PlainLabel(QStringLiteral("Nobody is in this group yet."), members, "emptyText");
+    membersEmpty_ = people::PlainLabel(QStringLiteral("Nobody is in this group yet."), members, "emptyText");
     membersEmpty_->setContentsMargins(0, 10, 0, 10);
     resources::SetStyle(membersEmpty_, "HintLabel");
     membersEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,8 +1,13 @@
 #include "app/people/page_look.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
 
 #include "app/resources/resource_tables.h"
+#include "app/people/people_page_texts.h"
 #include "app/resources/theme.h"
 
 namespace tavrel::app::people {
@@ -36,6 +41,50 @@ void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view
     resources::SetLocal(button, LocalProperty::TextColor, kOnColour);
     resources::SetLocal(button, LocalProperty::CornerRadius, radius);
     resources::SetLocal(button, LocalProperty::FontSize, fontSize);
+}
+
+QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (name) label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLabel* MakeStatusLabel(QWidget* parent, const QMargins& padding) {
+    QLabel* status = PlainLabel(QString(), parent, "StatusLabel");
+    status->setContentsMargins(padding);
+    status->setWordWrap(true);
+    resources::SetStyle(status, "StatusLabel");
+    resources::SetLocal(status, LocalProperty::FontSize, kSummarySize);
+    return status;
+}
+
+QProgressBar* MakeBusyIndicator(QWidget* parent) {
+    auto* busy = new QProgressBar(parent);
+    busy->setObjectName(QStringLiteral("busyIndicator"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedHeight(4);
+    busy->hide();
+    return busy;
+}
+
+QFrame* MakeDropdown(QWidget* picker, QWidget* parent, int height, const QMargins& padding,
+                     std::string_view chevronSize) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("groupBox"));
+    box->setFixedHeight(height);
+    SetOutlined(box, kSurface);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(padding);
+    row->setSpacing(2);
+    picker->setParent(box);
+    row->addWidget(picker, 1);
+    QLabel* chevron = PlainLabel(kChevronGlyph, box, "chevron");
+    SetText(chevron, kChevron, chevronSize);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(chevron);
+    return box;
 }
 
 QString PageGeometrySheet() {

@@ -5,6 +5,10 @@
 
 #include <string_view>
 
+class QFrame;
+class QLabel;
+class QMargins;
+class QProgressBar;
 class QWidget;
 
 namespace tavrel::app::people {
@@ -38,6 +42,15 @@ void SetOutlined(QWidget* frame, std::string_view background);
 // A round button of the given diameter and corner radius keys, filled with the colour, white text.
 void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view radius, std::string_view fill,
                     std::string_view fontSize);
+// A plain-text label, named when a name is given.
+QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name = nullptr);
+// The summary label at a page's foot.
+QLabel* MakeStatusLabel(QWidget* parent, const QMargins& padding);
+// A thin bar that runs while `busy` says so; hidden at first.
+QProgressBar* MakeBusyIndicator(QWidget* parent);
+// The outlined box of a drop-down: the picker, then the chevron, which lets clicks through.
+QFrame* MakeDropdown(QWidget* picker, QWidget* parent, int height, const QMargins& padding,
+                     std::string_view chevronSize);
 // The outline shape of the framed controls, set once on a page.
 QString PageGeometrySheet();
 

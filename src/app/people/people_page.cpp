@@ -65,13 +65,6 @@ void AddFixedColumn(QHBoxLayout* layout, int column, QWidget* w, bool fill = fal
     layout->addWidget(cell);
 }
 
-QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QString NameOf(const PersonRow& row) { return QString::fromStdString(row.Name); }
 
 }  // namespace
@@ -167,19 +160,9 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     list_->setWidget(listBody_);
     root->addWidget(list_, 1);
 
-    busy_ = new QProgressBar(this);
-    busy_->setObjectName(QStringLiteral("busyIndicator"));
-    busy_->setRange(0, 0);
-    busy_->setTextVisible(false);
-    busy_->setFixedHeight(4);
-    busy_->hide();
+    busy_ = MakeBusyIndicator(this);
     root->addWidget(busy_);
-
-    status_ = PlainLabel(QString(), this, "StatusLabel");
-    status_->setContentsMargins(18, 8, 18, 8);
-    status_->setWordWrap(true);
-    resources::SetStyle(status_, "StatusLabel");
-    resources::SetLocal(status_, resources::LocalProperty::FontSize, kSummarySize);
+    status_ = MakeStatusLabel(this, QMargins(18, 8, 18, 8));
     root->addWidget(status_);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
@@ -269,25 +252,13 @@ PersonRowView PeoplePage::MakeRowView(int index) {
     AddStretchColumn(layout, v.Name, 2);
     AddStretchColumn(layout, v.Address, 3);
 
-    auto* box = new QFrame(v.Row);
-    box->setObjectName(QStringLiteral("groupBox"));
-    box->setFixedHeight(32);
-    SetOutlined(box, kSurface);
-    auto* boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(4, 0, 8, 0);
-    boxRow->setSpacing(2);
-    v.Group = new dialogs::MenuPicker(box);
+    v.Group = new dialogs::MenuPicker(v.Row);
     v.Group->setObjectName(QStringLiteral("groupPicker"));
     SetText(v.Group, kPrimaryText, kBodySize);
     v.Group->SetTitle(ToQString(core::people::kNoGroupLabel));
     v.Group->setFlat(true);
     v.Group->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    boxRow->addWidget(v.Group, 1);
-    auto* chevron = PlainLabel(kChevronGlyph, box, "chevron");
-    SetText(chevron, kChevron, kNameSize);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    boxRow->addWidget(chevron);
-    AddFixedColumn(layout, 0, box, true);
+    AddFixedColumn(layout, 0, MakeDropdown(v.Group, v.Row, 32, QMargins(4, 0, 8, 0), kNameSize), true);
     connect(v.Group, &dialogs::MenuPicker::SelectedIndexChanged, this,
             [this, index](int chosen) { OnSettingChanged(index, PersonField::Group, true, chosen); });
 

@@ -22,8 +22,7 @@ namespace tavrel::app::people {
 namespace {
 
 QLabel* Caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = PlainLabel(text, parent);
     resources::SetLocal(label, resources::LocalProperty::FontSize, kBodySize);
     return label;
 }
@@ -63,22 +62,9 @@ PersonEditDialog::PersonEditDialog(const std::vector<core::entities::ServiceGrou
     resources::SetLocal(group_, resources::LocalProperty::FontSize, kNameSize);
     group_->SetItems(items);
     group_->SetSelectedIndex(0);
-    auto* groupBox = new QFrame(body);
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setFixedHeight(38);
-    SetOutlined(groupBox, kSurface);
-    auto* groupRow = new QHBoxLayout(groupBox);
-    groupRow->setContentsMargins(6, 0, 10, 0);
-    groupRow->addWidget(group_, 1);
-    auto* chevron = new QLabel(kChevronGlyph, groupBox);
-    chevron->setObjectName(QStringLiteral("chevron"));
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    SetText(chevron, kChevron, "FontStep9");
-    groupRow->addWidget(chevron);
+    QFrame* groupBox = MakeDropdown(group_, body, 38, QMargins(6, 0, 10, 0), "FontStep9");
 
-    error_ = new QLabel(body);
-    error_->setTextFormat(Qt::PlainText);
-    error_->setObjectName(QStringLiteral("errorLabel"));
+    error_ = PlainLabel(QString(), body, "errorLabel");
     resources::SetStyle(error_, "ErrorLabel");  // the dialogs' warning colour
     error_->hide();
 
