@@ -203,9 +203,6 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     setStyleSheet(people::PageGeometrySheet());
 }
 
-std::shared_ptr<core::storage::IRidedorudureRepository> GroupsPage::Repository() const {
-    return provider_.GetRepository();
-}
 
 void GroupsPage::FollowTheme() {
     const resources::Theme theme = resources::CurrentTheme();
@@ -230,7 +227,7 @@ void GroupsPage::showEvent(QShowEvent* event) {
 
 
 void GroupsPage::Load() {
-    work_->Queue([this] { return core::people::LoadGroups(*Repository()); },
+    work_->Queue([provider = &provider_] { return core::people::LoadGroups(*provider->GetRepository()); },
                  [this](GroupsLoad load) {
                      const std::optional<Guid> previous = open_ ? std::optional<Guid>(open_->Id) : std::nullopt;
                      Apply(std::move(load), [previous](const std::vector<GroupRow>& rows) -> const GroupRow* {
@@ -354,8 +351,8 @@ void GroupsPage::OnSaveClicked() {
     SetWriting(true);
     const std::optional<Guid> openId = open_ ? std::optional<Guid>(open_->Id) : std::nullopt;
     work_->Queue(
-        [this, openId, name, clock = clock_] {
-            auto repository = Repository();
+        [provider = &provider_, openId, name, clock = clock_] {
+            auto repository = provider->GetRepository();
             core::people::SaveGroupName(*repository, openId, name, *clock);
             return core::people::LoadGroups(*repository);
         },
@@ -385,8 +382,8 @@ void GroupsPage::OnDeleteClicked() {
         return;
     SetWriting(true);
     work_->Queue(
-        [this, id = row.Id, clock = clock_] {
-            auto repository = Repository();
+        [provider = &provider_, id = row.Id, clock = clock_] {
+            auto repository = provider->GetRepository();
             core::people::DeleteGroup(*repository, id, *clock);
             return core::people::LoadGroups(*repository);
         },

@@ -70,7 +70,6 @@ private:
     void OnDeleteClicked();
     void SetWriting(bool writing);
     void FollowTheme();
-    std::shared_ptr<core::storage::IRidedorudureRepository> Repository() const;
 
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;

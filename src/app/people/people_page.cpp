@@ -174,8 +174,6 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     setStyleSheet(PageGeometrySheet());
 }
 
-std::shared_ptr<core::people::Repository> PeoplePage::Repository() const { return provider_.GetRepository(); }
-
 void PeoplePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
@@ -190,7 +188,7 @@ void PeoplePage::showEvent(QShowEvent* event) {
 
 void PeoplePage::Load(std::function<void()> then) {
     work_->Queue(
-        [this] { return core::people::LoadPeople(*Repository()); },
+        [provider = &provider_] { return core::people::LoadPeople(*provider->GetRepository()); },
         [this, then](PeopleLoad load) {
             Apply(std::move(load));
             if (then) then();
@@ -211,7 +209,7 @@ void PeoplePage::Apply(PeopleLoad load) {
 }
 
 void PeoplePage::ReloadGroups() {
-    work_->Queue([this] { return Repository()->GroupsAndLinks().GetAllServiceGroups({}); },
+    work_->Queue([provider = &provider_] { return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({}); },
                  [this](std::vector<core::entities::ServiceGroup> groups) {
                      auto fresh = core::people::GroupCatalog::From(std::move(groups));
                      // A group deleted meanwhile was taken from its members: their rows show no group.
@@ -354,8 +352,8 @@ void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int 
         ShowRow(key.first);
     };
     work_->Queue(
-        [this, eligibility = eligibility_, clock = clock_, id, field, value, groupId] {
-            return core::people::SavePersonSetting(*Repository(), *eligibility, id, field, value, groupId, *clock);
+        [provider = &provider_, eligibility = eligibility_, clock = clock_, id, field, value, groupId] {
+            return core::people::SavePersonSetting(*provider->GetRepository(), *eligibility, id, field, value, groupId, *clock);
         },
         [settle](bool) { settle(true); },
         [this, settle, name = NameOf(row)](std::exception_ptr e) {
@@ -367,7 +365,7 @@ void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int 
 void PeoplePage::OnAddClicked() {
     add_->setEnabled(false);
     work_->Queue(
-        [this] { return Repository()->GroupsAndLinks().GetAllServiceGroups({}); },
+        [provider = &provider_] { return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({}); },
         [this](std::vector<core::entities::ServiceGroup> groups) {
             auto* dialog = new PersonEditDialog(groups, this);
             dialog->Show([this](std::optional<core::people::NewPerson> input) {
@@ -377,8 +375,8 @@ void PeoplePage::OnAddClicked() {
                 }
                 const QString name = QString::fromStdString(input->Name);
                 work_->Queue(
-                    [this, input = *input, clock = clock_] {
-                        auto repository = Repository();
+                    [provider = &provider_, input = *input, clock = clock_] {
+                        auto repository = provider->GetRepository();
                         repository->People().SavePerson(core::people::MakeNewPerson(input, *clock));
                         return core::people::LoadPeople(*repository);
                     },
@@ -412,8 +410,8 @@ void PeoplePage::OnRemoveClicked(int index) {
         if (generation == generation_) button->setEnabled(true);
     };
     work_->Queue(
-        [this, id, clock = clock_] {
-            return core::people::AssignmentsOfPerson(*Repository(), id, clock->Today()).size();
+        [provider = &provider_, id, clock = clock_] {
+            return core::people::AssignmentsOfPerson(*provider->GetRepository(), id, clock->Today()).size();
         },
         [this, id, name, enableAgain](std::size_t count) {
             const QString message =
@@ -427,8 +425,8 @@ void PeoplePage::OnRemoveClicked(int index) {
                 return;
             }
             work_->Queue(
-                [this, id, clock = clock_] {
-                    auto repository = Repository();
+                [provider = &provider_, id, clock = clock_] {
+                    auto repository = provider->GetRepository();
                     core::people::RemovePerson(*repository, id, *clock);
                     return core::people::LoadPeople(*repository);
                 },
@@ -455,11 +453,11 @@ void PeoplePage::OnImportClicked() {
     import_->setEnabled(false);
     using Outcome = std::pair<core::interchange::PeopleImport::Result, PeopleLoad>;
     work_->Queue(
-        [this, path, clock = clock_] {
+        [provider = &provider_, path, clock = clock_] {
             // Room for a UTF-16 or UTF-32 file whose text is within the import's own limit.
             const std::string text =
                 ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(core::interchange::PeopleImport::kMaxFileBytes));
-            auto repository = Repository();
+            auto repository = provider->GetRepository();
             auto result = core::interchange::PeopleImport::Apply(*repository, text, *clock);
             return Outcome{result, core::people::LoadPeople(*repository)};
         },

@@ -83,7 +83,6 @@ private:
     void OnRemoveClicked(int index);
     void OnImportClicked();
     void ShowFailure(const QString& lead, std::exception_ptr failure);
-    std::shared_ptr<core::people::Repository> Repository() const;
 
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
