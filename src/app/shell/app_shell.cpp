@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/backup/backup_page.h"
+#include "app/groups/groups_page.h"
 #include "app/meeting_times/meeting_times_page.h"
+#include "app/people/people_page.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/schedule/schedule_page.h"
@@ -48,8 +50,8 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
     return {
         [](AppServices& s) -> QWidget* { return new schedule::SchedulePage(s.Provider()); },
         [](AppServices& s) -> QWidget* { return new meeting_times::MeetingTimesPage(s.Provider()); },
-        nullptr,  // People
-        nullptr,  // Groups
+        [](AppServices& s) -> QWidget* { return new people::PeoplePage(s.Provider(), s.Dialogs()); },
+        [](AppServices& s) -> QWidget* { return new groups::GroupsPage(s.Provider(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new unavailability::UnavailabilityPage(s.Provider()); },
         nullptr,  // Circuit Overseer
         nullptr,  // Print
