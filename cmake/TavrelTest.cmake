@@ -10,7 +10,7 @@ function(tavrel_add_test_binary name)
     TAVREL_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
 endfunction()
 
 # Every sub-folder of `dir` that holds .cpp files becomes a binary named <prefix>_<folder>.

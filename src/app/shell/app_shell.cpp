@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
@@ -65,6 +66,7 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
+    resources::MarkAs(sidebar_, resources::Target::Shell);
 
     stack_ = new QStackedWidget(central);
     stack_->setObjectName(QStringLiteral("pages"));
@@ -88,6 +90,7 @@ void AppShell::Select(int index) {
             return;
         }
         if (!page) page = TitleOnlyPage(TitleOf(index));
+        resources::MarkAs(page, resources::Target::Page);
         pages_[slot] = page;
         stack_->addWidget(page);
     }

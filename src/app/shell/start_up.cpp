@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QPointer>
 
+#include "app/resources/theme.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
 
@@ -26,6 +27,7 @@ RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
 
 int RunApplication(int argc, char** argv) {
     App app(argc, argv);
+    resources::ApplyTheme(app);
     RunningApp running = StartUp({}, true);
     running.Window->show();
     int code = App::exec();

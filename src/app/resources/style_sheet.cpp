@@ -1,0 +1,299 @@
+#include "app/resources/style_sheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <utility>
+#include <vector>
+
+#include "core/common/errors.h"
+
+namespace tavrel::app::resources {
+namespace {
+
+// The check box tint is drawn as the indicator's border and, when checked, its fill.
+constexpr int kIndicatorPx = 14;
+constexpr int kIndicatorBorderPx = 2;
+constexpr int kIndicatorRadiusPx = 3;
+
+std::string Number(double v) {
+    if (v == std::floor(v)) return fmt::format("{}", static_cast<long long>(v));
+    return fmt::format("{}", v);
+}
+
+std::string Px(double v) { return Number(v) + "px"; }
+
+// Whole sizes as pixels; a fractional size goes through points, as pixel sizes are whole numbers.
+std::string FontSize(double v) {
+    if (v == std::floor(v)) return Px(v);
+    return Number(v * 0.75) + "pt";
+}
+
+std::string ColorText(const QColor& c) {
+    if (c.alpha() == 0) return "transparent";
+    return c.name(QColor::HexRgb).toUpper().toStdString();
+}
+
+Thickness PaddingOf(const Value& v) {
+    if (const auto* t = std::get_if<Thickness>(&v)) return *t;
+    return Padding(std::get<KeyRef>(v).Key);
+}
+
+double NumberOf(const Value& v) {
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* w = std::get_if<Whole>(&v)) return w->Value;
+    return Size(std::get<SizeRef>(v).Key);
+}
+
+struct Rule {
+    std::string Selector;
+    std::vector<std::string> Declarations;
+};
+
+class Writer {
+public:
+    explicit Writer(Theme theme) : theme_(theme) {}
+
+    void Add(std::string selector, std::vector<std::string> declarations) {
+        if (!declarations.empty()) rules_.push_back({std::move(selector), std::move(declarations)});
+    }
+
+    std::string Colour(const Value& v) const {
+        auto c = ResolveColor(v, theme_);
+        if (!c) throw ArgumentError("A colour property holds a value that is not a colour.");
+        return ColorText(*c);
+    }
+    Theme Mode() const { return theme_; }
+
+    std::string Text() const {
+        std::string out;
+        for (const auto& rule : rules_) {
+            out += rule.Selector + " {";
+            for (const auto& d : rule.Declarations) out += " " + d + ";";
+            out += " }\n";
+        }
+        return out;
+    }
+
+private:
+    Theme theme_;
+    std::vector<Rule> rules_;
+};
+
+// What Fusion adds around the content of a text field whose sheet sets no border, per side: the frame and,
+// for single-line fields, their inner margin.
+double NativeFramePx(Target target) {
+    switch (target) {
+    case Target::Entry:
+    case Target::DatePicker: return 3;
+    case Target::Editor: return 1;
+    default: return 0;
+    }
+}
+
+// The content-box minimum that gives the requested outer minimum, since the sheet's min-height excludes
+// padding and border.
+void MinimumSizes(const std::vector<Setter>& all, Target target, std::vector<std::string>& out) {
+    const Value* minHeight = FindValue(all, Prop::MinimumHeight);
+    const Value* minWidth = FindValue(all, Prop::MinimumWidth);
+    if (!minHeight && !minWidth) return;
+    Thickness pad;
+    if (const Value* p = FindValue(all, Prop::Padding)) pad = PaddingOf(*p);
+    double border = NativeFramePx(target);
+    if (const Value* b = FindValue(all, Prop::BorderWidth)) border = NumberOf(*b);
+    if (const Value* b = FindValue(all, Prop::StrokeThickness)) border = NumberOf(*b);
+    if (target == Target::CheckBox) {
+        // The indicator carries the tint; the box itself has no padding or border.
+        pad = {};
+        border = 0;
+    }
+    if (minHeight) out.push_back("min-height: " + Px(std::max(0.0, NumberOf(*minHeight) - pad.Top - pad.Bottom - 2 * border)));
+    if (minWidth) out.push_back("min-width: " + Px(std::max(0.0, NumberOf(*minWidth) - pad.Left - pad.Right - 2 * border)));
+}
+
+// Declarations of the setters that a sheet can express; the others stay table data.
+std::vector<std::string> Declarations(const Writer& w, const std::vector<Setter>& setters, Target target) {
+    std::vector<std::string> out;
+    for (const auto& [prop, v] : setters) {
+        switch (prop) {
+        case Prop::TextColor: out.push_back("color: " + w.Colour(v)); break;
+        case Prop::BackgroundColor:
+            // A transparent spin box punches a hole where its drop-down button is; its own base shows instead.
+            if (target == Target::DatePicker && std::holds_alternative<TransparentColor>(v)) break;
+            out.push_back("background-color: " + w.Colour(v));
+            break;
+        case Prop::FontFamily: out.push_back(fmt::format("font-family: \"{}\"", AppFontFamily())); break;
+        case Prop::FontSize: out.push_back("font-size: " + FontSize(NumberOf(v))); break;
+        case Prop::FontAttributes:
+            out.push_back(std::get<FontAttr>(v) == FontAttr::Bold ? "font-weight: bold" : "font-style: italic");
+            break;
+        case Prop::CornerRadius: out.push_back("border-radius: " + Px(NumberOf(v))); break;
+        case Prop::StrokeShape: out.push_back("border-radius: " + Px(std::get<RoundRect>(v).CornerRadius)); break;
+        case Prop::Padding: {
+            Thickness t = PaddingOf(v);
+            out.push_back(fmt::format("padding: {} {} {} {}", Px(t.Top), Px(t.Right), Px(t.Bottom), Px(t.Left)));
+            break;
+        }
+        case Prop::BorderWidth:
+        case Prop::StrokeThickness:
+            out.push_back("border-style: solid");
+            out.push_back("border-width: " + Px(NumberOf(v)));
+            break;
+        case Prop::Stroke: out.push_back("border-color: " + w.Colour(v)); break;
+        case Prop::HorizontalTextAlignment: out.push_back("qproperty-alignment: AlignCenter"); break;
+        case Prop::ShellBackgroundColor:
+            if (target == Target::Shell) out.push_back("background-color: " + w.Colour(v));
+            break;
+        case Prop::ShellForegroundColor:
+            if (target == Target::Shell) out.push_back("color: " + w.Colour(v));
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+void CheckBoxTint(Writer& w, const std::string& selector, const std::vector<Setter>& setters, const char* state) {
+    const Value* tint = FindValue(setters, Prop::Color);
+    if (!tint) return;
+    std::string c = w.Colour(*tint);
+    if (*state == '\0') {
+        w.Add(selector + "::indicator",
+              {"width: " + Px(kIndicatorPx), "height: " + Px(kIndicatorPx), "border-style: solid",
+               "border-width: " + Px(kIndicatorBorderPx), "border-radius: " + Px(kIndicatorRadiusPx), "border-color: " + c,
+               "background-color: transparent"});
+        w.Add(selector + "::indicator:checked", {"background-color: " + c});
+    } else {
+        w.Add(selector + "::indicator" + state, {"border-color: " + c});
+        w.Add(selector + "::indicator:checked" + state, {"background-color: " + c});
+    }
+}
+
+bool HasBoxSetter(const std::vector<Setter>& setters) {
+    return std::any_of(setters.begin(), setters.end(), [](const Setter& s) {
+        return s.Property == Prop::Padding || s.Property == Prop::BorderWidth || s.Property == Prop::StrokeThickness ||
+               s.Property == Prop::MinimumHeight || s.Property == Prop::MinimumWidth;
+    });
+}
+
+std::string_view KeyedType(Target target) {
+    switch (target) {
+    case Target::Button: return "QPushButton";
+    case Target::Label: return "QLabel";
+    case Target::Border:
+    case Target::Grid: return "QFrame";
+    default: return {};
+    }
+}
+
+void ImplicitRules(Writer& w, const Style& style) {
+    auto selector = ImplicitSelector(style.TargetType);
+    if (!selector) return;
+    auto own = EffectiveSetters(style, std::nullopt);
+    auto decl = Declarations(w, own, style.TargetType);
+    MinimumSizes(own, style.TargetType, decl);
+    w.Add(*selector, decl);
+    if (style.TargetType == Target::CheckBox) CheckBoxTint(w, *selector, own, "");
+    for (const auto& state : style.States) {
+        if (state.Name != State::Disabled || state.Setters.empty()) continue;
+        w.Add(*selector + ":disabled", Declarations(w, state.Setters, style.TargetType));
+        if (style.TargetType == Target::CheckBox) CheckBoxTint(w, *selector, state.Setters, ":disabled");
+    }
+}
+
+void KeyedRules(Writer& w, const Style& style) {
+    auto type = KeyedType(style.TargetType);
+    if (type.empty()) return;
+    auto chain = EffectiveSetters(style, std::nullopt);
+    auto decl = Declarations(w, chain, style.TargetType);
+    if (HasBoxSetter(chain)) {
+        // Minimum sizes depend on the padding and border in force, which may come from the type's style.
+        std::vector<Setter> merged;
+        if (const Style* implicit = FindImplicitStyle(style.TargetType)) merged = EffectiveSetters(*implicit, std::nullopt);
+        for (const auto& s : chain) {
+            auto it = std::find_if(merged.begin(), merged.end(), [&](const Setter& m) { return m.Property == s.Property; });
+            if (it == merged.end()) merged.push_back(s);
+            else it->Val = s.Val;
+        }
+        MinimumSizes(merged, style.TargetType, decl);
+    }
+    w.Add(fmt::format("{}[{}=\"{}\"]", type, kStyleKeyProperty, style.Key), decl);
+}
+
+void LocalRules(Writer& w) {
+    auto local = [](LocalProperty p, std::string_view key) {
+        return fmt::format("QWidget[{}=\"{}\"]", PropertyName(p), key);
+    };
+    for (const auto& key : ThemeColorNames()) {
+        std::string c = ColorText(ThemeColor(key, w.Mode()));
+        w.Add(local(LocalProperty::TextColor, key), {"color: " + c});
+        w.Add(local(LocalProperty::BackgroundColor, key), {"background-color: " + c});
+        w.Add(local(LocalProperty::BorderColor, key), {"border-color: " + c});
+    }
+    for (const auto& n : NumberEntries()) {
+        if (n.Dict != Dictionary::SizeScale) continue;
+        w.Add(local(LocalProperty::FontSize, n.Key), {"font-size: " + FontSize(n.Value)});
+        w.Add(local(LocalProperty::CornerRadius, n.Key), {"border-radius: " + Px(n.Value)});
+    }
+}
+
+}  // namespace
+
+const char* PropertyName(LocalProperty property) {
+    switch (property) {
+    case LocalProperty::TextColor: return "textColor";
+    case LocalProperty::BackgroundColor: return "backColor";
+    case LocalProperty::BorderColor: return "borderColor";
+    case LocalProperty::FontSize: return "fontSize";
+    case LocalProperty::CornerRadius: return "cornerRadius";
+    }
+    return "";
+}
+
+bool IsMarkedTarget(Target target) {
+    return target == Target::Border || target == Target::BoxView || target == Target::Page ||
+           target == Target::Shell || target == Target::Grid;
+}
+
+std::string_view TargetName(Target target) {
+    switch (target) {
+    case Target::Border: return "Border";
+    case Target::BoxView: return "BoxView";
+    case Target::Page: return "Page";
+    case Target::Shell: return "Shell";
+    case Target::Grid: return "Grid";
+    default: return {};
+    }
+}
+
+std::optional<std::string> ImplicitSelector(Target target) {
+    switch (target) {
+    case Target::Button: return ".QPushButton";
+    case Target::CheckBox: return ".QCheckBox";
+    case Target::DatePicker: return ".QDateEdit";
+    case Target::Editor: return ".QPlainTextEdit";
+    case Target::Entry: return ".QLineEdit";
+    case Target::Label: return ".QLabel";
+    case Target::Border:
+    case Target::BoxView: return fmt::format("QFrame[{}=\"{}\"]", kTargetProperty, TargetName(target));
+    case Target::Page:
+    case Target::Shell: return fmt::format("QWidget[{}=\"{}\"]", kTargetProperty, TargetName(target));
+    default: return std::nullopt;
+    }
+}
+
+std::string BuildStyleSheet(Theme theme) {
+    Writer w(theme);
+    // Per-control styles first, keyed styles after them, values set on a widget last: at equal
+    // specificity the later rule wins, and a disabled state outranks all three.
+    for (const auto& style : Styles()) {
+        if (style.Key.empty()) ImplicitRules(w, style);
+    }
+    for (const auto& style : Styles()) {
+        if (!style.Key.empty()) KeyedRules(w, style);
+    }
+    LocalRules(w);
+    return w.Text();
+}
+
+}  // namespace tavrel::app::resources

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+
+#include "app/resources/toggle_switch.h"
+#include "core/common/errors.h"
+#include "qt_app.h"
+
+namespace tavrel::app::resources {
+namespace {
+
+std::string Hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper().toStdString(); }
+
+// A page with one widget of each kind that the checks look at.
+struct Window {
+    QWidget page;
+    QPushButton* danger = new QPushButton(T("Delete"));
+    QPushButton* plain = new QPushButton(T("Save"));
+    QPushButton* disabled = new QPushButton(T("Off"));
+    QLabel* title = new QLabel(T("Title"));
+    QLabel* hint = new QLabel(T("A hint"));
+    QLineEdit* entry = new QLineEdit;
+    QFrame* card = new QFrame;
+    QCheckBox* check = new QCheckBox(T("Check"));
+    ToggleSwitch* on = new ToggleSwitch;
+    ToggleSwitch* off = new ToggleSwitch;
+    ToggleSwitch* disabledOn = new ToggleSwitch;
+
+    Window() {
+        auto* layout = new QVBoxLayout(&page);
+        for (QWidget* w : std::initializer_list<QWidget*>{danger, plain, disabled, title, hint, entry, card, check, on,
+                                                          off, disabledOn})
+            layout->addWidget(w);
+        MarkAs(&page, Target::Page);
+        SetStyle(danger, "ActionButtonDanger");
+        disabled->setEnabled(false);
+        SetStyle(title, "TitleText");
+        SetStyle(hint, "HintLabel");
+        entry->setPlaceholderText(T("Name"));
+        SetStyle(card, "CardBorder");
+        card->setFixedHeight(40);
+        check->setChecked(true);
+        check->setEnabled(false);
+        on->setChecked(true);
+        disabledOn->setChecked(true);
+        disabledOn->setEnabled(false);
+        page.resize(400, 640);
+        page.show();
+        QApplication::processEvents();
+    }
+
+    QImage Grab() { return page.grab().toImage(); }
+    QColor At(const QImage& img, QWidget* w, QPoint p) {
+        return img.pixelColor(w->mapTo(&page, p) * img.devicePixelRatio());
+    }
+};
+
+struct ThemeCase {
+    Theme theme;
+    const char* page;
+    const char* buttonBack;
+    const char* buttonText;
+    const char* disabledBack;
+    const char* disabledText;
+    const char* titleText;
+    const char* hintText;
+    const char* entryDisabledText;
+    const char* placeholder;
+    const char* cardBack;
+    const char* cardOutline;
+    const char* checkDisabled;
+    const char* switchOnTrack;
+    const char* switchOnThumb;
+    const char* switchOffThumb;
+    const char* switchDisabled;
+};
+
+const ThemeCase kCases[] = {
+    {Theme::Light, "#FFFFFF", "#297552", "#FFFFFF", "#C8C8C8", "#141414", "#222222", "#6B6B6B", "#ACACAC", "#C8C8C8",
+     "#FFFFFF", "#DDDDDD", "#ACACAC", "#D4E8DC", "#297552", "#919191", "#ACACAC"},
+    {Theme::Dark, "#1F1F1F", "#5BB98C", "#242424", "#404040", "#C8C8C8", "#EEEEEE", "#999999", "#404040", "#6E6E6E",
+     "#1F2533", "#333333", "#404040", "#C8C8C8", "#FFFFFF", "#6E6E6E", "#404040"},
+};
+
+void PrintTo(const ThemeCase& c, std::ostream* os) { *os << (c.theme == Theme::Light ? "light" : "dark"); }
+
+class ThemeTest : public ::testing::TestWithParam<ThemeCase> {
+protected:
+    void SetUp() override {
+        TestApp();
+        ForceTheme(GetParam().theme);
+    }
+    void TearDown() override { ForceTheme(std::nullopt); }
+};
+
+TEST_P(ThemeTest, ButtonsShowTheirStyleAndTheirDisabledLook) {
+    const auto& c = GetParam();
+    Window w;
+    QImage img = w.Grab();
+    // The keyed style keeps its colours in both themes and overrides the minimum height.
+    EXPECT_EQ(Hex(w.At(img, w.danger, {4, 4})), "#C0392B");
+    EXPECT_EQ(Hex(w.danger->palette().color(QPalette::ButtonText)), "#FFFFFF");
+    EXPECT_EQ(w.danger->font().pixelSize(), 14);
+    EXPECT_EQ(w.danger->sizeHint().height(), 40);
+    // A plain button takes the per-control style of its theme.
+    EXPECT_EQ(Hex(w.At(img, w.plain, {4, 4})), c.buttonBack);
+    EXPECT_EQ(Hex(w.plain->palette().color(QPalette::ButtonText)), c.buttonText);
+    EXPECT_EQ(w.plain->sizeHint().height(), 44);
+    EXPECT_EQ(Hex(w.At(img, w.disabled, {4, 4})), c.disabledBack);
+    EXPECT_EQ(Hex(w.disabled->palette().color(QPalette::Disabled, QPalette::ButtonText)), c.disabledText);
+    EXPECT_EQ(Hex(w.At(img, &w.page, {1, 1})), c.page);
+}
+
+TEST_P(ThemeTest, LabelsShowTheSizeWeightAndColourOfTheirStyle) {
+    const auto& c = GetParam();
+    Window w;
+    EXPECT_EQ(w.title->font().pixelSize(), 20);
+    EXPECT_TRUE(w.title->font().bold());
+    EXPECT_EQ(Hex(w.title->palette().color(QPalette::WindowText)), c.titleText);
+    EXPECT_EQ(w.hint->font().pixelSize(), 13);
+    EXPECT_TRUE(w.hint->font().italic());
+    EXPECT_FALSE(w.hint->font().bold());
+    EXPECT_EQ(Hex(w.hint->palette().color(QPalette::WindowText)), c.hintText);
+    // A style that sets no font attributes leaves the label's own italic alone; 13.5 goes through points.
+    QLabel secondary(T("Address"));
+    QFont italic = secondary.font();
+    italic.setItalic(true);
+    secondary.setFont(italic);
+    SetStyle(&secondary, "SecondaryText");
+    secondary.ensurePolished();
+    EXPECT_TRUE(secondary.font().italic());
+    EXPECT_DOUBLE_EQ(secondary.font().pointSizeF() * 96 / 72, 13.5);
+    EXPECT_EQ(Hex(secondary.palette().color(QPalette::WindowText)), c.theme == Theme::Light ? "#555555" : "#BBBBBB");
+    // A centred title keeps the implicit label font beneath its own colour and size.
+    QLabel centred(T("Visit week"));
+    SetStyle(&centred, "CenteredTitleLabel");
+    centred.ensurePolished();
+    EXPECT_EQ(centred.font().pixelSize(), 32);
+    EXPECT_EQ(centred.font().family().toStdString(), "DejaVu Sans");
+    EXPECT_TRUE(centred.alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(Hex(centred.palette().color(QPalette::WindowText)), c.theme == Theme::Light ? "#20603F" : "#FFFFFF");
+    // The drawn title holds its exact text colour.
+    QImage img = w.title->grab().toImage();
+    bool found = false;
+    for (int y = 0; y < img.height() && !found; ++y)
+        for (int x = 0; x < img.width() && !found; ++x) found = Hex(img.pixelColor(x, y)) == c.titleText;
+    EXPECT_TRUE(found);
+}
+
+TEST_P(ThemeTest, DisabledControlsShowTheirMutedLook) {
+    const auto& c = GetParam();
+    Window w;
+    w.entry->setEnabled(false);
+    EXPECT_EQ(Hex(w.entry->palette().color(QPalette::Disabled, QPalette::Text)), c.entryDisabledText);
+    EXPECT_EQ(Hex(w.entry->palette().color(QPalette::Disabled, QPalette::PlaceholderText)), c.placeholder);
+    EXPECT_EQ(Hex(w.entry->palette().color(QPalette::Active, QPalette::PlaceholderText)), c.placeholder);
+    QImage img = w.Grab();
+    // The disabled check box's indicator, filled because it is checked.
+    EXPECT_EQ(Hex(w.At(img, w.check, {8, w.check->height() / 2})), c.checkDisabled);
+}
+
+TEST_P(ThemeTest, CardBorderShowsItsBackgroundAndOutline) {
+    const auto& c = GetParam();
+    Window w;
+    QImage img = w.Grab();
+    EXPECT_EQ(Hex(w.At(img, w.card, {w.card->width() / 2, w.card->height() / 2})), c.cardBack);
+    EXPECT_EQ(Hex(w.At(img, w.card, {w.card->width() / 2, 0})), c.cardOutline);
+    EXPECT_EQ(w.card->contentsRect().topLeft(), QPoint(17, 13));  // outline 1 and padding (16, 12)
+}
+
+TEST_P(ThemeTest, SwitchShowsItsOnOffAndDisabledLook) {
+    const auto& c = GetParam();
+    Window w;
+    QImage img = w.Grab();
+    const int mid = w.on->height() / 2;
+    // On: the thumb sits right, on the on track.
+    EXPECT_EQ(Hex(w.At(img, w.on, {8, mid})), c.switchOnTrack);
+    EXPECT_EQ(Hex(w.At(img, w.on, {w.on->width() - 13, mid})), c.switchOnThumb);
+    // Off: the thumb sits left.
+    EXPECT_EQ(Hex(w.At(img, w.off, {13, mid})), c.switchOffThumb);
+    EXPECT_EQ(Hex(w.At(img, w.off, {w.off->width() - 6, mid})), Hex(ThemeColor(c.theme == Theme::Light ? "GreyStep1" : "GreyStep8", c.theme)));
+    // Disabled: on colour and thumb both muted, whatever the toggle.
+    EXPECT_EQ(Hex(w.At(img, w.disabledOn, {8, mid})), c.switchDisabled);
+    EXPECT_EQ(Hex(w.At(img, w.disabledOn, {w.disabledOn->width() - 13, mid})), c.switchDisabled);
+    // Enabled again, it shows the on look at once.
+    w.disabledOn->setEnabled(true);
+    img = w.Grab();
+    EXPECT_EQ(Hex(w.At(img, w.disabledOn, {8, mid})), c.switchOnTrack);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, ThemeTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return info.param.theme == Theme::Light ? "Light" : "Dark"; });
+
+class ThemeSwitch : public ::testing::Test {
+protected:
+    void SetUp() override { TestApp(); }
+    void TearDown() override { ForceTheme(std::nullopt); }
+};
+
+TEST_F(ThemeSwitch, ForcingTheThemeRestylesAnOpenWindow) {
+    ForceTheme(Theme::Light);
+    Window w;
+    QImage before = w.Grab();
+    EXPECT_EQ(Hex(w.At(before, w.plain, {4, 4})), "#297552");
+    ForceTheme(Theme::Dark);
+    QApplication::processEvents();
+    QImage after = w.Grab();
+    EXPECT_EQ(Hex(w.At(after, &w.page, {1, 1})), "#1F1F1F");
+    EXPECT_EQ(Hex(w.At(after, w.plain, {4, 4})), "#5BB98C");
+    EXPECT_EQ(Hex(w.title->palette().color(QPalette::WindowText)), "#EEEEEE");
+    EXPECT_EQ(Hex(w.At(after, w.on, {8, w.on->height() / 2})), "#C8C8C8");
+    EXPECT_EQ(Hex(w.entry->palette().color(QPalette::PlaceholderText)), "#6E6E6E");
+    // The keyed danger button keeps its colour.
+    EXPECT_EQ(Hex(w.At(after, w.danger, {4, 4})), "#C0392B");
+}
+
+TEST_F(ThemeSwitch, FollowsTheDesktopPaletteLive) {
+    ForceTheme(std::nullopt);
+    QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    QApplication::setPalette(dark);
+    EXPECT_EQ(CurrentTheme(), Theme::Dark);
+    Window w;
+    EXPECT_EQ(Hex(w.At(w.Grab(), &w.page, {1, 1})), "#1F1F1F");
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    QApplication::setPalette(light);
+    EXPECT_EQ(CurrentTheme(), Theme::Light);
+    EXPECT_EQ(Hex(w.At(w.Grab(), &w.page, {1, 1})), "#FFFFFF");
+    QApplication::setPalette(original);
+}
+
+TEST_F(ThemeSwitch, AValueSetOnTheWidgetWinsOverItsKeyedStyle) {
+    ForceTheme(Theme::Light);
+    Window w;
+    SetLocal(w.hint, LocalProperty::TextColor, "DangerRed");
+    SetLocal(w.hint, LocalProperty::FontSize, "FontStep11");
+    EXPECT_EQ(Hex(w.hint->palette().color(QPalette::WindowText)), "#C0392B");
+    EXPECT_EQ(w.hint->font().pixelSize(), 18);
+    EXPECT_TRUE(w.hint->font().italic());
+    SetLocal(w.title, LocalProperty::TextColor, "TextSecondary");
+    ForceTheme(Theme::Dark);
+    EXPECT_EQ(Hex(w.title->palette().color(QPalette::WindowText)), "#BBBBBB");
+}
+
+TEST_F(ThemeSwitch, KeysThatDoNotFitAreRefused) {
+    QLabel label;
+    QPushButton button;
+    EXPECT_THROW(SetStyle(&label, "NoSuchStyle"), ArgumentError);
+    EXPECT_THROW(SetStyle(&label, "ActionButton"), ArgumentError);
+    EXPECT_THROW(SetStyle(&button, "TitleText"), ArgumentError);
+    // A pair member alone is not a value.
+    EXPECT_THROW(SetLocal(&label, LocalProperty::TextColor, "TextPrimaryLight"), ArgumentError);
+    EXPECT_THROW(SetLocal(&label, LocalProperty::FontSize, "DangerRed"), ArgumentError);
+    EXPECT_THROW(MarkAs(&button, Target::Border), ArgumentError);
+}
+
+TEST_F(ThemeSwitch, DatePickerCalendarsStartOnMonday) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QDateEdit edit;
+    edit.setCalendarPopup(true);
+    ASSERT_EQ(QLocale().firstDayOfWeek(), Qt::Sunday);
+    QCalendarWidget* calendar = edit.calendarWidget();
+    calendar->ensurePolished();
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    QCalendarWidget plain;
+    plain.ensurePolished();
+    EXPECT_EQ(plain.firstDayOfWeek(), Qt::Monday);
+    QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace
+}  // namespace tavrel::app::resources
+
+namespace tavrel::app::resources {
+namespace {
+
+struct SizeCase {
+    const char* name;
+    std::function<QWidget*()> make;
+    int height;
+};
+
+// Minimum heights: 44 from the per-control styles, 40 where a keyed style sets its own.
+TEST_F(ThemeSwitch, ControlsAskForTheirMinimumHeight) {
+    auto button = [](const char* key) {
+        return [key]() -> QWidget* {
+            auto* b = new QPushButton(T("Go"));
+            if (*key) SetStyle(b, key);
+            return b;
+        };
+    };
+    const SizeCase cases[] = {
+        {"plain button", button(""), 44},
+        {"ActionButton", button("ActionButton"), 40},
+        {"CompactButtonTeal", button("CompactButtonTeal"), 44},
+        {"SubtleButton", button("SubtleButton"), 44},
+        {"entry", [] { return new QLineEdit; }, 44},
+        {"date picker", [] { return new QDateEdit; }, 44},
+        {"check box", [] { return new QCheckBox(T("x")); }, 44},
+    };
+    for (const auto& c : cases) {
+        QWidget page;
+        auto* layout = new QVBoxLayout(&page);
+        QWidget* w = c.make();
+        layout->addWidget(w);
+        page.show();
+        QApplication::processEvents();
+        EXPECT_EQ(w->sizeHint().height(), c.height) << c.name;
+        EXPECT_GE(w->sizeHint().width(), 44) << c.name;
+    }
+    // A scrolling editor takes the minimum as its own.
+    QPlainTextEdit editor;
+    editor.ensurePolished();
+    EXPECT_EQ(editor.minimumHeight(), 44);
+}
+
+}  // namespace
+}  // namespace tavrel::app::resources
