@@ -28,8 +28,10 @@ core::printing::FieldServiceScheduleInput ScheduleFixture(Date firstMonday, int 
         p.DisplayName = "First" + std::to_string(i) + " Last" + std::to_string(i);
         p.Address = std::to_string(i) + " Long Street, Town";
         p.ServiceGroupId = in.Groups[static_cast<std::size_t>(i % 3)].Id;
+        p.FullName = p.DisplayName;
         if (i == 1) {
             p.DisplayName = kHostileDisplayName;
+            p.FullName = kHostileDisplayName;
             p.LastName = kHostileLastName;
             p.FirstName = kHostileFirstName;
             p.Address = "<img src=x> & \"Main\" Road";
@@ -37,6 +39,8 @@ core::printing::FieldServiceScheduleInput ScheduleFixture(Date firstMonday, int 
         in.People.push_back(p);
     }
     RidedorudureProfile profile;
+    profile.Id = FixtureId(700);
+    profile.Code = "RIV";
     profile.Name = "Riverside & <East>";
     profile.KingdomHallAddress = "  1 Hall Road  ";
     in.Profile = profile;

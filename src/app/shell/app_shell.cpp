@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/print/print_page.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/application.h"
@@ -47,7 +48,7 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
         nullptr,  // Groups
         nullptr,  // Unavailability
         nullptr,  // Circuit Overseer
-        nullptr,  // Print
+        [](AppServices& s) -> QWidget* { return new PrintPage(s.Provider(), s.Printer(), s.Settings()); },
         nullptr,  // Backup
     };
 }
