@@ -34,7 +34,7 @@ int DetailLines(const std::vector<std::string>& details) {
 std::string BoldTitle(std::string_view text) {
     auto i = text.find(Printer::kSeparator);
     if (i == std::string_view::npos) return Html(text);
-    return Html(text.substr(0, i)) + "<b>" + Html(text.substr(i + 2)) + "</b>";
+    return Html(text.substr(0, i)) + ": <b>" + Html(text.substr(i + 2)) + "</b>";
 }
 
 std::string DetailCell(const std::vector<std::string>& details, bool emphasised) {

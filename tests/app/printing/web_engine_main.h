@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/printing/html_printer.h"
+#include "app/resources/theme.h"
 
 namespace tavrel::test {
 
@@ -30,6 +31,7 @@ inline int RunWebEngineTests(int argc, char** argv) {
     int rc = 0;
     {
         QApplication app(argc, argv);
+        app::resources::ApplyTheme(app);
         ::testing::InitGoogleTest(&argc, argv);
         rc = RUN_ALL_TESTS();
     }
