@@ -206,6 +206,12 @@ QCheckBox* PrintPage::CheckRow(const QString& text, bool initial, std::function<
     return box;
 }
 
+void PrintPage::AddNote(const QString& text) {
+    QLabel* note = PlainLabel(text, "FontStep3", "TextMuted", optionsPanel_);
+    note->setWordWrap(true);
+    optionsLayout_->addWidget(note);
+}
+
 void PrintPage::BuildOptions() {
     while (QLayoutItem* item = optionsLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
@@ -230,22 +236,15 @@ void PrintPage::BuildOptions() {
                                                [this](bool on) { includeInactive_ = on; }));
             break;
         case PrintReport::CircuitOverseerFieldSchedule: {
-            QLabel* note = PlainLabel(QStringLiteral("Every visit from today to twelve months ahead."), "FontStep3",
-                                      "TextMuted", optionsPanel_);
-            note->setWordWrap(true);
-            optionsLayout_->addWidget(note);
+            AddNote(QStringLiteral("Every visit from today to twelve months ahead."));
             if (settings_.FullCircuitOverseerProgram())
                 optionsLayout_->addWidget(CheckRow(QStringLiteral("Only the meetings for field service"), planOnly_,
                                                    [this](bool on) { planOnly_ = on; }));
             break;
         }
-        case PrintReport::PublicWitnessingApproved: {
-            QLabel* note = PlainLabel(QStringLiteral("The active people approved for public witnessing."), "FontStep3",
-                                      "TextMuted", optionsPanel_);
-            note->setWordWrap(true);
-            optionsLayout_->addWidget(note);
+        case PrintReport::PublicWitnessingApproved:
+            AddNote(QStringLiteral("The active people approved for public witnessing."));
             break;
-        }
     }
 }
 

@@ -46,6 +46,7 @@ private:
     void BuildOptions();
     void BuildFieldScheduleOptions();
     void RebuildWeeks();
+    void AddNote(const QString& text);
     QCheckBox* CheckRow(const QString& text, bool initial, std::function<void(bool)> onChanged);
     void Run(bool preview);
     void Finish(const QString& status);

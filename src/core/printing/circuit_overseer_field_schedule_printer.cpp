@@ -205,15 +205,9 @@ std::string CircuitOverseerFieldSchedulePrinter::BuildHtml(const VisitProgrammeI
     std::string doc = DocumentHead(title, kCss);
     doc += "<style>@page{size:A4 portrait}</style>";
     const auto visits = VisitsIn(in.Events, from, to);
-    if (visits.empty()) {
-        doc += "<div class=\"nodata\">No circuit overseer's visit in this period: " + Html(title) + std::string(kClose);
-        doc += kDocumentEnd;
-        return doc;
-    }
+    if (visits.empty()) return doc + NoVisitText(title);
     RunningPages pages(kBudget, true);
-    std::string& first = pages.StartPage();
-    first += "<div class=\"header\"><h1>" + Html(title) + "</h1><div class=\"subtitle\">" +
-             Html(ProfileName(in.Profile)) + "</div></div>";
+    pages.StartPage() += HeaderBlock(title, in.Profile);
     pages.AddFixed(kHeaderHeight);
     for (const RidedorudureEvent* v : visits) {
         Block b = MakeBlock(*v, people, hall, planOnly);

@@ -108,14 +108,9 @@ std::vector<Row> CircuitOverseerWeekAgendaPrinter::AgendaRows(const WeekAgendaIn
 std::string CircuitOverseerWeekAgendaPrinter::BuildHtml(const WeekAgendaInput& in, Date from, Date to) {
     std::string doc = DocumentHead(kTitle, std::string(visit_report::kCss) + std::string(kAgendaCss));
     const auto visits = VisitsIn(in.Events, from, to);
-    if (visits.empty()) {
-        doc += "<div class=\"nodata\">No circuit overseer's visit in this period: " + Html(kTitle) + std::string(kClose);
-        doc += kDocumentEnd;
-        return doc;
-    }
+    if (visits.empty()) return doc + NoVisitText(kTitle);
     RunningPages pages(kBudget, true);
-    pages.StartPage() += "<div class=\"header\"><h1>" + Html(kTitle) + "</h1><div class=\"subtitle\">" +
-                         Html(ProfileName(in.Profile)) + "</div></div>";
+    pages.StartPage() += HeaderBlock(kTitle, in.Profile);
     pages.AddFixed(kTitleHeight);
     for (const RidedorudureEvent* v : visits) {
         std::vector<Row> rows = AgendaRows(in, *v);

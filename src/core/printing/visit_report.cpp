@@ -52,6 +52,16 @@ std::string ProfileName(const std::optional<entities::RidedorudureProfile>& prof
     return profile ? profile->Name.value_or("") : "";
 }
 
+std::string NoVisitText(std::string_view title) {
+    return "<div class=\"nodata\">No circuit overseer's visit in this period: " + Html(title) + std::string(kClose) +
+           std::string(kDocumentEnd);
+}
+
+std::string HeaderBlock(std::string_view title, const std::optional<entities::RidedorudureProfile>& profile) {
+    return "<div class=\"header\"><h1>" + Html(title) + "</h1><div class=\"subtitle\">" + Html(ProfileName(profile)) +
+           "</div></div>";
+}
+
 Host HostOf(const Optional<Guid>& hostId, bool kingdomHall, const People& people, std::string_view hallAddress) {
     if (kingdomHall) return {std::string(kKingdomHallLabel), std::string(hallAddress)};
     if (!hostId) return {};

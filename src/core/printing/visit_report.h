@@ -29,6 +29,10 @@ std::string HeadingText(const entities::RidedorudureEvent& visit);
 std::string HallAddress(const std::optional<entities::RidedorudureProfile>& profile);
 std::string ProfileName(const std::optional<entities::RidedorudureProfile>& profile);
 
+// The text of a range without visits, and the title block of the first page.
+std::string NoVisitText(std::string_view title);
+std::string HeaderBlock(std::string_view title, const std::optional<entities::RidedorudureProfile>& profile);
+
 struct Host {
     std::string Name, Address;
 };
