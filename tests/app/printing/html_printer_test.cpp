@@ -17,7 +17,10 @@
 
 #include "app/dialogs/dialogs.h"
 #include "core/printing/field_service_schedule_printer.h"
+#include "core/printing/circuit_overseer_field_schedule_printer.h"
+#include "core/printing/circuit_overseer_week_agenda_printer.h"
 #include "core/printing/groups_sheet_printer.h"
+#include "core/printing/public_witnessing_approved_printer.h"
 #include "print_support.h"
 #include "support/print_fixtures.h"
 #include "support/temp_dir.h"
@@ -133,6 +136,59 @@ TEST_F(HtmlPrinterTest, ADocumentWithoutWrappersIsOnePageSizedToItsContent) {
     EXPECT_GT(size.height(), 100);
     EXPECT_LT(size.height(), 595.3) << "as high as the content";
     test::PdfToPng(r.Path, ScreenshotDir(), QStringLiteral("groups-sheet"));
+}
+
+// The other paged reports: every page of the document is one page of the PDF, so the estimates hold.
+TEST_F(HtmlPrinterTest, TheListAndTheVisitReportsPrintAPageForEachOfTheirPages) {
+    auto input = test::ScheduleFixture(Date(2026, 3, 2), 0);
+    core::printing::PublicWitnessingInput approved{input.People, {}, {}};
+    approved.DutyTypes = {core::entities::DutyType{test::FixtureId(600), "Public Witnessing",
+                                                   core::entities::DutyCategory::FieldService,
+                                                   core::entities::DutySection::FieldService, {}, {}}};
+    for (int round = 0; round < 7; ++round)
+        for (const auto& p : input.People) {
+            auto copy = p;
+            copy.Id = test::FixtureId(1000 * (round + 1) + static_cast<int>(approved.People.size()));
+            approved.People.push_back(copy);
+        }
+    for (const auto& p : approved.People) approved.Links.push_back({p.Id, test::FixtureId(600)});
+    core::printing::VisitProgrammeInput programme{input.People, input.Profile, {}};
+    for (int i = 0; i < 6; ++i) {
+        core::entities::RidedorudureEvent v;
+        v.Id = test::FixtureId(700 + i);
+        v.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
+        v.StartDate = Date(2026, 3, 3).AddDays(35 * i);
+        v.EndDate = v.StartDate.AddDays(5);
+        v.CircuitOverseerName = "Overseer";
+        v.PublicTalkTitle = "A talk";
+        for (int d = 2; d <= 6; ++d) {
+            v.FieldServicePlan.push_back({static_cast<DayOfWeek>(d), TimeOfDay(9, 30), test::FixtureId(d + i), false});
+            v.FieldServicePlan.push_back({static_cast<DayOfWeek>(d), TimeOfDay(15, 0), {}, true});
+            v.LunchPlan.push_back({static_cast<DayOfWeek>(d), test::FixtureId(10 + d)});
+            v.OutreachPlan.push_back({static_cast<DayOfWeek>(d), TimeOfDay(11, 0), core::entities::CoOutreachWith::Overseer,
+                                      core::entities::CoOutreachType::Targeted, test::FixtureId(d), test::FixtureId(20 + d)});
+        }
+        v.PioneerMeeting = core::entities::CoPioneerMeetingSlot(DayOfWeek::Thursday, TimeOfDay(18, 0), {}, true);
+        programme.Events.push_back(v);
+    }
+    core::printing::WeekAgendaInput agenda{input.People, input.Profile, {}, {}, programme.Events};
+    struct Case {
+        const char* name;
+        QString html;
+    } cases[] = {
+        {"public-witnessing", Q(core::printing::PublicWitnessingApprovedPrinter::BuildHtml(approved, Date(2026, 3, 1)))},
+        {"visit-programme", Q(core::printing::CircuitOverseerFieldSchedulePrinter::BuildHtml(programme, Date(2026, 1, 1),
+                                                                                           Date(2026, 12, 31), false))},
+        {"week-agenda",
+         Q(core::printing::CircuitOverseerWeekAgendaPrinter::BuildHtml(agenda, Date(2026, 1, 1), Date(2026, 12, 31)))}};
+    for (const auto& c : cases) {
+        int wrappers = WrapperCount(c.html);
+        ASSERT_GT(wrappers, 1) << c.name;
+        PdfResult r = test::RenderAndWait(printer, c.html, PageOrientation::Portrait, QLatin1String(c.name));
+        ASSERT_TRUE(r.Ok) << c.name;
+        EXPECT_EQ(r.Pages, wrappers) << c.name;
+        test::PdfToPng(r.Path, ScreenshotDir(), QLatin1String(c.name));
+    }
 }
 
 TEST_F(HtmlPrinterTest, ARenderThatDoesNotFinishInTimeFailsAndReleasesTheJob) {
