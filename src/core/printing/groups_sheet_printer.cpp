@@ -55,7 +55,7 @@ std::string Marks(const Person& p) {
     return out;
 }
 
-std::string Summary(const std::vector<const Person*>& members) {
+std::string Summary(const std::vector<const Person*>& members, bool countIdle) {
     auto count = [&](auto pred) {
         return static_cast<int>(std::count_if(members.begin(), members.end(), [&](const Person* p) { return pred(*p); }));
     };
@@ -74,7 +74,7 @@ std::string Summary(const std::vector<const Person*>& members) {
     add("Special pioneers", pioneer(3));
     add("Regular pioneers", pioneer(2));
     add("Auxiliary pioneers", pioneer(1));
-    add("Idle", count([](const Person& p) { return p.Status == entities::PersonStatus::Idle; }));
+    if (countIdle) add("Idle", count([](const Person& p) { return p.Status == entities::PersonStatus::Idle; }));
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "<br>" : "") + parts[i];
     return out;
@@ -141,11 +141,15 @@ GroupsSheetInput GroupsSheetPrinter::Read(storage::IFieldServiceScheduleStore& s
     return in;
 }
 
-std::string GroupsSheetPrinter::BuildHtml(const GroupsSheetInput& in, const GroupsSheetOptions& options, Date today) {
+namespace {
+
+// The twin without meeting times prints no idle mark or count and puts the marks after the name separator.
+std::string BuildSheet(const GroupsSheetInput& in, const GroupsSheetOptions& options, Date today, bool withMeetings) {
+    using Printer = GroupsSheetPrinter;
     const std::string title = in.Profile ? in.Profile->Name.value_or("") : "";
     std::vector<entities::ServiceGroup> groups = in.Groups;
     std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        std::int32_t na = LeadingNumber(a.Name.value_or("")), nb = LeadingNumber(b.Name.value_or(""));
+        std::int32_t na = Printer::LeadingNumber(a.Name.value_or("")), nb = Printer::LeadingNumber(b.Name.value_or(""));
         if (na != nb) return na < nb;
         return CultureCompareIgnoreCase(a.Name.value_or(""), b.Name.value_or("")) < 0;
     });
@@ -160,7 +164,7 @@ std::string GroupsSheetPrinter::BuildHtml(const GroupsSheetInput& in, const Grou
     };
     std::vector<Column> columns;
     for (const auto& g : groups) {
-        Column c{&g, {}, MeetingsFor(in.MeetingTimes, g.Id, in.Groups)};
+        Column c{&g, {}, withMeetings ? MeetingsFor(in.MeetingTimes, g.Id, in.Groups) : std::string()};
         for (const Person& p : in.People)
             if (p.ServiceGroupId && *p.ServiceGroupId == g.Id && keep(p)) c.Members.push_back(&p);
         std::stable_sort(c.Members.begin(), c.Members.end(), [](const Person* a, const Person* b) {
@@ -182,8 +186,8 @@ std::string GroupsSheetPrinter::BuildHtml(const GroupsSheetInput& in, const Grou
             else if (p->GroupRole == entities::GroupRole::GroupAssistant) doc += "<span class=\"role\">\u25CB</span> ";
             doc += Html(PersonName(*p));
             std::string marks = Marks(*p);
-            if (options.ShowPrivileges && !marks.empty()) doc += " " + marks;
-            if (p->Status == entities::PersonStatus::Idle) doc += " <span class=\"idle\">(idle)</span>";
+            if (options.ShowPrivileges && !marks.empty()) doc += (withMeetings ? std::string(" ") : std::string(kNameSeparator)) + marks;
+            if (withMeetings && p->Status == entities::PersonStatus::Idle) doc += " <span class=\"idle\">(idle)</span>";
             doc += "<br>";
         }
         doc += "</td>";
@@ -191,14 +195,34 @@ std::string GroupsSheetPrinter::BuildHtml(const GroupsSheetInput& in, const Grou
     doc += "</tr>";
     if (options.ShowSummary) {
         doc += "<tr>";
-        for (const Column& c : columns) doc += "<td class=\"members summary\">" + Summary(c.Members) + "</td>";
+        for (const Column& c : columns) doc += "<td class=\"members summary\">" + Summary(c.Members, withMeetings) + "</td>";
         doc += "</tr>";
     }
     doc += "<tr>";
-    for (const Column& c : columns) doc += "<td class=\"meetings\">" + c.Meetings + "</td>";
+    for (const Column& c : columns)
+        doc += withMeetings ? "<td class=\"meetings\">" + c.Meetings + "</td>" : std::string("<td class=\"meetings\"></td>");
     doc += "</tr></table><div class=\"footer\">Printed " + CommonDate(today) + std::string(kClose);
     doc += kDocumentEnd;
     return doc;
+}
+
+}  // namespace
+
+std::string GroupsSheetPrinter::BuildHtml(const GroupsSheetInput& in, const GroupsSheetOptions& options, Date today) {
+    return BuildSheet(in, options, today, true);
+}
+
+FieldServiceGroupsInput FieldServiceGroupsPrinter::Read(storage::IFieldServiceScheduleStore& store, std::stop_token stop) {
+    FieldServiceGroupsInput in;
+    in.People = store.GetAllPeople(stop);
+    in.Groups = store.GetAllServiceGroups(stop);
+    in.Profile = store.GetRidedorudureProfile(stop);
+    return in;
+}
+
+std::string FieldServiceGroupsPrinter::BuildHtml(const FieldServiceGroupsInput& in, const GroupsSheetOptions& options,
+                                                 Date today) {
+    return BuildSheet({in.People, in.Groups, {}, in.Profile}, options, today, false);
 }
 
 }  // namespace tavrel::core::printing

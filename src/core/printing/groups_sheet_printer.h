@@ -44,4 +44,20 @@ public:
     static std::int32_t LeadingNumber(std::string_view name);
 };
 
+struct FieldServiceGroupsInput {
+    std::vector<entities::Person> People;
+    std::vector<entities::ServiceGroup> Groups;
+    std::optional<entities::RidedorudureProfile> Profile;
+};
+
+// The library's copy of the groups sheet, without meeting times: no idle mark and no idle count, the marks
+// after the name separator.
+class FieldServiceGroupsPrinter final {
+public:
+    FieldServiceGroupsPrinter() = delete;
+    // Reads people, groups and the profile, in this order.
+    static FieldServiceGroupsInput Read(storage::IFieldServiceScheduleStore& store, std::stop_token stop = {});
+    static std::string BuildHtml(const FieldServiceGroupsInput& input, const GroupsSheetOptions& options, Date today);
+};
+
 }  // namespace tavrel::core::printing

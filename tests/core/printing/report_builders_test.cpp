@@ -227,6 +227,21 @@ TEST(GroupsSheet, MarksAndCounts) {
               std::string::npos);
 }
 
+TEST(GroupsSheet, TheLibraryCopyHasNoMeetingsNoIdleMarkAndMarksAfterTheSeparator) {
+    Guid g = FixtureId(920);
+    FieldServiceGroupsInput in;
+    in.Groups = {ServiceGroup{g, "1", {}, {}}};
+    in.People = {Member(1, "B", g), Member(2, "Idle one", g)};
+    in.People[0].Privilege = RidedorudurePrivilege::Elder;
+    in.People[1].Status = PersonStatus::Idle;
+    std::string html = FieldServiceGroupsPrinter::BuildHtml(in, {true, true, true}, Date(2026, 3, 1));
+    EXPECT_NE(html.find("B, <span class=\"mark\">E</span><br>"), std::string::npos);
+    EXPECT_NE(html.find("Idle one<br>"), std::string::npos);
+    EXPECT_EQ(html.find("(idle)"), std::string::npos);
+    EXPECT_EQ(html.find("Idle: "), std::string::npos);
+    EXPECT_EQ(html.find(GroupsSheetPrinter::kNoMeetingText), std::string::npos);
+}
+
 TEST(PublicWitnessing, ListsActiveApprovedPeopleFourToARowOnPagesOfTheirBudget) {
     PublicWitnessingInput in;
     in.DutyTypes = {DutyType{FixtureId(600), "public witnessing", DutyCategory::FieldService, DutySection::Weekend, {}, {}},
