@@ -1,6 +1,9 @@
 // Loading the field-service schedule, building its rows and filling a month automatically, for a ridedorudure
 // of 300 people, 12 groups, 14 meeting times a week and two years of history, and for one twice that size.
-// The time of the larger over the smaller should stay near 2 (the work grows linearly with the data).
+// Both sizes run interleaved in one run, judged on medians of wall time. Goal: under 100 ms at 300 people,
+// and at most 2.2 times that for twice the data.
+#include "core/scheduling/field_service_schedule.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/scheduling/auto_assign_runner.h"
-#include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/field_service_eligibility.h"
 #include "core/storage/repository.h"
 #include "core/storage/standard_duty_type_seeder.h"
@@ -24,8 +27,8 @@ using namespace tavrel;
 using namespace tavrel::core::entities;
 using tavrel::core::scheduling::AutoAssignOptions;
 using tavrel::core::scheduling::AutoAssignRunner;
-using tavrel::core::scheduling::FieldServiceSchedule;
 using tavrel::core::scheduling::FieldServiceEligibility;
+using tavrel::core::scheduling::FieldServiceSchedule;
 
 // The store measured: the encrypted repository in a temporary folder, opened as the application opens it.
 auto OpenStore(const std::filesystem::path& folder) {
@@ -50,7 +53,7 @@ Guid IdOf(const char* kind, int scale, int i) {
     return Guid::FromBytes(b);
 }
 
-// Fills the store through the repository's own save operations, for any store type that has them.
+// Fills the store through the repository's own save operations, through its families.
 template <class Store>
 void Seed(Store& store, int scale) {
     const int people = 300 * scale, groups = 12 * scale, timesPerWeek = 14 * scale;
@@ -59,7 +62,7 @@ void Seed(Store& store, int scale) {
         ServiceGroup group;
         group.Id = IdOf("g", scale, g);
         group.Name = std::to_string(g + 1) + " group";
-        store.SaveServiceGroup(group, {});
+        store.GroupsAndLinks().SaveServiceGroup(group, {});
     }
     std::vector<Guid> conductors, hosts, technicians;
     for (int i = 0; i < people; ++i) {
@@ -71,14 +74,16 @@ void Seed(Store& store, int scale) {
         p.ServiceGroupId = IdOf("g", scale, i % groups);
         p.Status = i % 25 == 0 ? PersonStatus::Idle : PersonStatus::Active;
         p.Privilege = static_cast<RidedorudurePrivilege>(i % 5);
-        p.GroupRole = i % 25 == 1 ? GroupRole::GroupOverseer : i % 25 == 2 ? GroupRole::GroupAssistant : GroupRole::None;
+        p.GroupRole = i % 25 == 1   ? GroupRole::GroupOverseer
+                      : i % 25 == 2 ? GroupRole::GroupAssistant
+                                    : GroupRole::None;
         p.CanHostFieldService = i % 5 == 0;
-        store.SavePerson(p, {});
+        store.People().SavePerson(p, {});
         auto link = [&](const Guid& duty) {
             PersonDutyTypeAssignment a;
             a.PersonId = p.Id;
             a.DutyTypeId = duty;
-            store.SavePersonDutyTypeAssignment(a, {});
+            store.GroupsAndLinks().SavePersonDutyTypeAssignment(a, {});
         };
         if (i % 6 == 1) link(FieldServiceEligibility::ConductorDutyId()), conductors.push_back(p.Id);
         if (i % 10 == 3) link(FieldServiceEligibility::TechnicianDutyId()), technicians.push_back(p.Id);
@@ -91,7 +96,7 @@ void Seed(Store& store, int scale) {
             u.DateRangeStart = kToday.AddDays(i % 90 - 30);
             u.DateRangeEnd = u.DateRangeStart.AddDays(i % 12);
             u.Reason = "Away";
-            store.SaveUnavailabilityEntry(u, {});
+            store.Absences().SaveUnavailabilityEntry(u, {});
         }
     }
 
@@ -103,7 +108,7 @@ void Seed(Store& store, int scale) {
         time.DayOfWeek = static_cast<DayOfWeek>(t % 7);
         time.StartTime = TimeOfDay(8 + t / 7, t % 2 ? 30 : 0);
         if (t % 7 != 6) time.GroupIds = {IdOf("g", scale, t % groups)};
-        store.SaveFieldServiceMeetingTime(time, {});
+        store.FieldService().SaveFieldServiceMeetingTime(time, {});
         times.push_back(time);
     }
 
@@ -120,7 +125,7 @@ void Seed(Store& store, int scale) {
             a.TechnicianId = technicians[(turn * 5) % technicians.size()];
             a.HostIsKingdomHall = turn % 9 == 0;
             ++turn;
-            store.SaveFieldServiceAssignment(a, {});
+            store.FieldService().SaveFieldServiceAssignment(a, {});
         }
     }
 
@@ -128,7 +133,7 @@ void Seed(Store& store, int scale) {
     profile.Id = IdOf("r", scale, 0);
     profile.Code = "100-200-300";
     profile.KingdomHallAddress = "1 Hall Road";
-    store.SaveRidedorudureProfile(profile, {});
+    store.Profile().SaveRidedorudureProfile(profile, {});
     for (int v = 0; v < 5; ++v) {
         RidedorudureEvent visit;
         visit.Id = IdOf("v", scale, v);
@@ -136,26 +141,33 @@ void Seed(Store& store, int scale) {
         visit.Name = "Visit";
         visit.StartDate = kMonth.AddDays(-700 + 170 * v);
         visit.EndDate = visit.StartDate.AddDays(5);
-        store.SaveRidedorudureEvent(visit, {});
+        store.Events().SaveRidedorudureEvent(visit, {});
     }
 }
 
-std::map<int, double> gMilliseconds;  // scale -> time of one load and run
-
 void BM_LoadAndAutoAssign(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
-    tavrel::test::TempDir folder;
-    auto store = OpenStore(folder.Path());
-    Seed(*store, scale);
+    // Each size is seeded once and kept for all of its repetitions.
+    struct Seeded {
+        tavrel::test::TempDir folder;
+        std::unique_ptr<tavrel::core::storage::SqliteRidedorudureRepository> store;
+    };
+    static std::map<int, Seeded> seeded;
+    auto [it, fresh] = seeded.try_emplace(scale);
+    if (fresh) {
+        it->second.store = OpenStore(it->second.folder.Path());
+        Seed(*it->second.store, scale);
+    }
+    auto& store = it->second.store;
     const auto clock = std::make_shared<FixedClock>(Instant(kToday, TimeOfDay(9, 0)));
     const AutoAssignOptions options(kMonth, true, true, true, false);
 
     int saved = 0;
     for (auto _ : state) {
         FieldServiceSchedule schedule(clock);
-        schedule.Load(*store);
+        schedule.Load(store->Schedule());
         auto rows = schedule.BuildRows();
-        auto result = AutoAssignRunner::Run(schedule, *store, rows, options);
+        auto result = AutoAssignRunner::Run(schedule, store->Schedule(), rows, options);
         saved = result.Assigned;
         benchmark::DoNotOptimize(result);
 
@@ -163,7 +175,7 @@ void BM_LoadAndAutoAssign(benchmark::State& state) {
         state.PauseTiming();
         for (const auto& row : rows)
             if (!row.IsCoVisitNotice && row.Date >= kMonth && row.Date < kMonth.AddMonths(1))
-                store->DeleteFieldServiceAssignment(row.Date, row.StartTime, {});
+                store->FieldService().DeleteFieldServiceAssignment(row.Date, row.StartTime, {});
         state.ResumeTiming();
     }
     state.counters["saved"] = saved;
@@ -174,33 +186,19 @@ BENCHMARK(BM_LoadAndAutoAssign)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-// Prints every run as usual and keeps the median CPU times for the ratio (a busy machine makes single runs and
-// wall-clock times noisy).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
-            int scale = std::stoi(run.run_name.args);
-            gMilliseconds[scale] = run.GetAdjustedCPUTime();  // in the benchmark's unit, milliseconds
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gMilliseconds.contains(1) && gMilliseconds.contains(2) && gMilliseconds[1] > 0)
-        std::printf("load and auto-assign (median CPU time): %.3f ms at 300 people, %.3f ms at 600 people, "
-                    "ratio %.2f (goal <= 2.2)\n",
-                    gMilliseconds[1], gMilliseconds[2], gMilliseconds[2] / gMilliseconds[1]);
-    benchmark::Shutdown();
-    return 0;
+    return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        const double small = r.Median("BM_LoadAndAutoAssign/1/min_time:0.500/repeats:5/real_time");
+        const double large = r.Median("BM_LoadAndAutoAssign/2/min_time:0.500/repeats:5/real_time");
+        if (small <= 0 || large <= 0) return;
+        std::printf(
+            "load and auto-assign (median wall): %.1f ms at 300 people, %.1f ms at 600 people, ratio %.2f "
+            "(goal: under 100 ms at 300 people, ratio <= 2.2)\n",
+            small, large, large / small);
+    });
 }

@@ -1,7 +1,9 @@
-// Importing a people file of 1,000 and of 2,000 new people into a fresh encrypted database, and the ratio of the
-// two times. Goal: 1,000 people well under a second, and twice the people in about twice the time.
-#include <benchmark/benchmark.h>
+// Importing a people file of 1,000 and of 2,000 new people into a fresh encrypted database, interleaved in
+// one run, and the ratio of the two times. Goal: 1,000 people in under 0.3 s (median of wall time), twice the
+// people in about twice the time.
+#include "core/interchange/people_import.h"
 
+#include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -10,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "core/common/clock.h"
-#include "core/interchange/people_import.h"
 #include "core/storage/repository.h"
 #include "support/temp_dir.h"
 
@@ -23,8 +25,9 @@ using namespace tavrel::core;
 std::string PeopleText(int count) {
     std::string text = "Name,Full Name,Last Name,First Name,Phone,Mobile,Address,Group,Active\n";
     for (int i = 0; i < count; ++i)
-        text += fmt::format("P{0},Person {0},Last {0},First {0},+49 30 {0},0171 {0},\"Weg {0}, Berlin\",Group {1},yes\n",
-                            i, i % 12);
+        text += fmt::format(
+            "P{0},Person {0},Last {0},First {0},+49 30 {0},0171 {0},\"Weg {0}, Berlin\",Group {1},yes\n", i,
+            i % 12);
     return text;
 }
 
@@ -49,29 +52,25 @@ void ImportPeople(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(ImportPeople)->Arg(1000)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// Prints the results as usual and keeps the time per import of each size.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) perImport[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> perImport;
-};
+BENCHMARK(ImportPeople)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto small = reporter.perImport.find("ImportPeople/1000/iterations:3");
-    auto large = reporter.perImport.find("ImportPeople/2000/iterations:3");
-    if (small != reporter.perImport.end() && large != reporter.perImport.end() && small->second > 0)
-        std::printf("1,000 people %.1f ms, 2,000 people %.1f ms, ratio %.2f (goal: 1,000 well under 1,000 ms)\n",
-                    small->second, large->second, large->second / small->second);
-    benchmark::Shutdown();
-    return 0;
+    return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        const double small = r.Median("ImportPeople/1000/iterations:1/repeats:7/real_time");
+        const double large = r.Median("ImportPeople/2000/iterations:1/repeats:7/real_time");
+        if (small <= 0 || large <= 0) return;
+        std::printf(
+            "importing people (median wall): 1,000 in %.1f ms, 2,000 in %.1f ms, ratio %.2f "
+            "(goal: 1,000 under 300 ms)\n",
+            small, large, large / small);
+    });
 }

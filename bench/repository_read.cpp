@@ -1,104 +1,108 @@
-// 10,000 keyed single-row reads through the repository's open-and-gate path, against the same reads on one raw
-// prepared statement, and the ratio of the two. Goal: the repository path costs at most 10 times the raw read.
+// Keyed single-person reads through the people store (gate, kept handle, kept statement, the column table's
+// reader) against the same read on one raw prepared statement mapped by the same column table, interleaved in
+// one run. Goal: the store's read costs at most 1.5 times the raw read (medians of wall time).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "bench_support.h"
 #include "core/storage/database_key.h"
 #include "core/storage/repository.h"
-#include "core/storage/row_writer.h"
 #include "core/storage/value_text.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using namespace tavrel;
+using namespace tavrel::core;
 using namespace tavrel::core::storage;
 
-constexpr const char* kQuery =
-    R"(SELECT "Id", "Name", "CreatedAt", "UpdatedAt" FROM "ServiceGroup" WHERE "Id" = @Id)";
-constexpr int kReads = 10000;
+constexpr int kReads = 2000;
+constexpr int kPeople = 100;
+
+Guid PersonId(int i) {
+    std::array<std::uint8_t, 16> b{};
+    b[0] = static_cast<std::uint8_t>(i);
+    b[15] = 9;
+    return Guid::FromBytes(b);
+}
 
 struct Fixture {
     Fixture() {
         for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 13 + 5);
         repository = std::make_unique<SqliteRidedorudureRepository>(dir / "bench.db", key, true);
         repository->Initialize();
-        auto c = repository->Open();
-        for (int i = 0; i < 100; ++i) {
-            std::string id = "group-" + std::to_string(i);
-            UpsertRow(*c, "ServiceGroup",
-                      {{"@Id", id},
-                       {"@Name", "Group " + std::to_string(i)},
-                       {"@CreatedAt", ToText(tavrel::Instant())},
-                       {"@UpdatedAt", ToText(tavrel::Instant())}});
+        for (int i = 0; i < kPeople; ++i) {
+            entities::Person p;
+            p.Id = PersonId(i);
+            p.DisplayName = "Person " + std::to_string(i);
+            p.FullName = p.DisplayName;
+            p.Notes = "A note";
+            repository->People().SavePerson(p);
         }
+        // The raw side's own handle, open beside the repository's kept one for the whole run.
+        KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key)};
+        raw = db::Connection::OpenEncrypted(repository->Db().Path(), passphrase.View());
+        rawRead.emplace(raw.Prepare(PersonColumns().Select() + " WHERE \"Id\" = @Id"));
     }
     static Fixture& Get() {
         static Fixture f;
         return f;
     }
 
-    tavrel::test::TempDir dir;
+    test::TempDir dir;
     std::array<std::uint8_t, 32> key{};
     std::unique_ptr<SqliteRidedorudureRepository> repository;
+    db::Connection raw;
+    std::optional<db::Statement> rawRead;
 };
 
-void RepositoryRead(benchmark::State& state) {
+void StoreRead(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    int i = 0;
-    for (auto _ : state) {
-        auto c = f.repository->Open();
-        auto row = c->Query(kQuery, {{"@Id", "group-" + std::to_string(i++ % 100)}});
-        if (!row.Step()) state.SkipWithError("row missing");
-        benchmark::DoNotOptimize(row.GetString(1));
-    }
+    for (auto _ : state)
+        for (int i = 0; i < kReads; ++i) {
+            auto p = f.repository->People().FindPerson(PersonId(i % kPeople));
+            if (!p) state.SkipWithError("row missing");
+            benchmark::DoNotOptimize(p);
+        }
 }
 
 void RawPreparedRead(benchmark::State& state) {
     Fixture& f = Fixture::Get();
-    SqliteRidedorudureRepository::ClearAllPools();  // this connection is the only one open meanwhile
-    KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(f.key)};
-    db::Connection c = db::Connection::OpenEncrypted(f.repository->DatabasePath(), passphrase.View());
-    db::Statement row = c.Prepare(kQuery);
-    int i = 0;
-    for (auto _ : state) {
-        row.Reset();
-        row.Bind("@Id", "group-" + std::to_string(i++ % 100));
-        if (!row.Step()) state.SkipWithError("row missing");
-        benchmark::DoNotOptimize(row.GetString(1));
-    }
+    for (auto _ : state)
+        for (int i = 0; i < kReads; ++i) {
+            f.rawRead->Reset();
+            f.rawRead->Bind("@Id", ToText(PersonId(i % kPeople)));
+            if (!f.rawRead->Step()) state.SkipWithError("row missing");
+            auto p = PersonColumns().Read(*f.rawRead);
+            benchmark::DoNotOptimize(p);
+        }
 }
 
-BENCHMARK(RepositoryRead)->Iterations(kReads)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawPreparedRead)->Iterations(kReads)->Unit(benchmark::kMicrosecond);
-
-// Prints the results as usual and keeps the time per read of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) perRead[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> perRead;
-};
+BENCHMARK(StoreRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(RawPreparedRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto repo = reporter.perRead.find("RepositoryRead/iterations:10000");
-    auto raw = reporter.perRead.find("RawPreparedRead/iterations:10000");
-    if (repo != reporter.perRead.end() && raw != reporter.perRead.end() && raw->second > 0) {
-        double ratio = repo->second / raw->second;
-        std::printf("repository read %.2f us, raw prepared read %.2f us, ratio %.1f (goal: at most 10)\n",
-                    repo->second, raw->second, ratio);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        const double store = r.Median("StoreRead/repeats:9/real_time");
+        const double raw = r.Median("RawPreparedRead/repeats:9/real_time");
+        if (store <= 0 || raw <= 0) return;
+        std::printf(
+            "%d person reads (median wall): store %.2f ms, raw prepared %.2f ms, ratio %.2f (goal <= 1.5)\n",
+            kReads, store, raw, store / raw);
+    });
 }

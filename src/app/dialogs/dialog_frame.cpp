@@ -42,7 +42,7 @@ QPushButton* AnswerOnceDialog::AddButton(QHBoxLayout* row, const QString& text, 
     if (primary) {
         // Set on the button itself, so that it wins over the application's button rules in either theme.
         button->setStyleSheet(QStringLiteral("QPushButton{color:white;background-color:%1;padding:4px %2px;}")
-                                  .arg(kAccentGreen.name())
+                                  .arg(AccentGreen().name())
                                   .arg(sidePadding));
     }
     row->addWidget(button);

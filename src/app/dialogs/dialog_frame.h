@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "app/resources/resource_tables.h"
+
 class QBoxLayout;
 class QHBoxLayout;
 class QPushButton;
@@ -13,10 +15,10 @@ class QVBoxLayout;
 namespace tavrel::app::dialogs {
 
 inline const QString kCancelText = QStringLiteral("Cancel");
-// Inline error labels and warnings beside names.
-inline const QColor kWarningColor{0xC6, 0x28, 0x28};
-inline const QColor kAccentGreen{0x2E, 0x7D, 0x32};
-inline const QColor kMarkerColor{0x15, 0x65, 0xC0};
+// Inline error labels and warnings beside names; the primary button; the current person's marker.
+inline QColor WarningColor() { return resources::Color("DangerRed"); }
+inline QColor AccentGreen() { return resources::Color("AccentGreen"); }
+inline QColor MarkerColor() { return resources::Color("ActionBlue"); }
 
 // A window-modal dialog that answers once: Complete() keeps the first answer and closes this window only;
 // Esc, the close button and reject() answer "nothing" unless an answer was given.

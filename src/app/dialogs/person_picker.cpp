@@ -37,11 +37,11 @@ QWidget* RowWidget(const PersonPickRow& row) {
     name->setObjectName(QStringLiteral("name"));
     auto* conflict = MakeLabel(Q(row.Conflict), 11, w);
     conflict->setObjectName(QStringLiteral("conflict"));
-    conflict->setStyleSheet(QStringLiteral("color:%1;").arg(kWarningColor.name()));
+    conflict->setStyleSheet(QStringLiteral("color:%1;").arg(WarningColor().name()));
     conflict->setVisible(row.HasConflict());
     auto* marker = MakeLabel(PersonPickerPage::kMarkerGlyph, 15, w);
     marker->setObjectName(QStringLiteral("marker"));
-    marker->setStyleSheet(QStringLiteral("color:%1;").arg(kMarkerColor.name()));
+    marker->setStyleSheet(QStringLiteral("color:%1;").arg(MarkerColor().name()));
     marker->setFixedWidth(22);
     marker->setVisible(row.IsCurrent);
     grid->addWidget(name, 0, 0, Qt::AlignVCenter);

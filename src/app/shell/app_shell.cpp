@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/print/print_page.h"
+#include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/application.h"
@@ -68,6 +69,15 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
     resources::MarkAs(sidebar_, resources::Target::Shell);
+    // Items a finger's height apart, the selected one on the accent colour.
+    sidebar_->setStyleSheet(QStringLiteral("QListWidget#sidebar{padding-top:%1px;font-size:%2px;outline:0;}"
+                                           "QListWidget#sidebar::item{padding:%3px %4px;border:0;background:transparent;}"
+                                           "QListWidget#sidebar::item:selected{background:%5;color:white;}")
+                                .arg(resources::Size("SpacingStep3"))
+                                .arg(resources::Size("FontStep8"))
+                                .arg(resources::Size("SpacingStep2"))
+                                .arg(resources::Size("SpacingStep4"))
+                                .arg(resources::Color("AccentGreen").name()));
 
     stack_ = new QStackedWidget(central);
     stack_->setObjectName(QStringLiteral("pages"));

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/common/clock.h"
+#include "core/common/culture.h"
 #include "core/common/errors.h"
 #include "core/entities/people.h"
-#include "core/common/culture.h"
 #include "core/interchange/people_interchange.h"
 #include "core/storage/people_store.h"
 
@@ -61,37 +61,44 @@ public:
     // Larger files are refused unread.
     static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
 
-    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large, is not UTF-8,
-    // leaves a quotation mark open or has a header without a name column. An empty file gives no lines.
+    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large, is not
+    // UTF-8, leaves a quotation mark open or has a header without a name column. An empty file gives no
+    // lines.
     static PeopleFile ReadFile(std::string_view bytes);
 
-    // Matches every line against the people (stored ones first, then those created by earlier lines) by display
-    // name or full name, and the groups by name, both in the culture's order ignoring case. Pure: saves nothing.
-    static Plan MakePlan(const PeopleFile& file, std::span<const entities::Person> people,
-                         std::span<const entities::ServiceGroup> groups, const IClock& clock,
-                         const CultureCollator& names = CultureCollator(CultureCollator::Strength::IgnoreCase));
+    // Matches every line against the people (stored ones first, then those created by earlier lines) by
+    // display name or full name, and the groups by name, both in the culture's order ignoring case. Pure:
+    // saves nothing.
+    static Plan MakePlan(
+        const PeopleFile& file, std::span<const entities::Person> people,
+        std::span<const entities::ServiceGroup> groups, const IClock& clock,
+        const CultureCollator& names = CultureCollator(CultureCollator::Strength::IgnoreCase));
 
-    // Reads the file before any repository call, loads people and groups, then saves step by step in file
-    // order: each new group before the person that names it. A failure leaves the earlier saves in place.
-    // A repository that saves a list of people in one go (SavePeople) gets all steps in one call.
+    // Reads the file before any repository call, loads people and groups (repository.People() and
+    // repository.GroupsAndLinks()), then saves step by step in file order: each new group before the person
+    // that names it. A failure leaves the earlier saves in place. A people store that saves a list of people
+    // in one go (SavePeople) gets all steps in one call.
     template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock,
                         std::stop_token stop = {}) {
         PeopleFile file = ReadFile(bytes);
-        auto people = repository.GetAllPeople(stop);
-        auto groups = repository.GetAllServiceGroups(stop);
+        auto people = repository.People().GetAllPeople(stop);
+        auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
         Plan plan = MakePlan(file, people, groups, clock);
         const Result counts = plan.Counts();
-        if constexpr (requires { repository.SavePeople(std::span<const storage::PersonSave>(), stop); }) {
+        if constexpr (requires {
+                          repository.People().SavePeople(std::span<const storage::PersonSave>(), stop);
+                      }) {
             std::vector<storage::PersonSave> saves;
             saves.reserve(plan.Steps.size());
-            for (PeopleImportStep& step : plan.Steps) saves.push_back({std::move(step.NewGroup), std::move(step.Person)});
-            repository.SavePeople(saves, stop);
+            for (PeopleImportStep& step : plan.Steps)
+                saves.push_back({std::move(step.NewGroup), std::move(step.Person)});
+            repository.People().SavePeople(saves, stop);
         } else {
             for (const PeopleImportStep& step : plan.Steps) {
                 if (stop.stop_requested()) throw OperationCanceledError();
-                if (step.NewGroup) repository.SaveServiceGroup(*step.NewGroup, stop);
-                repository.SavePerson(step.Person, stop);
+                if (step.NewGroup) repository.GroupsAndLinks().SaveServiceGroup(*step.NewGroup, stop);
+                repository.People().SavePerson(step.Person, stop);
             }
         }
         return counts;

@@ -48,26 +48,43 @@ ConnectionPool::Lease ConnectionPool::Take() {
     Lease lease;
     std::lock_guard lock(mutex_);
     lease.Generation = gGeneration.load();
-    if (idle_ && idleGeneration_ == lease.Generation) lease.Connection = std::move(*idle_);
+    if (idle_ && idleGeneration_ == lease.Generation) {
+        lease.Connection = std::move(*idle_);
+    } else {
+        statements_.Clear();  // they belong to a handle that is gone
+    }
     idle_.reset();
+    taken_ = true;
     return lease;
 }
 
 void ConnectionPool::Return(db::Connection connection, std::uint64_t generation) noexcept {
+    std::lock_guard lock(mutex_);
+    taken_ = false;
+    statements_.ResetAll();
     try {
-        if (!connection.IsOpen() || connection.InTransaction() || connection.HasOpenStatements()) return;
-        std::lock_guard lock(mutex_);
-        if (generation != gGeneration.load()) return;
-        idle_ = std::move(connection);
-        idleGeneration_ = generation;
+        const bool strays = statements_.Empty() && connection.HasOpenStatements();
+        if (connection.IsOpen() && !connection.InTransaction() && !strays &&
+            generation == gGeneration.load()) {
+            idle_ = std::move(connection);
+            idleGeneration_ = generation;
+            return;
+        }
     } catch (...) {
-        // The handle is closed when `connection` goes.
     }
+    statements_.Clear();  // before `connection` closes
+}
+
+void ConnectionPool::Discard() noexcept {
+    std::lock_guard lock(mutex_);
+    taken_ = false;
+    statements_.Clear();
 }
 
 void ConnectionPool::Clear() noexcept {
     std::optional<db::Connection> gone;
     std::lock_guard lock(mutex_);
+    if (!taken_) statements_.Clear();  // a taken handle's statements go when it comes back
     gone = std::move(idle_);
     idle_.reset();
 }

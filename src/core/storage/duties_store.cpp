@@ -1,8 +1,8 @@
-// The duty-type family: one row per duty type, the eligibility rule held as its two enumeration-set texts.
+// The duty-type family. Section comes last, after the rule's lists and the pattern: the order of the stored
+// layout, not of the entity.
+#include "core/storage/duties_store.h"
+
 #include "core/common/errors.h"
-#include "core/storage/enum_list.h"
-#include "core/storage/repository.h"
-#include "core/storage/row_reader.h"
 #include "core/storage/value_text.h"
 
 namespace tavrel::core::storage {
@@ -10,62 +10,63 @@ namespace {
 
 using entities::DutyType;
 
-constexpr std::string_view kTable = "DutyType";
+entities::EligibilityRule& RuleOf(DutyType& d) {
+    if (!d.EligibilityRule) d.EligibilityRule.emplace();
+    return *d.EligibilityRule;
+}
 
-// Section comes last, after the rule's lists and the pattern: the order of the stored layout, not of the
-// entity.
-constexpr std::string_view kFind =
-    R"(SELECT "Id", "Name", "Category", "AllowedRoles", "AllowedGenders", "RecurrencePattern", "Section" )"
-    R"(FROM "DutyType" WHERE "Id" = @Id)";
+const ColumnTable<DutyType>& DutyTypeColumns() {
+    static const ColumnTable<DutyType> table(
+        "DutyType",
+        {Col<&DutyType::Id>("Id"), Col<&DutyType::Name>("Name"), Col<&DutyType::Category>("Category"),
+         Column<DutyType>{
+             "AllowedRoles",
+             [](const DutyType& d) { return db::Value(EncodeEnumList(d.EligibilityRule->AllowedRoles)); },
+             [](DutyType& d, const db::Reader& r, int i) {
+                 RuleOf(d).AllowedRoles = DecodeEnumList<entities::RidedorudureRole>(r.GetString(i));
+             }},
+         Column<DutyType>{
+             "AllowedGenders",
+             [](const DutyType& d) { return db::Value(EncodeEnumList(d.EligibilityRule->AllowedGenders)); },
+             [](DutyType& d, const db::Reader& r, int i) {
+                 RuleOf(d).AllowedGenders = DecodeEnumList<entities::Gender>(r.GetString(i));
+             }},
+         Col<&DutyType::RecurrencePattern>("RecurrencePattern"), Col<&DutyType::Section>("Section")});
+    return table;
+}
+
+const std::string& FindSql() {
+    static const std::string sql = DutyTypeColumns().Select() + " WHERE \"Id\" = @Id";
+    return sql;
+}
 // Rows in the order they were first stored; the seeder's merge takes the fields of a group's first row.
-constexpr std::string_view kAll =
-    R"(SELECT "Id", "Name", "Category", "AllowedRoles", "AllowedGenders", "RecurrencePattern", "Section" )"
-    R"(FROM "DutyType" ORDER BY rowid)";
+const std::string& AllSql() {
+    static const std::string sql = DutyTypeColumns().Select() + " ORDER BY rowid";
+    return sql;
+}
 
 }  // namespace
 
-DutyType SqliteRidedorudureRepository::MapDutyType(const db::Reader& row) {
-    DutyType d;
-    d.Id = ReadGuid(row, 0);
-    d.Name = row.GetString(1);
-    d.Category = static_cast<entities::DutyCategory>(row.GetInt32(2));
-    entities::EligibilityRule rule;
-    rule.AllowedRoles = DecodeEnumList<entities::RidedorudureRole>(row.GetString(3));
-    rule.AllowedGenders = DecodeEnumList<entities::Gender>(row.GetString(4));
-    d.EligibilityRule = std::move(rule);
-    d.RecurrencePattern = ReadNullableString(row, 5);
-    d.Section = static_cast<entities::DutySection>(row.GetInt32(6));
-    return d;
+std::optional<DutyType> DutiesStore::FindDutyType(const Guid& id, std::stop_token stop) {
+    return Read(stop, [&](db::Connection& c) {
+        return ReadFirst(c, FindSql(), {{"@Id", ToText(id)}}, DutyTypeColumns().Reader(), stop);
+    });
 }
 
-std::optional<DutyType> SqliteRidedorudureRepository::FindDutyType(const Guid& id, std::stop_token stop) {
-    auto c = Open(stop);
-    return ReadFirst(*c, kFind, {{"@Id", ToText(id)}}, &MapDutyType, stop);
+std::vector<DutyType> DutiesStore::GetAllDutyTypes(std::stop_token stop) {
+    return Read(
+        stop, [&](db::Connection& c) { return ReadRows(c, AllSql(), {}, DutyTypeColumns().Reader(), stop); });
 }
 
-std::vector<DutyType> SqliteRidedorudureRepository::GetAllDutyTypes(std::stop_token stop) {
-    auto c = Open(stop);
-    return ReadRows(*c, kAll, {}, &MapDutyType, stop);
-}
-
-void SqliteRidedorudureRepository::SaveDutyType(const DutyType& dutyType, std::stop_token stop) {
+void DutiesStore::SaveDutyType(const DutyType& dutyType, std::stop_token stop) {
     if (!dutyType.Name) throw ArgumentError("A duty type needs a name.");
     if (!dutyType.EligibilityRule) throw ArgumentError("A duty type needs an eligibility rule.");
-    const db::Params row{
-        {"@Id", ToText(dutyType.Id)},
-        {"@Name", *dutyType.Name},
-        {"@Category", dutyType.Category},
-        {"@AllowedRoles", EncodeEnumList(dutyType.EligibilityRule->AllowedRoles)},
-        {"@AllowedGenders", EncodeEnumList(dutyType.EligibilityRule->AllowedGenders)},
-        {"@RecurrencePattern", ToDbValue(dutyType.RecurrencePattern)},
-        {"@Section", dutyType.Section},
-    };
-    SaveStamped(kTable, row, dutyType, stop);
+    SaveStamped(DutyTypeColumns(), dutyType, stop);
 }
 
-void SqliteRidedorudureRepository::DeleteDutyType(const Guid& id, std::stop_token stop) {
+void DutiesStore::DeleteDutyType(const Guid& id, std::stop_token stop) {
     const std::string key = ToText(id);
-    DeleteStamped(kTable, {{"@Id", key}}, key, stop);
+    DeleteStamped("DutyType", {{"@Id", key}}, key, stop);
 }
 
 }  // namespace tavrel::core::storage

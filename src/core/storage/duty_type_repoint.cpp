@@ -58,11 +58,11 @@ struct Mover {
 
     template <class E>
     void StampSaved(const E& entity) {
-        repository.StampUpsert(c, Reflect<E>::Name, sync::ChangeKeyOf(entity), sync::ActorOf(entity), stop,
+        repository.Changes().StampUpsert(c, Reflect<E>::Name, sync::ChangeKeyOf(entity), sync::ActorOf(entity), stop,
                                entity);
     }
     void StampRemoved(std::string_view entityType, const std::string& key) {
-        repository.StampDelete(c, entityType, key, Guid(), stop);
+        repository.Changes().StampDelete(c, entityType, key, Guid(), stop);
     }
 
     void PersonLinks() {

@@ -1,8 +1,8 @@
 #pragma once
 // The connection that SqliteRidedorudureRepository::Open hands out: the database connection together with
-// the process-wide gate it holds. Disposing it (explicitly, or by destruction) first closes the connection (or
-// hands its handle back to the repository's pool) and then gives the gate back, exactly once however often and
-// from however many threads it is disposed.
+// the process-wide gate it holds. Disposing it (explicitly, or by destruction) first closes the connection
+// (or hands its handle back to the repository's pool) and then gives the gate back, exactly once however
+// often and from however many threads it is disposed.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,8 +16,8 @@ class ConnectionPool;
 
 class GatedSqliteConnection {
 public:
-    GatedSqliteConnection(db::Connection connection, ConnectionGate& gate, std::shared_ptr<ConnectionPool> pool,
-                          std::uint64_t generation);
+    GatedSqliteConnection(db::Connection connection, ConnectionGate& gate,
+                          std::shared_ptr<ConnectionPool> pool, std::uint64_t generation);
     ~GatedSqliteConnection();
     GatedSqliteConnection(GatedSqliteConnection&& other) noexcept;
     GatedSqliteConnection& operator=(GatedSqliteConnection&&) = delete;

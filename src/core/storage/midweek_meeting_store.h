@@ -8,12 +8,13 @@
 
 #include "core/common/date_time.h"
 #include "core/entities/meetings.h"
+#include "core/meeting_workbook/workbook_meeting_store.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/store_base.h"
 
 namespace tavrel::core::storage {
 
-class IMidweekMeetingStore {
+class IMidweekMeetingStore : public meeting_workbook::IWorkbookMeetingStore {
 public:
     virtual ~IMidweekMeetingStore() = default;
 

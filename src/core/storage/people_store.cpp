@@ -1,197 +1,206 @@
-// People: one row of 48 columns per person. The row order is the storage order (status, instants, actor, e-mail
-// and sharing values early), not the declaration order of Person; readers go by these ordinals only.
+// People: one row of 48 columns per person, in the stored order (status, instants, actor, e-mail and sharing
+// values early), not the declaration order of Person.
+//
+// The person cascade: the person and every row of other kinds that belongs to the person go in one
+// transaction on one connection. Each replicated row is tombstoned under the key its own family stamps it
+// with, before the statement that removes it; the person's tombstone comes last. Any failure rolls all of it
+// back. Only the fixed table and column names below are spliced into statement texts; the person id is always
+// bound.
+#include "core/storage/people_store.h"
+
+#include <fmt/format.h>
+
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/enum_list.h"
-#include "core/storage/people_rows.h"
-#include "core/storage/repository.h"
-#include "core/storage/row_reader.h"
-#include "core/storage/row_writer.h"
+#include "core/storage/groups_and_links_store.h"
 #include "core/storage/value_text.h"
-#include "core/sync/change_keys.h"
 
 namespace tavrel::core::storage {
 namespace {
 
 using entities::Person;
 
-constexpr std::array<std::string_view, 48> kPersonColumns = {
-    "Id",                       "DisplayName",          "FullName",
-    "Gender",                   "RidedorudureRoles",    "PhoneNumber",
-    "Status",                   "CreatedAt",            "UpdatedAt",
-    "UpdatedBy",                "Email",                "EmailVerifiedAt",
-    "IsSharedPerson",           "SharingStatus",        "FirstName",
-    "LastName",                 "DateOfBirth",          "MobilePhone",
-    "Address",                  "Notes",                "IsElderly",
-    "IsChild",                  "IsDeaf",               "IsBlind",
-    "IsImprisoned",             "Privilege",            "PioneerStatus",
-    "BaptismDate",              "RidedorudureNotes",    "ServiceGroupId",
-    "GroupRole",                "PublicTalkOutlineNumbers", "PublicTalkIntervalWeeks",
-    "TaskMeetingScope",         "ShepherdingVisitDate", "EmergencyNotes",
-    "CanHostDisasterVictims",   "EmergencyContactConsent", "CanHostFieldService",
-    "CanSpeakElsewhere",        "IsRegularPublisher",   "IsClmStudent",
-    "IsRemoved",                "RemovedDate",          "FamilyStatus",
-    "CanUseMobileApp",          "Latitude",             "Longitude",
+const std::string& FindPersonSql() {
+    static const std::string sql = PersonColumns().Select() + " WHERE \"Id\" = @Id";
+    return sql;
+}
+
+// The kinds keyed by their own id, found by one person column each; the table is named like its entity type.
+struct SweptKind {
+    std::string_view EntityType;
+    std::string_view PersonColumn;
+};
+constexpr std::array<SweptKind, 5> kSweptKinds = {{
+    {"UnavailabilityEntry", "PersonId"},
+    {"EmergencyContact", "PersonId"},
+    {"FieldServiceActivity", "PersonId"},
+    {"TerritoryAssignment", "PersonId"},
+    {"SwapRequest", "RequestedByPersonId"},
+}};
+
+// The kinds keyed by the person and further values: the read yields the key parts that are not the person, in
+// key order; the person's part stands first or last.
+struct PairKind {
+    std::string_view EntityType;
+    std::string_view Read;
+    std::string_view Delete;
+    bool PersonFirst;
+};
+constexpr std::array<PairKind, 4> kPairKinds = {{
+    {"DutyCategoryPermission",
+     R"(SELECT "DutyCategory" FROM "DutyCategoryPermission" WHERE "PersonId" = @PersonId)",
+     R"(DELETE FROM "DutyCategoryPermission" WHERE "PersonId" = @PersonId)", true},
+    {"MenuPermission", R"(SELECT "MenuKey" FROM "MenuPermission" WHERE "PersonId" = @PersonId)",
+     R"(DELETE FROM "MenuPermission" WHERE "PersonId" = @PersonId)", true},
+    {"PersonDutyTypeAssignment",
+     R"(SELECT "DutyTypeId" FROM "PersonDutyTypeAssignment" WHERE "PersonId" = @PersonId)",
+     R"(DELETE FROM "PersonDutyTypeAssignment" WHERE "PersonId" = @PersonId)", true},
+    {"PublicWitnessingSignup",
+     R"(SELECT "ShiftId" FROM "PublicWitnessingSignup" WHERE "PersonId" = @PersonId)",
+     R"(DELETE FROM "PublicWitnessingSignup" WHERE "PersonId" = @PersonId)", false},
+}};
+
+constexpr std::string_view kReadMeetingTasks =
+    R"(SELECT "Date", "DutyTypeId", "Position" FROM "MeetingTaskAssignment" WHERE "PersonId" = @PersonId)";
+constexpr std::string_view kDeleteMeetingTasks =
+    R"(DELETE FROM "MeetingTaskAssignment" WHERE "PersonId" = @PersonId)";
+constexpr std::string_view kDeleteUserActivity = R"(DELETE FROM "UserActivity" WHERE "PersonId" = @PersonId)";
+constexpr std::string_view kDeleteGrant =
+    R"(DELETE FROM "GlobalPermissionGrant" WHERE "PersonId" = @PersonId)";
+
+// Without tombstones: the rows local to this installation, the companion-app user (a kind with no delete for
+// peers to apply), the references that would otherwise name a person who is gone, and the person's row.
+constexpr std::array<std::string_view, 9> kUnstampedStatements = {
+    R"(UPDATE "AssignmentSlot" SET "AssignedPersonId" = NULL WHERE "AssignedPersonId" = @PersonId)",
+    R"(UPDATE "LifeAndMinistryPart" SET "AssigneeId" = NULL WHERE "AssigneeId" = @PersonId)",
+    R"(UPDATE "LifeAndMinistryPart" SET "AssistantId" = NULL WHERE "AssistantId" = @PersonId)",
+    R"(DELETE FROM "Device" WHERE "PersonId" = @PersonId)",
+    R"(DELETE FROM "MobileAppUser" WHERE "PersonId" = @PersonId)",
+    R"(UPDATE "EmergencyContact" SET "LinkedPersonId" = NULL WHERE "LinkedPersonId" = @PersonId)",
+    R"(UPDATE "SwapRequest" SET "ProposedReplacementPersonId" = NULL WHERE "ProposedReplacementPersonId" = @PersonId)",
+    R"(UPDATE "SwapRequest" SET "ResolvedByPersonId" = NULL WHERE "ResolvedByPersonId" = @PersonId)",
+    R"(DELETE FROM "Person" WHERE "Id" = @PersonId)",
 };
 
-const std::string& SelectPeople() {
-    static const std::string sql = [] {
-        std::string s = "SELECT ";
-        for (std::size_t i = 0; i < kPersonColumns.size(); ++i)
-            s += (i ? ", " : "") + db::QuoteIdentifier(kPersonColumns[i]);
-        return s + " FROM \"Person\"";
-    }();
-    return sql;
-}
+// What the cascade's reads and statements share: its connection, the person id text and the token. The
+// transaction lives beside it in DeletePerson.
+struct Cascade {
+    db::Connection& Connection;
+    std::string PersonId;
+    std::stop_token Stop;
 
-const std::string& FindPersonSql() {
-    static const std::string sql = SelectPeople() + " WHERE \"Id\" = @Id";
-    return sql;
-}
+    // Every row of the query as texts, exactly `cells` per row: NULL gives the empty text, an integer its
+    // decimal digits. The reader is drained and released before the caller writes anything.
+    std::vector<std::vector<std::string>> ReadRows(std::string_view sql, int cells) {
+        std::vector<std::vector<std::string>> rows;
+        db::Reader reader = Connection.Query(sql, {{"@PersonId", PersonId}}, Stop);
+        if (reader.ColumnCount() < cells)
+            throw InvalidOperationError(
+                fmt::format("The query yields {} columns, not {}.", reader.ColumnCount(), cells));
+        while (reader.Next(Stop)) {
+            std::vector<std::string>& row = rows.emplace_back();
+            row.reserve(static_cast<std::size_t>(cells));
+            for (int i = 0; i < cells; ++i)
+                row.push_back(reader.IsNull(i) ? std::string() : reader.GetString(i));
+        }
+        return rows;
+    }
 
-db::Params PersonParams(const Person& p) {
-    if (!p.DisplayName) throw ArgumentError("A person cannot be saved without a display name.");
-    if (!p.FullName) throw ArgumentError("A person cannot be saved without a full name.");
-    return {
-        {"@Id", ToText(p.Id)},
-        {"@DisplayName", *p.DisplayName},
-        {"@FullName", *p.FullName},
-        {"@Gender", p.Gender},
-        {"@RidedorudureRoles", EncodeEnumList(p.RidedorudureRoles)},
-        {"@PhoneNumber", ToDbValue(p.PhoneNumber)},
-        {"@Status", p.Status},
-        {"@CreatedAt", ToText(p.CreatedAt)},
-        {"@UpdatedAt", ToText(p.UpdatedAt)},
-        {"@UpdatedBy", ToText(p.UpdatedBy)},
-        {"@Email", ToDbValue(p.Email)},
-        {"@EmailVerifiedAt", ToDbValue(ToText(p.EmailVerifiedAt))},
-        {"@IsSharedPerson", p.IsSharedPerson},
-        {"@SharingStatus", p.SharingStatus},
-        {"@FirstName", ToDbValue(p.FirstName)},
-        {"@LastName", ToDbValue(p.LastName)},
-        {"@DateOfBirth", ToDbValue(p.DateOfBirth)},
-        {"@MobilePhone", ToDbValue(p.MobilePhone)},
-        {"@Address", ToDbValue(p.Address)},
-        {"@Notes", ToDbValue(p.Notes)},
-        {"@IsElderly", p.IsElderly},
-        {"@IsChild", p.IsChild},
-        {"@IsDeaf", p.IsDeaf},
-        {"@IsBlind", p.IsBlind},
-        {"@IsImprisoned", p.IsImprisoned},
-        {"@Privilege", p.Privilege},
-        {"@PioneerStatus", p.PioneerStatus},
-        {"@BaptismDate", ToDbValue(p.BaptismDate)},
-        {"@RidedorudureNotes", ToDbValue(p.RidedorudureNotes)},
-        {"@ServiceGroupId", ToDbValue(ToText(p.ServiceGroupId))},
-        {"@GroupRole", p.GroupRole},
-        {"@PublicTalkOutlineNumbers", ToDbValue(p.PublicTalkOutlineNumbers)},
-        {"@PublicTalkIntervalWeeks", ToDbValue(p.PublicTalkIntervalWeeks)},
-        {"@TaskMeetingScope", p.TaskMeetingScope},
-        {"@ShepherdingVisitDate", ToDbValue(p.ShepherdingVisitDate)},
-        {"@EmergencyNotes", ToDbValue(p.EmergencyNotes)},
-        {"@CanHostDisasterVictims", p.CanHostDisasterVictims},
-        {"@EmergencyContactConsent", p.EmergencyContactConsent},
-        {"@CanHostFieldService", p.CanHostFieldService},
-        {"@CanSpeakElsewhere", p.CanSpeakElsewhere},
-        {"@IsRegularPublisher", p.IsRegularPublisher},
-        {"@IsClmStudent", p.IsClmStudent},
-        {"@IsRemoved", p.IsRemoved},
-        {"@RemovedDate", ToDbValue(p.RemovedDate)},
-        {"@FamilyStatus", p.FamilyStatus},
-        {"@CanUseMobileApp", p.CanUseMobileApp},
-        {"@Latitude", ToDbValue(p.Latitude)},
-        {"@Longitude", ToDbValue(p.Longitude)},
-    };
-}
+    void ExecPid(std::string_view sql) { Connection.Execute(sql, {{"@PersonId", PersonId}}, Stop); }
+};
 
 }  // namespace
 
-Person SqliteRidedorudureRepository::MapPerson(const db::Reader& r) {
-    Person p;
-    p.Id = ReadGuid(r, 0);
-    p.DisplayName = r.GetString(1);
-    p.FullName = r.GetString(2);
-    p.Gender = ReadCode<entities::Gender>(r, 3);
-    p.RidedorudureRoles = DecodeEnumList<entities::RidedorudureRole>(r.GetString(4));
-    p.PhoneNumber = ReadNullableString(r, 5);
-    p.Status = ReadCode<entities::PersonStatus>(r, 6);
-    p.CreatedAt = ReadDateTimeOffset(r, 7);
-    p.UpdatedAt = ReadDateTimeOffset(r, 8);
-    p.UpdatedBy = ReadGuid(r, 9);
-    p.Email = ReadNullableString(r, 10);
-    p.EmailVerifiedAt = ReadNullableDateTimeOffset(r, 11);
-    p.IsSharedPerson = ReadFlag(r, 12);
-    p.SharingStatus = ReadCode<entities::SharingStatus>(r, 13);
-    p.FirstName = ReadNullableString(r, 14);
-    p.LastName = ReadNullableString(r, 15);
-    p.DateOfBirth = ReadNullableDateOnly(r, 16);
-    p.MobilePhone = ReadNullableString(r, 17);
-    p.Address = ReadNullableString(r, 18);
-    p.Notes = ReadNullableString(r, 19);
-    p.IsElderly = ReadFlag(r, 20);
-    p.IsChild = ReadFlag(r, 21);
-    p.IsDeaf = ReadFlag(r, 22);
-    p.IsBlind = ReadFlag(r, 23);
-    p.IsImprisoned = ReadFlag(r, 24);
-    p.Privilege = ReadCode<entities::RidedorudurePrivilege>(r, 25);
-    p.PioneerStatus = ReadCode<entities::PioneerStatus>(r, 26);
-    p.BaptismDate = ReadNullableDateOnly(r, 27);
-    p.RidedorudureNotes = ReadNullableString(r, 28);
-    p.ServiceGroupId = ReadNullableGuid(r, 29);
-    p.GroupRole = ReadCode<entities::GroupRole>(r, 30);
-    p.PublicTalkOutlineNumbers = ReadNullableString(r, 31);
-    p.PublicTalkIntervalWeeks = ReadNullableInt(r, 32);
-    p.TaskMeetingScope = ReadCode<entities::MeetingScope>(r, 33);
-    p.ShepherdingVisitDate = ReadNullableDateOnly(r, 34);
-    p.EmergencyNotes = ReadNullableString(r, 35);
-    p.CanHostDisasterVictims = ReadFlag(r, 36);
-    p.EmergencyContactConsent = ReadFlag(r, 37);
-    p.CanHostFieldService = ReadFlag(r, 38);
-    p.CanSpeakElsewhere = ReadFlag(r, 39);
-    p.IsRegularPublisher = ReadFlag(r, 40);
-    p.IsClmStudent = ReadFlag(r, 41);
-    p.IsRemoved = ReadFlag(r, 42);
-    p.RemovedDate = ReadNullableDateOnly(r, 43);
-    p.FamilyStatus = ReadCode<entities::FamilyStatus>(r, 44);
-    p.CanUseMobileApp = ReadFlag(r, 45);
-    p.Latitude = ReadNullableDouble(r, 46);
-    p.Longitude = ReadNullableDouble(r, 47);
-    return p;
+const ColumnTable<Person>& PersonColumns() {
+    static const ColumnTable<Person> table(
+        "Person", {
+                      Col<&Person::Id>("Id"),
+                      Col<&Person::DisplayName>("DisplayName"),
+                      Col<&Person::FullName>("FullName"),
+                      Col<&Person::Gender>("Gender"),
+                      Col<&Person::RidedorudureRoles>("RidedorudureRoles"),
+                      Col<&Person::PhoneNumber>("PhoneNumber"),
+                      Col<&Person::Status>("Status"),
+                      Col<&Person::CreatedAt>("CreatedAt"),
+                      Col<&Person::UpdatedAt>("UpdatedAt"),
+                      Col<&Person::UpdatedBy>("UpdatedBy"),
+                      Col<&Person::Email>("Email"),
+                      Col<&Person::EmailVerifiedAt>("EmailVerifiedAt"),
+                      Col<&Person::IsSharedPerson>("IsSharedPerson"),
+                      Col<&Person::SharingStatus>("SharingStatus"),
+                      Col<&Person::FirstName>("FirstName"),
+                      Col<&Person::LastName>("LastName"),
+                      Col<&Person::DateOfBirth>("DateOfBirth"),
+                      Col<&Person::MobilePhone>("MobilePhone"),
+                      Col<&Person::Address>("Address"),
+                      Col<&Person::Notes>("Notes"),
+                      Col<&Person::IsElderly>("IsElderly"),
+                      Col<&Person::IsChild>("IsChild"),
+                      Col<&Person::IsDeaf>("IsDeaf"),
+                      Col<&Person::IsBlind>("IsBlind"),
+                      Col<&Person::IsImprisoned>("IsImprisoned"),
+                      Col<&Person::Privilege>("Privilege"),
+                      Col<&Person::PioneerStatus>("PioneerStatus"),
+                      Col<&Person::BaptismDate>("BaptismDate"),
+                      Col<&Person::RidedorudureNotes>("RidedorudureNotes"),
+                      Col<&Person::ServiceGroupId>("ServiceGroupId"),
+                      Col<&Person::GroupRole>("GroupRole"),
+                      Col<&Person::PublicTalkOutlineNumbers>("PublicTalkOutlineNumbers"),
+                      Col<&Person::PublicTalkIntervalWeeks>("PublicTalkIntervalWeeks"),
+                      Col<&Person::TaskMeetingScope>("TaskMeetingScope"),
+                      Col<&Person::ShepherdingVisitDate>("ShepherdingVisitDate"),
+                      Col<&Person::EmergencyNotes>("EmergencyNotes"),
+                      Col<&Person::CanHostDisasterVictims>("CanHostDisasterVictims"),
+                      Col<&Person::EmergencyContactConsent>("EmergencyContactConsent"),
+                      Col<&Person::CanHostFieldService>("CanHostFieldService"),
+                      Col<&Person::CanSpeakElsewhere>("CanSpeakElsewhere"),
+                      Col<&Person::IsRegularPublisher>("IsRegularPublisher"),
+                      Col<&Person::IsClmStudent>("IsClmStudent"),
+                      Col<&Person::IsRemoved>("IsRemoved"),
+                      Col<&Person::RemovedDate>("RemovedDate"),
+                      Col<&Person::FamilyStatus>("FamilyStatus"),
+                      Col<&Person::CanUseMobileApp>("CanUseMobileApp"),
+                      Col<&Person::Latitude>("Latitude"),
+                      Col<&Person::Longitude>("Longitude"),
+                  });
+    return table;
 }
 
-std::optional<Person> SqliteRidedorudureRepository::FindPerson(const Guid& id, std::stop_token st) {
-    auto c = Open(st);
-    return ReadFirst(*c, FindPersonSql(), {{"@Id", ToText(id)}}, MapPerson, st);
+std::optional<Person> PeopleStore::FindPerson(const Guid& id, std::stop_token st) {
+    return Read(st, [&](db::Connection& c) {
+        return ReadFirst(c, FindPersonSql(), {{"@Id", ToText(id)}}, PersonColumns().Reader(), st);
+    });
 }
 
-std::vector<Person> SqliteRidedorudureRepository::GetAllPeople(std::stop_token st) {
-    auto c = Open(st);
-    return ReadRows(*c, SelectPeople(), {}, MapPerson, st);
+std::vector<Person> PeopleStore::GetAllPeople(std::stop_token st) {
+    return Read(st, [&](db::Connection& c) {
+        return ReadRows(c, PersonColumns().Select(), {}, PersonColumns().Reader(), st);
+    });
 }
 
-void detail::WritePerson(SqliteRidedorudureRepository& repository, db::Connection& connection, const Person& person,
-                         std::stop_token st) {
-    db::Params values = PersonParams(person);
-    UpsertRow(connection, "Person", values, st);
-    repository.StampUpsert(connection, "Person", sync::ChangeKeyOf(person), sync::ActorOf(person), st, person);
+void PeopleStore::WritePerson(db::Connection& connection, const Person& person, std::stop_token st) {
+    if (!person.DisplayName) throw ArgumentError("A person cannot be saved without a display name.");
+    if (!person.FullName) throw ArgumentError("A person cannot be saved without a full name.");
+    UpsertRow(connection, "Person", PersonColumns().Params(person), st);
+    StampSaved(connection, person, st);
 }
 
-void SqliteRidedorudureRepository::SavePerson(const Person& person, std::stop_token st) {
-    auto c = Open(st);
-    detail::WritePerson(*this, *c, person, st);
+void PeopleStore::SavePerson(const Person& person, std::stop_token st) {
+    Write(st, [&](db::Connection& c) { WritePerson(c, person, st); });
 }
 
-void SqliteRidedorudureRepository::SavePeople(std::span<const PersonSave> saves, std::stop_token st) {
+void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::stop_token st) {
     auto c = Open(st);
     db::Transaction tx(*c, st);
     try {
         for (const PersonSave& save : saves) {
             if (st.stop_requested()) throw OperationCanceledError();
-            if (save.NewGroup) detail::WriteServiceGroup(*this, *c, *save.NewGroup, st);
-            detail::WritePerson(*this, *c, save.Person, st);
+            if (save.NewGroup) WriteServiceGroup(Changes(), *c, *save.NewGroup, st);
+            WritePerson(*c, save.Person, st);
         }
     } catch (...) {
         // The saves before the failing one stay, as single saves would have left them. When the engine has
@@ -203,6 +212,44 @@ void SqliteRidedorudureRepository::SavePeople(std::span<const PersonSave> saves,
         throw;
     }
     tx.Commit(st);
+}
+
+void PeopleStore::DeletePerson(const Guid& id, std::stop_token st) {
+    const std::string pid = ToText(id);
+    Write(st, [&](db::Connection& c) {
+        Cascade cascade{c, pid, st};
+        auto tombstone = [&](std::string_view entityType, const std::string& key) {
+            StampDelete(c, entityType, key, Guid(), st);
+        };
+
+        for (const SweptKind& kind : kSweptKinds) {
+            const std::string table = db::QuoteIdentifier(kind.EntityType);
+            const std::string filter =
+                fmt::format(" WHERE {} = @PersonId", db::QuoteIdentifier(kind.PersonColumn));
+            for (const auto& row : cascade.ReadRows("SELECT \"Id\" FROM " + table + filter, 1))
+                tombstone(kind.EntityType, row[0]);
+            cascade.ExecPid("DELETE FROM " + table + filter);
+        }
+
+        for (const PairKind& kind : kPairKinds) {
+            for (const auto& row : cascade.ReadRows(kind.Read, 1))
+                tombstone(kind.EntityType, kind.PersonFirst ? pid + '|' + row[0] : row[0] + '|' + pid);
+            cascade.ExecPid(kind.Delete);
+        }
+
+        for (const auto& row : cascade.ReadRows(kReadMeetingTasks, 3))
+            tombstone("MeetingTaskAssignment", row[0] + '|' + row[1] + '|' + row[2]);
+        cascade.ExecPid(kDeleteMeetingTasks);
+
+        tombstone("UserActivity", pid);
+        cascade.ExecPid(kDeleteUserActivity);
+        tombstone("GlobalPermissionGrant", pid);
+        cascade.ExecPid(kDeleteGrant);
+
+        for (std::string_view sql : kUnstampedStatements) cascade.ExecPid(sql);
+
+        tombstone("Person", pid);
+    });
 }
 
 }  // namespace tavrel::core::storage

@@ -1,12 +1,15 @@
 #pragma once
-// The writes of the permission records and role assignments; their reads are the permission model's
-// (permission_reads.h). Every save stores UpdatedAt and UpdatedBy as given and stamps with UpdatedBy;
-// every delete writes its tombstone, with the empty actor, also when no row matched.
+// The permission-record families: a person's rights per duty category, program-wide grant and explicit menu
+// levels. Every save stores UpdatedAt and UpdatedBy as given and stamps with UpdatedBy; every delete writes
+// its tombstone, with the empty actor, also when no row matched. Each in one transaction.
+#include <optional>
 #include <stop_token>
 #include <string_view>
+#include <vector>
 
 #include "core/common/guid.h"
 #include "core/entities/duties.h"
+#include "core/storage/store_base.h"
 
 namespace tavrel::core::storage {
 
@@ -14,10 +17,15 @@ class IPermissionsStore {
 public:
     virtual ~IPermissionsStore() = default;
 
-    // Inserts or replaces the row of its role key. ArgumentError, before anything is written, without a role
-    // key. The family has no delete.
-    virtual void SaveRidedorudureRoleAssignment(const entities::RidedorudureRoleAssignment& assignment,
-                                                std::stop_token stop = {}) = 0;
+    // The person's rows of rights per duty category. A stored flag is true for any integer but 0.
+    virtual std::vector<entities::DutyCategoryPermission> GetDutyCategoryPermissionsForPerson(
+        const Guid& personId, std::stop_token stop = {}) = 0;
+    // The person's program-wide grant; none when the person has no row.
+    virtual std::optional<entities::GlobalPermissionGrant> FindGlobalPermissionGrant(
+        const Guid& personId, std::stop_token stop = {}) = 0;
+    // The person's explicit menu permission rows.
+    virtual std::vector<entities::MenuPermission> GetMenuPermissionsForPerson(const Guid& personId,
+                                                                              std::stop_token stop = {}) = 0;
 
     // Inserts or replaces the row of (PersonId, DutyCategory).
     virtual void SaveDutyCategoryPermission(const entities::DutyCategoryPermission& permission,
@@ -38,6 +46,27 @@ public:
     // The menu key is matched and keyed exactly as given: no trimming, no change of case.
     virtual void DeleteMenuPermission(const Guid& personId, std::string_view menuKey,
                                       std::stop_token stop = {}) = 0;
+};
+
+class PermissionsStore : public IPermissionsStore, public StoreBase {
+public:
+    explicit PermissionsStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+
+    std::vector<entities::DutyCategoryPermission> GetDutyCategoryPermissionsForPerson(
+        const Guid& personId, std::stop_token stop) override;
+    std::optional<entities::GlobalPermissionGrant> FindGlobalPermissionGrant(const Guid& personId,
+                                                                             std::stop_token stop) override;
+    std::vector<entities::MenuPermission> GetMenuPermissionsForPerson(const Guid& personId,
+                                                                      std::stop_token stop) override;
+    void SaveDutyCategoryPermission(const entities::DutyCategoryPermission& permission,
+                                    std::stop_token stop) override;
+    void DeleteDutyCategoryPermission(const Guid& personId, entities::DutyCategory category,
+                                      std::stop_token stop) override;
+    void SaveGlobalPermissionGrant(const entities::GlobalPermissionGrant& grant,
+                                   std::stop_token stop) override;
+    void DeleteGlobalPermissionGrant(const Guid& personId, std::stop_token stop) override;
+    void SaveMenuPermission(const entities::MenuPermission& permission, std::stop_token stop) override;
+    void DeleteMenuPermission(const Guid& personId, std::string_view menuKey, std::stop_token stop) override;
 };
 
 }  // namespace tavrel::core::storage

@@ -1,6 +1,7 @@
 #pragma once
 // The read frames every store family uses: run one query with its named parameters and map its rows by
-// column ordinal (with the readers of value_text.h). The statement is released before they return.
+// column ordinal (with the readers of value_text.h). The statement (kept with the handle, statement_cache.h)
+// is reset before they return.
 #include <optional>
 #include <stop_token>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/storage/db/connection.h"
+#include "core/storage/statement_cache.h"
 
 namespace tavrel::core::storage {
 
@@ -18,8 +20,8 @@ auto ReadRows(db::Connection& connection, std::string_view sql, const db::Params
               std::stop_token stop = {}) {
     using Row = std::invoke_result_t<Map&, const db::Reader&>;
     std::vector<Row> rows;
-    db::Reader reader = connection.Query(sql, params, stop);
-    while (reader.Next(stop)) rows.push_back(map(std::as_const(reader)));
+    CachedStatement reader(connection, sql, params, stop);
+    while (reader->Next(stop)) rows.push_back(map(std::as_const(*reader)));
     return rows;
 }
 
@@ -28,9 +30,9 @@ template <class Map>
 auto ReadFirst(db::Connection& connection, std::string_view sql, const db::Params& params, Map&& map,
                std::stop_token stop = {}) {
     using Row = std::invoke_result_t<Map&, const db::Reader&>;
-    db::Reader reader = connection.Query(sql, params, stop);
-    if (!reader.Next(stop)) return std::optional<Row>();
-    return std::optional<Row>(map(std::as_const(reader)));
+    CachedStatement reader(connection, sql, params, stop);
+    if (!reader->Next(stop)) return std::optional<Row>();
+    return std::optional<Row>(map(std::as_const(*reader)));
 }
 
 }  // namespace tavrel::core::storage

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "core/common/errors.h"
 #include "core/storage/schema.h"
+#include "core/storage/statement_cache.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -14,7 +17,8 @@ std::string_view ColumnOf(const TableDef& table, const db::Param& p) {
     if (name.size() < 2 || name[0] != '@')
         throw ArgumentError(fmt::format("The parameter name '{}' must be @ and a column name.", name));
     name.remove_prefix(1);
-    if (!table.FindColumn(name)) throw ArgumentError(fmt::format("The table {} has no column {}.", table.Name, name));
+    if (!table.FindColumn(name))
+        throw ArgumentError(fmt::format("The table {} has no column {}.", table.Name, name));
     return name;
 }
 
@@ -38,29 +42,37 @@ void UpsertRow(db::Connection& connection, std::string_view tableName, const db:
     for (std::string_view key : table.Key) {
         bool given = false;
         for (const db::Param& p : values) given = given || std::string_view(p.first).substr(1) == key;
-        if (!given) throw ArgumentError(fmt::format("The save of {} lacks its key column {}.", table.Name, key));
+        if (!given)
+            throw ArgumentError(fmt::format("The save of {} lacks its key column {}.", table.Name, key));
     }
     std::string quoted = db::QuoteIdentifier(table.Name);
-    db::Transaction tx(connection, stop);
+    // The update and the insert that follows it are one change: inside the caller's transaction, or in one
+    // of their own.
+    std::optional<db::Transaction> tx;
+    if (!connection.InTransaction()) tx.emplace(connection, stop);
+    auto run = [&](const std::string& sql) {
+        return CachedStatement(connection, sql, values, stop)->Execute(stop);
+    };
     if (set.empty()) {
         // Only key columns: the row either exists or is added; nothing to update.
-        connection.Execute(fmt::format("INSERT OR IGNORE INTO {} ({}) VALUES ({})", quoted, columns, placeholders),
-                           values, stop);
-    } else if (connection.Execute(fmt::format("UPDATE {} SET {} WHERE {}", quoted, set, where), values, stop) == 0) {
-        connection.Execute(fmt::format("INSERT INTO {} ({}) VALUES ({})", quoted, columns, placeholders), values,
-                           stop);
+        run(fmt::format("INSERT OR IGNORE INTO {} ({}) VALUES ({})", quoted, columns, placeholders));
+    } else if (run(fmt::format("UPDATE {} SET {} WHERE {}", quoted, set, where)) == 0) {
+        run(fmt::format("INSERT INTO {} ({}) VALUES ({})", quoted, columns, placeholders));
     }
-    tx.Commit(stop);
+    if (tx) tx->Commit(stop);
 }
 
-int DeleteRows(db::Connection& connection, std::string_view tableName, const db::Params& match, std::stop_token stop) {
+int DeleteRows(db::Connection& connection, std::string_view tableName, const db::Params& match,
+               std::stop_token stop) {
     const TableDef& table = SchemaTable(tableName);
     if (match.empty()) throw ArgumentError("A delete needs at least one column to match.");
     std::string where;
     for (const db::Param& p : match)
         where += (where.empty() ? "" : " AND ") + db::QuoteIdentifier(ColumnOf(table, p)) + " = " + p.first;
-    return connection.Execute(fmt::format("DELETE FROM {} WHERE {}", db::QuoteIdentifier(table.Name), where), match,
-                              stop);
+    return CachedStatement(connection,
+                           fmt::format("DELETE FROM {} WHERE {}", db::QuoteIdentifier(table.Name), where),
+                           match, stop)
+        ->Execute(stop);
 }
 
 }  // namespace tavrel::core::storage

@@ -9,7 +9,7 @@
 namespace tavrel::core::storage {
 
 // Saves one row: an UPDATE of the given non-key columns by the row's key, then an INSERT when no row matched,
-// both in one transaction (a savepoint inside the caller's). Unlike INSERT OR REPLACE it never deletes the
+// both in one transaction (the caller's when it has one). Unlike INSERT OR REPLACE it never deletes the
 // stored row first. `values` must hold every key column of the table. ArgumentError for an unknown column.
 void UpsertRow(db::Connection& connection, std::string_view table, const db::Params& values,
                std::stop_token stop = {});

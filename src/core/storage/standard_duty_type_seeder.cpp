@@ -74,7 +74,7 @@ void StandardDutyTypeSeeder::Ensure(SqliteRidedorudureRepository& repository, st
 
     std::unordered_set<StandardDuty> present;
     std::unordered_set<Guid> ids;
-    for (const DutyType& d : repository.GetAllDutyTypes(stop)) {
+    for (const DutyType& d : repository.Duties().GetAllDutyTypes(stop)) {
         present.insert(KeyOf(d));
         ids.insert(d.Id);
     }
@@ -89,12 +89,12 @@ void StandardDutyTypeSeeder::Ensure(SqliteRidedorudureRepository& repository, st
         d.Category = Catalog::CategoryFor(entry.Section);
         d.Section = entry.Section;
         d.EligibilityRule = entities::EligibilityRule();
-        repository.SaveDutyType(d, stop);
+        repository.Duties().SaveDutyType(d, stop);
     }
 }
 
 void StandardDutyTypeSeeder::Deduplicate(SqliteRidedorudureRepository& repository, std::stop_token stop) {
-    const std::vector<DutyType> stored = repository.GetAllDutyTypes(stop);
+    const std::vector<DutyType> stored = repository.Duties().GetAllDutyTypes(stop);
     std::unordered_set<Guid> storedIds;
     for (const DutyType& d : stored) storedIds.insert(d.Id);
 
@@ -108,12 +108,12 @@ void StandardDutyTypeSeeder::Deduplicate(SqliteRidedorudureRepository& repositor
             if (storedIds.contains(canonical)) continue;
             DutyType copy = group.Rows.front();
             copy.Id = canonical;
-            repository.SaveDutyType(copy, stop);
+            repository.Duties().SaveDutyType(copy, stop);
         }
         for (const DutyType& d : group.Rows) {
             if (d.Id == canonical) continue;
             RepointReferences(repository, d.Id, canonical, stop);
-            repository.DeleteDutyType(d.Id, stop);
+            repository.Duties().DeleteDutyType(d.Id, stop);
         }
     }
 }

@@ -1,19 +1,25 @@
 #include "core/storage/store_base.h"
 
+#include "core/storage/change_log.h"
+#include "core/storage/database.h"
 #include "core/storage/repository.h"
 
 namespace tavrel::core::storage {
 
-GatedSqliteConnection StoreBase::Open(std::stop_token stop) { return repository_.Open(stop); }
+StoreBase::StoreBase(SqliteRidedorudureRepository& repository)
+    : repository_(repository), database_(repository.Db()), changes_(repository.Changes()) {}
 
-void StoreBase::StampUpsert(db::Connection& connection, std::string_view entityType, std::string_view entityId,
-                            const Guid& actor, sync::EntityRef entity, std::stop_token stop) {
-    repository_.StampUpsert(connection, entityType, entityId, actor, stop, entity);
+GatedSqliteConnection StoreBase::Open(std::stop_token stop) { return database_.Open(stop); }
+
+void StoreBase::StampUpsert(db::Connection& connection, std::string_view entityType,
+                            std::string_view entityId, const Guid& actor, sync::EntityRef entity,
+                            std::stop_token stop) {
+    changes_.StampUpsert(connection, entityType, entityId, actor, stop, entity);
 }
 
-void StoreBase::StampDelete(db::Connection& connection, std::string_view entityType, std::string_view entityId,
-                            const Guid& actor, std::stop_token stop) {
-    repository_.StampDelete(connection, entityType, entityId, actor, stop);
+void StoreBase::StampDelete(db::Connection& connection, std::string_view entityType,
+                            std::string_view entityId, const Guid& actor, std::stop_token stop) {
+    changes_.StampDelete(connection, entityType, entityId, actor, stop);
 }
 
 void StoreBase::DeleteStamped(std::string_view table, const db::Params& match, std::string_view key,

@@ -1,17 +1,21 @@
 #pragma once
 // The frames every store family is written on. A family is a class of its own deriving from StoreBase, in its
-// own pair of files (meetings_store.h/.cpp: its interface, its SQL, its column tables, its operations), and is
-// handed out by the repository (repository.h shows the one line that adds it).
+// own pair of files (meetings_store.h/.cpp: its interface, its SQL, its column tables, its operations), and
+// is handed out by the repository (repository.h shows the one line that adds it).
 //
 //   void MeetingsStore::SaveCleaningAssignment(const CleaningAssignment& a, std::stop_token stop) {
-//       SaveStamped(CleaningColumns(), a, stop);           // the upsert and its change stamp, one transaction
+//       SaveStamped(CleaningColumns(), a, stop);           // the upsert and its change stamp, one
+//       transaction
 //   }
-//   std::vector<MidweekMeeting> MeetingsStore::GetMidweekMeetingsInRange(Date from, Date to, std::stop_token st) {
-//       return Read(st, [&](db::Connection& c) { return ReadRows(c, kRange, {...}, MeetingColumns().Reader(), st); });
+//   std::vector<MidweekMeeting> MeetingsStore::GetMidweekMeetingsInRange(Date from, Date to, std::stop_token
+//   st) {
+//       return Read(st, [&](db::Connection& c) { return ReadRows(c, kRange, {...}, MeetingColumns().Reader(),
+//       st); });
 //   }
 //
 // Every operation runs on the one connection it opened and never opens a second one while it holds one (the
-// gate has one slot process-wide and is not re-entrant): steps that share a connection take it as a parameter.
+// gate has one slot process-wide and is not re-entrant): steps that share a connection take it as a
+// parameter.
 #include <stop_token>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +33,8 @@
 
 namespace tavrel::core::storage {
 
+class ChangeLog;
+class Database;
 class SqliteRidedorudureRepository;
 
 class StoreBase {
@@ -38,7 +44,7 @@ public:
     StoreBase& operator=(const StoreBase&) = delete;
 
 protected:
-    explicit StoreBase(SqliteRidedorudureRepository& repository) : repository_(repository) {}
+    explicit StoreBase(SqliteRidedorudureRepository& repository);
 
     // Waits for the gate and opens the database; disposing the connection gives the gate back.
     GatedSqliteConnection Open(std::stop_token stop);
@@ -74,7 +80,8 @@ protected:
     // The upsert stamp of a saved entity: its class name, change key and actor, its payload.
     template <class E>
     void StampSaved(db::Connection& connection, const E& entity, std::stop_token stop) {
-        StampUpsert(connection, Reflect<E>::Name, sync::ChangeKeyOf(entity), sync::ActorOf(entity), entity, stop);
+        StampUpsert(connection, Reflect<E>::Name, sync::ChangeKeyOf(entity), sync::ActorOf(entity), entity,
+                    stop);
     }
 
     // A plain save: the row's upsert and its stamp in one transaction.
@@ -91,9 +98,13 @@ protected:
                        std::stop_token stop);
 
     SqliteRidedorudureRepository& Repository() { return repository_; }
+    Database& Db() { return database_; }
+    ChangeLog& Changes() { return changes_; }
 
 private:
     SqliteRidedorudureRepository& repository_;
+    Database& database_;
+    ChangeLog& changes_;
 };
 
 }  // namespace tavrel::core::storage

@@ -31,10 +31,10 @@ protected:
         core::entities::ServiceGroup g;
         g.Id = Guid::NewGuid();
         g.Name = "North";
-        repo.SaveServiceGroup(g);
+        repo.GroupsAndLinks().SaveServiceGroup(g);
     }
     int ServiceGroupCount(core::storage::IRidedorudureRepository& repo) {
-        return static_cast<int>(repo.GetAllServiceGroups({}).size());
+        return static_cast<int>(repo.GroupsAndLinks().GetAllServiceGroups({}).size());
     }
     test::TempDir dir;
     FakeKeyStore keys;
@@ -115,7 +115,7 @@ TEST_F(ProviderTest, ResetDeletesTheFilesAndTheNextOpenIsFreshWithTheSameKey) {
     auto fresh = provider.GetRepository();
     EXPECT_NE(fresh, old);
     EXPECT_EQ(ServiceGroupCount(*fresh), 0);
-    EXPECT_FALSE(fresh->GetAllDutyTypes().empty());  // the standard duty types again
+    EXPECT_FALSE(fresh->Duties().GetAllDutyTypes().empty());  // the standard duty types again
     EXPECT_EQ(keys.Peek(std::string(kKey)), key);
 }
 
@@ -156,7 +156,7 @@ TEST_F(ProviderTest, APartialDeletionFailsTheResetAndTheNextOpenStartsClean) {
     auto fresh = provider.GetRepository();
     EXPECT_NE(fresh, old);
     EXPECT_EQ(ServiceGroupCount(*fresh), 0);
-    EXPECT_FALSE(fresh->GetAllDutyTypes().empty());
+    EXPECT_FALSE(fresh->Duties().GetAllDutyTypes().empty());
 }
 
 TEST_F(ProviderTest, AResetThatDeletesNothingKeepsTheOpenRepository) {

@@ -29,7 +29,7 @@ protected:
         p.Status = status;
         p.PhoneNumber = "030 1";
         p.UpdatedBy = Guid::NewGuid();
-        repo.SavePerson(p);
+        repo.People().SavePerson(p);
         return p;
     }
     const Person& Named(const std::vector<Person>& people, const char* display) {
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(PeopleImportStoreTest, CreatesAndMatchesPeopleAndMakesEachNewGroupOnce) {
     ServiceGroup north{Guid::NewGuid(), "North", {}, {}};
-    repo.SaveServiceGroup(north);
+    repo.GroupsAndLinks().SaveServiceGroup(north);
     Person moved = Stored("Mia", "Mia Moved", PersonStatus::Moved);
     Person idle = Stored("Ida", "Ida Idle", PersonStatus::Idle);
     Person active = Stored("Abe", "Abe Active", PersonStatus::Active);
@@ -59,9 +59,9 @@ TEST_F(PeopleImportStoreTest, CreatesAndMatchesPeopleAndMakesEachNewGroupOnce) {
     auto result = PeopleImport::Apply(repo, file, kClock);
     EXPECT_EQ(result, (PeopleImport::Result{1, 4, 1, 0}));
 
-    auto people = repo.GetAllPeople();
+    auto people = repo.People().GetAllPeople();
     ASSERT_EQ(people.size(), 4u);
-    auto groups = repo.GetAllServiceGroups();
+    auto groups = repo.GroupsAndLinks().GetAllServiceGroups();
     ASSERT_EQ(groups.size(), 2u);
     const ServiceGroup& south = groups[0].Id == north.Id ? groups[1] : groups[0];
     EXPECT_EQ(south.Name, Text("South"));
@@ -119,12 +119,12 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
                    "BEGIN SELECT RAISE(ABORT, 'injected'); END");
     }
     EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock), DatabaseError);
-    auto people = repo.GetAllPeople();
+    auto people = repo.People().GetAllPeople();
     ASSERT_EQ(people.size(), 2u);
     EXPECT_EQ(people[0].DisplayName, Text("Anna"));
     EXPECT_EQ(people[1].DisplayName, Text("Bob"));
     // The group saved just before the failing person stays, as it would after a single save of it.
-    ASSERT_EQ(repo.GetAllServiceGroups().size(), 1u);
+    ASSERT_EQ(repo.GroupsAndLinks().GetAllServiceGroups().size(), 1u);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state"), 3);
 }
 

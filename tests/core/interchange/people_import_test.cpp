@@ -229,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Records the repository calls of an import.
 struct FakeRepository {
+    // The one object serves as both stores.
+    FakeRepository& People() { return *this; }
+    FakeRepository& GroupsAndLinks() { return *this; }
     std::vector<Person> people;
     std::vector<ServiceGroup> groups;
     std::vector<std::string> calls;

@@ -19,11 +19,11 @@ protected:
         person.DisplayName = "Anna";
         person.FullName = "Anna Berg";
         person.CanHostFieldService = true;
-        repo.SavePerson(person);
+        repo.People().SavePerson(person);
         time.Id = Guid::NewGuid();
         time.DayOfWeek = DayOfWeek::Saturday;
         time.StartTime = TimeOfDay(9, 30);
-        repo.SaveFieldServiceMeetingTime(time);
+        repo.FieldService().SaveFieldServiceMeetingTime(time);
     }
 
     Person person;
@@ -34,18 +34,18 @@ protected:
 TEST_F(ScheduleRepositoryTest, SaveAndClearASlotThroughTheStore) {
     const Date saturday(2026, 3, 7);
     FieldServiceSchedule schedule(clock);
-    schedule.Load(repo);
-    schedule.Save(repo, saturday, time.StartTime, Occurrence(std::nullopt, person.Id, false, std::nullopt, "Bring maps", false));
+    schedule.Load(repo.Schedule());
+    schedule.Save(repo.Schedule(), saturday, time.StartTime, Occurrence(std::nullopt, person.Id, false, std::nullopt, "Bring maps", false));
 
     FieldServiceSchedule reloaded(clock);
-    reloaded.Load(repo);
+    reloaded.Load(repo.Schedule());
     auto stored = reloaded.Assignments().find({saturday, time.StartTime});
     ASSERT_NE(stored, reloaded.Assignments().end());
     EXPECT_EQ(stored->second.HostId, person.Id);
     EXPECT_EQ(stored->second.Note, "Bring maps");
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox WHERE EntityType = 'FieldServiceAssignment'"), 1);
 
-    reloaded.Save(repo, saturday, time.StartTime, Occurrence());
+    reloaded.Save(repo.Schedule(), saturday, time.StartTime, Occurrence());
     EXPECT_EQ(Count("SELECT count(*) FROM FieldServiceAssignment"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'FieldServiceAssignment'"), 1);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 #include <limits>
 #include <thread>
@@ -41,13 +43,13 @@ TEST_F(ChangeStampTest, UpsertThenDeleteMovesTheKeyBetweenStateAndTombstone) {
     g.Name = "North";
     {
         auto c = repo.Open();
-        repo.StampUpsert(*c, "ServiceGroup", g.Id.ToString(), Guid(), {}, g);
+        repo.Changes().StampUpsert(*c, "ServiceGroup", g.Id.ToString(), Guid(), {}, g);
     }
     EXPECT_EQ(Count("SELECT count(*) FROM sync_state"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox WHERE Operation = 'Upsert' AND Payload IS NOT NULL"), 1);
     {
         auto c = repo.Open();
-        repo.StampDelete(*c, "ServiceGroup", g.Id.ToString(), Guid());
+        repo.Changes().StampDelete(*c, "ServiceGroup", g.Id.ToString(), Guid());
     }
     EXPECT_EQ(Count("SELECT count(*) FROM sync_state"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone"), 1);
@@ -58,16 +60,16 @@ TEST_F(ChangeStampTest, UpsertThenDeleteMovesTheKeyBetweenStateAndTombstone) {
 }
 
 TEST_F(ChangeStampTest, SuppressionCoversOnlyTheThreadThatAsked) {
-    auto suppression = repo.SuppressSyncStamping();
-    const auto before = repo.Clock().Current();
+    auto suppression = repo.Changes().SuppressSyncStamping();
+    const auto before = repo.Db().Hlc().Current();
     {
         auto c = repo.Open();
-        repo.StampDelete(*c, "ServiceGroup", "a", Guid());
+        repo.Changes().StampDelete(*c, "ServiceGroup", "a", Guid());
     }
-    EXPECT_EQ(repo.Clock().Current(), before);
+    EXPECT_EQ(repo.Db().Hlc().Current(), before);
     std::thread other([&] {
         auto c = repo.Open();
-        repo.StampDelete(*c, "ServiceGroup", "b", Guid());
+        repo.Changes().StampDelete(*c, "ServiceGroup", "b", Guid());
     });
     other.join();
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone"), 1);
@@ -153,9 +155,9 @@ TEST_F(ChangeTrackingTest, TheOutboxHoldsThePayloadBytesExactly) {
     };
     {
         auto c = repo.Open();
-        for (const auto& k : cases) repo.StampUpsert(*c, k.entityType, k.entityId, Guid(), {}, k.entity);
+        for (const auto& k : cases) repo.Changes().StampUpsert(*c, k.entityType, k.entityId, Guid(), {}, k.entity);
     }
-    const auto outbox = repo.GetSyncOutbox();
+    const auto outbox = repo.Changes().GetSyncOutbox();
     ASSERT_EQ(outbox.size(), std::size(cases));
     for (const auto& k : cases) {
         const SyncOutboxEntry* e = OutboxOf(outbox, k.entityType, k.entityId);
@@ -178,7 +180,7 @@ TEST_F(ChangeTrackingTest, SaveDeleteAndSaveAgainMoveTheKeyBetweenItsRecords) {
         const char* name;
     };
     const Step steps[] = {{true, "East"}, {false, ""}, {true, "East & West"}, {true, "Ost"}, {false, ""}, {false, ""}};
-    std::int64_t previous = repo.Clock().Current();
+    std::int64_t previous = repo.Db().Hlc().Current();
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const Step& s = steps[i];
         if (s.save) {
@@ -187,9 +189,9 @@ TEST_F(ChangeTrackingTest, SaveDeleteAndSaveAgainMoveTheKeyBetweenItsRecords) {
         } else {
             DeleteGroup(g.Id);
         }
-        const auto state = repo.GetSyncState("ServiceGroup", id);
-        const auto tombstone = repo.GetSyncTombstone("ServiceGroup", id);
-        const auto outbox = repo.GetSyncOutbox();
+        const auto state = repo.Changes().GetSyncState("ServiceGroup", id);
+        const auto tombstone = repo.Changes().GetSyncTombstone("ServiceGroup", id);
+        const auto outbox = repo.Changes().GetSyncOutbox();
         ASSERT_EQ(outbox.size(), 1u) << i;  // one pending entry per key, whatever came before
         const SyncOutboxEntry& e = outbox[0];
         EXPECT_GT(e.HlcTimestamp, previous) << i;
@@ -219,7 +221,7 @@ TEST_F(ChangeTrackingTest, TheCreationInstantIsTheUtcTimeOfTheStamp) {
     const Instant before = SystemClock().UtcNow();
     SaveGroup(Group("5a5a5a5a-0000-0000-0000-000000000005", "East"));
     const Instant after = SystemClock().UtcNow();
-    const auto outbox = repo.GetSyncOutbox();
+    const auto outbox = repo.Changes().GetSyncOutbox();
     ASSERT_EQ(outbox.size(), 1u);
     EXPECT_EQ(outbox[0].CreatedAt.OffsetMinutes(), 0);
     EXPECT_GE(outbox[0].CreatedAt.UtcTicks(), before.UtcTicks());
@@ -229,9 +231,9 @@ TEST_F(ChangeTrackingTest, TheCreationInstantIsTheUtcTimeOfTheStamp) {
 TEST_F(ChangeTrackingTest, AnUpsertStampWithoutEntityQueuesNoPayload) {
     {
         auto c = repo.Open();
-        repo.StampUpsert(*c, "EmailTemplates", "email-templates", Guid());
+        repo.Changes().StampUpsert(*c, "EmailTemplates", "email-templates", Guid());
     }
-    const auto outbox = repo.GetSyncOutbox();
+    const auto outbox = repo.Changes().GetSyncOutbox();
     ASSERT_EQ(outbox.size(), 1u);
     EXPECT_EQ(outbox[0].Operation, SyncOperation::Upsert);
     EXPECT_FALSE(outbox[0].Payload);
@@ -242,50 +244,50 @@ TEST_F(ChangeTrackingTest, AStampInsideARolledBackTransactionLeavesNothingButUse
     {
         auto c = repo.Open();
         db::Transaction tx(*c);
-        repo.StampUpsert(*c, "ServiceGroup", "g", Guid());
-        used = repo.Clock().Current();
+        repo.Changes().StampUpsert(*c, "ServiceGroup", "g", Guid());
+        used = repo.Db().Hlc().Current();
     }  // rolled back
     EXPECT_EQ(Count("SELECT (SELECT count(*) FROM sync_state) + (SELECT count(*) FROM sync_outbox)"), 0);
     {
         auto c = repo.Open();
-        repo.StampUpsert(*c, "ServiceGroup", "g", Guid());
+        repo.Changes().StampUpsert(*c, "ServiceGroup", "g", Guid());
     }
-    ASSERT_TRUE(repo.GetSyncState("ServiceGroup", "g"));
-    EXPECT_GT(repo.GetSyncState("ServiceGroup", "g")->HlcTimestamp, used);
+    ASSERT_TRUE(repo.Changes().GetSyncState("ServiceGroup", "g"));
+    EXPECT_GT(repo.Changes().GetSyncState("ServiceGroup", "g")->HlcTimestamp, used);
 }
 
 TEST_F(ChangeTrackingTest, WithoutATransactionAFailedStampKeepsWhatRanBeforeIt) {
     {
         auto c = repo.Open();
-        repo.StampDelete(*c, "ServiceGroup", "g", Guid());
+        repo.Changes().StampDelete(*c, "ServiceGroup", "g", Guid());
     }
     FailOn("INSERT ON sync_state");
     {
         auto c = repo.Open();
-        EXPECT_THROW(repo.StampUpsert(*c, "ServiceGroup", "g", Guid()), DatabaseError);
+        EXPECT_THROW(repo.Changes().StampUpsert(*c, "ServiceGroup", "g", Guid()), DatabaseError);
     }
     RemoveFault();
     // The tombstone removal ran by itself; nothing after the failing statement did.
-    EXPECT_FALSE(repo.GetSyncTombstone("ServiceGroup", "g"));
-    EXPECT_FALSE(repo.GetSyncState("ServiceGroup", "g"));
-    ASSERT_EQ(repo.GetSyncOutbox().size(), 1u);
-    EXPECT_EQ(repo.GetSyncOutbox()[0].Operation, SyncOperation::Delete);
+    EXPECT_FALSE(repo.Changes().GetSyncTombstone("ServiceGroup", "g"));
+    EXPECT_FALSE(repo.Changes().GetSyncState("ServiceGroup", "g"));
+    ASSERT_EQ(repo.Changes().GetSyncOutbox().size(), 1u);
+    EXPECT_EQ(repo.Changes().GetSyncOutbox()[0].Operation, SyncOperation::Delete);
 }
 
 TEST_F(ChangeTrackingTest, AnEntityThatCannotBeWrittenFailsTheStampBeforeItWrites) {
-    repo.RecordLocalDelete("Person", "p", Guid());
+    repo.Changes().RecordLocalDelete("Person", "p", Guid());
     const auto outbox = Outbox();
-    const std::int64_t clock = repo.Clock().Current();
+    const std::int64_t clock = repo.Db().Hlc().Current();
     entities::Person p;
     p.Latitude = std::numeric_limits<double>::quiet_NaN();
     {
         auto c = repo.Open();
-        EXPECT_THROW(repo.StampUpsert(*c, "Person", "p", Guid(), {}, p), ArgumentError);
+        EXPECT_THROW(repo.Changes().StampUpsert(*c, "Person", "p", Guid(), {}, p), ArgumentError);
     }
-    EXPECT_TRUE(repo.GetSyncTombstone("Person", "p"));  // not even the tombstone removal ran
-    EXPECT_FALSE(repo.GetSyncState("Person", "p"));
+    EXPECT_TRUE(repo.Changes().GetSyncTombstone("Person", "p"));  // not even the tombstone removal ran
+    EXPECT_FALSE(repo.Changes().GetSyncState("Person", "p"));
     EXPECT_EQ(Outbox(), outbox);
-    EXPECT_GT(repo.Clock().Current(), clock);
+    EXPECT_GT(repo.Db().Hlc().Current(), clock);
 }
 
 // ---- Stand-alone stamps ----
@@ -293,19 +295,19 @@ TEST_F(ChangeTrackingTest, AnEntityThatCannotBeWrittenFailsTheStampBeforeItWrite
 TEST_F(ChangeTrackingTest, RecordLocalWritesTheWholeStamp) {
     entities::ServiceGroup g = Group("5a5a5a5a-0000-0000-0000-000000000005", "East");
     const Guid actor = G("99999999-0000-0000-0000-000000000009");
-    repo.RecordLocalUpsert("ServiceGroup", ToText(g.Id), actor, g);
-    auto state = repo.GetSyncState("ServiceGroup", ToText(g.Id));
+    repo.Changes().RecordLocalUpsert("ServiceGroup", ToText(g.Id), actor, g);
+    auto state = repo.Changes().GetSyncState("ServiceGroup", ToText(g.Id));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->UpdatedBy, actor);
-    auto outbox = repo.GetSyncOutbox();
+    auto outbox = repo.Changes().GetSyncOutbox();
     ASSERT_EQ(outbox.size(), 1u);
     EXPECT_EQ(outbox[0].HlcTimestamp, state->HlcTimestamp);
     ASSERT_TRUE(outbox[0].Payload);
 
-    repo.RecordLocalDelete("ServiceGroup", ToText(g.Id), Guid());
-    EXPECT_FALSE(repo.GetSyncState("ServiceGroup", ToText(g.Id)));
-    EXPECT_TRUE(repo.GetSyncTombstone("ServiceGroup", ToText(g.Id)));
-    EXPECT_EQ(repo.GetSyncOutbox().at(0).Operation, SyncOperation::Delete);
+    repo.Changes().RecordLocalDelete("ServiceGroup", ToText(g.Id), Guid());
+    EXPECT_FALSE(repo.Changes().GetSyncState("ServiceGroup", ToText(g.Id)));
+    EXPECT_TRUE(repo.Changes().GetSyncTombstone("ServiceGroup", ToText(g.Id)));
+    EXPECT_EQ(repo.Changes().GetSyncOutbox().at(0).Operation, SyncOperation::Delete);
     EXPECT_FALSE(GateTaken());
 }
 
@@ -324,58 +326,57 @@ TEST_F(ChangeTrackingTest, RecordLocalIsAllOrNothing) {
     for (const Case& k : cases) {
         // The key starts in the opposite state, with that stamp's entry pending.
         if (k.upsert)
-            repo.RecordLocalDelete("ServiceGroup", "g", Guid());
+            repo.Changes().RecordLocalDelete("ServiceGroup", "g", Guid());
         else
-            repo.RecordLocalUpsert("ServiceGroup", "g", Guid(), {});
+            repo.Changes().RecordLocalUpsert("ServiceGroup", "g", Guid(), {});
         const auto outboxBefore = Outbox();
-        const auto stateBefore = repo.GetSyncState("ServiceGroup", "g");
-        const auto tombstoneBefore = repo.GetSyncTombstone("ServiceGroup", "g");
-        const std::int64_t clockBefore = repo.Clock().Current();
+        const auto stateBefore = repo.Changes().GetSyncState("ServiceGroup", "g");
+        const auto tombstoneBefore = repo.Changes().GetSyncTombstone("ServiceGroup", "g");
+        const std::int64_t clockBefore = repo.Db().Hlc().Current();
 
         FailOn(k.fault);
         if (k.upsert)
-            EXPECT_THROW(repo.RecordLocalUpsert("ServiceGroup", "g", G("99999999-0000-0000-0000-000000000009"),
+            EXPECT_THROW(repo.Changes().RecordLocalUpsert("ServiceGroup", "g", G("99999999-0000-0000-0000-000000000009"),
                                                 Group("5a5a5a5a-0000-0000-0000-000000000005", "East")),
                          DatabaseError)
                 << k.fault;
         else
-            EXPECT_THROW(repo.RecordLocalDelete("ServiceGroup", "g", Guid()), DatabaseError) << k.fault;
+            EXPECT_THROW(repo.Changes().RecordLocalDelete("ServiceGroup", "g", Guid()), DatabaseError) << k.fault;
         EXPECT_FALSE(GateTaken()) << k.fault;
         RemoveFault();
 
         EXPECT_EQ(Outbox(), outboxBefore) << k.fault;
-        EXPECT_EQ(repo.GetSyncState("ServiceGroup", "g"), stateBefore) << k.fault;
-        EXPECT_EQ(repo.GetSyncTombstone("ServiceGroup", "g"), tombstoneBefore) << k.fault;
-        EXPECT_GT(repo.Clock().Current(), clockBefore) << k.fault;  // the drawn value is not given back
+        EXPECT_EQ(repo.Changes().GetSyncState("ServiceGroup", "g"), stateBefore) << k.fault;
+        EXPECT_EQ(repo.Changes().GetSyncTombstone("ServiceGroup", "g"), tombstoneBefore) << k.fault;
+        EXPECT_GT(repo.Db().Hlc().Current(), clockBefore) << k.fault;  // the drawn value is not given back
     }
 }
 
 TEST_F(ChangeTrackingTest, RecordLocalUnderSuppressionWritesNothing) {
-    auto suppression = repo.SuppressSyncStamping();
-    const std::int64_t clock = repo.Clock().Current();
-    repo.RecordLocalUpsert("ServiceGroup", "g", Guid(), {});
-    repo.RecordLocalDelete("ServiceGroup", "h", Guid());
-    EXPECT_EQ(repo.Clock().Current(), clock);
-    EXPECT_TRUE(repo.GetSyncOutbox().empty());
+    auto suppression = repo.Changes().SuppressSyncStamping();
+    const std::int64_t clock = repo.Db().Hlc().Current();
+    repo.Changes().RecordLocalUpsert("ServiceGroup", "g", Guid(), {});
+    repo.Changes().RecordLocalDelete("ServiceGroup", "h", Guid());
+    EXPECT_EQ(repo.Db().Hlc().Current(), clock);
+    EXPECT_TRUE(repo.Changes().GetSyncOutbox().empty());
     EXPECT_FALSE(GateTaken());
 }
 
 TEST_F(ChangeTrackingTest, ASuppressionIsOneSwitchForItsThread) {
-    auto first = repo.SuppressSyncStamping();
-    auto second = repo.SuppressSyncStamping();
-    second.Dispose();  // ends it, although the first handle is still held
-    EXPECT_FALSE(repo.IsStampingSuppressed());
-    first.Dispose();
-    first.Dispose();
-    EXPECT_FALSE(repo.IsStampingSuppressed());
+    std::optional<ChangeLog::StampSuppression> first(repo.Changes().SuppressSyncStamping());
+    std::optional<ChangeLog::StampSuppression> second(repo.Changes().SuppressSyncStamping());
+    second.reset();  // ends it, although the first guard is still held
+    EXPECT_FALSE(repo.Changes().IsStampingSuppressed());
+    first.reset();
+    EXPECT_FALSE(repo.Changes().IsStampingSuppressed());
     SaveGroup(Group("5a5a5a5a-0000-0000-0000-000000000005", "East"));
-    EXPECT_EQ(repo.GetSyncOutbox().size(), 1u);
+    EXPECT_EQ(repo.Changes().GetSyncOutbox().size(), 1u);
 }
 
 // ---- Clock seed at open ----
 
 TEST_F(ChangeTrackingTest, TheClockStartsAboveEveryStoredValue) {
-    EXPECT_EQ(repo.Clock().Current(), 0);  // nothing stored yet
+    EXPECT_EQ(repo.Db().Hlc().Current(), 0);  // nothing stored yet
     // A value far ahead of the wall clock, so that the first stamp must count on from it.
     const std::int64_t ahead = (sync::HlcClock::SystemWallMillis() + 10LL * 24 * 3600 * 1000) << 16;
     const char* tables[] = {"sync_state", "sync_tombstone", "sync_outbox"};
@@ -391,12 +392,12 @@ TEST_F(ChangeTrackingTest, TheClockStartsAboveEveryStoredValue) {
 
         SqliteRidedorudureRepository reopened(file, test::MakeKey(5), true);
         reopened.Initialize();
-        EXPECT_EQ(reopened.Clock().Current(), h) << table;
+        EXPECT_EQ(reopened.Db().Hlc().Current(), h) << table;
         {
             auto c = reopened.Open();
-            reopened.StampUpsert(*c, "ServiceGroup", "g", Guid());
+            reopened.Changes().StampUpsert(*c, "ServiceGroup", "g", Guid());
         }
-        EXPECT_EQ(reopened.GetSyncState("ServiceGroup", "g")->HlcTimestamp, h + 1) << table;
+        EXPECT_EQ(reopened.Changes().GetSyncState("ServiceGroup", "g")->HlcTimestamp, h + 1) << table;
     }
 }
 }  // namespace

@@ -28,12 +28,12 @@ protected:
                    {"@Name", ToDbValue(g.Name)},
                    {"@CreatedAt", ToText(g.CreatedAt)},
                    {"@UpdatedAt", ToText(g.UpdatedAt)}});
-        repo.StampUpsert(*c, "ServiceGroup", ToText(g.Id), actor, {}, g);
+        repo.Changes().StampUpsert(*c, "ServiceGroup", ToText(g.Id), actor, {}, g);
     }
     void DeleteGroup(const Guid& id) {
         auto c = repo.Open();
         DeleteRows(*c, "ServiceGroup", {{"@Id", ToText(id)}});
-        repo.StampDelete(*c, "ServiceGroup", ToText(id), Guid());
+        repo.Changes().StampDelete(*c, "ServiceGroup", ToText(id), Guid());
     }
 
     // One statement on a connection of the test's own.
@@ -57,7 +57,7 @@ protected:
     }
     std::vector<std::string> Outbox() {
         std::vector<std::string> out;
-        for (const auto& e : repo.GetSyncOutbox()) out.push_back(Describe(e));
+        for (const auto& e : repo.Changes().GetSyncOutbox()) out.push_back(Describe(e));
         return out;
     }
     static bool GateTaken() { return ConnectionGate::Process().IsTaken(); }

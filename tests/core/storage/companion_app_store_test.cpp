@@ -150,7 +150,7 @@ TEST_F(CompanionAppStoreTest, UserActivityReadsBackAndSwitchesBetweenUpsertAndDe
 
 TEST_F(CompanionAppStoreTest, SuppressedFlowChangesRowsWithoutChangeRecords) {
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         store().SaveMobileAppUser(MobileAppUser{kPerson, "1", false, Instant(), kActor});
         store().SaveMobileAppInstall(Install("A1"));
         store().SaveMobileAppInstall(Install("A2"));

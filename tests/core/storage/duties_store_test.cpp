@@ -80,9 +80,9 @@ TEST_F(DutiesStoreTest, StoresEachColumnInItsFormAndReadsItBack) {
         d.RecurrencePattern = c.pattern;
         d.Category = c.category;
         d.Section = c.section;
-        repo.SaveDutyType(d);
+        repo.Duties().SaveDutyType(d);
         EXPECT_EQ(StoredRow(d.Id), c.stored) << c.name;
-        auto back = repo.FindDutyType(d.Id);
+        auto back = repo.Duties().FindDutyType(d.Id);
         ASSERT_TRUE(back) << c.name;
         EXPECT_EQ(back->Name, d.Name);
         EXPECT_EQ(back->Category, c.category) << c.name;
@@ -99,7 +99,7 @@ TEST_F(DutiesStoreTest, ANewDutyTypeIsStoredWithItsDefaults) {
     d.Id = Guid::NewGuid();
     d.Name = "Usher";
     d.EligibilityRule = EligibilityRule();
-    repo.SaveDutyType(d);
+    repo.Duties().SaveDutyType(d);
     EXPECT_EQ(StoredRow(d.Id), "Usher | 0 |  |  | NULL | 5\n");
 }
 
@@ -107,13 +107,13 @@ TEST_F(DutiesStoreTest, SavingAnIdAgainReplacesTheWholeRowAndStampsAgain) {
     DutyType d = MakeDuty("Audio");
     d.EligibilityRule->AllowedRoles = {RidedorudureRole(1), RidedorudureRole(3)};
     d.RecurrencePattern = "weekly";
-    repo.SaveDutyType(d);
+    repo.Duties().SaveDutyType(d);
     const std::int64_t firstHlc = Count("SELECT HlcTimestamp FROM sync_state WHERE EntityType = 'DutyType'");
 
     d.Name = "Sound";
     d.EligibilityRule->AllowedRoles = {};
     d.RecurrencePattern.reset();
-    repo.SaveDutyType(d);
+    repo.Duties().SaveDutyType(d);
     EXPECT_EQ(StoredRow(d.Id), "Sound | 0 |  |  | NULL | 5\n");
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 1);
     EXPECT_EQ(Rows("SELECT EntityType, EntityId, Operation, UpdatedBy FROM sync_outbox"),
@@ -133,44 +133,44 @@ TEST_F(DutiesStoreTest, AnIncompleteDutyTypeIsRefusedBeforeAnythingIsWritten) {
     DutyType absentGenders = MakeDuty("Absent genders");
     absentGenders.EligibilityRule->AllowedGenders = List<Gender>::Null();
     for (const DutyType* d : {&noRule, &noName, &absentRoles, &absentGenders}) {
-        EXPECT_THROW(repo.SaveDutyType(*d), ArgumentError) << d->Name.value_or("(no name)");
+        EXPECT_THROW(repo.Duties().SaveDutyType(*d), ArgumentError) << d->Name.value_or("(no name)");
     }
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 0);
     EXPECT_EQ(ChangeRecords(), "//");
 }
 
 TEST_F(DutiesStoreTest, ReadsGiveRowsInTheOrderTheyWereFirstStored) {
-    EXPECT_TRUE(repo.GetAllDutyTypes().empty());
-    EXPECT_FALSE(repo.FindDutyType(Guid::NewGuid()));
+    EXPECT_TRUE(repo.Duties().GetAllDutyTypes().empty());
+    EXPECT_FALSE(repo.Duties().FindDutyType(Guid::NewGuid()));
     DutyType a = MakeDuty("A"), b = MakeDuty("B"), c = MakeDuty("C");
-    for (const DutyType* d : {&b, &a, &c}) repo.SaveDutyType(*d);
+    for (const DutyType* d : {&b, &a, &c}) repo.Duties().SaveDutyType(*d);
     b.Name = "B again";
-    repo.SaveDutyType(b);
+    repo.Duties().SaveDutyType(b);
     std::vector<std::string> names;
-    for (const DutyType& d : repo.GetAllDutyTypes()) names.push_back(*d.Name);
+    for (const DutyType& d : repo.Duties().GetAllDutyTypes()) names.push_back(*d.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"B again", "A", "C"}));
 }
 
 TEST_F(DutiesStoreTest, AMalformedRowFailsTheWholeRead) {
-    repo.SaveDutyType(MakeDuty("Good"));
+    repo.Duties().SaveDutyType(MakeDuty("Good"));
     DutyType bad = MakeDuty("Bad");
-    repo.SaveDutyType(bad);
+    repo.Duties().SaveDutyType(bad);
     for (const char* roles : {"1,,2", "1,", "x"}) {
         Exec(std::string("UPDATE DutyType SET AllowedRoles = '") + roles + "' WHERE Name = 'Bad'");
-        EXPECT_THROW(repo.GetAllDutyTypes(), FormatError) << roles;
-        EXPECT_THROW(repo.FindDutyType(bad.Id), FormatError) << roles;
+        EXPECT_THROW(repo.Duties().GetAllDutyTypes(), FormatError) << roles;
+        EXPECT_THROW(repo.Duties().FindDutyType(bad.Id), FormatError) << roles;
     }
     Exec("UPDATE DutyType SET AllowedRoles = '', Id = 'not a guid' WHERE Name = 'Bad'");
-    EXPECT_THROW(repo.GetAllDutyTypes(), FormatError);
+    EXPECT_THROW(repo.Duties().GetAllDutyTypes(), FormatError);
 }
 
 TEST_F(DutiesStoreTest, DeleteRemovesTheRowOnlyAndAlwaysWritesItsTombstone) {
     DutyType d = MakeDuty("Attendant");
-    repo.SaveDutyType(d);
+    repo.Duties().SaveDutyType(d);
     Exec("INSERT INTO PersonDutyTypeAssignment (PersonId, DutyTypeId) VALUES ('" +
          Guid::NewGuid().ToString() + "', '" + d.Id.ToString() + "')");
     const Guid never = Guid::NewGuid();
-    for (const Guid& id : {d.Id, never, Guid()}) repo.DeleteDutyType(id);
+    for (const Guid& id : {d.Id, never, Guid()}) repo.Duties().DeleteDutyType(id);
 
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM PersonDutyTypeAssignment"), 1);
@@ -186,7 +186,7 @@ TEST_F(DutiesStoreTest, DeleteRemovesTheRowOnlyAndAlwaysWritesItsTombstone) {
     }
     const std::int64_t before =
         Count("SELECT HlcTimestamp FROM sync_tombstone WHERE EntityId = '" + never.ToString() + "'");
-    repo.DeleteDutyType(never);
+    repo.Duties().DeleteDutyType(never);
     EXPECT_GT(Count("SELECT HlcTimestamp FROM sync_tombstone WHERE EntityId = '" + never.ToString() + "'"),
               before);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox WHERE EntityId = '" + never.ToString() + "'"), 1);
@@ -195,10 +195,10 @@ TEST_F(DutiesStoreTest, DeleteRemovesTheRowOnlyAndAlwaysWritesItsTombstone) {
 TEST_F(DutiesStoreTest, WhileStampingIsSuppressedOnlyTheRowsChange) {
     DutyType d = MakeDuty("Video");
     {
-        auto suppression = repo.SuppressSyncStamping();
-        repo.SaveDutyType(d);
+        auto suppression = repo.Changes().SuppressSyncStamping();
+        repo.Duties().SaveDutyType(d);
         EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 1);
-        repo.DeleteDutyType(d.Id);
+        repo.Duties().DeleteDutyType(d.Id);
     }
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 0);
     EXPECT_EQ(ChangeRecords(), "//");
@@ -208,9 +208,9 @@ TEST_F(DutiesStoreTest, ACancelledCallChangesNothingAndFreesTheGate) {
     std::stop_source source;
     source.request_stop();
     DutyType d = MakeDuty("Platform");
-    EXPECT_THROW(repo.SaveDutyType(d, source.get_token()), OperationCanceledError);
-    EXPECT_THROW(repo.DeleteDutyType(d.Id, source.get_token()), OperationCanceledError);
-    EXPECT_THROW(repo.GetAllDutyTypes(source.get_token()), OperationCanceledError);
+    EXPECT_THROW(repo.Duties().SaveDutyType(d, source.get_token()), OperationCanceledError);
+    EXPECT_THROW(repo.Duties().DeleteDutyType(d.Id, source.get_token()), OperationCanceledError);
+    EXPECT_THROW(repo.Duties().GetAllDutyTypes(source.get_token()), OperationCanceledError);
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 0);
     EXPECT_EQ(ChangeRecords(), "//");
 }

@@ -68,14 +68,14 @@ RidedorudureProfile Profile(const char* code = "042-907-310") {
 using EventsStoreTest = FieldServiceStoreTest;
 
 TEST_F(EventsStoreTest, EmptyStoreHasNoEventsAndNoProfile) {
-    EXPECT_TRUE(repo.GetAllRidedorudureEvents({}).empty());
-    EXPECT_EQ(repo.GetRidedorudureProfile({}), std::nullopt);
+    EXPECT_TRUE(repo.Events().GetAllRidedorudureEvents({}).empty());
+    EXPECT_EQ(repo.Profile().GetRidedorudureProfile({}), std::nullopt);
 }
 
 TEST_F(EventsStoreTest, VisitRoundTripsWithItsFivePlansAndIsStamped) {
     RidedorudureEvent visit = Visit();
-    repo.SaveRidedorudureEvent(visit, {});
-    auto events = repo.GetAllRidedorudureEvents({});
+    repo.Events().SaveRidedorudureEvent(visit, {});
+    auto events = repo.Events().GetAllRidedorudureEvents({});
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(Fields(events[0]), Fields(visit));
 
@@ -87,8 +87,8 @@ TEST_F(EventsStoreTest, VisitRoundTripsWithItsFivePlansAndIsStamped) {
     // A second save replaces the row and stamps again with a later clock value.
     visit.Name = "Visit, moved";
     visit.FieldServicePlan.clear();
-    repo.SaveRidedorudureEvent(visit, {});
-    events = repo.GetAllRidedorudureEvents({});
+    repo.Events().SaveRidedorudureEvent(visit, {});
+    events = repo.Events().GetAllRidedorudureEvents({});
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(Fields(events[0]), Fields(visit));
     EXPECT_GT(RecordsOf("RidedorudureEvent", visit.Id.ToString()).Hlc, r.Hlc);
@@ -99,13 +99,13 @@ TEST_F(EventsStoreTest, EventWithoutPlansStoresNullsAndReadsBackEmpty) {
     e.Id = Guid::NewGuid();
     e.Name = "Memorial";
     e.StartDate = Date(2026, 4, 2);
-    repo.SaveRidedorudureEvent(e, {});
+    repo.Events().SaveRidedorudureEvent(e, {});
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "RidedorudureEvent" WHERE "FieldServicePlan" IS NULL AND )"
                     R"("LunchPlan" IS NULL AND "OutreachPlan" IS NULL AND "PioneerMeeting" IS NULL AND )"
                     R"("EldersMeeting" IS NULL AND "StartTime" IS NULL AND "EndDate" IS NULL AND )"
                     R"("ServiceGroupId" IS NULL AND "SingleDay" = 1)"),
               1);
-    auto events = repo.GetAllRidedorudureEvents({});
+    auto events = repo.Events().GetAllRidedorudureEvents({});
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(Fields(events[0]), Fields(e));
     EXPECT_FALSE(events[0].FieldServicePlan.IsNull());
@@ -113,11 +113,11 @@ TEST_F(EventsStoreTest, EventWithoutPlansStoresNullsAndReadsBackEmpty) {
 
 TEST_F(EventsStoreTest, MalformedStoredTextsLeaveTheRestOfTheEvent) {
     RidedorudureEvent visit = Visit();
-    repo.SaveRidedorudureEvent(visit, {});
+    repo.Events().SaveRidedorudureEvent(visit, {});
     Exec(R"(UPDATE "RidedorudureEvent" SET "FieldServicePlan" = @Plan, "PioneerMeeting" = 'x', )"
          R"("LunchPlan" = '   ', "StartTime" = 'soon', "SingleDay" = 2, "Type" = 42)",
          {{"@Plan", "Wednesday\t09:30\n3\tlater\n6\t09:30:00.0000000\t\t1\n\n"}});
-    auto events = repo.GetAllRidedorudureEvents({});
+    auto events = repo.Events().GetAllRidedorudureEvents({});
     ASSERT_EQ(events.size(), 1u);
     const RidedorudureEvent& e = events[0];
     EXPECT_EQ(e.FieldServicePlan, List<CoFieldServiceSlot>({visit.FieldServicePlan[1]}));
@@ -131,29 +131,29 @@ TEST_F(EventsStoreTest, MalformedStoredTextsLeaveTheRestOfTheEvent) {
 }
 
 TEST_F(EventsStoreTest, MalformedStartDateFailsTheWholeRead) {
-    repo.SaveRidedorudureEvent(Visit(), {});
+    repo.Events().SaveRidedorudureEvent(Visit(), {});
     RidedorudureEvent second = Visit();
-    repo.SaveRidedorudureEvent(second, {});
+    repo.Events().SaveRidedorudureEvent(second, {});
     Exec(R"(UPDATE "RidedorudureEvent" SET "StartDate" = '10.03.2026' WHERE "Id" = @Id)",
          {{"@Id", second.Id.ToString()}});
-    EXPECT_THROW(repo.GetAllRidedorudureEvents({}), FormatError);
-    EXPECT_NO_THROW(repo.GetRidedorudureProfile({}));  // the gate is free again
+    EXPECT_THROW(repo.Events().GetAllRidedorudureEvents({}), FormatError);
+    EXPECT_NO_THROW(repo.Profile().GetRidedorudureProfile({}));  // the gate is free again
 }
 
 TEST_F(EventsStoreTest, EventWithoutNameIsNeitherSavedNorStamped) {
     RidedorudureEvent e = Visit();
     e.Name = std::nullopt;
-    EXPECT_THROW(repo.SaveRidedorudureEvent(e, {}), InvalidOperationError);
+    EXPECT_THROW(repo.Events().SaveRidedorudureEvent(e, {}), InvalidOperationError);
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "RidedorudureEvent")"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox"), 0);
 }
 
 TEST_F(EventsStoreTest, DeleteRemovesOneEventAndLeavesATombstone) {
     RidedorudureEvent kept = Visit(), gone = Visit();
-    repo.SaveRidedorudureEvent(kept, {});
-    repo.SaveRidedorudureEvent(gone, {});
-    repo.DeleteRidedorudureEvent(gone.Id, {});
-    auto events = repo.GetAllRidedorudureEvents({});
+    repo.Events().SaveRidedorudureEvent(kept, {});
+    repo.Events().SaveRidedorudureEvent(gone, {});
+    repo.Events().DeleteRidedorudureEvent(gone.Id, {});
+    auto events = repo.Events().GetAllRidedorudureEvents({});
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(Fields(events[0]), Fields(kept));
 
@@ -163,47 +163,47 @@ TEST_F(EventsStoreTest, DeleteRemovesOneEventAndLeavesATombstone) {
     EXPECT_EQ(r.Outbox, "Delete");
     EXPECT_EQ(r.Actor, kEmptyGuidText);  // whoever edited it last
 
-    repo.DeleteRidedorudureEvent(gone.Id, {});
+    repo.Events().DeleteRidedorudureEvent(gone.Id, {});
     EXPECT_GT(RecordsOf("RidedorudureEvent", gone.Id.ToString()).Hlc, r.Hlc);
 }
 
 TEST_F(EventsStoreTest, ProfileRoundTripsAndStaysSingle) {
     RidedorudureProfile first = Profile();
     first.Number = "";  // empty stays empty, absent stays absent
-    repo.SaveRidedorudureProfile(first, {});
-    auto read = repo.GetRidedorudureProfile({});
+    repo.Profile().SaveRidedorudureProfile(first, {});
+    auto read = repo.Profile().GetRidedorudureProfile({});
     ASSERT_TRUE(read);
     EXPECT_EQ(Fields(*read), Fields(first));
     EXPECT_EQ(RecordsOf("RidedorudureProfile", first.Id.ToString()).Actor, kEditor.ToString());
 
     // A profile of another id (a restore, a received profile) takes the place of the stored one.
     RidedorudureProfile second = Profile("111-222-333");
-    repo.SaveRidedorudureProfile(second, {});
+    repo.Profile().SaveRidedorudureProfile(second, {});
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "RidedorudureProfile")"), 1);
-    read = repo.GetRidedorudureProfile({});
+    read = repo.Profile().GetRidedorudureProfile({});
     ASSERT_TRUE(read);
     EXPECT_EQ(Fields(*read), Fields(second));
 
     Exec(R"(UPDATE "RidedorudureProfile" SET "RequireAssignmentConfirmations" = -1)");
-    EXPECT_TRUE(repo.GetRidedorudureProfile({})->RequireAssignmentConfirmations);
+    EXPECT_TRUE(repo.Profile().GetRidedorudureProfile({})->RequireAssignmentConfirmations);
 }
 
 TEST_F(EventsStoreTest, FailedProfileSaveKeepsTheStoredProfile) {
     RidedorudureProfile stored = Profile();
-    repo.SaveRidedorudureProfile(stored, {});
+    repo.Profile().SaveRidedorudureProfile(stored, {});
     const auto outboxBefore = Count("SELECT count(*) FROM sync_outbox");
 
     RidedorudureProfile noCode = Profile();
     noCode.Code = std::nullopt;
-    EXPECT_THROW(repo.SaveRidedorudureProfile(noCode, {}), InvalidOperationError);
+    EXPECT_THROW(repo.Profile().SaveRidedorudureProfile(noCode, {}), InvalidOperationError);
 
     // A write that fails after the other profiles were removed takes the removal back with it.
     Exec(R"(CREATE TRIGGER "refuse_profile" BEFORE INSERT ON "RidedorudureProfile" )"
          R"(BEGIN SELECT RAISE(ABORT, 'refused'); END)");
-    EXPECT_THROW(repo.SaveRidedorudureProfile(Profile("555-555-555"), {}), DatabaseError);
+    EXPECT_THROW(repo.Profile().SaveRidedorudureProfile(Profile("555-555-555"), {}), DatabaseError);
     Exec(R"(DROP TRIGGER "refuse_profile")");
 
-    auto read = repo.GetRidedorudureProfile({});
+    auto read = repo.Profile().GetRidedorudureProfile({});
     ASSERT_TRUE(read);
     EXPECT_EQ(Fields(*read), Fields(stored));
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox"), outboxBefore);

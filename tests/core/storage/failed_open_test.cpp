@@ -72,7 +72,7 @@ public:
                 entities::ServiceGroup g;
                 g.Id = Guid::NewGuid();
                 g.Name = "Group " + std::to_string(i);
-                repo.SaveServiceGroup(g);
+                repo.GroupsAndLinks().SaveServiceGroup(g);
             }
             // The repository keeps its handle open, so nothing has been merged yet.
             ASSERT_GT(fs::file_size(live.string() + "-wal"), 0u);

@@ -57,13 +57,13 @@ TEST_F(FieldServiceStoreTest, MeetingTimesRoundTripWithTheirGroups) {
     none.Location = "";
     FieldServiceMeetingTime both = MeetingTime(2, TimeOfDay(18, 0), {kGroupB, kGroupA, kGroupB});
     both.Location = "Kingdom Hall";
-    repo.SaveFieldServiceMeetingTime(none, {});
-    repo.SaveFieldServiceMeetingTime(both, {});
+    repo.FieldService().SaveFieldServiceMeetingTime(none, {});
+    repo.FieldService().SaveFieldServiceMeetingTime(both, {});
 
     EXPECT_EQ(Scalar(R"(SELECT "GroupIds" FROM "FieldServiceMeetingTime" WHERE "Id" = @Id)",
                      {{"@Id", none.Id.ToString()}}),
               db::Value(db::Null));
-    auto read = repo.GetAllFieldServiceMeetingTimes({});
+    auto read = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     ASSERT_EQ(read.size(), 2u);  // in weekday order
     EXPECT_EQ(Fields(read[0]), Fields(both));
     EXPECT_EQ(Fields(read[1]), Fields(none));
@@ -71,8 +71,8 @@ TEST_F(FieldServiceStoreTest, MeetingTimesRoundTripWithTheirGroups) {
 
     both.GroupIds = {kGroupA};
     both.Location = std::nullopt;
-    repo.SaveFieldServiceMeetingTime(both, {});
-    read = repo.GetAllFieldServiceMeetingTimes({});
+    repo.FieldService().SaveFieldServiceMeetingTime(both, {});
+    read = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(Fields(read[0]), Fields(both));
 }
@@ -80,7 +80,7 @@ TEST_F(FieldServiceStoreTest, MeetingTimesRoundTripWithTheirGroups) {
 TEST_F(FieldServiceStoreTest, MeetingTimeWithoutAGroupListIsNotSaved) {
     FieldServiceMeetingTime m = MeetingTime(1, TimeOfDay(9, 0));
     m.GroupIds = List<Guid>::Null();
-    EXPECT_THROW(repo.SaveFieldServiceMeetingTime(m, {}), ArgumentError);
+    EXPECT_THROW(repo.FieldService().SaveFieldServiceMeetingTime(m, {}), ArgumentError);
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "FieldServiceMeetingTime")"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox"), 0);
 }
@@ -89,12 +89,12 @@ TEST_F(FieldServiceStoreTest, StoredMeetingTimesReadWhatTheyCan) {
     FieldServiceMeetingTime ok = MeetingTime(1, TimeOfDay(9, 0));
     FieldServiceMeetingTime lenient = MeetingTime(2, TimeOfDay(9, 0));
     FieldServiceMeetingTime broken = MeetingTime(3, TimeOfDay(9, 0));
-    for (const auto* m : {&ok, &lenient, &broken}) repo.SaveFieldServiceMeetingTime(*m, {});
+    for (const auto* m : {&ok, &lenient, &broken}) repo.FieldService().SaveFieldServiceMeetingTime(*m, {});
     const char* set = R"(UPDATE "FieldServiceMeetingTime" SET "StartTime" = @T, "GroupIds" = @G WHERE "Id" = @Id)";
     Exec(set, {{"@T", "7:45 PM"}, {"@G", " , 0F8FAD5B-D9CB-469F-A165-70867728950E ,nobody,"}, {"@Id", lenient.Id.ToString()}});
     Exec(set, {{"@T", "evening"}, {"@G", db::Null}, {"@Id", broken.Id.ToString()}});
 
-    auto read = repo.GetAllFieldServiceMeetingTimes({});
+    auto read = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].Id, ok.Id);
     EXPECT_EQ(read[1].Id, lenient.Id);
@@ -105,11 +105,11 @@ TEST_F(FieldServiceStoreTest, StoredMeetingTimesReadWhatTheyCan) {
 TEST_F(FieldServiceStoreTest, WeekdayOutsideTheWeekIsKeptWithoutFailing) {
     // It can arrive by sync or restore; nothing checks it on the way in or out.
     FieldServiceMeetingTime m = MeetingTime(9, TimeOfDay(9, 0));
-    repo.SaveFieldServiceMeetingTime(m, {});
+    repo.FieldService().SaveFieldServiceMeetingTime(m, {});
     Exec(R"(INSERT INTO "FieldServiceMeetingTime" ("Id", "DayOfWeek", "StartTime", "UpdatedAt", "UpdatedBy") )"
          R"(VALUES (@Id, -2, '10:00:00.0000000', '2026-01-01T00:00:00.0000000+00:00', @By))",
          {{"@Id", Guid::NewGuid().ToString()}, {"@By", std::string(kEmptyGuidText)}});
-    auto read = repo.GetAllFieldServiceMeetingTimes({});
+    auto read = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(static_cast<int>(read[0].DayOfWeek), -2);
     EXPECT_EQ(static_cast<int>(read[1].DayOfWeek), 9);
@@ -120,8 +120,8 @@ TEST_F(FieldServiceStoreTest, WeekdayOutsideTheWeekIsKeptWithoutFailing) {
 
 TEST_F(FieldServiceStoreTest, RangeReadIncludesBothBounds) {
     const TimeOfDay nine(9, 0);
-    for (int day : {9, 10, 12, 14, 15}) repo.SaveFieldServiceAssignment(Assignment(Date(2026, 3, day), nine), {});
-    repo.SaveFieldServiceAssignment(Assignment(Date(2026, 3, 12), TimeOfDay(18, 30)), {});
+    for (int day : {9, 10, 12, 14, 15}) repo.FieldService().SaveFieldServiceAssignment(Assignment(Date(2026, 3, day), nine), {});
+    repo.FieldService().SaveFieldServiceAssignment(Assignment(Date(2026, 3, 12), TimeOfDay(18, 30)), {});
 
     struct Case {
         Date From, To;
@@ -137,7 +137,7 @@ TEST_F(FieldServiceStoreTest, RangeReadIncludesBothBounds) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> got;
-        for (const auto& a : repo.GetFieldServiceAssignmentsInRange(c.From, c.To, {}))
+        for (const auto& a : repo.FieldService().GetFieldServiceAssignmentsInRange(c.From, c.To, {}))
             got.push_back(a.Date.ToIsoString() + " " + std::to_string(a.StartTime.Hour()));
         EXPECT_EQ(got, c.Expected) << c.From.ToIsoString() << ".." << c.To.ToIsoString();
     }
@@ -155,10 +155,10 @@ TEST_F(FieldServiceStoreTest, AssignmentsRoundTripByDateAndStartTime) {
     full.Combined = true;
     full.Published = true;
     full.UpdatedBy = kEditor;
-    repo.SaveFieldServiceAssignment(empty, {});
-    repo.SaveFieldServiceAssignment(full, {});
+    repo.FieldService().SaveFieldServiceAssignment(empty, {});
+    repo.FieldService().SaveFieldServiceAssignment(full, {});
 
-    auto read = repo.GetFieldServiceAssignmentsInRange(Date(2026, 3, 14), Date(2026, 3, 14), {});
+    auto read = repo.FieldService().GetFieldServiceAssignmentsInRange(Date(2026, 3, 14), Date(2026, 3, 14), {});
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(Fields(read[0]), Fields(empty));
     EXPECT_EQ(Fields(read[1]), Fields(full));
@@ -166,8 +166,8 @@ TEST_F(FieldServiceStoreTest, AssignmentsRoundTripByDateAndStartTime) {
     // The same date and time replace the row; the change key is the two stored texts.
     full.Note = "Bring maps";
     full.Published = false;
-    repo.SaveFieldServiceAssignment(full, {});
-    read = repo.GetFieldServiceAssignmentsInRange(Date(2026, 3, 14), Date(2026, 3, 14), {});
+    repo.FieldService().SaveFieldServiceAssignment(full, {});
+    read = repo.FieldService().GetFieldServiceAssignmentsInRange(Date(2026, 3, 14), Date(2026, 3, 14), {});
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(Fields(read[1]), Fields(full));
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "FieldServiceAssignment" a JOIN sync_state s )"
@@ -177,10 +177,10 @@ TEST_F(FieldServiceStoreTest, AssignmentsRoundTripByDateAndStartTime) {
 }
 
 TEST_F(FieldServiceStoreTest, AssignmentRowsWithoutAReadableStartTimeAreLeftOut) {
-    for (int hour : {8, 9, 10}) repo.SaveFieldServiceAssignment(Assignment(Date(2026, 3, 14), TimeOfDay(hour, 0)), {});
+    for (int hour : {8, 9, 10}) repo.FieldService().SaveFieldServiceAssignment(Assignment(Date(2026, 3, 14), TimeOfDay(hour, 0)), {});
     Exec(R"(UPDATE "FieldServiceAssignment" SET "StartTime" = 'morning' WHERE "StartTime" LIKE '08%')");
     Exec(R"(UPDATE "FieldServiceAssignment" SET "StartTime" = '9:15' WHERE "StartTime" LIKE '09%')");
-    auto read = repo.GetFieldServiceAssignmentsInRange(Date(2026, 3, 14), Date(2026, 3, 14), {});
+    auto read = repo.FieldService().GetFieldServiceAssignmentsInRange(Date(2026, 3, 14), Date(2026, 3, 14), {});
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].StartTime, TimeOfDay(10, 0));
     EXPECT_EQ(read[1].StartTime, TimeOfDay(9, 15));
@@ -192,16 +192,16 @@ TEST_F(FieldServiceStoreTest, AssignmentDeleteAndSaveShareOneChangeKey) {
     const std::string key = "2026-03-14|09:30:00.0000000";
     FieldServiceAssignment a = Assignment(date, start);
     a.UpdatedBy = kEditor;
-    repo.SaveFieldServiceAssignment(a, {});
-    repo.DeleteFieldServiceAssignment(date, start, {});
-    EXPECT_TRUE(repo.GetFieldServiceAssignmentsInRange(date, date, {}).empty());
+    repo.FieldService().SaveFieldServiceAssignment(a, {});
+    repo.FieldService().DeleteFieldServiceAssignment(date, start, {});
+    EXPECT_TRUE(repo.FieldService().GetFieldServiceAssignmentsInRange(date, date, {}).empty());
     auto deleted = RecordsOf("FieldServiceAssignment", key);
     EXPECT_EQ(deleted.State, 0);
     EXPECT_EQ(deleted.Tombstone, 1);
     EXPECT_EQ(deleted.Outbox, "Delete");
     EXPECT_EQ(deleted.Actor, kEmptyGuidText);
 
-    repo.SaveFieldServiceAssignment(a, {});
+    repo.FieldService().SaveFieldServiceAssignment(a, {});
     auto saved = RecordsOf("FieldServiceAssignment", key);
     EXPECT_EQ(saved.Tombstone, 0);
     EXPECT_EQ(saved.Outbox, "Upsert");
@@ -223,16 +223,16 @@ TEST_F(FieldServiceStoreTest, ActivitiesAreReadPerPerson) {
     b.Id = FieldServiceActivity::MakeId(other, a.Date);
     b.PersonId = other;
     b.Note = std::nullopt;
-    repo.SaveFieldServiceActivity(a, {});
-    repo.SaveFieldServiceActivity(b, {});
+    repo.FieldService().SaveFieldServiceActivity(a, {});
+    repo.FieldService().SaveFieldServiceActivity(b, {});
 
-    auto read = repo.GetFieldServiceActivitiesForPerson(person, {});
+    auto read = repo.FieldService().GetFieldServiceActivitiesForPerson(person, {});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(Fields(read[0]), Fields(a));
-    read = repo.GetFieldServiceActivitiesForPerson(other, {});
+    read = repo.FieldService().GetFieldServiceActivitiesForPerson(other, {});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(Fields(read[0]), Fields(b));
-    EXPECT_TRUE(repo.GetFieldServiceActivitiesForPerson(Guid::NewGuid(), {}).empty());
+    EXPECT_TRUE(repo.FieldService().GetFieldServiceActivitiesForPerson(Guid::NewGuid(), {}).empty());
 }
 
 TEST_F(FieldServiceStoreTest, ReportsAreReadAllOrByMonth) {
@@ -245,23 +245,23 @@ TEST_F(FieldServiceStoreTest, ReportsAreReadAllOrByMonth) {
     FieldServiceReport lastYear = Report(person, 2025, 3);
     lastYear.ReportedLate = true;
     FieldServiceReport odd = Report(person, 2026, 13);
-    for (const auto* r : {&march, &lastYear, &odd}) repo.SaveFieldServiceReport(*r, {});
+    for (const auto* r : {&march, &lastYear, &odd}) repo.FieldService().SaveFieldServiceReport(*r, {});
 
-    EXPECT_EQ(repo.GetAllFieldServiceReports({}).size(), 3u);
-    auto read = repo.GetFieldServiceReportsForMonth(2026, 3, {});
+    EXPECT_EQ(repo.FieldService().GetAllFieldServiceReports({}).size(), 3u);
+    auto read = repo.FieldService().GetFieldServiceReportsForMonth(2026, 3, {});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(Fields(read[0]), Fields(march));
-    read = repo.GetFieldServiceReportsForMonth(2025, 3, {});
+    read = repo.FieldService().GetFieldServiceReportsForMonth(2025, 3, {});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(Fields(read[0]), Fields(lastYear));
-    EXPECT_EQ(repo.GetFieldServiceReportsForMonth(2026, 13, {}).size(), 1u);
-    EXPECT_TRUE(repo.GetFieldServiceReportsForMonth(2026, 4, {}).empty());
+    EXPECT_EQ(repo.FieldService().GetFieldServiceReportsForMonth(2026, 13, {}).size(), 1u);
+    EXPECT_TRUE(repo.FieldService().GetFieldServiceReportsForMonth(2026, 4, {}).empty());
 
     march.Hours = std::nullopt;
-    repo.SaveFieldServiceReport(march, {});
+    repo.FieldService().SaveFieldServiceReport(march, {});
     Exec(R"(UPDATE "FieldServiceReport" SET "AuxiliaryPioneer" = 2, "ReportedLate" = -1 WHERE "Id" = @Id)",
          {{"@Id", march.Id.ToString()}});
-    read = repo.GetFieldServiceReportsForMonth(2026, 3, {});
+    read = repo.FieldService().GetFieldServiceReportsForMonth(2026, 3, {});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].Hours, std::nullopt);
     EXPECT_EQ(read[0].BibleStudies, 0);
@@ -283,24 +283,24 @@ std::vector<DeleteCase> DeleteCases() {
          [](auto& repo, const Guid& id) {
              FieldServiceMeetingTime m = MeetingTime(1, TimeOfDay(9, 0));
              m.Id = id;
-             repo.SaveFieldServiceMeetingTime(m, {});
+             repo.FieldService().SaveFieldServiceMeetingTime(m, {});
          },
-         [](auto& repo, const Guid& id) { repo.DeleteFieldServiceMeetingTime(id, {}); }},
+         [](auto& repo, const Guid& id) { repo.FieldService().DeleteFieldServiceMeetingTime(id, {}); }},
         {"FieldServiceActivity",
          [](auto& repo, const Guid& id) {
              FieldServiceActivity a;
              a.Id = id;
              a.UpdatedBy = kEditor;
-             repo.SaveFieldServiceActivity(a, {});
+             repo.FieldService().SaveFieldServiceActivity(a, {});
          },
-         [](auto& repo, const Guid& id) { repo.DeleteFieldServiceActivity(id, {}); }},
+         [](auto& repo, const Guid& id) { repo.FieldService().DeleteFieldServiceActivity(id, {}); }},
         {"FieldServiceReport",
          [](auto& repo, const Guid& id) {
              FieldServiceReport r = Report(Guid::NewGuid(), 2026, 3);
              r.Id = id;
-             repo.SaveFieldServiceReport(r, {});
+             repo.FieldService().SaveFieldServiceReport(r, {});
          },
-         [](auto& repo, const Guid& id) { repo.DeleteFieldServiceReport(id, {}); }},
+         [](auto& repo, const Guid& id) { repo.FieldService().DeleteFieldServiceReport(id, {}); }},
     };
 }
 
@@ -333,15 +333,15 @@ TEST_F(FieldServiceStoreTest, DeletesWhileStampingIsSuppressedRecordNothing) {
     const Guid id = Guid::NewGuid();
     DeleteCases()[0].Save(repo, id);
     const Date date(2026, 3, 14);
-    repo.SaveFieldServiceAssignment(Assignment(date, TimeOfDay(9, 0)), {});
+    repo.FieldService().SaveFieldServiceAssignment(Assignment(date, TimeOfDay(9, 0)), {});
     const auto outbox = Count("SELECT count(*) FROM sync_outbox");
     {
-        auto suppression = repo.SuppressSyncStamping();
-        repo.DeleteFieldServiceMeetingTime(id, {});
-        repo.DeleteFieldServiceAssignment(date, TimeOfDay(9, 0), {});
+        auto suppression = repo.Changes().SuppressSyncStamping();
+        repo.FieldService().DeleteFieldServiceMeetingTime(id, {});
+        repo.FieldService().DeleteFieldServiceAssignment(date, TimeOfDay(9, 0), {});
     }
-    EXPECT_TRUE(repo.GetAllFieldServiceMeetingTimes({}).empty());
-    EXPECT_TRUE(repo.GetFieldServiceAssignmentsInRange(date, date, {}).empty());
+    EXPECT_TRUE(repo.FieldService().GetAllFieldServiceMeetingTimes({}).empty());
+    EXPECT_TRUE(repo.FieldService().GetFieldServiceAssignmentsInRange(date, date, {}).empty());
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_outbox"), outbox);
 }
@@ -351,8 +351,8 @@ TEST_F(FieldServiceStoreTest, CancelledDeleteChangesNothing) {
     DeleteCases()[2].Save(repo, id);
     std::stop_source source;
     source.request_stop();
-    EXPECT_THROW(repo.DeleteFieldServiceReport(id, source.get_token()), OperationCanceledError);
-    EXPECT_EQ(repo.GetAllFieldServiceReports({}).size(), 1u);
+    EXPECT_THROW(repo.FieldService().DeleteFieldServiceReport(id, source.get_token()), OperationCanceledError);
+    EXPECT_EQ(repo.FieldService().GetAllFieldServiceReports({}).size(), 1u);
     EXPECT_EQ(RecordsOf("FieldServiceReport", id.ToString()).Outbox, "Upsert");
 }
 

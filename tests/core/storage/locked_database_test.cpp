@@ -38,7 +38,7 @@ TEST_F(LockedDatabaseTest, ACancelledSaveStopsWaitingForTheLockAndGivesTheGateBa
     other.Execute("BEGIN IMMEDIATE");
 
     std::stop_source stop;
-    auto save = std::async(std::launch::async, [&] { repo.SaveServiceGroup(Group("North"), stop.get_token()); });
+    auto save = std::async(std::launch::async, [&] { repo.GroupsAndLinks().SaveServiceGroup(Group("North"), stop.get_token()); });
     EXPECT_EQ(save.wait_for(200ms), std::future_status::timeout);  // waiting for the lock
     const auto cancelledAt = Clock::now();
     stop.request_stop();
@@ -55,7 +55,7 @@ TEST_F(LockedDatabaseTest, ACancelledSaveStopsWaitingForTheLockAndGivesTheGateBa
     EXPECT_EQ(read.get(), 0);
 
     other.Execute("ROLLBACK");
-    repo.SaveServiceGroup(Group("South"));
+    repo.GroupsAndLinks().SaveServiceGroup(Group("South"));
     EXPECT_EQ(repo.Open()->Scalar("SELECT count(*) FROM \"ServiceGroup\"").AsInteger(), 1);
 }
 

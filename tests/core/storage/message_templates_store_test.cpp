@@ -128,7 +128,7 @@ TEST_F(MessageTemplatesStoreTest, ContactChangesCarryTheEmptyActor) {
 
 TEST_F(MessageTemplatesStoreTest, SuppressedFlowChangesRowsWithoutChangeRecords) {
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         templates().SaveMessageTemplate(Template("0b0b0b0b-0000-0000-0000-000000000001"));
         templates().DeleteMessageTemplate(Id("0b0b0b0b-0000-0000-0000-000000000002"));
         contacts().SaveEmergencyContact(Contact("0c0c0c0c-0000-0000-0000-000000000001"));

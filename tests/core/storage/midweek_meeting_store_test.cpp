@@ -215,7 +215,7 @@ TEST_F(MidweekMeetingStoreTest, DeleteRemovesTheWeekAndTombstonesItAlsoWhenNothi
 
 TEST_F(MidweekMeetingStoreTest, SuppressedSavesAndDeletesWriteNoChangeRecords) {
     {
-        auto suppressed = repo.SuppressSyncStamping();
+        auto suppressed = repo.Changes().SuppressSyncStamping();
         store.SaveLifeAndMinistryMeeting(Meeting(kWeek, {Part(1, 0, "A")}));
         store.DeleteLifeAndMinistryMeeting(kWeek.AddDays(7));
     }

@@ -188,7 +188,7 @@ TEST_F(NoticeBoardStoreTest, AttachmentDeleteRemovesOneRowAndRecordsNothing) {
 
 TEST_F(NoticeBoardStoreTest, SuppressedFlowChangesNoticesWithoutChangeRecords) {
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         store().SaveNoticeBoardItem(Item(kNotice));
         store().SaveNoticeBoardItem(Item(kOtherNotice));
         store().DeleteNoticeBoardItem(kOtherNotice);

@@ -191,7 +191,7 @@ TEST_F(NotificationsStoreTest, DeleteRemovesTheRowAndTombstonesEvenWithoutOne) {
 
 TEST_F(NotificationsStoreTest, SuppressedFlowChangesRowsWithoutChangeRecords) {
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         store().SaveNotification(Full());
         store().SaveNotification(Make("0b0b0b0b-0000-0000-0000-000000000001", NotificationKind::Default, "x"));
         store().DeleteNotification(Full().Id);

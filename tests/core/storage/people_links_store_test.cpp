@@ -39,28 +39,28 @@ protected:
 
 TEST_F(PeopleLinksStoreTest, DutyLinksAreReadAllOrPerPersonAndKeyedByBothIds) {
     const Guid a = Guid::NewGuid(), b = Guid::NewGuid(), d1 = Guid::NewGuid(), d2 = Guid::NewGuid();
-    repo.SavePersonDutyTypeAssignment({a, d1});
-    repo.SavePersonDutyTypeAssignment({a, d2});
-    repo.SavePersonDutyTypeAssignment({b, d1});
+    repo.GroupsAndLinks().SavePersonDutyTypeAssignment({a, d1});
+    repo.GroupsAndLinks().SavePersonDutyTypeAssignment({a, d2});
+    repo.GroupsAndLinks().SavePersonDutyTypeAssignment({b, d1});
     const std::string key = a.ToString() + "|" + d1.ToString();
     const auto first = StateHlc("PersonDutyTypeAssignment", key);
-    repo.SavePersonDutyTypeAssignment({a, d1});
+    repo.GroupsAndLinks().SavePersonDutyTypeAssignment({a, d1});
 
-    EXPECT_EQ(repo.GetAllPersonDutyTypeAssignments().size(), 3u);
-    auto ofA = repo.GetDutyTypeAssignmentsForPerson(a);
+    EXPECT_EQ(repo.GroupsAndLinks().GetAllPersonDutyTypeAssignments().size(), 3u);
+    auto ofA = repo.GroupsAndLinks().GetDutyTypeAssignmentsForPerson(a);
     ASSERT_EQ(ofA.size(), 2u);
     for (const auto& link : ofA) EXPECT_EQ(link.PersonId, a);
-    EXPECT_TRUE(repo.GetDutyTypeAssignmentsForPerson(Guid::NewGuid()).empty());
+    EXPECT_TRUE(repo.GroupsAndLinks().GetDutyTypeAssignmentsForPerson(Guid::NewGuid()).empty());
     EXPECT_EQ(key.size(), 73u);
     EXPECT_GT(StateHlc("PersonDutyTypeAssignment", key), first);
 
-    repo.DeletePersonDutyTypeAssignment(a, d1);
-    auto left = repo.GetAllPersonDutyTypeAssignments();
+    repo.GroupsAndLinks().DeletePersonDutyTypeAssignment(a, d1);
+    auto left = repo.GroupsAndLinks().GetAllPersonDutyTypeAssignments();
     ASSERT_EQ(left.size(), 2u);
     for (const auto& link : left) EXPECT_FALSE(link.PersonId == a && link.DutyTypeId == d1);
     EXPECT_EQ(Records("sync_tombstone", "PersonDutyTypeAssignment", key), 1);
 
-    repo.SavePersonDutyTypeAssignment({a, d1});  // saving again lifts the tombstone
+    repo.GroupsAndLinks().SavePersonDutyTypeAssignment({a, d1});  // saving again lifts the tombstone
     EXPECT_EQ(Records("sync_tombstone", "PersonDutyTypeAssignment", key), 0);
     EXPECT_EQ(Records("sync_state", "PersonDutyTypeAssignment", key), 1);
 }
@@ -68,12 +68,12 @@ TEST_F(PeopleLinksStoreTest, DutyLinksAreReadAllOrPerPersonAndKeyedByBothIds) {
 TEST_F(PeopleLinksStoreTest, GroupsAreStoredAsGivenAndNeedAName) {
     ServiceGroup g{Guid::NewGuid(), "1 North", Instant(Date(2023, 1, 2), TimeOfDay(3, 4), 60),
                    Instant(Date(2024, 5, 6), TimeOfDay(7, 8, 9, 1234567), 0)};
-    repo.SaveServiceGroup(g);
+    repo.GroupsAndLinks().SaveServiceGroup(g);
     ServiceGroup unnamedDefaults;
     unnamedDefaults.Name = "";
-    repo.SaveServiceGroup(unnamedDefaults);  // the store assigns neither an id nor an instant
+    repo.GroupsAndLinks().SaveServiceGroup(unnamedDefaults);  // the store assigns neither an id nor an instant
 
-    auto groups = repo.GetAllServiceGroups();
+    auto groups = repo.GroupsAndLinks().GetAllServiceGroups();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].Id, g.Id);
     EXPECT_EQ(groups[0].Name, g.Name);
@@ -85,8 +85,8 @@ TEST_F(PeopleLinksStoreTest, GroupsAreStoredAsGivenAndNeedAName) {
 
     const auto outbox = Count(repo, "SELECT count(*) FROM sync_outbox");
     ServiceGroup nameless{Guid::NewGuid(), std::nullopt, {}, {}};
-    EXPECT_THROW(repo.SaveServiceGroup(nameless), InvalidOperationError);
-    EXPECT_EQ(repo.GetAllServiceGroups().size(), 2u);
+    EXPECT_THROW(repo.GroupsAndLinks().SaveServiceGroup(nameless), InvalidOperationError);
+    EXPECT_EQ(repo.GroupsAndLinks().GetAllServiceGroups().size(), 2u);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_outbox"), outbox);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state WHERE EntityType = 'ServiceGroup' AND "
                           "UpdatedBy = '00000000-0000-0000-0000-000000000000'"),
@@ -95,13 +95,13 @@ TEST_F(PeopleLinksStoreTest, GroupsAreStoredAsGivenAndNeedAName) {
 
 TEST_F(PeopleLinksStoreTest, DeletingAGroupLeavesItsMembersNamingIt) {
     ServiceGroup g{Guid::NewGuid(), "North", {}, {}};
-    repo.SaveServiceGroup(g);
+    repo.GroupsAndLinks().SaveServiceGroup(g);
     entities::Person member = test::BarePerson("Anna");
     member.ServiceGroupId = g.Id;
-    repo.SavePerson(member);
-    repo.DeleteServiceGroup(g.Id);
-    EXPECT_TRUE(repo.GetAllServiceGroups().empty());
-    EXPECT_EQ(repo.FindPerson(member.Id)->ServiceGroupId, g.Id);
+    repo.People().SavePerson(member);
+    repo.GroupsAndLinks().DeleteServiceGroup(g.Id);
+    EXPECT_TRUE(repo.GroupsAndLinks().GetAllServiceGroups().empty());
+    EXPECT_EQ(repo.People().FindPerson(member.Id)->ServiceGroupId, g.Id);
 }
 
 TEST_F(PeopleLinksStoreTest, UnavailabilityRangesAndReasonsReadBackUnchanged) {
@@ -112,9 +112,9 @@ TEST_F(PeopleLinksStoreTest, UnavailabilityRangesAndReasonsReadBackUnchanged) {
         {Guid::NewGuid(), anna, Date(2024, 5, 9), Date(2024, 5, 2), "  holiday  "},    // end before start
         {Guid::NewGuid(), bob, Date(1, 1, 1), Date(9999, 12, 31), "always"},
     };
-    for (const auto& e : entries) repo.SaveUnavailabilityEntry(e);
+    for (const auto& e : entries) repo.Absences().SaveUnavailabilityEntry(e);
 
-    auto all = repo.GetAllUnavailability();
+    auto all = repo.Absences().GetAllUnavailability();
     ASSERT_EQ(all.size(), entries.size());
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].Id, entries[i].Id);
@@ -129,16 +129,16 @@ TEST_F(PeopleLinksStoreTest, UnavailabilityRangesAndReasonsReadBackUnchanged) {
     EXPECT_FALSE(all[2].Covers(Date(2024, 5, 5)));
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM UnavailabilityEntry WHERE Reason IS NULL"), 1);
 
-    auto ofAnna = repo.GetUnavailabilityForPerson(anna);
+    auto ofAnna = repo.Absences().GetUnavailabilityForPerson(anna);
     EXPECT_EQ(ofAnna.size(), 3u);
     for (const auto& e : ofAnna) EXPECT_EQ(e.PersonId, anna);
-    EXPECT_TRUE(repo.GetUnavailabilityForPerson(Guid::NewGuid()).empty());
+    EXPECT_TRUE(repo.Absences().GetUnavailabilityForPerson(Guid::NewGuid()).empty());
 
     UnavailabilityEntry moved = entries[0];
     moved.PersonId = bob;
-    repo.SaveUnavailabilityEntry(moved);  // the same id: one row, now the other person's
-    EXPECT_EQ(repo.GetUnavailabilityForPerson(bob).size(), 2u);
-    EXPECT_EQ(repo.GetAllUnavailability().size(), entries.size());
+    repo.Absences().SaveUnavailabilityEntry(moved);  // the same id: one row, now the other person's
+    EXPECT_EQ(repo.Absences().GetUnavailabilityForPerson(bob).size(), 2u);
+    EXPECT_EQ(repo.Absences().GetAllUnavailability().size(), entries.size());
 }
 
 TEST_F(PeopleLinksStoreTest, SpeakersAwayKeepEmptyValuesApartFromAbsentOnes) {
@@ -146,9 +146,9 @@ TEST_F(PeopleLinksStoreTest, SpeakersAwayKeepEmptyValuesApartFromAbsentOnes) {
                                std::nullopt, Instant(Date(2024, 1, 1), TimeOfDay(0, 0)), Guid()};
     SpeakerAwayEngagement empties{Guid::NewGuid(), Guid::NewGuid(), Date(2024, 6, 9), Guid(), 0, "",
                                   Instant(Date(2024, 1, 2), TimeOfDay(0, 0), 90), Guid::NewGuid()};
-    repo.SaveSpeakerAwayEngagement(bare);
-    repo.SaveSpeakerAwayEngagement(empties);
-    auto all = repo.GetAllSpeakerAwayEngagements();
+    repo.Absences().SaveSpeakerAwayEngagement(bare);
+    repo.Absences().SaveSpeakerAwayEngagement(empties);
+    auto all = repo.Absences().GetAllSpeakerAwayEngagements();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_FALSE(all[0].ExternalRidedorudureId || all[0].TalkNumber || all[0].Note);
     EXPECT_EQ(all[1].ExternalRidedorudureId, std::optional<Guid>(Guid()));
@@ -172,12 +172,12 @@ TEST_F(PeopleLinksStoreTest, EveryKeyedDeleteTombstonesItsKeyEvenWhenNothingIsSt
     };
     const std::vector<Case> cases = {
         {"PersonDutyTypeAssignment", id.ToString() + "|" + other.ToString(),
-         [&] { repo.DeletePersonDutyTypeAssignment(id, other); }},
-        {"ServiceGroup", id.ToString(), [&] { repo.DeleteServiceGroup(id); }},
-        {"UnavailabilityEntry", id.ToString(), [&] { repo.DeleteUnavailabilityEntry(id); }},
-        {"SpeakerAwayEngagement", id.ToString(), [&] { repo.DeleteSpeakerAwayEngagement(id); }},
+         [&] { repo.GroupsAndLinks().DeletePersonDutyTypeAssignment(id, other); }},
+        {"ServiceGroup", id.ToString(), [&] { repo.GroupsAndLinks().DeleteServiceGroup(id); }},
+        {"UnavailabilityEntry", id.ToString(), [&] { repo.Absences().DeleteUnavailabilityEntry(id); }},
+        {"SpeakerAwayEngagement", id.ToString(), [&] { repo.Absences().DeleteSpeakerAwayEngagement(id); }},
         {"PersonDutyTypeAssignment", std::string(Guid().ToString()) + "|" + Guid().ToString(),
-         [&] { repo.DeletePersonDutyTypeAssignment(Guid(), Guid()); }},
+         [&] { repo.GroupsAndLinks().DeletePersonDutyTypeAssignment(Guid(), Guid()); }},
     };
     for (const Case& c : cases) {
         c.remove();
@@ -198,10 +198,10 @@ TEST_F(PeopleLinksStoreTest, EveryKeyedDeleteTombstonesItsKeyEvenWhenNothingIsSt
 TEST_F(PeopleLinksStoreTest, DeletesRemoveOnlyTheirRowAndItsSyncState) {
     UnavailabilityEntry keep{Guid::NewGuid(), Guid::NewGuid(), Date(2024, 1, 1), Date(2024, 1, 2), {}};
     UnavailabilityEntry drop{Guid::NewGuid(), keep.PersonId, Date(2024, 2, 1), Date(2024, 2, 2), {}};
-    repo.SaveUnavailabilityEntry(keep);
-    repo.SaveUnavailabilityEntry(drop);
-    repo.DeleteUnavailabilityEntry(drop.Id);
-    auto left = repo.GetAllUnavailability();
+    repo.Absences().SaveUnavailabilityEntry(keep);
+    repo.Absences().SaveUnavailabilityEntry(drop);
+    repo.Absences().DeleteUnavailabilityEntry(drop.Id);
+    auto left = repo.Absences().GetAllUnavailability();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].Id, keep.Id);
     EXPECT_EQ(Records("sync_state", "UnavailabilityEntry", drop.Id.ToString()), 0);
@@ -209,28 +209,28 @@ TEST_F(PeopleLinksStoreTest, DeletesRemoveOnlyTheirRowAndItsSyncState) {
 }
 
 TEST_F(PeopleLinksStoreTest, WithStampingSuppressedSavesAndDeletesRecordNothing) {
-    auto suppression = repo.SuppressSyncStamping();
-    repo.SaveServiceGroup({Guid::NewGuid(), "North", {}, {}});
-    repo.SavePersonDutyTypeAssignment({Guid::NewGuid(), Guid::NewGuid()});
-    repo.DeleteUnavailabilityEntry(Guid::NewGuid());
-    EXPECT_EQ(repo.GetAllServiceGroups().size(), 1u);
-    EXPECT_EQ(repo.GetAllPersonDutyTypeAssignments().size(), 1u);
+    auto suppression = repo.Changes().SuppressSyncStamping();
+    repo.GroupsAndLinks().SaveServiceGroup({Guid::NewGuid(), "North", {}, {}});
+    repo.GroupsAndLinks().SavePersonDutyTypeAssignment({Guid::NewGuid(), Guid::NewGuid()});
+    repo.Absences().DeleteUnavailabilityEntry(Guid::NewGuid());
+    EXPECT_EQ(repo.GroupsAndLinks().GetAllServiceGroups().size(), 1u);
+    EXPECT_EQ(repo.GroupsAndLinks().GetAllPersonDutyTypeAssignments().size(), 1u);
     EXPECT_EQ(Count(repo, "SELECT (SELECT count(*) FROM sync_state) + (SELECT count(*) FROM sync_tombstone) + "
                           "(SELECT count(*) FROM sync_outbox)"),
               0);
 }
 
 TEST_F(PeopleLinksStoreTest, AnUnreadableRowFailsTheWholeRead) {
-    repo.SavePersonDutyTypeAssignment({Guid::NewGuid(), Guid::NewGuid()});
-    repo.SaveUnavailabilityEntry({Guid::NewGuid(), Guid::NewGuid(), Date(2024, 1, 1), Date(2024, 1, 2), {}});
+    repo.GroupsAndLinks().SavePersonDutyTypeAssignment({Guid::NewGuid(), Guid::NewGuid()});
+    repo.Absences().SaveUnavailabilityEntry({Guid::NewGuid(), Guid::NewGuid(), Date(2024, 1, 1), Date(2024, 1, 2), {}});
     {
         auto c = repo.Open();
         c->Execute("UPDATE PersonDutyTypeAssignment SET DutyTypeId = 'x'");
         c->Execute("UPDATE UnavailabilityEntry SET DateRangeEnd = '2024-1-2'");
     }
-    EXPECT_THROW(repo.GetAllPersonDutyTypeAssignments(), FormatError);
-    EXPECT_THROW(repo.GetAllUnavailability(), FormatError);
-    EXPECT_TRUE(repo.GetAllServiceGroups().empty());  // the gate is free again
+    EXPECT_THROW(repo.GroupsAndLinks().GetAllPersonDutyTypeAssignments(), FormatError);
+    EXPECT_THROW(repo.Absences().GetAllUnavailability(), FormatError);
+    EXPECT_TRUE(repo.GroupsAndLinks().GetAllServiceGroups().empty());  // the gate is free again
 }
 
 }  // namespace

@@ -39,11 +39,11 @@ protected:
 
 TEST_F(PeopleStoreTest, APersonWithEveryMemberSetReadsBackExactly) {
     Person p = FullPerson();
-    repo.SavePerson(p);
-    auto all = repo.GetAllPeople();
+    repo.People().SavePerson(p);
+    auto all = repo.People().GetAllPeople();
     ASSERT_EQ(all.size(), 1u);
     test::ExpectSamePerson(all[0], p);
-    auto found = repo.FindPerson(p.Id);
+    auto found = repo.People().FindPerson(p.Id);
     ASSERT_TRUE(found.has_value());
     test::ExpectSamePerson(*found, p);
     EXPECT_EQ(Cell(p, "RidedorudureRoles"), "2,0,2");
@@ -53,8 +53,8 @@ TEST_F(PeopleStoreTest, APersonWithEveryMemberSetReadsBackExactly) {
 
 TEST_F(PeopleStoreTest, APersonWithEveryOptionalMemberAbsentStoresNullsAndReadsBackExactly) {
     Person p = BarePerson("Anna");
-    repo.SavePerson(p);
-    auto found = repo.FindPerson(p.Id);
+    repo.People().SavePerson(p);
+    auto found = repo.People().FindPerson(p.Id);
     ASSERT_TRUE(found.has_value());
     test::ExpectSamePerson(*found, p);
     EXPECT_TRUE(found->RidedorudureRoles.empty());
@@ -70,12 +70,12 @@ TEST_F(PeopleStoreTest, APersonWithEveryOptionalMemberAbsentStoresNullsAndReadsB
 
 TEST_F(PeopleStoreTest, SavingAgainReplacesTheRowAndStampsItWithALaterClockValue) {
     Person p = FullPerson();
-    repo.SavePerson(p);
+    repo.People().SavePerson(p);
     auto first = Count(repo, "SELECT HlcTimestamp FROM sync_state");
     p.DisplayName = "Zoe";
     p.Email.reset();
-    repo.SavePerson(p);
-    auto all = repo.GetAllPeople();
+    repo.People().SavePerson(p);
+    auto all = repo.People().GetAllPeople();
     ASSERT_EQ(all.size(), 1u);
     test::ExpectSamePerson(all[0], p);
     EXPECT_GT(Count(repo, "SELECT HlcTimestamp FROM sync_state"), first);
@@ -106,7 +106,7 @@ TEST_F(PeopleStoreTest, APersonLackingARequiredValueIsRefusedBeforeAnythingIsWri
     for (const Case& c : cases) {
         Person p = FullPerson();
         c.spoil(p);
-        EXPECT_THROW(repo.SavePerson(p), ArgumentError) << c.what;
+        EXPECT_THROW(repo.People().SavePerson(p), ArgumentError) << c.what;
     }
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM Person"), 0);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_outbox"), 0);
@@ -115,12 +115,12 @@ TEST_F(PeopleStoreTest, APersonLackingARequiredValueIsRefusedBeforeAnythingIsWri
 
 TEST_F(PeopleStoreTest, StoredValuesReadAsTheRowLayoutSays) {
     Person p = BarePerson("Anna");
-    repo.SavePerson(p);
+    repo.People().SavePerson(p);
     SetCell(p, "IsDeaf", 5);
     SetCell(p, "CanUseMobileApp", -1);
     SetCell(p, "Gender", 9);
     SetCell(p, "ServiceGroupId", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
-    auto found = repo.FindPerson(p.Id);
+    auto found = repo.People().FindPerson(p.Id);
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->IsDeaf);
     EXPECT_TRUE(found->CanUseMobileApp);
@@ -138,32 +138,32 @@ TEST_F(PeopleStoreTest, OneUnreadableRowFailsTheWholeRead) {
         {"DateOfBirth", "31.12.1999"}, {"DateOfBirth", ""},         {"RidedorudureRoles", "1,,2"},
         {"RidedorudureRoles", "1,"},   {"UpdatedAt", "2024-05-06"}, {"Id", "not a guid"},
     };
-    repo.SavePerson(BarePerson("Good"));
+    repo.People().SavePerson(BarePerson("Good"));
     for (const Case& c : cases) {
         Person bad = BarePerson("Bad");
-        repo.SavePerson(bad);
+        repo.People().SavePerson(bad);
         SetCell(bad, c.column, c.value);
-        EXPECT_THROW(repo.GetAllPeople(), FormatError) << c.column << " = " << c.value;
+        EXPECT_THROW(repo.People().GetAllPeople(), FormatError) << c.column << " = " << c.value;
         auto conn = repo.Open();
         conn->Execute("DELETE FROM Person WHERE DisplayName = 'Bad'");
     }
-    EXPECT_EQ(repo.GetAllPeople().size(), 1u);
+    EXPECT_EQ(repo.People().GetAllPeople().size(), 1u);
 }
 
 TEST_F(PeopleStoreTest, EmptyTableAndUnknownIds) {
-    EXPECT_TRUE(repo.GetAllPeople().empty());
-    EXPECT_FALSE(repo.FindPerson(Guid()).has_value());
-    repo.SavePerson(BarePerson("Anna"));
-    EXPECT_FALSE(repo.FindPerson(Guid::NewGuid()).has_value());
-    EXPECT_FALSE(repo.FindPerson(Guid()).has_value());
+    EXPECT_TRUE(repo.People().GetAllPeople().empty());
+    EXPECT_FALSE(repo.People().FindPerson(Guid()).has_value());
+    repo.People().SavePerson(BarePerson("Anna"));
+    EXPECT_FALSE(repo.People().FindPerson(Guid::NewGuid()).has_value());
+    EXPECT_FALSE(repo.People().FindPerson(Guid()).has_value());
 }
 
 TEST_F(PeopleStoreTest, AStoppedTokenEndsTheOperationAndFreesTheGate) {
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(repo.GetAllPeople(stop.get_token()), OperationCanceledError);
-    EXPECT_THROW(repo.SavePerson(BarePerson("Anna"), stop.get_token()), OperationCanceledError);
-    EXPECT_TRUE(repo.GetAllPeople().empty());
+    EXPECT_THROW(repo.People().GetAllPeople(stop.get_token()), OperationCanceledError);
+    EXPECT_THROW(repo.People().SavePerson(BarePerson("Anna"), stop.get_token()), OperationCanceledError);
+    EXPECT_TRUE(repo.People().GetAllPeople().empty());
 }
 
 }  // namespace

@@ -79,21 +79,21 @@ protected:
         g.PersonId = people[w];
         g.IsAdmin = admin;
         g.IsSharingAdministrator = sharing;
-        repo.SaveGlobalPermissionGrant(g);
+        repo.Permissions().SaveGlobalPermissionGrant(g);
     }
     void Role(std::string_view key, std::optional<Guid> holder, std::optional<Guid> helper2) {
         entities::RidedorudureRoleAssignment a;
         a.RoleKey = std::string(key);
         a.PersonId = holder;
         a.Helper2Id = helper2;
-        repo.SaveRidedorudureRoleAssignment(a);
+        repo.RoleAssignments().SaveRidedorudureRoleAssignment(a);
     }
     void Menu(Who w, std::string_view key, MenuAccessLevel level) {
         entities::MenuPermission m;
         m.PersonId = people[w];
         m.MenuKey = std::string(key);
         m.Level = level;
-        repo.SaveMenuPermission(m);
+        repo.Permissions().SaveMenuPermission(m);
     }
     void Category(Who w, DutyCategory category, bool view, bool edit, bool publish, bool approve) {
         entities::DutyCategoryPermission p;
@@ -103,9 +103,9 @@ protected:
         p.CanEditSchedule = edit;
         p.CanPublish = publish;
         p.CanApproveSwaps = approve;
-        repo.SaveDutyCategoryPermission(p);
+        repo.Permissions().SaveDutyCategoryPermission(p);
     }
-    std::shared_ptr<const MenuAccess> Access(Who w) { return MenuAccessResolver::ForPerson(repo, people[w]); }
+    std::shared_ptr<const MenuAccess> Access(Who w) { return MenuAccessResolver::ForPerson(repo.PermissionReads(), people[w]); }
 
     std::map<Who, Guid> people;
 };
@@ -172,8 +172,8 @@ TEST_F(PermissionRightsTest, DutyEditingFollowsTheStoredDutyTypes) {
     EXPECT_FALSE(Access(Who::Overridden)->HasAnyDutyEdit());
     EXPECT_FALSE(Access(Who::Admin)->HasAnyDutyEdit());
     EXPECT_FALSE(Access(Who::Nobody)->AnyControlledVisible());
-    EXPECT_EQ(MenuAccessResolver::ForPerson(repo, Guid()), MenuAccess::None());
-    EXPECT_EQ(MenuAccessResolver::ForPerson(repo, std::nullopt), MenuAccess::None());
+    EXPECT_EQ(MenuAccessResolver::ForPerson(repo.PermissionReads(), Guid()), MenuAccess::None());
+    EXPECT_EQ(MenuAccessResolver::ForPerson(repo.PermissionReads(), std::nullopt), MenuAccess::None());
     EXPECT_EQ(Access(Who::Admin), MenuAccess::FullAdmin());
 }
 
@@ -197,7 +197,7 @@ TEST_F(PermissionRightsTest, DutyCategoryRightsComeFromThePersonsRowsOnly) {
         {Who::Admin, DutyCategory::Cleaning, &PersonPermissions::CanView, "view", false},
         {Who::Admin, DutyCategory::FieldService, &PersonPermissions::CanPublish, "publish", false},
     };
-    permissions::PermissionService service(repo);
+    permissions::PermissionService service(repo.PermissionReads());
     for (const Case& c : cases) {
         PersonPermissions p = service.Load(people[c.who]);
         EXPECT_EQ((p.*c.right)(c.category), c.expected)

@@ -71,14 +71,14 @@ protected:
 };
 
 TEST_F(PermissionsStoreTest, DutyCategoryRowsAreKeptPerPersonAndCategory) {
-    repo.SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory::MeetingTasks, true, false));
-    repo.SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory::Cleaning, false, true));
-    repo.SaveDutyCategoryPermission(CategoryRow(bob, DutyCategory::Cleaning, true, true));
+    repo.Permissions().SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory::MeetingTasks, true, false));
+    repo.Permissions().SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory::Cleaning, false, true));
+    repo.Permissions().SaveDutyCategoryPermission(CategoryRow(bob, DutyCategory::Cleaning, true, true));
     DutyCategoryPermission later = CategoryRow(alice, DutyCategory::MeetingTasks, false, true);
     later.CanPublish = later.CanApproveSwaps = true;
-    repo.SaveDutyCategoryPermission(later);
+    repo.Permissions().SaveDutyCategoryPermission(later);
 
-    auto rows = repo.GetDutyCategoryPermissionsForPerson(alice);
+    auto rows = repo.Permissions().GetDutyCategoryPermissionsForPerson(alice);
     ASSERT_EQ(rows.size(), 2u);
     const auto& tasks = rows[0].DutyCategory == DutyCategory::MeetingTasks ? rows[0] : rows[1];
     EXPECT_EQ(tasks.PersonId, alice);
@@ -91,37 +91,37 @@ TEST_F(PermissionsStoreTest, DutyCategoryRowsAreKeptPerPersonAndCategory) {
               "0 | 1 | 1 | 1\n");
     EXPECT_EQ(UpsertRecord("DutyCategoryPermission", alice.ToString() + "|3"),
               later.UpdatedBy.ToString() + " | Upsert | 1\n");
-    EXPECT_TRUE(repo.GetDutyCategoryPermissionsForPerson(Guid::NewGuid()).empty());
+    EXPECT_TRUE(repo.Permissions().GetDutyCategoryPermissionsForPerson(Guid::NewGuid()).empty());
 }
 
 TEST_F(PermissionsStoreTest, StoredFlagsAndCodesReadBackWithoutARangeCheck) {
-    repo.SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory(7), false, false));
-    repo.SaveGlobalPermissionGrant(Grant(alice, false, false));
-    repo.SaveMenuPermission(MenuRow(alice, "PeopleDirectory", MenuAccessLevel(7)));
+    repo.Permissions().SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory(7), false, false));
+    repo.Permissions().SaveGlobalPermissionGrant(Grant(alice, false, false));
+    repo.Permissions().SaveMenuPermission(MenuRow(alice, "PeopleDirectory", MenuAccessLevel(7)));
     Exec(
         "UPDATE DutyCategoryPermission SET CanView = 2, CanEditSchedule = -1, CanPublish = 0;"
         "UPDATE GlobalPermissionGrant SET IsAdmin = 5, IsSharingAdministrator = -1;");
-    auto rows = repo.GetDutyCategoryPermissionsForPerson(alice);
+    auto rows = repo.Permissions().GetDutyCategoryPermissionsForPerson(alice);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].DutyCategory, DutyCategory(7));
     EXPECT_TRUE(rows[0].CanView && rows[0].CanEditSchedule);
     EXPECT_FALSE(rows[0].CanPublish);
-    auto grant = repo.FindGlobalPermissionGrant(alice);
+    auto grant = repo.Permissions().FindGlobalPermissionGrant(alice);
     ASSERT_TRUE(grant);
     EXPECT_TRUE(grant->IsAdmin && grant->IsSharingAdministrator);
-    EXPECT_EQ(repo.GetMenuPermissionsForPerson(alice).at(0).Level, MenuAccessLevel(7));
+    EXPECT_EQ(repo.Permissions().GetMenuPermissionsForPerson(alice).at(0).Level, MenuAccessLevel(7));
 }
 
 TEST_F(PermissionsStoreTest, APersonHasOneGrantAndItsDeleteLeavesTheOtherRows) {
-    EXPECT_FALSE(repo.FindGlobalPermissionGrant(alice));
-    repo.SaveGlobalPermissionGrant(Grant(alice, true, false));
+    EXPECT_FALSE(repo.Permissions().FindGlobalPermissionGrant(alice));
+    repo.Permissions().SaveGlobalPermissionGrant(Grant(alice, true, false));
     GlobalPermissionGrant again = Grant(alice, false, true);
     again.UpdatedBy = Guid();
-    repo.SaveGlobalPermissionGrant(again);
-    repo.SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory::Program, true, true));
-    repo.SaveMenuPermission(MenuRow(alice, "Duties", MenuAccessLevel::Edit));
+    repo.Permissions().SaveGlobalPermissionGrant(again);
+    repo.Permissions().SaveDutyCategoryPermission(CategoryRow(alice, DutyCategory::Program, true, true));
+    repo.Permissions().SaveMenuPermission(MenuRow(alice, "Duties", MenuAccessLevel::Edit));
 
-    auto grant = repo.FindGlobalPermissionGrant(alice);
+    auto grant = repo.Permissions().FindGlobalPermissionGrant(alice);
     ASSERT_TRUE(grant);
     EXPECT_FALSE(grant->IsAdmin);
     EXPECT_TRUE(grant->IsSharingAdministrator);
@@ -129,10 +129,10 @@ TEST_F(PermissionsStoreTest, APersonHasOneGrantAndItsDeleteLeavesTheOtherRows) {
     EXPECT_EQ(UpsertRecord("GlobalPermissionGrant", alice.ToString()),
               "00000000-0000-0000-0000-000000000000 | Upsert | 1\n");
 
-    repo.DeleteGlobalPermissionGrant(alice);
-    EXPECT_FALSE(repo.FindGlobalPermissionGrant(alice));
-    EXPECT_EQ(repo.GetDutyCategoryPermissionsForPerson(alice).size(), 1u);
-    EXPECT_EQ(repo.GetMenuPermissionsForPerson(alice).size(), 1u);
+    repo.Permissions().DeleteGlobalPermissionGrant(alice);
+    EXPECT_FALSE(repo.Permissions().FindGlobalPermissionGrant(alice));
+    EXPECT_EQ(repo.Permissions().GetDutyCategoryPermissionsForPerson(alice).size(), 1u);
+    EXPECT_EQ(repo.Permissions().GetMenuPermissionsForPerson(alice).size(), 1u);
     EXPECT_EQ(DeleteRecord("GlobalPermissionGrant", alice.ToString()),
               "00000000-0000-0000-0000-000000000000 | Delete\n");
     EXPECT_EQ(UpsertRecord("GlobalPermissionGrant", alice.ToString()), "");
@@ -141,8 +141,8 @@ TEST_F(PermissionsStoreTest, APersonHasOneGrantAndItsDeleteLeavesTheOtherRows) {
 TEST_F(PermissionsStoreTest, MenuKeysAreStoredMatchedAndKeyedExactlyAsGiven) {
     const std::string keys[] = {"Reports|Monthly", "", "PeopleDirectory", "peopledirectory",
                                 " PeopleDirectory"};
-    for (const std::string& key : keys) repo.SaveMenuPermission(MenuRow(alice, key, MenuAccessLevel::View));
-    EXPECT_EQ(repo.GetMenuPermissionsForPerson(alice).size(), 5u);
+    for (const std::string& key : keys) repo.Permissions().SaveMenuPermission(MenuRow(alice, key, MenuAccessLevel::View));
+    EXPECT_EQ(repo.Permissions().GetMenuPermissionsForPerson(alice).size(), 5u);
     for (const std::string& key : keys)
         EXPECT_EQ(
             Count("SELECT count(*) FROM sync_state WHERE EntityType = 'MenuPermission' AND EntityId = '" +
@@ -150,10 +150,10 @@ TEST_F(PermissionsStoreTest, MenuKeysAreStoredMatchedAndKeyedExactlyAsGiven) {
             1)
             << '"' << key << '"';
 
-    repo.DeleteMenuPermission(alice, "PeopleDirectory");
-    repo.DeleteMenuPermission(alice, "Reports|Monthly");
+    repo.Permissions().DeleteMenuPermission(alice, "PeopleDirectory");
+    repo.Permissions().DeleteMenuPermission(alice, "Reports|Monthly");
     std::vector<std::string> left;
-    for (const auto& m : repo.GetMenuPermissionsForPerson(alice)) left.push_back(*m.MenuKey);
+    for (const auto& m : repo.Permissions().GetMenuPermissionsForPerson(alice)) left.push_back(*m.MenuKey);
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"", " PeopleDirectory", "peopledirectory"}));
     EXPECT_EQ(DeleteRecord("MenuPermission", alice.ToString() + "|Reports|Monthly"),
@@ -163,9 +163,9 @@ TEST_F(PermissionsStoreTest, MenuKeysAreStoredMatchedAndKeyedExactlyAsGiven) {
 TEST_F(PermissionsStoreTest, ARecordWithoutItsKeyIsRefusedBeforeAnythingIsWritten) {
     MenuPermission m = MenuRow(alice, "x", MenuAccessLevel::Edit);
     m.MenuKey.reset();
-    EXPECT_THROW(repo.SaveMenuPermission(m), ArgumentError);
+    EXPECT_THROW(repo.Permissions().SaveMenuPermission(m), ArgumentError);
     RidedorudureRoleAssignment a;
-    EXPECT_THROW(repo.SaveRidedorudureRoleAssignment(a), ArgumentError);
+    EXPECT_THROW(repo.RoleAssignments().SaveRidedorudureRoleAssignment(a), ArgumentError);
     EXPECT_EQ(Count("SELECT count(*) FROM MenuPermission") +
                   Count("SELECT count(*) FROM RidedorudureRoleAssignment"),
               0);
@@ -180,14 +180,14 @@ TEST_F(PermissionsStoreTest, EveryDeleteWritesItsTombstoneEvenWhenNothingWasStor
     };
     const Case cases[] = {
         {"DutyCategoryPermission", alice.ToString() + "|0",
-         [&] { repo.DeleteDutyCategoryPermission(alice, DutyCategory::Program); }},
+         [&] { repo.Permissions().DeleteDutyCategoryPermission(alice, DutyCategory::Program); }},
         {"DutyCategoryPermission", bob.ToString() + "|3",
-         [&] { repo.DeleteDutyCategoryPermission(bob, DutyCategory::MeetingTasks); }},
-        {"GlobalPermissionGrant", Guid().ToString(), [&] { repo.DeleteGlobalPermissionGrant(Guid()); }},
-        {"MenuPermission", alice.ToString() + "|", [&] { repo.DeleteMenuPermission(alice, ""); }},
-        {"MenuPermission", bob.ToString() + "|a|b", [&] { repo.DeleteMenuPermission(bob, "a|b"); }},
+         [&] { repo.Permissions().DeleteDutyCategoryPermission(bob, DutyCategory::MeetingTasks); }},
+        {"GlobalPermissionGrant", Guid().ToString(), [&] { repo.Permissions().DeleteGlobalPermissionGrant(Guid()); }},
+        {"MenuPermission", alice.ToString() + "|", [&] { repo.Permissions().DeleteMenuPermission(alice, ""); }},
+        {"MenuPermission", bob.ToString() + "|a|b", [&] { repo.Permissions().DeleteMenuPermission(bob, "a|b"); }},
     };
-    repo.SaveDutyCategoryPermission(CategoryRow(bob, DutyCategory::MeetingTasks, true, true));
+    repo.Permissions().SaveDutyCategoryPermission(CategoryRow(bob, DutyCategory::MeetingTasks, true, true));
     for (const Case& c : cases) {
         c.remove();
         EXPECT_EQ(DeleteRecord(c.entityType, c.key), "00000000-0000-0000-0000-000000000000 | Delete\n")
@@ -196,8 +196,8 @@ TEST_F(PermissionsStoreTest, EveryDeleteWritesItsTombstoneEvenWhenNothingWasStor
     EXPECT_EQ(Count("SELECT count(*) FROM DutyCategoryPermission"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_state"), 0);
     {
-        auto suppression = repo.SuppressSyncStamping();
-        repo.DeleteMenuPermission(alice, "never");
+        auto suppression = repo.Changes().SuppressSyncStamping();
+        repo.Permissions().DeleteMenuPermission(alice, "never");
     }
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone"), 5);
 }
@@ -211,15 +211,15 @@ TEST_F(PermissionsStoreTest, RoleAssignmentsKeepTheirKeyAndAbsentValues) {
     helperOnly.CustomTitle = "";
     helperOnly.Helper2Id = bob;
     helperOnly.UpdatedBy = alice;
-    repo.SaveRidedorudureRoleAssignment(empty);
-    repo.SaveRidedorudureRoleAssignment(helperOnly);
+    repo.RoleAssignments().SaveRidedorudureRoleAssignment(empty);
+    repo.RoleAssignments().SaveRidedorudureRoleAssignment(helperOnly);
 
     EXPECT_EQ(
         Rows("SELECT RoleKey, CustomTitle, PersonId, Helper1Id, Helper2Id FROM RidedorudureRoleAssignment "
              "ORDER BY RoleKey"),
         "coordinator | NULL | NULL | NULL | NULL\nodd key | with bar |  | NULL | NULL | " + bob.ToString() +
             "\n");
-    auto all = repo.GetAllRidedorudureRoleAssignments();
+    auto all = repo.RoleAssignments().GetAllRidedorudureRoleAssignments();
     ASSERT_EQ(all.size(), 2u);
     const auto& first = all[0].RoleKey == "coordinator" ? all[0] : all[1];
     const auto& second = all[0].RoleKey == "coordinator" ? all[1] : all[0];
@@ -233,22 +233,22 @@ TEST_F(PermissionsStoreTest, RoleAssignmentsKeepTheirKeyAndAbsentValues) {
               "00000000-0000-0000-0000-000000000000 | Upsert | 1\n");
 
     empty.PersonId = alice;
-    repo.SaveRidedorudureRoleAssignment(empty);
+    repo.RoleAssignments().SaveRidedorudureRoleAssignment(empty);
     EXPECT_EQ(Count("SELECT count(*) FROM RidedorudureRoleAssignment"), 2);
     EXPECT_EQ(Rows("SELECT PersonId FROM RidedorudureRoleAssignment WHERE RoleKey = 'coordinator'"),
               alice.ToString() + "\n");
 }
 
 TEST_F(PermissionsStoreTest, AMalformedRowFailsTheWholeRead) {
-    repo.SaveMenuPermission(MenuRow(alice, "A", MenuAccessLevel::View));
-    repo.SaveMenuPermission(MenuRow(alice, "B", MenuAccessLevel::View));
+    repo.Permissions().SaveMenuPermission(MenuRow(alice, "A", MenuAccessLevel::View));
+    repo.Permissions().SaveMenuPermission(MenuRow(alice, "B", MenuAccessLevel::View));
     Exec("UPDATE MenuPermission SET UpdatedAt = '2024-03-09 19:05' WHERE MenuKey = 'B'");
-    EXPECT_THROW(repo.GetMenuPermissionsForPerson(alice), FormatError);
+    EXPECT_THROW(repo.Permissions().GetMenuPermissionsForPerson(alice), FormatError);
     RidedorudureRoleAssignment a;
     a.RoleKey = "secretary";
-    repo.SaveRidedorudureRoleAssignment(a);
+    repo.RoleAssignments().SaveRidedorudureRoleAssignment(a);
     Exec("UPDATE RidedorudureRoleAssignment SET Helper1Id = 'nobody'");
-    EXPECT_THROW(repo.GetAllRidedorudureRoleAssignments(), FormatError);
+    EXPECT_THROW(repo.RoleAssignments().GetAllRidedorudureRoleAssignments(), FormatError);
 }
 
 }  // namespace

@@ -24,12 +24,12 @@ const std::string kStamp = "2024-01-01T00:00:00.0000000+00:00";
 class PersonDeleteTest : public ::testing::Test {
 protected:
     PersonDeleteTest() {
-        repo.SavePerson(p);
-        repo.SavePerson(q);
-        for (const Guid& id : {u1, u2}) repo.SaveUnavailabilityEntry({id, p.Id, Date(2024, 1, 1), Date(2024, 1, 7), {}});
-        repo.SaveUnavailabilityEntry({Guid::NewGuid(), q.Id, Date(2024, 1, 1), Date(2024, 1, 7), "away"});
-        repo.SavePersonDutyTypeAssignment({p.Id, duty});
-        repo.SavePersonDutyTypeAssignment({q.Id, duty});
+        repo.People().SavePerson(p);
+        repo.People().SavePerson(q);
+        for (const Guid& id : {u1, u2}) repo.Absences().SaveUnavailabilityEntry({id, p.Id, Date(2024, 1, 1), Date(2024, 1, 7), {}});
+        repo.Absences().SaveUnavailabilityEntry({Guid::NewGuid(), q.Id, Date(2024, 1, 1), Date(2024, 1, 7), "away"});
+        repo.GroupsAndLinks().SavePersonDutyTypeAssignment({p.Id, duty});
+        repo.GroupsAndLinks().SavePersonDutyTypeAssignment({q.Id, duty});
 
         auto c = repo.Open();
         auto row = [&](std::string_view table, db::Params values) { UpsertRow(*c, table, values); };
@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(PersonDeleteTest, RemovesEveryDependentRowAndTombstonesEachBeforeThePerson) {
-    repo.DeletePerson(p.Id);
+    repo.People().DeletePerson(p.Id);
     const std::string pid = p.Id.ToString(), d = duty.ToString();
     EXPECT_EQ(Tombstones(repo), (std::vector<std::string>{
                                     "UnavailabilityEntry " + u1.ToString(),
@@ -134,13 +134,13 @@ TEST_F(PersonDeleteTest, RemovesEveryDependentRowAndTombstonesEachBeforeThePerso
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM AssignmentSlot WHERE AssignedPersonId IS NULL"), 1);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM LifeAndMinistryPart WHERE AssigneeId IS NULL AND AssistantId IS NULL"),
               1);
-    EXPECT_FALSE(repo.FindPerson(p.Id).has_value());
-    EXPECT_TRUE(repo.FindPerson(q.Id).has_value());
+    EXPECT_FALSE(repo.People().FindPerson(p.Id).has_value());
+    EXPECT_TRUE(repo.People().FindPerson(q.Id).has_value());
 }
 
 TEST_F(PersonDeleteTest, ADeleteOfSomeoneWithoutRowsStillWritesThePersonKeyedTombstones) {
     const Guid nobody = Guid::NewGuid();
-    for (int round = 0; round < 2; ++round) repo.DeletePerson(nobody);
+    for (int round = 0; round < 2; ++round) repo.People().DeletePerson(nobody);
     const std::string id = nobody.ToString();
     EXPECT_EQ(Tombstones(repo),
               (std::vector<std::string>{"UserActivity " + id, "GlobalPermissionGrant " + id, "Person " + id}));
@@ -165,7 +165,7 @@ TEST_F(PersonDeleteTest, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
             c->Execute(std::string("CREATE TRIGGER fail ") + trigger + " BEGIN SELECT RAISE(ABORT, 'injected'); END");
         }
         try {
-            repo.DeletePerson(p.Id);
+            repo.People().DeletePerson(p.Id);
             ADD_FAILURE() << "no failure at " << trigger;
         } catch (const DatabaseError& e) {
             EXPECT_NE(std::string(e.what()).find("injected"), std::string::npos) << trigger;
@@ -176,15 +176,15 @@ TEST_F(PersonDeleteTest, AFailureAtAnyStepLeavesTheDatabaseAsItWas) {
         }
         EXPECT_EQ(test::Snapshot(repo), before) << trigger;
     }
-    repo.DeletePerson(p.Id);
-    EXPECT_FALSE(repo.FindPerson(p.Id).has_value());
+    repo.People().DeletePerson(p.Id);
+    EXPECT_FALSE(repo.People().FindPerson(p.Id).has_value());
 }
 
 TEST_F(PersonDeleteTest, AStoppedTokenChangesNothing) {
     const std::string before = test::Snapshot(repo);
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(repo.DeletePerson(p.Id, stop.get_token()), OperationCanceledError);
+    EXPECT_THROW(repo.People().DeletePerson(p.Id, stop.get_token()), OperationCanceledError);
     EXPECT_EQ(test::Snapshot(repo), before);
 }
 
@@ -192,10 +192,10 @@ TEST_F(PersonDeleteTest, WithStampingSuppressedTheRowsGoWithoutChangeRecords) {
     const auto states = Count(repo, "SELECT count(*) FROM sync_state");
     const auto outbox = Count(repo, "SELECT count(*) FROM sync_outbox");
     {
-        auto suppression = repo.SuppressSyncStamping();
-        repo.DeletePerson(p.Id);
+        auto suppression = repo.Changes().SuppressSyncStamping();
+        repo.People().DeletePerson(p.Id);
     }
-    EXPECT_FALSE(repo.FindPerson(p.Id).has_value());
+    EXPECT_FALSE(repo.People().FindPerson(p.Id).has_value());
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM MenuPermission"), 1);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_tombstone"), 0);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state"), states);

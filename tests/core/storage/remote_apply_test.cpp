@@ -24,7 +24,7 @@ class RemoteApplyTest : public ChangeTrackingTest {
 protected:
     std::vector<std::string> OutboxIds() {
         std::vector<std::string> ids;
-        for (const auto& e : repo.GetSyncOutbox()) ids.push_back(e.EntityType + "/" + e.EntityId);
+        for (const auto& e : repo.Changes().GetSyncOutbox()) ids.push_back(e.EntityType + "/" + e.EntityId);
         std::sort(ids.begin(), ids.end());
         return ids;
     }
@@ -42,20 +42,20 @@ TEST_F(RemoteApplyTest, ARemoteChangeReplacesTheKeysRecordsAndItsPendingChange) 
         Run("DELETE FROM sync_outbox");
         // The key has a local change waiting; another type's key with the same id text, and another key, too.
         if (k.startLive)
-            repo.RecordLocalUpsert("Person", "k", Guid(), {});
+            repo.Changes().RecordLocalUpsert("Person", "k", Guid(), {});
         else
-            repo.RecordLocalDelete("Person", "k", Guid());
-        repo.RecordLocalUpsert("ServiceGroup", "k", Guid(), {});
-        repo.RecordLocalDelete("Person", "other", Guid());
+            repo.Changes().RecordLocalDelete("Person", "k", Guid());
+        repo.Changes().RecordLocalUpsert("ServiceGroup", "k", Guid(), {});
+        repo.Changes().RecordLocalDelete("Person", "other", Guid());
 
-        const std::int64_t hlc = repo.Clock().Current() + (1000LL << 16);  // one second ahead
+        const std::int64_t hlc = repo.Db().Hlc().Current() + (1000LL << 16);  // one second ahead
         if (k.upsert)
-            repo.ApplyRemoteUpsert("Person", "k", hlc, kPeer);
+            repo.Changes().ApplyRemoteUpsert("Person", "k", hlc, kPeer);
         else
-            repo.ApplyRemoteDelete("Person", "k", hlc, kPeer);
+            repo.Changes().ApplyRemoteDelete("Person", "k", hlc, kPeer);
 
-        const auto state = repo.GetSyncState("Person", "k");
-        const auto tombstone = repo.GetSyncTombstone("Person", "k");
+        const auto state = repo.Changes().GetSyncState("Person", "k");
+        const auto tombstone = repo.Changes().GetSyncTombstone("Person", "k");
         if (k.upsert) {
             EXPECT_EQ(state, (SyncStateEntry{"Person", "k", hlc, kPeer}));
             EXPECT_FALSE(tombstone);
@@ -64,14 +64,14 @@ TEST_F(RemoteApplyTest, ARemoteChangeReplacesTheKeysRecordsAndItsPendingChange) 
             EXPECT_EQ(tombstone, (SyncTombstoneEntry{"Person", "k", hlc, kPeer}));
         }
         EXPECT_EQ(OutboxIds(), (std::vector<std::string>{"Person/other", "ServiceGroup/k"}));
-        EXPECT_EQ(repo.Clock().Current(), hlc);  // taken in exactly, without increment
+        EXPECT_EQ(repo.Db().Hlc().Current(), hlc);  // taken in exactly, without increment
         EXPECT_FALSE(GateTaken());
     }
 }
 
 TEST_F(RemoteApplyTest, TheClockTakesInOnlyPlausibleRemoteValues) {
-    repo.RecordLocalDelete("Person", "mine", Guid());
-    const std::int64_t local = repo.Clock().Current();
+    repo.Changes().RecordLocalDelete("Person", "mine", Guid());
+    const std::int64_t local = repo.Db().Hlc().Current();
     struct Case {
         std::int64_t hlc;
         bool observed;
@@ -83,51 +83,51 @@ TEST_F(RemoteApplyTest, TheClockTakesInOnlyPlausibleRemoteValues) {
         {(sync::HlcClock::SystemWallMillis() + 3LL * 24 * 3600 * 1000) << 16, false},  // days ahead: not taken in
     };
     for (const Case& k : cases) {
-        const std::int64_t before = repo.Clock().Current();
-        repo.ApplyRemoteUpsert("Person", "theirs", k.hlc, kPeer);
-        EXPECT_EQ(repo.GetSyncState("Person", "theirs")->HlcTimestamp, k.hlc);  // stored whatever its value
-        EXPECT_EQ(repo.Clock().Current(), k.observed ? k.hlc : before) << k.hlc;
+        const std::int64_t before = repo.Db().Hlc().Current();
+        repo.Changes().ApplyRemoteUpsert("Person", "theirs", k.hlc, kPeer);
+        EXPECT_EQ(repo.Changes().GetSyncState("Person", "theirs")->HlcTimestamp, k.hlc);  // stored whatever its value
+        EXPECT_EQ(repo.Db().Hlc().Current(), k.observed ? k.hlc : before) << k.hlc;
     }
     {
         auto c = repo.Open();
-        repo.StampUpsert(*c, "Person", "mine", Guid());
+        repo.Changes().StampUpsert(*c, "Person", "mine", Guid());
     }
-    EXPECT_GT(repo.GetSyncState("Person", "mine")->HlcTimestamp, cases[2].hlc);
+    EXPECT_GT(repo.Changes().GetSyncState("Person", "mine")->HlcTimestamp, cases[2].hlc);
 }
 
 TEST_F(RemoteApplyTest, AFailedOrCancelledApplyLeavesEverythingAsItWas) {
-    repo.RecordLocalDelete("Person", "k", Guid());
+    repo.Changes().RecordLocalDelete("Person", "k", Guid());
     const auto outbox = Outbox();
-    const auto tombstone = repo.GetSyncTombstone("Person", "k");
-    const std::int64_t clock = repo.Clock().Current();
+    const auto tombstone = repo.Changes().GetSyncTombstone("Person", "k");
+    const std::int64_t clock = repo.Db().Hlc().Current();
     const std::int64_t hlc = SoonHlc();
 
     FailOn("INSERT ON sync_state");  // the second statement, after the tombstone removal
-    EXPECT_THROW(repo.ApplyRemoteUpsert("Person", "k", hlc, kPeer), DatabaseError);
+    EXPECT_THROW(repo.Changes().ApplyRemoteUpsert("Person", "k", hlc, kPeer), DatabaseError);
     RemoveFault();
     FailOn("INSERT ON sync_tombstone");
-    EXPECT_THROW(repo.ApplyRemoteDelete("Person", "k", hlc, kPeer), DatabaseError);
+    EXPECT_THROW(repo.Changes().ApplyRemoteDelete("Person", "k", hlc, kPeer), DatabaseError);
     RemoveFault();
     std::stop_source cancelled;
     cancelled.request_stop();
-    EXPECT_THROW(repo.ApplyRemoteUpsert("Person", "k", hlc, kPeer, cancelled.get_token()), OperationCanceledError);
+    EXPECT_THROW(repo.Changes().ApplyRemoteUpsert("Person", "k", hlc, kPeer, cancelled.get_token()), OperationCanceledError);
 
-    EXPECT_EQ(repo.GetSyncTombstone("Person", "k"), tombstone);
-    EXPECT_FALSE(repo.GetSyncState("Person", "k"));
+    EXPECT_EQ(repo.Changes().GetSyncTombstone("Person", "k"), tombstone);
+    EXPECT_FALSE(repo.Changes().GetSyncState("Person", "k"));
     EXPECT_EQ(Outbox(), outbox);
-    EXPECT_EQ(repo.Clock().Current(), clock);
+    EXPECT_EQ(repo.Db().Hlc().Current(), clock);
     EXPECT_FALSE(GateTaken());
 }
 
 TEST_F(RemoteApplyTest, ASuppressionDoesNotChangeWhatAnApplyRecords) {
-    auto suppression = repo.SuppressSyncStamping();
+    auto suppression = repo.Changes().SuppressSyncStamping();
     const std::int64_t hlc = SoonHlc();
-    repo.ApplyRemoteDelete("Person", "k", hlc, Guid());
-    EXPECT_EQ(repo.GetSyncTombstone("Person", "k"), (SyncTombstoneEntry{"Person", "k", hlc, Guid()}));
-    EXPECT_TRUE(repo.GetSyncOutbox().empty());
-    repo.ApplyRemoteDelete("Person", "k", hlc, Guid());  // again: the same records, the same clock
-    EXPECT_EQ(repo.GetSyncTombstone("Person", "k"), (SyncTombstoneEntry{"Person", "k", hlc, Guid()}));
-    EXPECT_EQ(repo.Clock().Current(), hlc);
+    repo.Changes().ApplyRemoteDelete("Person", "k", hlc, Guid());
+    EXPECT_EQ(repo.Changes().GetSyncTombstone("Person", "k"), (SyncTombstoneEntry{"Person", "k", hlc, Guid()}));
+    EXPECT_TRUE(repo.Changes().GetSyncOutbox().empty());
+    repo.Changes().ApplyRemoteDelete("Person", "k", hlc, Guid());  // again: the same records, the same clock
+    EXPECT_EQ(repo.Changes().GetSyncTombstone("Person", "k"), (SyncTombstoneEntry{"Person", "k", hlc, Guid()}));
+    EXPECT_EQ(repo.Db().Hlc().Current(), hlc);
 }
 
 // The sync engine applies a remote group on its thread, as the engine does: suppress, save through the store,
@@ -140,12 +140,12 @@ TEST_F(RemoteApplyTest, AUsersSaveDuringARemoteApplyIsStamped) {
 
     std::thread engine([&] {
         {
-            auto suppression = repo.SuppressSyncStamping();
+            auto suppression = repo.Changes().SuppressSyncStamping();
             SaveGroup(remote, kPeer);  // the adapter's save: its stamp writes nothing
             suppressedAndSaved.count_down();
             userSaved.wait();  // still suppressed here while the user saves
         }
-        repo.ApplyRemoteUpsert("ServiceGroup", ToText(remote.Id), remoteHlc, kPeer);
+        repo.Changes().ApplyRemoteUpsert("ServiceGroup", ToText(remote.Id), remoteHlc, kPeer);
     });
     std::thread user([&] {
         suppressedAndSaved.wait();
@@ -158,15 +158,15 @@ TEST_F(RemoteApplyTest, AUsersSaveDuringARemoteApplyIsStamped) {
     // Both rows were written by their stores.
     EXPECT_EQ(Count("SELECT count(*) FROM ServiceGroup"), 2);
     // The user's save is queued for the push with a local stamp.
-    const auto outbox = repo.GetSyncOutbox();
+    const auto outbox = repo.Changes().GetSyncOutbox();
     ASSERT_EQ(outbox.size(), 1u);
     EXPECT_EQ(outbox[0].EntityId, ToText(local.Id));
     ASSERT_TRUE(outbox[0].Payload);
-    EXPECT_EQ(repo.GetSyncState("ServiceGroup", ToText(local.Id))->HlcTimestamp, outbox[0].HlcTimestamp);
+    EXPECT_EQ(repo.Changes().GetSyncState("ServiceGroup", ToText(local.Id))->HlcTimestamp, outbox[0].HlcTimestamp);
     // The applied change is recorded with the remote value, and does not come back as a local change.
-    EXPECT_EQ(repo.GetSyncState("ServiceGroup", ToText(remote.Id)),
+    EXPECT_EQ(repo.Changes().GetSyncState("ServiceGroup", ToText(remote.Id)),
               (SyncStateEntry{"ServiceGroup", ToText(remote.Id), remoteHlc, kPeer}));
-    EXPECT_FALSE(repo.IsStampingSuppressed());
+    EXPECT_FALSE(repo.Changes().IsStampingSuppressed());
 }
 
 }  // namespace

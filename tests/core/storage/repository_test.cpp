@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -98,13 +100,13 @@ TEST_F(RepositoryTest, WrongKeyFailsCleanlyWithoutTheKeyInTheMessageAndFreesTheG
 
 TEST_F(RepositoryTest, OpenTimeStatementCarriesTheOptionalPartOnlyWhenSet) {
     auto without = Make(1, false);
-    EXPECT_EQ(without->OpenTimeStatement(), SqliteRidedorudureRepository::kOpenTimeText);
+    EXPECT_EQ(without->Db().OpenTimeStatement(), Database::kOpenTimeText);
     without->Initialize();
     EXPECT_NE(without->Open()->Scalar("PRAGMA journal_mode").AsText(), "wal");
 
     auto with = Make(1, true);
-    EXPECT_EQ(with->OpenTimeStatement(), std::string(SqliteRidedorudureRepository::kOpenTimeText) +
-                                             std::string(SqliteRidedorudureRepository::kOpenTimeOptionText));
+    EXPECT_EQ(with->Db().OpenTimeStatement(), std::string(Database::kOpenTimeText) +
+                                             std::string(Database::kOpenTimeOptionText));
     EXPECT_EQ(with->Open()->Scalar("PRAGMA journal_mode").AsText(), "wal");
 }
 
@@ -186,7 +188,7 @@ TEST_F(RepositoryTest, ANestedOpenOnTheHoldingThreadFailsInsteadOfWaitingForever
 TEST_F(RepositoryTest, InitializeSeedsTheClockWithTheGreatestStoredValue) {
     auto repo = Make();
     repo->Initialize();
-    EXPECT_EQ(repo->Clock().Current(), 0);
+    EXPECT_EQ(repo->Db().Hlc().Current(), 0);
     const std::int64_t m = (std::int64_t{1} << 62) + 5;  // far ahead of the wall clock
     {
         auto c = repo->Open();
@@ -196,10 +198,10 @@ TEST_F(RepositoryTest, InitializeSeedsTheClockWithTheGreatestStoredValue) {
     }
     auto fresh = Make();
     fresh->Initialize();
-    EXPECT_EQ(fresh->Clock().Current(), m);
-    EXPECT_GT(fresh->Clock().Next(), m);
+    EXPECT_EQ(fresh->Db().Hlc().Current(), m);
+    EXPECT_GT(fresh->Db().Hlc().Next(), m);
     fresh->Initialize();
-    EXPECT_GT(fresh->Clock().Current(), m);
+    EXPECT_GT(fresh->Db().Hlc().Current(), m);
 }
 
 TEST_F(RepositoryTest, FailedMigrationReachesTheCallerAndFreesTheGate) {
@@ -213,7 +215,7 @@ TEST_F(RepositoryTest, FailedMigrationReachesTheCallerAndFreesTheGate) {
     auto repo = Make();
     EXPECT_THROW(repo->Initialize(), DatabaseError);
     EXPECT_FALSE(GateTaken());
-    EXPECT_EQ(repo->Clock().Current(), 0);
+    EXPECT_EQ(repo->Db().Hlc().Current(), 0);
     auto c = repo->Open();
     EXPECT_TRUE(c->ColumnExists("PublicTalkMeeting", "HostRequestId"));  // steps before the failure stay
     EXPECT_FALSE(c->ColumnExists("Person", "FirstName"));               // steps after it never ran
@@ -231,21 +233,20 @@ TEST_F(RepositoryTest, ClearingThePoolsLetsTheFilesBeDeleted) {
     EXPECT_TRUE(repo->Open()->ColumnExists("Person", "Longitude"));
 }
 
-TEST_F(RepositoryTest, StampingIsSuppressedOnlyForTheThreadThatAskedUntilDisposed) {
+TEST_F(RepositoryTest, StampingIsSuppressedOnlyForTheThreadThatAskedUntilTheGuardGoes) {
     auto repo = Make();
-    EXPECT_FALSE(repo->IsStampingSuppressed());
+    EXPECT_FALSE(repo->Changes().IsStampingSuppressed());
     {
-        auto s = repo->SuppressSyncStamping();
-        EXPECT_TRUE(repo->IsStampingSuppressed());
+        auto s = repo->Changes().SuppressSyncStamping();
+        EXPECT_TRUE(repo->Changes().IsStampingSuppressed());
         bool other = true;
-        std::jthread([&] { other = repo->IsStampingSuppressed(); }).join();
+        std::jthread([&] { other = repo->Changes().IsStampingSuppressed(); }).join();
         EXPECT_FALSE(other);
-        auto second = repo->SuppressSyncStamping();
-        second.Dispose();
-        EXPECT_FALSE(repo->IsStampingSuppressed());  // one switch, not a count
-        s.Dispose();
+        std::optional<ChangeLog::StampSuppression> second(repo->Changes().SuppressSyncStamping());
+        second.reset();
+        EXPECT_FALSE(repo->Changes().IsStampingSuppressed());  // one switch, not a count
     }
-    EXPECT_FALSE(repo->IsStampingSuppressed());
+    EXPECT_FALSE(repo->Changes().IsStampingSuppressed());
 }
 
 }  // namespace

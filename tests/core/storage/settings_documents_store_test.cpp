@@ -130,7 +130,7 @@ TEST_F(SettingsDocumentsStoreTest, SavesReplaceTheRowAndStampUnderTheFixedKey) {
     EXPECT_EQ(r.Outbox, 1);
     EXPECT_EQ(r.Actor, "99999999-8888-7777-6666-555555555555");
     EXPECT_EQ(RecordsOf("EmailTemplates", sync::kEmailTemplatesKey).Actor, ToText(Guid()));
-    auto outbox = repo.GetSyncOutbox();
+    auto outbox = repo.Changes().GetSyncOutbox();
     auto it = std::find_if(outbox.begin(), outbox.end(), [](const auto& e) { return e.EntityType == "MobileAppSettings"; });
     ASSERT_NE(it, outbox.end());
     ASSERT_TRUE(it->Payload);
@@ -139,7 +139,7 @@ TEST_F(SettingsDocumentsStoreTest, SavesReplaceTheRowAndStampUnderTheFixedKey) {
 
 TEST_F(SettingsDocumentsStoreTest, SuppressedSaveWritesTheRowOnly) {
     {
-        auto suppression = repo.SuppressSyncStamping();
+        auto suppression = repo.Changes().SuppressSyncStamping();
         store().SaveMobileAppSettings(Settings());
     }
     EXPECT_EQ(store().GetMobileAppSettings().RidedorudurePin, "4711");

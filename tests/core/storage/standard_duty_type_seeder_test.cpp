@@ -35,7 +35,7 @@ protected:
         d.Section = section;
         d.Category = category;
         d.EligibilityRule = entities::EligibilityRule();
-        repo.SaveDutyType(d);
+        repo.Duties().SaveDutyType(d);
         return d;
     }
     void Put(std::string_view table, const db::Params& row) {
@@ -71,7 +71,7 @@ TEST_F(SeederTest, TheIdDependsOnTheSectionAndTheTrimmedNameOnly) {
 
 TEST_F(SeederTest, AnEmptyDatabaseGetsTheCatalogueOnItsIds) {
     InitializeRepository(repo);
-    const auto stored = repo.GetAllDutyTypes();
+    const auto stored = repo.Duties().GetAllDutyTypes();
     const auto& items = StandardDutyCatalog::Items();
     ASSERT_EQ(stored.size(), items.size());
     const DutyCategory categoryOfSection[] = {
@@ -94,11 +94,11 @@ TEST_F(SeederTest, AnEmptyDatabaseGetsTheCatalogueOnItsIds) {
 TEST_F(SeederTest, ASecondOpenReadsAndWritesNothingMore) {
     InitializeRepository(repo);
     const std::string before = Snapshot();
-    const auto clockBefore = repo.Clock().Current();
+    const auto clockBefore = repo.Db().Hlc().Current();
     SqliteRidedorudureRepository second(DatabasePath(), DatabaseKey(), true);
     InitializeRepository(second);
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(second.Clock().Current(), clockBefore);
+    EXPECT_EQ(second.Db().Hlc().Current(), clockBefore);
 }
 
 // A database of an older installation: standard duties stored under ids of their own, some more than once,
@@ -114,11 +114,11 @@ protected:
         x1.EligibilityRule = entities::EligibilityRule();
         x1.EligibilityRule->AllowedRoles = {entities::RidedorudureRole(4)};
         x1.RecurrencePattern = "monthly";
-        repo.SaveDutyType(x1);
+        repo.Duties().SaveDutyType(x1);
         SaveDuty(attendant1, DutySection::MeetingTasks, "Attendant");
         DutyType kept = SaveDuty(attendantId, DutySection::MeetingTasks, "Attendant", DutyCategory::Program);
         kept.EligibilityRule->AllowedGenders = {entities::Gender(1)};
-        repo.SaveDutyType(kept);
+        repo.Duties().SaveDutyType(kept);
         SaveDuty(chairman2, DutySection::MidweekTreasures, "Chairman");
         SaveDuty(attendant3, DutySection::MeetingTasks, "Attendant");
         SaveDuty(custom1, DutySection::MidweekLiving, "Custom duty");
@@ -236,21 +236,21 @@ TEST_F(SeederMergeTest, EachStandardDutyEndsAsOneRowOnItsId) {
     Seeder::Ensure(repo);
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 39 + 3);
     for (const Guid& gone : {chairman1, chairman2, attendant1, attendant3})
-        EXPECT_FALSE(repo.FindDutyType(gone));
+        EXPECT_FALSE(repo.Duties().FindDutyType(gone));
     // No row on the id: the first copy's fields are carried over, its category included.
-    auto chairman = repo.FindDutyType(chairmanId);
+    auto chairman = repo.Duties().FindDutyType(chairmanId);
     ASSERT_TRUE(chairman);
     EXPECT_EQ(chairman->Category, DutyCategory::FieldService);
     EXPECT_EQ(std::vector<entities::RidedorudureRole>(chairman->EligibilityRule->AllowedRoles),
               std::vector{entities::RidedorudureRole(4)});
     EXPECT_EQ(chairman->RecurrencePattern, "monthly");
     // A row already on the id keeps its own fields.
-    auto attendant = repo.FindDutyType(attendantId);
+    auto attendant = repo.Duties().FindDutyType(attendantId);
     ASSERT_TRUE(attendant);
     EXPECT_EQ(attendant->Category, DutyCategory::Program);
     EXPECT_EQ(attendant->EligibilityRule->AllowedGenders.size(), 1u);
     // Duty types of the ridedorudure's own, and a name in another letter case, are no standard duties.
-    for (const Guid& kept : {custom1, custom2, lowerCase}) EXPECT_TRUE(repo.FindDutyType(kept));
+    for (const Guid& kept : {custom1, custom2, lowerCase}) EXPECT_TRUE(repo.Duties().FindDutyType(kept));
     EXPECT_EQ(
         Named("SELECT EntityId FROM sync_tombstone WHERE EntityType = 'DutyType' ORDER BY HlcTimestamp"),
         "chairman1\nchairman2\nattendant1\nattendant3\n");
@@ -352,8 +352,8 @@ TEST_F(SeederTest, NoReferenceMovesOffAStandardIdThatAnotherDutyHolds) {
     const std::string links = Rows("SELECT * FROM PersonDutyTypeAssignment ORDER BY 1");
 
     Seeder::Ensure(repo);
-    EXPECT_EQ(repo.FindDutyType(chairmanId)->Name, names::kPrayer);
-    EXPECT_EQ(repo.FindDutyType(copy)->Name, names::kChairman);
+    EXPECT_EQ(repo.Duties().FindDutyType(chairmanId)->Name, names::kPrayer);
+    EXPECT_EQ(repo.Duties().FindDutyType(copy)->Name, names::kChairman);
     EXPECT_EQ(Rows("SELECT * FROM PersonDutyTypeAssignment ORDER BY 1"), links);
     const std::string before = Snapshot();
     Seeder::Ensure(repo);
@@ -368,15 +368,15 @@ TEST_F(SeederTest, AnInterruptedMergeIsCompletedByTheNextRunWithoutASecondCopy) 
     Exec("CREATE TRIGGER KeepDutyTypes BEFORE DELETE ON DutyType BEGIN SELECT RAISE(ABORT, 'kept'); END;");
 
     EXPECT_THROW(Seeder::Ensure(repo), DatabaseError);
-    EXPECT_TRUE(repo.FindDutyType(old));
-    EXPECT_EQ(repo.FindDutyType(chairmanId)->Category, DutyCategory::MeetingTasks);
+    EXPECT_TRUE(repo.Duties().FindDutyType(old));
+    EXPECT_EQ(repo.Duties().FindDutyType(chairmanId)->Category, DutyCategory::MeetingTasks);
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 2);  // nothing more was added after the failure
 
     Exec("DROP TRIGGER KeepDutyTypes;");
     Seeder::Ensure(repo);
-    EXPECT_FALSE(repo.FindDutyType(old));
+    EXPECT_FALSE(repo.Duties().FindDutyType(old));
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType WHERE Section = 0 AND Name = 'Chairman'"), 1);
-    EXPECT_EQ(repo.FindDutyType(chairmanId)->Category, DutyCategory::MeetingTasks);
+    EXPECT_EQ(repo.Duties().FindDutyType(chairmanId)->Category, DutyCategory::MeetingTasks);
     EXPECT_EQ(Rows("SELECT DutyTypeId FROM PersonDutyTypeAssignment"), ToText(chairmanId) + "\n");
     EXPECT_EQ(Count("SELECT count(*) FROM DutyType"), 39);
 }

@@ -4,11 +4,12 @@
 
 #include "change_tracking_fixture.h"
 #include "core/common/errors.h"
+#include "core/storage/statement_cache.h"
 
 namespace tavrel::core::storage {
 namespace {
 
-using Repo = SqliteRidedorudureRepository;
+using Repo = ChangeLog;
 
 class StatementRunnerTest : public test::ChangeTrackingTest {
 protected:
@@ -18,6 +19,16 @@ protected:
     }
     std::int64_t Rows() { return Count("SELECT count(*) FROM probe"); }
 };
+
+// No statement of the connection is left running: the kept ones are all reset, and once they are finalised
+// no other statement remains open.
+bool NothingLeftOpen(db::Connection& c) {
+    if (StatementCache* kept = StatementCache::Of(c)) {
+        if (kept->AnyInUse()) return false;
+        kept->Clear();
+    }
+    return !c.HasOpenStatements();
+}
 
 TEST_F(StatementRunnerTest, BindsEachValueAsItsOwnKind) {
     struct Case {
@@ -38,7 +49,7 @@ TEST_F(StatementRunnerTest, BindsEachValueAsItsOwnKind) {
         EXPECT_EQ(c->Scalar("SELECT typeof(v) FROM probe WHERE n = @N", {{"@N", static_cast<long long>(i)}}),
                   db::Value(cases[i].storedAs))
             << i;
-        EXPECT_FALSE(c->HasOpenStatements()) << i;
+        EXPECT_TRUE(NothingLeftOpen(*c)) << i;
     }
 }
 
@@ -55,7 +66,7 @@ TEST_F(StatementRunnerTest, ATriggeredTokenNeverRunsTheStatement) {
         auto c = repo.Open();
         EXPECT_THROW(Repo::Exec(*c, nullptr, source.get_token(), "INSERT INTO probe (n) VALUES (1)", {}),
                      OperationCanceledError);
-        EXPECT_FALSE(c->HasOpenStatements());
+        EXPECT_TRUE(NothingLeftOpen(*c));
     }
     EXPECT_EQ(Rows(), 0);
 }
@@ -71,7 +82,7 @@ TEST_F(StatementRunnerTest, AFailurePassesUnchangedAndLeavesTheCallersTransactio
         } catch (const DatabaseError& e) {
             EXPECT_NE(std::string(e.what()).find("NOT NULL"), std::string::npos) << e.what();
         }
-        EXPECT_FALSE(c->HasOpenStatements());
+        EXPECT_TRUE(NothingLeftOpen(*c));
         EXPECT_TRUE(tx.IsActive());
         EXPECT_TRUE(c->InTransaction());
         tx.Commit();  // the caller decides: the first row is kept
@@ -82,11 +93,13 @@ TEST_F(StatementRunnerTest, AFailurePassesUnchangedAndLeavesTheCallersTransactio
 TEST_F(StatementRunnerTest, ValuesAndNamesAreTakenAsGiven) {
     auto c = repo.Open();
     // An absent value is not turned into NULL: the statement refuses to run.
-    EXPECT_THROW(Repo::Exec(*c, nullptr, {}, "INSERT INTO probe (n, v) VALUES (1, @V)", {{"@V", db::Value::MakeUnset()}}),
+    EXPECT_THROW(Repo::Exec(*c, nullptr, {}, "INSERT INTO probe (n, v) VALUES (1, @V)",
+                            {{"@V", db::Value::MakeUnset()}}),
                  InvalidOperationError);
     // No prefix is added to a name.
-    EXPECT_THROW(Repo::Exec(*c, nullptr, {}, "INSERT INTO probe (n, v) VALUES (1, @V)", {{"V", 1}}), ArgumentError);
-    EXPECT_FALSE(c->HasOpenStatements());
+    EXPECT_THROW(Repo::Exec(*c, nullptr, {}, "INSERT INTO probe (n, v) VALUES (1, @V)", {{"V", 1}}),
+                 ArgumentError);
+    EXPECT_TRUE(NothingLeftOpen(*c));
     EXPECT_EQ(c->Scalar("SELECT count(*) FROM probe").AsInteger(), 0);
 }
 
@@ -96,7 +109,7 @@ TEST_F(StatementRunnerTest, AFinishedTransactionIsRefusedBeforeAnythingRuns) {
         db::Transaction tx(*c);
         tx.Commit();
         EXPECT_THROW(Repo::Exec(*c, &tx, {}, "INSERT INTO probe (n) VALUES (1)", {}), InvalidOperationError);
-        EXPECT_FALSE(c->HasOpenStatements());
+        EXPECT_TRUE(NothingLeftOpen(*c));
     }
     EXPECT_EQ(Rows(), 0);
 }

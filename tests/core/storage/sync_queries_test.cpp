@@ -49,22 +49,22 @@ protected:
 };
 
 TEST_F(SyncQueriesTest, AnEmptyStoreGivesEmptyResults) {
-    EXPECT_TRUE(repo.GetSyncOutbox().empty());
-    EXPECT_TRUE(repo.GetAllSyncStateHlcs().empty());
-    EXPECT_TRUE(repo.GetAllSyncTombstoneHlcs().empty());
-    EXPECT_TRUE(repo.GetTombstones().empty());
-    EXPECT_FALSE(repo.GetSyncState("Person", "a"));
-    EXPECT_FALSE(repo.GetSyncTombstone("Person", "a"));
+    EXPECT_TRUE(repo.Changes().GetSyncOutbox().empty());
+    EXPECT_TRUE(repo.Changes().GetAllSyncStateHlcs().empty());
+    EXPECT_TRUE(repo.Changes().GetAllSyncTombstoneHlcs().empty());
+    EXPECT_TRUE(repo.Changes().GetTombstones().empty());
+    EXPECT_FALSE(repo.Changes().GetSyncState("Person", "a"));
+    EXPECT_FALSE(repo.Changes().GetSyncTombstone("Person", "a"));
 }
 
 TEST_F(SyncQueriesTest, TheMapsHoldEveryKeyExactly) {
     Fill();
     const HlcMap states{{{"Person", "a"}, 10}, {{"person", "a"}, 11}, {{"PersonDutyTypeAssignment", "p|d"}, 12}};
     const HlcMap tombstones{{{"Person", "b"}, 20}, {{"Person", "B"}, 21}};
-    EXPECT_EQ(repo.GetAllSyncStateHlcs(), states);
-    EXPECT_EQ(repo.GetAllSyncTombstoneHlcs(), tombstones);
+    EXPECT_EQ(repo.Changes().GetAllSyncStateHlcs(), states);
+    EXPECT_EQ(repo.Changes().GetAllSyncTombstoneHlcs(), tombstones);
 
-    auto list = repo.GetTombstones();
+    auto list = repo.Changes().GetTombstones();
     std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.EntityId < y.EntityId; });
     const std::vector<SyncTombstoneEntry> expected{{"Person", "B", 21, Guid()}, {"Person", "b", 20, kBob}};
     EXPECT_EQ(list, expected);
@@ -88,18 +88,18 @@ TEST_F(SyncQueriesTest, ALookupFindsOnlyItsExactKeyAndReadsAnyGuidForm) {
         {"Person", "c", std::nullopt, std::nullopt},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(repo.GetSyncState(k.type, k.id), k.state) << k.type << "/" << k.id;
-        EXPECT_EQ(repo.GetSyncTombstone(k.type, k.id), k.tombstone) << k.type << "/" << k.id;
+        EXPECT_EQ(repo.Changes().GetSyncState(k.type, k.id), k.state) << k.type << "/" << k.id;
+        EXPECT_EQ(repo.Changes().GetSyncTombstone(k.type, k.id), k.tombstone) << k.type << "/" << k.id;
     }
 }
 
 TEST_F(SyncQueriesTest, AMalformedStoredValueFailsTheWholeRead) {
     Fill();
     InsertTombstone("Person", "x", 22, "not a guid");
-    EXPECT_THROW(repo.GetTombstones(), FormatError);
-    EXPECT_THROW(repo.GetSyncTombstone("Person", "x"), FormatError);
-    EXPECT_TRUE(repo.GetSyncTombstone("Person", "b"));  // only that key's lookup fails
-    EXPECT_EQ(repo.GetAllSyncTombstoneHlcs().size(), 3u);  // the map reads no actor
+    EXPECT_THROW(repo.Changes().GetTombstones(), FormatError);
+    EXPECT_THROW(repo.Changes().GetSyncTombstone("Person", "x"), FormatError);
+    EXPECT_TRUE(repo.Changes().GetSyncTombstone("Person", "b"));  // only that key's lookup fails
+    EXPECT_EQ(repo.Changes().GetAllSyncTombstoneHlcs().size(), 3u);  // the map reads no actor
 
     const std::string now = ToText(SystemClock().UtcNow());
     struct Case {
@@ -118,13 +118,13 @@ TEST_F(SyncQueriesTest, AMalformedStoredValueFailsTheWholeRead) {
     for (const Case& k : cases) {
         InsertOutbox("bad", k.op, k.actor, k.createdAt);
         if (k.argument)
-            EXPECT_THROW(repo.GetSyncOutbox(), ArgumentError) << k.op;
+            EXPECT_THROW(repo.Changes().GetSyncOutbox(), ArgumentError) << k.op;
         else
-            EXPECT_THROW(repo.GetSyncOutbox(), FormatError) << k.actor << " " << k.createdAt;
+            EXPECT_THROW(repo.Changes().GetSyncOutbox(), FormatError) << k.actor << " " << k.createdAt;
         Run("DELETE FROM sync_outbox WHERE EntityId = 'bad'");
         EXPECT_FALSE(GateTaken());
     }
-    EXPECT_EQ(repo.GetSyncOutbox().size(), 1u);
+    EXPECT_EQ(repo.Changes().GetSyncOutbox().size(), 1u);
 }
 
 // ---- Outbox removal after a push ----
@@ -136,7 +136,7 @@ TEST_F(SyncQueriesTest, APushRemovesOnlyWhatItSent) {
     SaveGroup(a);
     SaveGroup(b);
     SaveGroup(c);
-    const auto pushedList = repo.GetSyncOutbox();  // the push reads the outbox ...
+    const auto pushedList = repo.Changes().GetSyncOutbox();  // the push reads the outbox ...
     ASSERT_EQ(pushedList.size(), 3u);
 
     // ... and while it talks to the relay, the user edits A and deletes B.
@@ -147,10 +147,10 @@ TEST_F(SyncQueriesTest, APushRemovesOnlyWhatItSent) {
 
     std::vector<PushedOutboxKey> pushed;
     for (const auto& e : pushedList) pushed.push_back(PushedOutboxKey::Of(e));
-    repo.RemoveOutboxEntries(pushed);
+    repo.Changes().RemoveOutboxEntries(pushed);
 
     // C went out and is gone; the later changes of A and B are still queued, unchanged.
-    auto left = repo.GetSyncOutbox();
+    auto left = repo.Changes().GetSyncOutbox();
     ASSERT_EQ(left.size(), 2u);
     for (const auto& e : left) {
         EXPECT_NE(e.EntityId, ToText(c.Id));
@@ -159,43 +159,43 @@ TEST_F(SyncQueriesTest, APushRemovesOnlyWhatItSent) {
     // A second push of what is left empties the outbox.
     pushed.clear();
     for (const auto& e : left) pushed.push_back(PushedOutboxKey::Of(e));
-    repo.RemoveOutboxEntries(pushed);
-    EXPECT_TRUE(repo.GetSyncOutbox().empty());
+    repo.Changes().RemoveOutboxEntries(pushed);
+    EXPECT_TRUE(repo.Changes().GetSyncOutbox().empty());
 }
 
 TEST_F(SyncQueriesTest, RemovalOfUnknownRepeatedOrNoKeysSucceeds) {
     SaveGroup(Group("aaaaaaaa-0000-0000-0000-000000000001", "A"));
-    const auto before = repo.GetSyncOutbox();
+    const auto before = repo.Changes().GetSyncOutbox();
     const std::int64_t hlc = before.at(0).HlcTimestamp;
-    repo.RemoveOutboxEntries({});
+    repo.Changes().RemoveOutboxEntries({});
     const std::vector<PushedOutboxKey> unknown{{"ServiceGroup", "nobody", hlc},
                                                {"servicegroup", before[0].EntityId, hlc},  // letter case differs
                                                {"Person", before[0].EntityId, hlc},         // another type
                                                {"ServiceGroup", before[0].EntityId, hlc - 1}};  // an older push
-    repo.RemoveOutboxEntries(unknown);
+    repo.Changes().RemoveOutboxEntries(unknown);
     EXPECT_EQ(Outbox(), std::vector<std::string>{Describe(before[0])});
     const std::vector<PushedOutboxKey> twice{PushedOutboxKey::Of(before[0]), PushedOutboxKey::Of(before[0])};
-    repo.RemoveOutboxEntries(twice);
-    EXPECT_TRUE(repo.GetSyncOutbox().empty());
+    repo.Changes().RemoveOutboxEntries(twice);
+    EXPECT_TRUE(repo.Changes().GetSyncOutbox().empty());
 }
 
 TEST_F(SyncQueriesTest, AFailedRemovalRemovesNothing) {
-    for (const char* id : {"a", "b", "c"}) repo.RecordLocalDelete("ServiceGroup", id, Guid());
-    const auto before = repo.GetSyncOutbox();
+    for (const char* id : {"a", "b", "c"}) repo.Changes().RecordLocalDelete("ServiceGroup", id, Guid());
+    const auto before = repo.Changes().GetSyncOutbox();
     const auto texts = Outbox();
     std::vector<PushedOutboxKey> pushed;
     for (const auto& e : before) pushed.push_back(PushedOutboxKey::Of(e));
     std::sort(pushed.begin(), pushed.end(), [](const auto& x, const auto& y) { return x.EntityId < y.EntityId; });
 
     FailOn("DELETE ON sync_outbox", "old.EntityId = 'b'");
-    EXPECT_THROW(repo.RemoveOutboxEntries(pushed), DatabaseError);
+    EXPECT_THROW(repo.Changes().RemoveOutboxEntries(pushed), DatabaseError);
     RemoveFault();
     EXPECT_EQ(Outbox(), texts);
     EXPECT_FALSE(GateTaken());
 
     std::stop_source cancelled;
     cancelled.request_stop();
-    EXPECT_THROW(repo.RemoveOutboxEntries(pushed, cancelled.get_token()), OperationCanceledError);
+    EXPECT_THROW(repo.Changes().RemoveOutboxEntries(pushed, cancelled.get_token()), OperationCanceledError);
     EXPECT_EQ(Outbox(), texts);
 }
 
@@ -204,7 +204,7 @@ TEST_F(SyncQueriesTest, AFailedRemovalRemovesNothing) {
 TEST_F(SyncQueriesTest, TheCursorKeepsTheLastValueOfEachScope) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-    EXPECT_EQ(repo.GetSyncCursor("pull"), 0);
+    EXPECT_EQ(repo.Changes().GetSyncCursor("pull"), 0);
     struct Step {
         const char* scope;
         std::int64_t value;
@@ -212,16 +212,16 @@ TEST_F(SyncQueriesTest, TheCursorKeepsTheLastValueOfEachScope) {
     const Step steps[] = {{"pull", 42}, {"pull", kMax}, {"pull", 7}, {"Pull", -5}, {"pull", kMin}, {"other", 0}};
     std::map<std::string, std::int64_t> expected;
     for (const Step& s : steps) {
-        repo.SetSyncCursor(s.scope, s.value);
+        repo.Changes().SetSyncCursor(s.scope, s.value);
         expected[s.scope] = s.value;
-        for (const auto& [scope, value] : expected) EXPECT_EQ(repo.GetSyncCursor(scope), value) << scope;
+        for (const auto& [scope, value] : expected) EXPECT_EQ(repo.Changes().GetSyncCursor(scope), value) << scope;
     }
 }
 
 TEST_F(SyncQueriesTest, ACursorThatIsNoIntegerReadsAsZero) {
     // The column has integer affinity, so '5' or 5.0 would be stored as 5: these stay what they are.
     Run("INSERT INTO sync_cursor VALUES ('real', 5.5), ('text', 'x'), ('blob', x'05')");
-    for (const char* scope : {"real", "text", "blob", "missing"}) EXPECT_EQ(repo.GetSyncCursor(scope), 0) << scope;
+    for (const char* scope : {"real", "text", "blob", "missing"}) EXPECT_EQ(repo.Changes().GetSyncCursor(scope), 0) << scope;
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// What every benchmark here shares: the repetitions of all benchmarks of a binary run interleaved in one run,
+// each judged on the median of its wall times, and a last line with the result, its ratio and its goal.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tavrel::bench {
+
+// Median wall time per benchmark (by its run name without the repetition suffix), in the benchmark's unit.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                medians[run.run_name.str()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // The median of the benchmark, 0 when it did not run.
+    double Median(const std::string& runName) const {
+        auto it = medians.find(runName);
+        return it == medians.end() ? 0 : it->second;
+    }
+
+    std::map<std::string, double> medians;
+};
+
+// Runs the benchmarks with their repetitions interleaved, then prints the summary as the last line.
+inline int RunInterleaved(int argc, char** argv, const std::function<void(const MedianReporter&)>& summary) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    summary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace tavrel::bench

@@ -1,0 +1,79 @@
+#pragma once
+// The encrypted database of one repository: its file and key, the process-wide gate, the kept handle, the
+// repository's clocks (the injected wall clock and the change-tracking clock that reads it), the open, the
+// initialisation and the checkpoint. Every store family and the change log open their connections here.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "core/common/clock.h"
+#include "core/storage/database_key.h"
+#include "core/storage/gated_connection.h"
+#include "core/storage/migration.h"
+#include "core/sync/hlc_clock.h"
+
+namespace tavrel::core::storage {
+
+class ConnectionPool;
+
+class Database {
+public:
+    // The first open-time text runs on every open of a new handle; the second is appended when the open-time
+    // option is set.
+    static constexpr std::string_view kOpenTimeText = "PRAGMA temp_store = MEMORY;";
+    static constexpr std::string_view kOpenTimeOptionText = "PRAGMA journal_mode = WAL;";
+    static constexpr std::string_view kCheckpointText = "PRAGMA wal_checkpoint(TRUNCATE)";
+
+    // ArgumentError unless the key has exactly 32 bytes. Opens nothing; the file is created by the first
+    // open.
+    Database(std::filesystem::path path, std::span<const std::uint8_t> key, bool openTimeOption,
+             std::shared_ptr<const IClock> clock);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Initialises the engine once per process.
+    static void EnsureProviderInitialized();
+
+    // Waits for the gate, then takes the kept handle or opens the database and runs the open-time statement.
+    // The caller owns the connection; disposing it gives the gate back. On failure the gate is given back
+    // before the error propagates.
+    GatedSqliteConnection Open(std::stop_token stop = {});
+
+    // Within one hold of the gate: the schema script, the migration, and the change-tracking clock raised to
+    // the greatest stored clock value. Run once after construction; a second run changes nothing.
+    void Initialize(std::stop_token stop = {});
+
+    // Writes the log back into the database file and truncates it.
+    void Checkpoint(std::stop_token stop = {});
+
+    // Discards every kept handle of the process (before the database files are deleted).
+    static void ClearAllPools();
+
+    static bool ColumnExists(db::Connection& connection, std::string_view table, std::string_view column,
+                             std::stop_token stop = {});
+    static MigrationStats MigrateSchema(db::Connection& connection, std::stop_token stop = {});
+
+    const std::filesystem::path& Path() const { return path_; }
+    bool OpenTimeOption() const { return openTimeOption_; }
+    std::string_view OpenTimeStatement() const { return openTimeStatement_; }
+    // The wall clock the repository was given; change records take their instants from it.
+    const IClock& WallClock() const { return *wallClock_; }
+    // The change-tracking clock, reading the wall clock above.
+    sync::HlcClock& Hlc() { return hlc_; }
+
+private:
+    std::shared_ptr<const IClock> wallClock_;
+    sync::HlcClock hlc_;
+    bool openTimeOption_;
+    std::filesystem::path path_;
+    DatabaseKey key_;
+    std::string openTimeStatement_;
+    std::shared_ptr<ConnectionPool> pool_;
+};
+
+}  // namespace tavrel::core::storage

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "core/common/errors.h"
+#include "core/common/http_client.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace tavrel;
+using namespace tavrel::http;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    HttpClientTest() {
+        server.Server().Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("User-Agent") + "|" + req.get_header_value("X-Test"), "text/plain");
+        });
+        server.Server().Get("/status/500", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+        server.Server().Get("/latin2", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("\xF5r", "text/plain; charset=ISO-8859-2");
+        });
+        server.Server().Get(R"(/hop/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            int left = std::stoi(req.matches[1]);
+            res.set_redirect(left == 0 ? server.FileUrl("a.txt") : server.Base() + "/hop/" + std::to_string(left - 1));
+        });
+        server.Server().Get("/to-https", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("https://127.0.0.1:1/a.txt");
+        });
+        server.Server().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/passwd");
+        });
+        server.WriteFile("a.txt", "hello");
+        server.Start();
+    }
+
+    CurlHttpClient Client(std::size_t cap = kDefaultMaxBodyBytes) {
+        HttpClientOptions options;
+        options.UserAgent = "Tavrel/0.1.0";
+        options.MaxBodyBytes = cap;
+        options.AllowedSchemes.clear();
+        options.AllowLoopbackHttp = true;
+        return CurlHttpClient(options);
+    }
+
+    tavrel::test::TempDir dir;
+    tavrel::test::LoopbackServer server{dir.Path()};
+};
+
+TEST_F(HttpClientTest, SendsTheUserAgentAndHeaders) {
+    HttpHeader header{"X-Test", "yes"};
+    HttpResponse response = Client().Get(server.Base() + "/agent", std::span(&header, 1));
+    EXPECT_EQ(response.Status, 200);
+    EXPECT_EQ(BodyText(response), "Tavrel/0.1.0|yes");
+}
+
+TEST_F(HttpClientTest, AStatusOutside2xxFails) {
+    EXPECT_THROW(Client().Get(server.Base() + "/status/500"), InvalidOperationError);
+    EXPECT_THROW(Client().Get(server.FileUrl("missing.txt")), InvalidOperationError);
+}
+
+TEST_F(HttpClientTest, ABodyOverTheCapFails) {
+    server.WriteFile("big.txt", std::string(1001, 'x'));
+    server.WriteFile("fits.txt", std::string(1000, 'x'));
+    EXPECT_EQ(Client(1000).Get(server.FileUrl("fits.txt")).Body.size(), 1000u);
+    EXPECT_THROW(Client(1000).Get(server.FileUrl("big.txt")), InvalidOperationError);
+}
+
+TEST_F(HttpClientTest, FollowsAFewRedirectsThatKeepTheScheme) {
+    EXPECT_EQ(BodyText(Client().Get(server.Base() + "/hop/2")), "hello");
+    EXPECT_THROW(Client().Get(server.Base() + "/hop/3"), InvalidOperationError);  // four redirects
+    EXPECT_THROW(Client().Get(server.Base() + "/to-https"), NotSupportedError);
+    EXPECT_THROW(Client().Get(server.Base() + "/to-file"), NotSupportedError);
+}
+
+TEST_F(HttpClientTest, DecodesTheNamedCharset) {
+    EXPECT_EQ(BodyText(Client().Get(server.Base() + "/latin2")), "\u0151r");
+}
+
+TEST_F(HttpClientTest, ACancelledTokenFails) {
+    std::stop_source source;
+    source.request_stop();
+    EXPECT_THROW(Client().Get(server.FileUrl("a.txt"), {}, source.get_token()), OperationCanceledError);
+}
+
+struct AddressCase {
+    const char* url;
+    bool https;     // allowed with the default options
+    bool loopback;  // allowed with loopback http only
+};
+
+TEST(HttpAddress, OnlyAllowedSchemesAndLoopbackHttp) {
+    HttpClientOptions httpsOnly;
+    HttpClientOptions loopback;
+    loopback.AllowedSchemes.clear();
+    loopback.AllowLoopbackHttp = true;
+    for (AddressCase c : {AddressCase{"https://example.org/a.rtf", true, false},
+                          AddressCase{"HTTPS://example.org/a.rtf", true, false},
+                          AddressCase{"http://example.org/a.rtf", false, false},
+                          AddressCase{"http://127.0.0.1:8080/a.rtf", false, true},
+                          AddressCase{"http://localhost/a.rtf", false, true},
+                          AddressCase{"http://[::1]:80/a.rtf", false, true},
+                          AddressCase{"http://127.0.0.1.example.org/a", false, false},
+                          AddressCase{"file:///etc/passwd", false, false},
+                          AddressCase{"ftp://127.0.0.1/a.rtf", false, false},
+                          AddressCase{"gopher://127.0.0.1/", false, false},
+                          AddressCase{"a.rtf", false, false},
+                          AddressCase{"", false, false}}) {
+        EXPECT_EQ(IsAllowedAddress(httpsOnly, c.url), c.https) << c.url;
+        EXPECT_EQ(IsAllowedAddress(loopback, c.url), c.loopback) << c.url;
+    }
+}
+
+}  // namespace
