@@ -51,9 +51,9 @@ std::vector<PublicWitnessingApprovedPrinter::Page> PublicWitnessingApprovedPrint
 PublicWitnessingInput PublicWitnessingApprovedPrinter::Read(storage::IRidedorudureRepository& repository,
                                                             std::stop_token stop) {
     PublicWitnessingInput in;
-    in.People = repository.GetAllPeople(stop);
-    in.DutyTypes = repository.GetAllDutyTypes(stop);
-    in.Links = repository.GetAllPersonDutyTypeAssignments(stop);
+    in.People = repository.Schedule().GetAllPeople(stop);
+    in.DutyTypes = repository.Duties().GetAllDutyTypes(stop);
+    in.Links = repository.Schedule().GetAllPersonDutyTypeAssignments(stop);
     return in;
 }
 

@@ -16,12 +16,12 @@ BuiltReport BuildReport(storage::IRidedorudureRepository& repository, const Prin
             if (o.Weeks.empty()) return out;
             auto [first, last] = PrintChoices::MonthRange(o.Year, o.Month);
             FieldServiceScheduleOptions options{o.Weeks, o.Landscape, first, last};
-            out.Html = FieldServiceSchedulePrinter::BuildHtml(FieldServiceSchedulePrinter::Read(repository, o.Weeks, stop), options);
+            out.Html = FieldServiceSchedulePrinter::BuildHtml(FieldServiceSchedulePrinter::Read(repository.Schedule(), o.Weeks, stop), options);
             out.Title = PrintChoices::ScheduleTitle(o.Year, o.Month);
             return out;
         }
         case PrintReport::GroupsSheet:
-            out.Html = GroupsSheetPrinter::BuildHtml(GroupsSheetPrinter::Read(repository, stop),
+            out.Html = GroupsSheetPrinter::BuildHtml(GroupsSheetPrinter::Read(repository.Schedule(), stop),
                                                      {o.ShowPrivileges, o.ShowSummary, o.IncludeInactive}, today);
             out.Title = PrintChoices::kGroupsTitle;
             return out;
@@ -32,7 +32,7 @@ BuiltReport BuildReport(storage::IRidedorudureRepository& repository, const Prin
         case PrintReport::CircuitOverseerFieldSchedule:
         default: {
             auto [from, to] = PrintChoices::VisitProgrammeRange(today);
-            out.Html = CircuitOverseerFieldSchedulePrinter::BuildHtml(CircuitOverseerFieldSchedulePrinter::Read(repository, stop),
+            out.Html = CircuitOverseerFieldSchedulePrinter::BuildHtml(CircuitOverseerFieldSchedulePrinter::Read(repository.Schedule(), stop),
                                                                       from, to, PrintChoices::PlanOnly(o.FullProgramme, o.PlanOnly));
             out.Title = PrintChoices::VisitProgrammeTitle(today);
             return out;

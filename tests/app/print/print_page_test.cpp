@@ -78,10 +78,10 @@ protected:
     PrintPageTest() : provider(keys, dir / "tavrel.db"), settings(preferences) {
         auto repo = provider.GetRepository();
         auto input = test::ScheduleFixture(MondayOf(SystemClock().Today()), 0);
-        for (const auto& g : input.Groups) repo->SaveServiceGroup(g);
-        for (const auto& p : input.People) repo->SavePerson(p);
-        for (const auto& t : input.MeetingTimes) repo->SaveFieldServiceMeetingTime(t);
-        repo->SaveRidedorudureProfile(*input.Profile);
+        for (const auto& g : input.Groups) repo->GroupsAndLinks().SaveServiceGroup(g);
+        for (const auto& p : input.People) repo->People().SavePerson(p);
+        for (const auto& t : input.MeetingTimes) repo->FieldService().SaveFieldServiceMeetingTime(t);
+        repo->Profile().SaveRidedorudureProfile(*input.Profile);
     }
     void Show(PrintPage& page) {
         page.resize(1100, 700);
