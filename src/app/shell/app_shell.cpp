@@ -10,6 +10,7 @@
 #include "app/groups/groups_page.h"
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/people/people_page.h"
+#include "app/print/print_page.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/schedule/schedule_page.h"
@@ -54,8 +55,8 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
         [](AppServices& s) -> QWidget* { return new groups::GroupsPage(s.Provider(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new unavailability::UnavailabilityPage(s.Provider()); },
         nullptr,  // Circuit Overseer
-        nullptr,  // Print
-        [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },  // Backup
+        [](AppServices& s) -> QWidget* { return new PrintPage(s.Provider(), s.Printer(), s.Settings()); },
+        [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },
     };
 }
 
