@@ -16,7 +16,7 @@
 
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
-#include "app/shell/fake_key_store.h"
+#include "support/fake_key_store.h"
 #include "core/scheduling/field_service_eligibility.h"
 #include "support/temp_dir.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/shell/app_services.h"
-#include "app/shell/fake_key_store.h"
+#include "support/fake_key_store.h"
 #include "core/entities/duties.h"
 #include "core/scheduling/field_service_eligibility.h"
 #include "support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include "app/printing/html_printer.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_preferences.h"
-#include "app/shell/fake_key_store.h"
+#include "support/fake_key_store.h"
 #include "app/shell/repository_provider.h"
 #include "core/common/clock.h"
 #include "core/printing/print_choices.h"
