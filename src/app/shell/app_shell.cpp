@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/backup/backup_page.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
@@ -49,7 +50,7 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
         nullptr,  // Unavailability
         nullptr,  // Circuit Overseer
         nullptr,  // Print
-        nullptr,  // Backup
+        [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },  // Backup
     };
 }
 
