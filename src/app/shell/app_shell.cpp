@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
@@ -47,7 +48,7 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
         nullptr,  // People
         nullptr,  // Groups
         nullptr,  // Unavailability
-        nullptr,  // Circuit Overseer
+        [](AppServices& s) -> QWidget* { return new circuit_overseer::CircuitOverseerPage(s.Provider(), s.Settings(), s.Dialogs()); },
         nullptr,  // Print
         nullptr,  // Backup
     };
