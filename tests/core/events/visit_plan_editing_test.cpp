@@ -148,8 +148,8 @@ TEST_F(ApplyFormTest, KeepsTheHiddenPlansExactlyWhenTheFullProgrammeIsOff) {
 TEST_F(ApplyFormTest, WritesEveryPlanWithTheFullProgrammeOn) {
     RidedorudureEvent visit = stored;
     ASSERT_TRUE(E::ApplyForm(visit, form, true, now, error)) << error;
-    EXPECT_EQ(visit.LunchPlan, (std::vector<CoLunchSlot>{CoLunchSlot(DayOfWeek::Wednesday, host)}));
-    EXPECT_EQ(visit.OutreachPlan, (std::vector<CoOutreachSlot>{CoOutreachSlot(
+    EXPECT_EQ(visit.LunchPlan, (List<CoLunchSlot>{CoLunchSlot(DayOfWeek::Wednesday, host)}));
+    EXPECT_EQ(visit.OutreachPlan, (List<CoOutreachSlot>{CoOutreachSlot(
                                       DayOfWeek::Wednesday, TimeOfDay(10, 0), CoOutreachWith::Overseer,
                                       CoOutreachType::Targeted, std::nullopt, host)}));
     EXPECT_EQ(visit.PioneerMeeting, std::nullopt);
@@ -180,7 +180,9 @@ TEST_F(ApplyFormTest, StopsAtTheFirstFailureInItsFixedOrder) {
         EXPECT_FALSE(E::ApplyForm(visit, spoiled, true, now, error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(visit.UpdatedAt, stored.UpdatedAt);
-        if (c.visitUnchanged) EXPECT_EQ(visit.CircuitOverseerName, stored.CircuitOverseerName) << c.error;
+        if (c.visitUnchanged) {
+            EXPECT_EQ(visit.CircuitOverseerName, stored.CircuitOverseerName) << c.error;
+        }
     }
 }
 
