@@ -40,13 +40,15 @@ void AnswerPicker(QWidget* page, QPushButton* opener, Answer answer) {
     dialogs::PersonPickerPage* picker = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (picker = page->findChild<dialogs::PersonPickerPage*>()) != nullptr; }));
     answer(picker);
-    WaitUntil([&] { return page->findChild<dialogs::PersonPickerPage*>() == nullptr; });
+    WaitUntil([&] { return page->findChild<dialogs::PersonPickerPage*>() == nullptr; }, 2000);
 }
 
 void PickPerson(QWidget* page, QPushButton* opener, const QString& label) {
     AnswerPicker(page, opener, [&](dialogs::PersonPickerPage* p) {
-        for (int i = 0; i < p->List()->count(); ++i)
-            if (p->List()->item(i)->text().startsWith(label)) return p->List()->itemClicked(p->List()->item(i));
+        const auto& rows = p->Rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (QString::fromStdString(rows[i].Label).startsWith(label))
+                return p->List()->itemClicked(p->List()->item(static_cast<int>(i)));
         FAIL() << "no row " << label.toStdString();
     });
 }
@@ -64,6 +66,8 @@ protected:
             p.Id = Guid::NewGuid();
             p.DisplayName = name;
             p.FirstName = name;
+            p.LastName = name;
+            p.FullName = name;
             p.CanHostFieldService = host;
             p.Privilege = static_cast<RidedorudurePrivilege>(privilege);
             if (host) p.Address = "Linden Road 4";
@@ -76,6 +80,7 @@ protected:
         RidedorudureProfile profile;
         profile.Id = Guid::NewGuid();
         profile.Name = "North";
+        profile.Code = "N1";
         profile.KingdomHallAddress = "  Mill Street 1 ";
         repo->Profile().SaveRidedorudureProfile(profile);
         services.Settings().SetFullCircuitOverseerProgram(true);
