@@ -91,7 +91,7 @@ QPushButton* CircleButton(const QString& glyph, std::string_view colour) {
     resources::SetLocal(button, LocalProperty::TextColor, "OnActionText");
     resources::SetLocal(button, LocalProperty::FontSize, "FontStep12");
     resources::SetLocal(button, LocalProperty::CornerRadius, "IconButtonCornerRadius");
-    button->setStyleSheet(QStringLiteral("padding: 0px;"));
+    button->setStyleSheet(RoundButtonSheet());
     return button;
 }
 
@@ -180,8 +180,9 @@ void CircuitOverseerPage::BuildLayout() {
     visitList_ = new QListWidget;
     visitList_->setFrameShape(QFrame::NoFrame);
     visitList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    visitList_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 14px; min-height: 36px; }"));
     ApplySelectableRowStyle(visitList_);
+    visitList_->setStyleSheet(visitList_->styleSheet() +
+                              QStringLiteral("QAbstractItemView::item{padding:8px 14px;min-height:36px;}"));
     leftLayout->addWidget(visitList_, 1);
     statusLabel_ = PlainLabel(QString(), "FontStep1", "TextMuted");
     statusLabel_->setContentsMargins(14, 6, 14, 6);
@@ -255,6 +256,7 @@ void CircuitOverseerPage::BuildLayout() {
     auto* switchRow = new QHBoxLayout;
     switchRow->setSpacing(8);
     fullProgram_ = new QCheckBox;
+    fullProgram_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     switchRow->addWidget(fullProgram_, 0, Qt::AlignVCenter);
     auto* switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);

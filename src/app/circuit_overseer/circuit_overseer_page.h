@@ -35,7 +35,7 @@ namespace tavrel::app::circuit_overseer {
 class CircuitOverseerPage final : public QWidget {
 public:
     static inline const QString kNoVisitsText = QStringLiteral("No visits planned");
-    static inline const QString kVisitCountText = QStringLiteral(" visits");
+    static inline const QString kVisitCountText = QStringLiteral(" planned");
     static inline const QString kNoOverseerText = QStringLiteral("(no name)");
     static inline const QString kNoHostText = QStringLiteral("Choose host\u2026");
     static inline const QString kNobodyText = QStringLiteral("Nobody");

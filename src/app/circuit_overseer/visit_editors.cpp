@@ -47,8 +47,10 @@ QLineEdit* TimeEdit(const QString& text, const QString& placeholder, std::string
 QPushButton* MakePersonButton(const QString& text, int padding) {
     auto* button = new QPushButton(text);
     button->setFixedHeight(32);
+    resources::SetStyle(button, "SubtleButton");
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 0 %1px;").arg(padding));
     resources::SetLocal(button, LocalProperty::FontSize, "FontStep5");
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
 
@@ -66,6 +68,11 @@ void Raise(const std::function<void()>& request) {
 
 }  // namespace
 
+QString RoundButtonSheet() {
+    return QStringLiteral("QPushButton{padding:0px;margin:0px;min-width:32px;max-width:32px;"
+                          "min-height:32px;max-height:32px;border-radius:16px;}");
+}
+
 QPushButton* RoundButton(QWidget* parent) {
     auto* button = new QPushButton(kRoundButtonGlyph, parent);
     button->setObjectName(QStringLiteral("RoundButton"));
@@ -74,7 +81,7 @@ QPushButton* RoundButton(QWidget* parent) {
     resources::SetLocal(button, LocalProperty::TextColor, "OnActionText");
     resources::SetLocal(button, LocalProperty::FontSize, "FontStep12");
     resources::SetLocal(button, LocalProperty::CornerRadius, "IconButtonCornerRadius");
-    button->setStyleSheet(QStringLiteral("padding: 0px;"));
+    button->setStyleSheet(RoundButtonSheet());
     return button;
 }
 
@@ -87,7 +94,12 @@ QWidget* Dropdown(dialogs::MenuPicker* picker) {
     layout->setContentsMargins(4, 0, 8, 0);
     layout->setSpacing(2);
     picker->setFlat(true);
-    picker->setStyleSheet(QStringLiteral("border: none; text-align: left;"));
+    // The frame draws the one chevron.
+    picker->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;padding:0px;}"
+                                         "QPushButton::menu-indicator{image:none;width:0px;}"));
+    QObject::connect(picker, &dialogs::MenuPicker::SelectedIndexChanged, picker,
+                     [picker](int) { picker->setToolTip(picker->CurrentTitle()); });
+    picker->setToolTip(picker->CurrentTitle());
     layout->addWidget(picker, 1);
     auto* chevron = new QLabel(kChevronGlyph);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -46,6 +46,8 @@ using NameLookup = std::function<QString(Optional<Guid>)>;
 
 using DayTable = std::span<const core::events::DayEntry>;
 
+// The shape of the 32-point circular icon buttons.
+QString RoundButtonSheet();
 // A round danger-coloured icon button.
 QPushButton* RoundButton(QWidget* parent);
 // The picker in a bordered dropdown frame with a chevron.

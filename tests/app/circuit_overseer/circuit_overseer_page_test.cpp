@@ -191,6 +191,7 @@ TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
     EXPECT_EQ(again[0].CircuitOverseerName, v.CircuitOverseerName);
     EXPECT_EQ(again[0].CircuitOverseerSpouseName, v.CircuitOverseerSpouseName);
 
+    QTest::qWait(100);
     QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
     EXPECT_TRUE(page->grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/circuit_overseer_visit.png")));
 }
