@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/backup/backup_page.h"
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
@@ -50,7 +51,7 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
         nullptr,  // Unavailability
         [](AppServices& s) -> QWidget* { return new circuit_overseer::CircuitOverseerPage(s.Provider(), s.Settings(), s.Dialogs()); },
         nullptr,  // Print
-        nullptr,  // Backup
+        [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },  // Backup
     };
 }
 

@@ -1,11 +1,16 @@
 #include "core/common/culture.h"
 
 #include <unicode/coll.h>
+#include <unicode/stsearch.h>
+#include <unicode/tblcoll.h>
+#include <unicode/uchar.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/common/errors.h"
 
@@ -45,6 +50,7 @@ const CultureCollator& ThreadCollator(CultureCollator::Strength strength) {
     return *slot.collator;
 }
 
+
 }  // namespace
 
 CultureCollator::CultureCollator(Strength strength) : impl_(new Impl{Create(icu::Locale::getDefault(), strength)}) {}
@@ -82,6 +88,19 @@ int CultureCompareIgnoreCase(std::string_view a, std::string_view b) {
 bool CultureLess(std::string_view a, std::string_view b) {
     int c = ThreadCollator(CultureCollator::Strength::Full).Compare(a, b);
     return c != 0 ? c < 0 : a < b;
+}
+
+std::string ToLowerInvariant(std::string_view text) {
+    icu::UnicodeString in = icu::UnicodeString::fromUTF8(Piece(text));
+    icu::UnicodeString out;
+    for (std::int32_t i = 0; i < in.length();) {
+        UChar32 c = in.char32At(i);
+        out.append(static_cast<UChar32>(u_tolower(c)));
+        i += U16_LENGTH(c);
+    }
+    std::string result;
+    out.toUTF8String(result);
+    return result;
 }
 
 }  // namespace tavrel

@@ -33,5 +33,10 @@ bool CultureEqualsIgnoreCase(std::string_view a, std::string_view b);
 int CultureCompareIgnoreCase(std::string_view a, std::string_view b);
 // Order of names in lists under the current culture; ties broken by the code-unit order.
 bool CultureLess(std::string_view a, std::string_view b);
+// Whether `text` holds `part` under the current culture's rules, ignoring case (accents still count); an
+// empty part is held by every text.
+bool CultureContainsIgnoreCase(std::string_view text, std::string_view part);
+// The text lower-cased code point by code point under the invariant culture's rules.
+std::string ToLowerInvariant(std::string_view text);
 
 }  // namespace tavrel

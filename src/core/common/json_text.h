@@ -84,6 +84,7 @@ public:
     void End();   // only white space may follow
 
     [[noreturn]] void Fail(std::string_view what) const;
+    std::size_t Position() const { return pos_; }  // the byte offset reached
 
 private:
     void SkipSpace();

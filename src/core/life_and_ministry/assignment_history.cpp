@@ -6,6 +6,11 @@
 
 namespace tavrel::core::life_and_ministry {
 
+void AddEntry(PersonAssignments& byPerson, const Optional<Guid>& person, LamAssignment entry) {
+    if (!person || person->IsEmpty()) return;
+    byPerson[*person].push_back(std::move(entry));
+}
+
 AssignmentHistory::AssignmentHistory(PersonAssignments byPerson) : byPerson_(std::move(byPerson)) {
     for (auto& [person, entries] : byPerson_)
         std::stable_sort(entries.begin(), entries.end(),

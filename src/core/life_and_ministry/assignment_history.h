@@ -18,6 +18,9 @@ struct LamAssignment {
 
 using PersonAssignments = std::unordered_map<Guid, std::vector<LamAssignment>>;
 
+// Appends the entry to the person's list; nothing for an absent person or the empty Guid.
+void AddEntry(PersonAssignments& byPerson, const Optional<Guid>& person, LamAssignment entry);
+
 // A finished history: every person's entries, newest first. Never changed after it is built.
 class AssignmentHistory {
 public:

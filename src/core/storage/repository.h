@@ -23,6 +23,7 @@
 #include "core/common/clock.h"
 #include "core/storage/absences_store.h"
 #include "core/storage/change_log.h"
+#include "core/storage/cleaning_store.h"
 #include "core/storage/companion_app_store.h"
 #include "core/storage/database.h"
 #include "core/storage/devices_store.h"
@@ -32,19 +33,33 @@
 #include "core/storage/field_service_schedule_store.h"
 #include "core/storage/field_service_store.h"
 #include "core/storage/groups_and_links_store.h"
+#include "core/storage/local_needs_store.h"
+#include "core/storage/meeting_attendance_store.h"
+#include "core/storage/meeting_schedule_store.h"
+#include "core/storage/meeting_task_store.h"
 #include "core/storage/message_templates_store.h"
 #include "core/storage/midweek_meeting_store.h"
 #include "core/storage/notice_board_store.h"
 #include "core/storage/notifications_store.h"
 #include "core/storage/people_store.h"
+#include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/profile_store.h"
+#include "core/storage/public_witnessing_store.h"
 #include "core/storage/repository_views.h"
 #include "core/storage/role_assignments_store.h"
+#include "core/storage/row_writer.h"
+#include "core/storage/schedule_event_store.h"
 #include "core/storage/settings_documents_store.h"
 #include "core/storage/sharing_config_store.h"
+#include "core/storage/slot_template_store.h"
 #include "core/storage/store_base.h"
+#include "core/storage/swap_request_store.h"
 #include "core/storage/user_activity_store.h"
+#include "core/storage/week_publish_state_store.h"
+#include "core/sync/change_keys.h"
+#include "core/sync/hlc_clock.h"
+#include "core/sync/sync_json.h"
 
 namespace tavrel::core::storage {
 
@@ -78,6 +93,16 @@ public:
     virtual IDevicesStore& Devices() = 0;
     virtual ISharingConfigStore& SharingConfig() = 0;
     virtual IMidweekMeetingStore& MidweekMeetings() = 0;
+    virtual IMeetingTaskStore& MeetingTasks() = 0;
+    virtual ICleaningStore& Cleaning() = 0;
+    virtual IMeetingScheduleStore& MeetingSchedules() = 0;
+    virtual ILocalNeedsStore& LocalNeeds() = 0;
+    virtual IMeetingAttendanceStore& MeetingAttendance() = 0;
+    virtual IScheduleEventStore& ScheduleEvents() = 0;
+    virtual ISlotTemplateStore& SlotTemplates() = 0;
+    virtual ISwapRequestStore& SwapRequests() = 0;
+    virtual IWeekPublishStateStore& WeekPublishStates() = 0;
+    virtual IPublicWitnessingStore& PublicWitnessing() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -126,6 +151,16 @@ public:
     IDevicesStore& Devices() override { return Family<DevicesStore>(); }
     ISharingConfigStore& SharingConfig() override { return Family<SharingConfigStore>(); }
     IMidweekMeetingStore& MidweekMeetings() override { return Family<MidweekMeetingStore>(); }
+    IMeetingTaskStore& MeetingTasks() override { return Family<MeetingTaskStore>(); }
+    ICleaningStore& Cleaning() override { return Family<CleaningStore>(); }
+    IMeetingScheduleStore& MeetingSchedules() override { return Family<MeetingScheduleStore>(); }
+    ILocalNeedsStore& LocalNeeds() override { return Family<LocalNeedsStore>(); }
+    IMeetingAttendanceStore& MeetingAttendance() override { return Family<MeetingAttendanceStore>(); }
+    IScheduleEventStore& ScheduleEvents() override { return Family<ScheduleEventStore>(); }
+    ISlotTemplateStore& SlotTemplates() override { return Family<SlotTemplateStore>(); }
+    ISwapRequestStore& SwapRequests() override { return Family<SwapRequestStore>(); }
+    IWeekPublishStateStore& WeekPublishStates() override { return Family<WeekPublishStateStore>(); }
+    IPublicWitnessingStore& PublicWitnessing() override { return Family<PublicWitnessingStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.

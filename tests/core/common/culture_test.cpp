@@ -31,6 +31,30 @@ TEST(CultureTest, CompareIgnoreCaseOrdersAndTiesIgnoringCase) {
     EXPECT_NE(CultureCompareIgnoreCase("resume", "résumé"), 0);
 }
 
+TEST(CultureTest, ContainsIgnoreCaseFindsAPartInAnyCaseButNotWithOtherAccents) {
+    struct Case {
+        const char* text;
+        const char* part;
+        bool contains;
+    };
+    const Case cases[]{
+        {"13. Gyülekezeti bibliatanulmányozás (30 perc)", "GYÜLEKEZETI BIBLIATANULMÁNYOZÁS", true},
+        {"Bible Study", "study", true},
+        {"Gyulekezeti", "Gyülekezeti", false},
+        {"Reading", "", true},
+        {"", "Reading", false},
+        {"Read", "Reading", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CultureContainsIgnoreCase(c.text, c.part), c.contains) << c.text << " / " << c.part;
+}
+
+TEST(CultureTest, ToLowerInvariantLowersEveryCodePointOnItsOwn) {
+    EXPECT_EQ(ToLowerInvariant("BIBLIAOLVASÁS | Spiritual GEMS"), "bibliaolvasás | spiritual gems");
+    EXPECT_EQ(ToLowerInvariant("İ"), "i");  // one code point for one, never a combining mark added
+    EXPECT_EQ(ToLowerInvariant(""), "");
+}
+
 TEST(CultureTest, FollowsTheDefaultLocale) {
     icu::Locale saved = icu::Locale::getDefault();
     UErrorCode status = U_ZERO_ERROR;

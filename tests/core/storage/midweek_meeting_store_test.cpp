@@ -213,6 +213,22 @@ TEST_F(MidweekMeetingStoreTest, DeleteRemovesTheWeekAndTombstonesItAlsoWhenNothi
               std::string("state / Upsert | 00000000-0000-0000-0000-000000000077\n"));
 }
 
+TEST_F(MidweekMeetingStoreTest, DeleteStepsCommitOnTheirOwnAndACancelledCallDoesNothing) {
+    store.SaveLifeAndMinistryMeeting(Meeting(kWeek, {Part(1, 0, "A")}));
+    const std::string rows = Stored(), changes = ChangeRecords();
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    EXPECT_THROW(store.DeleteLifeAndMinistryMeeting(kWeek, cancelled.get_token()), OperationCanceledError);
+    EXPECT_EQ(Stored(), rows);
+    EXPECT_EQ(ChangeRecords(), changes);
+
+    FailOn(R"(DELETE ON "LifeAndMinistryMeeting")");
+    EXPECT_THROW(store.DeleteLifeAndMinistryMeeting(kWeek), DatabaseError);
+    EXPECT_EQ(StoredParts(kWeek), "");  // the parts statement had committed
+    EXPECT_TRUE(store.FindLifeAndMinistryMeeting(kWeek));
+    EXPECT_EQ(ChangeRecords(), changes);
+}
+
 TEST_F(MidweekMeetingStoreTest, SuppressedSavesAndDeletesWriteNoChangeRecords) {
     {
         auto suppressed = repo.Changes().SuppressSyncStamping();
