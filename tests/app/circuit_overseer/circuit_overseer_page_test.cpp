@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../shell/fake_key_store.h"
+#include "support/fake_key_store.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
