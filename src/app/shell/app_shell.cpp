@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/backup/backup_page.h"
+#include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/groups/groups_page.h"
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/people/people_page.h"
@@ -54,7 +55,7 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
         [](AppServices& s) -> QWidget* { return new people::PeoplePage(s.Provider(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new groups::GroupsPage(s.Provider(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new unavailability::UnavailabilityPage(s.Provider()); },
-        nullptr,  // Circuit Overseer
+        [](AppServices& s) -> QWidget* { return new circuit_overseer::CircuitOverseerPage(s.Provider(), s.Settings(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new PrintPage(s.Provider(), s.Printer(), s.Settings()); },
         [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },
     };
