@@ -44,6 +44,10 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
          "<!DOCTYPE kml [<!ENTITY e \"1,2 3,4\">]><kml><Placemark><Polygon><coordinates>&e;</coordinates>"
          "</Polygon></Placemark></kml>",
          {}},
+        {"off-globe and infinite tuples skipped",
+         "<kml><Placemark><Polygon><coordinates>181,1 1,91 1e999,2 1,-90 -180,5</coordinates></Polygon>"
+         "</Placemark></kml>",
+         {{"", "-90,1;5,-180"}}},
         {"not well-formed", "<kml><Placemark>", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseKml(c.kml), c.expected) << c.what;
