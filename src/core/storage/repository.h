@@ -55,6 +55,7 @@
 #include "core/storage/slot_template_store.h"
 #include "core/storage/store_base.h"
 #include "core/storage/swap_request_store.h"
+#include "core/storage/territories_store.h"
 #include "core/storage/user_activity_store.h"
 #include "core/storage/week_publish_state_store.h"
 #include "core/sync/change_keys.h"
@@ -72,6 +73,7 @@ public:
     virtual IPeopleStore& People() = 0;
     virtual IGroupsAndLinksStore& GroupsAndLinks() = 0;
     virtual IAbsencesStore& Absences() = 0;
+    virtual ITerritoriesStore& Territories() = 0;
     virtual IDutiesStore& Duties() = 0;
     virtual IRoleAssignmentsStore& RoleAssignments() = 0;
     virtual IPermissionsStore& Permissions() = 0;
@@ -131,6 +133,7 @@ public:
     IPeopleStore& People() override { return Family<PeopleStore>(); }
     IGroupsAndLinksStore& GroupsAndLinks() override { return Family<GroupsAndLinksStore>(); }
     IAbsencesStore& Absences() override { return Family<AbsencesStore>(); }
+    ITerritoriesStore& Territories() override { return Family<TerritoriesStore>(); }
     IDutiesStore& Duties() override { return Family<DutiesStore>(); }
     IRoleAssignmentsStore& RoleAssignments() override { return Family<RoleAssignmentsStore>(); }
     IPermissionsStore& Permissions() override { return Family<PermissionsStore>(); }

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/common/number_text.h"
@@ -32,6 +34,14 @@ std::string PointText(double latitude, double longitude) {
     return point;
 }
 
+// A longitude and latitude read as numbers, or none when either is unreadable or off the globe.
+std::optional<std::string> ReadPoint(std::string_view longitudeText, std::string_view latitudeText) {
+    auto longitude = TryParseInvariantDouble(longitudeText);
+    auto latitude = TryParseInvariantDouble(latitudeText);
+    if (!longitude || !latitude || std::abs(*latitude) > 90 || std::abs(*longitude) > 180) return std::nullopt;
+    return PointText(*latitude, *longitude);
+}
+
 // Points written from parsed pairs: the closing duplicate dropped (compared as written), joined by ";".
 std::string JoinPoints(std::vector<std::string>& points) {
     if (points.size() > 1 && points.back() == points.front()) points.pop_back();
@@ -55,10 +65,7 @@ std::string TerritoryInterchange::KmlCoordsToPoints(std::string_view coordinates
         if (i == start) continue;
         auto fields = Split(coordinates.substr(start, i - start), ',');
         if (fields.size() < 2) continue;
-        auto longitude = TryParseInvariantDouble(fields[0]);
-        auto latitude = TryParseInvariantDouble(fields[1]);
-        if (!longitude || !latitude) continue;
-        points.push_back(PointText(*latitude, *longitude));
+        if (auto point = ReadPoint(fields[0], fields[1])) points.push_back(std::move(*point));
     }
     return JoinPoints(points);
 }
@@ -107,9 +114,7 @@ std::string TerritoryInterchange::NormalizePoints(const Text& text) {
             auto fields = Split(s.substr(open + 1, i - open - 1), ',');
             open = kNone;
             if (fields.size() != 2) continue;
-            auto longitude = TryParseInvariantDouble(fields[0]);
-            auto latitude = TryParseInvariantDouble(fields[1]);
-            if (longitude && latitude) points.push_back(PointText(*latitude, *longitude));
+            if (auto point = ReadPoint(fields[0], fields[1])) points.push_back(std::move(*point));
         }
     }
     return JoinPoints(points);

@@ -6,12 +6,28 @@
 // TerritoryBoundary.PointsText are kept; every reader and writer of it goes through here.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/types.h"
 
 namespace tavrel::core::territories {
 
+// One placemark's polygon: its name, trimmed ("" without one), and the outline as points text.
+struct KmlTerritory {
+    Text Number;
+    Text PointsText;
+    bool operator==(const KmlTerritory&) const = default;
+};
+
 namespace TerritoryInterchange {
+// Every placemark, at any depth, whose first polygon's first coordinates give a point. Element names are
+// matched by local name; nothing external is loaded and no declared entity is expanded. Unreadable or
+// oversized input gives an empty list.
+std::vector<KmlTerritory> ParseKml(std::string_view kml);
+
+// One KML document holding a placemark per territory that has a readable point.
+std::string WriteKml(const std::vector<KmlTerritory>& territories);
+
 // The text content of a KML coordinates element ("lon,lat[,alt] lon,lat ...") as points text.
 // Unreadable tuples are skipped; the ring's closing point (equal to the first once written) is dropped.
 std::string KmlCoordsToPoints(std::string_view coordinates);
