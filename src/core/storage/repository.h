@@ -35,6 +35,8 @@
 #include "core/storage/groups_and_links_store.h"
 #include "core/storage/local_needs_store.h"
 #include "core/storage/meeting_attendance_store.h"
+#include "core/storage/public_talk_meeting_store.h"
+#include "core/storage/public_talk_store.h"
 #include "core/storage/meeting_schedule_store.h"
 #include "core/storage/meeting_task_store.h"
 #include "core/storage/message_templates_store.h"
@@ -88,6 +90,8 @@ public:
     virtual IMeetingScheduleStore& MeetingSchedules() = 0;
     virtual ILocalNeedsStore& LocalNeeds() = 0;
     virtual IMeetingAttendanceStore& MeetingAttendance() = 0;
+    virtual IPublicTalkStore& PublicTalks() = 0;
+    virtual IPublicTalkMeetingStore& PublicTalkMeetings() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -141,6 +145,8 @@ public:
     IMeetingScheduleStore& MeetingSchedules() override { return Family<MeetingScheduleStore>(); }
     ILocalNeedsStore& LocalNeeds() override { return Family<LocalNeedsStore>(); }
     IMeetingAttendanceStore& MeetingAttendance() override { return Family<MeetingAttendanceStore>(); }
+    IPublicTalkStore& PublicTalks() override { return Family<PublicTalkStore>(); }
+    IPublicTalkMeetingStore& PublicTalkMeetings() override { return Family<PublicTalkMeetingStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
