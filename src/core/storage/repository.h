@@ -44,14 +44,24 @@
 #include "core/storage/notice_board_store.h"
 #include "core/storage/notifications_store.h"
 #include "core/storage/people_store.h"
+#include "core/storage/permission_reads.h"
 #include "core/storage/permissions_store.h"
 #include "core/storage/profile_store.h"
+#include "core/storage/public_witnessing_store.h"
 #include "core/storage/repository_views.h"
 #include "core/storage/role_assignments_store.h"
+#include "core/storage/row_writer.h"
+#include "core/storage/schedule_event_store.h"
 #include "core/storage/settings_documents_store.h"
 #include "core/storage/sharing_config_store.h"
+#include "core/storage/slot_template_store.h"
 #include "core/storage/store_base.h"
+#include "core/storage/swap_request_store.h"
 #include "core/storage/user_activity_store.h"
+#include "core/storage/week_publish_state_store.h"
+#include "core/sync/change_keys.h"
+#include "core/sync/hlc_clock.h"
+#include "core/sync/sync_json.h"
 
 namespace tavrel::core::storage {
 
@@ -90,6 +100,11 @@ public:
     virtual IMeetingScheduleStore& MeetingSchedules() = 0;
     virtual ILocalNeedsStore& LocalNeeds() = 0;
     virtual IMeetingAttendanceStore& MeetingAttendance() = 0;
+    virtual IScheduleEventStore& ScheduleEvents() = 0;
+    virtual ISlotTemplateStore& SlotTemplates() = 0;
+    virtual ISwapRequestStore& SwapRequests() = 0;
+    virtual IWeekPublishStateStore& WeekPublishStates() = 0;
+    virtual IPublicWitnessingStore& PublicWitnessing() = 0;
     virtual IPublicTalkStore& PublicTalks() = 0;
     virtual IPublicTalkMeetingStore& PublicTalkMeetings() = 0;
 };
@@ -145,6 +160,11 @@ public:
     IMeetingScheduleStore& MeetingSchedules() override { return Family<MeetingScheduleStore>(); }
     ILocalNeedsStore& LocalNeeds() override { return Family<LocalNeedsStore>(); }
     IMeetingAttendanceStore& MeetingAttendance() override { return Family<MeetingAttendanceStore>(); }
+    IScheduleEventStore& ScheduleEvents() override { return Family<ScheduleEventStore>(); }
+    ISlotTemplateStore& SlotTemplates() override { return Family<SlotTemplateStore>(); }
+    ISwapRequestStore& SwapRequests() override { return Family<SwapRequestStore>(); }
+    IWeekPublishStateStore& WeekPublishStates() override { return Family<WeekPublishStateStore>(); }
+    IPublicWitnessingStore& PublicWitnessing() override { return Family<PublicWitnessingStore>(); }
     IPublicTalkStore& PublicTalks() override { return Family<PublicTalkStore>(); }
     IPublicTalkMeetingStore& PublicTalkMeetings() override { return Family<PublicTalkMeetingStore>(); }
 

@@ -589,6 +589,7 @@ std::vector<IndexDef> BuildIndexes() {
     return {
         {"IX_AssignmentSlot_ScheduleEventId", kAssignmentSlotTable, {"ScheduleEventId"}},
         {"IX_LifeAndMinistryPart_WeekStart", kLifeAndMinistryPartTable, {"WeekStart"}},
+        {"IX_UnavailabilityEntry_PersonId", "UnavailabilityEntry", {"PersonId"}},
         {"IX_sync_outbox_HlcTimestamp", kSyncOutboxTable, {"HlcTimestamp"}},
     };
 }
