@@ -1,7 +1,5 @@
 #include "core/public_talks/outline_feed_parser.h"
 
-#include <unicode/uchar.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -65,11 +63,7 @@ Element ReadElement(json::Reader& reader) {
 
 // Ordinal comparison on the invariant upper-case forms, one UTF-16 unit at a time.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    std::u16string x = Utf8ToUtf16(a), y = Utf8ToUtf16(b);
-    if (x.size() != y.size()) return false;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (u_toupper(x[i]) != u_toupper(y[i])) return false;
-    return true;
+    return OrdinalEqualsIgnoreCase(Utf8ToUtf16(a), Utf8ToUtf16(b));
 }
 
 // The first member whose name matches, in document order.

@@ -83,6 +83,13 @@ bool ReadLine(std::string_view line, ParsedOutline& out) {
 
 }  // namespace
 
+bool OrdinalEqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (u_toupper(a[i]) != u_toupper(b[i])) return false;
+    return true;
+}
+
 OutlineImportResult OutlineImportResult::Of(ParsedOutlineList outlines, InvalidLineList invalidLines) {
     return {std::make_shared<const ParsedOutlineList>(std::move(outlines)),
             std::make_shared<const InvalidLineList>(std::move(invalidLines))};

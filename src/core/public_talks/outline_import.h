@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/types.h"
@@ -30,6 +31,9 @@ struct OutlineImportResult {
 
 std::string ToString(const ParsedOutline& value);
 std::string ToString(const OutlineImportResult& value);
+
+// Equal once both are mapped to upper case one UTF-16 unit at a time (simple mapping, no culture).
+bool OrdinalEqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
 
 class OutlineImportParser {
 public:

@@ -5,7 +5,6 @@
 #include <zip.h>
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
 
 #include <cstdint>
 #include <exception>
@@ -209,10 +208,7 @@ bool PublicationOutlineReader::HasDatabaseSuffix(std::string_view entryName) {
     std::u16string name = Utf8ToUtf16(slash == std::string_view::npos ? entryName : entryName.substr(slash + 1));
     std::u16string suffix = Utf8ToUtf16(kDatabaseSuffix);
     if (name.size() < suffix.size()) return false;
-    std::size_t offset = name.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (u_toupper(name[offset + i]) != u_toupper(suffix[i])) return false;
-    return true;
+    return OrdinalEqualsIgnoreCase(std::u16string_view(name).substr(name.size() - suffix.size()), suffix);
 }
 
 OutlineImportResult PublicationOutlineReader::ParseDocumentTitles(std::span<const Text> lines) {
