@@ -110,7 +110,8 @@ struct FileDescriptor {
 };
 
 // Copies the entry's inflated bytes to a new file of the working folder, counting what is inflated.
-void CopyEntry(const Archive& archive, zip_uint64_t index, const fs::path& target, std::uint64_t cap) {
+void CopyEntry(const Archive& archive, zip_uint64_t index, const fs::path& target, std::uint64_t cap,
+               std::stop_token stop) {
     EntryStream in(archive, index);
     FileDescriptor out;
     out.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -118,6 +119,7 @@ void CopyEntry(const Archive& archive, zip_uint64_t index, const fs::path& targe
     std::vector<char> buffer(64 * 1024);
     std::uint64_t total = 0;
     while (std::size_t n = in.Read(buffer.data(), buffer.size())) {
+        if (stop.stop_requested()) throw OperationCanceledError();
         total += n;
         if (total > cap) throw FormatError("An entry of the outline file is too large.");
         for (std::size_t done = 0; done < n;) {
@@ -170,7 +172,8 @@ std::string ReadDbFileName(const Archive& archive) {
     }
 }
 
-fs::path ExtractDatabase(const fs::path& contentsPath, const std::string& dbFileName, const fs::path& directory) {
+fs::path ExtractDatabase(const fs::path& contentsPath, const std::string& dbFileName, const fs::path& directory,
+                         std::stop_token stop) {
     Archive contents(contentsPath);
     std::optional<zip_uint64_t> index;
     if (!dbFileName.empty()) index = contents.Find(dbFileName);
@@ -183,7 +186,7 @@ fs::path ExtractDatabase(const fs::path& contentsPath, const std::string& dbFile
     }
     if (!index) throw FormatError(std::string(kMissingDatabase));
     fs::path target = directory / kDatabaseCopy;
-    CopyEntry(contents, *index, target, kDatabaseCap);
+    CopyEntry(contents, *index, target, kDatabaseCap, stop);
     return target;
 }
 
@@ -231,7 +234,7 @@ OutlineImportResult PublicationOutlineReader::ParseDocumentTitles(std::span<cons
     return OutlineImportResult::Of(std::move(outlines), std::move(invalid));
 }
 
-OutlineImportResult PublicationOutlineReader::ReadFromFile(const fs::path& path) {
+OutlineImportResult PublicationOutlineReader::ReadFromFile(const fs::path& path, std::stop_token stop) {
     std::error_code ec;
     if (IsBlank(std::string_view(path.string())) || !fs::is_regular_file(path, ec))
         throw ArgumentError(fmt::format(fmt::runtime(kMissingFile), path.string()));
@@ -244,10 +247,10 @@ OutlineImportResult PublicationOutlineReader::ReadFromFile(const fs::path& path)
             auto contents = publication.Find(kContentsEntry);
             if (!contents) throw FormatError(std::string(kMissingContents));
             const fs::path contentsPath = directory / kContentsCopy;
-            CopyEntry(publication, *contents, contentsPath, kContentsCap);
-            const fs::path database = ExtractDatabase(contentsPath, dbFileName, directory);
+            CopyEntry(publication, *contents, contentsPath, kContentsCap, stop);
+            const fs::path database = ExtractDatabase(contentsPath, dbFileName, directory, stop);
             std::vector<Text> titles =
-                storage::db::ReadUntrustedColumn(database, {.Table = kTitleTable, .Query = kTitleQuery});
+                storage::db::ReadUntrustedColumn(database, {.Table = kTitleTable, .Query = kTitleQuery}, stop);
             result = ParseDocumentTitles(titles);
         }
         TryDeleteDirectory(directory);
@@ -256,6 +259,9 @@ OutlineImportResult PublicationOutlineReader::ReadFromFile(const fs::path& path)
         TryDeleteDirectory(directory);
         throw;
     } catch (const DatabaseError&) {
+        TryDeleteDirectory(directory);
+        throw;
+    } catch (const OperationCanceledError&) {
         TryDeleteDirectory(directory);
         throw;
     } catch (const std::exception& e) {

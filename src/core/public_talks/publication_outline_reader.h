@@ -5,6 +5,7 @@
 // inflated bytes are capped, and the database is read under strict rules (db/untrusted_table.h).
 #include <filesystem>
 #include <span>
+#include <stop_token>
 #include <string_view>
 
 #include "core/common/types.h"
@@ -16,7 +17,7 @@ class PublicationOutlineReader {
 public:
     // ArgumentError when no file is at the path; FormatError for a file that is not a valid publication;
     // DatabaseError when its database cannot be read. The working folder is removed in every outcome.
-    static OutlineImportResult ReadFromFile(const std::filesystem::path& path);
+    static OutlineImportResult ReadFromFile(const std::filesystem::path& path, std::stop_token stop = {});
 
     // Title lines to outlines: "<number> <title>" after optional white space; blank and absent lines skipped.
     static OutlineImportResult ParseDocumentTitles(std::span<const Text> lines);

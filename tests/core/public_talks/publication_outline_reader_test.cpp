@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +138,11 @@ TEST_F(PublicationOutlineReaderTest, FailuresGiveTheirMessagesAndLeaveNoFolder) 
               "The outline file holds no outline database.");
     std::ofstream(dir / "plain.jwpub") << "not an archive";
     EXPECT_NE(ErrorOf<FormatError>(dir / "plain.jwpub").find("not a valid archive"), std::string::npos);
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    EXPECT_THROW(PublicationOutlineReader::ReadFromFile(Publication("{}", {{"a.db", Database({"1 A"})}}),
+                                                        cancelled.get_token()),
+                 OperationCanceledError);
     EXPECT_EQ(WorkingFolders(), before);
 }
 
