@@ -18,7 +18,8 @@ target_compile_options(tavrel_settings INTERFACE -Wall -Wextra -Wpedantic -Wno-m
 if(TAVREL_WERROR)
   target_compile_options(tavrel_settings INTERFACE -Werror)
 endif()
-target_compile_definitions(tavrel_settings INTERFACE $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
+target_compile_definitions(tavrel_settings INTERFACE $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>
+  $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
 if(TAVREL_SANITIZE)
   target_compile_options(tavrel_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tavrel_settings INTERFACE -fsanitize=address,undefined)

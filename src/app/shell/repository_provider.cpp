@@ -131,4 +131,21 @@ void FieldServiceRepositoryProvider::ResetDatabase(std::stop_token stop) {
     state_ = std::make_shared<OpenState>();
 }
 
+void FieldServiceRepositoryProvider::WithDatabaseClosed(const std::function<void()>& work, std::stop_token stop) {
+    std::unique_lock reset(resetLock_);
+    GateHold gate(stop);
+    auto rearm = [this] {
+        std::lock_guard lock(stateMutex_);
+        state_ = std::make_shared<OpenState>();
+    };
+    SqliteRidedorudureRepository::ClearAllPools();
+    try {
+        work();
+    } catch (...) {
+        rearm();
+        throw;
+    }
+    rearm();
+}
+
 }  // namespace tavrel::app

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -30,6 +31,10 @@ public:
     // arms a fresh open with the same key. A failed deletion propagates; when it had already deleted a file,
     // the next open first deletes what is left, so it never opens a half-deleted database.
     void ResetDatabase(std::stop_token stop = {});
+
+    // Holding the connection gate, with every request finished and every kept handle closed, runs the work
+    // (which may move the database's files); the next request opens afresh, whether the work failed or not.
+    void WithDatabaseClosed(const std::function<void()>& work, std::stop_token stop = {});
 
     const std::filesystem::path& DatabaseFilePath() const { return path_; }
 

@@ -3,9 +3,11 @@
 #include <QDesktopServices>
 #include <QPointer>
 
+#include "app/backup/backup_page.h"
 #include "app/resources/theme.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
+#include "core/backup/backup_service.h"
 
 namespace tavrel::app {
 
@@ -13,6 +15,7 @@ RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
     RunningApp running;
     running.Services = std::make_unique<AppServices>(std::move(options));
     CrashLog::InstallProcessHook();
+    core::backup::BackupService::RemoveStaleCopies(BackupPage::TemporaryFolder());
     running.Window = std::make_unique<AppShell>(*running.Services);
     if (checkUpdates) {
         QPointer<QWidget> window = running.Window.get();
@@ -26,6 +29,7 @@ RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
 }
 
 int RunApplication(int argc, char** argv) {
+    printing::WebEngineHtmlPrinter::PrepareProcess();
     App app(argc, argv);
     resources::ApplyTheme(app);
     RunningApp running = StartUp({}, true);

@@ -50,44 +50,6 @@ const CultureCollator& ThreadCollator(CultureCollator::Strength strength) {
     return *slot.collator;
 }
 
-// The searches of one thread: one collator, rebuilt when the default locale changes, and the searches of the
-// patterns last looked for (preparing a pattern costs far more than a search).
-class ThreadSearches {
-public:
-    static ThreadSearches& Get() {
-        thread_local ThreadSearches searches;
-        return searches;
-    }
-
-    // A search for the pattern, or none when the locale has no tailorable collator.
-    icu::StringSearch* For(const icu::UnicodeString& pattern, const icu::UnicodeString& text) {
-        const char* current = icu::Locale::getDefault().getName();
-        if (!collator_ || localeName_ != current) {
-            searches_.clear();
-            collator_ = Create(icu::Locale::getDefault(), CultureCollator::Strength::IgnoreCase);
-            localeName_ = current;
-        }
-        auto* rules = dynamic_cast<icu::RuleBasedCollator*>(collator_.get());
-        if (!rules) return nullptr;
-        UErrorCode status = U_ZERO_ERROR;
-        for (auto& [p, search] : searches_)
-            if (p == pattern) {
-                search->setText(text, status);
-                return U_SUCCESS(status) ? search.get() : nullptr;
-            }
-        if (searches_.size() >= kKept) searches_.erase(searches_.begin());
-        auto search = std::make_unique<icu::StringSearch>(pattern, text, rules, nullptr, status);
-        if (U_FAILURE(status)) return nullptr;
-        searches_.emplace_back(pattern, std::move(search));
-        return searches_.back().second.get();
-    }
-
-private:
-    static constexpr std::size_t kKept = 8;
-    std::unique_ptr<icu::Collator> collator_;
-    std::string localeName_;
-    std::vector<std::pair<icu::UnicodeString, std::unique_ptr<icu::StringSearch>>> searches_;
-};
 
 }  // namespace
 
@@ -126,20 +88,6 @@ int CultureCompareIgnoreCase(std::string_view a, std::string_view b) {
 bool CultureLess(std::string_view a, std::string_view b) {
     int c = ThreadCollator(CultureCollator::Strength::Full).Compare(a, b);
     return c != 0 ? c < 0 : a < b;
-}
-
-bool CultureContainsIgnoreCase(std::string_view text, std::string_view part) {
-    if (part.empty()) return true;
-    if (text.empty()) return false;
-    icu::UnicodeString t = icu::UnicodeString::fromUTF8(Piece(text));
-    icu::UnicodeString p = icu::UnicodeString::fromUTF8(Piece(part));
-    if (icu::StringSearch* search = ThreadSearches::Get().For(p, t)) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::int32_t at = search->first(status);
-        if (U_SUCCESS(status)) return at != USEARCH_DONE;
-    }
-    // Without a tailored collator: case folding and a plain search.
-    return t.foldCase().indexOf(p.foldCase()) >= 0;
 }
 
 std::string ToLowerInvariant(std::string_view text) {

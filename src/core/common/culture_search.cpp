@@ -96,6 +96,12 @@ icu::UnicodeString FromUtf16(std::u16string_view s) {
 
 }  // namespace
 
+bool CultureContainsIgnoreCase(std::string_view text, std::string_view part) {
+    return CultureFind(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size()))),
+                       icu::UnicodeString::fromUTF8(icu::StringPiece(part.data(), static_cast<std::int32_t>(part.size()))),
+                       CultureCollator::Strength::IgnoreCase) >= 0;
+}
+
 bool CultureContainsIgnoreCase(std::u16string_view text, std::u16string_view part) {
     return CultureFind(FromUtf16(text), FromUtf16(part), CultureCollator::Strength::IgnoreCase) >= 0;
 }

@@ -87,6 +87,7 @@ public:
     std::size_t Offset() const { return pos_; }
 
     [[noreturn]] void Fail(std::string_view what) const;
+    std::size_t Position() const { return pos_; }  // the byte offset reached
 
 private:
     void SkipSpace();

@@ -162,11 +162,10 @@ public:
 };
 
 // The display labels of an outreach call's two codes; unlisted codes get the label of code 0.
-class CoOutreachLabels {
-public:
-    static std::string With(CoOutreachWith with);
-    static std::string Type(CoOutreachType type);
-};
+namespace CoOutreachLabels {
+    std::string With(CoOutreachWith with);
+    std::string Type(CoOutreachType type);
+}  // namespace CoOutreachLabels
 
 // The member name, or the decimal code for an unlisted one.
 std::string ToString(RidedorudureEventType type);

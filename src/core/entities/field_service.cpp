@@ -6,7 +6,7 @@
 
 #include "core/common/key_text.h"
 #include "core/common/text_forms.h"
-#include "core/storage/deterministic_guid.h"
+#include "core/common/deterministic_guid.h"
 
 namespace tavrel::core::entities {
 
@@ -20,12 +20,12 @@ bool FieldServiceMeetingTime::AdmitsEveryone(bool combined, const std::vector<Se
 std::string FieldServiceAssignment::KeyText(tavrel::Date date, TimeOfDay startTime) { return JoinKey(date, startTime); }
 
 Guid FieldServiceActivity::MakeId(const Guid& personId, tavrel::Date date) {
-    return storage::DeterministicGuid::Create(std::string(kFieldServiceActivityIdPrefix) + JoinKey(personId, date));
+    return DeterministicGuid::Create(std::string(kFieldServiceActivityIdPrefix) + JoinKey(personId, date));
 }
 
 Guid FieldServiceReport::MakeId(const Guid& personId, std::int32_t year, std::int32_t month) {
     // Year in at least four digits, month in two: "2026", "03".
-    return storage::DeterministicGuid::Create(std::string(kFieldServiceReportIdPrefix) +
+    return DeterministicGuid::Create(std::string(kFieldServiceReportIdPrefix) +
                                               JoinKey(personId, fmt::format("{:04d}", year), fmt::format("{:02d}", month)));
 }
 

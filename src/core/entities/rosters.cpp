@@ -5,7 +5,7 @@
 #include "core/common/errors.h"
 #include "core/common/text_forms.h"
 #include "core/entities/standard_duty_catalog.h"
-#include "core/storage/deterministic_guid.h"
+#include "core/common/deterministic_guid.h"
 
 namespace tavrel::core::entities {
 
@@ -32,7 +32,7 @@ bool Cadence::Matches(Date date) const {
 }
 
 Guid WeekPublishState::MakeId(Date weekStart, ScheduleModule module) {
-    return storage::DeterministicGuid::Create(fmt::format("{}{}{}{}", kWeekPublishStateIdPrefix,
+    return DeterministicGuid::Create(fmt::format("{}{}{}{}", kWeekPublishStateIdPrefix,
                                                           weekStart.ToIsoString(), kKeySeparator,
                                                           static_cast<std::int32_t>(module)));
 }

@@ -47,12 +47,11 @@ private:
     LevelMap levels_;
 };
 
-class MenuAccessResolver {
-public:
-    // None() for no id or the empty id, without a read; FullAdmin() for a person whose grant has IsAdmin;
-    // otherwise the levels from the person's appointments with the explicit rows laid over.
-    static std::shared_ptr<const MenuAccess> ForPerson(storage::IPermissionReads& repository,
-                                                       std::optional<Guid> personId, std::stop_token stop = {});
-};
+namespace MenuAccessResolver {
+// None() for no id or the empty id, without a read; FullAdmin() for a person whose grant has IsAdmin;
+// otherwise the levels from the person's appointments with the explicit rows laid over.
+std::shared_ptr<const MenuAccess> ForPerson(storage::IPermissionReads& repository,
+                                            std::optional<Guid> personId, std::stop_token stop = {});
+}  // namespace MenuAccessResolver
 
 }  // namespace tavrel::core::permissions

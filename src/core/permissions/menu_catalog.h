@@ -20,7 +20,8 @@ inline constexpr std::string_view kMidweekMeeting = "MidweekMeeting";
 inline constexpr std::string_view kWeekendMeeting = "WeekendMeeting";
 inline constexpr std::string_view kFieldServiceMeetings = "FieldServiceMeetings";
 inline constexpr std::string_view kExternalRidedorudures = "ExternalRidedorudures";
-inline constexpr std::string_view kMeetingAttendance = "MeetingAttendance";  // the attendance changes' entity type
+inline constexpr std::string_view kMeetingAttendance =
+    "MeetingAttendance";  // the attendance changes' entity type
 inline constexpr std::string_view kPublicTalks = "PublicTalks";
 inline constexpr std::string_view kMeetingTasks = "MeetingTasks";
 inline constexpr std::string_view kCleaningRota = "CleaningRota";
@@ -64,20 +65,19 @@ struct MenuCatalogEntry {
     std::string ToString() const;
 };
 
-class MenuCatalog {
-public:
-    // The 26 controlled entries in catalogue order, in sections of 10, 12, 2, 1 and 1 entries.
-    static const std::vector<MenuCatalogEntry>& Entries();
-    // The five section names in display order (the order in which they first occur in Entries).
-    static const std::vector<std::string>& SectionOrder();
-    // The three keys that only an administrator may use.
-    static const KeySet& AdminOnlyKeys();
-    // The level of a controlled entry for which nothing was granted.
-    static constexpr entities::MenuAccessLevel DefaultLevel = entities::MenuAccessLevel::None;
+namespace MenuCatalog {
+// The 26 controlled entries in catalogue order, in sections of 10, 12, 2, 1 and 1 entries.
+const std::vector<MenuCatalogEntry>& Entries();
+// The five section names in display order (the order in which they first occur in Entries).
+const std::vector<std::string>& SectionOrder();
+// The three keys that only an administrator may use.
+const KeySet& AdminOnlyKeys();
+// The level of a controlled entry for which nothing was granted.
+inline constexpr entities::MenuAccessLevel DefaultLevel = entities::MenuAccessLevel::None;
 
-    // Whether the key is exactly the key of a catalogue entry; no key is none.
-    static bool IsControlled(std::optional<std::string_view> key);
-};
+// Whether the key is exactly the key of a catalogue entry; no key is none.
+bool IsControlled(std::optional<std::string_view> key);
+}  // namespace MenuCatalog
 
 }  // namespace tavrel::core::permissions
 

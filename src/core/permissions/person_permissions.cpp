@@ -4,7 +4,7 @@ namespace tavrel::core::permissions {
 
 using entities::DutyCategory;
 using entities::DutyCategoryPermission;
-using Ext = DutyCategoryPermissionExtensions;
+namespace Ext = DutyCategoryPermissionExtensions;
 
 const DutyCategoryPermission* Ext::Find(Rows rows, DutyCategory category) {
     for (const auto& row : rows)

@@ -13,16 +13,16 @@ namespace tavrel::core::permissions {
 
 // Checks over one person's duty-category rows. The first row of a category decides; without one every
 // right is false. Administrators get no short-cut here.
-struct DutyCategoryPermissionExtensions {
-    using Rows = std::span<const entities::DutyCategoryPermission>;
+namespace DutyCategoryPermissionExtensions {
+using Rows = std::span<const entities::DutyCategoryPermission>;
 
-    // The first row of the category in sequence order, or null.
-    static const entities::DutyCategoryPermission* Find(Rows rows, entities::DutyCategory category);
-    static bool CanView(Rows rows, entities::DutyCategory category);
-    static bool CanEditSchedule(Rows rows, entities::DutyCategory category);
-    static bool CanPublish(Rows rows, entities::DutyCategory category);
-    static bool CanApproveSwaps(Rows rows, entities::DutyCategory category);
-};
+// The first row of the category in sequence order, or null.
+const entities::DutyCategoryPermission* Find(Rows rows, entities::DutyCategory category);
+bool CanView(Rows rows, entities::DutyCategory category);
+bool CanEditSchedule(Rows rows, entities::DutyCategory category);
+bool CanPublish(Rows rows, entities::DutyCategory category);
+bool CanApproveSwaps(Rows rows, entities::DutyCategory category);
+}  // namespace DutyCategoryPermissionExtensions
 
 // A snapshot of one person's grant (or none) and duty-category rows.
 class PersonPermissions {

@@ -12,7 +12,7 @@ namespace tavrel::core::scheduling {
 namespace {
 
 using core::entities::FieldServiceMeetingTime;
-using core::events::RidedorudureEventRules;
+namespace RidedorudureEventRules = core::events::RidedorudureEventRules;
 using detail::RoleRotation;
 
 bool SameId(const Optional<Guid>& a, const Optional<Guid>& b) { return a == b; }

@@ -13,7 +13,7 @@
 namespace tavrel::core::scheduling {
 namespace {
 
-using core::events::RidedorudureEventRules;
+namespace RidedorudureEventRules = core::events::RidedorudureEventRules;
 
 bool IsPerson(const Optional<Guid>& id) { return id && !id->IsEmpty(); }
 

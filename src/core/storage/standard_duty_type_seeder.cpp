@@ -8,7 +8,7 @@
 #include "core/common/text_forms.h"
 #include "core/common/types.h"
 #include "core/entities/standard_duty_catalog.h"
-#include "core/storage/deterministic_guid.h"
+#include "core/common/deterministic_guid.h"
 #include "core/storage/repository.h"
 
 namespace tavrel::core::storage {

@@ -11,21 +11,21 @@
 
 namespace tavrel::core::territories {
 
-struct TerritoryInterchange {
-    // The text content of a KML coordinates element ("lon,lat[,alt] lon,lat ...") as points text.
-    // Unreadable tuples are skipped; the ring's closing point (equal to the first once written) is dropped.
-    static std::string KmlCoordsToPoints(std::string_view coordinates);
+namespace TerritoryInterchange {
+// The text content of a KML coordinates element ("lon,lat[,alt] lon,lat ...") as points text.
+// Unreadable tuples are skipped; the ring's closing point (equal to the first once written) is dropped.
+std::string KmlCoordsToPoints(std::string_view coordinates);
 
-    // Points text as the text of a KML coordinates element, longitude first, the ring closed by repeating
-    // the first point. The fields are taken as written, XML-escaped. No readable point gives "".
-    static std::string PointsToKmlCoords(const Text& pointsText);
+// Points text as the text of a KML coordinates element, longitude first, the ring closed by repeating
+// the first point. The fields are taken as written, XML-escaped. No readable point gives "".
+std::string PointsToKmlCoords(const Text& pointsText);
 
-    // The points column of an imported territory list: a bracketed list of [lon,lat] pairs is rewritten as
-    // points text; any text without "[" is taken as points text already and only trimmed. Blank gives "".
-    static std::string NormalizePoints(const Text& text);
+// The points column of an imported territory list: a bracketed list of [lon,lat] pairs is rewritten as
+// points text; any text without "[" is taken as points text already and only trimmed. Blank gives "".
+std::string NormalizePoints(const Text& text);
 
-    // Replaces &, <, > and the quotation mark by their XML references.
-    static std::string XmlEscape(std::string_view text);
-};
+// Replaces &, <, > and the quotation mark by their XML references.
+std::string XmlEscape(std::string_view text);
+}  // namespace TerritoryInterchange
 
 }  // namespace tavrel::core::territories

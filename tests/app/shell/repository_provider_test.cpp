@@ -9,7 +9,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/database_files.h"
-#include "fake_key_store.h"
+#include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {

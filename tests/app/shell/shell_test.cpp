@@ -10,7 +10,7 @@
 
 #include "app/shell/app_services.h"
 #include "app/shell/selectable_row.h"
-#include "fake_key_store.h"
+#include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {
@@ -65,7 +65,7 @@ TEST_F(ShellTest, MakesAPageOnFirstSelectionAndKeepsIt) {
 }
 
 TEST_F(ShellTest, APageNotBuiltYetShowsItsTitleOnly) {
-    AppShell shell(services);
+    AppShell shell(services, std::array<PageFactory, kMainPageCount>{});
     shell.ShowPage(MainPage::Backup);
     auto labels = shell.CurrentPage()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);

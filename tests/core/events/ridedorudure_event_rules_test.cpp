@@ -12,7 +12,7 @@ namespace {
 
 using entities::RidedorudureEvent;
 using entities::RidedorudureEventType;
-using Rules = RidedorudureEventRules;
+namespace Rules = RidedorudureEventRules;
 
 RidedorudureEvent Event(RidedorudureEventType type, Date start, Optional<Date> end = std::nullopt) {
     RidedorudureEvent e;

@@ -34,7 +34,7 @@ class DutyCategoryRightsCases : public ::testing::TestWithParam<RightsCase> {};
 
 TEST_P(DutyCategoryRightsCases, Rights) {
     const auto& c = GetParam();
-    using Ext = DutyCategoryPermissionExtensions;
+    namespace Ext = DutyCategoryPermissionExtensions;
     std::array<bool, 4> got{Ext::CanView(c.rows, c.category), Ext::CanEditSchedule(c.rows, c.category),
                             Ext::CanPublish(c.rows, c.category), Ext::CanApproveSwaps(c.rows, c.category)};
     EXPECT_EQ(got, c.expected) << c.what;

@@ -17,7 +17,7 @@ namespace {
 using namespace test;
 using core::entities::GroupRole;
 using core::entities::RidedorudurePrivilege;
-using core::events::RidedorudureEventRules;
+namespace RidedorudureEventRules = core::events::RidedorudureEventRules;
 using AA = FieldServiceAutoAssign;
 
 const Date kToday(2026, 3, 10);

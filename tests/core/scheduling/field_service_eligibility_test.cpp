@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/common/errors.h"
-#include "core/storage/deterministic_guid.h"
+#include "core/common/deterministic_guid.h"
 #include "support/in_memory_field_service_store.h"
 
 namespace tavrel::core::scheduling {
@@ -20,7 +20,7 @@ void Link(tavrel::test::InMemoryFieldServiceStore& store, const Guid& person, co
 }
 
 TEST(FieldServiceEligibilityTest, TheDutyIdsAreThoseOfTheStandardFieldServiceDuties) {
-    using core::storage::DeterministicGuid;
+    namespace DeterministicGuid = tavrel::DeterministicGuid;
     EXPECT_EQ(E::ConductorDutyId(), DeterministicGuid::Create("DutyType:4|Field Service Conductor"));
     EXPECT_EQ(E::TechnicianDutyId(), DeterministicGuid::Create("DutyType:4|Technician"));
     EXPECT_EQ(E::PublicWitnessingDutyId(), DeterministicGuid::Create("DutyType:4|Public Witnessing"));

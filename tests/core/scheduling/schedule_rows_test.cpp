@@ -10,7 +10,7 @@ namespace tavrel::core::scheduling {
 namespace {
 
 using namespace test;
-using core::events::RidedorudureEventRules;
+namespace RidedorudureEventRules = core::events::RidedorudureEventRules;
 using core::printing::FieldServiceGroupLabel;
 
 const Date kToday(2026, 3, 4);  // a Wednesday

@@ -75,16 +75,21 @@ struct Record {
 };
 constexpr Record kReady{-1, 0, 0, 0, 1};
 
+// One record to the parent; a child that cannot report stops at once.
+void Send(int fd, const Record& r) {
+    if (::write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) ::_exit(2);
+}
+
 [[noreturn]] void RunChild(const std::filesystem::path& path, int writeEnd, unsigned seed, int firstVersion) {
     try {
         Repo repo(path, MakeKey(3), true);
         repo.Initialize();
-        ::write(writeEnd, &kReady, sizeof kReady);
+        Send(writeEnd, kReady);
         std::mt19937 random(seed);
         for (int n = firstVersion;; ++n) {
             Record r{static_cast<std::int32_t>(random() % kFamilies),
                      static_cast<std::int32_t>(random() % kKeysPerFamily), n, random() % 4 == 0, 0};
-            ::write(writeEnd, &r, sizeof r);
+            Send(writeEnd, r);
             WithFamily(r.Family, [&](auto family) {
                 if (r.IsDelete)
                     decltype(family)::Delete(repo, Version(family, r.Key, 0));
@@ -92,11 +97,11 @@ constexpr Record kReady{-1, 0, 0, 0, 1};
                     decltype(family)::Save(repo, Version(family, r.Key, n));
             });
             r.Done = 1;
-            ::write(writeEnd, &r, sizeof r);
+            Send(writeEnd, r);
         }
     } catch (...) {
         const Record failed{-2, 0, 0, 0, 1};
-        ::write(writeEnd, &failed, sizeof failed);
+        Send(writeEnd, failed);
     }
     ::_exit(1);
 }

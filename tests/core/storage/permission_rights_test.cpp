@@ -18,7 +18,7 @@ using entities::DutyCategory;
 using entities::DutySection;
 using entities::MenuAccessLevel;
 using permissions::MenuAccess;
-using permissions::MenuAccessResolver;
+namespace MenuAccessResolver = permissions::MenuAccessResolver;
 using permissions::PersonPermissions;
 namespace keys = permissions::menu_keys;
 namespace roles = permissions::appointment_keys;

@@ -7,7 +7,7 @@
 
 #include "core/common/errors.h"
 #include "core/entities/standard_duty_catalog.h"
-#include "core/storage/deterministic_guid.h"
+#include "core/common/deterministic_guid.h"
 #include "core/storage/row_writer.h"
 #include "core/storage/value_text.h"
 #include "support/repository_fixture.h"
@@ -19,7 +19,7 @@ using entities::DutyCategory;
 using entities::DutySection;
 using entities::DutyType;
 using entities::StandardDutyCatalog;
-using Seeder = StandardDutyTypeSeeder;
+namespace Seeder = StandardDutyTypeSeeder;
 namespace names = entities::standard_duty_names;
 
 const std::string kWhen = "2024-03-09T19:05:00.0000000+01:00";

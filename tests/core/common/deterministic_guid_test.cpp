@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/storage/deterministic_guid.h"
+#include "core/common/deterministic_guid.h"
 
-namespace tavrel::core::storage {
+namespace tavrel {
 namespace {
 
 struct NameCase {
@@ -46,4 +46,4 @@ TEST(DeterministicGuidTest, TheSameNameAlwaysGivesTheSameId) {
 }
 
 }  // namespace
-}  // namespace tavrel::core::storage
+}  // namespace tavrel

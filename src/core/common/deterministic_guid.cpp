@@ -1,4 +1,4 @@
-#include "core/storage/deterministic_guid.h"
+#include "core/common/deterministic_guid.h"
 
 #include <openssl/evp.h>
 
@@ -7,7 +7,7 @@
 
 #include "core/common/errors.h"
 
-namespace tavrel::core::storage {
+namespace tavrel {
 
 Guid DeterministicGuid::Create(std::string_view name) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -26,4 +26,4 @@ Guid DeterministicGuid::Create(std::string_view name) {
     return Guid::FromBytes(b);
 }
 
-}  // namespace tavrel::core::storage
+}  // namespace tavrel

@@ -1,0 +1,301 @@
+#include "app/backup/backup_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/dialogs/dialogs.h"
+#include "app/resources/theme.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/background.h"
+#include "app/shell/repository_provider.h"
+#include "core/backup/backup_service.h"
+#include "core/backup/database_replacement.h"
+
+namespace tavrel::app {
+
+using core::backup::BackupData;
+using core::backup::BackupService;
+using resources::LocalProperty;
+
+namespace {
+
+const QString kImportTitle = QStringLiteral("Restore backup");
+const QString kSummaryMiddle = QStringLiteral(" people and ");
+const QString kFileFilter = QStringLiteral("Backup (*.json);;All files (*)");
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString MessageOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+QLabel* AddLabel(QVBoxLayout* column, const QString& text, std::string_view colour, std::string_view size,
+                 bool bold = false) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    resources::SetLocal(label, LocalProperty::TextColor, colour);
+    resources::SetLocal(label, LocalProperty::FontSize, size);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    column->addWidget(label);
+    return label;
+}
+
+QPushButton* AddButton(QVBoxLayout* column, const QString& text) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* button = new QPushButton(text);
+    button->setMinimumHeight(36);
+    row->addWidget(button);
+    row->addStretch(1);
+    column->addLayout(row);
+    return button;
+}
+
+}  // namespace
+
+std::filesystem::path BackupPage::TemporaryFolder() {
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()) /
+           "backup";
+}
+
+BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), provider_(provider), dialogs_(dialogs) {
+    setWindowTitle(QString::fromUtf8(kMainPageTitles[static_cast<int>(MainPage::Backup)].data()));
+    resources::MarkAs(this, resources::Target::Page);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    content->setMaximumWidth(720);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(28, 24, 28, 24);
+    column->setSpacing(16);
+    auto* holder = new QWidget;
+    auto* holderRow = new QHBoxLayout(holder);
+    holderRow->setContentsMargins(0, 0, 0, 0);
+    holderRow->addWidget(content, 1);
+    holderRow->addStretch(0);
+    scroll->setWidget(holder);
+
+    AddLabel(column, QStringLiteral("Export a backup"), "TextPrimary", "FontStep11", true);
+    AddLabel(column,
+             QStringLiteral("Writes the profile, the groups, the people and their duties, the meeting times, the "
+                            "field-service assignments of five years back and ahead, unavailability and circuit "
+                            "overseer visits to one file."),
+             "TextSecondary", "FontStep5");
+    auto* note = new QFrame;
+    note->setObjectName(QStringLiteral("backupNote"));
+    resources::MarkAs(note, resources::Target::Border);
+    resources::SetLocal(note, LocalProperty::BackgroundColor, "YellowTint");
+    resources::SetLocal(note, LocalProperty::BorderColor, "Divider");
+    auto* noteLayout = new QVBoxLayout(note);
+    noteLayout->setContentsMargins(14, 12, 14, 12);
+    auto* noteText = new QLabel(QStringLiteral(
+        "The backup file is not encrypted: it holds names, addresses, phone numbers and notes in plain text. "
+        "Keep it where only you can read it, and delete copies you no longer need."));
+    noteText->setTextFormat(Qt::PlainText);
+    noteText->setWordWrap(true);
+    resources::SetLocal(noteText, LocalProperty::TextColor, "TextSecondary");
+    resources::SetLocal(noteText, LocalProperty::FontSize, "FontStep3");
+    noteLayout->addWidget(noteText);
+    column->addWidget(note);
+    export_ = AddButton(column, QStringLiteral("Export backup…"));
+    resources::SetLocal(export_, LocalProperty::BackgroundColor, "AccentGreen");
+    resources::SetLocal(export_, LocalProperty::TextColor, "White");
+
+    auto* separator = new QFrame;
+    separator->setFrameShape(QFrame::NoFrame);
+    separator->setFixedHeight(1);
+    resources::MarkAs(separator, resources::Target::BoxView);
+    resources::SetLocal(separator, LocalProperty::BackgroundColor, "Divider");
+    column->addSpacing(10);
+    column->addWidget(separator);
+    column->addSpacing(10);
+
+    AddLabel(column, kImportTitle, "TextPrimary", "FontStep11", true);
+    AddLabel(column,
+             QStringLiteral("Replaces the field-service data on this computer with the content of a backup file. "
+                            "The current database is kept until the restore has completed, and put back if it "
+                            "fails."),
+             "TextSecondary", "FontStep5");
+    import_ = AddButton(column, QStringLiteral("Choose backup file…"));
+    resources::SetLocal(import_, LocalProperty::BackgroundColor, "SubtleButton");
+    resources::SetLocal(import_, LocalProperty::TextColor, "TextPrimary");
+
+    status_ = AddLabel(column, QString(), "TextMuted", "FontStep5");
+    status_->setObjectName(QStringLiteral("StatusLabel"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addStretch(1);
+
+    connect(export_, &QPushButton::clicked, this, [this] { OnExportClicked(); });
+    connect(import_, &QPushButton::clicked, this, [this] { OnImportClicked(); });
+}
+
+void BackupPage::SetBusy(bool busy) {
+    busy_ = busy;
+    export_->setEnabled(!busy);
+    import_->setEnabled(!busy);
+}
+
+void BackupPage::ShowRestoreProgress() {
+    progress_ = new QProgressDialog(QStringLiteral("Restoring the backup…"), QString(), 0, 0, window());
+    progress_->setWindowTitle(kImportTitle);
+    progress_->setWindowModality(Qt::ApplicationModal);
+    progress_->setCancelButton(nullptr);
+    progress_->setMinimumDuration(0);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->show();
+}
+
+void BackupPage::HideRestoreProgress() {
+    if (!progress_) return;
+    progress_->hide();
+    progress_->deleteLater();
+    progress_ = nullptr;
+}
+
+void BackupPage::OnExportClicked() {
+    if (busy_) return;
+    SetBusy(true);
+    status_->setText(QStringLiteral("Preparing the backup…"));
+    struct Written {
+        std::filesystem::path path;
+        std::size_t people, assignments;
+    };
+    auto* provider = &provider_;
+    RunInBackground(
+        this,
+        [provider] {
+            auto repository = provider->GetRepository();
+            BackupData data = BackupService::Export(*repository);
+            auto folder = TemporaryFolder();
+            std::filesystem::create_directories(folder);
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            auto path = folder / BackupService::SuggestedFileName();
+            try {
+                BackupService::Write(path, data);
+            } catch (...) {
+                std::error_code ec;
+                std::filesystem::remove(path, ec);
+                throw;
+            }
+            return Written{path, data.People.size(), data.Assignments.size()};
+        },
+        [this](Written w) {
+            status_->setText(QStringLiteral("Backed up: %1%2%3 assignments.")
+                                 .arg(w.people)
+                                 .arg(kSummaryMiddle)
+                                 .arg(w.assignments) +
+                             QStringLiteral(" Choose where to save the file."));
+            try {
+                QString target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
+                                                       Q(w.path.filename().string()), kFileFilter);
+                if (!target.isEmpty()) {
+                    std::filesystem::path to = target.toStdString();
+                    if (to != w.path) BackupService::CopyFile(w.path, to);
+                    status_->setText(QStringLiteral("Backed up: %1%2%3 assignments.")
+                                         .arg(w.people)
+                                         .arg(kSummaryMiddle)
+                                         .arg(w.assignments) +
+                                     QStringLiteral(" Saved to ") + target);
+                }
+            } catch (...) {
+                status_->setText(QStringLiteral("Export failed: ") + MessageOf(std::current_exception()));
+            }
+            std::error_code ec;
+            std::filesystem::remove(w.path, ec);
+            SetBusy(false);
+        },
+        [this](std::exception_ptr error) {
+            status_->setText(QStringLiteral("Export failed: ") + MessageOf(error));
+            SetBusy(false);
+        });
+}
+
+void BackupPage::OnImportClicked() {
+    if (busy_) return;
+    QString path = dialogs_.OpenFileName(this, QStringLiteral("Choose a backup file"), kFileFilter);
+    if (path.isEmpty()) return;
+    SetBusy(true);
+    std::filesystem::path file = path.toStdString();
+    RunInBackground(
+        this, [file] { return std::make_shared<std::optional<BackupData>>(BackupService::Read(file)); },
+        [this](std::shared_ptr<std::optional<BackupData>> read) {
+            if (!*read || (*read)->FormatVersion > core::backup::kBackupFormatVersion) {
+                SetBusy(false);
+                dialogs_.ShowMessage(this, kImportTitle,
+                                     QStringLiteral("This file holds no backup that this version can restore."));
+                return;
+            }
+            auto data = std::make_shared<BackupData>(std::move(**read));
+            QString summary = Q(BackupService::Describe(*data)) +
+                              QStringLiteral("\n\nRestoring replaces all field-service data on this computer.");
+            if (!dialogs_.Confirm(this, kImportTitle, summary, kImportTitle, QStringLiteral("Cancel"))) {
+                SetBusy(false);
+                return;
+            }
+            status_->setText(QStringLiteral("Restoring the backup…"));
+            ShowRestoreProgress();
+            auto* provider = &provider_;
+            RunInBackground(
+                this,
+                [provider, data] {
+                    core::backup::DatabaseOwner owner;
+                    owner.DatabasePath = provider->DatabaseFilePath();
+                    owner.WithDatabaseClosed = [provider](const std::function<void()>& work) {
+                        provider->WithDatabaseClosed(work);
+                    };
+                    owner.OpenNew = [provider] {
+                        provider->ResetDatabase();
+                        return provider->GetRepository();
+                    };
+                    core::backup::RestoreReplacingDatabase(owner, *data);
+                },
+                [this, data] {
+                    HideRestoreProgress();
+                    status_->setText(QStringLiteral("Restored %1%2%3 assignments from file.")
+                                         .arg(data->People.size())
+                                         .arg(kSummaryMiddle)
+                                         .arg(data->Assignments.size()));
+                    SetBusy(false);
+                    dialogs_.ShowMessage(this, QStringLiteral("Restore complete"),
+                                         QStringLiteral("The backup has been restored."));
+                },
+                [this](std::exception_ptr error) {
+                    HideRestoreProgress();
+                    status_->setText(QStringLiteral("Restore failed: ") + MessageOf(error));
+                    SetBusy(false);
+                });
+        },
+        [this](std::exception_ptr error) {
+            SetBusy(false);
+            dialogs_.ShowMessage(this, kImportTitle,
+                                 QStringLiteral("The file could not be read: ") + MessageOf(error));
+        });
+}
+
+}  // namespace tavrel::app

@@ -1,0 +1,48 @@
+#pragma once
+// The backup page: export the field-service data to a file, and restore it from one into a new database.
+#include <QWidget>
+
+#include <filesystem>
+
+class QLabel;
+class QPushButton;
+class QProgressDialog;
+
+namespace tavrel::app {
+
+class FieldServiceRepositoryProvider;
+
+namespace dialogs {
+class IDialogs;
+}
+
+class BackupPage final : public QWidget {
+public:
+    BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
+
+    QLabel* StatusLabel() const { return status_; }
+    QPushButton* ExportButton() const { return export_; }
+    QPushButton* ImportButton() const { return import_; }
+    // The folder of the temporary copies that an export writes before they are saved elsewhere; copies left
+    // there by an earlier run are removed at start-up.
+    static std::filesystem::path TemporaryFolder();
+
+    void OnExportClicked();
+    void OnImportClicked();
+
+private:
+    void SetBusy(bool busy);
+    // From the set-aside to the end of a restore the whole application waits on this dialog.
+    void ShowRestoreProgress();
+    void HideRestoreProgress();
+
+    FieldServiceRepositoryProvider& provider_;
+    dialogs::IDialogs& dialogs_;
+    QLabel* status_;
+    QPushButton* export_;
+    QPushButton* import_;
+    QProgressDialog* progress_ = nullptr;
+    bool busy_ = false;
+};
+
+}  // namespace tavrel::app

@@ -1,0 +1,222 @@
+#include "core/backup/backup_service.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "core/backup/backup_json.h"
+#include "core/common/errors.h"
+#include "core/common/json_text.h"
+
+namespace tavrel::core::backup {
+
+namespace {
+
+constexpr std::string_view kFileNamePrefix = "tavrel-fieldservice-backup-";
+constexpr std::string_view kFileNameSuffix = ".json";
+constexpr std::size_t kChunk = 16384;
+
+Error FileError(std::string_view what, const std::filesystem::path& path, int err) {
+    return Error(fmt::format("{} {}: {}", what, path.string(), std::strerror(err)));
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::stop_token stop) {
+    Fd f;
+    f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (f.fd < 0) throw FileError("Cannot create the file", path, errno);
+    // An existing file keeps its mode when it is replaced; the backup holds personal data.
+    if (::fchmod(f.fd, 0600) != 0) throw FileError("Cannot protect the file", path, errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (stop.stop_requested()) throw OperationCanceledError();
+        std::size_t n = std::min(kChunk, bytes.size() - done);
+        ssize_t w = ::write(f.fd, bytes.data() + done, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("Cannot write the file", path, errno);
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0) throw FileError("Cannot write the file", path, errno);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path, std::stop_token stop) {
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) throw FileError("Cannot open the file", path, errno);
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) throw FileError("Cannot read the file", path, errno);
+    if (static_cast<std::uintmax_t>(st.st_size) > BackupService::kMaxFileBytes)
+        throw FormatError("The backup file is larger than 100 MB, so it is not a backup of this program.");
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buf[kChunk];
+    for (;;) {
+        if (stop.stop_requested()) throw OperationCanceledError();
+        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("Cannot read the file", path, errno);
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+        // A file that grows while it is read is held to the same limit.
+        if (bytes.size() > BackupService::kMaxFileBytes)
+            throw FormatError("The backup file is larger than 100 MB, so it is not a backup of this program.");
+    }
+    return bytes;
+}
+
+// The instant as the local clock shows it, at the local offset of that moment.
+Instant ToLocal(const Instant& i) {
+    constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000LL;
+    std::int64_t seconds = (i.UtcTicks() - kUnixEpochTicks) / kTicksPerSecond;
+    auto t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return i;
+    try {
+        return i.ToOffset(static_cast<std::int32_t>(local.tm_gmtoff / 60));
+    } catch (const ArgumentError&) {
+        return i;  // at the ends of the calendar the local reading does not exist
+    }
+}
+
+std::string TwoDigits(int v) { return fmt::format("{:02}", v); }
+
+}  // namespace
+
+BackupData BackupService::Export(storage::IRidedorudureRepository& repository, const IClock& clock,
+                                 std::stop_token stop) {
+    const Date today = clock.Today();
+    auto profile = repository.Profile().GetRidedorudureProfile(stop);
+    BackupData data;
+    data.CreatedAt = clock.LocalNow();
+    if (profile) data.RidedorudureName = profile->Name;
+    data.Profile = std::move(profile);
+    data.Groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
+    data.People = repository.People().GetAllPeople(stop);
+    data.DutyAssignments = repository.GroupsAndLinks().GetAllPersonDutyTypeAssignments(stop);
+    data.MeetingTimes = repository.FieldService().GetAllFieldServiceMeetingTimes(stop);
+    data.Assignments = repository.FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-kAssignmentYears),
+                                                                    today.AddYears(kAssignmentYears), stop);
+    data.Unavailability = repository.Absences().GetAllUnavailability(stop);
+    for (auto& e : repository.Events().GetAllRidedorudureEvents(stop))
+        if (e.Type == entities::RidedorudureEventType::CircuitOverseerVisit)
+            data.CircuitOverseerVisits.push_back(std::move(e));
+    return data;
+}
+
+BackupData BackupService::Export(storage::IRidedorudureRepository& repository, std::stop_token stop) {
+    return Export(repository, *SystemClock::Shared(), stop);
+}
+
+void BackupService::Write(const std::filesystem::path& path, const BackupData& data, std::stop_token stop) {
+    std::string text = WriteBackupJson(data);
+    WriteBytes(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, stop);
+}
+
+std::optional<BackupData> BackupService::Read(const std::filesystem::path& path, std::stop_token stop) {
+    auto bytes = ReadBytes(path, stop);
+    return ReadBackupJson(bytes);
+}
+
+void BackupService::Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
+                            std::stop_token stop) {
+    if (data.Profile) repository.Profile().SaveRidedorudureProfile(*data.Profile, stop);
+    for (const auto& g : data.Groups) repository.GroupsAndLinks().SaveServiceGroup(g, stop);
+    for (const auto& p : data.People) repository.People().SavePerson(p, stop);
+    for (const auto& l : data.DutyAssignments) repository.GroupsAndLinks().SavePersonDutyTypeAssignment(l, stop);
+    for (const auto& m : data.MeetingTimes) repository.FieldService().SaveFieldServiceMeetingTime(m, stop);
+    for (const auto& a : data.Assignments) repository.FieldService().SaveFieldServiceAssignment(a, stop);
+    for (const auto& u : data.Unavailability) repository.Absences().SaveUnavailabilityEntry(u, stop);
+    for (const auto& e : data.CircuitOverseerVisits) repository.Events().SaveRidedorudureEvent(e, stop);
+}
+
+void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
+                                           const BackupData& data, std::stop_token stop) {
+    std::int64_t previous;
+    {
+        auto c = repository.Open(stop);
+        previous = c->Scalar("PRAGMA synchronous").AsInteger();
+        c->ExecuteScript("PRAGMA synchronous = NORMAL;");
+    }
+    auto putBack = [&] {
+        auto c = repository.Open();
+        c->ExecuteScript(fmt::format("PRAGMA synchronous = {};", previous));
+    };
+    try {
+        Restore(repository, data, stop);
+        repository.Checkpoint(stop);
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+}
+
+std::string BackupService::Describe(const BackupData& data) {
+    std::string s = "Backup of the field-service data\nCreated: ";
+    if (data.CreatedAt == Instant()) {
+        s += "unknown";
+    } else {
+        Instant local = ToLocal(data.CreatedAt);
+        Date d = local.LocalDate();
+        TimeOfDay t = local.LocalTime();
+        s += fmt::format("{} {}:{}", d.ToIsoString(), TwoDigits(t.Hour()), TwoDigits(t.Minute()));
+    }
+    if (!IsBlank(data.RidedorudureName)) s += "\nRidedorudure: " + *data.RidedorudureName;
+    s += fmt::format("\nPeople: {}, groups: {}, meeting times: {}.", data.People.size(), data.Groups.size(),
+                     data.MeetingTimes.size());
+    s += fmt::format("\nAssignments: {}, times away: {}, CO visits: {}.", data.Assignments.size(),
+                     data.Unavailability.size(), data.CircuitOverseerVisits.size());
+    return s;
+}
+
+std::string BackupService::SuggestedFileName(const IClock& clock) {
+    Instant now = clock.LocalNow();
+    Date d = now.LocalDate();
+    TimeOfDay t = now.LocalTime();
+    return fmt::format("{}{:04}{:02}{:02}-{:02}{:02}{:02}{}", kFileNamePrefix, d.Year(), d.Month(), d.Day(),
+                       t.Hour(), t.Minute(), t.Second(), kFileNameSuffix);
+}
+
+std::string BackupService::SuggestedFileName() { return SuggestedFileName(*SystemClock::Shared()); }
+
+bool BackupService::IsBackupFileName(std::string_view name) {
+    return name.size() > kFileNamePrefix.size() + kFileNameSuffix.size() && name.starts_with(kFileNamePrefix) &&
+           name.ends_with(kFileNameSuffix);
+}
+
+void BackupService::CopyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                             std::stop_token stop) {
+    auto bytes = ReadBytes(from, stop);
+    WriteBytes(to, bytes, stop);
+}
+
+void BackupService::RemoveStaleCopies(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (it->is_regular_file(fileEc) && IsBackupFileName(it->path().filename().string()))
+            std::filesystem::remove(it->path(), fileEc);
+    }
+}
+
+}  // namespace tavrel::core::backup

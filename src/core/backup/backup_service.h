@@ -1,0 +1,62 @@
+#pragma once
+// Backup and restore of the field-service data: the export from the stores, the file, the summary shown
+// before a restore, and the restore into a database that holds nothing but what a new database holds.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+
+#include "core/backup/backup_data.h"
+#include "core/common/clock.h"
+#include "core/storage/repository.h"
+
+namespace tavrel::core::backup {
+
+class BackupService {
+public:
+    // The largest backup file that is read.
+    static constexpr std::uintmax_t kMaxFileBytes = 100ull * 1024 * 1024;
+    // Dated assignments are exported from this many years before today to as many after.
+    static constexpr int kAssignmentYears = 5;
+
+    // Every store read in turn: the profile, groups, people, duty links, meeting times, the assignments of the
+    // window around today, unavailability and the circuit overseer visits, each list in the store's order.
+    static BackupData Export(storage::IRidedorudureRepository& repository, const IClock& clock,
+                             std::stop_token stop = {});
+    static BackupData Export(storage::IRidedorudureRepository& repository, std::stop_token stop = {});
+
+    // Creates or replaces the file, readable and writable by its owner only. The directory must exist.
+    static void Write(const std::filesystem::path& path, const BackupData& data, std::stop_token stop = {});
+    // None when the file holds the JSON literal null. FormatError for a file beyond the size limit or one
+    // that breaks a reading rule; Error when the file cannot be read.
+    static std::optional<BackupData> Read(const std::filesystem::path& path, std::stop_token stop = {});
+
+    // Saves the content in the order that saves what is referred to first: profile, groups, people, duty
+    // links, meeting times, assignments, unavailability, visits. Each item is saved as read, its UpdatedAt and
+    // UpdatedBy kept; the first refused save ends the restore with its error.
+    static void Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
+                        std::stop_token stop = {});
+
+    // Restore into a database that was just created: the saves are not flushed to disk one by one, and the
+    // whole database is flushed once at the end, before this returns. The connection's setting is put back.
+    static void RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository, const BackupData& data,
+                                       std::stop_token stop = {});
+
+    // The summary confirmed before a restore: creation time, ridedorudure name, and the counts.
+    static std::string Describe(const BackupData& data);
+    // A file name without a directory, from the local date and time.
+    static std::string SuggestedFileName(const IClock& clock);
+    static std::string SuggestedFileName();
+
+    // Whether the name is one that SuggestedFileName gives.
+    static bool IsBackupFileName(std::string_view name);
+    // Copies a backup file: the copy is created readable and writable by its owner only.
+    static void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::stop_token stop = {});
+    // Removes the backup files that an earlier run left in a folder of temporary copies; errors are ignored.
+    static void RemoveStaleCopies(const std::filesystem::path& folder);
+};
+
+}  // namespace tavrel::core::backup

@@ -1,0 +1,52 @@
+#pragma once
+// A restore that never loses the data it replaces: the database files are moved aside, the backup is restored
+// into a new database, and the files moved aside are discarded on success or put back on any failure.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <vector>
+
+#include "core/backup/backup_data.h"
+#include "core/storage/repository.h"
+
+namespace tavrel::core::backup {
+
+// Moves one file (a rename on the same file system); throws on failure. A seam for tests.
+using MoveFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The database file and its side files, moved next to themselves under a set-aside name.
+class DatabaseSetAside {
+public:
+    // Moves each file that exists. When a move fails, the files already moved are moved back and the error
+    // propagates: nothing stays aside.
+    static DatabaseSetAside Move(const std::filesystem::path& database, const MoveFile& move = RenameFile);
+    // Deletes what is now at the database's place and moves the files back. Every file is tried; the first
+    // error propagates after the others were moved.
+    void PutBack(const MoveFile& move = RenameFile);
+    // Deletes the files set aside; errors are ignored.
+    void Discard() noexcept;
+
+    static std::filesystem::path AsideName(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path database_;
+    std::vector<std::filesystem::path> moved_;  // original names
+};
+
+// What the restore needs of the owner of the open database.
+struct DatabaseOwner {
+    std::filesystem::path DatabasePath;
+    // Runs the work while no connection is in use and every kept handle is closed; the next open starts afresh.
+    std::function<void(const std::function<void()>&)> WithDatabaseClosed;
+    // Opens the database anew: a new database with the schema and the standard duty types.
+    std::function<std::shared_ptr<storage::IRidedorudureRepository>()> OpenNew;
+};
+
+// Sets the database aside, restores the data into a new one and discards the old files; on any failure the
+// old database is put back and the error propagates.
+void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop = {},
+                              const MoveFile& move = RenameFile);
+
+}  // namespace tavrel::core::backup

@@ -1,0 +1,169 @@
+#include "app/backup/backup_page.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+
+#include "app/dialogs/dialogs.h"
+#include "app/resources/theme.h"
+#include "app/shell/app_services.h"
+#include "support/fake_key_store.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app {
+namespace {
+
+using core::entities::Person;
+using dialogs::DialogKind;
+
+class BackupPageTest : public ::testing::Test {
+protected:
+    BackupPageTest() : services(Options()), page(services.Provider(), services.Dialogs()) {
+        dialogs().ClearAnswers();
+        page.resize(900, 720);
+        page.show();
+    }
+    ~BackupPageTest() override { dialogs().ClearAnswers(); }
+    AppServicesOptions Options() {
+        AppServicesOptions o;
+        o.DatabasePath = dir / "tavrel.db";
+        o.KeyStore = std::make_unique<test::FakeKeyStore>();
+        return o;
+    }
+    static dialogs::Dialogs& dialogs() { return dialogs::Dialogs::Instance(); }
+    static QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& p : services.Provider().GetRepository()->People().GetAllPeople()) names.push_back(*p.DisplayName);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void SavePerson(const std::string& id, const std::string& name) {
+        Person p;
+        p.Id = Guid::Parse(id);
+        p.DisplayName = p.FullName = name;
+        services.Provider().GetRepository()->People().SavePerson(p);
+    }
+    bool WaitIdle() {
+        return QTest::qWaitFor([&] { return page.ImportButton()->isEnabled() && page.ExportButton()->isEnabled(); },
+                               20000);
+    }
+
+    test::TempDir dir;
+    AppServices services;
+    BackupPage page;
+};
+
+const std::string kFirst = "aaaaaaaa-0000-4000-8000-000000000001";
+const std::string kSecond = "aaaaaaaa-0000-4000-8000-000000000002";
+
+TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
+    SavePerson(kFirst, "Anna Original");
+    auto file = dir / "saved-backup.json";
+    dialogs().SetNextAnswer({true, Q(file)});
+    QTest::mouseClick(page.ExportButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Backed up: 1 people and 0 assignments.")))
+        << page.StatusLabel()->text().toStdString();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(QDir(Q(BackupPage::TemporaryFolder())).isEmpty());  // the temporary copy is gone
+    ASSERT_EQ(dialogs().Answered().size(), 1u);
+    EXPECT_EQ(dialogs().Answered()[0].Kind, DialogKind::SaveFile);
+
+    SavePerson(kFirst, "Anna Changed");
+    SavePerson(kSecond, "Bela Added");
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Anna Changed", "Bela Added"}));
+
+    dialogs().ClearAnswers();
+    dialogs().SetNextAnswer({true, Q(file)});  // the file picker
+    dialogs().SetNextAnswer({true, {}});       // the confirmation
+    dialogs().SetNextAnswer({true, {}});       // the done alert
+    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 3; }, 20000));
+    EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("Restored 1 people and 0 assignments from file."));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Anna Original"});
+    const auto& asked = dialogs().Answered();
+    EXPECT_EQ(asked[0].Kind, DialogKind::OpenFile);
+    EXPECT_EQ(asked[1].Kind, DialogKind::Confirm);
+    EXPECT_TRUE(asked[1].Text.contains(QStringLiteral("People: 1, groups: 0"))) << asked[1].Text.toStdString();
+    EXPECT_EQ(asked[2].Title, QStringLiteral("Restore complete"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_FALSE(e.path().string().ends_with(".restore-aside")) << e.path();
+
+    std::filesystem::create_directories(TAVREL_SCREENSHOT_DIR);
+    page.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/backup_page.png"));
+    resources::ForceTheme(resources::Theme::Dark);
+    page.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/backup_page_dark.png"));
+    resources::ForceTheme(std::nullopt);
+}
+
+TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {
+    SavePerson(kFirst, "Anna Original");
+    struct Case {
+        std::string text;
+        QString message;
+    } cases[] = {
+        {"{\"FormatVersion\": 2}", QStringLiteral("This file holds no backup that this version can restore.")},
+        {"null", QStringLiteral("This file holds no backup that this version can restore.")},
+        {"{\"People\": null}", QStringLiteral("The file could not be read: The backup file cannot be read: a list is "
+                                              "null at $.People (line 0, byte 11).")},
+    };
+    for (const auto& c : cases) {
+        auto file = dir / "bad.json";
+        std::ofstream(file) << c.text;
+        dialogs().ClearAnswers();
+        dialogs().SetNextAnswer({true, Q(file)});
+        dialogs().SetNextAnswer({true, {}});
+        QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 2; }, 20000)) << c.text;
+        EXPECT_EQ(dialogs().Answered()[1].Kind, DialogKind::Message);
+        EXPECT_EQ(dialogs().Answered()[1].Title, QStringLiteral("Restore backup"));
+        EXPECT_EQ(dialogs().Answered()[1].Text, c.message);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(page.StatusLabel()->text().isEmpty());
+        EXPECT_EQ(Names(), std::vector<std::string>{"Anna Original"});
+    }
+}
+
+TEST_F(BackupPageTest, CancellingThePickerOrTheConfirmationChangesNothing) {
+    SavePerson(kFirst, "Anna Original");
+    auto file = dir / "b.json";
+    dialogs().SetNextAnswer({true, Q(file)});
+    QTest::mouseClick(page.ExportButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle());
+    QString status = page.StatusLabel()->text();
+    SavePerson(kFirst, "Anna Changed");
+
+    dialogs().ClearAnswers();
+    dialogs().SetNextAnswer({false, {}});
+    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    dialogs().SetNextAnswer({true, Q(file)});
+    dialogs().SetNextAnswer({false, {}});
+    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 3; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(page.StatusLabel()->text(), status);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Anna Changed"});
+}
+
+TEST_F(BackupPageTest, TheNoteSaysTheFileIsNotEncryptedAndEveryLabelIsPlainText) {
+    bool said = false;
+    for (auto* label : page.findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        said = said || label->text().contains(QStringLiteral("not encrypted"));
+    }
+    EXPECT_TRUE(said);
+}
+
+}  // namespace
+}  // namespace tavrel::app

@@ -1,0 +1,141 @@
+#include "core/backup/backup_service.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "core/backup/backup_json.h"
+#include "core/common/errors.h"
+#include "core/storage/standard_duty_type_seeder.h"
+#include "support/backup_sample.h"
+#include "support/repository_fixture.h"
+
+namespace tavrel::core::backup {
+namespace {
+
+using namespace tavrel::core::entities;
+using test::TempRepository;
+
+unsigned Mode(const std::filesystem::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0);
+    return st.st_mode & 0777;
+}
+
+TEST(BackupService, RestoresAFixtureIntoANewDatabaseFieldByField) {
+    const FixedClock clock(Instant(Date(2026, 6, 15), TimeOfDay(10, 0), 120));
+    TempRepository source;
+    BackupService::Restore(source.repo, test::SampleBackup(30, 2, Date(2025, 1, 1)));
+    BackupData exported = BackupService::Export(source.repo, clock);
+    ASSERT_EQ(exported.People.size(), 30u);
+    ASSERT_GT(exported.Assignments.size(), 300u);
+    EXPECT_EQ(exported.CreatedAt, clock.LocalNow());
+    EXPECT_EQ(exported.RidedorudureName, "Nord & Süd");
+
+    test::TempDir dir;
+    auto file = dir / "backup.json";
+    BackupService::Write(file, exported);
+    EXPECT_EQ(Mode(file), 0600u);
+    auto read = BackupService::Read(file);
+    ASSERT_TRUE(read);
+
+    TempRepository target;
+    auto synchronous = [&] { return target.repo.Open()->Scalar("PRAGMA synchronous").AsInteger(); };
+    const auto before = synchronous();
+    BackupService::RestoreIntoNewDatabase(target.repo, *read);
+    EXPECT_EQ(synchronous(), before);
+    BackupData again = BackupService::Export(target.repo, clock);
+    test::ExpectSameFields(exported, again, "$");
+    // The restored rows keep the stamps of the file.
+    EXPECT_EQ(again.People[0].UpdatedAt, Instant(Date(2026, 4, 1), TimeOfDay(8, 0), 120));
+}
+
+TEST(BackupService, ExportsAssignmentsOfTenYearsAroundTodayAndOnlyVisits) {
+    TempRepository t;
+    auto assignment = [&](Date d) {
+        FieldServiceAssignment a;
+        a.Date = d;
+        a.StartTime = TimeOfDay(9, 0);
+        t.repo.FieldService().SaveFieldServiceAssignment(a);
+    };
+    for (Date d : {Date(2023, 2, 27), Date(2023, 2, 28), Date(2033, 2, 28), Date(2033, 3, 1)}) assignment(d);
+    for (int type : {0, 3, 4, 6}) {
+        RidedorudureEvent e;
+        e.Id = Guid::NewGuid();
+        e.Type = static_cast<RidedorudureEventType>(type);
+        e.Name = "e";
+        t.repo.Events().SaveRidedorudureEvent(e);
+    }
+    BackupData d = BackupService::Export(t.repo, FixedClock(Date(2028, 2, 29)));
+    ASSERT_EQ(d.Assignments.size(), 2u);
+    EXPECT_EQ(d.Assignments[0].Date, Date(2023, 2, 28));
+    EXPECT_EQ(d.Assignments[1].Date, Date(2033, 2, 28));
+    ASSERT_EQ(d.CircuitOverseerVisits.size(), 1u);
+    EXPECT_EQ(d.CircuitOverseerVisits[0].Type, RidedorudureEventType::CircuitOverseerVisit);
+    EXPECT_FALSE(d.Profile);
+    EXPECT_FALSE(d.RidedorudureName);
+}
+
+TEST(BackupService, DescribesTheBackup) {
+    BackupData d;
+    d.RidedorudureName = "   ";
+    d.People.resize(2);
+    d.Assignments.resize(3);
+    EXPECT_EQ(BackupService::Describe(d),
+              "Backup of the field-service data\nCreated: unknown\nPeople: 2, groups: 0, meeting times: 0."
+              "\nAssignments: 3, times away: 0, CO visits: 0.");
+    d.RidedorudureName = "Nord";
+    d.CreatedAt = Instant(Date(2026, 3, 14), TimeOfDay(14, 7), 0);
+    std::string s = BackupService::Describe(d);
+    EXPECT_NE(s.find("\nRidedorudure: Nord\n"), std::string::npos) << s;
+    EXPECT_EQ(s.find("unknown"), std::string::npos) << s;
+}
+
+TEST(BackupService, SuggestsAFileNameThatItRecognises) {
+    std::string name = BackupService::SuggestedFileName(FixedClock(Instant(Date(2026, 3, 4), TimeOfDay(5, 6, 7), 60)));
+    EXPECT_EQ(name, "tavrel-fieldservice-backup-20260304-050607.json");
+    EXPECT_TRUE(BackupService::IsBackupFileName(name));
+    EXPECT_FALSE(BackupService::IsBackupFileName("notes.json"));
+}
+
+TEST(BackupService, ReplacesAnExistingFileWhollyAndPrivately) {
+    test::TempDir dir;
+    auto file = dir / "b.json";
+    { std::ofstream(file) << std::string(100000, 'x'); }
+    ::chmod(file.c_str(), 0644);
+    BackupService::Write(file, BackupData{});
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(std::filesystem::file_size(file), WriteBackupJson(BackupData{}).size());
+    auto copy = dir / "copy.json";
+    BackupService::CopyFile(file, copy);
+    EXPECT_EQ(Mode(copy), 0600u);
+    EXPECT_TRUE(BackupService::Read(copy));
+}
+
+TEST(BackupService, RefusesAFileBeyondTheSizeLimitWithoutReadingIt) {
+    test::TempDir dir;
+    auto file = dir / "huge.json";
+    { std::ofstream(file) << "{}"; }
+    std::filesystem::resize_file(file, BackupService::kMaxFileBytes + 1);  // sparse
+    try {
+        BackupService::Read(file);
+        ADD_FAILURE() << "read";
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("larger than 100 MB"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(BackupService::Read(dir / "missing.json"), Error);
+}
+
+TEST(BackupService, RemovesOnlyItsOwnStaleCopies) {
+    test::TempDir dir;
+    for (auto name : {"tavrel-fieldservice-backup-20260101-000000.json", "other.json"})
+        std::ofstream(dir / name) << "{}";
+    BackupService::RemoveStaleCopies(dir.Path());
+    EXPECT_FALSE(std::filesystem::exists(dir / "tavrel-fieldservice-backup-20260101-000000.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "other.json"));
+}
+
+}  // namespace
+}  // namespace tavrel::core::backup

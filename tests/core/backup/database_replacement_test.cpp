@@ -1,0 +1,157 @@
+#include "core/backup/database_replacement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/common/errors.h"
+#include "core/storage/connection_gate.h"
+#include "core/storage/standard_duty_type_seeder.h"
+#include "support/backup_sample.h"
+#include "support/repository_fixture.h"
+
+namespace tavrel::core::backup {
+namespace {
+
+using namespace tavrel::core::entities;
+using storage::SqliteRidedorudureRepository;
+
+// A repository whose third person save is refused.
+class RefusingRepository final : public SqliteRidedorudureRepository {
+public:
+    using SqliteRidedorudureRepository::SqliteRidedorudureRepository;
+    storage::IPeopleStore& People() override {
+        people_.base = &SqliteRidedorudureRepository::People();
+        return people_;
+    }
+
+private:
+    struct Refusing final : storage::IPeopleStore {
+        storage::IPeopleStore* base = nullptr;
+        int saves = 0;
+        std::optional<Person> FindPerson(const Guid& id, std::stop_token st) override { return base->FindPerson(id, st); }
+        std::vector<Person> GetAllPeople(std::stop_token st) override { return base->GetAllPeople(st); }
+        void SavePerson(const Person& p, std::stop_token st) override {
+            if (++saves == 3) throw InvalidOperationError("The third person is refused.");
+            base->SavePerson(p, st);
+        }
+        void DeletePerson(const Guid& id, std::stop_token st) override { base->DeletePerson(id, st); }
+        void SavePeople(std::span<const storage::PersonSave> s, std::stop_token st) override { base->SavePeople(s, st); }
+    } people_;
+};
+
+class DatabaseReplacementTest : public ::testing::Test {
+protected:
+    std::filesystem::path Db() const { return dir / "data.db"; }
+
+    // The previous database: one person, and a side file that makes the set-aside move more than one file.
+    void SetUp() override {
+        {
+            SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);
+            storage::InitializeRepository(repo);
+            Person p;
+            p.Id = Guid::Parse("aaaaaaaa-0000-4000-8000-000000000001");
+            p.DisplayName = p.FullName = "Kept";
+            repo.People().SavePerson(p);
+            repo.Checkpoint();
+        }
+        SqliteRidedorudureRepository::ClearAllPools();
+        std::ofstream(Db().string() + "-journal").flush();
+    }
+
+    DatabaseOwner Owner(bool refuse) {
+        DatabaseOwner owner;
+        owner.DatabasePath = Db();
+        owner.WithDatabaseClosed = [](const std::function<void()>& work) {
+            auto& gate = storage::ConnectionGate::Process();
+            gate.Acquire();
+            SqliteRidedorudureRepository::ClearAllPools();
+            try {
+                work();
+            } catch (...) {
+                gate.Release();
+                throw;
+            }
+            gate.Release();
+        };
+        owner.OpenNew = [this, refuse]() -> std::shared_ptr<storage::IRidedorudureRepository> {
+            std::shared_ptr<SqliteRidedorudureRepository> repo =
+                refuse ? std::make_shared<RefusingRepository>(Db(), test::RepositoryKey(), true)
+                       : std::make_shared<SqliteRidedorudureRepository>(Db(), test::RepositoryKey(), true);
+            storage::InitializeRepository(*repo);
+            return repo;
+        };
+        return owner;
+    }
+
+    std::vector<std::string> PeopleNow() {
+        SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);
+        repo.Initialize();
+        std::vector<std::string> names;
+        for (const auto& p : repo.People().GetAllPeople()) names.push_back(*p.DisplayName);
+        SqliteRidedorudureRepository::ClearAllPools();
+        return names;
+    }
+
+    bool AnyAside() const {
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().string().ends_with(".restore-aside")) return true;
+        return false;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(DatabaseReplacementTest, ReplacesTheDatabaseOnSuccess) {
+    RestoreReplacingDatabase(Owner(false), test::SampleBackup(5, 1, Date(2026, 1, 1)));
+    auto people = PeopleNow();
+    EXPECT_EQ(people.size(), 5u);
+    EXPECT_EQ(std::count(people.begin(), people.end(), "Kept"), 0);
+    EXPECT_FALSE(AnyAside());
+}
+
+TEST_F(DatabaseReplacementTest, PutsThePreviousDatabaseBackWhenTheRestoreFailsHalfWay) {
+    try {
+        RestoreReplacingDatabase(Owner(true), test::SampleBackup(5, 1, Date(2026, 1, 1)));
+        ADD_FAILURE() << "restored";
+    } catch (const InvalidOperationError& e) {
+        EXPECT_STREQ(e.what(), "The third person is refused.");
+    }
+    EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+    EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
+    EXPECT_FALSE(AnyAside());
+}
+
+TEST_F(DatabaseReplacementTest, PutsEveryMovedFileBackWhenTheSetAsideFailsPartWay) {
+    int moves = 0;
+    MoveFile failSecond = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        if (++moves == 2) throw Error("disk gone");
+        RenameFile(from, to);
+    };
+    bool opened = false;
+    DatabaseOwner owner = Owner(false);
+    owner.OpenNew = [&]() -> std::shared_ptr<storage::IRidedorudureRepository> {
+        opened = true;
+        return nullptr;
+    };
+    EXPECT_THROW(RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, failSecond),
+                 Error);
+    EXPECT_FALSE(opened);
+    EXPECT_GE(moves, 3);  // the first file was moved back
+    EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
+    EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+    EXPECT_FALSE(AnyAside());
+}
+
+TEST_F(DatabaseReplacementTest, PutsBackWhenTheNewDatabaseCannotOpen) {
+    DatabaseOwner owner = Owner(false);
+    owner.OpenNew = []() -> std::shared_ptr<storage::IRidedorudureRepository> {
+        throw DatabaseError("cannot open", 14);
+    };
+    EXPECT_THROW(RestoreReplacingDatabase(owner, BackupData{}), DatabaseError);
+    EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+}
+
+}  // namespace
+}  // namespace tavrel::core::backup
