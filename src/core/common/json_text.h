@@ -82,6 +82,9 @@ public:
 
     void Skip();  // one whole value of any shape
     void End();   // only white space may follow
+    // The byte offset of the next unread byte: after Peek, where the next value starts; after a value, just
+    // past its last byte.
+    std::size_t Offset() const { return pos_; }
 
     [[noreturn]] void Fail(std::string_view what) const;
     std::size_t Position() const { return pos_; }  // the byte offset reached

@@ -35,6 +35,8 @@
 #include "core/storage/groups_and_links_store.h"
 #include "core/storage/local_needs_store.h"
 #include "core/storage/meeting_attendance_store.h"
+#include "core/storage/public_talk_meeting_store.h"
+#include "core/storage/public_talk_store.h"
 #include "core/storage/meeting_schedule_store.h"
 #include "core/storage/meeting_task_store.h"
 #include "core/storage/message_templates_store.h"
@@ -105,6 +107,8 @@ public:
     virtual ISwapRequestStore& SwapRequests() = 0;
     virtual IWeekPublishStateStore& WeekPublishStates() = 0;
     virtual IPublicWitnessingStore& PublicWitnessing() = 0;
+    virtual IPublicTalkStore& PublicTalks() = 0;
+    virtual IPublicTalkMeetingStore& PublicTalkMeetings() = 0;
 };
 
 class SqliteRidedorudureRepository : public IRidedorudureRepository {
@@ -164,6 +168,8 @@ public:
     ISwapRequestStore& SwapRequests() override { return Family<SwapRequestStore>(); }
     IWeekPublishStateStore& WeekPublishStates() override { return Family<WeekPublishStateStore>(); }
     IPublicWitnessingStore& PublicWitnessing() override { return Family<PublicWitnessingStore>(); }
+    IPublicTalkStore& PublicTalks() override { return Family<PublicTalkStore>(); }
+    IPublicTalkMeetingStore& PublicTalkMeetings() override { return Family<PublicTalkMeetingStore>(); }
 
 private:
     // The store of class S, made on first use and kept for the repository's life.
