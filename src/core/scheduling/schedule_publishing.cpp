@@ -15,7 +15,7 @@ namespace {
 
 using entities::AssignmentSlot;
 using entities::AssignmentSlotStatus;
-using permissions::DutyCategoryPermissionExtensions;
+namespace DutyCategoryPermissionExtensions = permissions::DutyCategoryPermissionExtensions;
 
 // The labels under which the assignment histories list an opening prayer and a field-service conductor.
 constexpr std::string_view kOpeningPrayerLabel = "Opening Prayer";
