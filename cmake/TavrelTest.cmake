@@ -7,9 +7,10 @@ function(tavrel_add_test_binary name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavrel_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavrel_settings)
   target_compile_definitions(${name} PRIVATE TAVREL_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+  target_compile_definitions(${name} PRIVATE TAVREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LANG=C.UTF-8" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
 endfunction()
 
 # Every sub-folder of `dir` that holds .cpp files becomes a binary named <prefix>_<folder>.

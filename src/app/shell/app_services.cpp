@@ -16,6 +16,7 @@ AppServices::AppServices(AppServicesOptions options)
       provider_(std::make_unique<FieldServiceRepositoryProvider>(
           *keyStore_, options.DatabasePath.empty() ? DefaultDatabasePath() : options.DatabasePath)),
       settings_(std::make_unique<AppSettings>(*preferences_)),
-      updates_(std::make_unique<UpdateChecker>(*preferences_)) {}
+      updates_(std::make_unique<UpdateChecker>(*preferences_)),
+      printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}
 
 }  // namespace tavrel::app

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/dialogs/dialogs.h"
+#include "app/printing/html_printer.h"
 #include "app/shell/app_preferences.h"
 #include "app/shell/repository_provider.h"
 #include "app/shell/secure_key_store.h"
@@ -30,6 +31,7 @@ public:
     AppSettings& Settings() { return *settings_; }
     UpdateChecker& Updates() { return *updates_; }
     dialogs::IDialogs& Dialogs() { return dialogs::Dialogs::Instance(); }
+    printing::IHtmlPrinter& Printer() { return *printer_; }
 
 private:
     std::unique_ptr<core::storage::IAppPreferences> preferences_;
@@ -37,6 +39,7 @@ private:
     std::unique_ptr<FieldServiceRepositoryProvider> provider_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<UpdateChecker> updates_;
+    std::unique_ptr<printing::WebEngineHtmlPrinter> printer_;
 };
 
 }  // namespace tavrel::app

@@ -7,9 +7,16 @@
 #include <QVBoxLayout>
 
 #include "app/backup/backup_page.h"
+#include "app/circuit_overseer/circuit_overseer_page.h"
+#include "app/groups/groups_page.h"
+#include "app/meeting_times/meeting_times_page.h"
+#include "app/people/people_page.h"
+#include "app/print/print_page.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
+#include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
 
@@ -43,14 +50,14 @@ QWidget* TitleOnlyPage(const QString& title) {
 
 std::array<PageFactory, kMainPageCount> PageFactories() {
     return {
-        nullptr,  // Schedule
-        nullptr,  // Meeting Times
-        nullptr,  // People
-        nullptr,  // Groups
-        nullptr,  // Unavailability
-        nullptr,  // Circuit Overseer
-        nullptr,  // Print
-        [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },  // Backup
+        [](AppServices& s) -> QWidget* { return new schedule::SchedulePage(s.Provider()); },
+        [](AppServices& s) -> QWidget* { return new meeting_times::MeetingTimesPage(s.Provider()); },
+        [](AppServices& s) -> QWidget* { return new people::PeoplePage(s.Provider(), s.Dialogs()); },
+        [](AppServices& s) -> QWidget* { return new groups::GroupsPage(s.Provider(), s.Dialogs()); },
+        [](AppServices& s) -> QWidget* { return new unavailability::UnavailabilityPage(s.Provider()); },
+        [](AppServices& s) -> QWidget* { return new circuit_overseer::CircuitOverseerPage(s.Provider(), s.Settings(), s.Dialogs()); },
+        [](AppServices& s) -> QWidget* { return new PrintPage(s.Provider(), s.Printer(), s.Settings()); },
+        [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },
     };
 }
 

@@ -29,6 +29,7 @@ RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
 }
 
 int RunApplication(int argc, char** argv) {
+    printing::WebEngineHtmlPrinter::PrepareProcess();
     App app(argc, argv);
     resources::ApplyTheme(app);
     RunningApp running = StartUp({}, true);

@@ -1,0 +1,261 @@
+#include "app/circuit_overseer/visit_editors.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/dialogs/menu_picker.h"
+#include "app/resources/theme.h"
+#include "core/scheduling/field_service_schedule.h"
+
+namespace tavrel::app::circuit_overseer {
+
+using core::events::VisitPlanEditing;
+using core::scheduling::FieldServiceSchedule;
+using resources::LocalProperty;
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QStringList Labels(DayTable days) {
+    QStringList labels;
+    for (const auto& d : days) labels << Q(d.Label);
+    return labels;
+}
+
+dialogs::MenuPicker* Picker(const QStringList& items, int position) {
+    auto* picker = new dialogs::MenuPicker;
+    picker->SetFontSize(13);
+    picker->SetItems(items);
+    picker->SetSelectedIndex(position);
+    return picker;
+}
+
+QLineEdit* TimeEdit(const QString& text, const QString& placeholder, std::string_view fontKey) {
+    auto* edit = new QLineEdit(text);
+    edit->setPlaceholderText(placeholder);
+    edit->setFixedHeight(32);
+    resources::SetLocal(edit, LocalProperty::FontSize, fontKey);
+    return edit;
+}
+
+QPushButton* MakePersonButton(const QString& text, int padding) {
+    auto* button = new QPushButton(text);
+    button->setFixedHeight(32);
+    resources::SetStyle(button, "SubtleButton");
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 0 %1px;").arg(padding));
+    resources::SetLocal(button, LocalProperty::FontSize, "FontStep5");
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+QGridLayout* RowGrid(QWidget* view, int spacing) {
+    auto* grid = new QGridLayout(view);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(spacing);
+    return grid;
+}
+
+// Runs a row's own callback from a copy, so that the row may be destroyed meanwhile.
+void Raise(const std::function<void()>& request) {
+    if (auto copy = request) copy();
+}
+
+}  // namespace
+
+QString RoundButtonSheet() {
+    return QStringLiteral("QPushButton{padding:0px;margin:0px;min-width:32px;max-width:32px;"
+                          "min-height:32px;max-height:32px;border-radius:16px;}");
+}
+
+QPushButton* RoundButton(QWidget* parent) {
+    auto* button = new QPushButton(kRoundButtonGlyph, parent);
+    button->setObjectName(QStringLiteral("RoundButton"));
+    button->setFixedSize(32, 32);
+    resources::SetLocal(button, LocalProperty::BackgroundColor, "DangerRed");
+    resources::SetLocal(button, LocalProperty::TextColor, "OnActionText");
+    resources::SetLocal(button, LocalProperty::FontSize, "FontStep12");
+    resources::SetLocal(button, LocalProperty::CornerRadius, "IconButtonCornerRadius");
+    button->setStyleSheet(RoundButtonSheet());
+    return button;
+}
+
+QWidget* Dropdown(dialogs::MenuPicker* picker) {
+    auto* frame = new QFrame;
+    resources::MarkAs(frame, resources::Target::Border);
+    frame->setFixedHeight(32);
+    frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid palette(mid); border-radius: 6px; }"));
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(4, 0, 8, 0);
+    layout->setSpacing(2);
+    picker->setFlat(true);
+    // The frame draws the one chevron.
+    picker->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;padding:0px;}"
+                                         "QPushButton::menu-indicator{image:none;width:0px;}"));
+    QObject::connect(picker, &dialogs::MenuPicker::SelectedIndexChanged, picker,
+                     [picker](int) { picker->setToolTip(picker->CurrentTitle()); });
+    picker->setToolTip(picker->CurrentTitle());
+    layout->addWidget(picker, 1);
+    auto* chevron = new QLabel(kChevronGlyph);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chevron->setStyleSheet(QStringLiteral("border: none; font-weight: bold;"));
+    resources::SetLocal(chevron, LocalProperty::FontSize, "FontStep7");
+    layout->addWidget(chevron);
+    return frame;
+}
+
+SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, HostChooser chooser, bool removable,
+                       QString noHostText)
+    : days_(days),
+      view_(new QWidget),
+      day_(Picker(Labels(days), VisitPlanEditing::DayPosition(days, slot.Day))),
+      time_(TimeEdit(Q(FieldServiceSchedule::FormatTime(slot.Time)), kSlotTimePlaceholder, "FontStep7")),
+      host_(MakePersonButton(QString(), 12)),
+      last_(RoundButton(nullptr)),
+      hostId_(slot.HostId),
+      kingdomHall_(slot.HostIsKingdomHall) {
+    QPointer<QPushButton> host = host_;
+    QObject::connect(host_, &QPushButton::clicked, host_, [this, host, chooser]() {
+        chooser(hostId_, [this, host](std::optional<HostChoice> choice) {
+            if (!host || !choice) return;
+            hostId_ = choice->HostId;
+            kingdomHall_ = choice->IsKingdomHall;
+            SetHostLabel(choice->Label);
+        });
+    });
+    if (removable) {
+        QObject::connect(last_, &QPushButton::clicked, last_, [this]() { Raise(RemoveRequested); });
+    } else {
+        QObject::connect(last_, &QPushButton::clicked, last_, [this, noHostText]() {
+            hostId_.reset();
+            kingdomHall_ = false;
+            SetHostLabel(noHostText);
+        });
+    }
+    auto* grid = RowGrid(view_, 10);
+    auto* dayFrame = Dropdown(day_);
+    dayFrame->setFixedWidth(150);
+    time_->setFixedWidth(100);
+    grid->addWidget(dayFrame, 0, 0);
+    grid->addWidget(time_, 0, 1);
+    grid->addWidget(host_, 0, 2);
+    grid->addWidget(last_, 0, 3);
+    grid->setColumnStretch(2, 1);
+}
+
+void SlotEditor::SetHostLabel(const QString& label) { host_->setText(label); }
+QString SlotEditor::HostLabel() const { return host_->text(); }
+
+core::events::SlotInput SlotEditor::Input() const {
+    return {day_->SelectedIndex(), time_->text().toStdString(), hostId_, kingdomHall_};
+}
+
+LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> person, NameLookup nameOf,
+                         PersonChooser chooser)
+    : day_(day), person_(person), view_(new QWidget), button_(MakePersonButton(nameOf(person), 12)),
+      clear_(RoundButton(nullptr)) {
+    auto* label = new QLabel(dayLabel);
+    label->setTextFormat(Qt::PlainText);
+    label->setFixedWidth(110);
+    resources::SetLocal(label, LocalProperty::FontSize, "FontStep5");
+    QPointer<QPushButton> button = button_;
+    QObject::connect(button_, &QPushButton::clicked, button_, [this, button, chooser, nameOf, dayLabel]() {
+        chooser(kLunchTitlePrefix + dayLabel, person_, [this, button, nameOf](Optional<Guid> id) {
+            if (!button) return;
+            person_ = id;
+            button->setText(nameOf(id));
+        });
+    });
+    QObject::connect(clear_, &QPushButton::clicked, clear_, [this, nameOf]() {
+        person_.reset();
+        button_->setText(nameOf(std::nullopt));
+    });
+    auto* grid = RowGrid(view_, 10);
+    grid->addWidget(label, 0, 0, Qt::AlignVCenter);
+    grid->addWidget(button_, 0, 1);
+    grid->addWidget(clear_, 0, 2);
+    grid->setColumnStretch(1, 1);
+}
+
+OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup nameOf, PersonChooser companionChooser,
+                               PersonChooser targetChooser)
+    : view_(new QWidget),
+      day_(Picker(Labels(VisitPlanEditing::OutreachDays()),
+                  VisitPlanEditing::DayPosition(VisitPlanEditing::OutreachDays(), slot.Day))),
+      time_(TimeEdit(Q(FieldServiceSchedule::FormatTime(slot.Time)), kOutreachTimePlaceholder, "FontStep5")),
+      with_(Picker({Q(entities::CoOutreachLabels::With(entities::CoOutreachWith::Overseer)),
+                    Q(entities::CoOutreachLabels::With(entities::CoOutreachWith::Spouse))},
+                   VisitPlanEditing::ChoicePosition(static_cast<std::int32_t>(slot.With)))),
+      type_(Picker({Q(entities::CoOutreachLabels::Type(entities::CoOutreachType::Targeted)),
+                    Q(entities::CoOutreachLabels::Type(entities::CoOutreachType::Untargeted))},
+                   VisitPlanEditing::ChoicePosition(static_cast<std::int32_t>(slot.Type)))),
+      companion_(MakePersonButton(nameOf(slot.CompanionId), 10)),
+      target_(MakePersonButton(nameOf(slot.TargetId), 10)),
+      companionId_(slot.CompanionId),
+      targetId_(slot.TargetId) {
+    if (VisitPlanEditing::ClampChoice(with_->SelectedIndex()) == 1) {
+        type_->SetSelectedIndex(1);
+        type_->setEnabled(false);
+    }
+    QObject::connect(with_, &dialogs::MenuPicker::SelectedIndexChanged, with_, [this](int) { ApplyWithRule(); });
+    QObject::connect(type_, &dialogs::MenuPicker::SelectedIndexChanged, type_, [this](int) {
+        RefreshTargetVisibility();
+    });
+    QPointer<QPushButton> companion = companion_, target = target_;
+    QObject::connect(companion_, &QPushButton::clicked, companion_, [this, companion, companionChooser, nameOf]() {
+        companionChooser(kCompanionTitle, companionId_, [this, companion, nameOf](Optional<Guid> id) {
+            if (!companion) return;
+            companionId_ = id;
+            companion->setText(nameOf(id));
+        });
+    });
+    QObject::connect(target_, &QPushButton::clicked, target_, [this, target, targetChooser, nameOf]() {
+        targetChooser(kTargetTitle, targetId_, [this, target, nameOf](Optional<Guid> id) {
+            if (!target) return;
+            targetId_ = id;
+            target->setText(nameOf(id));
+        });
+    });
+    auto* remove = RoundButton(nullptr);
+    QObject::connect(remove, &QPushButton::clicked, remove, [this]() { Raise(RemoveRequested); });
+    auto* grid = RowGrid(view_, 8);
+    int widths[] = {110, 80, 130, 110};
+    QWidget* cells[] = {Dropdown(day_), time_, Dropdown(with_), Dropdown(type_)};
+    for (int i = 0; i < 4; ++i) {
+        cells[i]->setFixedWidth(widths[i]);
+        grid->addWidget(cells[i], 0, i);
+    }
+    grid->addWidget(companion_, 0, 4);
+    grid->addWidget(target_, 0, 5);
+    grid->addWidget(remove, 0, 6);
+    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(5, 1);
+    RefreshTargetVisibility();
+}
+
+void OutreachEditor::ApplyWithRule() {
+    if (VisitPlanEditing::ClampChoice(with_->SelectedIndex()) == 1) {
+        type_->SetSelectedIndex(1);
+        type_->setEnabled(false);
+    } else {
+        type_->setEnabled(true);
+    }
+    RefreshTargetVisibility();
+}
+
+void OutreachEditor::RefreshTargetVisibility() {
+    // The target id stays, so it comes back with type 0.
+    target_->setVisible(VisitPlanEditing::ClampChoice(type_->SelectedIndex()) == 0);
+}
+
+core::events::OutreachInput OutreachEditor::Input() const {
+    return {day_->SelectedIndex(), time_->text().toStdString(), with_->SelectedIndex(), type_->SelectedIndex(),
+            companionId_, targetId_};
+}
+
+}  // namespace tavrel::app::circuit_overseer

@@ -1,0 +1,130 @@
+#pragma once
+// The rows of the visit form, built in code: a meeting (field service, pioneers, elders), a lunch and an
+// outreach call. A row keeps what the user chose and reports it as the core's row input; it never writes
+// into the visit.
+#include <functional>
+#include <span>
+#include <string>
+
+#include <QString>
+
+#include "core/common/guid.h"
+#include "core/entities/events.h"
+#include "core/events/visit_plan_editing.h"
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace tavrel::app::dialogs {
+class MenuPicker;
+}
+
+namespace tavrel::app::circuit_overseer {
+
+namespace entities = core::entities;
+
+inline const QString kRoundButtonGlyph = QStringLiteral("\u2212");
+inline const QString kChevronGlyph = QStringLiteral("\u25BE");
+inline const QString kSlotTimePlaceholder = QStringLiteral("HH:mm");
+inline const QString kOutreachTimePlaceholder = QStringLiteral("Time");
+inline const QString kLunchTitlePrefix = QStringLiteral("Lunch on ");
+inline const QString kCompanionTitle = QStringLiteral("Companion");
+inline const QString kTargetTitle = QStringLiteral("Person visited");
+
+struct HostChoice {
+    Optional<Guid> HostId;
+    bool IsKingdomHall = false;
+    QString Label;
+};
+// Answers nothing (no change) or a choice.
+using HostChooser = std::function<void(Optional<Guid> current, std::function<void(std::optional<HostChoice>)>)>;
+// Answers the chosen id (the current one when cancelled).
+using PersonChooser = std::function<void(const QString& title, Optional<Guid> current,
+                                         std::function<void(Optional<Guid>)>)>;
+using NameLookup = std::function<QString(Optional<Guid>)>;
+
+using DayTable = std::span<const core::events::DayEntry>;
+
+// The shape of the 32-point circular icon buttons.
+QString RoundButtonSheet();
+// A round danger-coloured icon button.
+QPushButton* RoundButton(QWidget* parent);
+// The picker in a bordered dropdown frame with a chevron.
+QWidget* Dropdown(dialogs::MenuPicker* picker);
+
+class SlotEditor {
+public:
+    SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, HostChooser chooser, bool removable,
+               QString noHostText);
+    QWidget* View() const { return view_; }
+    void SetHostLabel(const QString& label);
+    QString HostLabel() const;
+    bool HasHost() const { return hostId_.has_value() || kingdomHall_; }
+    core::events::SlotInput Input() const;
+    std::function<void()> RemoveRequested;
+
+    dialogs::MenuPicker* DayPicker() const { return day_; }
+    QLineEdit* TimeEntry() const { return time_; }
+    QPushButton* HostButton() const { return host_; }
+    QPushButton* LastButton() const { return last_; }
+
+private:
+    DayTable days_;
+    QWidget* view_;
+    dialogs::MenuPicker* day_;
+    QLineEdit* time_;
+    QPushButton* host_;
+    QPushButton* last_;
+    Optional<Guid> hostId_;
+    bool kingdomHall_ = false;
+};
+
+class LunchEditor {
+public:
+    LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> person, NameLookup nameOf,
+                PersonChooser chooser);
+    QWidget* View() const { return view_; }
+    DayOfWeek Day() const { return day_; }
+    Optional<Guid> PersonId() const { return person_; }
+    QPushButton* PersonButton() const { return button_; }
+    QPushButton* ClearButton() const { return clear_; }
+
+private:
+    DayOfWeek day_;
+    Optional<Guid> person_;
+    QWidget* view_;
+    QPushButton* button_;
+    QPushButton* clear_;
+};
+
+class OutreachEditor {
+public:
+    OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup nameOf, PersonChooser companionChooser,
+                   PersonChooser targetChooser);
+    QWidget* View() const { return view_; }
+    core::events::OutreachInput Input() const;
+    void RefreshTargetVisibility();
+    std::function<void()> RemoveRequested;
+
+    dialogs::MenuPicker* DayPicker() const { return day_; }
+    QLineEdit* TimeEntry() const { return time_; }
+    dialogs::MenuPicker* WithPicker() const { return with_; }
+    dialogs::MenuPicker* TypePicker() const { return type_; }
+    QPushButton* CompanionButton() const { return companion_; }
+    QPushButton* TargetButton() const { return target_; }
+
+private:
+    void ApplyWithRule();
+    QWidget* view_;
+    dialogs::MenuPicker* day_;
+    QLineEdit* time_;
+    dialogs::MenuPicker* with_;
+    dialogs::MenuPicker* type_;
+    QPushButton* companion_;
+    QPushButton* target_;
+    Optional<Guid> companionId_;
+    Optional<Guid> targetId_;
+};
+
+}  // namespace tavrel::app::circuit_overseer

@@ -1,0 +1,402 @@
+#include "app/groups/groups_page.h"
+
+#include <QEvent>
+#include <QPalette>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/dialogs.h"
+#include "app/people/page_look.h"
+#include "app/people/people_page_texts.h"
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
+#include "app/shell/repository_provider.h"
+#include "app/shell/selectable_row.h"
+#include "core/people/people_texts.h"
+
+namespace tavrel::app::groups {
+
+using core::people::GroupRow;
+using core::people::GroupsLoad;
+using people::ToQString;
+
+namespace {
+
+QLabel* TextLabel(const QString& text, QWidget* parent, const char* name, std::string_view colour,
+                  std::string_view size) {
+    QLabel* label = people::PlainLabel(text, parent, name);
+    people::SetText(label, colour, size);
+    return label;
+}
+
+QPushButton* RoundButton(const QString& text, const char* name, std::string_view fill, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    people::SetRoundButton(button, "IconButtonSize", "IconButtonCornerRadius", fill, people::kIconSize);
+    return button;
+}
+
+// A list row of two labels side by side; the second takes `secondStretch` shares of the width.
+QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString& second, const char* secondName,
+                     int secondStretch, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(secondStretch ? 0 : 14, secondStretch ? 5 : 6, secondStretch ? 0 : 14,
+                               secondStretch ? 5 : 6);
+    layout->setSpacing(12);
+    QLabel* a = TextLabel(first, row, firstName, people::kPrimaryText, people::kNameSize);
+    QLabel* b = TextLabel(second, row, secondName, secondStretch ? people::kSecondaryText : people::kMutedText,
+                          people::kSmallSize);
+    if (secondStretch) {
+        a->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(a, 1);
+        layout->addWidget(b, secondStretch);
+    } else {
+        layout->addWidget(a, 1);
+        layout->addWidget(b);
+    }
+    return row;
+}
+
+}  // namespace
+
+GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
+                       std::shared_ptr<const IClock> clock, QWidget* parent)
+    : QWidget(parent), provider_(provider), dialogs_(dialogs), clock_(std::move(clock)), work_(new people::SerialWork(this)) {
+    setWindowTitle(kTitle);
+    setObjectName(QStringLiteral("groupsPage"));
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // The group pane.
+    auto* pane = new QFrame(this);
+    pane->setObjectName(QStringLiteral("groupPane"));
+    pane->setFixedWidth(320);
+    people::SetBackground(pane, people::kPanelBackground);
+    auto* paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
+    auto* bar = new QFrame(pane);
+    bar->setObjectName(QStringLiteral("headerBand"));
+    bar->setFixedHeight(52);
+    people::SetBackground(bar, people::kHeaderBackground);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(14, 0, 8, 0);
+    barRow->setSpacing(6);
+    QLabel* heading = TextLabel(QStringLiteral("Field-service groups"), bar, "heading", people::kPrimaryText,
+                                people::kNameSize);
+    barRow->addWidget(heading, 1);
+    delete_ = RoundButton(people::kRemoveGlyph, "deleteButton", people::kDanger, bar);
+    delete_->setAccessibleName(people::kDeleteText);
+    delete_->hide();
+    add_ = RoundButton(QStringLiteral("+"), "roundAddButton", "AccentGreen", bar);
+    add_->setAccessibleName(QStringLiteral("Add group"));
+    barRow->addWidget(delete_);
+    barRow->addWidget(add_);
+    paneLayout->addWidget(bar);
+
+    groupList_ = new QListWidget(pane);
+    groupList_->setObjectName(QStringLiteral("groupList"));
+    groupList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    groupList_->setFrameShape(QFrame::NoFrame);
+    FollowTheme();
+    paneLayout->addWidget(groupList_, 1);
+    groupsEmpty_ = people::PlainLabel(QStringLiteral("No groups yet."), pane, "emptyText");
+    groupsEmpty_->setContentsMargins(14, 14, 14, 14);
+    resources::SetStyle(groupsEmpty_, "HintLabel");
+    groupsEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    paneLayout->addWidget(groupsEmpty_, 1);
+    busy_ = people::MakeBusyIndicator(pane);
+    paneLayout->addWidget(busy_);
+    status_ = people::MakeStatusLabel(pane, QMargins(14, 6, 14, 6));
+    paneLayout->addWidget(status_);
+    root->addWidget(pane);
+
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedWidth(1);
+    people::SetBackground(divider, people::kDivider);
+    root->addWidget(divider);
+
+    // The detail pane.
+    auto* detailPane = new QWidget(this);
+    auto* grid = new QGridLayout(detailPane);
+    grid->setContentsMargins(24, 20, 24, 20);
+    grid->setVerticalSpacing(0);
+    emptyState_ = TextLabel(QStringLiteral("Choose a group on the left, or add one."), detailPane, "emptyState",
+                            people::kMutedText, people::kLargeSize);
+    emptyState_->setAlignment(Qt::AlignCenter);
+    emptyState_->setWordWrap(true);
+    emptyState_->setContentsMargins(40, 0, 40, 0);
+    grid->addWidget(emptyState_, 0, 0, 4, 1);
+
+    detail_ = new QWidget(detailPane);
+    detail_->setObjectName(QStringLiteral("detailPanel"));
+    auto* detailLayout = new QVBoxLayout(detail_);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(6);
+    detailLayout->addWidget(
+        TextLabel(QStringLiteral("Group name"), detail_, "caption", people::kSecondaryText, people::kBodySize));
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(10);
+    name_ = new QLineEdit(detail_);
+    name_->setObjectName(QStringLiteral("nameEntry"));
+    name_->setPlaceholderText(QStringLiteral("Name of the group"));
+    resources::SetLocal(name_, resources::LocalProperty::FontSize, people::kLargeSize);
+    save_ = new QPushButton(QStringLiteral("Save"), detail_);
+    save_->setObjectName(QStringLiteral("saveButton"));
+    resources::SetStyle(save_, "CompactButton");
+    nameRow->addWidget(name_, 1);
+    nameRow->addWidget(save_);
+    detailLayout->addLayout(nameRow);
+    detail_->hide();
+    grid->addWidget(detail_, 0, 0);
+
+    memberCount_ = TextLabel(QStringLiteral("Members"), detailPane, "memberCountLabel", people::kPrimaryText,
+                             people::kLargeSize);
+    memberCount_->hide();
+    grid->addWidget(memberCount_, 1, 0);
+    membersNote_ = TextLabel(QStringLiteral("A person's group is chosen on the people page."), detailPane,
+                             "membersNote", people::kMutedText, people::kSmallSize);
+    membersNote_->hide();
+    grid->addWidget(membersNote_, 2, 0);
+    auto* members = new QWidget(detailPane);
+    auto* membersLayout = new QVBoxLayout(members);
+    membersLayout->setContentsMargins(0, 0, 0, 0);
+    memberList_ = new QListWidget(members);
+    memberList_->setObjectName(QStringLiteral("memberList"));
+    memberList_->setSelectionMode(QAbstractItemView::NoSelection);
+    memberList_->setFocusPolicy(Qt::NoFocus);
+    memberList_->setFrameShape(QFrame::NoFrame);
+    membersLayout->addWidget(memberList_, 1);
+    membersEmpty_ = people::PlainLabel(QStringLiteral("Nobody is in this group yet."), members, "emptyText");
+    membersEmpty_->setContentsMargins(0, 10, 0, 10);
+    resources::SetStyle(membersEmpty_, "HintLabel");
+    membersEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    membersLayout->addWidget(membersEmpty_, 1);
+    memberList_->hide();
+    membersEmpty_->hide();
+    grid->addWidget(members, 3, 0);
+    grid->setRowStretch(3, 1);
+    root->addWidget(detailPane, 1);
+
+    connect(groupList_, &QListWidget::currentRowChanged, this, [this](int row) { Open(row); });
+    connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
+    connect(save_, &QPushButton::clicked, this, [this] { OnSaveClicked(); });
+    connect(name_, &QLineEdit::returnPressed, this, [this] { OnSaveClicked(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { OnDeleteClicked(); });
+    connect(work_, &people::SerialWork::BusyChanged, busy_, &QWidget::setVisible);
+    groupList_->hide();
+    setTabOrder(groupList_, name_);
+    setTabOrder(name_, save_);
+    setStyleSheet(people::PageGeometrySheet());
+}
+
+
+void GroupsPage::FollowTheme() {
+    const resources::Theme theme = resources::CurrentTheme();
+    if (theme_ == theme) return;
+    theme_ = theme;
+    // The highlight follows the surface the list is drawn on.
+    QPalette palette = groupList_->palette();
+    palette.setColor(QPalette::Base, resources::ThemeColor(people::kPanelBackground, theme));
+    groupList_->setPalette(palette);
+    ApplySelectableRowStyle(groupList_);
+}
+
+void GroupsPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) FollowTheme();
+}
+
+void GroupsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) Load();
+}
+
+
+void GroupsPage::Load() {
+    work_->Queue([provider = &provider_] { return core::people::LoadGroups(*provider->GetRepository()); },
+                 [this](GroupsLoad load) {
+                     const std::optional<Guid> previous = open_ ? std::optional<Guid>(open_->Id) : std::nullopt;
+                     Apply(std::move(load), [previous](const std::vector<GroupRow>& rows) -> const GroupRow* {
+                         for (const GroupRow& r : rows)
+                             if (previous && r.Id == *previous) return &r;
+                         return nullptr;
+                     });
+                 },
+                 [this](std::exception_ptr e) {
+                     status_->setText(QStringLiteral("The groups could not be loaded: %1").arg(people::FailureMessage(e)));
+                 },
+                 true);
+}
+
+void GroupsPage::Apply(GroupsLoad load, const Reselect& reselect) {
+    eligibility_ = std::move(load.Eligibility);
+    people_ = std::move(load.People);
+    rows_ = std::move(load.Rows);
+    {
+        QSignalBlocker block(groupList_);
+        groupList_->clear();
+        for (const GroupRow& row : rows_) {
+            auto* item = new QListWidgetItem(groupList_);
+            QWidget* view = TwoLabelRow(QString::fromStdString(row.Name), "groupName",
+                                        QString::fromStdString(row.MemberCountLabel()), "memberCount", 0, groupList_);
+            view->setMinimumHeight(42);
+            item->setSizeHint(QSize(0, std::max(42, view->sizeHint().height())));
+            groupList_->setItemWidget(item, view);
+        }
+    }
+    groupList_->setVisible(!rows_.empty());
+    groupsEmpty_->setVisible(rows_.empty());
+    status_->setText(QStringLiteral("%1 groups \u00B7 %2 people without a group").arg(rows_.size()).arg(load.Ungrouped));
+    const GroupRow* pick = reselect ? reselect(rows_) : nullptr;
+    if (!pick) {
+        ShowEmptyState();
+        return;
+    }
+    const int index = static_cast<int>(pick - rows_.data());
+    {
+        QSignalBlocker block(groupList_);
+        groupList_->setCurrentRow(index);
+    }
+    Open(index);  // always redraws the members, also when the same row is selected again
+}
+
+void GroupsPage::ShowEmptyState() {
+    open_.reset();
+    newGroup_ = false;
+    emptyState_->show();
+    detail_->hide();
+    delete_->hide();
+    memberCount_->hide();
+    membersNote_->hide();
+    memberList_->hide();
+    membersEmpty_->hide();
+}
+
+void GroupsPage::Open(int row) {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    open_ = rows_[static_cast<std::size_t>(row)];
+    newGroup_ = false;
+    name_->setText(QString::fromStdString(open_->Name));
+    ShowDetail(open_->Id);
+}
+
+void GroupsPage::ShowDetail(const std::optional<Guid>& groupId) {
+    emptyState_->hide();
+    detail_->show();
+    const bool existing = groupId.has_value();
+    delete_->setVisible(existing);
+    memberCount_->setVisible(existing);
+    membersNote_->setVisible(existing);
+    memberList_->clear();
+    members_.clear();
+    if (!existing) {
+        memberList_->hide();
+        membersEmpty_->hide();
+        return;
+    }
+    members_ = core::people::MembersOf(*groupId, people_, eligibility_);
+    for (const auto& m : members_) {
+        auto* item = new QListWidgetItem(memberList_);
+        item->setFlags(Qt::ItemIsEnabled);
+        QWidget* view = TwoLabelRow(QString::fromStdString(m.Name), "memberName", QString::fromStdString(m.Roles),
+                                    "memberRoles", 2, memberList_);
+        item->setSizeHint(QSize(0, view->fontMetrics().height() + 14));
+        memberList_->setItemWidget(item, view);
+    }
+    memberList_->setVisible(!members_.empty());
+    membersEmpty_->setVisible(members_.empty());
+    memberCount_->setText(QStringLiteral("Members: %1").arg(members_.size()));
+}
+
+void GroupsPage::OnAddClicked() {
+    {
+        QSignalBlocker block(groupList_);
+        groupList_->clearSelection();
+        groupList_->setCurrentRow(-1);
+    }
+    open_.reset();
+    newGroup_ = true;
+    name_->clear();
+    ShowDetail(std::nullopt);
+    name_->setFocus();
+}
+
+void GroupsPage::SetWriting(bool writing) {
+    save_->setEnabled(!writing);
+    delete_->setEnabled(!writing);
+}
+
+void GroupsPage::OnSaveClicked() {
+    const std::string name = Trim(name_->text().toStdString());
+    if (name.empty()) {
+        dialogs_.ShowMessage(this, QStringLiteral("Group name"), ToQString(core::people::kMissingNameText));
+        return;
+    }
+    if (!newGroup_ && !open_) return;
+    if (!save_->isEnabled()) return;
+    SetWriting(true);
+    const std::optional<Guid> openId = open_ ? std::optional<Guid>(open_->Id) : std::nullopt;
+    work_->Queue(
+        [provider = &provider_, openId, name, clock = clock_] {
+            auto repository = provider->GetRepository();
+            core::people::SaveGroupName(*repository, openId, name, *clock);
+            return core::people::LoadGroups(*repository);
+        },
+        [this, name](GroupsLoad load) {
+            SetWriting(false);
+            newGroup_ = false;
+            Apply(std::move(load), [name](const std::vector<GroupRow>& rows) {
+                return core::people::FirstRowNamed(rows, name);
+            });
+        },
+        [this](std::exception_ptr e) {
+            SetWriting(false);
+            status_->setText(QStringLiteral("The group was not saved: %1").arg(people::FailureMessage(e)));
+        },
+        true);
+}
+
+void GroupsPage::OnDeleteClicked() {
+    if (!open_ || !delete_->isEnabled()) return;
+    const GroupRow row = *open_;
+    const QString name = QString::fromStdString(row.Name);
+    const QString message =
+        row.MemberCount <= 0
+            ? QStringLiteral("Delete the group %1?").arg(name)
+            : QStringLiteral("Delete the group %1? Its %2 members will have no group.").arg(name).arg(row.MemberCount);
+    if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), message, people::kDeleteText, dialogs::kCancelText))
+        return;
+    SetWriting(true);
+    work_->Queue(
+        [provider = &provider_, id = row.Id, clock = clock_] {
+            auto repository = provider->GetRepository();
+            core::people::DeleteGroup(*repository, id, *clock);
+            return core::people::LoadGroups(*repository);
+        },
+        [this](GroupsLoad load) {
+            SetWriting(false);
+            ShowEmptyState();
+            Apply(std::move(load), {});
+        },
+        [this](std::exception_ptr e) {
+            SetWriting(false);
+            status_->setText(QStringLiteral("The group was not deleted: %1").arg(people::FailureMessage(e)));
+        },
+        true);
+}
+
+}  // namespace tavrel::app::groups

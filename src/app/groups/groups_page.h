@@ -1,0 +1,102 @@
+#pragma once
+// The groups page: the field-service groups with their member counts on the left, the open group's name and
+// members with their roles on the right; adding, renaming and deleting groups. Loads on every appearing; all
+// store work runs off the main thread, one piece at a time.
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/people/serial_work.h"
+#include "app/resources/resource_tables.h"
+#include "core/common/clock.h"
+#include "core/people/groups.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace tavrel::app {
+class FieldServiceRepositoryProvider;
+namespace dialogs {
+class IDialogs;
+}
+}  // namespace tavrel::app
+
+namespace tavrel::app::groups {
+
+class GroupsPage final : public QWidget {
+public:
+    static inline const QString kTitle = QStringLiteral("Groups");
+
+    GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
+               std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
+
+    const std::vector<core::people::GroupRow>& Rows() const { return rows_; }
+    const std::vector<core::people::MemberRow>& Members() const { return members_; }
+    const std::optional<core::people::GroupRow>& OpenRow() const { return open_; }
+    bool IsNewGroup() const { return newGroup_; }
+    bool IsIdle() const { return work_->IsIdle(); }
+
+    QListWidget* GroupList() const { return groupList_; }
+    QListWidget* MemberList() const { return memberList_; }
+    QLabel* StatusLabel() const { return status_; }
+    QLabel* EmptyState() const { return emptyState_; }
+    QWidget* DetailPanel() const { return detail_; }
+    QLineEdit* NameEntry() const { return name_; }
+    QLabel* MemberCountLabel() const { return memberCount_; }
+    QLabel* MembersNote() const { return membersNote_; }
+    QPushButton* AddButton() const { return add_; }
+    QPushButton* SaveButton() const { return save_; }
+    QPushButton* DeleteButton() const { return delete_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Reloads, then opens the group `reselect` picks from the new rows (none: no group is open).
+    using Reselect = std::function<const core::people::GroupRow*(const std::vector<core::people::GroupRow>&)>;
+    void Load();
+    void Apply(core::people::GroupsLoad load, const Reselect& reselect);
+    void ShowEmptyState();
+    void Open(int row);
+    void ShowDetail(const std::optional<Guid>& groupId);
+    void OnAddClicked();
+    void OnSaveClicked();
+    void OnDeleteClicked();
+    void SetWriting(bool writing);
+    void FollowTheme();
+
+    FieldServiceRepositoryProvider& provider_;
+    dialogs::IDialogs& dialogs_;
+    std::shared_ptr<const IClock> clock_;
+    people::SerialWork* work_;
+    core::scheduling::FieldServiceEligibility eligibility_;
+    std::vector<core::entities::Person> people_;
+    std::vector<core::people::GroupRow> rows_;
+    std::vector<core::people::MemberRow> members_;
+    std::optional<core::people::GroupRow> open_;
+    bool newGroup_ = false;
+    std::optional<resources::Theme> theme_;
+
+    QPushButton* delete_;
+    QPushButton* add_;
+    QListWidget* groupList_;
+    QLabel* status_;
+    QProgressBar* busy_;
+    QLabel* emptyState_;
+    QWidget* detail_;
+    QLineEdit* name_;
+    QPushButton* save_;
+    QLabel* memberCount_;
+    QLabel* membersNote_;
+    QListWidget* memberList_;
+    QLabel* membersEmpty_;
+    QLabel* groupsEmpty_;
+};
+
+}  // namespace tavrel::app::groups

@@ -1,0 +1,328 @@
+#include "app/meeting_times/meeting_times_page.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/group_picker.h"
+#include "app/dialogs/menu_picker.h"
+#include "app/shell/background.h"
+#include "app/shell/repository_provider.h"
+#include "app/widgets/page_frame.h"
+#include "app/widgets/page_style.h"
+#include "core/common/clock.h"
+
+namespace tavrel::app::meeting_times {
+
+using core::entities::FieldServiceMeetingTime;
+using core::scheduling::MeetingTimeRow;
+using namespace widgets;
+
+namespace {
+constexpr std::initializer_list<int> kColumns = {170, 110, -1, 44};
+}
+
+MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedorudureRepository& repo) {
+    Snapshot s;
+    s.groups = repo.GroupsAndLinks().GetAllServiceGroups({});
+    core::entities::SortByName(s.groups);
+    s.times = repo.FieldService().GetAllFieldServiceMeetingTimes({});
+    core::scheduling::SortMeetingTimes(s.times);
+    return s;
+}
+
+MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent)
+    : QWidget(parent), provider_(provider), groups_(std::make_shared<const std::vector<core::entities::ServiceGroup>>()) {
+    QVBoxLayout* root = PageRoot(this, kTitle, QStringLiteral("MeetingTimesPage"));
+    QHBoxLayout* commands = TopBand(root, this, kHeaderText);
+    add_ = RoleButton(kAddText, role::kPrimaryButton, this);
+    add_->setObjectName(QStringLiteral("addButton"));
+    commands->addWidget(add_);
+
+    QFrame* headings = Band(role::kHeadingBand, 18, 8, this);
+    auto* headingGrid = static_cast<QGridLayout*>(headings->layout());
+    SetColumns(headingGrid, kColumns);
+    int column = 0;
+    for (const QString& text : {kDayText, kStartText, dialogs::GroupPickerPage::kTitle}) {
+        auto* heading = PlainLabel(text, 0, headings);
+        SetRole(heading, role::kHeading);
+        headingGrid->addWidget(heading, 0, column++);
+    }
+    root->addWidget(headings);
+    root->addWidget(Separator(this));
+
+    auto* listArea = new QWidget(this);
+    listOrEmpty_ = new QStackedLayout(listArea);
+    auto* scroll = new QScrollArea(listArea);
+    scroll->setObjectName(QStringLiteral("TimesList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    rowsLayout_ = new QVBoxLayout(content);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    rowsLayout_->addStretch(1);
+    scroll->setWidget(content);
+    listOrEmpty_->addWidget(scroll);
+    listOrEmpty_->addWidget(EmptyText(kEmptyText, listArea));
+    root->addWidget(listArea, 1);
+
+    QFrame* footer = Band(role::kHeadingBand, 18, 10, this);
+    auto* footerGrid = static_cast<QGridLayout*>(footer->layout());
+    footerGrid->setHorizontalSpacing(12);
+    status_ = PlainLabel(QString(), 0, footer);
+    status_->setObjectName(QStringLiteral("StatusLabel"));
+    SetRole(status_, role::kStatus);
+    status_->setWordWrap(true);
+    footerGrid->addWidget(status_, 0, 0, Qt::AlignVCenter);
+    busyBar_ = BusyBar(footer);
+    footerGrid->addWidget(busyBar_, 0, 1, Qt::AlignVCenter);
+    close_ = RoleButton(kCloseText, role::kSecondaryButton, footer);
+    close_->setObjectName(QStringLiteral("CloseButton"));
+    close_->hide();
+    save_ = RoleButton(kSaveText, role::kPrimaryButton, footer);
+    save_->setObjectName(QStringLiteral("saveButton"));
+    footerGrid->addWidget(close_, 0, 2);
+    footerGrid->addWidget(save_, 0, 3);
+    footerGrid->setColumnStretch(0, 1);
+    root->addWidget(footer);
+
+    connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
+    setTabOrder(add_, scroll);
+    setTabOrder(scroll, save_);
+    ApplyPageStyle(this);
+    UpdateEmpty();
+}
+
+MeetingTimesPage::~MeetingTimesPage() = default;
+
+MeetingTimesPage* MeetingTimesPage::ShowAsDialog(FieldServiceRepositoryProvider& provider, QWidget* parent,
+                                                 std::function<void()> closed) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(kTitle);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new MeetingTimesPage(provider, dialog);
+    layout->addWidget(page);
+    page->close_->show();
+    connect(page->close_, &QPushButton::clicked, dialog, &QDialog::accept);
+    // Completes once, when this window closes: a group chooser over it is a window of its own.
+    auto done = std::make_shared<std::function<void()>>(std::move(closed));
+    connect(dialog, &QDialog::finished, parent, [done] {
+        if (!*done) return;
+        auto call = std::exchange(*done, nullptr);
+        call();
+    });
+    QSize size(900, 560);
+    if (parent && parent->window()) size = size.boundedTo(parent->window()->size() - QSize(40, 40));
+    dialog->resize(size);
+    dialog->open();
+    return page;
+}
+
+void MeetingTimesPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && rows_.empty() && removedIds_.empty() && !busy_) Load();
+}
+
+bool MeetingTimesPage::ShowsEmptyText() const { return listOrEmpty_->currentIndex() == 1; }
+
+void MeetingTimesPage::SetBusy(bool busy, const QString& text) {
+    busy_ = busy;
+    busyBar_->setVisible(busy);
+    add_->setEnabled(!busy);
+    save_->setEnabled(!busy);
+    rowsLayout_->parentWidget()->setEnabled(!busy);
+    if (busy) status_->setText(text);
+}
+
+void MeetingTimesPage::UpdateEmpty() { listOrEmpty_->setCurrentIndex(rows_.empty() ? 1 : 0); }
+
+void MeetingTimesPage::Load() {
+    const int generation = ++loadGeneration_;
+    SetBusy(true, kLoadingText);
+    RunInBackground(
+        this,
+        [&provider = provider_] {
+            return ReadSnapshot(*provider.GetRepository());
+        },
+        [this, generation](Snapshot s) {
+            if (generation != loadGeneration_) return;
+            SetBusy(false, {});
+            Apply(std::move(s));
+            Q_EMIT Loaded();
+        },
+        [this, generation](std::exception_ptr e) {
+            if (generation != loadGeneration_) return;
+            SetBusy(false, {});
+            status_->setText(FailureMessage(e));
+            Q_EMIT Loaded();
+        });
+}
+
+void MeetingTimesPage::Apply(Snapshot s) {
+    groups_ = std::make_shared<const std::vector<core::entities::ServiceGroup>>(std::move(s.groups));
+    for (auto& entry : rows_) delete entry->widget;
+    rows_.clear();
+    removedIds_.clear();
+    locations_.clear();
+    for (auto& t : s.times) {
+        locations_[t.Id] = t.Location;
+        AddRow(MeetingTimeRow(t.Id, t.DayOfWeek, t.StartTime, t.GroupIds, groups_));
+    }
+    UpdateEmpty();
+    status_->setText(rows_.empty() ? kNoTimesText : QString::number(rows_.size()) + kCountSuffix);
+}
+
+void MeetingTimesPage::AddRow(MeetingTimeRow row) {
+    auto entry = std::make_unique<Entry>(Entry{std::move(row), nullptr});
+    entry->widget = BuildRowWidget(entry.get());
+    rowsLayout_->insertWidget(rowsLayout_->count() - 1, entry->widget);
+    entry->widget->show();
+    rows_.push_back(std::move(entry));
+}
+
+QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
+    auto* w = new QWidget;
+    w->setMinimumHeight(46);
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(18, 6, 18, 6);
+    grid->setHorizontalSpacing(10);
+    SetColumns(grid, kColumns);
+
+    auto* day = new dialogs::MenuPicker;
+    day->setObjectName(QStringLiteral("dayPicker"));
+    day->SetTitle(kDayText);
+    day->SetFontSize(13);
+    day->setFlat(true);
+    QStringList names;
+    for (const auto& n : MeetingTimeRow::DayNames()) names << ToQString(n);
+    day->SetItems(names);
+    day->SetSelectedIndex(entry->row.DayIndex());
+    connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this, [entry](int i) { entry->row.SetDayIndex(i); });
+    QWidget* dayBox = DropdownBox(day, 32);
+    dayBox->setFixedWidth(170);
+    grid->addWidget(dayBox, 0, 0, Qt::AlignVCenter);
+
+    auto* time = new QLineEdit(ToQString(entry->row.TimeText()), w);
+    time->setObjectName(QStringLiteral("timeEntry"));
+    time->setPlaceholderText(kTimeHint);
+    time->setFixedWidth(110);
+    QFont f = time->font();
+    f.setPixelSize(14);
+    time->setFont(f);
+    connect(time, &QLineEdit::textEdited, this, [entry](const QString& text) { entry->row.SetTimeText(text.toStdString()); });
+    grid->addWidget(time, 0, 1, Qt::AlignVCenter);
+
+    auto* groups = RoleButton(ToQString(entry->row.GroupsLabel()), role::kSecondaryButton, w);
+    groups->setObjectName(QStringLiteral("groupsButton"));
+    groups->setFixedHeight(32);
+    groups->setStyleSheet(QStringLiteral("text-align:left;"));
+    connect(groups, &QPushButton::clicked, this, [this, entry] { OnGroups(entry); });
+    grid->addWidget(groups, 0, 2, Qt::AlignVCenter);
+
+    auto* remove = new QToolButton(w);
+    remove->setObjectName(QStringLiteral("removeButton"));
+    remove->setText(kRemoveGlyph);
+    remove->setToolTip(QStringLiteral("Remove this meeting time"));
+    remove->setFixedSize(32, 32);
+    SetRole(remove, role::kDangerButton);
+    connect(remove, &QToolButton::clicked, this, [this, entry] { OnRemove(entry); });
+    grid->addWidget(remove, 0, 3, Qt::AlignVCenter | Qt::AlignLeft);
+    return w;
+}
+
+void MeetingTimesPage::OnAdd() {
+    if (busy_) return;
+    AddRow(MeetingTimeRow(Guid::NewGuid(), DayOfWeek::Saturday, TimeOfDay(9, 0), {}, groups_));
+    UpdateEmpty();
+    status_->setText(kPendingText);
+}
+
+void MeetingTimesPage::OnRemove(Entry* entry) {
+    if (busy_) return;
+    auto it = std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
+    if (it == rows_.end()) return;
+    removedIds_.push_back(entry->row.Id());
+    entry->widget->deleteLater();
+    rows_.erase(it);
+    UpdateEmpty();
+    status_->setText(kPendingText);
+}
+
+void MeetingTimesPage::OnGroups(Entry* entry) {
+    if (busy_) return;
+    if (groups_->empty()) {
+        dialogs::Dialogs::Instance().ShowMessage(this, kNoGroupsTitle, kNoGroupsMessage);
+        return;
+    }
+    auto* picker = new dialogs::GroupPickerPage(*groups_, entry->row.GroupIds(), this);
+    picker->Show([this, entry](std::optional<std::vector<Guid>> ids) {
+        auto it = std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
+        if (!ids || it == rows_.end()) return;
+        entry->row.SetGroups(std::move(*ids));
+        if (auto* button = entry->widget->findChild<QPushButton*>(QStringLiteral("groupsButton")))
+            button->setText(ToQString(entry->row.GroupsLabel()));
+        status_->setText(kPendingText);
+    });
+}
+
+void MeetingTimesPage::OnSave() {
+    if (busy_) return;
+    std::vector<FieldServiceMeetingTime> times;
+    for (const auto& entry : rows_) {
+        auto parsed = entry->row.ParseTime();
+        if (!parsed) {
+            dialogs::Dialogs::Instance().ShowMessage(
+                this, kInvalidTimeTitle, kInvalidTimePrefix + ToQString(entry->row.TimeText()) + kInvalidTimeSuffix);
+            return;
+        }
+        FieldServiceMeetingTime t;
+        t.Id = entry->row.Id();
+        t.DayOfWeek = entry->row.Day();
+        t.StartTime = *parsed;
+        if (auto loc = locations_.find(t.Id); loc != locations_.end()) t.Location = loc->second;
+        t.GroupIds = entry->row.GroupIds();
+        t.UpdatedAt = SystemClock::Shared()->UtcNow();
+        times.push_back(std::move(t));
+    }
+    const int generation = ++loadGeneration_;
+    SetBusy(true, kSavingText);
+    RunInBackground(
+        this,
+        [&provider = provider_, removed = removedIds_, times = std::move(times)] {
+            auto repo = provider.GetRepository();
+            for (const Guid& id : removed) repo->FieldService().DeleteFieldServiceMeetingTime(id, {});
+            for (const auto& t : times) repo->FieldService().SaveFieldServiceMeetingTime(t, {});
+            return ReadSnapshot(*repo);
+        },
+        [this, generation](Snapshot s) {
+            SetBusy(false, {});
+            if (generation != loadGeneration_) return;
+            Apply(std::move(s));
+            status_->setText(kSavedPrefix + QString::number(rows_.size()) + kCountSuffix);
+            Q_EMIT Saved();
+        },
+        [this](std::exception_ptr e) {
+            SetBusy(false, {});
+            status_->setText(FailureMessage(e));
+            Q_EMIT Saved();
+        });
+}
+
+}  // namespace tavrel::app::meeting_times

@@ -1,0 +1,120 @@
+#pragma once
+// The weekly meetings for field service: one editable row per meeting time (day, start time, groups), kept in
+// memory until Save, which checks every time, deletes the removed ones, writes every row and reloads. The same
+// page serves the sidebar and, with its Close button, a dialog of the schedule page.
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/common/guid.h"
+#include "core/common/types.h"
+#include "core/entities/field_service.h"
+#include "core/scheduling/meeting_time_row.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace tavrel::app {
+class FieldServiceRepositoryProvider;
+}
+namespace tavrel::core::storage {
+class IRidedorudureRepository;
+}
+
+namespace tavrel::app::meeting_times {
+
+class MeetingTimesPage final : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Meeting Times");
+    static inline const QString kHeaderText = QStringLiteral("The weekly meetings for field service and the groups that meet");
+    static inline const QString kAddText = QStringLiteral("Add Meeting Time");
+    static inline const QString kCloseText = QStringLiteral("Close");
+    static inline const QString kDayText = QStringLiteral("Day");
+    static inline const QString kStartText = QStringLiteral("Start");
+    static inline const QString kEmptyText = QStringLiteral("No meeting times yet. Add one to start.");
+    static inline const QString kTimeHint = QStringLiteral("HH:MM");
+    static inline const QString kCountSuffix = QStringLiteral(" meeting times");
+    static inline const QString kNoTimesText = QStringLiteral("No meeting times saved.");
+    static inline const QString kPendingText = QStringLiteral("Unsaved changes: press Save to keep them.");
+    static inline const QString kSavedPrefix = QStringLiteral("Saved: ");
+    static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
+    static inline const QString kSavingText = QStringLiteral("Saving\u2026");
+    static inline const QString kInvalidTimeTitle = QStringLiteral("Invalid time");
+    static inline const QString kInvalidTimePrefix = QStringLiteral("\u201C");
+    static inline const QString kInvalidTimeSuffix = QStringLiteral("\u201D is not a time. Type it as 09:30.");
+    static inline const QString kNoGroupsTitle = QStringLiteral("No groups");
+    static inline const QString kNoGroupsMessage = QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
+
+    explicit MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent = nullptr);
+    ~MeetingTimesPage() override;
+
+    // Shows a new page as a window-modal dialog over `parent`; `closed` runs once, when that window closes.
+    static MeetingTimesPage* ShowAsDialog(FieldServiceRepositoryProvider& provider, QWidget* parent,
+                                          std::function<void()> closed);
+
+    void Load();
+    bool IsBusy() const { return busy_; }
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    core::scheduling::MeetingTimeRow& RowAt(int index) { return rows_[static_cast<std::size_t>(index)]->row; }
+    QWidget* RowWidget(int index) const { return rows_[static_cast<std::size_t>(index)]->widget; }
+    const std::vector<Guid>& RemovedIds() const { return removedIds_; }
+    QLabel* StatusLabel() const { return status_; }
+    QPushButton* AddButton() const { return add_; }
+    QPushButton* SaveButton() const { return save_; }
+    QPushButton* CloseButton() const { return close_; }
+    bool ShowsEmptyText() const;
+
+Q_SIGNALS:
+    void Loaded();
+    void Saved();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Entry {
+        core::scheduling::MeetingTimeRow row;
+        QWidget* widget = nullptr;
+    };
+    struct Snapshot {
+        std::vector<core::entities::ServiceGroup> groups;
+        std::vector<core::entities::FieldServiceMeetingTime> times;
+    };
+
+    static Snapshot ReadSnapshot(core::storage::IRidedorudureRepository& repo);
+    void OnAdd();
+    void OnRemove(Entry* entry);
+    void OnGroups(Entry* entry);
+    void OnSave();
+    void Apply(Snapshot snapshot);
+    void AddRow(core::scheduling::MeetingTimeRow row);
+    QWidget* BuildRowWidget(Entry* entry);
+    void SetBusy(bool busy, const QString& text);
+    void UpdateEmpty();
+
+    FieldServiceRepositoryProvider& provider_;
+    std::vector<std::unique_ptr<Entry>> rows_;
+    std::shared_ptr<const std::vector<core::entities::ServiceGroup>> groups_;
+    std::vector<Guid> removedIds_;
+    std::map<Guid, Text> locations_;
+    bool busy_ = false;
+    int loadGeneration_ = 0;
+
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QStackedLayout* listOrEmpty_ = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* busyBar_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+}  // namespace tavrel::app::meeting_times

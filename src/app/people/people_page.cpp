@@ -1,0 +1,481 @@
+#include "app/people/people_page.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <array>
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/menu_picker.h"
+#include "app/people/cell_check_box.h"
+#include "app/people/elided_label.h"
+#include "app/people/page_look.h"
+#include "app/people/people_page_texts.h"
+#include "app/people/person_edit_dialog.h"
+#include "app/people/text_file.h"
+#include "app/resources/theme.h"
+#include "app/shell/repository_provider.h"
+#include "core/interchange/people_import.h"
+#include "core/people/people_texts.h"
+
+namespace tavrel::app::people {
+
+using core::people::PeopleLoad;
+using core::people::PersonField;
+using core::people::PersonRow;
+
+namespace {
+
+constexpr std::array<PersonField, 4> kCheckFields = {PersonField::CanHost, PersonField::Technician,
+                                                     PersonField::Conductor, PersonField::PublicWitnessing};
+// The columns after name and address: group, the four check boxes, the remove button.
+constexpr std::array<int, 6> kFixedWidths = {150, 90, 90, 90, 90, 40};
+
+// The band and row layout: name and address share the free width 2 : 3, the other columns are fixed.
+QHBoxLayout* ColumnLayout(QWidget* owner, int vertical) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(18, vertical, 18, vertical);
+    layout->setSpacing(8);
+    return layout;
+}
+
+void AddStretchColumn(QHBoxLayout* layout, QWidget* w, int stretch) {
+    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(w, stretch);
+}
+
+// A fixed column holding the widget, centred unless it fills the column.
+void AddFixedColumn(QHBoxLayout* layout, int column, QWidget* w, bool fill = false) {
+    auto* cell = new QWidget(layout->parentWidget());
+    cell->setFixedWidth(kFixedWidths[static_cast<std::size_t>(column)]);
+    auto* inner = new QHBoxLayout(cell);
+    inner->setContentsMargins(0, 0, 0, 0);
+    if (fill) inner->addWidget(w);
+    else inner->addWidget(w, 0, Qt::AlignCenter);
+    layout->addWidget(cell);
+}
+
+QString NameOf(const PersonRow& row) { return QString::fromStdString(row.Name); }
+
+}  // namespace
+
+PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
+                       std::shared_ptr<const IClock> clock, QWidget* parent)
+    : QWidget(parent),
+      provider_(provider),
+      dialogs_(dialogs),
+      clock_(std::move(clock)),
+      work_(new SerialWork(this)),
+      eligibility_(std::make_shared<core::scheduling::FieldServiceEligibility>()) {
+    setWindowTitle(kTitle);
+    setObjectName(QStringLiteral("peoplePage"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("headerBand"));
+    SetBackground(header, kHeaderBackground);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 12, 18, 12);
+    headerRow->setSpacing(12);
+    auto* searchBox = new QFrame(header);
+    searchBox->setObjectName(QStringLiteral("searchBox"));
+    searchBox->setFixedHeight(34);
+    SetOutlined(searchBox, kSearchBackground);
+    auto* searchRow = new QHBoxLayout(searchBox);
+    searchRow->setContentsMargins(10, 0, 10, 0);
+    search_ = new QLineEdit(searchBox);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Search by name, address or group"));
+    search_->setClearButtonEnabled(true);
+    SetText(search_, kPrimaryText, kBodySize);
+    searchRow->addWidget(search_);
+    headerRow->addWidget(searchBox, 1, Qt::AlignVCenter);
+    import_ = new QPushButton(QStringLiteral("Import\u2026"), header);
+    import_->setObjectName(QStringLiteral("importButton"));
+    resources::SetStyle(import_, "SubtleButton");
+    resources::SetLocal(import_, resources::LocalProperty::FontSize, kBodySize);
+    add_ = new QPushButton(QStringLiteral("Add person"), header);
+    add_->setObjectName(QStringLiteral("addButton"));
+    resources::SetStyle(add_, "CompactButton");
+    headerRow->addWidget(import_);
+    headerRow->addWidget(add_);
+    root->addWidget(header);
+
+    auto* headings = new QFrame(this);
+    headings->setObjectName(QStringLiteral("headingBand"));
+    SetBackground(headings, kPanelBackground);
+    auto* headingRow = ColumnLayout(headings, 8);
+    auto heading = [headings](const QString& text) {
+        QLabel* label = PlainLabel(text, headings, "heading");
+        SetText(label, kSecondaryText, kBodySize);
+        return label;
+    };
+    AddStretchColumn(headingRow, heading(kNameHeading), 2);
+    AddStretchColumn(headingRow, heading(kAddressHeading), 3);
+    AddFixedColumn(headingRow, 0, heading(kGroupHeading), true);
+    const std::array<std::string_view, 4> roles = {core::people::kHostRole, core::people::kTechnicianRole,
+                                                   core::people::kConductorRole, core::people::kPublicWitnessingRole};
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        QLabel* label = heading(ToQString(roles[i]));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        AddFixedColumn(headingRow, static_cast<int>(i) + 1, label, true);
+    }
+    AddFixedColumn(headingRow, 5, new QWidget(headings), true);
+    root->addWidget(headings);
+
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedHeight(1);
+    SetBackground(divider, kDivider);
+    root->addWidget(divider);
+
+    list_ = new QScrollArea(this);
+    list_->setObjectName(QStringLiteral("peopleList"));
+    list_->setWidgetResizable(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listBody_ = new QWidget(list_);
+    rowsLayout_ = new QVBoxLayout(listBody_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    empty_ = PlainLabel(QStringLiteral("No people to show."), listBody_, "emptyText");
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setContentsMargins(24, 24, 24, 24);
+    resources::SetStyle(empty_, "HintLabel");
+    rowsLayout_->addWidget(empty_);
+    rowsLayout_->addStretch(1);
+    list_->setWidget(listBody_);
+    root->addWidget(list_, 1);
+
+    busy_ = MakeBusyIndicator(this);
+    root->addWidget(busy_);
+    status_ = MakeStatusLabel(this, QMargins(18, 8, 18, 8));
+    root->addWidget(status_);
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
+    connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
+    connect(import_, &QPushButton::clicked, this, [this] { OnImportClicked(); });
+    connect(work_, &SerialWork::BusyChanged, busy_, &QWidget::setVisible);
+    setTabOrder(search_, import_);
+    setTabOrder(import_, add_);
+    setStyleSheet(PageGeometrySheet());
+}
+
+void PeoplePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    if (!loaded_) {
+        loaded_ = true;
+        Load();
+    } else {
+        ReloadGroups();
+    }
+}
+
+
+void PeoplePage::Load(std::function<void()> then) {
+    work_->Queue(
+        [provider = &provider_] { return core::people::LoadPeople(*provider->GetRepository()); },
+        [this, then](PeopleLoad load) {
+            Apply(std::move(load));
+            if (then) then();
+        },
+        [this](std::exception_ptr e) { ShowFailure(QStringLiteral("The people could not be loaded"), e); }, true);
+}
+
+void PeoplePage::Apply(PeopleLoad load) {
+    ++generation_;
+    *eligibility_ = std::move(load.Eligibility);
+    groups_ = std::move(load.Groups);
+    rows_ = std::move(load.Rows);
+    stored_ = rows_;
+    pendingSaves_.clear();
+    BuildRows();
+    ApplyFilter();
+    ShowSummary();
+}
+
+void PeoplePage::ReloadGroups() {
+    work_->Queue([provider = &provider_] { return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({}); },
+                 [this](std::vector<core::entities::ServiceGroup> groups) {
+                     auto fresh = core::people::GroupCatalog::From(std::move(groups));
+                     // A group deleted meanwhile was taken from its members: their rows show no group.
+                     for (auto* list : {&rows_, &stored_})
+                         for (PersonRow& row : *list) row.GroupIndex = fresh.IndexOf(groups_.IdAt(row.GroupIndex));
+                     groups_ = std::move(fresh);
+                     for (int i = 0; i < static_cast<int>(views_.size()); ++i) ShowRow(i);
+                 },
+                 [this](std::exception_ptr e) { ShowFailure(QStringLiteral("The groups could not be loaded"), e); });
+}
+
+void PeoplePage::ShowSummary() {
+    status_->setText(QStringLiteral("%1 people \u00B7 %2 groups").arg(rows_.size()).arg(groups_.Count()));
+}
+
+void PeoplePage::BuildRows() {
+    for (PersonRowView& view : views_) delete view.Row;
+    views_.clear();
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+        views_.push_back(MakeRowView(i));
+        rowsLayout_->insertWidget(i, views_.back().Row);
+        ShowRow(i);
+    }
+}
+
+PersonRowView PeoplePage::MakeRowView(int index) {
+    PersonRowView v;
+    v.Row = new QWidget(listBody_);
+    v.Row->setObjectName(QStringLiteral("personRow"));
+    v.Row->setMinimumHeight(42);
+    auto* layout = ColumnLayout(v.Row, 4);
+    v.Name = new ElidedLabel(v.Row);
+    v.Name->setObjectName(QStringLiteral("rowName"));
+    SetText(v.Name, kPrimaryText, kNameSize);
+    v.Address = new ElidedLabel(v.Row);
+    v.Address->setObjectName(QStringLiteral("rowAddress"));
+    SetText(v.Address, kSecondaryText, kBodySize);
+    AddStretchColumn(layout, v.Name, 2);
+    AddStretchColumn(layout, v.Address, 3);
+
+    v.Group = new dialogs::MenuPicker(v.Row);
+    v.Group->setObjectName(QStringLiteral("groupPicker"));
+    SetText(v.Group, kPrimaryText, kBodySize);
+    v.Group->SetTitle(ToQString(core::people::kNoGroupLabel));
+    v.Group->setFlat(true);
+    v.Group->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    AddFixedColumn(layout, 0, MakeDropdown(v.Group, v.Row, 32, QMargins(4, 0, 8, 0), kNameSize), true);
+    connect(v.Group, &dialogs::MenuPicker::SelectedIndexChanged, this,
+            [this, index](int chosen) { OnSettingChanged(index, PersonField::Group, true, chosen); });
+
+    for (std::size_t i = 0; i < kCheckFields.size(); ++i) {
+        auto* check = new CellCheckBox(v.Row);
+        const PersonField field = kCheckFields[i];
+        check->setObjectName(QStringLiteral("check%1").arg(static_cast<int>(field)));
+        check->setAccessibleName(ToQString(std::array{core::people::kHostRole, core::people::kTechnicianRole,
+                                                      core::people::kConductorRole,
+                                                      core::people::kPublicWitnessingRole}[i]));
+        connect(check, &QCheckBox::toggled, this,
+                [this, index, field](bool on) { OnSettingChanged(index, field, on, -1); });
+        AddFixedColumn(layout, static_cast<int>(i) + 1, check);
+        v.Checks[field] = check;
+    }
+
+    v.Remove = new QPushButton(kRemoveGlyph, v.Row);
+    v.Remove->setObjectName(QStringLiteral("removeButton"));
+    SetRoundButton(v.Remove, "IconButtonSizeSmall", "IconButtonCornerRadiusSmall", kDanger, kRemoveSize);
+    v.Remove->setAccessibleName(QStringLiteral("Remove"));
+    connect(v.Remove, &QPushButton::clicked, this, [this, index] { OnRemoveClicked(index); });
+    AddFixedColumn(layout, 5, v.Remove);
+    return v;
+}
+
+void PeoplePage::ShowRow(int index) {
+    const PersonRow& row = rows_[static_cast<std::size_t>(index)];
+    PersonRowView& v = views_[static_cast<std::size_t>(index)];
+    v.Name->SetFullText(QString::fromStdString(row.NameLabel()));
+    v.Address->SetFullText(QString::fromStdString(row.Address));
+    {
+        QSignalBlocker block(v.Group);
+        QStringList names;
+        for (const std::string& n : groups_.Names()) names << QString::fromStdString(n);
+        if (names != v.Group->Items()) v.Group->SetItems(names);
+        v.Group->SetSelectedIndex(row.GroupIndex);
+    }
+    for (auto& [field, check] : v.Checks) {
+        QSignalBlocker block(check);
+        check->setChecked(row.Flag(field));
+    }
+}
+
+int PeoplePage::RowOf(const Guid& personId) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Id == personId) return static_cast<int>(i);
+    return -1;
+}
+
+bool PeoplePage::IsRowShown(int index) const {
+    return index >= 0 && index < static_cast<int>(shown_.size()) && shown_[static_cast<std::size_t>(index)];
+}
+
+void PeoplePage::ApplyFilter() {
+    shown_.assign(rows_.size(), false);
+    for (std::size_t i : core::people::FilterRows(rows_, search_->text().toStdString(), groups_)) shown_[i] = true;
+    bool any = false;
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        views_[i].Row->setVisible(shown_[i]);
+        any = any || shown_[i];
+    }
+    empty_->setVisible(!any);
+}
+
+void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int groupIndex) {
+    PersonRow& row = rows_[static_cast<std::size_t>(index)];
+    std::optional<Guid> groupId;
+    if (field == PersonField::Group) {
+        if (groupIndex < 0 || groupIndex == row.GroupIndex) return;
+        row.GroupIndex = groupIndex;
+        groupId = groups_.IdAt(groupIndex);
+    } else {
+        if (row.Flag(field) == value) return;
+        row.SetFlag(field, value);
+    }
+    const auto key = std::make_pair(index, field);
+    ++pendingSaves_[key];
+    const int generation = generation_;
+    const Guid id = row.Id;
+    // Once the row's last save of this setting is done it shows what the store holds: the new value, or the
+    // old one again after a failure.
+    auto settle = [this, generation, key, field, value, groupId](bool stored) {
+        if (generation != generation_) return;
+        PersonRow& keep = stored_[static_cast<std::size_t>(key.first)];
+        if (stored) {
+            if (field == PersonField::Group) keep.GroupIndex = groups_.IndexOf(groupId);
+            else keep.SetFlag(field, value);
+        }
+        if (--pendingSaves_[key] > 0) return;
+        PersonRow& shown = rows_[static_cast<std::size_t>(key.first)];
+        if (field == PersonField::Group) shown.GroupIndex = keep.GroupIndex;
+        else shown.SetFlag(field, keep.Flag(field));
+        ShowRow(key.first);
+    };
+    work_->Queue(
+        [provider = &provider_, eligibility = eligibility_, clock = clock_, id, field, value, groupId] {
+            return core::people::SavePersonSetting(*provider->GetRepository(), *eligibility, id, field, value, groupId, *clock);
+        },
+        [settle](bool) { settle(true); },
+        [this, settle, name = NameOf(row)](std::exception_ptr e) {
+            settle(false);
+            ShowFailure(QStringLiteral("The change to %1 was not saved").arg(name), e);
+        });
+}
+
+void PeoplePage::OnAddClicked() {
+    add_->setEnabled(false);
+    work_->Queue(
+        [provider = &provider_] { return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({}); },
+        [this](std::vector<core::entities::ServiceGroup> groups) {
+            auto* dialog = new PersonEditDialog(groups, this);
+            dialog->Show([this](std::optional<core::people::NewPerson> input) {
+                if (!input) {
+                    add_->setEnabled(true);
+                    return;
+                }
+                const QString name = QString::fromStdString(input->Name);
+                work_->Queue(
+                    [provider = &provider_, input = *input, clock = clock_] {
+                        auto repository = provider->GetRepository();
+                        repository->People().SavePerson(core::people::MakeNewPerson(input, *clock));
+                        return core::people::LoadPeople(*repository);
+                    },
+                    [this, name](PeopleLoad load) {
+                        Apply(std::move(load));
+                        search_->clear();
+                        status_->setText(QStringLiteral("%1 was added.").arg(name));
+                        add_->setEnabled(true);
+                    },
+                    [this, name](std::exception_ptr e) {
+                        ShowFailure(QStringLiteral("%1 was not added").arg(name), e);
+                        add_->setEnabled(true);
+                    },
+                    true);
+            });
+        },
+        [this](std::exception_ptr e) {
+            ShowFailure(QStringLiteral("The groups could not be loaded"), e);
+            add_->setEnabled(true);
+        });
+}
+
+void PeoplePage::OnRemoveClicked(int index) {
+    const PersonRow& row = rows_[static_cast<std::size_t>(index)];
+    const Guid id = row.Id;
+    const QString name = NameOf(row);
+    QPushButton* button = views_[static_cast<std::size_t>(index)].Remove;
+    button->setEnabled(false);
+    const int generation = generation_;
+    auto enableAgain = [this, generation, button] {
+        if (generation == generation_) button->setEnabled(true);
+    };
+    work_->Queue(
+        [provider = &provider_, id, clock = clock_] {
+            return core::people::AssignmentsOfPerson(*provider->GetRepository(), id, clock->Today()).size();
+        },
+        [this, id, name, enableAgain](std::size_t count) {
+            const QString message =
+                count > 0 ? QStringLiteral("%1: %2 meetings for field service name this person. They will be cleared "
+                                           "and the person removed with their unavailability and duties.")
+                                .arg(name)
+                                .arg(count)
+                          : QStringLiteral("Remove %1 with their unavailability and duties?").arg(name);
+            if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText, dialogs::kCancelText)) {
+                enableAgain();
+                return;
+            }
+            work_->Queue(
+                [provider = &provider_, id, clock = clock_] {
+                    auto repository = provider->GetRepository();
+                    core::people::RemovePerson(*repository, id, *clock);
+                    return core::people::LoadPeople(*repository);
+                },
+                [this, name](PeopleLoad load) {
+                    Apply(std::move(load));
+                    status_->setText(QStringLiteral("%1 was removed.").arg(name));
+                },
+                [this, name, enableAgain](std::exception_ptr e) {
+                    ShowFailure(QStringLiteral("%1 was not removed").arg(name), e);
+                    enableAgain();
+                },
+                true);
+        },
+        [this, name, enableAgain](std::exception_ptr e) {
+            ShowFailure(QStringLiteral("%1 was not removed").arg(name), e);
+            enableAgain();
+        },
+        true);
+}
+
+void PeoplePage::OnImportClicked() {
+    const QString path = dialogs_.OpenFileName(this, QStringLiteral("Import people"), QString());
+    if (path.isEmpty()) return;
+    import_->setEnabled(false);
+    using Outcome = std::pair<core::interchange::PeopleImport::Result, PeopleLoad>;
+    work_->Queue(
+        [provider = &provider_, path, clock = clock_] {
+            // Room for a UTF-16 or UTF-32 file whose text is within the import's own limit.
+            const std::string text =
+                ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(core::interchange::PeopleImport::kMaxFileBytes));
+            auto repository = provider->GetRepository();
+            auto result = core::interchange::PeopleImport::Apply(*repository, text, *clock);
+            return Outcome{result, core::people::LoadPeople(*repository)};
+        },
+        [this](Outcome outcome) {
+            Apply(std::move(outcome.second));
+            status_->setText(QString::fromStdString(outcome.first.ToString()));
+            import_->setEnabled(true);
+        },
+        [this](std::exception_ptr e) {
+            import_->setEnabled(true);
+            dialogs_.ShowMessage(this, QStringLiteral("Import failed"),
+                                 QStringLiteral("The people could not be imported: %1").arg(FailureMessage(e)));
+        },
+        true);
+}
+
+void PeoplePage::ShowFailure(const QString& lead, std::exception_ptr failure) {
+    status_->setText(QStringLiteral("%1: %2").arg(lead, FailureMessage(failure)));
+}
+
+}  // namespace tavrel::app::people

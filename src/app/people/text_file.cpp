@@ -1,0 +1,34 @@
+#include "app/people/text_file.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <fmt/format.h>
+
+#include "core/common/errors.h"
+
+namespace tavrel::app::people {
+
+std::string ReadTextFileAsUtf8(const QString& path, std::int64_t maxBytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FormatError(fmt::format("The file cannot be read: {}", file.errorString().toStdString()));
+    if (file.size() > maxBytes)
+        throw FormatError(fmt::format("The file is too large to read: {} bytes, at most {} bytes are accepted.",
+                                      file.size(), maxBytes));
+    const QByteArray bytes = file.readAll();
+    // UTF-32 LE before UTF-16 LE: their marks begin alike.
+    const auto encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding || *encoding == QStringConverter::Utf8) {
+        std::string text = bytes.toStdString();
+        if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+        return text;
+    }
+    QStringDecoder decode(*encoding);
+    const QString text = decode(bytes);
+    std::string utf8 = text.toStdString();
+    if (!text.isEmpty() && text.front() == QChar(0xFEFF)) utf8.erase(0, 3);
+    return utf8;
+}
+
+}  // namespace tavrel::app::people

@@ -1,0 +1,357 @@
+#include "app/printing/html_printer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "app/dialogs/dialogs.h"
+#include "core/printing/print_choices.h"
+
+namespace tavrel::app::printing {
+namespace {
+
+constexpr double kA4Short = 595.28;
+constexpr double kA4Long = 841.89;
+constexpr double kMaxPagePoints = 14000;  // beyond this a content-sized page is printed on A4 pages instead
+
+// Everything but the document itself is refused: no network, no files, no other scheme.
+class DocumentOnly final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        bool document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame &&
+                        info.requestUrl().scheme() == QLatin1String("data");
+        if (!document) info.block(true);
+    }
+};
+
+// Takes the one document it is given and refuses every later navigation, and every new window.
+class PrintPage final : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl&, NavigationType, bool) override {
+        if (navigated_) return false;
+        navigated_ = true;
+        return true;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    bool navigated_ = false;
+};
+
+// The page count of a paged document, or the content's size in CSS pixels laid out at the given width.
+QString MeasureScript(double widthPx) {
+    return QStringLiteral(
+               "(function(){try{var n=document.querySelectorAll('div.page').length;if(n>0)return 'p'+n;"
+               "var b=document.body;if(!b)return 's0x0';b.style.width='%1px';"
+               "return 's'+Math.ceil(b.scrollWidth)+'x'+Math.ceil(b.scrollHeight);}catch(e){return 'e';}})()")
+        .arg(widthPx, 0, 'f', 2);
+}
+
+bool WritePrivateFile(const QString& path, const QByteArray& data) {
+    QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(native.constData());
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return ::close(fd) == 0;
+}
+
+bool MakePrivateFolder(const QString& path) {
+    if (!QDir().mkpath(path)) return false;
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+// One render: load, measure, print, check, write. Finishes exactly once, also on a timeout.
+class WebEngineHtmlPrinter::Job final : public QObject {
+public:
+    Job(WebEngineHtmlPrinter* owner, QString html, QString path, PageOrientation orientation,
+        std::function<void(PdfResult)> done)
+        : QObject(owner), owner_(owner), path_(std::move(path)), orientation_(orientation), done_(std::move(done)) {
+        page_ = new PrintPage(owner->Profile(), this);
+        QWebEngineSettings* s = page_->settings();
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::AutoLoadImages, false);
+        s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        s->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
+        connect(page_, &QWebEnginePage::loadFinished, this, &Job::Loaded);
+        connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+                [this] { Fail(QStringLiteral("The page renderer stopped.")); });
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { Fail(QStringLiteral("The document did not load in time.")); });
+        timer_.start(owner->options_.TimeoutMs);
+        page_->setHtml(html, QUrl());
+    }
+
+private:
+    double ContentWidth() const {
+        double w = orientation_ == PageOrientation::Landscape ? kA4Long : kA4Short;
+        return w - 2 * kMargin;
+    }
+
+    void Loaded(bool ok) {
+        if (finished_) return;
+        if (!ok) return Fail(QStringLiteral("The document could not be loaded."));
+        QPointer<Job> self(this);
+        page_->runJavaScript(MeasureScript(ContentWidth() * 4.0 / 3.0), QWebEngineScript::ApplicationWorld,
+                             [self](const QVariant& v) {
+                                 if (self) self->Measured(v.toString());
+                             });
+    }
+
+    void Measured(const QString& text) {
+        if (finished_) return;
+        QPageLayout::Orientation o =
+            orientation_ == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+        QPageLayout layout(QPageSize(QPageSize::A4), o, QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point);
+        if (text.startsWith(QLatin1Char('p'))) {
+            bool ok = false;
+            wrappers_ = text.mid(1).toInt(&ok);
+            if (!ok) return Fail(QStringLiteral("The document's pages could not be counted."));
+        } else if (text.startsWith(QLatin1Char('s'))) {
+            QStringList parts = text.mid(1).split(QLatin1Char('x'));
+            bool okW = false, okH = false;
+            double w = parts.size() == 2 ? parts[0].toDouble(&okW) * 0.75 : 0;
+            double h = parts.size() == 2 ? parts[1].toDouble(&okH) * 0.75 : 0;
+            if (okW && okH && w > 1 && h > 1) {
+                w = std::max(w, ContentWidth()) + 2 * kMargin;
+                h += 2 * kMargin + 2;
+                if (w <= kMaxPagePoints && h <= kMaxPagePoints) {
+                    bool wide = w > h;
+                    QSizeF size = wide ? QSizeF(h, w) : QSizeF(w, h);
+                    layout = QPageLayout(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                         wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                         QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point);
+                }
+            }
+        } else {
+            return Fail(QStringLiteral("The document could not be measured."));
+        }
+        QPointer<Job> self(this);
+        page_->printToPdf(
+            [self](const QByteArray& pdf) {
+                if (self) self->Printed(pdf);
+            },
+            layout);
+    }
+
+    void Printed(const QByteArray& pdf) {
+        if (finished_) return;
+        if (pdf.isEmpty()) return Fail(QStringLiteral("The PDF could not be made."));
+        if (!WritePrivateFile(path_, pdf)) return Fail(QStringLiteral("The PDF could not be written."));
+        QPdfDocument check;
+        if (check.load(path_) != QPdfDocument::Error::None) return Fail(QStringLiteral("The PDF made cannot be read."));
+        PdfResult r;
+        r.Pages = check.pageCount();
+        check.close();
+        r.Wrappers = wrappers_;
+        // A wrapper taller than a page continues on the next one, so there may be more pages, never fewer.
+        if (r.Pages < std::max(1, wrappers_)) return Fail(QStringLiteral("Pages of the document are missing in the PDF."));
+        r.Ok = true;
+        r.Path = path_;
+        Finish(std::move(r));
+    }
+
+    void Fail(const QString& error) {
+        if (finished_) return;
+        QFile::remove(path_);
+        PdfResult r;
+        r.Wrappers = wrappers_;
+        r.Error = error;
+        Finish(std::move(r));
+    }
+
+    void Finish(PdfResult result) {
+        finished_ = true;
+        timer_.stop();
+        page_->disconnect(this);
+        page_->deleteLater();
+        owner_->busy_ = false;
+        auto done = std::move(done_);
+        deleteLater();
+        if (done) done(std::move(result));
+    }
+
+    WebEngineHtmlPrinter* owner_;
+    QString path_;
+    PageOrientation orientation_;
+    std::function<void(PdfResult)> done_;
+    QWebEnginePage* page_ = nullptr;
+    QTimer timer_;
+    int wrappers_ = 0;
+    bool finished_ = false;
+};
+
+WebEngineHtmlPrinter::WebEngineHtmlPrinter(HtmlPrinterOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
+    folder_ = options_.Folder.isEmpty()
+                  ? QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("print"))
+                  : options_.Folder;
+    // PDFs of an earlier run hold personal data: they go at start.
+    QDir(folder_).removeRecursively();
+    MakePrivateFolder(folder_);
+}
+
+WebEngineHtmlPrinter::~WebEngineHtmlPrinter() {
+    // Pages go before their profile.
+    for (QWebEnginePage* page : findChildren<QWebEnginePage*>()) delete page;
+    delete job_.data();
+    delete profile_;
+    QDir(folder_).removeRecursively();
+}
+
+void WebEngineHtmlPrinter::PrepareProcess() {
+    if (::geteuid() == 0) {
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QWebEngineProfile* WebEngineHtmlPrinter::Profile() {
+    if (!profile_) {
+        profile_ = new QWebEngineProfile(this);  // no storage name: off the record
+        profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile_->setSpellCheckEnabled(false);
+        profile_->setUrlRequestInterceptor(new DocumentOnly(profile_));
+    }
+    return profile_;
+}
+
+void WebEngineHtmlPrinter::Render(const QString& html, const QString& title, PageOrientation orientation,
+                                  std::function<void(PdfResult)> done) {
+    if (busy_) {
+        PdfResult refused;
+        refused.Error = QString::fromUtf8(core::printing::PrintChoices::kBusyText.data(),
+                                          static_cast<qsizetype>(core::printing::PrintChoices::kBusyText.size()));
+        done(std::move(refused));
+        return;
+    }
+    QString jobFolder = QDir(folder_).filePath(QString::number(++jobCount_));
+    QDir(jobFolder).removeRecursively();
+    if (!MakePrivateFolder(folder_) || !MakePrivateFolder(jobFolder)) {
+        PdfResult failed;
+        failed.Error = QStringLiteral("The folder for the PDF could not be made.");
+        done(std::move(failed));
+        return;
+    }
+    QString path = QDir(jobFolder).filePath(QString::fromStdString(core::printing::PrintChoices::SafeFileName(title.toStdString())));
+    busy_ = true;
+    job_ = new Job(this, html, path, orientation, std::move(done));
+}
+
+void WebEngineHtmlPrinter::Discard(const QString& path) {
+    if (path.isEmpty()) return;
+    QFileInfo info(path);
+    // Only what lies in the private folder.
+    if (!info.absoluteFilePath().startsWith(QDir(folder_).absolutePath() + QLatin1Char('/'))) return;
+    QDir(info.absolutePath()).removeRecursively();
+}
+
+void WebEngineHtmlPrinter::Print(const QString& html, const QString& title, PageOrientation orientation,
+                                 QWidget* window, Done done) {
+    if (!window || busy_) return done(false);
+    QPointer<QWidget> target(window);
+    Render(html, title, orientation, [this, target, done](PdfResult r) { Offer(r, target, false, done); });
+}
+
+void WebEngineHtmlPrinter::Preview(const QString& html, const QString& title, PageOrientation orientation,
+                                   QWidget* window, Done done) {
+    if (!window || busy_) return done(false);
+    QPointer<QWidget> target(window);
+    Render(html, title, orientation, [this, target, done](PdfResult r) { Offer(r, target, true, done); });
+}
+
+void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> window, bool preview, Done done) {
+    if (!result.Ok) return done(false);
+    // Shown from a clean stack, not from inside the engine's callback.
+    QTimer::singleShot(0, this, [this, result, window, preview, done] {
+        if (!window) {
+            Discard(result.Path);
+            return done(false);
+        }
+        if (!preview) {
+            dialogs::IDialogs& d = options_.Dialogs ? *options_.Dialogs : dialogs::Dialogs::Instance();
+            QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                    .filePath(QFileInfo(result.Path).fileName());
+            QString target = d.SaveFileName(window, QStringLiteral("Save PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
+            bool ok = true;
+            if (!target.isEmpty()) {
+                if (QFileInfo::exists(target)) QFile::remove(target);
+                ok = QFile::copy(result.Path, target);
+            }
+            Discard(result.Path);
+            return done(ok);
+        }
+        auto* dialog = new QDialog(window);
+        dialog->setObjectName(QStringLiteral("pdfPreview"));
+        dialog->setWindowTitle(QFileInfo(result.Path).completeBaseName());
+        dialog->setWindowModality(Qt::WindowModal);
+        auto* document = new QPdfDocument(dialog);
+        auto* view = new QPdfView(dialog);
+        view->setPageMode(QPdfView::PageMode::MultiPage);
+        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        view->setDocument(document);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        QSize room = window->window()->size();
+        dialog->resize(std::min(900, room.width() * 9 / 10), std::max(400, room.height() * 9 / 10));
+        bool loaded = document->load(result.Path) == QPdfDocument::Error::None;
+        QString path = result.Path;
+        connect(dialog, &QDialog::finished, this, [this, dialog, document, path] {
+            document->close();
+            Discard(path);
+            dialog->deleteLater();
+        });
+        if (!loaded) {
+            dialog->deleteLater();
+            Discard(path);
+            return done(false);
+        }
+        dialog->open();
+        done(true);
+    });
+}
+
+}  // namespace tavrel::app::printing

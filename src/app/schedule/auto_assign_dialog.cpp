@@ -1,0 +1,91 @@
+#include "app/schedule/auto_assign_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/dialogs/menu_picker.h"
+#include "app/widgets/page_style.h"
+#include "core/scheduling/auto_assign_runner.h"
+#include "core/scheduling/page_rules.h"
+
+namespace tavrel::app::schedule {
+
+using widgets::PlainLabel;
+using widgets::ToQString;
+namespace rules = core::scheduling;
+
+AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::optional<Date> month, Date today,
+                               QWidget* parent)
+    : EditorDialog(kTitle, parent),
+      months_(rules::AutoAssignMonths(today)),
+      monthPicker_(new dialogs::MenuPicker),
+      conductor_(new QCheckBox),
+      host_(new QCheckBox),
+      technician_(new QCheckBox),
+      keepExisting_(new QCheckBox) {
+    QStringList labels;
+    for (Date m : months_) labels << ToQString(rules::AutoAssignRunner::MonthLabel(m));
+    monthPicker_->SetTitle(kMonthText);
+    monthPicker_->SetFontSize(14);
+    monthPicker_->SetItems(labels);
+    monthPicker_->SetSelectedIndex(rules::PreselectedMonthIndex(months_, month));
+    monthPicker_->setFlat(true);
+
+    QVBoxLayout* stack = Stack();
+    auto* intro = PlainLabel(kIntroText, 12, this);
+    intro->setWordWrap(true);
+    stack->addWidget(intro);
+
+    stack->addWidget(CaptionRow(kMonthText, 150, widgets::DropdownBox(monthPicker_)));
+
+    auto* roles = PlainLabel(kRolesText, 13, this);
+    roles->setContentsMargins(0, 8, 0, 0);
+    stack->addWidget(roles);
+    struct RoleBox {
+        QCheckBox* box;
+        const QString& caption;
+        int count;
+    };
+    for (const RoleBox& r : {RoleBox{conductor_, widgets::kConductorText, conductors},
+                             RoleBox{host_, widgets::kHostText, hosts},
+                             RoleBox{technician_, widgets::kTechnicianText, technicians}}) {
+        r.box->setChecked(r.count > 0);
+        r.box->setEnabled(r.count > 0);
+        stack->addWidget(CheckRow(ToQString(rules::RoleCaptionWithPool(r.caption.toStdString(), r.count)), r.box));
+    }
+    keepExisting_->setChecked(true);
+    stack->addWidget(CheckRow(kKeepExistingText, keepExisting_));
+    auto* explanation = PlainLabel(kExplanationText, 11, this);
+    explanation->setWordWrap(true);
+    stack->addWidget(explanation);
+    AddButtons(kConfirmText);
+    resize(520, 480);
+}
+
+QWidget* AutoAssignPage::CheckRow(const QString& caption, QCheckBox* box) {
+    auto* row = new QWidget(this);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    box->setParent(row);
+    grid->addWidget(box, 0, 0, Qt::AlignVCenter);
+    grid->addWidget(PlainLabel(caption, 13, row), 0, 1, Qt::AlignVCenter);
+    grid->setColumnStretch(1, 1);
+    return row;
+}
+
+bool AutoAssignPage::Validate() {
+    if (auto error = rules::CheckAutoAssignRoles(conductor_->isChecked(), host_->isChecked(),
+                                                 technician_->isChecked())) {
+        Fail(ToQString(*error));
+        return false;
+    }
+    options_ = rules::AutoAssignOptions(rules::MonthAtIndex(months_, monthPicker_->SelectedIndex()),
+                                        conductor_->isChecked(), host_->isChecked(), technician_->isChecked(),
+                                        keepExisting_->isChecked());
+    return true;
+}
+
+}  // namespace tavrel::app::schedule

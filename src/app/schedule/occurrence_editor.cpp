@@ -1,0 +1,197 @@
+#include "app/schedule/occurrence_editor.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <map>
+#include <set>
+
+#include "app/dialogs/person_picker.h"
+#include "app/widgets/page_style.h"
+#include "core/scheduling/page_rules.h"
+#include "core/scheduling/schedule_texts.h"
+
+namespace tavrel::app::schedule {
+
+using core::scheduling::Occurrence;
+using widgets::PlainLabel;
+using widgets::ToQString;
+
+namespace {
+
+QLabel* MakeValueLabel() {
+    auto* label = PlainLabel(QString(), 15);
+    label->setMinimumWidth(80);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+// One line, cut at its end with an ellipsis when it does not fit.
+void SetElided(QLabel* label, const QString& text) {
+    label->setToolTip(text);
+    label->setProperty("fullText", text);
+    QFontMetrics fm(label->font());
+    label->setText(fm.elidedText(text, Qt::ElideRight, std::max(label->width(), 260)));
+}
+
+}  // namespace
+
+OccurrenceEditPage::OccurrenceEditPage(const core::scheduling::FieldServiceSchedule& schedule,
+                                       core::scheduling::ScheduleRow row, const Occurrence& occurrence,
+                                       QWidget* parent)
+    : EditorDialog(ToQString(row.DateLabel + std::string(core::scheduling::kDateDaySeparator) + row.TimeLabel),
+                   parent),
+      schedule_(schedule),
+      row_(std::move(row)),
+      conductorId_(occurrence.ConductorId),
+      hostId_(occurrence.HostId),
+      hostIsKingdomHall_(occurrence.HostIsKingdomHall),
+      technicianId_(occurrence.TechnicianId),
+      combinedValue_(occurrence.Combined),
+      conductorValue_(MakeValueLabel()),
+      hostValue_(MakeValueLabel()),
+      technicianValue_(MakeValueLabel()),
+      groupsLabel_(PlainLabel(QString(), 12)),
+      combined_(new QCheckBox),
+      note_(new QPlainTextEdit) {
+    groupsLabel_->setObjectName(QStringLiteral("groupsLabel"));
+    groupsLabel_->setWordWrap(true);
+    combined_->setObjectName(QStringLiteral("combinedSwitch"));
+    combined_->setChecked(combinedValue_);
+    connect(combined_, &QCheckBox::toggled, this, [this](bool on) {
+        combinedValue_ = on;
+        RefreshGroupsLabel();
+    });
+    note_->setObjectName(QStringLiteral("noteEditor"));
+    note_->setFixedHeight(70);
+    note_->setPlaceholderText(kNotePlaceholder);
+    note_->setTabChangesFocus(true);
+    note_->setPlainText(ToQString(occurrence.Note.value_or("")));
+    QFont noteFont = note_->font();
+    noteFont.setPixelSize(13);
+    note_->setFont(noteFont);
+
+    QVBoxLayout* stack = Stack();
+    stack->addWidget(groupsLabel_);
+    stack->addWidget(RoleRow(widgets::kConductorText, conductorValue_, conductorPick_, Role::Conductor));
+    stack->addWidget(RoleRow(widgets::kHostText, hostValue_, hostPick_, Role::Host));
+    stack->addWidget(RoleRow(widgets::kTechnicianText, technicianValue_, technicianPick_, Role::Technician));
+
+    auto* combinedRow = new QWidget(this);
+    auto* combinedGrid = new QGridLayout(combinedRow);
+    combinedGrid->setContentsMargins(0, 6, 0, 0);
+    combinedGrid->setHorizontalSpacing(12);
+    auto* captions = new QVBoxLayout;
+    captions->setSpacing(2);
+    captions->addWidget(PlainLabel(kCombinedText, 13, combinedRow));
+    auto* explanation = PlainLabel(kCombinedExplanation, 11, combinedRow);
+    explanation->setWordWrap(true);
+    captions->addWidget(explanation);
+    combinedGrid->addLayout(captions, 0, 0);
+    combinedGrid->addWidget(combined_, 0, 1, Qt::AlignVCenter);
+    combinedGrid->setColumnStretch(0, 1);
+    stack->addWidget(combinedRow);
+
+    stack->addWidget(PlainLabel(kNoteText, 13, this));
+    stack->addWidget(note_);
+    AddButtons(widgets::kSaveText);
+    setTabOrder(conductorPick_, hostPick_);
+    setTabOrder(hostPick_, technicianPick_);
+    setTabOrder(technicianPick_, combined_);
+    setTabOrder(combined_, note_);
+    setTabOrder(note_, CancelButton());
+    setTabOrder(CancelButton(), ConfirmButton());
+    resize(560, 520);
+    RefreshValues();
+    RefreshGroupsLabel();
+}
+
+QWidget* OccurrenceEditPage::RoleRow(const QString& caption, QLabel* value, QPushButton*& button, Role role) {
+    auto* row = new QWidget(this);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    auto* captionLabel = PlainLabel(caption, 13, row);
+    captionLabel->setFixedWidth(110);
+    grid->addWidget(captionLabel, 0, 0, Qt::AlignVCenter);
+    value->setParent(row);
+    grid->addWidget(value, 0, 1, Qt::AlignVCenter);
+    button = new QPushButton(kPickText, row);
+    button->setAutoDefault(false);
+    button->setFixedHeight(34);
+    widgets::SetRole(button, widgets::role::kSecondaryButton);
+    grid->addWidget(button, 0, 2);
+    grid->setColumnStretch(1, 1);
+    connect(button, &QPushButton::clicked, this, [this, role] { Pick(role); });
+    return row;
+}
+
+QLabel* OccurrenceEditPage::ValueLabel(Role role) const {
+    switch (role) {
+        case Role::Conductor: return conductorValue_;
+        case Role::Host: return hostValue_;
+        case Role::Technician: return technicianValue_;
+    }
+    return nullptr;
+}
+
+QPushButton* OccurrenceEditPage::PickButton(Role role) const {
+    switch (role) {
+        case Role::Conductor: return conductorPick_;
+        case Role::Host: return hostPick_;
+        case Role::Technician: return technicianPick_;
+    }
+    return nullptr;
+}
+
+void OccurrenceEditPage::Pick(Role role) {
+    const auto* time = schedule_.TimeFor(row_);
+    std::optional<std::set<Guid>> allowed;
+    if (auto a = schedule_.AllowedForDay(time, combinedValue_)) allowed = std::set<Guid>(a->begin(), a->end());
+    std::map<Guid, std::vector<std::string>> warnings;
+    for (auto& [id, texts] : schedule_.Warnings(row_.Date, row_.StartTime)) warnings.emplace(id, texts);
+    const bool host = role == Role::Host;
+    const auto& pool = role == Role::Conductor ? schedule_.Conductors()
+                       : host                  ? schedule_.Hosts()
+                                               : schedule_.Technicians();
+    Optional<Guid> current = role == Role::Conductor ? conductorId_ : host ? hostId_ : technicianId_;
+    const QString title = role == Role::Conductor ? widgets::kConductorText
+                          : host                  ? widgets::kHostText
+                                                  : widgets::kTechnicianText;
+    auto* picker = new dialogs::PersonPickerPage(title, windowTitle(),
+                                                 ToQString(schedule_.GroupsDayText(time, combinedValue_)), pool,
+                                                 allowed, warnings, current, host, host, this);
+    picker->Show([this, role](std::optional<dialogs::PersonPickResult> result) {
+        if (!result) return;
+        switch (role) {
+            case Role::Conductor: conductorId_ = result->PersonId; break;
+            case Role::Technician: technicianId_ = result->PersonId; break;
+            case Role::Host:
+                hostIsKingdomHall_ = result->IsKingdomHall;
+                hostId_ = result->IsKingdomHall ? std::nullopt : result->PersonId;
+                break;
+        }
+        RefreshValues();
+    });
+}
+
+void OccurrenceEditPage::RefreshValues() {
+    SetElided(conductorValue_, ToQString(schedule_.NameOrDash(conductorId_)));
+    SetElided(hostValue_, ToQString(schedule_.HostLabel(hostId_, hostIsKingdomHall_)));
+    SetElided(technicianValue_, ToQString(schedule_.NameOrDash(technicianId_)));
+}
+
+void OccurrenceEditPage::RefreshGroupsLabel() {
+    groupsLabel_->setText(ToQString(schedule_.GroupsDayText(schedule_.TimeFor(row_), combinedValue_)));
+}
+
+Occurrence OccurrenceEditPage::Result() const {
+    Text note = core::scheduling::TrimmedOrNone(note_->toPlainText().toStdString());
+    return Occurrence(conductorId_, hostId_, hostIsKingdomHall_, technicianId_, std::move(note), combinedValue_);
+}
+
+}  // namespace tavrel::app::schedule

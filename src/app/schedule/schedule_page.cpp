@@ -1,0 +1,308 @@
+#include "app/schedule/schedule_page.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/dialogs/dialogs.h"
+#include "app/meeting_times/meeting_times_page.h"
+#include "app/schedule/auto_assign_dialog.h"
+#include "app/schedule/occurrence_editor.h"
+#include "app/schedule/schedule_model.h"
+#include "app/shell/background.h"
+#include "app/shell/repository_provider.h"
+#include "app/shell/selectable_row.h"
+#include "app/widgets/page_frame.h"
+#include "app/widgets/page_style.h"
+#include "core/scheduling/auto_assign_runner.h"
+#include "core/scheduling/page_rules.h"
+
+namespace tavrel::app::schedule {
+
+using core::scheduling::FieldServiceSchedule;
+using core::scheduling::Occurrence;
+using core::scheduling::ScheduleRow;
+using namespace widgets;
+
+namespace {
+
+// Paints a row's own background under its text (the list's style keeps items transparent); wraps the date
+// and the notices, cuts the other cells at their end.
+class ScheduleDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QColor>() && !(option.state & QStyle::State_Selected))
+            painter->fillRect(option.rect, background.value<QColor>());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = Qt::NoBrush;
+        if (index.column() <= ScheduleModel::Time) {
+            option->features |= QStyleOptionViewItem::WrapText;
+        } else {
+            option->features &= ~QStyleOptionViewItem::WrapText;
+            option->textElideMode = Qt::ElideRight;
+        }
+    }
+};
+
+}  // namespace
+
+SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared_ptr<const IClock> clock,
+                           QWidget* parent)
+    : QWidget(parent),
+      provider_(provider),
+      clock_(std::move(clock)),
+      schedule_(std::make_shared<FieldServiceSchedule>(clock_)) {
+    QVBoxLayout* root = PageRoot(this, kTitle, QStringLiteral("SchedulePage"));
+    QHBoxLayout* commands = TopBand(root, this, kHeaderText);
+    times_ = RoleButton(meeting_times::MeetingTimesPage::kTitle, role::kSecondaryButton, this);
+    times_->setObjectName(QStringLiteral("meetingTimesButton"));
+    autoAssign_ = RoleButton(AutoAssignPage::kTitle, role::kSecondaryButton, this);
+    autoAssign_->setObjectName(QStringLiteral("autoAssignButton"));
+    edit_ = RoleButton(AutoAssignPage::kConfirmText, role::kPrimaryButton, this);
+    edit_->setObjectName(QStringLiteral("EditButton"));
+    edit_->setEnabled(false);
+    commands->addWidget(times_);
+    commands->addWidget(autoAssign_);
+    commands->addWidget(edit_);
+
+    model_ = new ScheduleModel(this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("ScheduleList"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new ScheduleDelegate(list_));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setWordWrap(true);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    SetUpTable(list_, {210, 70, 150, 180, 0, 150}, 40);  // the host column takes the rest
+    ApplySelectableRowStyle(list_);
+    empty_ = AddListArea(root, this, list_, kEmptyText);
+    StatusLine line = AddStatusLine(root, this);
+    status_ = line.Status;
+    busyBar_ = line.Busy;
+
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnRowSelected(); });
+    connect(list_, &QTableView::activated, this, [this] { OnEditClicked(); });  // Enter or a double click
+    connect(edit_, &QPushButton::clicked, this, [this] { OnEditClicked(); });
+    connect(times_, &QPushButton::clicked, this, [this] { OnEditTimesClicked(); });
+    connect(autoAssign_, &QPushButton::clicked, this, [this] { OnAutoAssignClicked(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        for (int r = 0; r < model_->Count(); ++r)
+            if (model_->At(r).Row().IsCoVisitNotice) {
+                list_->setSpan(r, 0, 1, ScheduleModel::ColumnCount);
+                list_->resizeRowToContents(r);
+            }
+        empty_->setVisible(model_->Count() == 0);
+    });
+    setTabOrder(times_, autoAssign_);
+    setTabOrder(autoAssign_, edit_);
+    setTabOrder(edit_, list_);
+    ApplyPageStyle(this);
+}
+
+SchedulePage::~SchedulePage() = default;
+
+bool SchedulePage::ShowsEmptyText() const { return model_->Count() == 0; }
+
+void SchedulePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    if (skipNextAppearing_) {
+        skipNextAppearing_ = false;
+        return;
+    }
+    Load();
+}
+
+void SchedulePage::UpdateBusyIndicator() { busyBar_->setVisible(loading_ || busy_); }
+
+void SchedulePage::UpdateCommands() {
+    edit_->setEnabled(!busy_ && SelectedMeetingRow() >= 0);
+    times_->setEnabled(!busy_);
+    autoAssign_->setEnabled(!busy_);
+}
+
+void SchedulePage::SetBusy(bool busy, const QString& text) {
+    busy_ = busy;
+    if (busy && !text.isEmpty()) status_->setText(text);
+    UpdateCommands();
+    UpdateBusyIndicator();
+}
+
+struct ScheduleLoad {
+    std::shared_ptr<FieldServiceSchedule> schedule;
+    std::vector<ScheduleRow> rows;
+};
+
+void SchedulePage::Load() {
+    const int generation = ++loadGeneration_;
+    loading_ = true;
+    if (!busy_) status_->setText(kLoadingText);
+    UpdateBusyIndicator();
+    RunInBackground(
+        this,
+        [&provider = provider_, clock = clock_] {
+            auto repo = provider.GetRepository();
+            ScheduleLoad load{std::make_shared<FieldServiceSchedule>(clock), {}};
+            load.schedule->Load(repo->Schedule(), {});
+            load.rows = load.schedule->BuildRows();
+            return load;
+        },
+        [this, generation](ScheduleLoad load) {
+            if (generation != loadGeneration_) return;  // a later load is on its way and wins
+            loading_ = false;
+            schedule_ = load.schedule;
+            status_->setText(ToQString(core::scheduling::ScheduleStatusText(*schedule_, load.rows)));
+            model_->Reset(std::move(load.rows));
+            if (int next = model_->NextRow(); next >= 0) {
+                list_->doItemsLayout();  // the reset lays rows out lazily; the scroll needs their places
+                list_->scrollTo(model_->index(next, 0), QAbstractItemView::PositionAtTop);
+            }
+            if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));
+            UpdateCommands();
+            UpdateBusyIndicator();
+            Q_EMIT Loaded();
+        },
+        [this, generation](std::exception_ptr failure) {
+            if (generation != loadGeneration_) return;
+            loading_ = false;
+            status_->setText(FailureMessage(failure));
+            if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));
+            UpdateBusyIndicator();
+            Q_EMIT Loaded();
+        });
+}
+
+int SchedulePage::SelectedMeetingRow() const {
+    const QModelIndexList selected = list_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) return -1;
+    const int row = selected.first().row();
+    if (row < 0 || row >= model_->Count() || !model_->At(row).IsOccurrence()) return -1;
+    return row;
+}
+
+void SchedulePage::OnRowSelected() { UpdateCommands(); }
+
+void SchedulePage::OnEditClicked() {
+    const int index = SelectedMeetingRow();
+    if (busy_ || index < 0) return;
+    const ScheduleRow row = model_->At(index).Row();
+    std::shared_ptr<FieldServiceSchedule> schedule = schedule_;
+    Occurrence current;
+    if (auto it = schedule->Assignments().find({row.Date, row.StartTime}); it != schedule->Assignments().end())
+        current = it->second;
+    auto* editor = new OccurrenceEditPage(*schedule, row, current, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<OccurrenceEditPage> guard(editor);
+    editor->SetSubmitHandler([this, guard, schedule, row, current] {
+        const Occurrence result = guard->Result();
+        guard->SetBusy(true);
+        statusBeforeWork_ = status_->text();
+        SetBusy(true, kSavingText);
+        RunInBackground(
+            this,
+            [&provider = provider_, schedule, row, result] {
+                auto repo = provider.GetRepository();
+                schedule->Save(repo->Schedule(), row.Date, row.StartTime, result, {});
+            },
+            [this, guard, schedule, row, current, result] {
+                SetBusy(false);
+                if (guard) guard->Finish();
+                if (result.Combined != current.Combined) {
+                    Load();  // the day's rows depend on the flag
+                } else {
+                    model_->Apply(model_->FindMeeting(row.Date, row.StartTime), schedule->NameOrDash(result.ConductorId),
+                                  schedule->HostLabel(result.HostId, result.HostIsKingdomHall),
+                                  schedule->NameOrDash(result.TechnicianId));
+                    if (!loading_) status_->setText(statusBeforeWork_);
+                }
+                Q_EMIT WorkFinished();
+            },
+            [this, guard](std::exception_ptr failure) {
+                SetBusy(false);
+                const QString message = FailureMessage(failure);
+                status_->setText(message);
+                if (guard) guard->Fail(message);
+                Q_EMIT WorkFinished();
+            });
+    });
+    // The page shows no appearing after its own dialog, so the flag is cleared when the dialog returns.
+    skipNextAppearing_ = true;
+    connect(editor, &QDialog::finished, this, [this] { skipNextAppearing_ = false; });
+    editor->open();
+}
+
+void SchedulePage::OnEditTimesClicked() {
+    if (busy_) return;
+    skipNextAppearing_ = true;
+    meeting_times::MeetingTimesPage::ShowAsDialog(provider_, this, [this] {
+        skipNextAppearing_ = false;
+        Load();
+    });
+}
+
+void SchedulePage::OnAutoAssignClicked() {
+    if (busy_) return;
+    std::vector<ScheduleRow> rows;
+    for (int r = 0; r < model_->Count(); ++r)
+        if (model_->At(r).IsOccurrence()) rows.push_back(model_->At(r).Row());
+    if (rows.empty()) {
+        dialogs::Dialogs::Instance().ShowMessage(this, AutoAssignPage::kTitle, kNoMeetingsMessage);
+        return;
+    }
+    std::optional<Date> hint;
+    if (int selected = SelectedMeetingRow(); selected >= 0) hint = model_->At(selected).Row().Date;
+    auto* dialog = new AutoAssignPage(static_cast<int>(schedule_->Conductors().size()),
+                                      static_cast<int>(schedule_->Hosts().size()),
+                                      static_cast<int>(schedule_->Technicians().size()), hint, clock_->Today(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    skipNextAppearing_ = true;
+    connect(dialog, &QDialog::finished, this, [this, dialog, rows = std::move(rows)]() mutable {
+        skipNextAppearing_ = false;
+        if (dialog->Confirmed() && dialog->Options()) RunAutoAssign(std::move(rows), *dialog->Options());
+    });
+    dialog->open();
+}
+
+void SchedulePage::RunAutoAssign(std::vector<ScheduleRow> rows, core::scheduling::AutoAssignOptions options) {
+    SetBusy(true, kFillingText);
+    RunInBackground(
+        this,
+        [&provider = provider_, schedule = schedule_, rows = std::move(rows), options]() mutable {
+            auto repo = provider.GetRepository();
+            return core::scheduling::AutoAssignRunner::Run(*schedule, repo->Schedule(), rows, options, {});
+        },
+        [this](core::scheduling::AutoAssignRunner::Result result) {
+            SetBusy(false);
+            statusAfterLoad_ = ToQString(result.ToString());
+            Load();
+            Q_EMIT WorkFinished();
+        },
+        [this](std::exception_ptr failure) {
+            SetBusy(false);
+            statusAfterLoad_ = FailureMessage(failure);  // what was saved before the failure shows after the reload
+            Load();
+            Q_EMIT WorkFinished();
+        });
+}
+
+}  // namespace tavrel::app::schedule

@@ -1,0 +1,238 @@
+#include "app/unavailability/unavailability_page.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/dialogs.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/background.h"
+#include "app/shell/repository_provider.h"
+#include "app/unavailability/unavailability_editor.h"
+#include "app/widgets/page_frame.h"
+#include "app/widgets/page_style.h"
+
+namespace tavrel::app::unavailability {
+
+using core::scheduling::UnavailabilityRow;
+using namespace widgets;
+
+namespace {
+QString PageTitle() { return ToQString(kMainPageTitles[static_cast<std::size_t>(MainPage::Unavailability)]); }
+}  // namespace
+
+void UnavailabilityModel::Reset(std::vector<UnavailabilityRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int UnavailabilityModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int UnavailabilityModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant UnavailabilityModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= Count()) return {};
+    const UnavailabilityRow& r = At(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case Person: return ToQString(r.PersonName);
+                case Start: return ToQString(r.StartLabel);
+                case End: return ToQString(r.EndLabel);
+                case Reason: return ToQString(r.Reason);
+                default: return {};
+            }
+        case Qt::BackgroundRole:
+            if (r.IsCurrent) return kCurrentRowColor;
+            return {};
+        case Qt::ForegroundRole:
+            return (index.column() == Reason ? SecondaryTextPair() : PrimaryTextPair()).For(IsDarkTheme());
+        case Qt::FontRole: {
+            QFont f;
+            f.setPixelSize(index.column() == Person ? 14 : 13);
+            return f;
+        }
+        case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default: return {};
+    }
+}
+
+QVariant UnavailabilityModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case Person: return UnavailabilityEditPage::kPersonText;
+        case Start: return UnavailabilityEditPage::kStartText;
+        case End: return UnavailabilityEditPage::kEndText;
+        case Reason: return UnavailabilityEditPage::kReasonText;
+        default: return QString();
+    }
+}
+
+UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider, std::shared_ptr<const IClock> clock,
+                                       QWidget* parent)
+    : QWidget(parent), provider_(provider), clock_(std::move(clock)) {
+    QVBoxLayout* root = PageRoot(this, PageTitle(), QStringLiteral("UnavailabilityPage"));
+    QHBoxLayout* commands = TopBand(root, this, kHeaderText);
+    add_ = RoleButton(kAddText, role::kPrimaryButton, this);
+    add_->setObjectName(QStringLiteral("addButton"));
+    commands->addWidget(add_);
+
+    model_ = new UnavailabilityModel(this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("EntriesList"));
+    list_->setModel(model_);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setWordWrap(false);
+    list_->setTextElideMode(Qt::ElideRight);
+    SetUpTable(list_, {0, 150, 150, 0, 44}, 42);
+    empty_ = AddListArea(root, this, list_, kEmptyText);
+    StatusLine line = AddStatusLine(root, this);
+    status_ = line.Status;
+    busyBar_ = line.Busy;
+
+    connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        AttachRemoveButtons();
+        empty_->setVisible(model_->Count() == 0);
+    });
+    ApplyPageStyle(this);
+}
+
+void UnavailabilityPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) Load();
+}
+
+void UnavailabilityPage::SetBusy(bool busy) {
+    busy_ = busy;
+    add_->setEnabled(!busy);
+    for (int r = 0; r < model_->Count(); ++r)
+        if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
+    busyBar_->setVisible(busy || loading_);
+}
+
+QPushButton* UnavailabilityPage::RemoveButton(int row) const {
+    QWidget* cell = list_->indexWidget(model_->index(row, UnavailabilityModel::Remove));
+    return cell ? cell->findChild<QPushButton*>(QStringLiteral("removeButton")) : nullptr;
+}
+
+void UnavailabilityPage::AttachRemoveButtons() {
+    for (int r = 0; r < model_->Count(); ++r) {
+        auto* button = new QPushButton(kRemoveGlyph);
+        button->setObjectName(QStringLiteral("removeButton"));
+        button->setAutoDefault(false);
+        button->setToolTip(kDeleteText);
+        button->setFixedSize(32, 32);
+        SetRole(button, role::kDangerButton);
+        button->setEnabled(!busy_);
+        UnavailabilityRow row = model_->At(r);
+        connect(button, &QPushButton::clicked, this, [this, row] { OnRemoveClicked(row); });
+        auto* cell = new QWidget;
+        auto* centre = new QHBoxLayout(cell);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(button, 0, Qt::AlignCenter);
+        list_->setIndexWidget(model_->index(r, UnavailabilityModel::Remove), cell);
+    }
+}
+
+void UnavailabilityPage::Load() {
+    const int generation = ++loadGeneration_;
+    loading_ = true;
+    busyBar_->show();
+    RunInBackground(
+        this,
+        [&provider = provider_, today = clock_->Today()] {
+            auto repo = provider.GetRepository();
+            Snapshot s;
+            s.active = core::scheduling::ActivePeopleByName(repo->People().GetAllPeople({}));
+            s.rows = core::scheduling::BuildUnavailabilityRows(s.active, repo->Absences().GetAllUnavailability({}), today);
+            return s;
+        },
+        [this, generation](Snapshot s) {
+            if (generation != loadGeneration_) return;  // a later load is on its way and wins
+            loading_ = false;
+            activePeople_ = std::move(s.active);
+            const QString summary = ToQString(core::scheduling::UnavailabilitySummary(s.rows));
+            model_->Reset(std::move(s.rows));
+            status_->setText(summary);
+            SetBusy(busy_);
+            Q_EMIT Loaded();
+        },
+        [this, generation](std::exception_ptr failure) {
+            if (generation != loadGeneration_) return;
+            loading_ = false;
+            status_->setText(FailureMessage(failure));
+            SetBusy(busy_);
+            Q_EMIT Loaded();
+        });
+}
+
+void UnavailabilityPage::OnAddClicked() {
+    if (busy_) return;
+    if (activePeople_.empty()) {
+        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(), kNoActivePeopleMessage);
+        return;
+    }
+    auto* editor = new UnavailabilityEditPage(activePeople_, clock_->Today(), this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->SetSubmitHandler([this, editor] { Save(editor); });
+    editor->open();
+}
+
+void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
+    const auto& result = *editor->Result();
+    auto entry = core::scheduling::NewUnavailabilityEntry(result.PersonId, result.Start, result.End, result.Reason);
+    QPointer<UnavailabilityEditPage> guard(editor);
+    editor->SetBusy(true);
+    SetBusy(true);
+    RunInBackground(
+        this, [&provider = provider_, entry] { provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, {}); },
+        [this, guard] {
+            SetBusy(false);
+            if (guard) guard->Finish();
+            Load();
+            Q_EMIT WorkFinished();
+        },
+        [this, guard](std::exception_ptr failure) {
+            SetBusy(false);
+            const QString message = FailureMessage(failure);
+            status_->setText(message);
+            if (guard) guard->Fail(message);  // the form stays open with what was typed
+            Q_EMIT WorkFinished();
+        });
+}
+
+void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
+    if (busy_) return;
+    if (!dialogs::Dialogs::Instance().Confirm(this, kDeleteText,
+                                              ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
+                                              dialogs::kCancelText))
+        return;
+    SetBusy(true);
+    RunInBackground(
+        this, [&provider = provider_, id = row.Id] { provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, {}); },
+        [this] {
+            SetBusy(false);
+            Load();
+            Q_EMIT WorkFinished();
+        },
+        [this](std::exception_ptr failure) {
+            SetBusy(false);
+            status_->setText(FailureMessage(failure));
+            Q_EMIT WorkFinished();
+        });
+}
+
+}  // namespace tavrel::app::unavailability

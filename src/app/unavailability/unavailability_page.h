@@ -1,0 +1,101 @@
+#pragma once
+// The recorded periods of unavailability, latest start first, those that include today highlighted, with a
+// summary; adds one through the form and removes one after a confirmation. Reads and writes run off the main
+// thread; of two overlapping loads the later one is shown.
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include <vector>
+
+#include "core/common/clock.h"
+#include "core/entities/people.h"
+#include "core/scheduling/unavailability_rows.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+namespace tavrel::app {
+class FieldServiceRepositoryProvider;
+}
+
+namespace tavrel::app::unavailability {
+
+class UnavailabilityEditPage;
+
+class UnavailabilityModel final : public QAbstractTableModel {
+public:
+    enum Column { Person, Start, End, Reason, Remove, ColumnCount };
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Reset(std::vector<core::scheduling::UnavailabilityRow> rows);
+    const core::scheduling::UnavailabilityRow& At(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    int Count() const { return static_cast<int>(rows_.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<core::scheduling::UnavailabilityRow> rows_;
+};
+
+class UnavailabilityPage final : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kHeaderText = QStringLiteral("Periods in which people cannot take part");
+    static inline const QString kAddText = QStringLiteral("Add Period");
+    static inline const QString kEmptyText = QStringLiteral("No periods of unavailability recorded.");
+    static inline const QString kNoActivePeopleMessage = QStringLiteral("There are no active people to choose from.");
+    static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
+
+    explicit UnavailabilityPage(FieldServiceRepositoryProvider& provider,
+                                std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
+
+    void Load();
+    bool IsBusy() const { return busy_; }
+    const std::vector<core::entities::Person>& ActivePeople() const { return activePeople_; }
+    UnavailabilityModel* Model() const { return model_; }
+    QTableView* List() const { return list_; }
+    QPushButton* AddButton() const { return add_; }
+    QLabel* StatusLabel() const { return status_; }
+    // The remove button of the list's row.
+    QPushButton* RemoveButton(int row) const;
+
+Q_SIGNALS:
+    void Loaded();
+    void WorkFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Snapshot {
+        std::vector<core::entities::Person> active;
+        std::vector<core::scheduling::UnavailabilityRow> rows;
+    };
+
+    void OnAddClicked();
+    void OnRemoveClicked(const core::scheduling::UnavailabilityRow& row);
+    void Save(UnavailabilityEditPage* editor);
+    void SetBusy(bool busy);
+    void AttachRemoveButtons();
+
+    FieldServiceRepositoryProvider& provider_;
+    std::shared_ptr<const IClock> clock_;
+    std::vector<core::entities::Person> activePeople_;
+    bool busy_ = false;
+    bool loading_ = false;
+    int loadGeneration_ = 0;
+
+    UnavailabilityModel* model_ = nullptr;
+    QTableView* list_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* busyBar_ = nullptr;
+};
+
+}  // namespace tavrel::app::unavailability

@@ -1,0 +1,115 @@
+#include "app/widgets/editor_dialog.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/page_style.h"
+
+namespace tavrel::app::widgets {
+
+EditorDialog::EditorDialog(const QString& title, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content_ = new QWidget(scroll);
+    stack_ = new QVBoxLayout(content_);
+    stack_->setContentsMargins(22, 18, 22, 18);
+    stack_->setSpacing(14);
+    scroll->setWidget(content_);
+    outer->addWidget(scroll);
+    ApplyPageStyle(this);
+}
+
+QWidget* EditorDialog::CaptionRow(const QString& caption, int captionWidth, QWidget* view) {
+    auto* row = new QWidget;
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    auto* label = PlainLabel(caption, 13, row);
+    label->setFixedWidth(captionWidth);
+    grid->addWidget(label, 0, 0, Qt::AlignVCenter);
+    view->setParent(row);
+    grid->addWidget(view, 0, 1);
+    grid->setColumnStretch(1, 1);
+    return row;
+}
+
+void EditorDialog::AddButtons(const QString& confirmText) {
+    error_ = PlainLabel(QString(), 12, this);
+    error_->setObjectName(QStringLiteral("errorLabel"));
+    SetRole(error_, role::kErrorText);
+    error_->setWordWrap(true);
+    error_->hide();
+    stack_->addWidget(error_);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 10, 0, 0);
+    bar->setSpacing(10);
+    busyBar_ = BusyBar(this);
+    bar->addWidget(busyBar_);
+    bar->addStretch(1);
+    cancel_ = RoleButton(dialogs::kCancelText, role::kSecondaryButton, this);
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    confirm_ = RoleButton(confirmText, role::kPrimaryButton, this);
+    confirm_->setObjectName(QStringLiteral("confirmButton"));
+    confirm_->setDefault(true);
+    bar->addWidget(cancel_);
+    bar->addWidget(confirm_);
+    stack_->addLayout(bar);
+    stack_->addStretch(1);
+    connect(cancel_, &QPushButton::clicked, this, &EditorDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, [this] { Submit(); });
+}
+
+void EditorDialog::Submit() {
+    if (completed_ || busy_) return;
+    if (!Validate()) return;
+    if (submit_) submit_();
+    else Finish();
+}
+
+void EditorDialog::Fail(const QString& message) {
+    SetBusy(false);
+    error_->setText(message);
+    error_->show();
+}
+
+void EditorDialog::SetBusy(bool busy) {
+    busy_ = busy;
+    content_->setEnabled(!busy);
+    if (busyBar_) busyBar_->setVisible(busy);
+    if (confirm_) confirm_->setEnabled(!busy);
+    if (cancel_) cancel_->setEnabled(!busy);
+}
+
+void EditorDialog::Finish() {
+    if (completed_) return;
+    busy_ = false;
+    confirmed_ = true;
+    done(QDialog::Accepted);
+}
+
+void EditorDialog::reject() {
+    if (busy_) return;  // the running save decides
+    QDialog::reject();
+}
+
+void EditorDialog::done(int r) {
+    if (completed_) return;
+    if (busy_ && r != QDialog::Accepted) return;
+    completed_ = true;
+    QDialog::done(r);
+}
+
+}  // namespace tavrel::app::widgets

@@ -1,0 +1,63 @@
+#pragma once
+// The frame of the code-built editors: a scroll view holding one stack (22/18, spacing 14), a hidden inline
+// error label and a bar of Cancel and the confirming button. It answers once. With a submit handler the
+// dialog stays open after a valid confirmation until the handler calls Finish() (the work succeeded) or
+// Fail() (the message shows and the input stays); while busy it cannot be cancelled or confirmed again.
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace tavrel::app::widgets {
+
+class EditorDialog : public QDialog {
+public:
+    EditorDialog(const QString& title, QWidget* parent);
+
+    void SetSubmitHandler(std::function<void()> handler) { submit_ = std::move(handler); }
+    // Shows the message in the error label; ends the busy state.
+    void Fail(const QString& message);
+    void SetBusy(bool busy);
+    bool IsBusy() const { return busy_; }
+    // Accepts once.
+    void Finish();
+    bool Confirmed() const { return confirmed_; }
+
+    QPushButton* ConfirmButton() const { return confirm_; }
+    QPushButton* CancelButton() const { return cancel_; }
+    QLabel* ErrorLabel() const { return error_; }
+
+    void reject() override;
+    void done(int r) override;
+
+    // A row of a caption of the width (centred vertically) and the view taking the rest.
+    static QWidget* CaptionRow(const QString& caption, int captionWidth, QWidget* view);
+
+protected:
+    QVBoxLayout* Stack() const { return stack_; }
+    // Adds the error label and the button bar at the end of the stack.
+    void AddButtons(const QString& confirmText);
+    // False (after Fail) when the input cannot be confirmed.
+    virtual bool Validate() { return true; }
+
+private:
+    void Submit();
+
+    QWidget* content_;
+    QVBoxLayout* stack_;
+    QLabel* error_ = nullptr;
+    QProgressBar* busyBar_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+    std::function<void()> submit_;
+    bool busy_ = false;
+    bool confirmed_ = false;
+    bool completed_ = false;
+};
+
+}  // namespace tavrel::app::widgets

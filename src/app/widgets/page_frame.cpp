@@ -1,0 +1,92 @@
+#include "app/widgets/page_frame.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/widgets/page_style.h"
+
+namespace tavrel::app::widgets {
+
+QVBoxLayout* PageRoot(QWidget* page, const QString& title, const QString& objectName) {
+    page->setWindowTitle(title);
+    page->setObjectName(objectName);
+    auto* root = new QVBoxLayout(page);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    return root;
+}
+
+QHBoxLayout* TopBand(QVBoxLayout* root, QWidget* page, const QString& headerText) {
+    QFrame* band = Band(role::kBand, 18, 12, page);
+    auto* grid = static_cast<QGridLayout*>(band->layout());
+    grid->setHorizontalSpacing(12);
+    auto* header = PlainLabel(headerText, 0, band);
+    SetRole(header, role::kHeaderText);
+    grid->addWidget(header, 0, 0, Qt::AlignVCenter);
+    auto* commands = new QHBoxLayout;
+    commands->setSpacing(10);
+    grid->addLayout(commands, 0, 1);
+    grid->setColumnStretch(0, 1);
+    root->addWidget(band);
+    return commands;
+}
+
+void SetUpTable(QTableView* table, std::initializer_list<int> columnWidths, int rowHeight) {
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* headings = table->horizontalHeader();
+    headings->setHighlightSections(false);
+    headings->setSectionsClickable(false);
+    headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    int column = 0;
+    for (int width : columnWidths) {
+        if (width > 0) {
+            headings->setSectionResizeMode(column, QHeaderView::Fixed);
+            headings->resizeSection(column, width);
+        } else {
+            headings->setSectionResizeMode(column, QHeaderView::Stretch);
+        }
+        ++column;
+    }
+}
+
+QWidget* AddListArea(QVBoxLayout* root, QWidget* page, QTableView* table, const QString& emptyText) {
+    auto* area = new QWidget(page);
+    auto* stack = new QStackedLayout(area);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    QLabel* empty = EmptyText(emptyText, area);
+    empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    empty->setContentsMargins(0, 36, 0, 0);
+    stack->addWidget(table);
+    stack->addWidget(empty);
+    stack->setCurrentIndex(1);
+    root->addWidget(area, 1);
+    return empty;
+}
+
+StatusLine AddStatusLine(QVBoxLayout* root, QWidget* page) {
+    root->addWidget(Separator(page));
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(18, 8, 18, 8);
+    StatusLine line{PlainLabel(QString(), 0, page), BusyBar(page)};
+    line.Status->setObjectName(QStringLiteral("StatusLabel"));
+    SetRole(line.Status, role::kStatus);
+    line.Status->setWordWrap(true);
+    footer->addWidget(line.Status, 1);
+    footer->addWidget(line.Busy, 0, Qt::AlignVCenter);
+    root->addLayout(footer);
+    return line;
+}
+
+}  // namespace tavrel::app::widgets

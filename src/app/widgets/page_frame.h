@@ -1,0 +1,33 @@
+#pragma once
+// The parts every page of this family is built from: the root stack, the top band (header text on the left,
+// the commands on the right), a table whose header is the heading band, the list area with the empty text
+// over it, and the status line under a separator.
+#include <initializer_list>
+
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QString;
+class QTableView;
+class QVBoxLayout;
+class QWidget;
+
+namespace tavrel::app::widgets {
+
+QVBoxLayout* PageRoot(QWidget* page, const QString& title, const QString& objectName);
+// Adds the band to the root; the returned row takes the command buttons.
+QHBoxLayout* TopBand(QVBoxLayout* root, QWidget* page, const QString& headerText);
+// Rows of the height, no grid or frame, headings left aligned; a positive width is fixed, 0 stretches.
+void SetUpTable(QTableView* table, std::initializer_list<int> columnWidths, int rowHeight);
+// Adds the table with the empty text lying over it below its headings (letting clicks through); returns the
+// empty text, which the page shows while the table has no rows.
+QWidget* AddListArea(QVBoxLayout* root, QWidget* page, QTableView* table, const QString& emptyText);
+
+struct StatusLine {
+    QLabel* Status;
+    QProgressBar* Busy;
+};
+// The separator and the status line with its busy indicator.
+StatusLine AddStatusLine(QVBoxLayout* root, QWidget* page);
+
+}  // namespace tavrel::app::widgets

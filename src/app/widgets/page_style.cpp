@@ -1,0 +1,199 @@
+#include "app/widgets/page_style.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
+#include "core/scheduling/page_rules.h"
+
+namespace tavrel::app::widgets {
+
+namespace {
+
+ThemePair PairOf(std::string_view stem) {
+    return {resources::PairColor(stem, resources::Theme::Light), resources::PairColor(stem, resources::Theme::Dark)};
+}
+
+QString Rgb(const QColor& c) { return c.name(QColor::HexRgb); }
+
+QString SheetFor(bool dark) {
+    auto pair = [dark](const ThemePair& p) { return Rgb(p.For(dark)); };
+    return QStringLiteral(
+               "*[role=\"band\"]{background-color:%1;}"
+               "*[role=\"headingBand\"]{background-color:%2;}"
+               "*[role=\"separator\"]{background-color:%3;border:none;}"
+               "QLabel[role=\"headerText\"]{color:%4;font-size:13px;}"
+               "QLabel[role=\"heading\"]{color:%4;font-size:13px;font-weight:bold;}"
+               "QPushButton[role=\"secondaryButton\"]{background-color:%5;color:%6;font-size:13px;"
+               "padding:6px 16px;border:none;border-radius:6px;}"
+               "QPushButton[role=\"secondaryButton\"]:disabled{color:%4;}"
+               "QPushButton[role=\"primaryButton\"]{background-color:%7;color:white;font-size:13px;"
+               "padding:6px 20px;border:none;border-radius:6px;}"
+               "QPushButton[role=\"primaryButton\"]:disabled{background-color:%8;}"
+               "QAbstractButton[role=\"dangerButton\"]{background-color:%9;color:white;font-size:16px;"
+               "border:none;border-radius:16px;padding:0;}"
+               "QLabel[role=\"status\"]{color:%10;font-size:12px;}"
+               "QLabel[role=\"emptyText\"]{color:%10;font-size:13px;font-style:italic;padding:24px;}"
+               "QLabel[role=\"errorText\"]{color:%11;font-size:12px;}"
+               "QFrame[role=\"dropdownBox\"]{border:1px solid %12;border-radius:6px;background-color:%5;}"
+               "QLabel[role=\"chevron\"]{color:%13;font-size:14px;font-weight:bold;border:none;background:transparent;}"
+               "QHeaderView::section{background-color:%2;color:%4;font-weight:bold;font-size:13px;border:none;"
+               "padding:8px 5px 8px 10px;}"
+               "QTableView::item{padding-left:8px;}"
+               "QTableView{background:transparent;border:none;}"
+               // The drop-down pickers draw their own chevron beside them.
+               "QPushButton::menu-indicator{image:none;width:0px;}"
+               "QPushButton[flat=\"true\"]{text-align:left;padding-left:4px;border:none;}")
+        .arg(pair(kBandPair), pair(kHeadingBandPair), pair(SeparatorPair()), pair(SecondaryTextPair()),
+             pair(kButtonPair), pair(PrimaryTextPair()), Rgb(dialogs::AccentGreen()), Rgb(dialogs::AccentGreen().lighter(140)),
+             Rgb(DangerColor()))
+        .arg(pair(MutedTextPair()), Rgb(dialogs::WarningColor()), pair(kOutlinePair), pair(kChevronPair));
+}
+
+// Re-applies the sheet when the application's palette changes (a switch of the desktop's appearance).
+class ThemeFollower final : public QObject {
+public:
+    explicit ThemeFollower(QWidget* root) : QObject(root), root_(root) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && root_)
+            root_->setStyleSheet(SheetFor(IsDarkTheme()));
+        return false;
+    }
+
+private:
+    QPointer<QWidget> root_;
+};
+
+}  // namespace
+
+ThemePair SeparatorPair() { return PairOf("Divider"); }
+ThemePair PrimaryTextPair() { return PairOf("TextPrimary"); }
+ThemePair SecondaryTextPair() { return PairOf("TextSecondary"); }
+ThemePair MutedTextPair() { return PairOf("TextMuted"); }
+QColor DangerColor() { return resources::Color("DangerRed"); }
+
+bool IsDarkTheme() { return resources::CurrentTheme() == resources::Theme::Dark; }
+
+void SetRole(QWidget* widget, const char* role) {
+    widget->setProperty("role", QString::fromLatin1(role));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+}
+
+void ApplyPageStyle(QWidget* root) {
+    root->setStyleSheet(SheetFor(IsDarkTheme()));
+    new ThemeFollower(root);
+}
+
+QFrame* Band(const char* role, int horizontalPadding, int verticalPadding, QWidget* parent) {
+    auto* band = new QFrame(parent);
+    SetRole(band, role);
+    auto* grid = new QGridLayout(band);
+    grid->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    grid->setHorizontalSpacing(10);
+    return band;
+}
+
+void SetColumns(QGridLayout* grid, std::initializer_list<int> widths) {
+    int column = 0;
+    for (int w : widths) {
+        if (w > 0) {
+            grid->setColumnMinimumWidth(column, w);
+            grid->setColumnStretch(column, 0);
+        } else {
+            grid->setColumnMinimumWidth(column, 0);
+            grid->setColumnStretch(column, -w);
+        }
+        ++column;
+    }
+}
+
+QFrame* Separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    SetRole(line, role::kSeparator);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QPushButton* RoleButton(const QString& text, const char* role, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    SetRole(button, role);
+    return button;
+}
+
+QLabel* EmptyText(const QString& text, QWidget* parent) {
+    auto* label = PlainLabel(text, 0, parent);
+    label->setObjectName(QStringLiteral("emptyText"));
+    SetRole(label, role::kEmptyText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+QProgressBar* BusyBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("busyIndicator"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(90, 8);
+    bar->hide();
+    return bar;
+}
+
+QWidget* DropdownBox(QWidget* view, int height) {
+    auto* box = new QFrame;
+    SetRole(box, role::kDropdownBox);
+    box->setFixedHeight(height);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 0, 10, 0);
+    grid->setSpacing(0);
+    view->setParent(box);
+    grid->addWidget(view, 0, 0);
+    auto* chevron = PlainLabel(kChevronGlyph, 16, box);
+    SetRole(chevron, role::kChevron);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    grid->addWidget(chevron, 0, 1, Qt::AlignVCenter);
+    grid->setColumnStretch(0, 1);
+    return box;
+}
+
+QLabel* PlainLabel(const QString& text, int pixelSize, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    if (pixelSize > 0) {
+        QFont f = label->font();
+        f.setPixelSize(pixelSize);
+        label->setFont(f);
+    }
+    return label;
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FailureMessage(std::exception_ptr failure) {
+    std::string message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "an unknown failure";
+    }
+    return QString::fromStdString(core::scheduling::FailureText(message));
+}
+
+}  // namespace tavrel::app::widgets

@@ -1,0 +1,228 @@
+#include "core/printing/groups_sheet_printer.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+#include "core/common/culture.h"
+#include "core/printing/report_html.h"
+#include "core/scheduling/schedule_texts.h"
+
+namespace tavrel::core::printing {
+namespace {
+
+using entities::Person;
+
+constexpr std::string_view kCss =
+    "h1{margin-bottom:8pt}"
+    "table.groups th,table.groups td{border:0.5pt solid #bbb}"
+    "td.members{line-height:13pt}"
+    ".role{font-weight:bold;color:#297552}"
+    ".mark{margin-left:2pt;padding:0 2pt;border:0.5pt solid #999;border-radius:2pt;font-size:7pt}"
+    ".idle{color:#888;font-style:italic}"
+    "td.summary{font-size:7.5pt;color:#444}"
+    "td.meetings{background:#f3f6f4}"
+    ".footer{margin-top:8pt;font-size:7.5pt;color:#666}";
+
+int RolePriority(const Person& p) {
+    switch (p.GroupRole) {
+        case entities::GroupRole::GroupOverseer: return 0;
+        case entities::GroupRole::GroupAssistant: return 1;
+        default: return 2;
+    }
+}
+
+std::string Marks(const Person& p) {
+    std::string privilege, pioneer;
+    switch (static_cast<int>(p.Privilege)) {
+        case 1: privilege = "UP"; break;
+        case 3: privilege = "MS"; break;
+        case 4: privilege = "E"; break;
+        default: break;
+    }
+    switch (static_cast<int>(p.PioneerStatus)) {
+        case 1: pioneer = "AP"; break;
+        case 2: pioneer = "RP"; break;
+        case 3: pioneer = "SP"; break;
+        default: break;
+    }
+    std::string out;
+    for (const std::string& m : {privilege, pioneer})
+        if (!m.empty()) out += "<span class=\"mark\">" + m + "</span>";
+    return out;
+}
+
+std::string Summary(const std::vector<const Person*>& members, bool countIdle) {
+    auto count = [&](auto pred) {
+        return static_cast<int>(std::count_if(members.begin(), members.end(), [&](const Person* p) { return pred(*p); }));
+    };
+    auto privilege = [&](int v) { return count([v](const Person& p) { return static_cast<int>(p.Privilege) == v; }); };
+    auto pioneer = [&](int v) { return count([v](const Person& p) { return static_cast<int>(p.PioneerStatus) == v; }); };
+    int total = static_cast<int>(members.size());
+    int unbaptized = privilege(1);
+    std::vector<std::string> parts{"<b>" + std::to_string(total) + "</b> in all"};
+    auto add = [&](std::string_view label, int n) {
+        if (n > 0) parts.push_back(std::string(label) + std::string(GroupsSheetPrinter::kLabelSeparator) + std::to_string(n));
+    };
+    add("Publishers", total - unbaptized);
+    add("Unbaptized", unbaptized);
+    add("Elders", privilege(4));
+    add("Servants", privilege(3));
+    add("Special pioneers", pioneer(3));
+    add("Regular pioneers", pioneer(2));
+    add("Auxiliary pioneers", pioneer(1));
+    if (countIdle) add("Idle", count([](const Person& p) { return p.Status == entities::PersonStatus::Idle; }));
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "<br>" : "") + parts[i];
+    return out;
+}
+
+std::string MeetingsFor(const std::vector<entities::FieldServiceMeetingTime>& times, const Guid& groupId,
+                        const std::vector<entities::ServiceGroup>& groups) {
+    auto combined = [&](const entities::FieldServiceMeetingTime& t) {
+        if (groups.size() < 2) return false;
+        if (t.GroupIds.empty()) return true;
+        return std::all_of(groups.begin(), groups.end(), [&](const auto& g) {
+            return std::find(t.GroupIds.begin(), t.GroupIds.end(), g.Id) != t.GroupIds.end();
+        });
+    };
+    std::vector<const entities::FieldServiceMeetingTime*> mine;
+    for (const auto& t : times)
+        if (!combined(t) && (t.GroupIds.empty() || std::find(t.GroupIds.begin(), t.GroupIds.end(), groupId) != t.GroupIds.end()))
+            mine.push_back(&t);
+    std::stable_sort(mine.begin(), mine.end(), [](const auto* a, const auto* b) {
+        int da = (static_cast<int>(a->DayOfWeek) + 6) % 7, db = (static_cast<int>(b->DayOfWeek) + 6) % 7;
+        return da != db ? da < db : a->StartTime < b->StartTime;
+    });
+    if (mine.empty()) return Html(GroupsSheetPrinter::kNoMeetingText);
+    std::string out;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        int day = static_cast<int>(mine[i]->DayOfWeek);
+        std::string_view dayName = day >= 0 && day < 7 ? scheduling::kDayNames[static_cast<std::size_t>(day)] : "";
+        if (i) out += "<br>";
+        out += Html(std::string(dayName) + std::string(kNameSeparator) + CommonTime(mine[i]->StartTime));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::int32_t GroupsSheetPrinter::LeadingNumber(std::string_view name) {
+    constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
+    std::int32_t i = 0;
+    const auto length = static_cast<std::int32_t>(name.size());
+    std::int64_t value = 0;
+    bool any = false;
+    while (i < length) {
+        UChar32 c;
+        std::int32_t at = i;
+        U8_NEXT(reinterpret_cast<const std::uint8_t*>(name.data()), i, length, c);
+        if (c < 0 || !u_isdigit(c)) {
+            i = at;
+            break;
+        }
+        if (c < '0' || c > '9') return kNone;  // a digit of another script does not parse
+        any = true;
+        value = value * 10 + (c - '0');
+        if (value > kNone) return kNone;
+    }
+    return any ? static_cast<std::int32_t>(value) : kNone;
+}
+
+GroupsSheetInput GroupsSheetPrinter::Read(storage::IFieldServiceScheduleStore& store, std::stop_token stop) {
+    GroupsSheetInput in;
+    in.People = store.GetAllPeople(stop);
+    in.Groups = store.GetAllServiceGroups(stop);
+    in.MeetingTimes = store.GetAllFieldServiceMeetingTimes(stop);
+    in.Profile = store.GetRidedorudureProfile(stop);
+    return in;
+}
+
+namespace {
+
+// The twin without meeting times prints no idle mark or count and puts the marks after the name separator.
+std::string BuildSheet(const GroupsSheetInput& in, const GroupsSheetOptions& options, Date today, bool withMeetings) {
+    using Printer = GroupsSheetPrinter;
+    const std::string title = in.Profile ? in.Profile->Name.value_or("") : "";
+    std::vector<entities::ServiceGroup> groups = in.Groups;
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        std::int32_t na = Printer::LeadingNumber(a.Name.value_or("")), nb = Printer::LeadingNumber(b.Name.value_or(""));
+        if (na != nb) return na < nb;
+        return CultureCompareIgnoreCase(a.Name.value_or(""), b.Name.value_or("")) < 0;
+    });
+    auto keep = [&](const Person& p) {
+        if (p.Status == entities::PersonStatus::Moved) return false;
+        return options.IncludeInactive || p.Status == entities::PersonStatus::Active;
+    };
+    struct Column {
+        const entities::ServiceGroup* Group;
+        std::vector<const Person*> Members;
+        std::string Meetings;
+    };
+    std::vector<Column> columns;
+    for (const auto& g : groups) {
+        Column c{&g, {}, withMeetings ? MeetingsFor(in.MeetingTimes, g.Id, in.Groups) : std::string()};
+        for (const Person& p : in.People)
+            if (p.ServiceGroupId && *p.ServiceGroupId == g.Id && keep(p)) c.Members.push_back(&p);
+        std::stable_sort(c.Members.begin(), c.Members.end(), [](const Person* a, const Person* b) {
+            int ra = RolePriority(*a), rb = RolePriority(*b);
+            if (ra != rb) return ra < rb;
+            return CultureCompareIgnoreCase(a->DisplayName.value_or(""), b->DisplayName.value_or("")) < 0;
+        });
+        columns.push_back(std::move(c));
+    }
+
+    std::string doc = DocumentHead(title.empty() ? "Field service groups" : title, kCss);
+    doc += "<h1>" + Html(title) + "</h1><table class=\"groups\"><tr>";
+    for (const Column& c : columns) doc += "<th>" + Html(c.Group->Name) + "</th>";
+    doc += "</tr><tr>";
+    for (const Column& c : columns) {
+        doc += "<td class=\"members\">";
+        for (const Person* p : c.Members) {
+            if (p->GroupRole == entities::GroupRole::GroupOverseer) doc += "<span class=\"role\">\u25CF</span> ";
+            else if (p->GroupRole == entities::GroupRole::GroupAssistant) doc += "<span class=\"role\">\u25CB</span> ";
+            doc += Html(PersonName(*p));
+            std::string marks = Marks(*p);
+            if (options.ShowPrivileges && !marks.empty()) doc += (withMeetings ? std::string(" ") : std::string(kNameSeparator)) + marks;
+            if (withMeetings && p->Status == entities::PersonStatus::Idle) doc += " <span class=\"idle\">(idle)</span>";
+            doc += "<br>";
+        }
+        doc += "</td>";
+    }
+    doc += "</tr>";
+    if (options.ShowSummary) {
+        doc += "<tr>";
+        for (const Column& c : columns) doc += "<td class=\"members summary\">" + Summary(c.Members, withMeetings) + "</td>";
+        doc += "</tr>";
+    }
+    doc += "<tr>";
+    for (const Column& c : columns)
+        doc += withMeetings ? "<td class=\"meetings\">" + c.Meetings + "</td>" : std::string("<td class=\"meetings\"></td>");
+    doc += "</tr></table><div class=\"footer\">Printed " + CommonDate(today) + std::string(kClose);
+    doc += kDocumentEnd;
+    return doc;
+}
+
+}  // namespace
+
+std::string GroupsSheetPrinter::BuildHtml(const GroupsSheetInput& in, const GroupsSheetOptions& options, Date today) {
+    return BuildSheet(in, options, today, true);
+}
+
+FieldServiceGroupsInput FieldServiceGroupsPrinter::Read(storage::IFieldServiceScheduleStore& store, std::stop_token stop) {
+    FieldServiceGroupsInput in;
+    in.People = store.GetAllPeople(stop);
+    in.Groups = store.GetAllServiceGroups(stop);
+    in.Profile = store.GetRidedorudureProfile(stop);
+    return in;
+}
+
+std::string FieldServiceGroupsPrinter::BuildHtml(const FieldServiceGroupsInput& in, const GroupsSheetOptions& options,
+                                                 Date today) {
+    return BuildSheet({in.People, in.Groups, {}, in.Profile}, options, today, false);
+}
+
+}  // namespace tavrel::core::printing

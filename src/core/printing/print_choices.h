@@ -1,0 +1,57 @@
+#pragma once
+// The rules of the print page that need no display: its four reports, the weeks of a month, the titles and
+// orientations handed to the printer, the visit programme's range, and the PDF file name of a title.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/common/date_time.h"
+
+namespace tavrel::core::printing {
+
+enum class PrintReport { FieldServiceSchedule = 0, GroupsSheet = 1, CircuitOverseerFieldSchedule = 2, PublicWitnessingApproved = 3 };
+
+struct ReportRow {
+    PrintReport Report;
+    std::string Title;
+    std::string Description;
+    friend bool operator==(const ReportRow&, const ReportRow&) = default;
+};
+
+class PrintChoices final {
+public:
+    PrintChoices() = delete;
+
+    // The groups sheet's title is the groups page's caption.
+    static constexpr std::string_view kGroupsTitle = "Groups";
+    static constexpr std::string_view kWorkingText = "Preparing the PDF\u2026";
+    static constexpr std::string_view kNoWeekText = "Choose at least one week.";
+    static constexpr std::string_view kDoneText = "Done.";
+    static constexpr std::string_view kFailedText = "The PDF could not be made.";
+    static constexpr std::string_view kBusyText = "A PDF is being made; wait until it is ready.";
+    static constexpr std::string_view kErrorPrefix = "Printing failed: ";
+
+    // The four reports in value order.
+    static const std::vector<ReportRow>& Reports();
+    // The Mondays from the one on or before the 1st through the last day of the month.
+    static std::vector<Date> WeekStarts(int year, int month);
+    // Monday and Sunday of the week.
+    static std::string WeekLabel(Date monday);
+    static std::pair<Date, Date> MonthRange(int year, int month);
+    static std::string ScheduleTitle(int year, int month);
+    static std::string VisitProgrammeTitle(Date today);
+    // Today through the same day twelve months later (29 February ends on 28 February).
+    static std::pair<Date, Date> VisitProgrammeRange(Date today);
+    // Without the full programme the visit programme always prints only the plan.
+    static bool PlanOnly(bool fullProgramme, bool planOnlyChecked) { return fullProgramme ? planOnlyChecked : true; }
+    static bool Landscape(PrintReport report, bool scheduleLandscape);
+    static std::string StatusForError(std::string_view message) { return std::string(kErrorPrefix) + std::string(message); }
+
+    // Letters and decimal digits of any script, '-' and '_' kept, every other UTF-16 unit a '-'; '-' trimmed
+    // from both ends; a default name when nothing is left; then ".pdf".
+    static std::string SafeFileName(std::string_view title);
+    static constexpr std::string_view kDefaultFileName = "report";
+};
+
+}  // namespace tavrel::core::printing

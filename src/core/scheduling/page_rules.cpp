@@ -1,0 +1,55 @@
+#include "core/scheduling/page_rules.h"
+
+#include <algorithm>
+
+#include "core/common/errors.h"
+
+namespace tavrel::core::scheduling {
+
+std::string ScheduleStatusText(const FieldServiceSchedule& schedule, std::span<const ScheduleRow> rows) {
+    if (schedule.Times().empty()) return std::string(kNoMeetingTimesText);
+    auto meetings = std::count_if(rows.begin(), rows.end(), [](const ScheduleRow& r) { return !r.IsCoVisitNotice; });
+    return std::to_string(meetings) + std::string(kMeetingsCountClosing) + std::to_string(schedule.Conductors().size()) +
+           std::string(kConductorsCountClosing) + std::to_string(schedule.Hosts().size()) +
+           std::string(kHostsCountClosing) + std::to_string(schedule.Technicians().size()) +
+           std::string(kTechniciansCountClosing);
+}
+
+std::string FailureText(std::string_view message) { return std::string(kFailurePrefix) + std::string(message); }
+
+Text TrimmedOrNone(const Text& text) {
+    if (IsBlank(text)) return std::nullopt;
+    return Trim(*text);
+}
+
+std::vector<Date> AutoAssignMonths(Date today) {
+    Date first(today.Year(), today.Month(), 1);
+    std::vector<Date> months;
+    for (int i = 0; i < kAutoAssignMonthCount; ++i) months.push_back(first.AddMonths(i));
+    return months;
+}
+
+int PreselectedMonthIndex(std::span<const Date> months, std::optional<Date> hint) {
+    if (!hint) return 0;
+    Date target(hint->Year(), hint->Month(), 1);
+    auto it = std::find(months.begin(), months.end(), target);
+    return it == months.end() ? 0 : static_cast<int>(it - months.begin());
+}
+
+Date MonthAtIndex(std::span<const Date> months, int index) {
+    if (months.empty()) throw ArgumentError("There are no months to choose from.");
+    index = std::clamp(index, 0, static_cast<int>(months.size()) - 1);
+    return months[static_cast<std::size_t>(index)];
+}
+
+std::string RoleCaptionWithPool(std::string_view caption, int poolSize) {
+    if (poolSize <= 0) return std::string(caption) + std::string(kNobodyAvailableText);
+    return std::string(caption) + std::string(kPoolSizeLead) + std::to_string(poolSize) + std::string(kPoolSizeClosing);
+}
+
+std::optional<std::string> CheckAutoAssignRoles(bool conductor, bool host, bool technician) {
+    if (conductor || host || technician) return std::nullopt;
+    return std::string(kNoRoleChosenText);
+}
+
+}  // namespace tavrel::core::scheduling

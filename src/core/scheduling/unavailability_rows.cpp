@@ -1,0 +1,74 @@
+#include "core/scheduling/unavailability_rows.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/common/date_format.h"
+#include "core/common/text_forms.h"
+#include "core/scheduling/page_rules.h"
+#include "core/scheduling/schedule_texts.h"
+
+namespace tavrel::core::scheduling {
+
+UnavailabilityRow::UnavailabilityRow(Guid id, std::string personName, Date start, Date end, std::string reason,
+                                     Date today)
+    : Id(id),
+      PersonName(std::move(personName)),
+      Reason(std::move(reason)),
+      StartLabel(UnavailabilityDateLabel(start)),
+      EndLabel(UnavailabilityDateLabel(end)),
+      IsCurrent(start <= today && today <= end) {}
+
+std::string UnavailabilityDateLabel(Date date) { return FormatDate(date, kDateFormat, kInvariantLocale); }
+
+std::vector<entities::Person> ActivePeopleByName(std::vector<entities::Person> people) {
+    std::erase_if(people, [](const entities::Person& p) { return p.Status != entities::PersonStatus::Active; });
+    entities::SortByName(people);
+    return people;
+}
+
+std::vector<UnavailabilityRow> BuildUnavailabilityRows(std::span<const entities::Person> active,
+                                                       std::vector<entities::UnavailabilityEntry> entries, Date today) {
+    std::unordered_map<Guid, std::string> names;
+    for (const auto& p : active) names.emplace(p.Id, p.DisplayName.value_or(""));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.DateRangeStart > b.DateRangeStart; });
+    std::vector<UnavailabilityRow> rows;
+    rows.reserve(entries.size());
+    for (const auto& e : entries) {
+        auto it = names.find(e.PersonId);
+        rows.emplace_back(e.Id, it == names.end() ? std::string(kUnknownPersonName) : it->second, e.DateRangeStart,
+                          e.DateRangeEnd, e.Reason.value_or(""), today);
+    }
+    return rows;
+}
+
+std::string UnavailabilitySummary(std::span<const UnavailabilityRow> rows) {
+    if (rows.empty()) return std::string(kNoUnavailabilityText);
+    auto current = std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.IsCurrent; });
+    return std::to_string(rows.size()) + std::string(kEntriesCountClosing) + std::to_string(current) +
+           std::string(kCurrentCountClosing);
+}
+
+std::optional<std::string> CheckUnavailabilityInput(int personIndex, int personCount, Date start, Date end) {
+    if (personIndex < 0 || personIndex >= personCount) return std::string(kPersonRequiredText);
+    if (end < start) return std::string(kEndBeforeStartText);
+    return std::nullopt;
+}
+
+entities::UnavailabilityEntry NewUnavailabilityEntry(const Guid& personId, Date start, Date end, const Text& reason) {
+    entities::UnavailabilityEntry e;
+    e.Id = Guid::NewGuid();
+    e.PersonId = personId;
+    e.DateRangeStart = start;
+    e.DateRangeEnd = end;
+    e.Reason = TrimmedOrNone(reason);
+    return e;
+}
+
+std::string UnavailabilityRemovalText(const UnavailabilityRow& row) {
+    return "Delete the unavailability of " + row.PersonName + " from " + row.StartLabel +
+           std::string(kDateRangeSeparator) + row.EndLabel + "?";
+}
+
+}  // namespace tavrel::core::scheduling

@@ -1,0 +1,53 @@
+#pragma once
+// The rows of the unavailability page (active people's names, newest start first, the periods that include
+// today), its summary, the checks of the unavailability form and the entry the page stores from it.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/date_time.h"
+#include "core/common/guid.h"
+#include "core/entities/people.h"
+
+namespace tavrel::core::scheduling {
+
+inline constexpr std::string_view kUnknownPersonName = "(not an active person)";
+inline constexpr std::string_view kNoUnavailabilityText = "No periods of unavailability recorded.";
+inline constexpr std::string_view kEntriesCountClosing = " periods, ";
+inline constexpr std::string_view kCurrentCountClosing = " of them include today";
+inline constexpr std::string_view kPersonRequiredText = "Choose a person.";
+inline constexpr std::string_view kEndBeforeStartText = "The end date lies before the start date.";
+
+struct UnavailabilityRow {
+    Guid Id;
+    std::string PersonName;
+    std::string Reason;  // empty without a reason
+    std::string StartLabel;
+    std::string EndLabel;
+    bool IsCurrent = false;  // start <= today <= end
+
+    UnavailabilityRow(Guid id, std::string personName, Date start, Date end, std::string reason, Date today);
+};
+
+// A date as the pages show it (the schedule's date pattern, invariant culture).
+std::string UnavailabilityDateLabel(Date date);
+
+// The active people (status 0) by display name in the culture's order.
+std::vector<entities::Person> ActivePeopleByName(std::vector<entities::Person> people);
+// One row per entry, latest start first (equal starts keep the store's order); the names of `active`, the
+// unknown-person text for anybody else.
+std::vector<UnavailabilityRow> BuildUnavailabilityRows(std::span<const entities::Person> active,
+                                                       std::vector<entities::UnavailabilityEntry> entries, Date today);
+std::string UnavailabilitySummary(std::span<const UnavailabilityRow> rows);
+
+// The form's check, in order: a person among `personCount` chosen, then the end not before the start.
+std::optional<std::string> CheckUnavailabilityInput(int personIndex, int personCount, Date start, Date end);
+// The entry to store: a new id, the reason trimmed or none.
+entities::UnavailabilityEntry NewUnavailabilityEntry(const Guid& personId, Date start, Date end, const Text& reason);
+
+// The removal question naming the person and the period.
+std::string UnavailabilityRemovalText(const UnavailabilityRow& row);
+
+}  // namespace tavrel::core::scheduling

@@ -1,0 +1,293 @@
+#include "app/circuit_overseer/circuit_overseer_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "support/fake_key_store.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/menu_picker.h"
+#include "app/dialogs/person_picker.h"
+#include "app/shell/app_services.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app::circuit_overseer {
+namespace {
+
+using namespace core::entities;
+using core::events::VisitPlanEditing;
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QTest::qWait(10);
+    return done();
+}
+
+// Answers the chooser the next click opens.
+template <class Answer>
+void AnswerPicker(QWidget* page, QPushButton* opener, Answer answer) {
+    opener->click();
+    dialogs::PersonPickerPage* picker = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (picker = page->findChild<dialogs::PersonPickerPage*>()) != nullptr; }));
+    answer(picker);
+    WaitUntil([&] { return page->findChild<dialogs::PersonPickerPage*>() == nullptr; }, 2000);
+}
+
+void PickPerson(QWidget* page, QPushButton* opener, const QString& label) {
+    AnswerPicker(page, opener, [&](dialogs::PersonPickerPage* p) {
+        const auto& rows = p->Rows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (QString::fromStdString(rows[i].Label).startsWith(label))
+                return p->List()->itemClicked(p->List()->item(static_cast<int>(i)));
+        FAIL() << "no row " << label.toStdString();
+    });
+}
+
+void PickKingdomHall(QWidget* page, QPushButton* opener) {
+    AnswerPicker(page, opener, [](dialogs::PersonPickerPage* p) { p->KingdomHallButton()->click(); });
+}
+
+class CircuitOverseerPageTest : public ::testing::Test {
+protected:
+    CircuitOverseerPageTest() : services(Options()) {
+        auto repo = services.Provider().GetRepository();
+        auto add = [&](const char* name, bool host, int privilege) {
+            Person p;
+            p.Id = Guid::NewGuid();
+            p.DisplayName = name;
+            p.FirstName = name;
+            p.LastName = name;
+            p.FullName = name;
+            p.CanHostFieldService = host;
+            p.Privilege = static_cast<RidedorudurePrivilege>(privilege);
+            if (host) p.Address = "Linden Road 4";
+            repo->People().SavePerson(p);
+            return p.Id;
+        };
+        hostId = add("Hanna Berg", true, 2);
+        elderId = add("Elias Roth", false, 4);
+        add("Mira <b>Sol</b>", false, 2);
+        RidedorudureProfile profile;
+        profile.Id = Guid::NewGuid();
+        profile.Name = "North";
+        profile.Code = "N1";
+        profile.KingdomHallAddress = "  Mill Street 1 ";
+        repo->Profile().SaveRidedorudureProfile(profile);
+        services.Settings().SetFullCircuitOverseerProgram(true);
+    }
+    AppServicesOptions Options() {
+        AppServicesOptions o;
+        o.DatabasePath = dir / "tavrel.db";
+        o.KeyStore = std::make_unique<test::FakeKeyStore>();
+        return o;
+    }
+    std::unique_ptr<CircuitOverseerPage> ShownPage() {
+        auto page = std::make_unique<CircuitOverseerPage>(services.Provider(), services.Settings(), services.Dialogs());
+        page->resize(1200, 900);
+        page->show();
+        EXPECT_TRUE(WaitUntil([&] { return !page->IsBusy(); }));
+        return page;
+    }
+    std::vector<RidedorudureEvent> Stored() { return services.Provider().GetRepository()->Events().GetAllRidedorudureEvents(); }
+
+    test::TempDir dir;
+    AppServices services;
+    Guid hostId, elderId;
+};
+
+// Plans a whole visit week through the widgets.
+void PlanWeek(CircuitOverseerPage& page) {
+    page.AddButton()->click();
+    page.StartDatePicker()->setDate(QDate(2027, 3, 9));
+    page.EndDatePicker()->setDate(QDate(2027, 3, 14));
+    page.OverseerEntry()->setText(QStringLiteral("  Jon Vale "));
+    page.SpouseEntry()->setText(QStringLiteral("Ada Vale"));
+    page.AddSlotButton()->click();
+    page.AddSlotButton()->click();
+    SlotEditor* first = page.SlotEditors()[0].get();
+    first->DayPicker()->SetSelectedIndex(2);  // Wednesday
+    first->TimeEntry()->setText(QStringLiteral("09.30"));
+    PickKingdomHall(&page, first->HostButton());
+    SlotEditor* second = page.SlotEditors()[1].get();
+    PickPerson(&page, second->HostButton(), QStringLiteral("Hanna Berg"));
+    PickPerson(&page, page.LunchEditors()[0]->PersonButton(), QStringLiteral("Hanna Berg"));  // Wednesday
+    PickPerson(&page, page.LunchEditors()[2]->PersonButton(), QStringLiteral("Mira"));        // Friday
+    page.AddOutreachButton()->click();
+    page.AddOutreachButton()->click();
+    OutreachEditor* call = page.OutreachEditors()[0].get();
+    call->TimeEntry()->setText(QStringLiteral("14.00"));
+    PickPerson(&page, call->CompanionButton(), QStringLiteral("Elias Roth"));
+    PickPerson(&page, call->TargetButton(), QStringLiteral("Mira"));
+    OutreachEditor* spouse = page.OutreachEditors()[1].get();
+    PickPerson(&page, spouse->TargetButton(), QStringLiteral("Hanna"));
+    spouse->WithPicker()->SetSelectedIndex(1);
+    PickKingdomHall(&page, page.PioneerMeetingEditor()->HostButton());
+    page.EldersMeetingEditor()->TimeEntry()->setText(QStringLiteral("19:15"));
+    PickPerson(&page, page.EldersMeetingEditor()->HostButton(), QStringLiteral("Hanna Berg"));
+}
+
+TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
+    auto page = ShownPage();
+    EXPECT_EQ(page->StatusLabel()->text(), CircuitOverseerPage::kNoVisitsText);
+    EXPECT_TRUE(page->EmptyStateLabel()->isVisible());
+    PlanWeek(*page);
+    OutreachEditor* spouse = page->OutreachEditors()[1].get();
+    EXPECT_FALSE(spouse->TypePicker()->isEnabled());
+    EXPECT_FALSE(spouse->TargetButton()->isVisible());
+    page->SaveButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+    EXPECT_FALSE(page->ErrorLabel()->isVisible()) << page->ErrorLabel()->text().toStdString();
+
+    auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    const RidedorudureEvent& v = stored[0];
+    EXPECT_EQ(v.Type, RidedorudureEventType::CircuitOverseerVisit);
+    EXPECT_EQ(v.StartDate, Date(2027, 3, 9));
+    EXPECT_EQ(v.EndDate, Date(2027, 3, 14));
+    EXPECT_EQ(v.CircuitOverseerName, Text("Jon Vale"));
+    EXPECT_EQ(v.FieldServicePlan,
+              (List<CoFieldServiceSlot>{CoFieldServiceSlot(DayOfWeek::Wednesday, TimeOfDay(9, 30), {}, true),
+                                               CoFieldServiceSlot(DayOfWeek::Saturday, TimeOfDay(9, 0), hostId, false)}));
+    ASSERT_EQ(v.LunchPlan.size(), 2u);
+    EXPECT_EQ(v.LunchPlan[0], CoLunchSlot(DayOfWeek::Wednesday, hostId));
+    EXPECT_EQ(v.LunchPlan[1].Day, DayOfWeek::Friday);
+    ASSERT_EQ(v.OutreachPlan.size(), 2u);
+    EXPECT_EQ(v.OutreachPlan[0].Time, TimeOfDay(14, 0));
+    EXPECT_EQ(v.OutreachPlan[0].CompanionId, elderId);
+    EXPECT_TRUE(v.OutreachPlan[0].TargetId.has_value());
+    EXPECT_EQ(v.OutreachPlan[1],
+              CoOutreachSlot(DayOfWeek::Wednesday, TimeOfDay(9, 30), CoOutreachWith::Spouse,
+                             CoOutreachType::Untargeted, std::nullopt, std::nullopt));
+    EXPECT_EQ(v.PioneerMeeting, CoPioneerMeetingSlot(DayOfWeek::Thursday, TimeOfDay(18, 0), {}, true));
+    EXPECT_EQ(v.EldersMeeting, CoEldersMeetingSlot(DayOfWeek::Saturday, TimeOfDay(19, 15), hostId, false));
+
+    // The saved visit is open again from the store; a fresh page shows the same.
+    EXPECT_EQ(page->VisitList()->count(), 1);
+    EXPECT_TRUE(page->DeleteButton()->isVisible());
+    EXPECT_EQ(page->SlotEditors()[0]->HostLabel(), QStringLiteral("Kingdom Hall, Mill Street 1"));
+    EXPECT_EQ(page->SlotEditors()[1]->HostLabel(), QStringLiteral("Hanna Berg, Linden Road 4"));
+    EXPECT_EQ(page->LunchEditors()[2]->PersonButton()->text(), QStringLiteral("Mira <b>Sol</b>"));
+    page->SaveButton()->click();  // saving the reloaded form stores the same visit
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+    auto again = Stored();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].FieldServicePlan, v.FieldServicePlan);
+    EXPECT_EQ(again[0].LunchPlan, v.LunchPlan);
+    EXPECT_EQ(again[0].OutreachPlan, v.OutreachPlan);
+    EXPECT_EQ(again[0].PioneerMeeting, v.PioneerMeeting);
+    EXPECT_EQ(again[0].EldersMeeting, v.EldersMeeting);
+    EXPECT_EQ(again[0].StartDate, v.StartDate);
+    EXPECT_EQ(again[0].EndDate, v.EndDate);
+    EXPECT_EQ(again[0].CircuitOverseerName, v.CircuitOverseerName);
+    EXPECT_EQ(again[0].CircuitOverseerSpouseName, v.CircuitOverseerSpouseName);
+
+    QTest::qWait(100);
+    QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
+    EXPECT_TRUE(page->grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/circuit_overseer_visit.png")));
+}
+
+TEST_F(CircuitOverseerPageTest, KeepsHiddenPlansWhenTheFullProgrammeIsOff) {
+    auto page = ShownPage();
+    PlanWeek(*page);
+    page->SaveButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+    RidedorudureEvent before = Stored()[0];
+    page->FullProgramCheckBox()->setChecked(false);
+    EXPECT_FALSE(services.Settings().FullCircuitOverseerProgram());
+    EXPECT_FALSE(page->FullProgramPanel()->isVisible());
+    page->LunchEditors()[0]->ClearButton()->click();
+    page->OutreachEditors()[0]->TimeEntry()->setText(QStringLiteral("nonsense"));
+    page->OverseerEntry()->setText(QStringLiteral("Jon Vale Jr"));
+    page->SaveButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+    RidedorudureEvent after = Stored()[0];
+    EXPECT_EQ(after.CircuitOverseerName, Text("Jon Vale Jr"));
+    EXPECT_EQ(after.LunchPlan, before.LunchPlan);
+    EXPECT_EQ(after.OutreachPlan, before.OutreachPlan);
+    EXPECT_EQ(after.PioneerMeeting, before.PioneerMeeting);
+    EXPECT_EQ(after.EldersMeeting, before.EldersMeeting);
+}
+
+TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
+    auto page = ShownPage();
+    page->AddButton()->click();
+    page->AddSlotButton()->click();
+    page->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral(" <i>9</i> "));
+    page->SaveButton()->click();
+    EXPECT_TRUE(page->ErrorLabel()->isVisible());
+    EXPECT_EQ(page->ErrorLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page->ErrorLabel()->text().toStdString(),
+              VisitPlanEditing::InvalidTimeText(" <i>9</i> ", VisitPlanEditing::kFieldServiceTimeSuffix));
+    page->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("10:00"));
+    page->SaveButton()->click();
+    EXPECT_EQ(page->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));
+    page->EndDatePicker()->setDate(page->StartDatePicker()->date().addDays(-1));
+    page->SaveButton()->click();
+    EXPECT_EQ(page->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kEndBeforeStartText));
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(page->VisitList()->count(), 0);
+}
+
+TEST_F(CircuitOverseerPageTest, DeletesAfterConfirmationOnly) {
+    auto page = ShownPage();
+    PlanWeek(*page);
+    page->SaveButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+    auto& d = dialogs::Dialogs::Instance();
+    d.ClearAnswers();
+    d.SetNextAnswer({false, {}});
+    page->DeleteButton()->click();
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(Stored().size(), 1u);
+    ASSERT_EQ(d.Answered().size(), 1u);
+    EXPECT_TRUE(d.Answered()[0].Text.contains(QStringLiteral("09.03.2027")));
+    d.SetNextAnswer({true, {}});
+    page->DeleteButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy(); }));
+    EXPECT_TRUE(WaitUntil([&] { return page->VisitList()->count() == 0; }));
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_FALSE(page->OpenVisit());
+    EXPECT_TRUE(page->EmptyStateLabel()->isVisible());
+    d.ClearAnswers();
+}
+
+TEST(CircuitOverseerPageFailureTest, AStoreFailureKeepsTheFormAndShowsItsMessage) {
+    test::TempDir dir;
+    AppServicesOptions o;
+    o.DatabasePath = dir / "tavrel.db";
+    auto keys = std::make_unique<test::FakeKeyStore>();
+    keys->failReads = true;
+    o.KeyStore = std::move(keys);
+    AppServices services(std::move(o));
+    CircuitOverseerPage page(services.Provider(), services.Settings(), services.Dialogs());
+    page.show();
+    ASSERT_TRUE(WaitUntil([&] { return !page.IsBusy(); }));
+    EXPECT_TRUE(page.StatusLabel()->text().startsWith(CircuitOverseerPage::kLoadFailedPrefix));
+    EXPECT_EQ(page.StatusLabel()->textFormat(), Qt::PlainText);
+    page.AddButton()->click();
+    page.OverseerEntry()->setText(QStringLiteral("Jon Vale"));
+    page.SaveButton()->click();
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_FALSE(page.SaveButton()->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return !page.IsBusy(); }));
+    EXPECT_TRUE(page.ErrorLabel()->isVisible());
+    EXPECT_TRUE(page.ErrorLabel()->text().startsWith(CircuitOverseerPage::kSaveFailedPrefix));
+    EXPECT_TRUE(page.ErrorLabel()->text().contains(QStringLiteral("locked")));
+    ASSERT_TRUE(page.OpenVisit());
+    EXPECT_EQ(page.OverseerEntry()->text(), QStringLiteral("Jon Vale"));
+    EXPECT_TRUE(page.DetailPanel()->isVisibleTo(&page));
+}
+
+}  // namespace
+}  // namespace tavrel::app::circuit_overseer

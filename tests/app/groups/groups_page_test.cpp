@@ -1,0 +1,190 @@
+#include "app/groups/groups_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/resources/theme.h"
+#include "core/people/people_texts.h"
+#include "support/page_fixture.h"
+
+namespace tavrel::app::groups {
+namespace {
+
+using core::entities::FieldServiceMeetingTime;
+using core::entities::Person;
+using core::people::MemberRow;
+using dialogs::DialogAnswer;
+using dialogs::DialogKind;
+
+class GroupsPageTest : public test::PageFixture {
+protected:
+    std::unique_ptr<GroupsPage> Open() {
+        auto page = std::make_unique<GroupsPage>(provider, dialogs, clock);
+        page->resize(1000, 560);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        EXPECT_TRUE(WaitIdle(*page));
+        return page;
+    }
+    static void Select(GroupsPage& page, int row) { page.GroupList()->setCurrentRow(row); }
+    QString RowText(GroupsPage& page, int row, const char* label) {
+        QWidget* view = page.GroupList()->itemWidget(page.GroupList()->item(row));
+        return view->findChild<QLabel*>(QString::fromLatin1(label))->text();
+    }
+};
+
+TEST_F(GroupsPageTest, ListsTheGroupsWithCountsAndShowsTheMembersWithTheirRoles) {
+    auto west = AddGroup("West"), east = AddGroup("East");
+    Person ann = AddPerson("Ann", east.Id);
+    ann.CanHostFieldService = true;
+    Repo().People().SavePerson(ann, {});
+    Person bob = AddPerson("Bob", east.Id);
+    bob.Status = core::entities::PersonStatus::Idle;
+    Repo().People().SavePerson(bob, {});
+    Person gone = AddPerson("Gus", east.Id);
+    gone.Status = core::entities::PersonStatus::Moved;
+    Repo().People().SavePerson(gone, {});
+    AddPerson("Fay");
+    core::scheduling::FieldServiceEligibility links;
+    links.SetConductor(Repo().Schedule(), ann.Id, true);
+    auto page = Open();
+
+    ASSERT_EQ(page->GroupList()->count(), 2);
+    EXPECT_EQ(RowText(*page, 0, "groupName"), QStringLiteral("East"));
+    EXPECT_EQ(RowText(*page, 0, "memberCount"), QStringLiteral("2 in group"));
+    EXPECT_EQ(RowText(*page, 1, "memberCount"), QStringLiteral("No members"));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("2 groups \u00B7 1 people without a group"));
+    EXPECT_TRUE(page->EmptyState()->isVisible());
+    EXPECT_FALSE(page->DetailPanel()->isVisible());
+
+    Select(*page, 0);
+    EXPECT_TRUE(page->DetailPanel()->isVisible());
+    EXPECT_TRUE(page->DeleteButton()->isVisible());
+    EXPECT_EQ(page->NameEntry()->text(), QStringLiteral("East"));
+    const std::string roles = std::string(core::people::kHostRole) + std::string(core::people::kRoleSeparator) +
+                              std::string(core::people::kConductorRole);
+    EXPECT_EQ(page->Members(), (std::vector<MemberRow>{{"Ann", roles}, {"Bob" + std::string(core::people::kIdleMarker), ""}}));
+    EXPECT_EQ(page->MemberCountLabel()->text(), QStringLiteral("Members: 2"));
+    EXPECT_EQ(page->MemberList()->count(), 2);
+
+    // Appearing again reopens the group that was open.
+    page->hide();
+    AddPerson("Cara", east.Id);
+    page->show();
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_TRUE(page->OpenRow());
+    EXPECT_EQ(page->OpenRow()->Id, east.Id);
+    EXPECT_EQ(page->Members().size(), 3u);
+    EXPECT_EQ(page->GroupList()->currentRow(), 0);
+    (void)west;
+}
+
+TEST_F(GroupsPageTest, AddsAndRenamesAGroupAndRefusesABlankName) {
+    auto page = Open();
+    QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->IsNewGroup());
+    EXPECT_TRUE(page->DetailPanel()->isVisible());
+    EXPECT_FALSE(page->DeleteButton()->isVisible());
+    EXPECT_FALSE(page->MemberList()->isVisible());
+    EXPECT_TRUE(page->NameEntry()->hasFocus());
+
+    dialogs.SetNextAnswer(DialogAnswer{});
+    QTest::keyClicks(page->NameEntry(), QStringLiteral("   "));
+    QTest::mouseClick(page->SaveButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Kind, DialogKind::Message);
+    EXPECT_EQ(dialogs.Answered()[0].Text.toStdString(), core::people::kMissingNameText);
+    EXPECT_TRUE(Repo().GroupsAndLinks().GetAllServiceGroups({}).empty());
+
+    page->NameEntry()->setText(QStringLiteral("  North "));
+    QTest::keyClick(page->NameEntry(), Qt::Key_Return);  // Enter saves
+    ASSERT_TRUE(WaitIdle(*page));
+    auto groups = Repo().GroupsAndLinks().GetAllServiceGroups({});
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].Name, "North");
+    ASSERT_TRUE(page->OpenRow());
+    EXPECT_EQ(page->OpenRow()->Id, groups[0].Id);
+    EXPECT_FALSE(page->IsNewGroup());
+
+    clock->Set(Instant(Date(2026, 7, 1), TimeOfDay(8, 0)));
+    page->NameEntry()->setText(QStringLiteral("Alpha"));
+    QTest::mouseClick(page->SaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    auto renamed = Repo().GroupsAndLinks().GetAllServiceGroups({});
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0].Id, groups[0].Id);
+    EXPECT_EQ(renamed[0].Name, "Alpha");
+    EXPECT_EQ(renamed[0].CreatedAt, groups[0].CreatedAt);
+    EXPECT_EQ(renamed[0].UpdatedAt, clock->UtcNow());
+    EXPECT_EQ(page->OpenRow()->Name, "Alpha");
+}
+
+TEST_F(GroupsPageTest, DeletingAGroupTakesItFromItsMembersAndFromAMeetingTimeThatListsItTwice) {
+    auto east = AddGroup("East"), west = AddGroup("West");
+    Person ann = AddPerson("Ann", east.Id);
+    FieldServiceMeetingTime twice{Guid::NewGuid(), DayOfWeek::Saturday, TimeOfDay(9, 30), "Hall",
+                                  List<Guid>{east.Id, west.Id, east.Id}, clock->UtcNow(), Guid()};
+    Repo().FieldService().SaveFieldServiceMeetingTime(twice, {});
+    auto page = Open();
+    Select(*page, 0);
+
+    // Renamed first, then deleted.
+    page->NameEntry()->setText(QStringLiteral("East side"));
+    QTest::mouseClick(page->SaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(page->OpenRow()->Name, "East side");
+
+    dialogs.SetNextAnswer(DialogAnswer{false, {}});
+    QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    EXPECT_EQ(Repo().GroupsAndLinks().GetAllServiceGroups({}).size(), 2u);
+
+    dialogs.SetNextAnswer(DialogAnswer{true, {}});
+    QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(dialogs.Answered().size(), 2u);
+    EXPECT_EQ(dialogs.Answered()[1].Text, QStringLiteral("Delete the group East side? Its 1 members will have no group."));
+    auto groups = Repo().GroupsAndLinks().GetAllServiceGroups({});
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].Id, west.Id);
+    EXPECT_EQ(Repo().People().FindPerson(ann.Id, {})->ServiceGroupId, std::nullopt);
+    auto times = Repo().FieldService().GetAllFieldServiceMeetingTimes({});
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(static_cast<const std::vector<Guid>&>(times[0].GroupIds), std::vector<Guid>{west.Id});
+    EXPECT_FALSE(page->OpenRow());
+    EXPECT_TRUE(page->EmptyState()->isVisible());
+    EXPECT_EQ(page->GroupList()->count(), 1);
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("1 groups \u00B7 1 people without a group"));
+}
+
+TEST_F(GroupsPageTest, WritesAScreenshotWithSampleRows) {
+    auto east = AddGroup("East"), north = AddGroup("North");
+    AddGroup("South (new)");
+    Person ann = AddPerson("Ann Weber", east.Id);
+    ann.CanHostFieldService = true;
+    Repo().People().SavePerson(ann, {});
+    Person ben = AddPerson("Benedikt Okafor", east.Id);
+    Person cleo = AddPerson("Cleo Diaz", east.Id);
+    cleo.Status = core::entities::PersonStatus::Idle;
+    Repo().People().SavePerson(cleo, {});
+    AddPerson("Dora Lind", north.Id);
+    core::scheduling::FieldServiceEligibility links;
+    links.SetConductor(Repo().Schedule(), ann.Id, true);
+    links.SetTechnician(Repo().Schedule(), ben.Id, true);
+    links.SetPublicWitnessing(Repo().Schedule(), ann.Id, true);
+    auto page = Open();
+    Select(*page, 0);
+    EXPECT_TRUE(Screenshot(*page, "groups_page"));
+    resources::ForceTheme(resources::Theme::Dark);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Screenshot(*page, "groups_page_dark"));
+    resources::ForceTheme(std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavrel::app::groups

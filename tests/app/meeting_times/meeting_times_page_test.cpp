@@ -1,0 +1,179 @@
+#include "app/meeting_times/meeting_times_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/group_picker.h"
+#include "app/dialogs/menu_picker.h"
+#include "app/page_support.h"
+
+namespace tavrel::app::meeting_times {
+namespace {
+
+using core::entities::FieldServiceMeetingTime;
+
+class MeetingTimesPageTest : public ::testing::Test {
+protected:
+    MeetingTimesPageTest() : sample(env.Repo(), {DayOfWeek::Monday, DayOfWeek::Sunday}) {
+        dialogs::Dialogs::Instance().ClearAnswers();
+    }
+    ~MeetingTimesPageTest() override { dialogs::Dialogs::Instance().ClearAnswers(); }
+
+    void ShowAndLoad() {
+        page.resize(1000, 560);
+        QSignalSpy loaded(&page, &MeetingTimesPage::Loaded);
+        page.show();
+        ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    }
+    void SaveAndWait() {
+        QSignalSpy saved(&page, &MeetingTimesPage::Saved);
+        QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::WaitFor([&] { return saved.count() > 0; }));
+    }
+    template <class W>
+    W* InRow(int row, const char* name) {
+        return page.RowWidget(row)->findChild<W*>(QString::fromLatin1(name));
+    }
+    std::vector<FieldServiceMeetingTime> Stored() { return env.Repo().FieldService().GetAllFieldServiceMeetingTimes({}); }
+
+    test::PageEnvironment env;
+    test::SampleCongregation sample;
+    MeetingTimesPage page{env.services.Provider()};
+};
+
+TEST_F(MeetingTimesPageTest, ListsSundayFirstWithTheStatusAndNoCloseButton) {
+    ShowAndLoad();
+    ASSERT_EQ(page.RowCount(), 2);
+    EXPECT_EQ(page.RowAt(0).Day(), DayOfWeek::Sunday);
+    EXPECT_EQ(page.RowAt(1).Day(), DayOfWeek::Monday);
+    EXPECT_EQ(InRow<QLineEdit>(0, "timeEntry")->text(), QStringLiteral("09:30"));
+    EXPECT_EQ(InRow<QPushButton>(0, "groupsButton")->text(), QStringLiteral("Group 1 North, Group 2 South"));
+    EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("2") + MeetingTimesPage::kCountSuffix);
+    EXPECT_FALSE(page.CloseButton()->isVisible());
+    test::Screenshot(&page, "meeting_times_page");
+}
+
+TEST_F(MeetingTimesPageTest, WritesItsDarkScreenshot) {
+    ShowAndLoad();
+    test::DarkTheme dark;
+    QApplication::processEvents();
+    test::Screenshot(&page, "meeting_times_page_dark");
+}
+
+TEST_F(MeetingTimesPageTest, AddEditAndDeleteAMeetingTime) {
+    auto stored = Stored();
+    const Guid kept = stored[0].Id;
+    {
+        auto t = stored[0];
+        t.Location = "Hall";
+        env.Repo().FieldService().SaveFieldServiceMeetingTime(t, {});
+    }
+    ShowAndLoad();
+    // Add: Saturday 09:00 at the end, no groups.
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    ASSERT_EQ(page.RowCount(), 3);
+    EXPECT_EQ(page.RowAt(2).Day(), DayOfWeek::Saturday);
+    EXPECT_EQ(InRow<QLineEdit>(2, "timeEntry")->text(), QStringLiteral("09:00"));
+    EXPECT_EQ(page.StatusLabel()->text(), MeetingTimesPage::kPendingText);
+    // Edit it: Thursday at 18.15, only the north group.
+    InRow<dialogs::MenuPicker>(2, "dayPicker")->SetSelectedIndex(3);
+    QLineEdit* time = InRow<QLineEdit>(2, "timeEntry");
+    time->clear();
+    QTest::keyClicks(time, QStringLiteral(" 18.15 "));
+    QTest::mouseClick(InRow<QPushButton>(2, "groupsButton"), Qt::LeftButton);
+    auto* picker = test::WaitForDialog<dialogs::GroupPickerPage>();
+    ASSERT_TRUE(picker);
+    picker->List()->item(0)->setCheckState(Qt::Checked);
+    QTest::mouseClick(picker->DoneButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] { return InRow<QPushButton>(2, "groupsButton")->text() == QStringLiteral("Group 1 North"); }));
+    // Delete the Monday meeting (second row).
+    const Guid removed = page.RowAt(1).Id();
+    QTest::mouseClick(InRow<QToolButton>(1, "removeButton"), Qt::LeftButton);
+    ASSERT_EQ(page.RowCount(), 2);
+    SaveAndWait();
+
+    EXPECT_EQ(page.StatusLabel()->text(), MeetingTimesPage::kSavedPrefix + QStringLiteral("2") + MeetingTimesPage::kCountSuffix);
+    auto after = Stored();
+    ASSERT_EQ(after.size(), 2u);
+    for (const auto& t : after) {
+        EXPECT_NE(t.Id, removed);
+        if (t.Id == kept) {
+            EXPECT_EQ(t.Location, Text("Hall"));
+        } else {
+            EXPECT_EQ(t.DayOfWeek, DayOfWeek::Thursday);
+            EXPECT_EQ(t.StartTime, TimeOfDay(18, 15));
+            ASSERT_EQ(t.GroupIds.size(), 1u);
+            EXPECT_EQ(t.GroupIds[0], sample.north.Id);
+        }
+    }
+    EXPECT_TRUE(page.RemovedIds().empty());
+}
+
+TEST_F(MeetingTimesPageTest, AnInvalidTimeIsNamedAndNothingIsWritten) {
+    ShowAndLoad();
+    QTest::mouseClick(InRow<QToolButton>(0, "removeButton"), Qt::LeftButton);
+    QLineEdit* time = InRow<QLineEdit>(0, "timeEntry");
+    time->clear();
+    QTest::keyClicks(time, QStringLiteral("9h30"));
+    dialogs::Dialogs::Instance().SetNextAnswer({});
+    QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
+    EXPECT_EQ(dialogs::Dialogs::Instance().Answered()[0].Text,
+              MeetingTimesPage::kInvalidTimePrefix + QStringLiteral("9h30") + MeetingTimesPage::kInvalidTimeSuffix);
+    EXPECT_EQ(Stored().size(), 2u);
+    EXPECT_EQ(page.RemovedIds().size(), 1u);
+}
+
+TEST_F(MeetingTimesPageTest, APickerThatLosesItsSelectionLeavesTheDayAlone) {
+    ShowAndLoad();
+    auto* day = InRow<dialogs::MenuPicker>(0, "dayPicker");
+    day->SetSelectedIndex(2);
+    day->SetSelectedIndex(-1);
+    EXPECT_EQ(page.RowAt(0).DayIndex(), 2);
+    EXPECT_EQ(page.RowAt(0).Day(), DayOfWeek::Wednesday);
+}
+
+TEST_F(MeetingTimesPageTest, AStoreFailureShowsItsMessageAndKeepsTheRows) {
+    ShowAndLoad();
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    QTest::mouseClick(InRow<QToolButton>(0, "removeButton"), Qt::LeftButton);
+    test::BreakDatabase(env);
+    SaveAndWait();
+    EXPECT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Could not complete: ")));
+    EXPECT_EQ(page.RowCount(), 2);
+    EXPECT_EQ(page.RemovedIds().size(), 1u);
+    EXPECT_TRUE(page.SaveButton()->isEnabled());
+}
+
+TEST(MeetingTimesDialog, CompletesOnceWhenItsWindowClosesAndNotForAChooserOverIt) {
+    test::PageEnvironment env;
+    test::SampleCongregation sample(env.Repo());
+    QWidget owner;
+    owner.resize(1100, 700);
+    owner.show();
+    int closed = 0;
+    MeetingTimesPage* page = MeetingTimesPage::ShowAsDialog(env.services.Provider(), &owner, [&] { ++closed; });
+    ASSERT_TRUE(test::WaitFor([&] { return !page->IsBusy() && page->RowCount() == 2; }));
+    EXPECT_TRUE(page->CloseButton()->isVisible());
+    QTest::mouseClick(page->RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton")), Qt::LeftButton);
+    auto* picker = test::WaitForDialog<dialogs::GroupPickerPage>();
+    ASSERT_TRUE(picker);
+    QTest::mouseClick(picker->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<dialogs::GroupPickerPage>(); }));
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(page->isVisible());
+    QTest::mouseClick(page->CloseButton(), Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+    QTest::qWait(50);
+    EXPECT_EQ(closed, 1);
+}
+
+}  // namespace
+}  // namespace tavrel::app::meeting_times

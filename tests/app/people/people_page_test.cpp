@@ -1,0 +1,331 @@
+#include "app/people/people_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/dialogs/menu_picker.h"
+#include "app/people/elided_label.h"
+#include "app/people/person_edit_dialog.h"
+#include "app/resources/theme.h"
+#include "core/people/people_texts.h"
+#include "support/page_fixture.h"
+
+namespace tavrel::app::people {
+namespace {
+
+using core::entities::FieldServiceAssignment;
+using core::entities::Person;
+using core::people::PersonField;
+using core::scheduling::FieldServiceEligibility;
+using dialogs::DialogAnswer;
+using dialogs::DialogKind;
+
+class PeoplePageTest : public test::PageFixture {
+protected:
+    std::unique_ptr<PeoplePage> Open() {
+        auto page = std::make_unique<PeoplePage>(provider, dialogs, clock);
+        page->resize(1100, 520);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        EXPECT_TRUE(WaitIdle(*page));
+        return page;
+    }
+    static const PersonRowView& ViewOf(PeoplePage& page, const Guid& id) {
+        const int row = page.RowOf(id);
+        EXPECT_GE(row, 0);
+        return page.Views()[static_cast<std::size_t>(row)];
+    }
+    static void Choose(dialogs::MenuPicker* picker, int index) { picker->Menu()->actions()[index]->trigger(); }
+    static PersonEditDialog* OpenAddDialog(PeoplePage& page) {
+        QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+        PersonEditDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page.findChild<PersonEditDialog*>()) != nullptr; }));
+        return dialog;
+    }
+};
+
+TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
+    auto east = AddGroup("East");
+    auto west = AddGroup("West");
+    auto page = Open();
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("0 people \u00B7 2 groups"));
+    EXPECT_TRUE(page->EmptyText()->isVisible());
+
+    PersonEditDialog* dialog = OpenAddDialog(*page);
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(dialog->NameEntry(), QStringLiteral("   "));
+    QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->ErrorLabel()->isVisible());
+    EXPECT_EQ(dialog->ErrorLabel()->text().toStdString(), core::people::kMissingNameText);
+    dialog->NameEntry()->setText(QStringLiteral("  Ann Weber "));
+    dialog->AddressEntry()->setText(QStringLiteral("   "));
+    ASSERT_EQ(dialog->GroupPicker()->Items().size(), 3);
+    Choose(dialog->GroupPicker(), 1);  // East
+    QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);  // a second press answers nothing more
+    ASSERT_TRUE(WaitIdle(*page));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("Ann Weber was added."));
+    ASSERT_EQ(Repo().People().GetAllPeople({}).size(), 1u);
+    Person ann = Repo().People().GetAllPeople({})[0];
+    EXPECT_EQ(ann.DisplayName, "Ann Weber");
+    EXPECT_EQ(ann.Address, std::nullopt);
+    EXPECT_EQ(ann.ServiceGroupId, east.Id);
+    EXPECT_TRUE(page->AddButton()->isEnabled());
+
+    // Each setting through its own control, then the group.
+    const PersonRowView& view = ViewOf(*page, ann.Id);
+    EXPECT_EQ(view.Name->FullText(), QStringLiteral("Ann Weber"));
+    EXPECT_EQ(view.Group->CurrentTitle(), QStringLiteral("East"));
+    for (PersonField f : {PersonField::CanHost, PersonField::Technician, PersonField::Conductor,
+                          PersonField::PublicWitnessing})
+        QTest::mouseClick(view.Checks.at(f), Qt::LeftButton);
+    Choose(view.Group, 2);  // West
+    ASSERT_TRUE(WaitIdle(*page));
+
+    Person stored = *Repo().People().FindPerson(ann.Id, {});
+    EXPECT_TRUE(stored.CanHostFieldService);
+    EXPECT_EQ(stored.ServiceGroupId, west.Id);
+    EXPECT_EQ(stored.CreatedAt, ann.CreatedAt);
+    auto eligibility = FieldServiceEligibility::Load(Repo().Schedule());
+    EXPECT_TRUE(eligibility.IsTechnician(ann.Id));
+    EXPECT_TRUE(eligibility.IsConductor(ann.Id));
+    EXPECT_TRUE(eligibility.IsPublicWitnessingApproved(ann.Id));
+
+    // A new page reads it all back.
+    page.reset();
+    auto again = Open();
+    const PersonRowView& reopened = ViewOf(*again, ann.Id);
+    for (auto& [field, check] : reopened.Checks) EXPECT_TRUE(check->isChecked()) << static_cast<int>(field);
+    EXPECT_EQ(reopened.Group->CurrentTitle(), QStringLiteral("West"));
+    EXPECT_EQ(again->StatusLabel()->text(), QStringLiteral("1 people \u00B7 2 groups"));
+
+    // Unticking takes the link away again.
+    QTest::mouseClick(reopened.Checks.at(PersonField::Conductor), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*again));
+    EXPECT_FALSE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
+}
+
+TEST_F(PeoplePageTest, AFailedSaveIsShownAndTheRowShowsTheStoredValueAgain) {
+    auto east = AddGroup("East");
+    Person ann = AddPerson("Ann");
+    auto page = Open();
+    Sql("CREATE TRIGGER no_person_update BEFORE UPDATE ON Person BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
+        "CREATE TRIGGER no_link BEFORE INSERT ON PersonDutyTypeAssignment BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    const PersonRowView& view = ViewOf(*page, ann.Id);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> showsStored;
+    } cases[] = {
+        {"host", [&] { QTest::mouseClick(view.Checks.at(PersonField::CanHost), Qt::LeftButton); },
+         [&] { return !view.Checks.at(PersonField::CanHost)->isChecked(); }},
+        {"conductor", [&] { QTest::mouseClick(view.Checks.at(PersonField::Conductor), Qt::LeftButton); },
+         [&] { return !view.Checks.at(PersonField::Conductor)->isChecked(); }},
+        {"group", [&] { Choose(view.Group, 1); }, [&] { return view.Group->SelectedIndex() == 0; }},
+    };
+    for (const Case& c : cases) {
+        page->StatusLabel()->clear();
+        c.change();
+        ASSERT_TRUE(WaitIdle(*page)) << c.what;
+        EXPECT_TRUE(c.showsStored()) << c.what;
+        EXPECT_TRUE(page->StatusLabel()->text().startsWith(QStringLiteral("The change to Ann was not saved")))
+            << c.what << ": " << page->StatusLabel()->text().toStdString();
+        EXPECT_TRUE(page->StatusLabel()->text().contains(QStringLiteral("disk is full"))) << c.what;
+    }
+    Person stored = *Repo().People().FindPerson(ann.Id, {});
+    EXPECT_FALSE(stored.CanHostFieldService);
+    EXPECT_EQ(stored.ServiceGroupId, std::nullopt);
+    EXPECT_FALSE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
+    (void)east;
+}
+
+TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmentsAndLinks) {
+    Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
+    const Date today = clock->Today();
+    auto assign = [&](Date d, std::optional<Guid> c, std::optional<Guid> h, std::optional<Guid> t) {
+        FieldServiceAssignment a;
+        a.Date = d;
+        a.StartTime = TimeOfDay(9, 30);
+        a.ConductorId = c;
+        a.HostId = h;
+        a.TechnicianId = t;
+        Repo().FieldService().SaveFieldServiceAssignment(a, {});
+    };
+    assign(today, ann.Id, bob.Id, ann.Id);
+    assign(today.AddDays(-30), bob.Id, ann.Id, std::nullopt);
+    Repo().Absences().SaveUnavailabilityEntry({Guid::NewGuid(), ann.Id, today, today.AddDays(2), "away"}, {});
+    Repo().Absences().SaveUnavailabilityEntry({Guid::NewGuid(), bob.Id, today, today, std::nullopt}, {});
+    FieldServiceEligibility links;
+    links.SetConductor(Repo().Schedule(), ann.Id, true);
+    links.SetPublicWitnessing(Repo().Schedule(), ann.Id, true);
+    links.SetTechnician(Repo().Schedule(), bob.Id, true);
+    auto page = Open();
+
+    // Declined: nothing changes.
+    dialogs.SetNextAnswer(DialogAnswer{false, {}});
+    QTest::mouseClick(ViewOf(*page, ann.Id).Remove, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Kind, DialogKind::Confirm);
+    EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("Ann: 2 meetings")));
+    EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {}));
+    EXPECT_EQ(page->Rows().size(), 2u);
+
+    dialogs.SetNextAnswer(DialogAnswer{true, {}});
+    QTest::mouseClick(ViewOf(*page, ann.Id).Remove, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("Ann was removed."));
+    EXPECT_EQ(page->RowOf(ann.Id), -1);
+    EXPECT_FALSE(Repo().People().FindPerson(ann.Id, {}));
+    for (const auto& a : Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}))
+        EXPECT_FALSE(core::people::NamesPerson(a, ann.Id)) << a.Date.ToIsoString();
+    EXPECT_EQ(Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}).size(), 2u);
+    auto entries = Repo().Absences().GetAllUnavailability({});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].PersonId, bob.Id);
+    auto remaining = Repo().GroupsAndLinks().GetAllPersonDutyTypeAssignments({});
+    ASSERT_EQ(remaining.size(), 1u);
+    EXPECT_EQ(remaining[0].PersonId, bob.Id);
+}
+
+TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
+    AddPerson("Anna Weber");
+    auto page = Open();
+    // The same file once as UTF-8 and once as UTF-16 with its byte-order mark: the second run matches everyone.
+    QFile source(QStringLiteral(TAVREL_TEST_DATA "/people/import.csv"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(source.readAll());
+    const QString utf16Path = QString::fromStdString((dir / "people-utf16.csv").string());
+    QFile utf16(utf16Path);
+    ASSERT_TRUE(utf16.open(QIODevice::WriteOnly));
+    utf16.write("\xFF\xFE", 2);
+    utf16.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    utf16.close();
+
+    struct Case {
+        QString path;
+        QString summary;
+    } cases[] = {
+        {QStringLiteral(TAVREL_TEST_DATA "/people/import.csv"),
+         QStringLiteral("People imported: 2 new, 1 updated. Groups created: 1. Lines skipped for want of a name: 1.")},
+        {utf16Path, QStringLiteral("People imported: 0 new, 3 updated. Lines skipped for want of a name: 1.")},
+    };
+    for (const Case& c : cases) {
+        dialogs.SetNextAnswer(DialogAnswer{true, c.path});
+        QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+        EXPECT_FALSE(page->ImportButton()->isEnabled());
+        EXPECT_TRUE(page->BusyIndicator()->isVisible());
+        ASSERT_TRUE(WaitIdle(*page));
+        EXPECT_EQ(page->StatusLabel()->text(), c.summary);
+        EXPECT_FALSE(page->BusyIndicator()->isVisible());
+        EXPECT_TRUE(page->ImportButton()->isEnabled());
+    }
+    ASSERT_EQ(page->Rows().size(), 3u);
+    EXPECT_EQ(page->Rows()[0].Name, "anna weber");
+    EXPECT_EQ(page->Rows()[0].Address, "Hill Road 2");
+    EXPECT_EQ(page->Groups().Count(), 1);
+    EXPECT_EQ(page->Groups().NameOf(Repo().GroupsAndLinks().GetAllServiceGroups({})[0].Id), "North");
+    EXPECT_EQ(page->Rows()[1].GroupIndex, 1);  // Ben Okafor in North
+    EXPECT_EQ(page->Rows()[2].GroupIndex, 0);  // Cara Diaz without a group
+}
+
+TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
+    const std::string broken = (dir / "broken.csv").string();
+    QFile f(QString::fromStdString(broken));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Name,Group\n\"Ann,North\nBen,South\n");
+    f.close();
+    auto page = Open();
+    dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(broken)});  // the file
+    dialogs.SetNextAnswer(DialogAnswer{});                                     // the alert
+    QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(dialogs.Answered().size(), 2u);
+    EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Message);
+    EXPECT_TRUE(dialogs.Answered()[1].Text.startsWith(QStringLiteral("The people could not be imported: Line 2")))
+        << dialogs.Answered()[1].Text.toStdString();
+    EXPECT_TRUE(Repo().People().GetAllPeople({}).empty());
+    EXPECT_TRUE(Repo().GroupsAndLinks().GetAllServiceGroups({}).empty());
+}
+
+TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) {
+    auto east = AddGroup("East");
+    Person ann = AddPerson("Ann", east.Id, "Main Street 4");
+    Person bob = AddPerson("Bob");
+    Person idle = AddPerson("Cleo");
+    idle.Status = core::entities::PersonStatus::Idle;
+    Repo().People().SavePerson(idle, {});
+    Person gone = AddPerson("Dan");
+    gone.Status = core::entities::PersonStatus::Moved;
+    Repo().People().SavePerson(gone, {});
+    auto page = Open();
+    EXPECT_EQ(page->Rows().size(), 3u);
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 1 groups"));
+
+    struct Case {
+        const char* query;
+        std::vector<Guid> shown;
+    } cases[] = {{"main STREET", {ann.Id}}, {"idle", {idle.Id}}, {"no group", {bob.Id, idle.Id}}, {"  ", {ann.Id, bob.Id, idle.Id}}};
+    for (const Case& c : cases) {
+        page->SearchEntry()->setText(QString::fromLatin1(c.query));
+        std::vector<Guid> shown;
+        for (int i = 0; i < static_cast<int>(page->Rows().size()); ++i)
+            if (page->IsRowShown(i) && page->Views()[static_cast<std::size_t>(i)].Row->isVisible())
+                shown.push_back(page->Rows()[static_cast<std::size_t>(i)].Id);
+        EXPECT_EQ(shown, c.shown) << c.query;
+        EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 1 groups"));
+    }
+
+    // Deleted on the groups page while this page was hidden: the row's choices no longer offer it.
+    page->hide();
+    core::people::DeleteGroup(Repo(), east.Id, *clock);
+    page->show();
+    ASSERT_TRUE(WaitIdle(*page));
+    const PersonRowView& view = ViewOf(*page, ann.Id);
+    EXPECT_EQ(view.Group->Items(), QStringList{QString::fromUtf8(core::people::kNoGroupLabel.data())});
+    EXPECT_EQ(view.Group->SelectedIndex(), 0);
+    EXPECT_EQ(page->SearchEntry()->text(), QStringLiteral("  "));  // not reloaded: the page is as it was left
+}
+
+TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {
+    auto east = AddGroup("East"), north = AddGroup("North");
+    Person ann = AddPerson("Ann Weber", east.Id, "Hill Road 2, Springfield");
+    ann.CanHostFieldService = true;
+    Repo().People().SavePerson(ann, {});
+    Person ben = AddPerson("Benedikt Alexander Okafor-Lindqvist", north.Id,
+                           "A very long street name that does not fit into its column 117, Springfield");
+    Person cleo = AddPerson("Cleo Diaz");
+    cleo.Status = core::entities::PersonStatus::Idle;
+    Repo().People().SavePerson(cleo, {});
+    AddPerson("<b>Dora</b> &amp; Eli", std::nullopt, "Lake Street 9");
+    FieldServiceEligibility links;
+    links.SetConductor(Repo().Schedule(), ann.Id, true);
+    links.SetTechnician(Repo().Schedule(), ben.Id, true);
+    links.SetPublicWitnessing(Repo().Schedule(), ann.Id, true);
+    auto page = Open();
+    const PersonRowView& dora = page->Views()[0];
+    EXPECT_EQ(dora.Name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dora.Name->text(), QStringLiteral("<b>Dora</b> &amp; Eli"));
+    EXPECT_EQ(dora.Remove->width(), dora.Remove->height());
+    EXPECT_TRUE(Screenshot(*page, "people_page"));
+
+    resources::ForceTheme(resources::Theme::Dark);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Screenshot(*page, "people_page_dark"));
+    resources::ForceTheme(std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavrel::app::people

@@ -1,0 +1,234 @@
+#include "app/print/print_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+#include <optional>
+
+#include "app/printing/html_printer.h"
+#include "app/resources/theme.h"
+#include "app/shell/app_preferences.h"
+#include "support/fake_key_store.h"
+#include "app/shell/repository_provider.h"
+#include "core/common/clock.h"
+#include "core/printing/print_choices.h"
+#include "support/print_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app {
+namespace {
+
+using core::printing::PrintChoices;
+using printing::PageOrientation;
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Records each request and completes it when told to.
+class FakePrinter final : public printing::IHtmlPrinter {
+public:
+    struct Request {
+        bool Preview;
+        QString Html, Title;
+        PageOrientation Orientation;
+        QWidget* Window;
+    };
+    bool CanPrint() const override { return true; }
+    bool CanPreview() const override { return true; }
+    bool Busy() const override { return pending.has_value(); }
+    void Print(const QString& html, const QString& title, PageOrientation o, QWidget* w, Done done) override {
+        requests.push_back({false, html, title, o, w});
+        pending = std::move(done);
+    }
+    void Preview(const QString& html, const QString& title, PageOrientation o, QWidget* w, Done done) override {
+        requests.push_back({true, html, title, o, w});
+        pending = std::move(done);
+    }
+    void Complete(bool ok) {
+        auto done = std::move(*pending);
+        pending.reset();
+        done(ok);
+    }
+    std::vector<Request> requests;
+    std::optional<Done> pending;
+};
+
+class MemoryPreferences final : public core::storage::IAppPreferences {
+public:
+    Text Get(std::string_view key, const Text& defaultValue) const override {
+        auto it = values.find(std::string(key));
+        return it == values.end() ? defaultValue : Text(it->second);
+    }
+    void Set(std::string_view key, std::string_view value) override { values[std::string(key)] = std::string(value); }
+    void Remove(std::string_view key) override { values.erase(std::string(key)); }
+    std::map<std::string, std::string> values;
+};
+
+class PrintPageTest : public ::testing::Test {
+protected:
+    PrintPageTest() : provider(keys, dir / "tavrel.db"), settings(preferences) {
+        auto repo = provider.GetRepository();
+        auto input = test::ScheduleFixture(MondayOf(SystemClock().Today()), 0);
+        for (const auto& g : input.Groups) repo->GroupsAndLinks().SaveServiceGroup(g);
+        for (const auto& p : input.People) repo->People().SavePerson(p);
+        for (const auto& t : input.MeetingTimes) repo->FieldService().SaveFieldServiceMeetingTime(t);
+        repo->Profile().SaveRidedorudureProfile(*input.Profile);
+    }
+    void Show(PrintPage& page) {
+        page.resize(1100, 700);
+        page.show();
+        QTest::qWait(20);
+    }
+    void Select(PrintPage& page, core::printing::PrintReport report) {
+        page.ReportList()->setCurrentRow(static_cast<int>(report));
+        QTest::qWait(10);
+    }
+    // Waits for the page's background build to reach the printer (or to end).
+    void WaitForRequest(PrintPage& page, std::size_t count) {
+        for (int i = 0; i < 400 && printer.requests.size() < count && !page.PrintButton()->isEnabled(); ++i)
+            QTest::qWait(10);
+    }
+    void Shoot(QWidget& w, const QString& name) {
+        QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
+        w.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+    }
+
+    test::TempDir dir;
+    test::FakeKeyStore keys;
+    FieldServiceRepositoryProvider provider;
+    MemoryPreferences preferences;
+    AppSettings settings;
+    FakePrinter printer;
+};
+
+TEST_F(PrintPageTest, ListsTheFourReportsWithTheScheduleSelectedAndTheMonthsWeeksChecked) {
+    PrintPage page(provider, printer, settings);
+    Show(page);
+    ASSERT_EQ(page.ReportList()->count(), 4);
+    EXPECT_EQ(page.ReportList()->currentRow(), 0);
+    EXPECT_EQ(page.OptionsTitleLabel()->text(), Q(PrintChoices::Reports()[0].Title));
+    Date today = SystemClock().Today();
+    auto weeks = PrintChoices::WeekStarts(today.Year(), today.Month());
+    ASSERT_EQ(page.WeekChecks().size(), weeks.size());
+    for (const auto& [monday, box] : page.WeekChecks()) EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(page.StatusLabel()->textFormat(), Qt::PlainText);
+    Shoot(page, QStringLiteral("print-page-schedule"));
+    for (auto r : {core::printing::PrintReport::GroupsSheet, core::printing::PrintReport::CircuitOverseerFieldSchedule,
+                   core::printing::PrintReport::PublicWitnessingApproved}) {
+        Select(page, r);
+        EXPECT_TRUE(page.WeekChecks().empty());
+        Shoot(page, QStringLiteral("print-page-%1").arg(static_cast<int>(r)));
+    }
+    resources::ForceTheme(resources::Theme::Dark);
+    Select(page, core::printing::PrintReport::FieldServiceSchedule);
+    Shoot(page, QStringLiteral("print-page-schedule-dark"));
+    resources::ForceTheme(std::nullopt);
+}
+
+TEST_F(PrintPageTest, PrintsTheScheduleOnceWhileBusyAndReportsTheOutcome) {
+    PrintPage page(provider, printer, settings);
+    Show(page);
+    page.findChildren<QCheckBox*>().last()->setChecked(true);  // landscape
+    QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
+    EXPECT_FALSE(page.PrintButton()->isEnabled());
+    EXPECT_FALSE(page.PreviewButton()->isEnabled());
+    EXPECT_TRUE(page.BusyIndicator()->isVisible());
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kWorkingText));
+    QTest::mouseClick(page.PrintButton(), Qt::LeftButton);  // ignored while running
+    WaitForRequest(page, 1);
+    ASSERT_EQ(printer.requests.size(), 1u);
+    const FakePrinter::Request r = printer.requests[0];
+    Date today = SystemClock().Today();
+    EXPECT_FALSE(r.Preview);
+    EXPECT_EQ(r.Title, QString::fromStdString(PrintChoices::ScheduleTitle(today.Year(), today.Month())));
+    EXPECT_EQ(r.Orientation, PageOrientation::Landscape);
+    EXPECT_EQ(r.Window, page.window());
+    EXPECT_TRUE(r.Html.contains(QStringLiteral("Riverside &amp; &lt;East&gt;")));
+    EXPECT_TRUE(page.BusyIndicator()->isVisible());
+    printer.Complete(true);
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kDoneText));
+    EXPECT_TRUE(page.PrintButton()->isEnabled());
+    EXPECT_FALSE(page.BusyIndicator()->isVisible());
+
+    QTest::mouseClick(page.PreviewButton(), Qt::LeftButton);
+    WaitForRequest(page, 2);
+    ASSERT_EQ(printer.requests.size(), 2u);
+    EXPECT_TRUE(printer.requests[1].Preview);
+    EXPECT_EQ(printer.requests[1].Html, r.Html) << "preview and print build the same document";
+    printer.Complete(false);
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kFailedText));
+}
+
+TEST_F(PrintPageTest, WithNoWeekCheckedNothingIsPrinted) {
+    PrintPage page(provider, printer, settings);
+    Show(page);
+    for (const auto& [monday, box] : page.WeekChecks()) box->setChecked(false);
+    QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
+    for (int i = 0; i < 400 && !page.PrintButton()->isEnabled(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(printer.requests.empty());
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kNoWeekText));
+    EXPECT_TRUE(page.PreviewButton()->isEnabled());
+}
+
+TEST_F(PrintPageTest, EachReportGoesOutInItsOrientation) {
+    PrintPage page(provider, printer, settings);
+    Show(page);
+    struct Case {
+        core::printing::PrintReport report;
+        PageOrientation orientation;
+        const char* needle;
+    };
+    for (Case c : {Case{core::printing::PrintReport::GroupsSheet, PageOrientation::Landscape, "3 East"},
+                   Case{core::printing::PrintReport::PublicWitnessingApproved, PageOrientation::Portrait, "public witnessing"},
+                   Case{core::printing::PrintReport::CircuitOverseerFieldSchedule, PageOrientation::Portrait, "visit"}}) {
+        Select(page, c.report);
+        std::size_t before = printer.requests.size();
+        QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
+        WaitForRequest(page, before + 1);
+        ASSERT_EQ(printer.requests.size(), before + 1);
+        EXPECT_EQ(printer.requests.back().Orientation, c.orientation);
+        EXPECT_TRUE(printer.requests.back().Html.contains(QLatin1String(c.needle))) << c.needle;
+        printer.Complete(true);
+    }
+}
+
+TEST_F(PrintPageTest, AFailureToOpenTheDatabaseShowsTheErrorAsText) {
+    test::FakeKeyStore locked;
+    locked.failReads = true;
+    FieldServiceRepositoryProvider broken(locked, dir / "other.db");
+    PrintPage page(broken, printer, settings);
+    Show(page);
+    QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
+    for (int i = 0; i < 400 && !page.PrintButton()->isEnabled(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(printer.requests.empty());
+    EXPECT_TRUE(page.StatusLabel()->text().startsWith(Q(PrintChoices::kErrorPrefix))) << page.StatusLabel()->text().toStdString();
+    EXPECT_TRUE(page.StatusLabel()->text().contains(QStringLiteral("locked")));
+}
+
+TEST_F(PrintPageTest, PreviewThroughTheRealPrinterShowsThePdf) {
+    printing::HtmlPrinterOptions options;
+    options.Folder = QString::fromStdString((dir / "print").string());
+    printing::WebEngineHtmlPrinter real(options);
+    PrintPage page(provider, real, settings);
+    Show(page);
+    QTest::mouseClick(page.PreviewButton(), Qt::LeftButton);
+    for (int i = 0; i < 1000 && !page.PrintButton()->isEnabled(); ++i) QTest::qWait(20);
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kDoneText));
+    auto* preview = page.findChild<QDialog*>(QStringLiteral("pdfPreview"));
+    ASSERT_TRUE(preview);
+    QTest::qWait(300);
+    Shoot(*preview, QStringLiteral("print-page-preview"));
+    preview->reject();
+}
+
+}  // namespace
+}  // namespace tavrel::app

@@ -1,0 +1,327 @@
+#include "app/printing/html_printer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+#include <atomic>
+#include <thread>
+
+#include "app/dialogs/dialogs.h"
+#include "core/printing/field_service_schedule_printer.h"
+#include "core/printing/circuit_overseer_field_schedule_printer.h"
+#include "core/printing/circuit_overseer_week_agenda_printer.h"
+#include "core/printing/groups_sheet_printer.h"
+#include "core/printing/public_witnessing_approved_printer.h"
+#include "print_support.h"
+#include "support/print_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app::printing {
+namespace {
+
+using core::printing::FieldServiceSchedulePrinter;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString ScreenshotDir() {
+    QString dir = QStringLiteral(TAVREL_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+int WrapperCount(const QString& html) { return static_cast<int>(html.count(QStringLiteral("<div class=\"page\">"))); }
+
+QString ScheduleHtml(int weeks, bool landscape) {
+    Date monday(2026, 3, 2);
+    auto input = test::ScheduleFixture(monday, weeks);
+    core::printing::FieldServiceScheduleOptions options;
+    for (int w = 0; w < weeks; ++w) options.WeekStarts.push_back(monday.AddDays(7 * w));
+    options.Landscape = landscape;
+    return Q(FieldServiceSchedulePrinter::BuildHtml(input, options));
+}
+
+QSizeF FirstPageSize(const QString& path) {
+    QRegularExpression size(QStringLiteral("Page +1 size: +([0-9.]+) x ([0-9.]+)"));
+    auto m = size.match(test::PdfInfo(path));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+class HtmlPrinterTest : public ::testing::Test {
+protected:
+    HtmlPrinterTest() : printer(Options()) {}
+    HtmlPrinterOptions Options(int timeoutMs = 30000) {
+        HtmlPrinterOptions o;
+        o.Folder = QString::fromStdString((dir / "print").string());
+        o.TimeoutMs = timeoutMs;
+        return o;
+    }
+    test::TempDir dir;
+    WebEngineHtmlPrinter printer;
+};
+
+TEST_F(HtmlPrinterTest, SchedulePrintsOnePagePerWrapperWithTheHeaderOnEachAndNamesAsWritten) {
+    struct Case {
+        bool landscape;
+        const char* name;
+        double width, height;
+    };
+    for (Case c : {Case{false, "schedule-portrait", 595.3, 841.9}, Case{true, "schedule-landscape", 841.9, 595.3}}) {
+        QString html = ScheduleHtml(6, c.landscape);
+        int wrappers = WrapperCount(html);
+        ASSERT_GT(wrappers, 1) << c.name;
+        PdfResult r = test::RenderAndWait(printer, html,
+                                          c.landscape ? PageOrientation::Landscape : PageOrientation::Portrait,
+                                          QStringLiteral("Field service: March 2026"));
+        ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+        EXPECT_EQ(r.Wrappers, wrappers);
+        EXPECT_EQ(r.Pages, wrappers) << c.name;
+        EXPECT_EQ(QFileInfo(r.Path).fileName(), QStringLiteral("Field-service--March-2026.pdf"));
+        QString text = test::PdfText(r.Path);
+        EXPECT_EQ(text.count(QStringLiteral("Technician")), wrappers) << "the header row on every page";
+        EXPECT_TRUE(text.contains(QStringLiteral("Riverside & <East>")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(test::kHostileLastName)));
+        EXPECT_TRUE(text.contains(QStringLiteral("<img src=x> & \"Main\" Road")));
+        EXPECT_TRUE(text.contains(QStringLiteral("08.04.2026"))) << "the last Wednesday is printed";
+        QSizeF size = FirstPageSize(r.Path);
+        EXPECT_NEAR(size.width(), c.width, 1.5) << c.name;
+        EXPECT_NEAR(size.height(), c.height, 1.5) << c.name;
+        test::PdfToPng(r.Path, ScreenshotDir(), QLatin1String(c.name));
+        printer.Discard(r.Path);
+    }
+}
+
+TEST_F(HtmlPrinterTest, APageTallerThanThePaperContinuesOnFurtherPagesAndLosesNothing) {
+    QString body;
+    for (int i = 1; i <= 200; ++i) body += QStringLiteral("<div>Line %1</div>").arg(i);
+    QString html = QStringLiteral("<!DOCTYPE html><html><body><div class=\"page\">") + body +
+                   QStringLiteral("</div><div class=\"page\">After</div></body></html>");
+    PdfResult r = test::RenderAndWait(printer, html, PageOrientation::Portrait);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Wrappers, 2);
+    EXPECT_GE(r.Pages, 4);
+    QString text = test::PdfText(r.Path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Line 200")));
+    EXPECT_TRUE(text.contains(QStringLiteral("After")));
+    test::PdfToPng(r.Path, ScreenshotDir(), QStringLiteral("oversized-page"));
+}
+
+TEST_F(HtmlPrinterTest, ADocumentWithoutWrappersIsOnePageSizedToItsContent) {
+    auto input = test::ScheduleFixture(Date(2026, 3, 2), 0);
+    core::printing::GroupsSheetInput sheet{input.People, input.Groups, input.MeetingTimes, input.Profile};
+    QString html = Q(core::printing::GroupsSheetPrinter::BuildHtml(sheet, {}, Date(2026, 3, 1)));
+    ASSERT_EQ(WrapperCount(html), 0);
+    PdfResult r = test::RenderAndWait(printer, html, PageOrientation::Landscape, QStringLiteral("Groups"));
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Pages, 1);
+    QString text = test::PdfText(r.Path);
+    for (const char* name : {"1 North", "2 South", "3 East", "Last30, First30", "Printed 01.03.2026"})
+        EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
+    QSizeF size = FirstPageSize(r.Path);
+    EXPECT_NEAR(size.width(), 841.9, 1.5) << "the landscape width";
+    EXPECT_GT(size.height(), 100);
+    EXPECT_LT(size.height(), 595.3) << "as high as the content";
+    test::PdfToPng(r.Path, ScreenshotDir(), QStringLiteral("groups-sheet"));
+}
+
+// The other paged reports: every page of the document is one page of the PDF, so the estimates hold.
+TEST_F(HtmlPrinterTest, TheListAndTheVisitReportsPrintAPageForEachOfTheirPages) {
+    auto input = test::ScheduleFixture(Date(2026, 3, 2), 0);
+    core::printing::PublicWitnessingInput approved{input.People, {}, {}};
+    approved.DutyTypes = {core::entities::DutyType{test::FixtureId(600), "Public Witnessing",
+                                                   core::entities::DutyCategory::FieldService,
+                                                   core::entities::DutySection::FieldService, {}, {}}};
+    for (int round = 0; round < 7; ++round)
+        for (const auto& p : input.People) {
+            auto copy = p;
+            copy.Id = test::FixtureId(1000 * (round + 1) + static_cast<int>(approved.People.size()));
+            approved.People.push_back(copy);
+        }
+    for (const auto& p : approved.People) approved.Links.push_back({p.Id, test::FixtureId(600)});
+    core::printing::VisitProgrammeInput programme{input.People, input.Profile, {}};
+    for (int i = 0; i < 6; ++i) {
+        core::entities::RidedorudureEvent v;
+        v.Id = test::FixtureId(700 + i);
+        v.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
+        v.StartDate = Date(2026, 3, 3).AddDays(35 * i);
+        v.EndDate = v.StartDate.AddDays(5);
+        v.CircuitOverseerName = "Overseer";
+        v.PublicTalkTitle = "A talk";
+        for (int d = 2; d <= 6; ++d) {
+            v.FieldServicePlan.push_back({static_cast<DayOfWeek>(d), TimeOfDay(9, 30), test::FixtureId(d + i), false});
+            v.FieldServicePlan.push_back({static_cast<DayOfWeek>(d), TimeOfDay(15, 0), {}, true});
+            v.LunchPlan.push_back({static_cast<DayOfWeek>(d), test::FixtureId(10 + d)});
+            v.OutreachPlan.push_back({static_cast<DayOfWeek>(d), TimeOfDay(11, 0), core::entities::CoOutreachWith::Overseer,
+                                      core::entities::CoOutreachType::Targeted, test::FixtureId(d), test::FixtureId(20 + d)});
+        }
+        v.PioneerMeeting = core::entities::CoPioneerMeetingSlot(DayOfWeek::Thursday, TimeOfDay(18, 0), {}, true);
+        programme.Events.push_back(v);
+    }
+    core::printing::WeekAgendaInput agenda{input.People, input.Profile, {}, {}, programme.Events};
+    struct Case {
+        const char* name;
+        QString html;
+    } cases[] = {
+        {"public-witnessing", Q(core::printing::PublicWitnessingApprovedPrinter::BuildHtml(approved, Date(2026, 3, 1)))},
+        {"visit-programme", Q(core::printing::CircuitOverseerFieldSchedulePrinter::BuildHtml(programme, Date(2026, 1, 1),
+                                                                                           Date(2026, 12, 31), false))},
+        {"week-agenda",
+         Q(core::printing::CircuitOverseerWeekAgendaPrinter::BuildHtml(agenda, Date(2026, 1, 1), Date(2026, 12, 31)))}};
+    for (const auto& c : cases) {
+        int wrappers = WrapperCount(c.html);
+        ASSERT_GT(wrappers, 1) << c.name;
+        PdfResult r = test::RenderAndWait(printer, c.html, PageOrientation::Portrait, QLatin1String(c.name));
+        ASSERT_TRUE(r.Ok) << c.name;
+        EXPECT_EQ(r.Pages, wrappers) << c.name;
+        test::PdfToPng(r.Path, ScreenshotDir(), QLatin1String(c.name));
+    }
+}
+
+TEST_F(HtmlPrinterTest, ARenderThatDoesNotFinishInTimeFailsAndReleasesTheJob) {
+    WebEngineHtmlPrinter slow(Options(1));
+    PdfResult r = test::RenderAndWait(slow, ScheduleHtml(2, false), PageOrientation::Portrait);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Error.contains(QStringLiteral("in time"))) << r.Error.toStdString();
+    EXPECT_FALSE(slow.Busy());
+    QTest::qWait(300);  // a late load changes nothing
+    EXPECT_TRUE(QDir(slow.Folder()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+    // The printer takes the next job.
+    PdfResult next = test::RenderAndWait(printer, ScheduleHtml(1, false), PageOrientation::Portrait);
+    EXPECT_TRUE(next.Ok);
+}
+
+TEST_F(HtmlPrinterTest, ASecondRequestIsRefusedWhileOneRuns) {
+    std::optional<PdfResult> first, second;
+    printer.Render(ScheduleHtml(2, false), QStringLiteral("a"), PageOrientation::Portrait, [&](PdfResult r) { first = r; });
+    EXPECT_TRUE(printer.Busy());
+    printer.Render(ScheduleHtml(2, false), QStringLiteral("b"), PageOrientation::Portrait, [&](PdfResult r) { second = r; });
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->Ok);
+    QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 30000);
+    EXPECT_TRUE(first->Ok);
+    EXPECT_FALSE(printer.Busy());
+}
+
+TEST_F(HtmlPrinterTest, FetchesNothingButTheDocument) {
+    httplib::Server server;
+    std::atomic<int> hits{0};
+    server.Get(R"(.*)", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.set_content("body{color:red}", "text/css");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><link rel=\"stylesheet\" href=\"%1s.css\"></head><body>"
+                                  "<img src=\"%1i.png\"><iframe src=\"%1f\"></iframe><iframe src=\"file:///etc/passwd\">"
+                                  "</iframe><script>document.write('SCRIPT RAN')</script>Plain</body></html>")
+                       .arg(base);
+    PdfResult r = test::RenderAndWait(printer, html, PageOrientation::Portrait);
+    server.stop();
+    serving.join();
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(hits.load(), 0);
+    QString text = test::PdfText(r.Path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Plain")));
+    EXPECT_FALSE(text.contains(QStringLiteral("SCRIPT RAN")));
+    EXPECT_FALSE(text.contains(QStringLiteral("root:")));
+}
+
+TEST_F(HtmlPrinterTest, KeepsThePdfPrivateRemovesItWhenDoneAndClearsStaleOnesAtStart) {
+    PdfResult r = test::RenderAndWait(printer, ScheduleHtml(1, false), PageOrientation::Portrait);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(ModeOf(r.Path), 0600u);
+    EXPECT_EQ(ModeOf(QFileInfo(r.Path).absolutePath()), 0700u);
+    EXPECT_EQ(ModeOf(printer.Folder()), 0700u);
+    printer.Discard(r.Path);
+    EXPECT_FALSE(QFileInfo::exists(r.Path));
+
+    QFile stale(QDir(printer.Folder()).filePath(QStringLiteral("old.pdf")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    WebEngineHtmlPrinter restarted(Options());
+    EXPECT_FALSE(stale.exists());
+}
+
+class PresentTest : public HtmlPrinterTest {
+protected:
+    PresentTest() : printer2(WithDialogs()) {}
+    HtmlPrinterOptions WithDialogs() {
+        HtmlPrinterOptions o = Options();
+        o.Folder = QString::fromStdString((dir / "print2").string());
+        o.Dialogs = &dialogs::Dialogs::Instance();
+        return o;
+    }
+    bool Run(bool preview, QWidget* window) {
+        std::optional<bool> ok;
+        auto done = [&](bool v) { ok = v; };
+        if (preview) printer2.Preview(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, window, done);
+        else printer2.Print(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, window, done);
+        for (int i = 0; i < 600 && !ok; ++i) QTest::qWait(50);
+        return ok.value_or(false);
+    }
+    QStringList TempPdfs() {
+        QStringList out;
+        QDir root(printer2.Folder());
+        for (const QString& sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            out += QDir(root.filePath(sub)).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        return out;
+    }
+    WebEngineHtmlPrinter printer2;
+};
+
+TEST_F(PresentTest, WithoutAWindowToPresentFromThePrintFails) {
+    EXPECT_FALSE(Run(false, nullptr));
+    EXPECT_FALSE(Run(true, nullptr));
+}
+
+TEST_F(PresentTest, PrintSavesACopyWhereTheUserChoseAndRemovesItsOwn) {
+    QWidget window;
+    window.resize(1100, 700);
+    window.show();
+    QString target = QString::fromStdString((dir / "saved.pdf").string());
+    dialogs::Dialogs::Instance().ClearAnswers();
+    dialogs::Dialogs::Instance().SetNextAnswer({true, target});
+    EXPECT_TRUE(Run(false, &window));
+    ASSERT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
+    EXPECT_EQ(dialogs::Dialogs::Instance().Answered()[0].Kind, dialogs::DialogKind::SaveFile);
+    EXPECT_TRUE(dialogs::Dialogs::Instance().Answered()[0].Text.endsWith(QStringLiteral("Week.pdf")));
+    EXPECT_TRUE(test::PdfText(target).contains(QStringLiteral("Technician")));
+    EXPECT_TRUE(TempPdfs().isEmpty());
+    dialogs::Dialogs::Instance().ClearAnswers();
+}
+
+TEST_F(PresentTest, PreviewShowsThePdfAndRemovesItWhenClosed) {
+    QWidget window;
+    window.resize(1100, 700);
+    window.show();
+    EXPECT_TRUE(Run(true, &window));
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("pdfPreview"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Week"));
+    EXPECT_LE(dialog->width(), window.width());
+    EXPECT_EQ(TempPdfs().size(), 1);
+    QTest::qWait(200);
+    dialog->grab().save(ScreenshotDir() + QStringLiteral("/pdf-preview.png"));
+    dialog->reject();
+    QTest::qWait(50);
+    EXPECT_TRUE(TempPdfs().isEmpty());
+}
+
+}  // namespace
+}  // namespace tavrel::app::printing

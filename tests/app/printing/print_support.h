@@ -1,0 +1,47 @@
+#pragma once
+// Rendering a document and waiting for it, and reading the PDF back with poppler's tools.
+#include <QEventLoop>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+#include "app/printing/html_printer.h"
+
+namespace tavrel::test {
+
+inline app::printing::PdfResult RenderAndWait(app::printing::WebEngineHtmlPrinter& printer, const QString& html,
+                                               app::printing::PageOrientation orientation,
+                                               const QString& title = QStringLiteral("Test")) {
+    std::optional<app::printing::PdfResult> result;
+    QEventLoop loop;
+    printer.Render(html, title, orientation, [&](app::printing::PdfResult r) {
+        result = std::move(r);
+        loop.quit();
+    });
+    if (!result) {
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return result.value_or(app::printing::PdfResult{});
+}
+
+inline QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QString PdfText(const QString& path) { return RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}); }
+
+// "Pages:" and "Page size:" of pdfinfo, page by page.
+inline QString PdfInfo(const QString& path) { return RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("999"), path}); }
+
+// The PDF's pages as PNGs <dir>/<name>-<n>.png.
+inline void PdfToPng(const QString& path, const QString& dir, const QString& name) {
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), path, dir + QLatin1Char('/') + name});
+}
+
+}  // namespace tavrel::test

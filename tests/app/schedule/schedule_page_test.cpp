@@ -1,0 +1,382 @@
+#include "app/schedule/schedule_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/menu_picker.h"
+#include "app/shell/app_shell.h"
+#include "app/dialogs/person_picker.h"
+#include "app/meeting_times/meeting_times_page.h"
+#include "app/schedule/auto_assign_dialog.h"
+#include "app/schedule/occurrence_editor.h"
+#include "app/schedule/schedule_model.h"
+#include "app/unavailability/unavailability_page.h"
+#include "app/page_support.h"
+#include "app/widgets/page_style.h"
+#include "core/scheduling/auto_assign_runner.h"
+#include "core/scheduling/page_rules.h"
+#include "core/scheduling/schedule_texts.h"
+
+namespace tavrel::app::schedule {
+namespace {
+
+using core::scheduling::kDashText;
+using Role = OccurrenceEditPage::Role;
+
+std::string Cell(SchedulePage& page, int row, int column) {
+    return page.Model()->index(row, column).data().toString().toStdString();
+}
+
+class SchedulePageTest : public ::testing::Test {
+protected:
+    SchedulePageTest() : sample(env.Repo()) {}
+
+    void ShowAndLoad() {
+        page.resize(1280, 720);
+        QSignalSpy loaded(&page, &SchedulePage::Loaded);
+        page.show();
+        ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    }
+    void Select(int row) { page.List()->selectRow(row); }
+    OccurrenceEditPage* OpenEditor(int row) {
+        Select(row);
+        EXPECT_TRUE(page.EditButton()->isEnabled());
+        QTest::mouseClick(page.EditButton(), Qt::LeftButton);
+        return test::WaitForDialog<OccurrenceEditPage>();
+    }
+    // Opens the role's chooser and answers it with the action.
+    void Pick(OccurrenceEditPage* editor, Role role, const std::function<void(dialogs::PersonPickerPage*)>& answer) {
+        QTest::mouseClick(editor->PickButton(role), Qt::LeftButton);
+        auto* picker = test::WaitForDialog<dialogs::PersonPickerPage>();
+        ASSERT_TRUE(picker);
+        answer(picker);
+        ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<dialogs::PersonPickerPage>(); }));
+    }
+    static void ChooseRow(dialogs::PersonPickerPage* picker, const std::string& label) {
+        for (int i = 0; i < static_cast<int>(picker->Rows().size()); ++i)
+            if (picker->Rows()[static_cast<std::size_t>(i)].Label == label) {
+                Q_EMIT picker->List()->itemClicked(picker->List()->item(i));
+                return;
+            }
+        ADD_FAILURE() << "no row " << label;
+    }
+    void SaveAndWait(OccurrenceEditPage* editor) {
+        QSignalSpy finished(&page, &SchedulePage::WorkFinished);
+        QTest::mouseClick(editor->ConfirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::WaitFor([&] { return finished.count() > 0; }));
+    }
+    std::vector<core::entities::FieldServiceAssignment> Stored(Date date) {
+        return env.Repo().FieldService().GetFieldServiceAssignmentsInRange(date, date, {});
+    }
+
+    test::PageEnvironment env;
+    test::SampleCongregation sample;
+    SchedulePage page{env.services.Provider()};
+};
+
+TEST_F(SchedulePageTest, ListsTheWindowScrolledToTheNextMeetingWithTheCounts) {
+    ShowAndLoad();
+    const int next = page.Model()->NextRow();
+    ASSERT_GE(next, 0);
+    EXPECT_GT(page.Model()->Count(), 30);
+    EXPECT_EQ(page.List()->indexAt(QPoint(5, 5)).row(), next);
+    EXPECT_EQ(page.StatusLabel()->text().toStdString(),
+              std::to_string(page.Model()->Count()) + " meetings, 3 conductors, 5 hosts, 2 technicians");
+    EXPECT_FALSE(page.EditButton()->isEnabled());
+    EXPECT_TRUE(page.TimesButton()->isEnabled());
+    EXPECT_EQ(page.StatusLabel()->textFormat(), Qt::PlainText);
+    test::Screenshot(&page, "schedule_page");
+}
+
+TEST_F(SchedulePageTest, FollowsTheDarkAppearance) {
+    ShowAndLoad();
+    test::DarkTheme dark;
+    QApplication::processEvents();
+    EXPECT_EQ(page.Model()->index(page.Model()->NextRow() + 1, ScheduleModel::Conductor).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(0xEE, 0xEE, 0xEE));
+    EXPECT_TRUE(page.styleSheet().contains(QStringLiteral("#1f2124")));
+    test::Screenshot(&page, "schedule_page_dark");
+}
+
+TEST_F(SchedulePageTest, AnEditChangesTheRowsThreeLabelsInPlaceAndIsStored) {
+    ShowAndLoad();
+    const int row = page.Model()->NextRow();
+    const auto slot = page.Model()->At(row).Row();
+    QSignalSpy resets(page.Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(page.Model(), &QAbstractItemModel::dataChanged);
+    OccurrenceEditPage* editor = OpenEditor(row);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(page.SkipsNextAppearing());
+    EXPECT_EQ(editor->ValueLabel(Role::Conductor)->text().toStdString(), kDashText);
+    Pick(editor, Role::Conductor, [](auto* p) { ChooseRow(p, "Ben Carter"); });
+    Pick(editor, Role::Host, [](auto* p) { QTest::mouseClick(p->KingdomHallButton(), Qt::LeftButton); });
+    Pick(editor, Role::Technician, [](auto* p) { ChooseRow(p, "Emma Fischer"); });
+    EXPECT_EQ(editor->ValueLabel(Role::Conductor)->text(), QStringLiteral("Ben Carter"));
+    editor->NoteEditor()->setPlainText(QStringLiteral("  bring maps  "));
+    test::Screenshot(editor, "occurrence_editor");
+    SaveAndWait(editor);
+
+    EXPECT_FALSE(test::OpenDialog<OccurrenceEditPage>());
+    EXPECT_FALSE(page.SkipsNextAppearing());
+    EXPECT_EQ(Cell(page, row, ScheduleModel::Conductor), "Ben Carter");
+    EXPECT_EQ(Cell(page, row, ScheduleModel::Host), core::scheduling::kKingdomHallText);
+    EXPECT_EQ(Cell(page, row, ScheduleModel::Technician), "Emma Fischer");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changes.count(), 3);
+    auto stored = Stored(slot.Date);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].ConductorId, sample.people[1].Id);
+    EXPECT_TRUE(stored[0].HostIsKingdomHall);
+    EXPECT_FALSE(stored[0].HostId);
+    EXPECT_EQ(stored[0].TechnicianId, sample.people[4].Id);
+    EXPECT_EQ(stored[0].Note, Text("bring maps"));
+}
+
+TEST_F(SchedulePageTest, ClearingEveryRoleDeletesTheStoredOccurrenceAndShowsDashes) {
+    ShowAndLoad();
+    const int row = page.Model()->NextRow();
+    const auto slot = page.Model()->At(row).Row();
+    core::entities::FieldServiceAssignment a;
+    a.Date = slot.Date;
+    a.StartTime = slot.StartTime;
+    a.ConductorId = sample.people[0].Id;
+    a.HostId = sample.people[2].Id;
+    env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
+    page.Load();
+    ASSERT_TRUE(test::WaitFor([&] { return !page.IsLoading(); }));
+    ASSERT_EQ(Cell(page, row, ScheduleModel::Conductor), "Anna Berger");
+
+    OccurrenceEditPage* editor = OpenEditor(row);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->ValueLabel(Role::Host)->text(), QStringLiteral("Clara Diaz"));
+    Pick(editor, Role::Conductor, [](auto* p) { QTest::mouseClick(p->ClearButton(), Qt::LeftButton); });
+    Pick(editor, Role::Host, [](auto* p) { QTest::mouseClick(p->ClearButton(), Qt::LeftButton); });
+    SaveAndWait(editor);
+    EXPECT_TRUE(Stored(slot.Date).empty());
+    EXPECT_EQ(Cell(page, row, ScheduleModel::Conductor), kDashText);
+    EXPECT_EQ(Cell(page, row, ScheduleModel::Host), kDashText);
+}
+
+TEST_F(SchedulePageTest, ACancelledChooserOrEditorChangesNothing) {
+    ShowAndLoad();
+    const int row = page.Model()->NextRow();
+    OccurrenceEditPage* editor = OpenEditor(row);
+    ASSERT_TRUE(editor);
+    Pick(editor, Role::Conductor, [](auto* p) { QTest::mouseClick(p->CancelButton(), Qt::LeftButton); });
+    EXPECT_EQ(editor->ValueLabel(Role::Conductor)->text().toStdString(), kDashText);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<OccurrenceEditPage>(); }));
+    EXPECT_FALSE(page.SkipsNextAppearing());
+    EXPECT_TRUE(Stored(page.Model()->At(row).Row().Date).empty());
+}
+
+TEST_F(SchedulePageTest, SwitchingCombinedReloadsTheList) {
+    ShowAndLoad();
+    const int row = page.Model()->NextRow();
+    OccurrenceEditPage* editor = OpenEditor(row);
+    ASSERT_TRUE(editor);
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    editor->CombinedSwitch()->setChecked(true);
+    EXPECT_EQ(editor->GroupsLabel()->text().toStdString(), core::scheduling::kCombinedDayText);
+    SaveAndWait(editor);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(Cell(page, page.Model()->NextRow(), ScheduleModel::Groups), core::scheduling::kCombinedGroupsText);
+}
+
+TEST_F(SchedulePageTest, AFailedSaveShowsItsMessageAndKeepsTheEditorAndItsChoices) {
+    ShowAndLoad();
+    const int row = page.Model()->NextRow();
+    OccurrenceEditPage* editor = OpenEditor(row);
+    ASSERT_TRUE(editor);
+    Pick(editor, Role::Conductor, [](auto* p) { ChooseRow(p, "Clara Diaz"); });
+    test::BreakDatabase(env);
+    SaveAndWait(editor);
+    ASSERT_EQ(test::OpenDialog<OccurrenceEditPage>(), editor);
+    EXPECT_TRUE(editor->ErrorLabel()->isVisible());
+    EXPECT_TRUE(editor->ErrorLabel()->text().startsWith(widgets::ToQString(core::scheduling::kFailurePrefix)));
+    EXPECT_EQ(page.StatusLabel()->text(), editor->ErrorLabel()->text());
+    EXPECT_EQ(editor->ValueLabel(Role::Conductor)->text(), QStringLiteral("Clara Diaz"));
+    EXPECT_EQ(Cell(page, row, ScheduleModel::Conductor), kDashText);
+    EXPECT_TRUE(page.EditButton()->isEnabled());
+    editor->reject();
+}
+
+TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
+    ShowAndLoad();
+    QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
+    auto* dialog = test::WaitForDialog<AutoAssignPage>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->MonthPicker()->SelectedIndex(), 0);
+    EXPECT_EQ(dialog->MonthPicker()->Items().size(), 16);
+    dialog->MonthPicker()->SetSelectedIndex(1);
+    const Date month = dialog->Months()[1];
+    test::Screenshot(dialog, "auto_assign_dialog");
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+
+    int inMonth = 0;
+    for (int r = 0; r < page.Model()->Count(); ++r) {
+        const auto& v = page.Model()->At(r);
+        if (v.Row().Date.Year() != month.Year() || v.Row().Date.Month() != month.Month()) continue;
+        ++inMonth;
+        EXPECT_NE(v.Conductor(), kDashText) << r;
+        EXPECT_NE(v.Host(), kDashText) << r;
+        EXPECT_NE(v.Technician(), kDashText) << r;
+    }
+    ASSERT_GT(inMonth, 0);
+    const std::string label = core::scheduling::AutoAssignRunner::MonthLabel(month);
+    EXPECT_EQ(page.StatusLabel()->text().toStdString(),
+              label + std::string(core::scheduling::kSavedCountLead) + std::to_string(inMonth) +
+                  std::string(core::scheduling::kSavedCountClosing));
+    EXPECT_EQ(static_cast<int>(env.Repo().FieldService().GetFieldServiceAssignmentsInRange(month, month.AddMonths(1).AddDays(-1), {}).size()),
+              inMonth);
+    test::Screenshot(&page, "schedule_page_filled");
+}
+
+TEST_F(SchedulePageTest, TheFillDialogRefusesNoRoleAndStartsOnTheSelectedRowsMonth) {
+    ShowAndLoad();
+    int later = -1;
+    for (int r = page.Model()->Count() - 1; r >= 0 && later < 0; --r)
+        if (page.Model()->At(r).IsOccurrence()) later = r;
+    Select(later);
+    QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
+    auto* dialog = test::WaitForDialog<AutoAssignPage>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->Months()[static_cast<std::size_t>(dialog->MonthPicker()->SelectedIndex())].Month(),
+              page.Model()->At(later).Row().Date.Month());
+    for (QCheckBox* box : {dialog->ConductorCheck(), dialog->HostCheck(), dialog->TechnicianCheck()}) box->setChecked(false);
+    QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->ErrorLabel()->isVisible());
+    EXPECT_EQ(dialog->ErrorLabel()->text().toStdString(), core::scheduling::kNoRoleChosenText);
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<AutoAssignPage>(); }));
+    EXPECT_FALSE(page.IsBusy());
+}
+
+TEST_F(SchedulePageTest, TheMeetingTimesDialogReloadsTheScheduleOnceAfterItCloses) {
+    ShowAndLoad();
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    QTest::mouseClick(page.TimesButton(), Qt::LeftButton);
+    meeting_times::MeetingTimesPage* times = nullptr;
+    ASSERT_TRUE(test::WaitFor([&] { return (times = page.findChild<meeting_times::MeetingTimesPage*>()) && !times->IsBusy() && times->RowCount() == 2; }));
+    EXPECT_TRUE(times->CloseButton()->isVisible());
+    // Add a Friday meeting and save it inside the dialog.
+    QTest::mouseClick(times->AddButton(), Qt::LeftButton);
+    times->RowAt(2).SetDayIndex(4);
+    QSignalSpy saved(times, &meeting_times::MeetingTimesPage::Saved);
+    QTest::mouseClick(times->SaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] { return saved.count() == 1; }));
+    test::Screenshot(times->window(), "meeting_times_dialog");
+    EXPECT_EQ(loaded.count(), 0);
+    QTest::mouseClick(times->CloseButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(page.SkipsNextAppearing());
+    EXPECT_EQ(page.Schedule().Times().size(), 3u);
+}
+
+TEST_F(SchedulePageTest, OverlappingLoadsShowTheRowsOfOneLoad) {
+    ShowAndLoad();
+    const int rows = page.Model()->Count();
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.Load();
+    page.Load();
+    page.Load();
+    ASSERT_TRUE(test::WaitFor([&] { return !page.IsLoading(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(page.Model()->Count(), rows);
+}
+
+TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
+    core::entities::RidedorudureEvent visit;
+    visit.Id = Guid::NewGuid();
+    visit.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
+    visit.StartDate = SystemClock::Shared()->Today().AddDays(14);
+    visit.SingleDay = false;
+    visit.EndDate = visit.StartDate.AddDays(5);
+    visit.Name = "Circuit overseer visit";
+    visit.CircuitOverseerName = "Paul Visitor";
+    env.Repo().Events().SaveRidedorudureEvent(visit, {});
+    ShowAndLoad();
+    int notice = -1;
+    for (int r = 0; r < page.Model()->Count() && notice < 0; ++r)
+        if (!page.Model()->At(r).IsOccurrence()) notice = r;
+    ASSERT_GE(notice, 0);
+    EXPECT_EQ(page.List()->columnSpan(notice, 0), ScheduleModel::ColumnCount);
+    EXPECT_FALSE(Cell(page, notice, ScheduleModel::Date).empty());
+    EXPECT_TRUE(page.Model()->index(notice, 0).data(Qt::FontRole).value<QFont>().italic());
+    Select(notice);
+    EXPECT_FALSE(page.EditButton()->isEnabled());
+    Select(page.Model()->NextRow());
+    EXPECT_TRUE(page.EditButton()->isEnabled());
+    Select(notice);
+    QTest::mouseClick(page.EditButton(), Qt::LeftButton);
+    EXPECT_FALSE(test::OpenDialog<OccurrenceEditPage>());
+}
+
+TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackFromAnotherPage) {
+    test::PageEnvironment env;
+    test::SampleCongregation sample(env.Repo());
+    AppShell shell(env.services);
+    shell.resize(1400, 800);
+    shell.show();
+    auto* page = dynamic_cast<SchedulePage*>(shell.PageAt(0));
+    ASSERT_TRUE(page);
+    QSignalSpy loaded(page, &SchedulePage::Loaded);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 1; }));
+    shell.ShowPage(MainPage::Unavailability);
+    ASSERT_TRUE(dynamic_cast<unavailability::UnavailabilityPage*>(shell.CurrentPage()));
+    shell.ShowPage(MainPage::MeetingTimes);
+    ASSERT_TRUE(dynamic_cast<meeting_times::MeetingTimesPage*>(shell.CurrentPage()));
+    shell.ShowPage(MainPage::Schedule);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 2; }));
+    test::Screenshot(&shell, "main_window_schedule");
+}
+
+TEST(SchedulePageEmpty, WithoutMeetingTimesTheFillOnlyExplains) {
+    test::PageEnvironment env;
+    SchedulePage page(env.services.Provider());
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    EXPECT_EQ(page.StatusLabel()->text().toStdString(), core::scheduling::kNoMeetingTimesText);
+    EXPECT_TRUE(page.ShowsEmptyText());
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    dialogs.SetNextAnswer({});
+    QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Title, AutoAssignPage::kTitle);
+    EXPECT_FALSE(test::OpenDialog<AutoAssignPage>());
+    EXPECT_FALSE(page.SkipsNextAppearing());
+    dialogs.ClearAnswers();
+    test::Screenshot(&page, "schedule_page_empty");
+}
+
+TEST(SchedulePageFailure, AFailedLoadShowsThePrefixAndTheMessage) {
+    test::PageEnvironment env;
+    test::BreakDatabase(env);
+    SchedulePage page(env.services.Provider());
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    EXPECT_TRUE(page.StatusLabel()->text().startsWith(widgets::ToQString(core::scheduling::kFailurePrefix)));
+    EXPECT_GT(page.StatusLabel()->text().size(), widgets::ToQString(core::scheduling::kFailurePrefix).size());
+    EXPECT_EQ(page.Model()->Count(), 0);
+    EXPECT_TRUE(page.ShowsEmptyText());
+}
+
+}  // namespace
+}  // namespace tavrel::app::schedule

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/printing/circuit_overseer_field_schedule_printer.h"
+#include "core/printing/circuit_overseer_week_agenda_printer.h"
+#include "core/printing/field_service_group_label.h"
+#include "core/printing/field_service_schedule_printer.h"
+#include "core/printing/groups_sheet_printer.h"
+#include "core/printing/public_witnessing_approved_printer.h"
+#include "core/printing/report_html.h"
+#include "core/scheduling/schedule_texts.h"
+#include "support/print_fixtures.h"
+
+namespace tavrel::core::printing {
+namespace {
+
+using namespace entities;
+using test::FixtureId;
+
+const Date kMonday(2026, 3, 2);
+
+std::vector<std::string> Pages(const std::string& html) {
+    std::vector<std::string> pages;
+    for (std::size_t at = html.find(kPageOpen); at != std::string::npos;) {
+        std::size_t next = html.find(kPageOpen, at + 1);
+        pages.push_back(html.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return pages;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+FieldServiceMeetingTime Time(DayOfWeek day, int hour, int minute = 0) {
+    FieldServiceMeetingTime t;
+    t.Id = FixtureId(500 + hour * 60 + minute + static_cast<int>(day) * 2000);
+    t.DayOfWeek = day;
+    t.StartTime = TimeOfDay(hour, minute);
+    return t;
+}
+
+// `perDay` one-line meetings on each day of the week.
+FieldServiceScheduleInput OneLineRows(int perDay) {
+    FieldServiceScheduleInput in;
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < perDay; ++h) in.MeetingTimes.push_back(Time(static_cast<DayOfWeek>(d), 6 + h));
+    return in;
+}
+
+RidedorudureEvent Visit(Date start, Date end, int id = 77) {
+    RidedorudureEvent e;
+    e.Id = FixtureId(id);
+    e.Type = RidedorudureEventType::CircuitOverseerVisit;
+    e.StartDate = start;
+    e.EndDate = end;
+    e.CircuitOverseerName = "Overseer <O>";
+    e.CircuitOverseerSpouseName = "  Spouse  ";
+    return e;
+}
+
+TEST(FieldServiceSchedule, FillsEachPageUpToItsBudgetInBothOrientations) {
+    struct Case {
+        bool landscape;
+        std::vector<int> rows;
+    } cases[] = {{false, {39, 41, 18}}, {true, {25, 27, 27, 19}}};
+    for (const auto& c : cases) {
+        FieldServiceScheduleOptions o{{kMonday, kMonday.AddDays(7)}, c.landscape, {}, {}};
+        auto pages = Pages(FieldServiceSchedulePrinter::BuildHtml(OneLineRows(7), o));
+        ASSERT_EQ(pages.size(), c.rows.size()) << c.landscape;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_EQ(Count(pages[i], "<tr>") - 1, c.rows[i]) << "page " << i;
+            EXPECT_EQ(Count(pages[i], "<th>Technician</th>"), 1) << "the header on every page";
+            EXPECT_EQ(Count(pages[i], "<h1>"), i == 0 ? 1 : 0) << "the title on the first page only";
+        }
+    }
+}
+
+TEST(FieldServiceSchedule, AVisitNoticeThatExactlyFillsThePageStaysAndOneMoreRowMovesIt) {
+    for (int rows : {37, 38}) {
+        FieldServiceScheduleInput in;
+        for (int h = 0; h < rows; ++h) in.MeetingTimes.push_back(Time(DayOfWeek::Monday, 0, h));
+        in.Events = {Visit(kMonday.AddDays(1), kMonday.AddDays(6))};
+        FieldServiceScheduleOptions o{{kMonday}, false, {}, {}};
+        auto pages = Pages(FieldServiceSchedulePrinter::BuildHtml(in, o));
+        ASSERT_EQ(pages.size(), rows == 37 ? 1u : 2u) << rows;
+        EXPECT_EQ(Count(pages.back(), "class=\"visit\""), 1);
+    }
+}
+
+TEST(FieldServiceSchedule, OneNoticePerVisitAndOnlyTheFirstCombinedMeetingOfADay) {
+    FieldServiceScheduleInput in;
+    in.Groups = {ServiceGroup{FixtureId(901), "1 North", {}, {}}, ServiceGroup{FixtureId(902), "2 South", {}, {}}};
+    for (int d = 0; d < 7; ++d) {
+        in.MeetingTimes.push_back(Time(static_cast<DayOfWeek>(d), 9));
+        in.MeetingTimes.push_back(Time(static_cast<DayOfWeek>(d), 10));
+    }
+    in.MeetingTimes[2].GroupIds = {FixtureId(901)};  // Monday 09:00
+    FieldServiceAssignment combined;
+    combined.Date = kMonday;
+    combined.StartTime = TimeOfDay(10, 0);
+    combined.Combined = true;
+    combined.HostIsKingdomHall = true;
+    combined.HostId = FixtureId(1);
+    in.Assignments = {combined};
+    in.Profile = RidedorudureProfile{};
+    in.Profile->KingdomHallAddress = "  1 Hall Road ";
+    in.Events = {Visit(kMonday.AddDays(5), kMonday.AddDays(9))};  // Saturday to the next Wednesday
+    FieldServiceScheduleOptions o{{kMonday.AddDays(7), kMonday, kMonday}, false, {}, {}};
+    std::string html = FieldServiceSchedulePrinter::BuildHtml(in, o);
+    EXPECT_EQ(Count(html, "class=\"visit\""), 1);
+    // Monday: only 10:00, for all groups, at the Kingdom Hall with the trimmed address.
+    EXPECT_EQ(Count(html, "02.03.2026 Mo"), 1);
+    EXPECT_NE(html.find("<td>02.03.2026 Mo</td><td>10:00</td><td>All groups</td><td></td><td>Kingdom Hall<div "
+                        "class=\"addr\">1 Hall Road</div></td>"),
+              std::string::npos);
+    // Tuesday to Friday print both times, the visit's days nothing, the second week from Thursday on.
+    EXPECT_EQ(Count(html, "<tr>") - Count(html, "<tr><td colspan") - 1, 1 + 2 * 4 + 2 * 4);
+    EXPECT_EQ(html.find("07.03.2026"), std::string::npos);
+    EXPECT_NE(html.find("02.03.2026 \u2013 15.03.2026"), std::string::npos) << "the subtitle";
+}
+
+TEST(FieldServiceSchedule, TheMonthBoundsCutTheOuterWeeksAndTheSubtitle) {
+    FieldServiceScheduleOptions o{{Date(2026, 2, 23)}, false, Date(2026, 3, 1), Date(2026, 3, 31)};
+    std::string html = FieldServiceSchedulePrinter::BuildHtml(OneLineRows(1), o);
+    EXPECT_EQ(Count(html, "<tr>") - 1, 1) << "only Sunday the 1st";
+    EXPECT_NE(html.find("01.03.2026 \u2013 31.03.2026"), std::string::npos);
+}
+
+TEST(FieldServiceSchedule, StoredTextIsEscapedEverywhere) {
+    auto in = test::ScheduleFixture(kMonday, 1);
+    FieldServiceScheduleOptions o{{kMonday}, false, {}, {}};
+    std::string html = FieldServiceSchedulePrinter::BuildHtml(in, o);
+    EXPECT_EQ(html.find("<b>Bold"), std::string::npos);
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;Bold&lt;/b&gt;, \"Quote\" &amp; 'Apos'"), std::string::npos);
+    EXPECT_NE(html.find("<h1>Riverside &amp; &lt;East&gt;</h1>"), std::string::npos);
+}
+
+TEST(FieldServiceSchedule, WithoutMeetingsItSaysWhy) {
+    FieldServiceScheduleOptions o{{kMonday}, false, {}, {}};
+    std::string none = FieldServiceSchedulePrinter::BuildHtml({}, o);
+    EXPECT_NE(none.find(FieldServiceSchedulePrinter::kNoTimesText), std::string::npos);
+    EXPECT_EQ(none.find(kPageOpen), std::string::npos);
+    FieldServiceScheduleInput in;
+    in.MeetingTimes = {Time(DayOfWeek::Monday, 9)};
+    o.From = kMonday.AddDays(1);
+    EXPECT_NE(FieldServiceSchedulePrinter::BuildHtml(in, o).find(FieldServiceSchedulePrinter::kNoMeetingsText),
+              std::string::npos);
+    in.Events = {Visit(kMonday.AddDays(2), kMonday.AddDays(2))};
+    EXPECT_NE(FieldServiceSchedulePrinter::BuildHtml(in, o).find(kPageOpen), std::string::npos);
+}
+
+Person Member(int id, const char* name, Guid group, GroupRole role = GroupRole::None) {
+    Person p;
+    p.Id = FixtureId(id);
+    p.DisplayName = name;
+    p.ServiceGroupId = group;
+    p.GroupRole = role;
+    return p;
+}
+
+TEST(GroupsSheet, OrdersGroupsAndMembersAndListsEachGroupsOwnMeetings) {
+    GroupsSheetInput in;
+    const char* names[] = {"10 East", "2 West", "North", "1 South", "Annex"};
+    for (int i = 0; i < 5; ++i) in.Groups.push_back(ServiceGroup{FixtureId(910 + i), names[i], {}, {}});
+    Guid east = FixtureId(910), west = FixtureId(911);
+    in.People = {Member(1, "zed", east, GroupRole::GroupAssistant), Member(2, "Amy", east),
+                 Member(3, "bob", east, GroupRole::GroupOverseer), Member(4, "Ann <x>", east)};
+    in.People[3].Status = PersonStatus::Idle;
+    in.People.push_back(Member(5, "Gone", east));
+    in.People.back().Status = PersonStatus::Moved;
+    auto time = [](DayOfWeek d, int h, std::vector<Guid> g) {
+        FieldServiceMeetingTime t;
+        t.DayOfWeek = d;
+        t.StartTime = TimeOfDay(h, 0);
+        t.GroupIds = g;
+        return t;
+    };
+    in.MeetingTimes = {time(DayOfWeek::Saturday, 9, {east}), time(DayOfWeek::Monday, 18, {}),
+                       time(DayOfWeek::Tuesday, 10, {west}), time(DayOfWeek::Sunday, 8, {east}),
+                       time(DayOfWeek::Wednesday, 7, {FixtureId(910), FixtureId(911), FixtureId(912), FixtureId(913),
+                                                      FixtureId(914)})};
+    std::string html = GroupsSheetPrinter::BuildHtml(in, {true, true, false}, Date(2026, 3, 1));
+    std::size_t at = 0;
+    for (const char* g : {"1 South", "2 West", "10 East", "Annex", "North"}) {
+        std::size_t next = html.find("<th>" + std::string(g) + "</th>", at);
+        ASSERT_NE(next, std::string::npos) << g;
+        at = next;
+    }
+    std::size_t bob = html.find("bob"), zed = html.find("zed"), amy = html.find("Amy");
+    EXPECT_LT(bob, zed);
+    EXPECT_LT(zed, amy);
+    EXPECT_EQ(html.find("Ann &lt;x&gt;"), std::string::npos) << "idle people are left out";
+    EXPECT_EQ(html.find("Gone"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"meetings\">Saturday, 09:00<br>Sunday, 08:00</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"meetings\">Tuesday, 10:00</td>"), std::string::npos);
+    EXPECT_EQ(html.find("Monday"), std::string::npos) << "a meeting without groups is combined";
+    EXPECT_EQ(html.find("Wednesday"), std::string::npos);
+    EXPECT_EQ(Count(html, GroupsSheetPrinter::kNoMeetingText.data()), 3);
+    EXPECT_NE(html.find("<b>3</b> in all<br>Publishers: 3"), std::string::npos);
+    EXPECT_NE(html.find("Printed 01.03.2026"), std::string::npos);
+
+    std::string withIdle = GroupsSheetPrinter::BuildHtml(in, {false, false, true}, Date(2026, 3, 1));
+    EXPECT_NE(withIdle.find("Ann &lt;x&gt; <span class=\"idle\">(idle)</span>"), std::string::npos);
+    EXPECT_EQ(withIdle.find("in all"), std::string::npos);
+}
+
+TEST(GroupsSheet, MarksAndCounts) {
+    GroupsSheetInput in;
+    Guid g = FixtureId(920);
+    in.Groups = {ServiceGroup{g, "1", {}, {}}};
+    in.People = {Member(1, "A", g), Member(2, "B", g), Member(3, "C", g)};
+    in.People[0].Privilege = RidedorudurePrivilege::UnbaptizedPublisher;
+    in.People[1].Privilege = RidedorudurePrivilege::Elder;
+    in.People[1].PioneerStatus = PioneerStatus::AuxiliaryPioneer;
+    in.People[2].Privilege = RidedorudurePrivilege::Publisher;
+    std::string html = GroupsSheetPrinter::BuildHtml(in, {true, true, false}, Date(2026, 3, 1));
+    EXPECT_NE(html.find("B <span class=\"mark\">E</span><span class=\"mark\">AP</span><br>"), std::string::npos);
+    EXPECT_NE(html.find("C<br>"), std::string::npos);
+    EXPECT_NE(html.find("<b>3</b> in all<br>Publishers: 2<br>Unbaptized: 1<br>Elders: 1<br>Auxiliary pioneers: 1</td>"),
+              std::string::npos);
+}
+
+TEST(GroupsSheet, TheLibraryCopyHasNoMeetingsNoIdleMarkAndMarksAfterTheSeparator) {
+    Guid g = FixtureId(920);
+    FieldServiceGroupsInput in;
+    in.Groups = {ServiceGroup{g, "1", {}, {}}};
+    in.People = {Member(1, "B", g), Member(2, "Idle one", g)};
+    in.People[0].Privilege = RidedorudurePrivilege::Elder;
+    in.People[1].Status = PersonStatus::Idle;
+    std::string html = FieldServiceGroupsPrinter::BuildHtml(in, {true, true, true}, Date(2026, 3, 1));
+    EXPECT_NE(html.find("B, <span class=\"mark\">E</span><br>"), std::string::npos);
+    EXPECT_NE(html.find("Idle one<br>"), std::string::npos);
+    EXPECT_EQ(html.find("(idle)"), std::string::npos);
+    EXPECT_EQ(html.find("Idle: "), std::string::npos);
+    EXPECT_EQ(html.find(GroupsSheetPrinter::kNoMeetingText), std::string::npos);
+}
+
+TEST(PublicWitnessing, ListsActiveApprovedPeopleFourToARowOnPagesOfTheirBudget) {
+    PublicWitnessingInput in;
+    in.DutyTypes = {DutyType{FixtureId(600), "public witnessing", DutyCategory::FieldService, DutySection::Weekend, {}, {}},
+                    DutyType{FixtureId(601), "PUBLIC WITNESSING", DutyCategory::FieldService, DutySection::FieldService, {}, {}}};
+    for (int i = 0; i < 161; ++i) {
+        Person p;
+        p.Id = FixtureId(i + 1);
+        char name[16];
+        std::snprintf(name, sizeof name, "Name %03d", i);
+        p.DisplayName = name;
+        in.People.push_back(p);
+        in.Links.push_back({p.Id, FixtureId(601)});
+    }
+    in.People[3].Status = PersonStatus::Idle;
+    in.Links.push_back({FixtureId(999), FixtureId(601)});
+    Person other;
+    other.Id = FixtureId(998);
+    other.DisplayName = "Other duty";
+    in.People.push_back(other);
+    in.Links.push_back({other.Id, FixtureId(600)});
+    Person hostile;
+    hostile.Id = FixtureId(997);
+    hostile.DisplayName = "<script>x</script>";
+    in.People.push_back(hostile);
+    in.Links.push_back({hostile.Id, FixtureId(601)});
+
+    auto pages = Pages(PublicWitnessingApprovedPrinter::BuildHtml(in, Date(2026, 3, 1)));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0].find("161 people, printed 01.03.2026"), std::string::npos);
+    EXPECT_EQ(Count(pages[0], "<tr>"), 40);
+    EXPECT_EQ(Count(pages[1], "<td>"), 1) << "the 161st name starts page 2";
+    EXPECT_NE(pages[1].find("<td>Name 160</td>"), std::string::npos);
+    EXPECT_EQ(Count(pages[1], "<td class=\"filler\"></td>"), 3);
+    EXPECT_EQ(pages[0].find("Name 003"), std::string::npos) << "idle";
+    EXPECT_EQ(pages[0].find("Other duty"), std::string::npos);
+    EXPECT_NE(pages[0].find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+
+    in.DutyTypes.pop_back();
+    std::string none = PublicWitnessingApprovedPrinter::BuildHtml(in, Date(2026, 3, 1));
+    EXPECT_NE(none.find(PublicWitnessingApprovedPrinter::kNoDataText), std::string::npos);
+    EXPECT_EQ(none.find(kPageOpen), std::string::npos);
+}
+
+TEST(PublicWitnessing, PaginateFillsTheLastRowAndGivesOneEmptyPageForNobody) {
+    std::vector<Person> people(5);
+    std::vector<const Person*> ptrs;
+    for (auto& p : people) ptrs.push_back(&p);
+    people[4].DisplayName = std::string(16, 'x');
+    auto pages = PublicWitnessingApprovedPrinter::Paginate(ptrs);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].size(), 8u);
+    EXPECT_EQ(pages[0][4], &people[4]);
+    EXPECT_EQ(pages[0][5], nullptr);
+    auto empty = PublicWitnessingApprovedPrinter::Paginate({});
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(empty[0].empty());
+}
+
+VisitProgrammeInput ProgrammeWithPlan() {
+    VisitProgrammeInput in;
+    Person host;
+    host.Id = FixtureId(1);
+    host.DisplayName = "Host <H>";
+    host.Address = " 5 Road ";
+    in.People = {host};
+    RidedorudureEvent v = Visit(Date(2026, 3, 3), Date(2026, 3, 8));  // Tuesday to Sunday
+    v.FieldServicePlan = {CoFieldServiceSlot(DayOfWeek::Wednesday, TimeOfDay(9, 0), FixtureId(1), false),
+                          CoFieldServiceSlot(DayOfWeek::Thursday, TimeOfDay(18, 0), {}, true),
+                          CoFieldServiceSlot(DayOfWeek::Thursday, TimeOfDay(9, 30), FixtureId(404), false),
+                          CoFieldServiceSlot(DayOfWeek::Saturday, TimeOfDay(9, 0), {}, true),
+                          CoFieldServiceSlot(DayOfWeek::Monday, TimeOfDay(9, 0), {}, true)};
+    v.LunchPlan = {CoLunchSlot(DayOfWeek::Friday, FixtureId(1)), CoLunchSlot(DayOfWeek::Friday, {})};
+    v.PioneerMeeting = CoPioneerMeetingSlot(DayOfWeek::Thursday, TimeOfDay(18, 0), {}, true);
+    in.Events = {v};
+    return in;
+}
+
+TEST(VisitProgramme, GroupsRowsByDateShadingAlternateGroups) {
+    VisitProgrammeInput in = ProgrammeWithPlan();
+    std::string html = CircuitOverseerFieldSchedulePrinter::BuildHtml(in, Date(2026, 3, 1), Date(2026, 3, 31), true);
+    EXPECT_NE(html.find("03.03.2026 \u2013 08.03.2026 \u00B7 Overseer &lt;O&gt; &amp; Spouse"), std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"gs shade\"><td rowspan=\"1\">04.03.2026 We</td><td>09:00</td><td>Host &lt;H&gt;"
+                        "<div class=\"addr\">5 Road</div></td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"gs\"><td rowspan=\"2\">05.03.2026 Th</td><td>09:30</td><td></td></tr>"
+                        "<tr class=\"\"><td>18:00</td><td>Kingdom Hall</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"gs shade\"><td rowspan=\"1\">07.03.2026 Sa</td>"), std::string::npos);
+    EXPECT_EQ(html.find("Lunches"), std::string::npos) << "plan only";
+    std::string full = CircuitOverseerFieldSchedulePrinter::BuildHtml(in, Date(2026, 3, 1), Date(2026, 3, 31), false);
+    EXPECT_EQ(Count(full, "06.03.2026 Fr"), 1) << "one lunch a day";
+    EXPECT_NE(full.find("Meeting with the pioneers"), std::string::npos);
+    std::string none = CircuitOverseerFieldSchedulePrinter::BuildHtml(in, Date(2026, 4, 1), Date(2026, 4, 30), false);
+    EXPECT_EQ(none.find(kPageOpen), std::string::npos);
+}
+
+TEST(VisitProgramme, ABlockIsNeverSplitAndAPageNeverStartsEmpty) {
+    VisitProgrammeInput in = ProgrammeWithPlan();
+    const RidedorudureEvent base = in.Events[0];
+    double h = CircuitOverseerFieldSchedulePrinter::BlockHeight(in, base, true);
+    // Blocks of height h after the 34-point header: the page takes floor((730 - 34) / h) of them.
+    int perPage = static_cast<int>((730 - CircuitOverseerFieldSchedulePrinter::kHeaderHeight) / h);
+    in.Events.clear();
+    for (int i = 0; i <= perPage; ++i) {
+        RidedorudureEvent v = base;
+        v.Id = FixtureId(300 + i);
+        v.StartDate = base.StartDate.AddDays(7 * i);
+        v.EndDate = base.EndDate->AddDays(7 * i);
+        in.Events.push_back(v);
+    }
+    auto pages = Pages(CircuitOverseerFieldSchedulePrinter::BuildHtml(in, Date(2026, 1, 1), Date(2027, 12, 31), true));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Count(pages[0], "class=\"vhead\""), perPage);
+    EXPECT_EQ(Count(pages[1], "class=\"vhead\""), 1);
+    EXPECT_EQ(pages[1].find("<h1>"), std::string::npos);
+}
+
+TEST(WeekAgenda, OrdersTheDayByTimeWithMeetingsTalksAndHosts) {
+    WeekAgendaInput in;
+    VisitProgrammeInput plan = ProgrammeWithPlan();
+    in.People = plan.People;
+    in.Events = plan.Events;
+    in.Events[0].PublicTalkTitle = " Talk <one> ";
+    in.Events[0].ConcludingTalkTitle = "Last";
+    in.Weekend = RidedorudureMeetingSchedule{};
+    in.Weekend->DayOfWeek = DayOfWeek::Saturday;
+    in.Weekend->StartTime = TimeOfDay(17, 0);
+    in.Profile = RidedorudureProfile{};
+    in.Profile->KingdomHallAddress = "1 Hall";
+    auto rows = CircuitOverseerWeekAgendaPrinter::AgendaRows(in, in.Events[0]);
+    std::vector<std::string> got;
+    for (const auto& r : rows) got.push_back(CommonDate(r.Day) + " " + CommonTime(r.Time) + " " + r.Title);
+    std::vector<std::string> want = {
+        "03.03.2026 18:00 Midweek meeting",           "04.03.2026 09:00 Meeting for field service",
+        "05.03.2026 09:30 Meeting for field service", "05.03.2026 18:00 Meeting for field service",
+        "05.03.2026 18:00 Meeting with the pioneers", "07.03.2026 09:00 Meeting for field service",
+        "07.03.2026 17:00 Weekend meeting"};
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(rows[0].Details.empty());
+    EXPECT_EQ(rows[3].Details, (std::vector<std::string>{"Kingdom Hall", "1 Hall"}));
+    std::string html = CircuitOverseerWeekAgendaPrinter::BuildHtml(in, Date(2026, 3, 1), Date(2026, 3, 31));
+    EXPECT_NE(html.find("<div class=\"talk\">Public talk: <b>Talk &lt;one&gt;</b></div><div class=\"talk next\">"
+                        "Concluding talk: <b>Last</b></div>"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrel::core::printing

@@ -1,0 +1,144 @@
+#include "core/scheduling/page_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/scheduling/meeting_time_row.h"
+#include "core/scheduling/unavailability_rows.h"
+
+namespace tavrel::core::scheduling {
+namespace {
+
+TEST(ParseMeetingTime, AcceptsTheTwoFormatsAfterTrimmingAndAFullStop) {
+    struct Case {
+        const char* text;
+        std::optional<TimeOfDay> expected;
+    } cases[] = {
+        {"09:30", TimeOfDay(9, 30)}, {"9:30", TimeOfDay(9, 30)},   {" 18.15 ", TimeOfDay(18, 15)},
+        {"00:00", TimeOfDay(0, 0)},  {"23:59", TimeOfDay(23, 59)}, {"24:00", std::nullopt},
+        {"9:5", std::nullopt},       {"930", std::nullopt},        {"", std::nullopt},
+        {"   ", std::nullopt},       {"09:30:00", std::nullopt},   {"09 :30", std::nullopt},
+        {"+9:30", std::nullopt},     {"12:60", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseMeetingTime(c.text), c.expected) << '"' << c.text << '"';
+    for (int h = 0; h < 24; ++h)
+        EXPECT_EQ(ParseMeetingTime(FieldServiceSchedule::FormatTime(TimeOfDay(h, 7))), TimeOfDay(h, 7));
+}
+
+TEST(SortMeetingTimes, PutsSundayFirstThenTheStartTimeAndKeepsTies) {
+    auto make = [](DayOfWeek d, int h, const char* loc) {
+        entities::FieldServiceMeetingTime t;
+        t.DayOfWeek = d;
+        t.StartTime = TimeOfDay(h, 0);
+        t.Location = loc;
+        return t;
+    };
+    std::vector<entities::FieldServiceMeetingTime> times = {make(DayOfWeek::Monday, 9, "a"),
+                                                           make(DayOfWeek::Sunday, 15, "b"),
+                                                           make(DayOfWeek::Sunday, 9, "c"),
+                                                           make(DayOfWeek::Monday, 9, "d")};
+    SortMeetingTimes(times);
+    std::string order;
+    for (const auto& t : times) order += *t.Location;
+    EXPECT_EQ(order, "cbad");
+}
+
+TEST(MeetingTimeRow, KeepsItsDayWhenThePickerLosesItsSelection) {
+    MeetingTimeRow row(Guid::NewGuid(), DayOfWeek::Sunday, TimeOfDay(9, 0), {}, nullptr);
+    EXPECT_EQ(row.Day(), DayOfWeek::Sunday);
+    EXPECT_EQ(MeetingTimeRow::DayNames()[static_cast<std::size_t>(row.DayIndex())], "Sunday");
+    EXPECT_TRUE(row.SetDayIndex(0));
+    EXPECT_FALSE(row.SetDayIndex(0));
+    EXPECT_FALSE(row.SetDayIndex(-1));
+    EXPECT_FALSE(row.SetDayIndex(7));
+    EXPECT_EQ(row.Day(), DayOfWeek::Monday);
+    MeetingTimeRow odd(Guid::NewGuid(), static_cast<DayOfWeek>(9), TimeOfDay(9, 0), {}, nullptr);
+    EXPECT_EQ(odd.DayIndex(), 0);
+}
+
+TEST(MeetingTimeRow, NamesTheChosenGroupsInTheListsOrder) {
+    auto groups = std::make_shared<std::vector<entities::ServiceGroup>>(2);
+    (*groups)[0].Id = Guid::NewGuid();
+    (*groups)[0].Name = "North";
+    (*groups)[1].Id = Guid::NewGuid();
+    (*groups)[1].Name = "South";
+    MeetingTimeRow row(Guid::NewGuid(), DayOfWeek::Monday, TimeOfDay(9, 0), {}, groups);
+    EXPECT_EQ(row.GroupsLabel(), kNoGroupsChosenText);
+    row.SetGroups({Guid::NewGuid()});
+    EXPECT_EQ(row.GroupsLabel(), kNoGroupsChosenText);
+    row.SetGroups({(*groups)[1].Id, (*groups)[0].Id});
+    EXPECT_EQ(row.GroupsLabel(), "North, South");
+}
+
+TEST(AutoAssignMonths, OffersSixteenMonthsFromTheCurrentOneAndPreselectsTheHint) {
+    auto months = AutoAssignMonths(Date(2026, 12, 31));
+    ASSERT_EQ(months.size(), 16u);
+    EXPECT_EQ(months.front(), Date(2026, 12, 1));
+    EXPECT_EQ(months.back(), Date(2028, 3, 1));
+    struct Case {
+        std::optional<Date> hint;
+        int index;
+    } cases[] = {{std::nullopt, 0}, {Date(2027, 2, 17), 2}, {Date(2026, 11, 30), 0}, {Date(2028, 4, 1), 0},
+                 {Date(2028, 3, 31), 15}};
+    for (const Case& c : cases) EXPECT_EQ(PreselectedMonthIndex(months, c.hint), c.index);
+    EXPECT_EQ(MonthAtIndex(months, -1), months[0]);
+    EXPECT_EQ(MonthAtIndex(months, 99), months[15]);
+}
+
+TEST(PageRules, RoleCaptionsChecksAndTrimming) {
+    EXPECT_EQ(RoleCaptionWithPool("Host", 4), "Host (of 4)");
+    EXPECT_EQ(RoleCaptionWithPool("Host", 0), "Host" + std::string(kNobodyAvailableText));
+    EXPECT_FALSE(CheckAutoAssignRoles(false, true, false));
+    EXPECT_EQ(CheckAutoAssignRoles(false, false, false), std::string(kNoRoleChosenText));
+    EXPECT_EQ(TrimmedOrNone(std::nullopt), std::nullopt);
+    EXPECT_EQ(TrimmedOrNone(Text("  \t ")), std::nullopt);
+    EXPECT_EQ(TrimmedOrNone(Text("  two  words ")), Text("two  words"));
+}
+
+TEST(UnavailabilityRows, OrderNamesCurrentAndSummary) {
+    entities::Person active, idle;
+    active.Id = Guid::NewGuid();
+    active.DisplayName = "Anna";
+    idle.Id = Guid::NewGuid();
+    idle.DisplayName = "Idle";
+    idle.Status = entities::PersonStatus::Idle;
+    auto people = ActivePeopleByName({idle, active});
+    ASSERT_EQ(people.size(), 1u);
+    const Date today(2026, 12, 19);
+    auto entry = [](const Guid& person, Date start, Date end) {
+        entities::UnavailabilityEntry e;
+        e.Id = Guid::NewGuid();
+        e.PersonId = person;
+        e.DateRangeStart = start;
+        e.DateRangeEnd = end;
+        return e;
+    };
+    auto rows = BuildUnavailabilityRows(people,
+                                        {entry(active.Id, Date(2026, 12, 1), Date(2026, 12, 18)),
+                                         entry(idle.Id, Date(2026, 12, 19), Date(2026, 12, 19)),
+                                         entry(active.Id, Date(2026, 12, 25), Date(2026, 12, 20))},
+                                        today);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].StartLabel, "25.12.2026");
+    EXPECT_FALSE(rows[0].IsCurrent);  // ends before it starts
+    EXPECT_EQ(rows[1].PersonName, kUnknownPersonName);
+    EXPECT_TRUE(rows[1].IsCurrent);
+    EXPECT_FALSE(rows[2].IsCurrent);
+    EXPECT_EQ(UnavailabilitySummary(rows), "3 periods, 1 of them include today");
+    EXPECT_EQ(UnavailabilitySummary({}), kNoUnavailabilityText);
+}
+
+TEST(UnavailabilityRows, TheFormsChecksComeInOrder) {
+    const Date d(2026, 5, 2);
+    EXPECT_EQ(CheckUnavailabilityInput(-1, 3, d, d.AddDays(-1)), std::string(kPersonRequiredText));
+    EXPECT_EQ(CheckUnavailabilityInput(3, 3, d, d), std::string(kPersonRequiredText));
+    EXPECT_EQ(CheckUnavailabilityInput(0, 3, d, d.AddDays(-1)), std::string(kEndBeforeStartText));
+    EXPECT_FALSE(CheckUnavailabilityInput(2, 3, d, d));
+    auto e = NewUnavailabilityEntry(Guid::NewGuid(), d, d, Text("  Course  "));
+    EXPECT_EQ(e.Reason, Text("Course"));
+    EXPECT_EQ(NewUnavailabilityEntry(Guid::NewGuid(), d, d, Text(" ")).Reason, std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavrel::core::scheduling

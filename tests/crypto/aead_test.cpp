@@ -1,0 +1,165 @@
+#include "crypto/aead.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "core/common/errors.h"
+
+namespace tavrel::crypto {
+namespace {
+
+Bytes Key(std::uint8_t fill = 7, std::size_t size = 32) { return Bytes(size, fill); }
+Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+TEST(AesGcmCipherTest, SealsAndOpensWithTheSameAssociatedData) {
+    const AesGcmCipher cipher;
+    for (const Bytes& plain : {Bytes{}, Text("{\"Name\":\"Ada\"}"), Bytes(100000, 0x5a)}) {
+        const AeadEnvelope env = cipher.Encrypt(Key(), plain, Text("1|Person|id"));
+        EXPECT_EQ(env.Nonce->size(), 12u);
+        EXPECT_EQ(env.Tag->size(), 16u);
+        EXPECT_EQ(env.Ciphertext->size(), plain.size());
+        EXPECT_EQ(cipher.Decrypt(Key(), env, Text("1|Person|id")), plain);
+    }
+}
+
+TEST(AesGcmCipherTest, TwoSealsOfOnePayloadDifferAndBothOpen) {
+    const AesGcmCipher cipher;
+    const Bytes plain = Text("same payload");
+    const AeadEnvelope a = cipher.Encrypt(Key(), plain, {});
+    const AeadEnvelope b = cipher.Encrypt(Key(), plain, {});
+    EXPECT_NE(*a.Nonce, *b.Nonce);
+    EXPECT_NE(*a.Ciphertext, *b.Ciphertext);
+    EXPECT_EQ(cipher.Decrypt(Key(), a, {}), plain);
+    EXPECT_EQ(cipher.Decrypt(Key(), b, {}), plain);
+}
+
+// Each case alters one thing of a sealed envelope; none may open.
+TEST(AesGcmCipherTest, RefusesAlteredOrMisshapenEnvelopes) {
+    const AesGcmCipher cipher;
+    const Bytes aad = Text("2|Person|3f1c|1700000000000|9a2b");
+    const AeadEnvelope good = cipher.Encrypt(Key(), Text("payload"), aad);
+    auto with = [&](auto change) {
+        Bytes n = *good.Nonce, c = *good.Ciphertext, t = *good.Tag;
+        change(n, c, t);
+        return AeadEnvelope(std::make_shared<Bytes>(n), std::make_shared<Bytes>(c),
+                            std::make_shared<Bytes>(t));
+    };
+    Bytes changedAad = aad;
+    changedAad[2] ^= 1;
+    EXPECT_THROW(cipher.Decrypt(Key(), good, changedAad), FormatError) << "one changed associated-data byte";
+    EXPECT_THROW(cipher.Decrypt(Key(), good, {}), FormatError) << "missing associated data";
+    EXPECT_THROW(cipher.Decrypt(Key(8), good, aad), FormatError) << "another key";
+    EXPECT_THROW(cipher.Decrypt(Key(), with([](Bytes&, Bytes& c, Bytes&) { c[0] ^= 1; }), aad), FormatError);
+    EXPECT_THROW(cipher.Decrypt(Key(), with([](Bytes&, Bytes&, Bytes& t) { t[15] ^= 1; }), aad), FormatError);
+    // OpenSSL itself would accept a truncated tag and another nonce length.
+    EXPECT_THROW(cipher.Decrypt(Key(), with([](Bytes&, Bytes&, Bytes& t) { t.resize(12); }), aad),
+                 ArgumentError);
+    EXPECT_THROW(cipher.Decrypt(Key(), with([](Bytes& n, Bytes&, Bytes&) { n.resize(11); }), aad),
+                 ArgumentError);
+    EXPECT_THROW(cipher.Decrypt(Key(), with([](Bytes& n, Bytes&, Bytes&) { n.push_back(0); }), aad),
+                 ArgumentError);
+}
+
+TEST(AesGcmCipherTest, KeyMustHave32Bytes) {
+    const AesGcmCipher cipher;
+    const AeadEnvelope env = cipher.Encrypt(Key(), Text("x"), {});
+    for (std::size_t size : {0u, 31u, 33u}) {
+        EXPECT_THROW(cipher.Encrypt(Key(7, size), Text("x"), {}), ArgumentError) << size;
+        EXPECT_THROW(cipher.Decrypt(Key(7, size), env, {}), ArgumentError) << size;
+    }
+}
+
+Bytes EnvelopeBytes(std::size_t total, std::uint8_t version) {
+    Bytes b(total, 0xab);
+    if (!b.empty()) b[0] = version;
+    return b;
+}
+
+struct DecodeCase {
+    const char* name;
+    std::size_t size;
+    std::uint8_t version;
+    enum { Ok, Format, NotSupported } outcome;
+};
+
+TEST(SyncEnvelopeCodecTest, DecodeChecksLengthThenVersion) {
+    const SyncEnvelopeCodecV1 codec;
+    const std::size_t max = std::size_t{1} << 24;
+    const DecodeCase cases[] = {
+        {"28 bytes", 28, 1, DecodeCase::Format},
+        {"29 bytes, empty ciphertext", 29, 1, DecodeCase::Ok},
+        {"2^24 bytes", max, 1, DecodeCase::Ok},
+        {"2^24 + 1 bytes", max + 1, 1, DecodeCase::Format},
+        {"version 0", 40, 0, DecodeCase::NotSupported},
+        {"version 2", 40, 2, DecodeCase::Ok},
+        {"version 3", 40, 3, DecodeCase::NotSupported},
+        {"too short before version", 28, 3, DecodeCase::Format},
+    };
+    for (const auto& c : cases) {
+        const Bytes bytes = EnvelopeBytes(c.size, c.version);
+        switch (c.outcome) {
+            case DecodeCase::Ok: {
+                const AeadEnvelope env = codec.Decode(bytes);
+                EXPECT_EQ(env.Ciphertext->size(), c.size - 29) << c.name;
+                Bytes again = codec.Encode(env);
+                EXPECT_EQ(again[0], 1) << c.name;
+                again[0] = c.version;
+                EXPECT_EQ(again, bytes) << c.name;
+                break;
+            }
+            case DecodeCase::Format:
+                EXPECT_THROW(codec.Decode(bytes), FormatError) << c.name;
+                break;
+            case DecodeCase::NotSupported:
+                EXPECT_THROW(codec.Decode(bytes), NotSupportedError) << c.name;
+                break;
+        }
+        if (c.size >= 29)
+            EXPECT_EQ(SyncEnvelopeCodecV1::ReadFormatVersion(bytes), c.version) << c.name;
+        else
+            EXPECT_THROW(SyncEnvelopeCodecV1::ReadFormatVersion(bytes), FormatError) << c.name;
+    }
+}
+
+TEST(SyncEnvelopeCodecTest, WireOrderIsNonceTagCiphertextAndDecodeCopies) {
+    const SyncEnvelopeCodecV1 codec;
+    const AeadEnvelope env(std::make_shared<Bytes>(12, 0x11), std::make_shared<Bytes>(Text("abc")),
+                           std::make_shared<Bytes>(16, 0x22));
+    Bytes wire = codec.Encode(env);
+    ASSERT_EQ(wire.size(), 32u);
+    EXPECT_EQ(wire[0], 1);
+    EXPECT_EQ(wire[1], 0x11);
+    EXPECT_EQ(wire[13], 0x22);
+    EXPECT_EQ(wire[29], 'a');
+    const AeadEnvelope back = codec.Decode(wire);
+    wire[29] = 'z';
+    EXPECT_EQ(*back.Ciphertext, Text("abc"));
+    EXPECT_EQ(*back.Nonce, *env.Nonce);
+    EXPECT_EQ(*back.Tag, *env.Tag);
+}
+
+TEST(SyncEnvelopeCodecTest, EncodeRefusesAShortNonceOrTagButNotALongCiphertext) {
+    const SyncEnvelopeCodecV1 codec;
+    auto env = [](std::size_t nonce, std::size_t tag, std::size_t text = 1) {
+        return AeadEnvelope(std::make_shared<Bytes>(nonce), std::make_shared<Bytes>(text),
+                            std::make_shared<Bytes>(tag));
+    };
+    EXPECT_THROW(codec.Encode(env(11, 16)), ArgumentError);
+    EXPECT_THROW(codec.Encode(env(12, 15)), ArgumentError);
+    const Bytes big = codec.Encode(env(12, 16, (std::size_t{1} << 24) - 28));
+    EXPECT_EQ(big.size(), (std::size_t{1} << 24) + 1);
+    EXPECT_THROW(codec.Decode(big), FormatError);
+}
+
+TEST(SyncEnvelopeCodecTest, SealedEnvelopeSurvivesTheWire) {
+    const AesGcmCipher cipher;
+    const SyncEnvelopeCodecV1 codec;
+    const Bytes aad = Text("1|Person|id");
+    const Bytes wire = codec.Encode(cipher.Encrypt(Key(), Text(""), aad));
+    EXPECT_EQ(wire.size(), 29u);
+    EXPECT_TRUE(cipher.Decrypt(Key(), codec.Decode(wire), aad).empty());
+}
+
+}  // namespace
+}  // namespace tavrel::crypto
