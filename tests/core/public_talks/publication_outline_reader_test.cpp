@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <stop_token>
 #include <string>
@@ -44,6 +46,18 @@ std::string Manifest(const std::string& name) { return R"({"publication": {"file
 
 class PublicationOutlineReaderTest : public ::testing::Test {
 protected:
+    // The reader's working folders go to a temporary folder of this test's own, so that tests running in
+    // parallel cannot change the count.
+    void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;
+        fs::create_directories(dir / "tmp");
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldTmp_) ::setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    std::optional<std::string> oldTmp_;
     // An SQLite file whose Document table holds the titles.
     std::string Database(const std::vector<std::string>& titles, bool asView = false) {
         fs::path file = dir / ("db" + std::to_string(counter++) + ".sqlite");
