@@ -1,4 +1,5 @@
 #include "app/backup/backup_page.h"
+#include "app/shell/application.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,16 +33,6 @@ const QString kSummaryMiddle = QStringLiteral(" people and ");
 const QString kFileFilter = QStringLiteral("Backup (*.json);;All files (*)");
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QString MessageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
 
 QLabel* AddLabel(QVBoxLayout* column, const QString& text, std::string_view colour, std::string_view size,
                  bool bold = false) {
@@ -224,14 +215,14 @@ void BackupPage::OnExportClicked() {
                                      QStringLiteral(" Saved to ") + target);
                 }
             } catch (...) {
-                status_->setText(QStringLiteral("Export failed: ") + MessageOf(std::current_exception()));
+                status_->setText(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
             }
             std::error_code ec;
             std::filesystem::remove(w.path, ec);
             SetBusy(false);
         },
         [this](std::exception_ptr error) {
-            status_->setText(QStringLiteral("Export failed: ") + MessageOf(error));
+            status_->setText(QStringLiteral("Export failed: ") + FailureText(error));
             SetBusy(false);
         });
 }
@@ -287,14 +278,14 @@ void BackupPage::OnImportClicked() {
                 },
                 [this](std::exception_ptr error) {
                     HideRestoreProgress();
-                    status_->setText(QStringLiteral("Restore failed: ") + MessageOf(error));
+                    status_->setText(QStringLiteral("Restore failed: ") + FailureText(error));
                     SetBusy(false);
                 });
         },
         [this](std::exception_ptr error) {
             SetBusy(false);
             dialogs_.ShowMessage(this, kImportTitle,
-                                 QStringLiteral("The file could not be read: ") + MessageOf(error));
+                                 QStringLiteral("The file could not be read: ") + FailureText(error));
         });
 }
 

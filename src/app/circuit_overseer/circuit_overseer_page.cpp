@@ -1,4 +1,5 @@
 #include "app/circuit_overseer/circuit_overseer_page.h"
+#include "app/shell/application.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -45,16 +46,6 @@ QString Q(const Text& s) { return s ? Q(std::string_view(*s)) : QString(); }
 const QString& PageTitle() {
     static const QString title = Q(kMainPageTitles[static_cast<std::size_t>(MainPage::CircuitOverseer)]);
     return title;
-}
-
-QString MessageOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
 }
 
 QLabel* PlainLabel(const QString& text, std::string_view fontKey, std::string_view colourKey, bool bold = false) {
@@ -376,7 +367,7 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
             // The previous rows and any open form stay.
             SetBusy(false);
             CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
-            statusLabel_->setText(kLoadFailedPrefix + MessageOf(failure));
+            statusLabel_->setText(kLoadFailedPrefix + FailureText(failure));
         });
 }
 
@@ -622,7 +613,7 @@ void CircuitOverseerPage::OnSaveClicked() {
             SetBusy(false);
             CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
             statusLabel_->clear();
-            Fail(kSaveFailedPrefix + MessageOf(failure));
+            Fail(kSaveFailedPrefix + FailureText(failure));
         });
 }
 
@@ -643,7 +634,7 @@ void CircuitOverseerPage::OnDeleteClicked() {
         [this](std::exception_ptr failure) {
             SetBusy(false);
             CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
-            statusLabel_->setText(kDeleteFailedPrefix + MessageOf(failure));
+            statusLabel_->setText(kDeleteFailedPrefix + FailureText(failure));
         });
 }
 

@@ -1,3 +1,4 @@
+#include "app/shell/application.h"
 #include "app/groups/groups_page.h"
 
 #include <QEvent>
@@ -237,7 +238,7 @@ void GroupsPage::Load() {
                      });
                  },
                  [this](std::exception_ptr e) {
-                     status_->setText(QStringLiteral("The groups could not be loaded: %1").arg(people::FailureMessage(e)));
+                     status_->setText(QStringLiteral("The groups could not be loaded: %1").arg(FailureText(e)));
                  },
                  true);
 }
@@ -365,7 +366,7 @@ void GroupsPage::OnSaveClicked() {
         },
         [this](std::exception_ptr e) {
             SetWriting(false);
-            status_->setText(QStringLiteral("The group was not saved: %1").arg(people::FailureMessage(e)));
+            status_->setText(QStringLiteral("The group was not saved: %1").arg(FailureText(e)));
         },
         true);
 }
@@ -394,7 +395,7 @@ void GroupsPage::OnDeleteClicked() {
         },
         [this](std::exception_ptr e) {
             SetWriting(false);
-            status_->setText(QStringLiteral("The group was not deleted: %1").arg(people::FailureMessage(e)));
+            status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
         },
         true);
 }

@@ -1,4 +1,5 @@
 #include "app/people/people_page.h"
+#include "app/shell/application.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -469,13 +470,13 @@ void PeoplePage::OnImportClicked() {
         [this](std::exception_ptr e) {
             import_->setEnabled(true);
             dialogs_.ShowMessage(this, QStringLiteral("Import failed"),
-                                 QStringLiteral("The people could not be imported: %1").arg(FailureMessage(e)));
+                                 QStringLiteral("The people could not be imported: %1").arg(FailureText(e)));
         },
         true);
 }
 
 void PeoplePage::ShowFailure(const QString& lead, std::exception_ptr failure) {
-    status_->setText(QStringLiteral("%1: %2").arg(lead, FailureMessage(failure)));
+    status_->setText(QStringLiteral("%1: %2").arg(lead, FailureText(failure)));
 }
 
 }  // namespace tavrel::app::people

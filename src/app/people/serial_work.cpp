@@ -2,16 +2,6 @@
 
 namespace tavrel::app::people {
 
-QString FailureMessage(std::exception_ptr failure) {
-    try {
-        if (failure) std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("An unknown failure occurred.");
-}
-
 void SerialWork::StartNext() {
     if (pending_.empty()) return;
     running_ = true;

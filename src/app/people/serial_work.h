@@ -14,8 +14,6 @@
 
 namespace tavrel::app::people {
 
-// The failure's own message, for a status label or an alert.
-QString FailureMessage(std::exception_ptr failure);
 
 class SerialWork final : public QObject {
     Q_OBJECT

@@ -49,4 +49,14 @@ void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* 
     }
 }
 
+QString FailureText(std::exception_ptr failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("An unknown failure occurred.");
+}
+
 }  // namespace tavrel::app

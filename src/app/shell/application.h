@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 // The application object. No exception escapes an event handler: notify() catches it, logs it to the crash
 // log and shows it as plain text. Every calendar it polishes starts the week on Monday.
 #include <QApplication>
@@ -20,5 +21,8 @@ public:
 // Logs the failure with the label and shows its text in a message box (through the dialogs interface).
 // Main thread only.
 void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* parent = nullptr) noexcept;
+
+// The failure's own message, for a status or error label; a fixed text when it carries none.
+QString FailureText(std::exception_ptr failure);
 
 }  // namespace tavrel::app

@@ -1,4 +1,5 @@
 #include "app/widgets/page_style.h"
+#include "app/shell/application.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -185,15 +186,7 @@ QString ToQString(std::string_view text) {
 }
 
 QString FailureMessage(std::exception_ptr failure) {
-    std::string message;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "an unknown failure";
-    }
-    return QString::fromStdString(core::scheduling::FailureText(message));
+    return QString::fromStdString(core::scheduling::FailureText(app::FailureText(failure).toStdString()));
 }
 
 }  // namespace tavrel::app::widgets
