@@ -53,7 +53,8 @@ protected:
     void AddPerson(int n, std::string display, std::string last, std::string first) {
         Person p;
         p.Id = Id(n);
-        p.DisplayName = std::move(display);
+        p.DisplayName = display;
+        p.FullName = std::move(display);
         p.LastName = std::move(last);
         p.FirstName = std::move(first);
         repo.People().SavePerson(p);

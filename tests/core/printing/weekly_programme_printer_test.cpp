@@ -60,7 +60,8 @@ protected:
     void AddPerson(int n, std::string display) {
         Person p;
         p.Id = Id(n);
-        p.DisplayName = std::move(display);
+        p.DisplayName = display;
+        p.FullName = std::move(display);
         repo.People().SavePerson(p);
     }
     // The stored programme of the week from kMonday: treasures 10, 10 and 4 minutes (numbered 1 to 3),
@@ -204,7 +205,7 @@ TEST_F(WeeklyProgramme, PutsTheDutiesOnTheScheduledMeetingDays) {
     EXPECT_NE(blocks[4].find(duty[1] + "</td><td></td>"), std::string::npos) << "the Wednesday's task is not shown";
     EXPECT_NE(blocks[8].find(duty[4] + "</td><td>Ann</td>"), std::string::npos);
     EXPECT_EQ(blocks[8].find("Bob"), std::string::npos);
-    EXPECT_EQ(blocks[4].find(duty[5]), std::string::npos) << "the sixth duty is not printed";
+    EXPECT_EQ(blocks[4].find(standard_duty_names::kPlatform), std::string::npos) << "the sixth duty is not printed";
 }
 
 TEST_F(WeeklyProgramme, ListsEachCleaningGroupOnceInNameOrder) {
