@@ -15,8 +15,8 @@ namespace {
 using P = PublicTalkSchedulePrinter;
 
 constexpr std::string_view kCss =
-    "col.c-date{width:13%}col.c-speaker{width:16%}col.c-cong{width:14%}col.c-talk{width:29%}"
-    "col.c-chair{width:11%}col.c-reader{width:11%}col.c-song{width:6%}"
+    "col.c-date{width:12%}col.c-speaker{width:16%}col.c-cong{width:16%}col.c-talk{width:28%}"
+    "col.c-chair{width:11%}col.c-reader{width:10%}col.c-song{width:7%}"
     "td.special{font-style:italic;color:#297552}";
 
 constexpr std::string_view kTableOpen =

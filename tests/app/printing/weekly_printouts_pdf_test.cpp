@@ -1,9 +1,6 @@
 // The weekly programme, the talk schedule and the events list printed through the application's printer.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QRegularExpression>
-
 #include "app/printing/html_printer.h"
 #include "core/printing/events_printer.h"
 #include "core/printing/public_talk_schedule_printer.h"
@@ -24,17 +21,9 @@ const Date kMonday(2026, 3, 2);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString ScreenshotDir() {
-    QString dir = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
+using test::ScreenshotDir;
 
-QSizeF FirstPageSize(const QString& path) {
-    QRegularExpression size(QStringLiteral("Page +1 size: +([0-9.]+) x ([0-9.]+)"));
-    auto m = size.match(test::PdfInfo(path));
-    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
-}
+using test::FirstPageSize;
 
 class WeeklyPrintoutsPdf : public ::testing::Test {
 protected:
@@ -66,7 +55,7 @@ TEST_F(WeeklyPrintoutsPdf, TwoWeekProgrammePrintsOnALandscapePageWithNamesAsWrit
     LifeAndMinistryPart part;
     part.Id = test::IdN(2);
     part.WeekStart = kMonday;
-    part.Section = meeting_workbook::MeetingSection::Treasures;
+    part.Section = core::meeting_workbook::MeetingSection::Treasures;
     part.Number = 1;
     part.Minutes = 10;
     part.Title = "Opening talk";
