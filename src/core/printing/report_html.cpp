@@ -114,3 +114,14 @@ void RunningPages::WriteTo(std::string& document) const {
 }
 
 }  // namespace tavrel::core::printing
+
+namespace tavrel::core::printing {
+
+std::int32_t RoundHalfToEven(double value) {
+    double whole = std::floor(value);
+    double rest = value - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+    return static_cast<std::int32_t>(whole);
+}
+
+}  // namespace tavrel::core::printing
