@@ -154,4 +154,11 @@ void PagedTable::WriteTo(std::string& document) {
     pages_.WriteTo(document);
 }
 
+std::int32_t RoundHalfToEven(double value) {
+    double whole = std::floor(value);
+    double rest = value - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+    return static_cast<std::int32_t>(whole);
+}
+
 }  // namespace tavrel::core::printing

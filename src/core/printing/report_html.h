@@ -4,6 +4,7 @@
 //
 // A page of the document is one `<div class="page">` wrapper; the printer counts them. A document without
 // wrappers prints as one page sized to its content.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,5 +114,12 @@ private:
     std::string tableClose_;
     double headerHeight_;
 };
+
+// The nearest whole number, a half going to the even neighbour (82.5 gives 82, 83.5 gives 84).
+std::int32_t RoundHalfToEven(double value);
+
+// The heading line of the service-year printouts and its style.
+inline constexpr std::string_view kHeadingOpen = "<div class=\"heading\">";
+inline constexpr std::string_view kHeadingCss = ".heading{font-size:14pt;line-height:18pt;font-weight:bold;margin:0}";
 
 }  // namespace tavrel::core::printing
