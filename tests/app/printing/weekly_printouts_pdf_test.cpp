@@ -7,6 +7,7 @@
 #include "core/printing/weekly_programme_printer.h"
 #include "print_support.h"
 #include "support/numbered_ids.h"
+#include "support/print_store.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::app::printing {
@@ -44,14 +45,11 @@ protected:
 
 TEST_F(WeeklyPrintoutsPdf, TwoWeekProgrammePrintsOnALandscapePageWithNamesAsWritten) {
     auto& repo = store.repo;
-    Person p;
-    p.Id = test::IdN(1);
-    p.DisplayName = "Ann <b>&amp;</b> & Co";
-    p.FullName = p.DisplayName;
-    repo.People().SavePerson(p);
+    const Guid ann = test::IdN(1);
+    test::SavePrintedPerson(repo, ann, "Ann <b>&amp;</b> & Co");
     LifeAndMinistryMeeting m;
     m.WeekStart = kMonday;
-    m.ChairmanId = p.Id;
+    m.ChairmanId = ann;
     LifeAndMinistryPart part;
     part.Id = test::IdN(2);
     part.WeekStart = kMonday;
@@ -59,7 +57,7 @@ TEST_F(WeeklyPrintoutsPdf, TwoWeekProgrammePrintsOnALandscapePageWithNamesAsWrit
     part.Number = 1;
     part.Minutes = 10;
     part.Title = "Opening talk";
-    part.AssigneeId = p.Id;
+    part.AssigneeId = ann;
     m.Parts = {part};
     repo.MidweekMeetings().SaveLifeAndMinistryMeeting(m);
 

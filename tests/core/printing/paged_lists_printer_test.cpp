@@ -8,6 +8,7 @@
 #include "core/printing/public_talk_schedule_printer.h"
 #include "core/printing/report_html.h"
 #include "support/numbered_ids.h"
+#include "support/print_store.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::printing {
@@ -17,11 +18,7 @@ using namespace entities;
 
 Guid Id(int n) { return test::IdN(n); }
 
-int Occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
+using test::Occurrences;
 
 // The body rows of each page.
 std::vector<int> RowsPerPage(const std::string& html) {
@@ -62,25 +59,8 @@ TEST_F(TalkSchedule, ListsTalksFromTheFirstOfTheMonthWithTheirTexts) {
     EXPECT_NE(Build().find(PublicTalkSchedulePrinter::kNothingText), std::string::npos);
     EXPECT_EQ(Build().find("<table>"), std::string::npos);
 
-    Person chair;
-    chair.Id = Id(1);
-    chair.DisplayName = "Chair & <Co>";
-    chair.FullName = chair.DisplayName;
-    repo.People().SavePerson(chair);
-    PublicTalkOutline outline;
-    outline.Id = Id(2);
-    outline.Number = 5;
-    outline.Title = "An &amp; title";
-    repo.PublicTalks().SavePublicTalkOutline(outline);
-    ExternalRidedorudure other;
-    other.Id = Id(3);
-    other.Name = "Other";
-    repo.PublicTalks().SaveExternalRidedorudure(other);
-    Speaker speaker;
-    speaker.Id = Id(4);
-    speaker.Name = "Speaker";
-    speaker.RidedorudureId = Id(3);
-    repo.PublicTalks().SaveSpeaker(speaker);
+    test::SavePrintedPerson(repo, Id(1), "Chair & <Co>");
+    test::SaveTalkLinks(repo, {Id(2), Id(3), Id(4)}, 5, "An &amp; title", "Other", "Speaker");
 
     PublicTalkMeeting numbered;
     numbered.Date = Date(2026, 6, 7);
