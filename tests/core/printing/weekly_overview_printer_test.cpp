@@ -215,7 +215,7 @@ TEST_F(WeeklyOverview, StacksInPortraitAndLaysWeeksSideBySideInLandscape) {
     std::string landscape = Build(weeks, false, false, true);
     EXPECT_TRUE(WeeklyOverviewPrinter::IsLandscape({weeks, false, false, true}));
     EXPECT_NE(landscape.find("repeat(3,"), std::string::npos);
-    EXPECT_NE(landscape.find("/ 3)"), std::string::npos);
+    EXPECT_NE(landscape.find("nth-child(3n)"), std::string::npos);
     EXPECT_NE(landscape.find("A4 landscape"), std::string::npos);
     // Row by row: the three week headings, then the three midweek headings.
     std::size_t a = landscape.find("March 2\u20138"), b = landscape.find("March 9\u201315"),
