@@ -295,3 +295,43 @@ TEST(WeeklyProgrammeLabel, NamesTheWeekWithinAndAcrossMonths) {
 
 }  // namespace
 }  // namespace tavrel::core::printing
+
+namespace tavrel::core::printing {
+namespace {
+
+TEST(WeeklyProgrammeParts, LabelsAPartByNumberTitleOrType) {
+    using life_and_ministry::LifeAndMinistryDuties;
+    struct Case {
+        Optional<std::int32_t> number;
+        std::string title, type;
+        const char* label;
+    } cases[] = {{3, "  ", "Initial call", "3. Initial call"},
+                 {std::nullopt, "Opening", "Talk", "Opening"},
+                 {7, "Anything", std::string(LifeAndMinistryDuties::kStudyPartType), "7. Ridedorudure Bible Study"},
+                 {std::nullopt, std::string(LifeAndMinistryDuties::kStudyMarker), "", "Ridedorudure Bible Study"}};
+    for (const auto& c : cases) {
+        LifeAndMinistryPart p;
+        p.Number = c.number;
+        p.Title = c.title;
+        p.PartType = c.type;
+        EXPECT_EQ(PartLabel(p), c.label) << c.title;
+    }
+}
+
+TEST(WeeklyProgrammeDuties, NamesThatDifferOnlyInCaseAreOneDutyAndTheFirstWins) {
+    auto duty = [](int n, const char* name, DutySection section) {
+        DutyType d;
+        d.Id = test::IdN(n);
+        d.Name = name;
+        d.Section = section;
+        return d;
+    };
+    MeetingDutyIds ids({duty(1, "Attendant", DutySection::MeetingTasks), duty(2, "ATTENDANT", DutySection::MeetingTasks),
+                        duty(3, "Audio", DutySection::Cleaning)});
+    EXPECT_EQ(ids.Find("attendant"), test::IdN(1));
+    EXPECT_EQ(ids.Find("Attendant"), test::IdN(1));
+    EXPECT_EQ(ids.Find("Audio"), std::nullopt) << "only the meeting tasks section counts";
+}
+
+}  // namespace
+}  // namespace tavrel::core::printing
