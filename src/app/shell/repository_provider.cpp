@@ -3,9 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <array>
 #include <vector>
 
+#include "core/backup/database_replacement.h"
 #include "core/common/errors.h"
 #include "core/storage/connection_gate.h"
 #include "core/storage/database_files.h"
@@ -22,14 +22,9 @@ struct WipedKey {
     ~WipedKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
-std::array<std::filesystem::path, 4> DatabaseFiles(const std::filesystem::path& db) {
-    const auto& s = core::storage::kDatabaseSideFileSuffixes;
-    return {db, db.string() + std::string(s[0]), db.string() + std::string(s[1]), db.string() + std::string(s[2])};
-}
-
 int CountExisting(const std::filesystem::path& db) {
     int n = 0;
-    for (const auto& p : DatabaseFiles(db)) {
+    for (const auto& p : core::storage::DatabaseFiles(db)) {
         std::error_code ec;
         if (std::filesystem::exists(p, ec)) ++n;
     }
@@ -84,6 +79,11 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
     if (deleteFirst) {
         GateHold gate({});
         DeleteFiles();
+    }
+    if (std::filesystem::exists(core::backup::DatabaseSetAside::StateName(path_))) {
+        GateHold gate({});
+        SqliteRidedorudureRepository::ClearAllPools();
+        core::backup::RecoverInterruptedReplacement(path_);
     }
     WipedKey key;
     if (auto stored = keys_.Retrieve(kKeyEntryName)) {
