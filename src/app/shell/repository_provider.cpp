@@ -41,7 +41,15 @@ struct GateHold {
 
 FieldServiceRepositoryProvider::FieldServiceRepositoryProvider(ISecureKeyStore& keyStore,
                                                                std::filesystem::path databasePath)
-    : keys_(keyStore), path_(std::move(databasePath)), state_(std::make_shared<OpenState>()) {}
+    : keys_(keyStore), path_(std::move(databasePath)), state_(std::make_shared<OpenState>()) {
+    // A restore cut short by a crash is finished before anything opens the database; a failure here is
+    // reported by every open.
+    try {
+        core::backup::RecoverInterruptedReplacement(path_);
+    } catch (...) {
+        recoveryError_ = std::current_exception();
+    }
+}
 
 std::shared_ptr<core::storage::IRidedorudureRepository> FieldServiceRepositoryProvider::GetRepository(
     std::stop_token stop) {
@@ -80,11 +88,7 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
         GateHold gate({});
         DeleteFiles();
     }
-    if (std::filesystem::exists(core::backup::DatabaseSetAside::StateName(path_))) {
-        GateHold gate({});
-        SqliteRidedorudureRepository::ClearAllPools();
-        core::backup::RecoverInterruptedReplacement(path_);
-    }
+    if (recoveryError_) std::rethrow_exception(recoveryError_);
     WipedKey key;
     if (auto stored = keys_.Retrieve(kKeyEntryName)) {
         key.bytes = std::move(*stored);
