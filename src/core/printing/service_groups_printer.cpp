@@ -20,7 +20,7 @@ constexpr std::string_view kCss =
     ".note{font-size:8pt;color:#555;font-style:italic}"
     "h2{font-size:11pt;line-height:15pt;margin:6pt 0 4pt 0}"
     "table.members td{line-height:1.25;padding-top:1.5pt;padding-bottom:1.5pt}"
-    "table.members th.no,table.members td.no{width:22pt;text-align:right}"
+    "table.members th.no,table.members td.no{width:28pt;text-align:right;overflow-wrap:normal}"
     ".grouprole{font-weight:bold;color:#297552}";
 
 constexpr std::string_view kDocHeadingOpen = "<div class=\"heading\"><h1>Field service groups</h1>";
