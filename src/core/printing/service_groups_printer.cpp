@@ -100,6 +100,13 @@ std::string GroupsListPrinter::Phone(const Person& p) {
     return {};
 }
 
+bool GroupsListPrinter::NumberedLess(const Text& a, const Text& b) {
+    const auto na = GroupsSheetPrinter::LeadingNumber(a.value_or(""));
+    const auto nb = GroupsSheetPrinter::LeadingNumber(b.value_or(""));
+    if (na != nb) return na < nb;
+    return CultureCompareIgnoreCase(a.value_or(""), b.value_or("")) < 0;
+}
+
 std::string GroupsListPrinter::EstimatedName(const Person& p) {
     std::string text = p.DisplayName.value_or("");
     if (auto label = GroupRoleLabel(p.GroupRole)) {
@@ -129,12 +136,7 @@ std::string GroupsListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
     };
     std::unordered_set<Guid> groupIds;
     for (const auto& g : groups) groupIds.insert(g.Id);
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        const auto na = GroupsSheetPrinter::LeadingNumber(a.Name.value_or(""));
-        const auto nb = GroupsSheetPrinter::LeadingNumber(b.Name.value_or(""));
-        if (na != nb) return na < nb;
-        return CultureCompareIgnoreCase(a.Name.value_or(""), b.Name.value_or("")) < 0;
-    });
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return NumberedLess(a.Name, b.Name); });
 
     std::vector<Section> sections;
     for (const auto& g : groups) {

@@ -5,9 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/common/culture.h"
-#include "core/printing/groups_sheet_printer.h"
 #include "core/printing/report_html.h"
+#include "core/printing/service_groups_printer.h"
 #include "core/reporting/service_year.h"
 
 namespace tavrel::core::printing {
@@ -72,12 +71,8 @@ std::string TerritoryRecordPrinter::BuildHtml(storage::IRidedorudureRepository& 
 
     std::unordered_map<Guid, std::vector<const TerritoryAssignment*>> history;
     for (const auto& a : assignments) history[a.TerritoryId].push_back(&a);
-    std::stable_sort(territories.begin(), territories.end(), [](const auto& a, const auto& b) {
-        const auto na = GroupsSheetPrinter::LeadingNumber(a.Number.value_or(""));
-        const auto nb = GroupsSheetPrinter::LeadingNumber(b.Number.value_or(""));
-        if (na != nb) return na < nb;
-        return CultureCompareIgnoreCase(a.Number.value_or(""), b.Number.value_or("")) < 0;
-    });
+    std::stable_sort(territories.begin(), territories.end(),
+                     [](const auto& a, const auto& b) { return GroupsListPrinter::NumberedLess(a.Number, b.Number); });
 
     std::vector<RecordRow> rows;
     for (const auto& t : territories) {
