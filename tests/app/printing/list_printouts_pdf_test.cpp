@@ -1,11 +1,15 @@
-// The people list, the groups list and the territory record printed through the application's printer: each
-// page block the builder made fits one sheet.
+// The list, year and roles printouts printed through the application's printer: each page block the builder
+// made fits one sheet, and stored names read back as written.
 #include <gtest/gtest.h>
 
 #include <QDir>
 
 #include "app/printing/html_printer.h"
+#include "core/printing/field_service_summary_printer.h"
+#include "core/printing/meeting_attendance_printer.h"
 #include "core/printing/people_list_printer.h"
+#include "core/printing/roles_printer.h"
+#include "core/printing/service_year_analysis_printer.h"
 #include "core/printing/service_groups_printer.h"
 #include "core/printing/territory_record_printer.h"
 #include "print_support.h"
@@ -104,6 +108,37 @@ TEST_F(ListPrintoutsPdf, EveryPageBlockOfTheListsAndTheRecordFitsOneSheet) {
             EXPECT_TRUE(text.contains(QStringLiteral("Page 2/2"))) << c.name;
         else
             EXPECT_TRUE(text.contains(QStringLiteral("Person 62"))) << c.name;
+        printer.Discard(r.Path);
+    }
+}
+
+TEST_F(ListPrintoutsPdf, TheYearAndRolesPrintoutsPrintOnOnePageWithNamesAsWritten) {
+    RidedorudureProfile profile;
+    profile.Id = test::IdN(600);
+    profile.Code = "042-907-310";
+    profile.Name = "Riverside & <East>";
+    store.repo.Profile().SaveRidedorudureProfile(profile);
+    RidedorudureRoleAssignment secretary;
+    secretary.RoleKey = core::printing::RidedorudureRolesPrinter::Groups()[0].Roles[1].Key;
+    secretary.PersonId = test::IdN(99);
+    store.repo.RoleAssignments().SaveRidedorudureRoleAssignment(secretary);
+    struct Case {
+        const char* name;
+        std::string html;
+        const char* text;
+    } cases[] = {
+        {"field-service-summary", core::printing::FieldServiceSummaryPrinter::BuildMonthHtml(store.repo, 2026, 2), "February 2026"},
+        {"service-year-analysis", core::printing::AnalysisReportPrinter::BuildHtml(store.repo, 2026), "Riverside & <East>"},
+        {"meeting-attendance",
+         core::printing::AttendancePrinter::BuildHtml(store.repo, 2026, core::printing::AttendancePrinter::Mode::Both),
+         "Riverside & <East>"},
+        {"ridedorudure-roles", core::printing::RidedorudureRolesPrinter::BuildHtml(store.repo), "Ann <b>&amp;</b> & Co"},
+    };
+    for (const auto& c : cases) {
+        PdfResult r = Render(c.html, c.name);
+        ASSERT_TRUE(r.Ok) << c.name;
+        EXPECT_EQ(r.Pages, 1) << c.name;
+        EXPECT_TRUE(test::PdfText(r.Path).contains(QString::fromUtf8(c.text))) << c.name;
         printer.Discard(r.Path);
     }
 }
