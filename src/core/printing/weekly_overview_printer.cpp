@@ -36,8 +36,9 @@ constexpr std::string_view kCss =
     "table.days td,table.days th{{width:14.28%}}"
     "{}";
 
-constexpr std::string_view kGridCss = ".grid{{display:grid;grid-template-columns:repeat({},minmax(0,1fr));"
-                                      "column-gap:8pt}}.grid>div{{min-width:0;max-width:calc(100% / {})}}";
+// The column count twice: the grid's columns, and the last cell of each grid row.
+constexpr std::string_view kGridCss = ".grid{{display:grid;grid-template-columns:repeat({},minmax(0,1fr))}}"
+                                      ".grid>div{{min-width:0;padding-right:8pt}}.grid>div:nth-child({}n){{padding-right:0}}";
 constexpr std::string_view kStackCss = ".week{margin-bottom:10pt}";
 
 constexpr std::string_view kTableOpen = "<table>";

@@ -347,7 +347,7 @@ WeeklyProgramPrinter::WeekBlocks WeeklyProgramPrinter::BuildWeekBlocks(storage::
             title = special ? *talk->SpecialLabel : texts.Title;
             speaker = special ? std::string() : speakerText;
         }
-        b += "<div class=\"talk\"><span class=\"tt\">" + Html(title) + "</span><span class=\"sp\">" + Html(speaker) +
+        b += "<div class=\"talkline\"><span class=\"tt\">" + Html(title) + "</span><span class=\"sp\">" + Html(speaker) +
              "</span></div>";
     });
     blocks[7] = Fragment([&](std::string& b) {

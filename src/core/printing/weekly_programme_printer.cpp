@@ -23,7 +23,7 @@ constexpr std::string_view kCss =
     "border-top:0 solid #555}}"
     ".treasures{{background:#5a6e7a}}.ministry{{background:#a77b2a}}.living{{background:#8e2e2e}}"
     ".talk{{background:#297552}}.study{{background:#3f5e8a}}"
-    "div.talk{{background:none;display:flex;flex-direction:column;padding:1px 4px}}"
+    ".talkline{{display:flex;flex-direction:column;padding:1px 4px}}"
     "table{{table-layout:auto}}th,td{{padding:1px 3px;border-bottom:0.5px solid #ddd}}"
     "td.tm{{width:1%;white-space:nowrap;color:#555}}td.lb{{width:1%;white-space:nowrap;color:#555}}"
     ".min{{color:#555}}.none{{color:#777;font-style:italic;padding:2px 4px}}"

@@ -7,6 +7,7 @@
 #include "core/printing/weekly_programme_blocks.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/numbered_ids.h"
+#include "support/print_store.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::printing {
@@ -21,11 +22,7 @@ const FixedClock kClock(Date(2026, 2, 14));
 
 Guid Id(int n) { return test::IdN(n); }
 
-int Occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
+using test::Occurrences;
 
 LifeAndMinistryPart Part(int ordinal, MeetingSection section, std::string title, Optional<Guid> assignee,
                          Optional<Guid> assistant = {}) {
@@ -51,20 +48,10 @@ protected:
         AddPerson(3, "Cid", "Jones", "Cid");
     }
     void AddPerson(int n, std::string display, std::string last, std::string first) {
-        Person p;
-        p.Id = Id(n);
-        p.DisplayName = std::move(display);
-        p.LastName = std::move(last);
-        p.FirstName = std::move(first);
-        repo.People().SavePerson(p);
+        test::SavePrintedPerson(repo, Id(n), std::move(display), std::move(last), std::move(first));
     }
     void AddTask(Date date, std::string_view duty, int position, int person) {
-        MeetingTaskAssignment t;
-        t.Date = date;
-        t.DutyTypeId = DeterministicId(DutySection::MeetingTasks, duty);
-        t.Position = position;
-        t.PersonId = Id(person);
-        repo.MeetingTasks().SaveMeetingTaskAssignment(t);
+        test::SaveMeetingTask(repo, date, duty, position, Id(person));
     }
     std::string Build(std::vector<Date> weeks, bool field = false, bool places = false, bool landscape = false) {
         return WeeklyOverviewPrinter::BuildHtml(repo, {std::move(weeks), field, places, landscape}, kClock);
@@ -132,18 +119,11 @@ TEST_F(WeeklyOverview, TakesTheDutiesOfTheScheduledDaysFromTheGivenWeekStart) {
 }
 
 TEST_F(WeeklyOverview, ShowsTheWeekendTalkAndSpeaker) {
-    ExternalRidedorudure other;
-    other.Id = Id(71);
-    other.Name = "Other";
-    repo.PublicTalks().SaveExternalRidedorudure(other);
-    Speaker known, lost;
-    known.Id = Id(72);
-    known.Name = "Speaker";
-    known.RidedorudureId = Id(71);
+    test::SaveTalkLinks(repo, {Id(70), Id(71), Id(72)}, 5, "Outline", "Other", "Speaker");
+    Speaker lost;
     lost.Id = Id(73);
     lost.Name = "Lone";
     lost.RidedorudureId = Id(79);
-    repo.PublicTalks().SaveSpeaker(known);
     repo.PublicTalks().SaveSpeaker(lost);
     struct Case {
         Optional<Guid> speaker;
@@ -235,7 +215,7 @@ TEST_F(WeeklyOverview, StacksInPortraitAndLaysWeeksSideBySideInLandscape) {
     std::string landscape = Build(weeks, false, false, true);
     EXPECT_TRUE(WeeklyOverviewPrinter::IsLandscape({weeks, false, false, true}));
     EXPECT_NE(landscape.find("repeat(3,"), std::string::npos);
-    EXPECT_NE(landscape.find("/ 3)"), std::string::npos);
+    EXPECT_NE(landscape.find("nth-child(3n)"), std::string::npos);
     EXPECT_NE(landscape.find("A4 landscape"), std::string::npos);
     // Row by row: the three week headings, then the three midweek headings.
     std::size_t a = landscape.find("March 2\u20138"), b = landscape.find("March 9\u201315"),

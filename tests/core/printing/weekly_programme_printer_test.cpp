@@ -8,6 +8,7 @@
 #include "core/printing/weekly_programme_printer.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/numbered_ids.h"
+#include "support/print_store.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::printing {
@@ -21,11 +22,7 @@ const Date kMonday(2026, 3, 2);
 
 Guid Id(int n) { return test::IdN(n); }
 
-int Occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
+using test::Occurrences;
 
 LifeAndMinistryPart Part(int ordinal, MeetingSection section, Optional<int> number, int minutes, std::string title,
                          Optional<Guid> assignee = {}, Optional<Guid> assistant = {}) {
@@ -57,12 +54,7 @@ class WeeklyProgramme : public test::RepositoryFixture {
 protected:
     WeeklyProgramme() { storage::StandardDutyTypeSeeder::Ensure(repo); }
 
-    void AddPerson(int n, std::string display) {
-        Person p;
-        p.Id = Id(n);
-        p.DisplayName = std::move(display);
-        repo.People().SavePerson(p);
-    }
+    void AddPerson(int n, std::string display) { test::SavePrintedPerson(repo, Id(n), std::move(display)); }
     // The stored programme of the week from kMonday: treasures 10, 10 and 4 minutes (numbered 1 to 3),
     // ministry 3, 4 and 5, living one 15-minute part and the 30-minute study.
     void AddMeeting() {
@@ -90,12 +82,7 @@ protected:
         return in;
     }
     void AddTask(Date date, std::string_view duty, int position, int person) {
-        MeetingTaskAssignment t;
-        t.Date = date;
-        t.DutyTypeId = DeterministicId(DutySection::MeetingTasks, duty);
-        t.Position = position;
-        t.PersonId = Id(person);
-        repo.MeetingTasks().SaveMeetingTaskAssignment(t);
+        test::SaveMeetingTask(repo, date, duty, position, Id(person));
     }
 };
 
@@ -204,7 +191,7 @@ TEST_F(WeeklyProgramme, PutsTheDutiesOnTheScheduledMeetingDays) {
     EXPECT_NE(blocks[4].find(duty[1] + "</td><td></td>"), std::string::npos) << "the Wednesday's task is not shown";
     EXPECT_NE(blocks[8].find(duty[4] + "</td><td>Ann</td>"), std::string::npos);
     EXPECT_EQ(blocks[8].find("Bob"), std::string::npos);
-    EXPECT_EQ(blocks[4].find(duty[5]), std::string::npos) << "the sixth duty is not printed";
+    EXPECT_EQ(blocks[4].find(standard_duty_names::kPlatform), std::string::npos) << "the sixth duty is not printed";
 }
 
 TEST_F(WeeklyProgramme, ListsEachCleaningGroupOnceInNameOrder) {
@@ -252,20 +239,7 @@ TEST_F(WeeklyProgramme, AConventionWeekHoldsTheConventionBlockAndReadsNothingEls
 
 TEST_F(WeeklyProgramme, ShowsTheTalkTheSpeakerAndTheVisitForms) {
     AddPerson(1, "Ann");
-    PublicTalkOutline outline;
-    outline.Id = Id(70);
-    outline.Number = 5;
-    outline.Title = "Outline title";
-    repo.PublicTalks().SavePublicTalkOutline(outline);
-    ExternalRidedorudure other;
-    other.Id = Id(71);
-    other.Name = "Other & Co";
-    repo.PublicTalks().SaveExternalRidedorudure(other);
-    Speaker speaker;
-    speaker.Id = Id(72);
-    speaker.Name = "Speaker";
-    speaker.RidedorudureId = Id(71);
-    repo.PublicTalks().SaveSpeaker(speaker);
+    test::SaveTalkLinks(repo, {Id(70), Id(71), Id(72)}, 5, "Outline title", "Other & Co", "Speaker");
 
     PublicTalkMeeting talk;
     talk.Date = kMonday.AddDays(6);
