@@ -16,7 +16,7 @@ constexpr std::string_view kCss =
     ".heading{margin-bottom:8pt}"
     ".note{font-size:8pt;color:#555;font-style:italic}"
     "table.people td{line-height:13pt;padding-top:4pt;padding-bottom:4.5pt}"
-    "table.people th.no,table.people td.no{width:26pt;text-align:right}"
+    "table.people th.no,table.people td.no{width:28pt;text-align:right;overflow-wrap:normal}"
     ".grouprole{font-weight:bold;color:#297552}";
 
 constexpr std::string_view kDocHeadingOpen = "<div class=\"heading\"><h1>People</h1>";

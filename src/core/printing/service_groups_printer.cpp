@@ -20,7 +20,7 @@ constexpr std::string_view kCss =
     ".note{font-size:8pt;color:#555;font-style:italic}"
     "h2{font-size:11pt;line-height:15pt;margin:6pt 0 4pt 0}"
     "table.members td{line-height:1.25;padding-top:1.5pt;padding-bottom:1.5pt}"
-    "table.members th.no,table.members td.no{width:22pt;text-align:right}"
+    "table.members th.no,table.members td.no{width:28pt;text-align:right;overflow-wrap:normal}"
     ".grouprole{font-weight:bold;color:#297552}";
 
 constexpr std::string_view kDocHeadingOpen = "<div class=\"heading\"><h1>Field service groups</h1>";
@@ -100,6 +100,13 @@ std::string GroupsListPrinter::Phone(const Person& p) {
     return {};
 }
 
+bool GroupsListPrinter::NumberedLess(const Text& a, const Text& b) {
+    const auto na = GroupsSheetPrinter::LeadingNumber(a.value_or(""));
+    const auto nb = GroupsSheetPrinter::LeadingNumber(b.value_or(""));
+    if (na != nb) return na < nb;
+    return CultureCompareIgnoreCase(a.value_or(""), b.value_or("")) < 0;
+}
+
 std::string GroupsListPrinter::EstimatedName(const Person& p) {
     std::string text = p.DisplayName.value_or("");
     if (auto label = GroupRoleLabel(p.GroupRole)) {
@@ -129,12 +136,7 @@ std::string GroupsListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
     };
     std::unordered_set<Guid> groupIds;
     for (const auto& g : groups) groupIds.insert(g.Id);
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        const auto na = GroupsSheetPrinter::LeadingNumber(a.Name.value_or(""));
-        const auto nb = GroupsSheetPrinter::LeadingNumber(b.Name.value_or(""));
-        if (na != nb) return na < nb;
-        return CultureCompareIgnoreCase(a.Name.value_or(""), b.Name.value_or("")) < 0;
-    });
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return NumberedLess(a.Name, b.Name); });
 
     std::vector<Section> sections;
     for (const auto& g : groups) {

@@ -36,6 +36,9 @@ public:
     static std::optional<std::string_view> GroupRoleLabel(entities::GroupRole role);
     // The mobile phone when not blank, else the other phone when not blank, else empty; unchanged.
     static std::string Phone(const entities::Person& person);
+    // Order of group names and territory numbers: by the leading number (none last), then by the text in the
+    // current culture ignoring case.
+    static bool NumberedLess(const Text& a, const Text& b);
     // The display name with the group role label as the row-height estimate counts it.
     static std::string EstimatedName(const entities::Person& person);
     // 250 over the block's lines (at least 1), clamped to the font sizes.

@@ -5,9 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/common/culture.h"
-#include "core/printing/groups_sheet_printer.h"
 #include "core/printing/report_html.h"
+#include "core/printing/service_groups_printer.h"
 #include "core/reporting/service_year.h"
 
 namespace tavrel::core::printing {
@@ -16,14 +15,15 @@ namespace {
 using entities::TerritoryAssignment;
 
 constexpr std::string_view kCss =
-    "table.record th,table.record td{border:0.5pt solid #666;padding:1.5pt 3pt}"
-    "table.record td{height:30pt}"
-    "table.record th.number,table.record td.number{width:44pt}"
-    "table.record th.done,table.record td.done{width:64pt}"
-    ".who{height:11pt;overflow:hidden;white-space:nowrap}"
-    ".dates{display:flex;border-top:0.5pt dotted #999;height:11pt}"
-    ".dates span{flex:1}"
-    ".dates span+span{border-left:0.5pt dotted #999;padding-left:3pt}"
+    "table.record th,table.record td{border:0.5pt solid #666;padding:1.5pt 3pt;overflow-wrap:normal}"
+    "table.record th{font-size:7.5pt;line-height:9pt;padding-top:3pt;padding-bottom:3pt}"
+    "table.record td{height:34pt}"
+    "table.record th.number,table.record td.number{width:48pt}"
+    "table.record th.done,table.record td.done{width:58pt}"
+    ".who{height:14pt;overflow:hidden;white-space:nowrap}"
+    ".dates{display:flex;border-top:0.5pt dotted #999;font-size:7pt;line-height:12pt}"
+    ".dates span{flex:1;white-space:nowrap}"
+    ".dates span+span{border-left:0.5pt dotted #999;padding-left:2pt}"
     ".footer{margin-top:4pt;font-size:7.5pt;color:#666;text-align:right}";
 
 constexpr std::string_view kTitleText = "<h1>Territory assignment record</h1>";
@@ -71,12 +71,8 @@ std::string TerritoryRecordPrinter::BuildHtml(storage::IRidedorudureRepository& 
 
     std::unordered_map<Guid, std::vector<const TerritoryAssignment*>> history;
     for (const auto& a : assignments) history[a.TerritoryId].push_back(&a);
-    std::stable_sort(territories.begin(), territories.end(), [](const auto& a, const auto& b) {
-        const auto na = GroupsSheetPrinter::LeadingNumber(a.Number.value_or(""));
-        const auto nb = GroupsSheetPrinter::LeadingNumber(b.Number.value_or(""));
-        if (na != nb) return na < nb;
-        return CultureCompareIgnoreCase(a.Number.value_or(""), b.Number.value_or("")) < 0;
-    });
+    std::stable_sort(territories.begin(), territories.end(),
+                     [](const auto& a, const auto& b) { return GroupsListPrinter::NumberedLess(a.Number, b.Number); });
 
     std::vector<RecordRow> rows;
     for (const auto& t : territories) {

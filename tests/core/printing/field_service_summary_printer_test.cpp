@@ -1,6 +1,7 @@
 #include "core/printing/field_service_summary_printer.h"
 
 #include "core/common/errors.h"
+#include "core/reporting/reporting_fixture.h"
 #include "printout_fixture.h"
 
 namespace tavrel::core::printing {
@@ -10,36 +11,34 @@ using namespace entities;
 
 class FieldServiceSummaryPrinterTest : public test::PrintoutFixture {
 protected:
-    void Report(int n, int person, int year, int month, bool participated, Optional<std::int32_t> hours,
+    void Report(const Person& person, int year, int month, bool participated, Optional<std::int32_t> hours,
                 Optional<std::int32_t> studies, bool auxiliary = false) {
-        FieldServiceReport r;
-        r.Id = test::IdN(1000 + n);
-        r.PersonId = test::IdN(person);
-        r.Year = year;
-        r.Month = month;
-        r.Participated = participated;
-        r.Hours = hours;
-        r.BibleStudies = studies;
-        r.AuxiliaryPioneer = auxiliary;
-        repo.FieldService().SaveFieldServiceReport(r);
+        repo.FieldService().SaveFieldServiceReport(
+            reporting::testing::Report(person, year, month, participated, hours, studies, auxiliary));
     }
 };
 
 TEST_F(FieldServiceSummaryPrinterTest, TotalsEachCategoryAndCountsPublishersHoursOnlyInTheTotals) {
-    Add(1, "Publisher");
-    Add(2, "Auxiliary for the month");
-    Add(3, "Regular pioneer").PioneerStatus = PioneerStatus::RegularPioneer;
-    Add(4, "Special pioneer").PioneerStatus = PioneerStatus::SpecialPioneer;
-    Add(5, "Pioneer by role").RidedorudureRoles = {RidedorudureRole::RegularPioneer};
+    const Person publisher = Add(1, "Publisher");
+    const Person auxiliary = Add(2, "Auxiliary for the month");
+    Person& regular = Add(3, "Regular pioneer");
+    regular.PioneerStatus = PioneerStatus::RegularPioneer;
+    Person& special = Add(4, "Special pioneer");
+    special.PioneerStatus = PioneerStatus::SpecialPioneer;
+    Person& byRole = Add(5, "Pioneer by role");
+    byRole.RidedorudureRoles = {RidedorudureRole::RegularPioneer};
+    const Person studiesOnly = Add(6, "Studies only");
+    Person stranger;
+    stranger.Id = test::IdN(99);  // never saved
     SavePeople();
-    Report(1, 1, 2025, 12, true, 3, 1);
-    Report(2, 2, 2025, 12, true, 30, 2, true);
-    Report(3, 3, 2025, 12, true, 50, 3, true);  // a standing pioneer status wins over the month's flag
-    Report(4, 4, 2025, 12, true, 100, 0);
-    Report(5, 5, 2025, 12, false, 40, std::nullopt);  // counts by its hours alone
-    Report(6, 1, 2025, 12, false, 0, 5);               // studies alone do not count
-    Report(7, 99, 2025, 12, true, 10, 10);             // nobody of that id
-    Report(8, 2, 2025, 11, true, 70, 7);                // another month
+    Report(publisher, 2025, 12, true, 3, 1);
+    Report(auxiliary, 2025, 12, true, 30, 2, true);
+    Report(regular, 2025, 12, true, 50, 3, true);  // a standing pioneer status wins over the month's flag
+    Report(special, 2025, 12, true, 100, 0);
+    Report(byRole, 2025, 12, false, 40, std::nullopt);  // counts by its hours alone
+    Report(studiesOnly, 2025, 12, false, 0, 5);         // studies alone do not count
+    Report(stranger, 2025, 12, true, 10, 10);
+    Report(auxiliary, 2025, 11, true, 70, 7);  // another month
 
     const std::string html = FieldServiceSummaryPrinter::BuildMonthHtml(repo, 2025, 12);
     EXPECT_NE(html.find("<h1>December 2025</h1>"), std::string::npos);

@@ -10,13 +10,6 @@ using Mode = AttendancePrinter::Mode;
 
 class AttendancePrinterTest : public test::PrintoutFixture {
 protected:
-    void Attendance(Date date, Optional<std::int32_t> inPerson, Optional<std::int32_t> online) {
-        MeetingAttendance a;
-        a.Date = date;
-        a.InPerson = inPerson;
-        a.Online = online;
-        repo.MeetingAttendance().SaveMeetingAttendance(a);
-    }
     static std::string Row(std::string_view month, const std::vector<std::string>& current,
                            const std::vector<std::string>& previous) {
         auto cells = [&](const std::vector<std::string>& v) {
@@ -32,22 +25,18 @@ protected:
 };
 
 TEST_F(AttendancePrinterTest, MonthsBesideThePreviousYearWithAveragesRoundedHalfToEven) {
-    RidedorudureProfile profile;
-    profile.Id = test::IdN(900);
-    profile.Name = std::string(test::kHostile);
-    profile.Code = "042-907-310";
-    repo.Profile().SaveRidedorudureProfile(profile);
+    SaveProfile(test::kHostile);
     // Sundays and Wednesdays: no schedules are stored.
-    Attendance(Date(2024, 9, 1), 90, std::nullopt);
-    Attendance(Date(2024, 9, 8), 80, 15);              // 185 over 2 is 92.5: 92
-    Attendance(Date(2024, 10, 6), std::nullopt, 90);
-    Attendance(Date(2024, 10, 13), 97, std::nullopt);  // 187 over 2 is 93.5: 94
-    Attendance(Date(2024, 11, 3), 0, std::nullopt);    // a meeting of nobody
-    Attendance(Date(2024, 11, 10), std::nullopt, std::nullopt);
-    Attendance(Date(2024, 11, 4), 100, 0);  // a Monday
-    Attendance(Date(2023, 9, 3), 80, 0);
-    Attendance(Date(2023, 10, 1), 85, 0);  // the foot average 82.5 gives 82
-    Attendance(Date(2024, 9, 4), 50, 10);  // a Wednesday
+    SaveAttendance(Date(2024, 9, 1), 90, std::nullopt);
+    SaveAttendance(Date(2024, 9, 8), 80, 15);              // 185 over 2 is 92.5: 92
+    SaveAttendance(Date(2024, 10, 6), std::nullopt, 90);
+    SaveAttendance(Date(2024, 10, 13), 97, std::nullopt);  // 187 over 2 is 93.5: 94
+    SaveAttendance(Date(2024, 11, 3), 0, std::nullopt);    // a meeting of nobody
+    SaveAttendance(Date(2024, 11, 10), std::nullopt, std::nullopt);
+    SaveAttendance(Date(2024, 11, 4), 100, 0);  // a Monday
+    SaveAttendance(Date(2023, 9, 3), 80, 0);
+    SaveAttendance(Date(2023, 10, 1), 85, 0);  // the foot average 82.5 gives 82
+    SaveAttendance(Date(2024, 9, 4), 50, 10);  // a Wednesday
 
     const std::string html = AttendancePrinter::BuildHtml(repo, 2025, Mode::Both);
     EXPECT_NE(html.find(std::string(kHeadingOpen) + std::string(test::kHostileEscaped) + "</div>"), std::string::npos);

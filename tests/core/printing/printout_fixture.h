@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/entities/meetings.h"
 #include "core/entities/people.h"
 #include "core/printing/report_html.h"
 #include "support/numbered_ids.h"
@@ -31,10 +32,23 @@ protected:
         people_.push_back(p);
         return people_.back();
     }
-    // Saves the people added since the last call.
+    void SaveAttendance(Date date, Optional<std::int32_t> inPerson, Optional<std::int32_t> online) {
+        core::entities::MeetingAttendance a;
+        a.Date = date;
+        a.InPerson = inPerson;
+        a.Online = online;
+        repo.MeetingAttendance().SaveMeetingAttendance(a);
+    }
+    void SaveProfile(std::string_view name) {
+        core::entities::RidedorudureProfile profile;
+        profile.Id = IdN(900);
+        profile.Name = std::string(name);
+        profile.Code = "042-907-310";
+        repo.Profile().SaveRidedorudureProfile(profile);
+    }
+    // Saves the people added since the last call; the people added stay valid for the whole test.
     void SavePeople() {
-        for (const auto& p : people_) repo.People().SavePerson(p);
-        people_.clear();
+        for (; saved_ < people_.size(); ++saved_) repo.People().SavePerson(people_[saved_]);
     }
 
     static int Occurrences(std::string_view text, std::string_view what) {
@@ -78,6 +92,7 @@ protected:
 
 private:
     std::deque<core::entities::Person> people_;
+    std::size_t saved_ = 0;
 };
 
 }  // namespace tavrel::test

@@ -1,6 +1,7 @@
 #include "core/printing/service_year_analysis_printer.h"
 
 #include "core/common/errors.h"
+#include "core/reporting/reporting_fixture.h"
 #include "printout_fixture.h"
 
 namespace tavrel::core::printing {
@@ -10,24 +11,11 @@ using namespace entities;
 
 class AnalysisReportPrinterTest : public test::PrintoutFixture {
 protected:
-    void Attendance(Date date, Optional<std::int32_t> inPerson, Optional<std::int32_t> online) {
-        MeetingAttendance a;
-        a.Date = date;
-        a.InPerson = inPerson;
-        a.Online = online;
-        repo.MeetingAttendance().SaveMeetingAttendance(a);
-    }
     // Participated reports of the person for each month from (year, month), `count` months on.
-    void Reports(int person, int year, int month, int count) {
-        for (int i = 0; i < count; ++i, ++reportId) {
-            FieldServiceReport r;
-            r.Id = test::IdN(5000 + reportId);
-            r.PersonId = test::IdN(person);
-            r.Year = year + (month - 1 + i) / 12;
-            r.Month = (month - 1 + i) % 12 + 1;
-            r.Participated = true;
-            repo.FieldService().SaveFieldServiceReport(r);
-        }
+    void Reports(const Person& person, int year, int month, int count) {
+        for (int i = 0; i < count; ++i)
+            repo.FieldService().SaveFieldServiceReport(
+                reporting::testing::Report(person, year + (month - 1 + i) / 12, (month - 1 + i) % 12 + 1));
     }
     void Territory(int n, std::string number, Optional<Date> out) {
         entities::Territory t;
@@ -46,15 +34,10 @@ protected:
     static std::vector<std::string> Values(const std::string& html) {
         return Between(html, "<td class=\"value\">", "</td>");
     }
-    int reportId = 0;
 };
 
 TEST_F(AnalysisReportPrinterTest, PrintsAttendanceActivityNeedsAndCoverageOfTheServiceYear) {
-    RidedorudureProfile profile;
-    profile.Id = test::IdN(900);
-    profile.Name = std::string(test::kHostile);
-    profile.Code = "042-907-310";
-    repo.Profile().SaveRidedorudureProfile(profile);
+    SaveProfile(test::kHostile);
     RidedorudureMeetingSchedule midweek;
     midweek.EventType = EventType::Midweek;
     midweek.DayOfWeek = DayOfWeek::Thursday;
@@ -62,20 +45,20 @@ TEST_F(AnalysisReportPrinterTest, PrintsAttendanceActivityNeedsAndCoverageOfTheS
     repo.MeetingSchedules().SaveRidedorudureMeetingSchedule(midweek);
 
     // Sundays (no weekend schedule): October has four meetings of 100, November one of 50: 75, not 90.
-    for (int day : {6, 13, 20}) Attendance(Date(2024, 10, day), 100, std::nullopt);
-    Attendance(Date(2024, 10, 27), std::nullopt, 100);
-    Attendance(Date(2024, 11, 3), 40, 10);
-    Attendance(Date(2024, 11, 10), std::nullopt, std::nullopt);  // no meeting
-    Attendance(Date(2024, 10, 5), 1000, 0);                      // a Saturday
+    for (int day : {6, 13, 20}) SaveAttendance(Date(2024, 10, day), 100, std::nullopt);
+    SaveAttendance(Date(2024, 10, 27), std::nullopt, 100);
+    SaveAttendance(Date(2024, 11, 3), 40, 10);
+    SaveAttendance(Date(2024, 11, 10), std::nullopt, std::nullopt);  // no meeting
+    SaveAttendance(Date(2024, 10, 5), 1000, 0);                      // a Saturday
     // Thursdays: 80 and 85 average 82.5, which rounds to 82.
-    Attendance(Date(2025, 1, 2), 80, std::nullopt);
-    Attendance(Date(2025, 1, 9), 80, 5);
-    Attendance(Date(2025, 1, 8), 500, 0);  // a Wednesday
-    Attendance(Date(2025, 9, 7), 999, 0);  // a Sunday of the next service year
+    SaveAttendance(Date(2025, 1, 2), 80, std::nullopt);
+    SaveAttendance(Date(2025, 1, 9), 80, 5);
+    SaveAttendance(Date(2025, 1, 8), 500, 0);  // a Wednesday
+    SaveAttendance(Date(2025, 9, 7), 999, 0);  // a Sunday of the next service year
 
-    Add(1, "Reports every month");
-    Add(2, "Stopped after February");
-    Add(3, "Back in August");
+    const Person everyMonth = Add(1, "Reports every month");
+    const Person stopped = Add(2, "Stopped after February");
+    const Person back = Add(3, "Back in August");
     struct Deaf {
         int n;
         PersonStatus status;
@@ -91,10 +74,10 @@ TEST_F(AnalysisReportPrinterTest, PrintsAttendanceActivityNeedsAndCoverageOfTheS
     }
     Add(7, "Blind").IsBlind = true;
     SavePeople();
-    Reports(1, 2024, 9, 12);
-    Reports(2, 2024, 9, 6);
-    Reports(3, 2024, 1, 1);
-    Reports(3, 2025, 8, 1);
+    Reports(everyMonth, 2024, 9, 12);
+    Reports(stopped, 2024, 9, 6);
+    Reports(back, 2024, 1, 1);
+    Reports(back, 2025, 8, 1);
 
     Territory(1, "1", Date(2024, 8, 31));  // taken out in the year before
     Territory(2, "2", Date(2024, 9, 1));
