@@ -99,6 +99,7 @@ TEST_F(PresenceClientTest, HeartbeatThenListWithTheHeadersOnEveryRequest) {
     const std::vector<PresenceWireEntry> entries = client.List();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].DeviceId, device);
+    ASSERT_TRUE(entries[0].Payload);
     EXPECT_EQ(*entries[0].Payload, (std::vector<std::uint8_t>{'h', 'i'}));
     EXPECT_EQ(entries[0].LastSeenUnixMs, 1'700'000'000'000);
     EXPECT_FALSE(entries[1].Payload);
@@ -148,7 +149,7 @@ TEST_F(PresenceClientTest, ListReplies) {
             EXPECT_THROW(Client().List(), InvalidOperationError) << c.name;
         } else {
             const auto entries = Client().List();
-            EXPECT_EQ(entries.size(), static_cast<std::size_t>(c.entries)) << c.name;
+            ASSERT_EQ(entries.size(), static_cast<std::size_t>(c.entries)) << c.name;
             if (c.entries == 2) {
                 EXPECT_EQ(entries[0].DeviceId, device);
                 EXPECT_EQ(entries[0].LastSeenUnixMs, 9007199254740993);  // 2^53 + 1, exact

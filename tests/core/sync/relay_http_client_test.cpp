@@ -117,6 +117,21 @@ TEST_F(RelayHttpClientTest, PullsPageByPageFromTheCursor) {
     EXPECT_EQ(relay.RequestsTo(RelayEndpoints::PullPath)[2].Body, R"({"since":8152436061464415727})");
 }
 
+// A reply lost after the relay acted: the client fails and keeps nothing; the next call goes on as before.
+TEST_F(RelayHttpClientTest, ALostReplyIsAFailure) {
+    relay.SetPushHook([](const std::vector<test::RelayLogItem>&) { return true; });
+    EXPECT_THROW(Client().Push({}, std::vector{RemoteTombstone("A", "1", 10, Guid())}), InvalidOperationError);
+    EXPECT_EQ(relay.Log(kRidedorudure.ToString()).size(), 1u);
+
+    int pulls = 0;
+    relay.SetPageHook([&](test::RelayPage& page) { page.LoseReply = ++pulls == 1; });
+    RelayHttpClient client = Client();
+    EXPECT_THROW(client.Pull(0), InvalidOperationError);
+    const SyncPullResult page = client.Pull(0);
+    EXPECT_EQ(page.Tombstones->size(), 1u);
+    EXPECT_EQ(page.MaxCursor, 1);
+}
+
 struct ShapeCase {
     const char* name;
     PullReplyShape shape;
@@ -155,6 +170,7 @@ TEST_F(RelayHttpClientTest, ReadsPullRepliesLenientlyButNeverAPartialPage) {
         ASSERT_EQ(page.Records->size(), 1u) << c.name;
         EXPECT_EQ((*page.Records)[0].HlcTimestamp, kBigHlc) << c.name;
         EXPECT_EQ((*page.Records)[0].UpdatedBy, kActor) << c.name;
+        ASSERT_TRUE((*page.Records)[0].Ciphertext) << c.name;
         EXPECT_EQ(*(*page.Records)[0].Ciphertext, (std::vector<std::uint8_t>{1, 2})) << c.name;
         ASSERT_EQ(page.Tombstones->size(), 1u) << c.name;
         EXPECT_EQ((*page.Tombstones)[0], RemoteTombstone("A", "2", 3, kActor)) << c.name;

@@ -82,7 +82,7 @@ TEST_F(DirectoryTest, RegistersLooksUpAndUnregisters) {
     EXPECT_FALSE(registered.Header("X-Ridedorudure-Id"));
 
     const std::optional<SharingInvite> found = client.Lookup(id, "eu");
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(found && found->EncryptionSalt && found->AuthSalt && found->AuthProof);
     EXPECT_EQ(found->RidedorudureId, id);
     EXPECT_EQ(found->Region, "eu");
     EXPECT_EQ(*found->EncryptionSalt, salt);
@@ -135,6 +135,7 @@ TEST_F(DirectoryTest, LookupReplies) {
                 EXPECT_EQ(invite->RidedorudureId, Guid::Parse("a3a3ef36-0739-dcaa-e45b-dddf874f048d"));
                 EXPECT_FALSE(invite->Region);
                 EXPECT_FALSE(invite->EncryptionSalt);  // missing
+                ASSERT_TRUE(invite->AuthProof) << c.name;
                 EXPECT_EQ(*invite->AuthProof, (std::vector<std::uint8_t>{0, 1}));
                 EXPECT_EQ(invite->KeyDerivationParametersVersion, 7);
                 EXPECT_EQ(invite->SyncEnvelopeFormatVersion, 2);
