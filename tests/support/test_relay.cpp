@@ -149,6 +149,21 @@ void WriteItems(ShapedWriter& s, const std::vector<RelayLogItem>& items, bool to
 
 }  // namespace
 
+http::HttpClientOptions LoopbackHttpOptions() {
+    http::HttpClientOptions options;
+    options.AllowedSchemes.clear();
+    options.AllowLoopbackHttp = true;
+    return options;
+}
+
+void TestRelay::AnswerAll(int status, std::string body) {
+    SetInterceptor([status, body = std::move(body)](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        if (!body.empty()) res.set_content(body, "application/json");
+        return true;
+    });
+}
+
 std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
     for (const auto& [key, value] : Headers)
         if (EqualsAsciiIgnoreCase(key, name)) return value;

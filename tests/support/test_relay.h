@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/common/http_client.h"
 #include "core/sync/relay_client.h"
 
 namespace tavrel::test {
@@ -72,6 +73,9 @@ struct TestRelayKnobs {
     std::int64_t NowUnixMs = 1'700'000'000'000;  // presence's clock
 };
 
+// Options of an HTTP client that may reach the relay's plain-http loopback address.
+http::HttpClientOptions LoopbackHttpOptions();
+
 class TestRelay {
 public:
     TestRelay();
@@ -92,6 +96,8 @@ public:
     void SetPushHook(std::function<bool(const std::vector<RelayLogItem>&)> hook);
     // Runs before any handler; true means it answered the request itself.
     void SetInterceptor(std::function<bool(const httplib::Request&, httplib::Response&)> hook);
+    // Every request answered with this status and JSON body (none when empty), until the interceptor is reset.
+    void AnswerAll(int status, std::string body);
 
     std::vector<RecordedRequest> Requests();
     std::vector<RecordedRequest> RequestsTo(std::string_view path);

@@ -50,22 +50,17 @@ SyncPullResult RelayHttpClient::Pull(std::int64_t since, std::stop_token stop) {
     bool hasRecords = false, hasTombstones = false;  // a list was given, not null
     std::int64_t max = 0;
     bool hasMore = false;
+    auto readList = [&r](auto& list, bool& given, auto readItem) {
+        list.clear();
+        given = !r.TryNull();
+        if (!given) return;
+        r.BeginArray();
+        while (r.NextElement()) list.push_back(readItem(r));
+    };
     wire::ReadMembers(r, {"records", "tombstones", "max", "hasMore"}, [&](std::size_t i) {
         switch (i) {
-            case 0:
-                records.clear();
-                hasRecords = !r.TryNull();
-                if (!hasRecords) break;
-                r.BeginArray();
-                while (r.NextElement()) records.push_back(wire::ReadRecord(r));
-                break;
-            case 1:
-                tombstones.clear();
-                hasTombstones = !r.TryNull();
-                if (!hasTombstones) break;
-                r.BeginArray();
-                while (r.NextElement()) tombstones.push_back(wire::ReadTombstone(r));
-                break;
+            case 0: readList(records, hasRecords, wire::ReadRecord); break;
+            case 1: readList(tombstones, hasTombstones, wire::ReadTombstone); break;
             case 2: max = wire::ReadInteger(r, std::numeric_limits<std::int64_t>::min(),
                                             std::numeric_limits<std::int64_t>::max()); break;
             default: hasMore = wire::ReadBool(r); break;

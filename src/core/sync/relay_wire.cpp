@@ -33,16 +33,26 @@ void WriteText(json::Writer& w, const std::optional<std::string>& text) {
     else w.Null();
 }
 
+namespace {
+
+// The members a record and a tombstone share, in their order.
+void WriteChange(json::Writer& w, const std::string& type, const std::string& id, std::int64_t hlc,
+                 std::string_view actorName, const Guid& actor) {
+    w.Name("entityType");
+    w.String(type);
+    w.Name("entityId");
+    w.String(id);
+    w.Name("hlcTimestamp");
+    w.Integer(hlc);
+    w.Name(actorName);
+    WriteGuid(w, actor);
+}
+
+}  // namespace
+
 void WriteRecord(json::Writer& w, const RemoteRecord& record) {
     w.BeginObject();
-    w.Name("entityType");
-    w.String(record.EntityType);
-    w.Name("entityId");
-    w.String(record.EntityId);
-    w.Name("hlcTimestamp");
-    w.Integer(record.HlcTimestamp);
-    w.Name("updatedBy");
-    WriteGuid(w, record.UpdatedBy);
+    WriteChange(w, record.EntityType, record.EntityId, record.HlcTimestamp, "updatedBy", record.UpdatedBy);
     w.Name("ciphertext");
     WriteBytes(w, record.Ciphertext);
     w.EndObject();
@@ -50,14 +60,7 @@ void WriteRecord(json::Writer& w, const RemoteRecord& record) {
 
 void WriteTombstone(json::Writer& w, const RemoteTombstone& tombstone) {
     w.BeginObject();
-    w.Name("entityType");
-    w.String(tombstone.EntityType);
-    w.Name("entityId");
-    w.String(tombstone.EntityId);
-    w.Name("hlcTimestamp");
-    w.Integer(tombstone.HlcTimestamp);
-    w.Name("deletedBy");
-    WriteGuid(w, tombstone.DeletedBy);
+    WriteChange(w, tombstone.EntityType, tombstone.EntityId, tombstone.HlcTimestamp, "deletedBy", tombstone.DeletedBy);
     w.EndObject();
 }
 

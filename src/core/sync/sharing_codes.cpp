@@ -37,14 +37,23 @@ std::string SharingInvite::ToString() const {
 RelayDirectoryClient::RelayDirectoryClient(http::IHttpClient& http, RelayEndpoints endpoints, std::string_view token)
     : transport_(http, std::move(endpoints), wire::RequestHeaders(std::nullopt, token)) {}
 
+namespace {
+
+// The directory key, the first members of an invite and the whole of a lookup body.
+void WriteDirectoryKey(json::Writer& w, const Guid& ridedorudureId, const Text& region) {
+    w.Name("ridedorudureId");
+    wire::WriteGuid(w, ridedorudureId);
+    w.Name("region");
+    wire::WriteText(w, region);
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> RelayDirectoryClient::ToJson(const SharingInvite& invite) {
     std::vector<std::uint8_t> out;
     json::Writer w(out);
     w.BeginObject();
-    w.Name("ridedorudureId");
-    wire::WriteGuid(w, invite.RidedorudureId);
-    w.Name("region");
-    wire::WriteText(w, invite.Region);
+    WriteDirectoryKey(w, invite.RidedorudureId, invite.Region);
     w.Name("encryptionSalt");
     wire::WriteBytes(w, invite.EncryptionSalt);
     w.Name("authSalt");
@@ -63,10 +72,7 @@ std::vector<std::uint8_t> RelayDirectoryClient::ToJson(const LookupBody& body) {
     std::vector<std::uint8_t> out;
     json::Writer w(out);
     w.BeginObject();
-    w.Name("ridedorudureId");
-    wire::WriteGuid(w, body.RidedorudureId);
-    w.Name("region");
-    wire::WriteText(w, body.Region);
+    WriteDirectoryKey(w, body.RidedorudureId, body.Region);
     w.EndObject();
     return out;
 }

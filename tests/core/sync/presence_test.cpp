@@ -65,29 +65,15 @@ TEST(PresenceCopyTest, BannerTakesTheFirstRuleThatApplies) {
     }
 }
 
-http::HttpClientOptions LoopbackOptions() {
-    http::HttpClientOptions options;
-    options.AllowedSchemes.clear();
-    options.AllowLoopbackHttp = true;
-    return options;
-}
-
 class PresenceClientTest : public ::testing::Test {
 protected:
     PresenceClientTest() { relay.Start(); }
     PresenceRelayClient Client(std::string_view token = "tok") {
         return PresenceRelayClient(http, relay.Endpoints(), ridedorudure, token);
     }
-    void Answer(int status, std::string body) {
-        relay.SetInterceptor([status, body](const httplib::Request&, httplib::Response& res) {
-            res.status = status;
-            if (!body.empty()) res.set_content(body, "application/json");
-            return true;
-        });
-    }
 
     test::TestRelay relay;
-    http::CurlHttpClient http{LoopbackOptions()};
+    http::CurlHttpClient http{test::LoopbackHttpOptions()};
     const Guid ridedorudure = Guid::Parse("11111111-2222-3333-4444-555555555555");
     const Guid device = Guid::Parse("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
 };
@@ -142,7 +128,7 @@ TEST_F(PresenceClientTest, ListReplies) {
         {"a list", 200, "[]", -1},
     };
     for (const ListCase& c : cases) {
-        Answer(c.status, c.body);
+        relay.AnswerAll(c.status, c.body);
         if (c.entries == -1) {
             EXPECT_THROW(Client().List(), FormatError) << c.name;
         } else if (c.entries == -2) {
@@ -157,7 +143,7 @@ TEST_F(PresenceClientTest, ListReplies) {
             }
         }
     }
-    Answer(500, "");
+    relay.AnswerAll(500, "");
     EXPECT_THROW(Client().SendHeartbeat(device, nullptr), InvalidOperationError);
 }
 

@@ -13,13 +13,6 @@ namespace {
 using test::PullReplyShape;
 using test::TestRelay;
 
-http::HttpClientOptions LoopbackOptions() {
-    http::HttpClientOptions options;
-    options.AllowedSchemes.clear();
-    options.AllowLoopbackHttp = true;
-    return options;
-}
-
 const Guid kRidedorudure = Guid::Parse("0F8FAD5B-D9CB-469F-A165-70867728950E");
 const Guid kActor = Guid::Parse("7c9e6679-7425-40de-944b-e07fc1f90ae7");
 constexpr std::int64_t kBigHlc = 0x7123456789ABCDEF;  // far past 2^53: a double would round it
@@ -37,7 +30,7 @@ protected:
     }
 
     TestRelay relay;
-    http::CurlHttpClient http{LoopbackOptions()};
+    http::CurlHttpClient http{test::LoopbackHttpOptions()};
 };
 
 TEST_F(RelayHttpClientTest, PushWritesTheWireFormatAndPullReadsItBackExactly) {
@@ -200,10 +193,7 @@ TEST_F(RelayHttpClientTest, RefusesPullRepliesOfAnotherShape) {
         {"trailing text", R"({"records":[],"tombstones":[]} x)", true},
     };
     for (const ReplyCase& c : cases) {
-        relay.SetInterceptor([&](const httplib::Request&, httplib::Response& res) {
-            res.set_content(c.body, "application/json");
-            return true;
-        });
+        relay.AnswerAll(200, c.body);
         if (c.fails) EXPECT_THROW(Client().Pull(0), FormatError) << c.name;
         else EXPECT_NO_THROW(Client().Pull(0)) << c.name;
     }

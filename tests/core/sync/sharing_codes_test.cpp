@@ -38,29 +38,15 @@ TEST(SharingCodesTest, RidedorudureIdHashesSecondThenFirst) {
     EXPECT_EQ(SharingCodes::RidedorudureId(std::nullopt, " "), SharingCodes::RidedorudureId("", ""));
 }
 
-http::HttpClientOptions LoopbackOptions() {
-    http::HttpClientOptions options;
-    options.AllowedSchemes.clear();
-    options.AllowLoopbackHttp = true;
-    return options;
-}
-
 class DirectoryTest : public ::testing::Test {
 protected:
     DirectoryTest() { relay.Start(); }
     RelayDirectoryClient Client(std::string_view token = "tok") {
         return RelayDirectoryClient(http, relay.Endpoints(), token);
     }
-    void Answer(int status, std::string body) {
-        relay.SetInterceptor([status, body](const httplib::Request&, httplib::Response& res) {
-            res.status = status;
-            if (!body.empty()) res.set_content(body, "application/json");
-            return true;
-        });
-    }
 
     test::TestRelay relay;
-    http::CurlHttpClient http{LoopbackOptions()};
+    http::CurlHttpClient http{test::LoopbackHttpOptions()};
     const Guid id = SharingCodes::RidedorudureId("Riverside", "Oslo");
 };
 
@@ -124,7 +110,7 @@ TEST_F(DirectoryTest, LookupReplies) {
          LookupCase::Format},
     };
     for (const LookupCase& c : cases) {
-        Answer(c.status, c.body);
+        relay.AnswerAll(c.status, c.body);
         switch (c.outcome) {
             case LookupCase::None: EXPECT_FALSE(Client().Lookup(id, "eu")) << c.name; break;
             case LookupCase::Format: EXPECT_THROW(Client().Lookup(id, "eu"), FormatError) << c.name; break;
@@ -148,12 +134,12 @@ TEST_F(DirectoryTest, LookupReplies) {
 TEST_F(DirectoryTest, RegistrationAndUnregistrationTakeAnySuccessStatus) {
     const SharingInvite invite(id, std::nullopt, nullptr, nullptr, nullptr, 0, 1);
     for (int status : {200, 201, 204}) {
-        Answer(status, "");
+        relay.AnswerAll(status, "");
         EXPECT_NO_THROW(Client().Register(invite)) << status;
         EXPECT_NO_THROW(Client().Unregister(id, std::nullopt)) << status;
     }
     for (int status : {400, 401, 404, 500}) {
-        Answer(status, "");
+        relay.AnswerAll(status, "");
         EXPECT_THROW(Client().Register(invite), InvalidOperationError) << status;
         EXPECT_THROW(Client().Unregister(id, std::nullopt), InvalidOperationError) << status;
     }
