@@ -39,6 +39,7 @@ protected:
             {
                 std::lock_guard lock(mutex);
                 arrivals.push_back(Steady::now());
+                userAgents.push_back(req.get_header_value("User-Agent"));
                 for (const auto& [key, value] : req.params) query += (query.empty() ? "" : "&") + key + "=" + value;
                 queries.push_back(query);
                 if (!answers.empty()) {
@@ -83,6 +84,7 @@ protected:
     std::function<Answer(const std::string& query)> answerFor;  // set before the first request
     std::vector<std::string> queries;
     std::vector<Steady::time_point> arrivals;
+    std::vector<std::string> userAgents;
 };
 
 TEST_F(GeocodingServerTest, JudgesOnlyTheFirstHit) {
@@ -148,6 +150,7 @@ TEST_F(GeocodingServerTest, SendsStructuredThenFreeFormQueries) {
     EXPECT_EQ(Queries(), (std::vector<std::string>{
                              "city=Budapest&country=Magyarország&" + fixed + "&postalcode=1051&street=Fő utca 1.",
                              fixed + "&q=Fő utca 1., Budapest, Magyarország"}));
+    EXPECT_EQ(userAgents, (std::vector<std::string>(2, std::string(G::kUserAgent))));
 
     // A structured hit is the only request; a blank address sends the country alone; an error stops the fallback.
     {
