@@ -85,6 +85,17 @@ struct SharedState {
     std::string Base{GeocodingService::kBaseAddress};
 };
 
+// https only, certificates checked, redirects only to https (the client keeps the first scheme).
+http::HttpClientOptions ClientOptions() {
+    http::HttpClientOptions options;
+    options.UserAgent = std::string(GeocodingService::kUserAgent);
+    options.Timeout = GeocodingService::kTimeout;
+    options.MaxBodyBytes = GeocodingService::kMaxAnswerBytes;
+    options.MaxRedirects = 3;
+    options.AllowedSchemes = {"https"};
+    return options;
+}
+
 SharedState& State() {
     static SharedState state;
     return state;
@@ -183,13 +194,7 @@ bool GeocodingService::IsRefusedKind(std::string_view kind) {
 }
 
 std::unique_ptr<http::IHttpClient> GeocodingService::CreateHttp() {
-    http::HttpClientOptions options;
-    options.UserAgent = std::string(kUserAgent);
-    options.Timeout = kTimeout;
-    options.MaxBodyBytes = kMaxAnswerBytes;
-    options.MaxRedirects = 3;
-    options.AllowedSchemes = {"https"};
-    return std::make_unique<http::CurlHttpClient>(std::move(options));
+    return std::make_unique<http::CurlHttpClient>(ClientOptions());
 }
 
 void GeocodingService::UseTestServer(std::string_view baseAddress) {
@@ -202,10 +207,7 @@ void GeocodingService::UseTestServer(std::string_view baseAddress) {
     } else {
         if (!baseAddress.starts_with("http://127.0.0.1:"))
             throw ArgumentError("A test server must be reached over http on 127.0.0.1.");
-        http::HttpClientOptions options;
-        options.UserAgent = std::string(kUserAgent);
-        options.Timeout = kTimeout;
-        options.MaxBodyBytes = kMaxAnswerBytes;
+        http::HttpClientOptions options = ClientOptions();
         options.AllowedSchemes.clear();
         options.AllowLoopbackHttp = true;
         client = std::make_shared<http::CurlHttpClient>(std::move(options));
