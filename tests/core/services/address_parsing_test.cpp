@@ -1,6 +1,10 @@
 // Address preparation and query texts: no network involved.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stop_token>
+#include <thread>
+
 #include "core/common/errors.h"
 #include "core/services/geocoding_service.h"
 
@@ -61,6 +65,22 @@ TEST(RefusedKinds, IgnoreLetterCase) {
     EXPECT_TRUE(G::IsRefusedKind("Country"));
     EXPECT_FALSE(G::IsRefusedKind("house"));
     EXPECT_FALSE(G::IsRefusedKind(""));
+}
+
+TEST(Throttle, ACancelledWaitFreesTheGateAndKeepsTheLastPass) {
+    using Steady = std::chrono::steady_clock;
+    G::Throttle();
+    const auto first = Steady::now();
+    std::stop_source cancel;
+    std::jthread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel.request_stop();
+    });
+    EXPECT_THROW(G::Throttle(cancel.get_token()), OperationCanceledError);
+    G::Throttle();  // spaced from the first pass, not from the cancelled one at about 200 ms
+    const auto waited = Steady::now() - first;
+    EXPECT_GE(waited, G::kSpacing - std::chrono::milliseconds(5));
+    EXPECT_LT(waited, G::kSpacing + std::chrono::milliseconds(190));
 }
 
 TEST(TestServerSetting, OnlyPlainHttpOnLoopback) {

@@ -30,6 +30,7 @@ protected:
     struct Answer {
         int Status = 200;
         std::string Body = "[]";
+        std::string Location = {};  // a redirect's target
     };
 
     void SetUp() override {
@@ -49,6 +50,7 @@ protected:
             }
             if (answerFor) answer = answerFor(query);
             res.status = answer.Status;
+            if (!answer.Location.empty()) res.set_header("Location", answer.Location);
             res.set_content(answer.Body, "application/json");
         });
         server.Start();
@@ -143,6 +145,16 @@ TEST_F(GeocodingServerTest, FailuresAreErrorsThatNameNoAddress) {
     }
 }
 
+TEST_F(GeocodingServerTest, ARedirectToAnotherSchemeIsRefusedWithoutNamingTheAddress) {
+    Answers({{302, "", "ftp://127.0.0.1/search?q=Secret"}});
+    try {
+        G::Query(std::vector<QueryPair>{{"q", "Secret utca 1"}});
+        ADD_FAILURE() << "no error";
+    } catch (const NotSupportedError& e) {
+        EXPECT_EQ(std::string(e.what()).find("Secret"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(GeocodingServerTest, SendsStructuredThenFreeFormQueries) {
     const std::string fixed = "dedupe=1&format=json&limit=1";
     Answers({{200, "[]"}, {200, kHit}});
@@ -166,14 +178,22 @@ TEST_F(GeocodingServerTest, SendsStructuredThenFreeFormQueries) {
 }
 
 TEST_F(GeocodingServerTest, RequestsArriveAtLeast1100MsApartFromConcurrentCallers) {
+    // The gate's passes are spaced exactly; an arrival also carries the jitter of the loopback transfer.
+    constexpr auto kJitter = std::chrono::milliseconds(20);
+    std::vector<Steady::time_point> passes(3);
     std::vector<std::thread> callers;
     for (int i = 0; i < 3; ++i) callers.emplace_back([this] { QueryOnce(); });
     for (auto& t : callers) t.join();
+    for (auto& pass : passes) {
+        G::Throttle();
+        pass = Steady::now();
+    }
+    for (std::size_t i = 1; i < passes.size(); ++i) EXPECT_GE(passes[i] - passes[i - 1], G::kSpacing) << "pass " << i;
     std::lock_guard lock(mutex);
     ASSERT_EQ(arrivals.size(), 3u);
     std::sort(arrivals.begin(), arrivals.end());
     for (std::size_t i = 1; i < arrivals.size(); ++i)
-        EXPECT_GE(arrivals[i] - arrivals[i - 1], G::kSpacing) << "request " << i;
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], G::kSpacing - kJitter) << "request " << i;
 }
 
 TEST_F(GeocodingServerTest, ABatchKeepsAnEditMadeDuringIt) {
