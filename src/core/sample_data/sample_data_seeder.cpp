@@ -11,6 +11,7 @@
 #include "core/entities/profile.h"
 #include "core/printing/field_service_group_label.h"
 #include "core/sample_data/sample_run.h"
+#include "core/sample_data/seeding_guard.h"
 #include "core/sample_data/sample_texts.h"
 #include "core/storage/repository.h"
 #include "core/storage/standard_duty_type_seeder.h"
@@ -263,7 +264,7 @@ std::string RunSummary(const SampleRun& run) {
 
 std::string Seed(storage::SqliteRidedorudureRepository& repository,
                  meeting_workbook::MeetingWorkbookWebImporter& importer) {
-    // TODO(issue-27a): the guard goes here, before the first read of the clock: EnsureSafeToSeed(repository);
+    EnsureSafeToSeed(repository);
     const Instant local = repository.Db().WallClock().LocalNow();  // one reading gives both now and today
     SampleRun run(repository, importer, local.ToUtc(), local.LocalDate());
     SeedRidedorudureAndPeople(run);

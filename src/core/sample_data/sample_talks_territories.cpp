@@ -11,6 +11,7 @@
 #include "core/entities/public_talks.h"
 #include "core/entities/territories.h"
 #include "core/meeting_workbook/meeting_workbook_web_importer.h"
+#include "core/sample_data/public_talk_demo_seeder.h"
 #include "core/sample_data/sample_run.h"
 #include "core/sample_data/sample_texts.h"
 #include "core/storage/repository.h"
@@ -212,8 +213,7 @@ void AssignMidweekMeetings(SampleRun& run) {
 
 void SeedTalksAndTerritories(SampleRun& run) {
     SeedOutlines(run);
-    // TODO(issue-27a): the demonstration seeder goes here: run.DemoText =
-    // PublicTalkDemoSeeder::Seed(run.Repository);
+    run.DemoText = PublicTalkDemoSeeder::Seed(run.Repository, run.Repository.Db().WallClock());
     SeedWeekendTalks(run);
     std::vector<Guid> territoryIds;
     SeedTerritories(run, territoryIds);
