@@ -3,12 +3,15 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/common/reflect.h"
 #include "core/common/text_forms.h"
 #include "core/entities/field_service.h"
+#include "core/entities/meetings.h"
 #include "core/entities/public_talks.h"
+#include "core/entities/territories.h"
 #include "core/sample_data/sample_ids.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/value_text.h"
@@ -40,10 +43,16 @@ constexpr std::string_view kCreateIdTable =
 constexpr std::string_view kInsertId = R"(INSERT INTO temp."SamplePurgeId" ("Id") VALUES (@Id))";
 constexpr std::string_view kSampleIds = R"((SELECT "Id" FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))";
 
+// A compiled-in text as an SQL string literal.
+std::string Literal(std::string_view text) {
+    std::string out = "'";
+    for (char ch : text) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return out + "'";
+}
+
 std::string TableQuery() {
     std::string sql = R"(SELECT "name" FROM main."sqlite_master" WHERE "type" = 'table' AND "name" IN ()";
-    for (std::size_t i = 0; i < kSampleIdTables.size(); ++i)
-        sql += (i ? ", '" : "'") + std::string(kSampleIdTables[i]) + "'";
+    for (std::size_t i = 0; i < kSampleIdTables.size(); ++i) sql += (i ? ", " : "") + Literal(kSampleIdTables[i]);
     return sql + ")";
 }
 
@@ -63,19 +72,47 @@ const std::string kMeetingFilter =
 const std::string kCleaningDelete =
     std::string(R"(DELETE FROM main."CleaningAssignment" WHERE "ServiceGroupId" IN )") + std::string(kSampleIds);
 
+// The rows that name a sample person or territory but have no sample id of their own: (table, column).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kLinkedRows = {{
+    {"GlobalPermissionGrant", "PersonId"},
+    {"PersonDutyTypeAssignment", "PersonId"},
+    {"FieldServiceReport", "PersonId"},
+    {"MeetingTaskAssignment", "PersonId"},
+    {"TerritoryImage", "TerritoryId"},
+}};
+
 std::vector<std::string> ClosingStatements() {
+    const std::string ids(kSampleIds);
     const std::string assignment(Reflect<FieldServiceAssignment>::Name);
     const std::string meeting(Reflect<PublicTalkMeeting>::Name);
-    return {
-        // Entries of every key that is a sample id or starts with one (links, grants, images).
-        std::string(R"(DELETE FROM main."sync_outbox" WHERE "EntityId" IN )") + std::string(kSampleIds) +
-            R"( OR substr("EntityId", 1, 37) IN (SELECT "Id" || ')" + std::string(kKeySeparator) +
-            R"(' FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))",
-        // The date-keyed deletes just queued for the removed occurrences and talks.
-        R"(DELETE FROM main."sync_outbox" WHERE "EntityType" IN (')" + assignment + "', '" + meeting +
-            R"(') AND "HlcTimestamp" > (SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL))",
-        R"(DROP TABLE temp."SamplePurgeId")",
+    const std::string report(Reflect<entities::FieldServiceReport>::Name);
+    const std::string task(Reflect<entities::MeetingTaskAssignment>::Name);
+    const std::string separator(kKeySeparator);
+    // The sample boundary: the boundary's one fixed id under the sample ridedorudure's name.
+    const std::string boundary = R"(SELECT "Id" FROM main."TerritoryBoundary" WHERE "Id" = )" +
+                                 Literal(storage::ToText(entities::TerritoryBoundary::RidedorudureBoundaryId())) +
+                                 R"( AND "Name" = )" + Literal(kSampleRidedorudureName);
+    std::vector<std::string> statements = {
+        // No queued change of a sample row leaves: every key that is a sample id or starts with one (links,
+        // grants, images), the reports and tasks of sample people (keyed otherwise), the sample boundary, and the date-keyed
+        // deletes just queued for the removed occurrences and talks.
+        R"(DELETE FROM main."sync_outbox" WHERE "EntityId" IN )" + ids +
+            R"( OR substr("EntityId", 1, 37) IN (SELECT "Id" || ')" + separator +
+            R"(' FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))" +
+            R"( OR ("EntityType" = ')" + report + R"(' AND "EntityId" IN (SELECT "Id" FROM main."FieldServiceReport" WHERE "PersonId" IN )" + ids + "))" +
+            R"( OR ("EntityType" = ')" + task + R"(' AND "EntityId" IN (SELECT "Date" || ')" + separator + R"(' || "DutyTypeId" || ')" + separator +
+            R"(' || "Position" FROM main."MeetingTaskAssignment" WHERE "PersonId" IN )" + ids + "))" +
+            R"( OR ("EntityType" = ')" + std::string(Reflect<entities::TerritoryBoundary>::Name) +
+            R"(' AND "EntityId" IN ()" + boundary + "))" +
+            R"( OR ("EntityType" IN (')" + assignment + "', '" + meeting +
+            R"(') AND "HlcTimestamp" > (SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
     };
+    for (const auto& [table, column] : kLinkedRows)
+        statements.push_back("DELETE FROM main." + db::QuoteIdentifier(table) + " WHERE " +
+                             db::QuoteIdentifier(column) + " IN " + ids);
+    statements.push_back(R"(DELETE FROM main."TerritoryBoundary" WHERE "Id" IN ()" + boundary + ")");
+    statements.push_back(R"(DROP TABLE temp."SamplePurgeId")");
+    return statements;
 }
 
 std::vector<std::string> ReadTexts(db::Connection& c, const std::string& sql, bool joinTwo, std::stop_token stop) {

@@ -8,11 +8,21 @@
 #include <string_view>
 
 #include "core/common/clock.h"
+#include "core/sample_data/sample_ids.h"
 #include "core/storage/repository.h"
 #include "support/repository_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::core::sample_data::test {
+
+// "type | id" of each fixed-id tombstone of the purge, in the order it writes them.
+inline std::string FixedTombstones() {
+    std::string out;
+    for (const Guid& id : SampleMeetingTimeIds()) out += "FieldServiceMeetingTime | " + id.ToString() + "\n";
+    for (const Guid& id : DemoSpeakerIds()) out += "Speaker | " + id.ToString() + "\n";
+    for (const Guid& id : DemoRidedorudureIds()) out += "ExternalRidedorudure | " + id.ToString() + "\n";
+    return out;
+}
 
 class SampleDataFixture : public ::testing::Test {
 protected:

@@ -16,15 +16,7 @@ namespace {
 
 using entities::FieldServiceAssignment;
 using entities::PublicTalkMeeting;
-
-// "type | id" of each fixed-id tombstone, in the order the purge writes them.
-std::string FixedTombstones() {
-    std::string out;
-    for (const Guid& id : SampleMeetingTimeIds()) out += "FieldServiceMeetingTime | " + id.ToString() + "\n";
-    for (const Guid& id : DemoSpeakerIds()) out += "Speaker | " + id.ToString() + "\n";
-    for (const Guid& id : DemoRidedorudureIds()) out += "ExternalRidedorudure | " + id.ToString() + "\n";
-    return out;
-}
+using test::FixedTombstones;
 
 class SampleDataPurgeTest : public test::SampleDataFixture {
 protected:
@@ -118,6 +110,7 @@ TEST_F(SampleDataPurgeTest, RemovesSampleRowsOnlyAndQueuesNoneOfTheirChanges) {
     EXPECT_EQ(Rows("SELECT Date, StartTime FROM FieldServiceAssignment"), "2026-12-15 | 17:00:00.0000000\n");
     EXPECT_EQ(Rows("SELECT Date FROM PublicTalkMeeting"), "2026-12-20\n");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CleaningAssignment"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PersonDutyTypeAssignment"), 0);
 
     // The removed occurrence and talk are tombstoned under their stored keys, before the fixed ids.
     EXPECT_EQ(Tombstones(), "FieldServiceAssignment | 2026-12-15|09:00:00.0000000\n"
