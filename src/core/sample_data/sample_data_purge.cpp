@@ -29,11 +29,21 @@ using entities::PublicTalkMeeting;
 using entities::Speaker;
 
 // The tables whose Id column can hold sample ids; only these are ever named in a statement.
-constexpr std::array<std::string_view, 15> kSampleIdTables = {
-    "RidedorudureProfile", "ServiceGroup",        "Person",          "EmergencyContact",
-    "UnavailabilityEntry", "PublicTalkOutline",   "ExternalRidedorudure", "Speaker",
-    "Territory",           "TerritoryAddress",    "TerritoryAssignment",  "FieldServiceMeetingTime",
-    "RidedorudureEvent",   "NoticeBoardItem",     "LocalNeedsTopic"};
+constexpr std::array<std::string_view, 15> kSampleIdTables = {"RidedorudureProfile",
+                                                              "ServiceGroup",
+                                                              "Person",
+                                                              "EmergencyContact",
+                                                              "UnavailabilityEntry",
+                                                              "PublicTalkOutline",
+                                                              "ExternalRidedorudure",
+                                                              "Speaker",
+                                                              "Territory",
+                                                              "TerritoryAddress",
+                                                              "TerritoryAssignment",
+                                                              "FieldServiceMeetingTime",
+                                                              "RidedorudureEvent",
+                                                              "NoticeBoardItem",
+                                                              "LocalNeedsTopic"};
 
 // The id table of the run. Its one first row holds no id but the greatest clock value queued before the run:
 // every change record the run writes has a greater one.
@@ -52,7 +62,8 @@ std::string Literal(std::string_view text) {
 
 std::string TableQuery() {
     std::string sql = R"(SELECT "name" FROM main."sqlite_master" WHERE "type" = 'table' AND "name" IN ()";
-    for (std::size_t i = 0; i < kSampleIdTables.size(); ++i) sql += (i ? ", " : "") + Literal(kSampleIdTables[i]);
+    for (std::size_t i = 0; i < kSampleIdTables.size(); ++i)
+        sql += (i ? ", " : "") + Literal(kSampleIdTables[i]);
     return sql + ")";
 }
 
@@ -63,14 +74,16 @@ std::string TableDelete(std::string_view table) {
 const std::string kAssignmentFilter =
     std::string(R"( FROM main."FieldServiceAssignment" WHERE "ConductorId" IN )") + std::string(kSampleIds) +
     R"( OR "HostId" IN )" + std::string(kSampleIds) + R"( OR "TechnicianId" IN )" + std::string(kSampleIds);
-const std::string kMeetingFilter =
-    std::string(R"( FROM main."PublicTalkMeeting" WHERE "SpeakerId" IN )") + std::string(kSampleIds) +
-    R"( OR "ChairmanId" IN )" + std::string(kSampleIds) + R"( OR "ReaderId" IN )" + std::string(kSampleIds) +
-    R"( OR "ClosingPrayerId" IN )" + std::string(kSampleIds) + R"( OR "HostId" IN )" + std::string(kSampleIds);
+const std::string kMeetingFilter = std::string(R"( FROM main."PublicTalkMeeting" WHERE "SpeakerId" IN )") +
+                                   std::string(kSampleIds) + R"( OR "ChairmanId" IN )" +
+                                   std::string(kSampleIds) + R"( OR "ReaderId" IN )" +
+                                   std::string(kSampleIds) + R"( OR "ClosingPrayerId" IN )" +
+                                   std::string(kSampleIds) + R"( OR "HostId" IN )" + std::string(kSampleIds);
 
 // Cleaning rows are never queued for other devices.
 const std::string kCleaningDelete =
-    std::string(R"(DELETE FROM main."CleaningAssignment" WHERE "ServiceGroupId" IN )") + std::string(kSampleIds);
+    std::string(R"(DELETE FROM main."CleaningAssignment" WHERE "ServiceGroupId" IN )") +
+    std::string(kSampleIds);
 
 // The rows that name a sample person or territory but have no sample id of their own: (table, column).
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kLinkedRows = {{
@@ -89,22 +102,25 @@ std::vector<std::string> ClosingStatements() {
     const std::string task(Reflect<entities::MeetingTaskAssignment>::Name);
     const std::string separator(kKeySeparator);
     // The sample boundary: the boundary's one fixed id under the sample ridedorudure's name.
-    const std::string boundary = R"(SELECT "Id" FROM main."TerritoryBoundary" WHERE "Id" = )" +
-                                 Literal(storage::ToText(entities::TerritoryBoundary::RidedorudureBoundaryId())) +
-                                 R"( AND "Name" = )" + Literal(kSampleRidedorudureName);
+    const std::string boundary =
+        R"(SELECT "Id" FROM main."TerritoryBoundary" WHERE "Id" = )" +
+        Literal(storage::ToText(entities::TerritoryBoundary::RidedorudureBoundaryId())) +
+        R"( AND "Name" = )" + Literal(kSampleRidedorudureName);
     std::vector<std::string> statements = {
         // No queued change of a sample row leaves: every key that is a sample id or starts with one (links,
-        // grants, images), the reports and tasks of sample people (keyed otherwise), the sample boundary, and the date-keyed
+        // grants, images), the reports and tasks of sample people (keyed otherwise), the sample boundary, and
+        // the date-keyed
         // deletes just queued for the removed occurrences and talks.
         R"(DELETE FROM main."sync_outbox" WHERE "EntityId" IN )" + ids +
             R"( OR substr("EntityId", 1, 37) IN (SELECT "Id" || ')" + separator +
-            R"(' FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))" +
-            R"( OR ("EntityType" = ')" + report + R"(' AND "EntityId" IN (SELECT "Id" FROM main."FieldServiceReport" WHERE "PersonId" IN )" + ids + "))" +
-            R"( OR ("EntityType" = ')" + task + R"(' AND "EntityId" IN (SELECT "Date" || ')" + separator + R"(' || "DutyTypeId" || ')" + separator +
+            R"(' FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))" + R"( OR ("EntityType" = ')" + report +
+            R"(' AND "EntityId" IN (SELECT "Id" FROM main."FieldServiceReport" WHERE "PersonId" IN )" + ids +
+            "))" + R"( OR ("EntityType" = ')" + task + R"(' AND "EntityId" IN (SELECT "Date" || ')" +
+            separator + R"(' || "DutyTypeId" || ')" + separator +
             R"(' || "Position" FROM main."MeetingTaskAssignment" WHERE "PersonId" IN )" + ids + "))" +
             R"( OR ("EntityType" = ')" + std::string(Reflect<entities::TerritoryBoundary>::Name) +
-            R"(' AND "EntityId" IN ()" + boundary + "))" +
-            R"( OR ("EntityType" IN (')" + assignment + "', '" + meeting +
+            R"(' AND "EntityId" IN ()" + boundary + "))" + R"( OR ("EntityType" IN (')" + assignment +
+            "', '" + meeting +
             R"(') AND "HlcTimestamp" > (SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
     };
     for (const auto& [table, column] : kLinkedRows)
@@ -115,7 +131,8 @@ std::vector<std::string> ClosingStatements() {
     return statements;
 }
 
-std::vector<std::string> ReadTexts(db::Connection& c, const std::string& sql, bool joinTwo, std::stop_token stop) {
+std::vector<std::string> ReadTexts(db::Connection& c, const std::string& sql, bool joinTwo,
+                                   std::stop_token stop) {
     std::vector<std::string> out;
     db::Statement reader = c.Query(sql, {}, stop);
     while (reader.Next(stop))
@@ -154,7 +171,8 @@ int PurgeSampleData(storage::SqliteRidedorudureRepository& repository, std::stop
 
     removed += c.Execute(kCleaningDelete, {}, stop);
 
-    const std::vector<std::string> meetingDates = ReadTexts(c, R"(SELECT "Date")" + kMeetingFilter, false, stop);
+    const std::vector<std::string> meetingDates =
+        ReadTexts(c, R"(SELECT "Date")" + kMeetingFilter, false, stop);
     removed += c.Execute("DELETE" + kMeetingFilter, {}, stop);
     for (const std::string& date : meetingDates)
         changes.StampDelete(c, Reflect<PublicTalkMeeting>::Name, date, Guid(), stop);

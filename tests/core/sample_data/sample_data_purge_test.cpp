@@ -20,17 +20,20 @@ using test::FixedTombstones;
 
 class SampleDataPurgeTest : public test::SampleDataFixture {
 protected:
-    std::string Tombstones() { return Rows("SELECT EntityType, EntityId FROM sync_tombstone ORDER BY HlcTimestamp"); }
+    std::string Tombstones() {
+        return Rows("SELECT EntityType, EntityId FROM sync_tombstone ORDER BY HlcTimestamp");
+    }
     std::string Outbox() {
         return Rows("SELECT EntityType, EntityId, Operation FROM sync_outbox ORDER BY HlcTimestamp");
     }
     // Every row of the tables the purge may touch, as text.
     std::string Snapshot() {
         std::string out;
-        for (const char* table : {"Person", "Speaker", "ExternalRidedorudure", "FieldServiceAssignment",
-                                  "PublicTalkMeeting", "CleaningAssignment", "sync_state", "sync_tombstone",
-                                  "sync_outbox"})
-            out += std::string(table) + ":\n" + Rows(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2");
+        for (const char* table :
+             {"Person", "Speaker", "ExternalRidedorudure", "FieldServiceAssignment", "PublicTalkMeeting",
+              "CleaningAssignment", "sync_state", "sync_tombstone", "sync_outbox"})
+            out +=
+                std::string(table) + ":\n" + Rows(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2");
         return out;
     }
 
@@ -113,12 +116,14 @@ TEST_F(SampleDataPurgeTest, RemovesSampleRowsOnlyAndQueuesNoneOfTheirChanges) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PersonDutyTypeAssignment"), 0);
 
     // The removed occurrence and talk are tombstoned under their stored keys, before the fixed ids.
-    EXPECT_EQ(Tombstones(), "FieldServiceAssignment | 2026-12-15|09:00:00.0000000\n"
-                            "PublicTalkMeeting | 2026-12-13\n" +
-                                FixedTombstones());
+    EXPECT_EQ(Tombstones(),
+              "FieldServiceAssignment | 2026-12-15|09:00:00.0000000\n"
+              "PublicTalkMeeting | 2026-12-13\n" +
+                  FixedTombstones());
     // Only the real rows' saves and the fixed-id deletes stay queued.
-    EXPECT_EQ(Outbox(), "Person | " + real.ToString() + " | Upsert\n" + "Speaker | " + realSpeaker.ToString() +
-                            " | Upsert\n" + "FieldServiceAssignment | 2026-12-15|17:00:00.0000000 | Upsert\n" +
+    EXPECT_EQ(Outbox(), "Person | " + real.ToString() + " | Upsert\n" + "Speaker | " +
+                            realSpeaker.ToString() + " | Upsert\n" +
+                            "FieldServiceAssignment | 2026-12-15|17:00:00.0000000 | Upsert\n" +
                             "PublicTalkMeeting | 2026-12-20 | Upsert\n" +
                             Rows("SELECT EntityType, EntityId, 'Delete' FROM sync_tombstone WHERE EntityType "
                                  "IN ('FieldServiceMeetingTime', 'Speaker', 'ExternalRidedorudure') "
