@@ -1,5 +1,8 @@
 #include "core/sample_data/sample_data_purge.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -68,22 +71,25 @@ std::string TableQuery() {
 }
 
 std::string TableDelete(std::string_view table) {
-    return "DELETE FROM main." + db::QuoteIdentifier(table) + R"( WHERE "Id" IN )" + std::string(kSampleIds);
+    return fmt::format(R"(DELETE FROM main.{} WHERE "Id" IN {})", db::QuoteIdentifier(table), kSampleIds);
 }
 
-const std::string kAssignmentFilter =
-    std::string(R"( FROM main."FieldServiceAssignment" WHERE "ConductorId" IN )") + std::string(kSampleIds) +
-    R"( OR "HostId" IN )" + std::string(kSampleIds) + R"( OR "TechnicianId" IN )" + std::string(kSampleIds);
-const std::string kMeetingFilter = std::string(R"( FROM main."PublicTalkMeeting" WHERE "SpeakerId" IN )") +
-                                   std::string(kSampleIds) + R"( OR "ChairmanId" IN )" +
-                                   std::string(kSampleIds) + R"( OR "ReaderId" IN )" +
-                                   std::string(kSampleIds) + R"( OR "ClosingPrayerId" IN )" +
-                                   std::string(kSampleIds) + R"( OR "HostId" IN )" + std::string(kSampleIds);
+// The field-service occurrences and weekend talks that name a sample person or demonstration speaker.
+std::string AssignmentFilter() {
+    return fmt::format(R"( FROM main."FieldServiceAssignment" WHERE "ConductorId" IN {0} OR "HostId" IN {0})"
+                       R"( OR "TechnicianId" IN {0})",
+                       kSampleIds);
+}
+std::string MeetingFilter() {
+    return fmt::format(R"( FROM main."PublicTalkMeeting" WHERE "SpeakerId" IN {0} OR "ChairmanId" IN {0})"
+                       R"( OR "ReaderId" IN {0} OR "ClosingPrayerId" IN {0} OR "HostId" IN {0})",
+                       kSampleIds);
+}
 
 // Cleaning rows are never queued for other devices.
-const std::string kCleaningDelete =
-    std::string(R"(DELETE FROM main."CleaningAssignment" WHERE "ServiceGroupId" IN )") +
-    std::string(kSampleIds);
+std::string CleaningDelete() {
+    return fmt::format(R"(DELETE FROM main."CleaningAssignment" WHERE "ServiceGroupId" IN {})", kSampleIds);
+}
 
 // The rows that name a sample person or territory but have no sample id of their own: (table, column).
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kLinkedRows = {{
@@ -94,39 +100,45 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kLinkedRo
     {"TerritoryImage", "TerritoryId"},
 }};
 
-std::vector<std::string> ClosingStatements() {
-    const std::string ids(kSampleIds);
-    const std::string assignment(Reflect<FieldServiceAssignment>::Name);
-    const std::string meeting(Reflect<PublicTalkMeeting>::Name);
-    const std::string report(Reflect<entities::FieldServiceReport>::Name);
-    const std::string task(Reflect<entities::MeetingTaskAssignment>::Name);
-    const std::string separator(kKeySeparator);
-    // The sample boundary: the boundary's one fixed id under the sample ridedorudure's name.
-    const std::string boundary =
-        R"(SELECT "Id" FROM main."TerritoryBoundary" WHERE "Id" = )" +
-        Literal(storage::ToText(entities::TerritoryBoundary::RidedorudureBoundaryId())) +
-        R"( AND "Name" = )" + Literal(kSampleRidedorudureName);
-    std::vector<std::string> statements = {
-        // No queued change of a sample row leaves: every key that is a sample id or starts with one (links,
-        // grants, images), the reports and tasks of sample people (keyed otherwise), the sample boundary, and
-        // the date-keyed
-        // deletes just queued for the removed occurrences and talks.
-        R"(DELETE FROM main."sync_outbox" WHERE "EntityId" IN )" + ids +
-            R"( OR substr("EntityId", 1, 37) IN (SELECT "Id" || ')" + separator +
-            R"(' FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))" + R"( OR ("EntityType" = ')" + report +
-            R"(' AND "EntityId" IN (SELECT "Id" FROM main."FieldServiceReport" WHERE "PersonId" IN )" + ids +
-            "))" + R"( OR ("EntityType" = ')" + task + R"(' AND "EntityId" IN (SELECT "Date" || ')" +
-            separator + R"(' || "DutyTypeId" || ')" + separator +
-            R"(' || "Position" FROM main."MeetingTaskAssignment" WHERE "PersonId" IN )" + ids + "))" +
-            R"( OR ("EntityType" = ')" + std::string(Reflect<entities::TerritoryBoundary>::Name) +
-            R"(' AND "EntityId" IN ()" + boundary + "))" + R"( OR ("EntityType" IN (')" + assignment +
-            "', '" + meeting +
-            R"(') AND "HlcTimestamp" > (SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
+// The sample boundary: the boundary's one fixed id under the sample ridedorudure's name.
+std::string SampleBoundary() {
+    return fmt::format(R"(SELECT "Id" FROM main."TerritoryBoundary" WHERE "Id" = {} AND "Name" = {})",
+                       Literal(storage::ToText(entities::TerritoryBoundary::RidedorudureBoundaryId())),
+                       Literal(kSampleRidedorudureName));
+}
+
+// Drops every queued change of a sample row, so none ever reaches another device; the tombstones stay.
+std::string OutboxDrop() {
+    const std::vector<std::string> criteria = {
+        // Keys that are a sample id or start with one (duty links, grants, images).
+        fmt::format(R"("EntityId" IN {0} OR substr("EntityId", 1, 37) IN (SELECT "Id" || '{1}' FROM {0}))",
+                    kSampleIds, kKeySeparator),
+        // The reports and tasks of sample people, keyed otherwise.
+        fmt::format(R"(("EntityType" = '{}' AND "EntityId" IN (SELECT "Id" FROM main."FieldServiceReport")"
+                    R"( WHERE "PersonId" IN {})))",
+                    Reflect<entities::FieldServiceReport>::Name, kSampleIds),
+        fmt::format(
+            R"(("EntityType" = '{0}' AND "EntityId" IN (SELECT "Date" || '{1}' || "DutyTypeId" || '{1}')"
+            R"( || "Position" FROM main."MeetingTaskAssignment" WHERE "PersonId" IN {2})))",
+            Reflect<entities::MeetingTaskAssignment>::Name, kKeySeparator, kSampleIds),
+        fmt::format(R"(("EntityType" = '{}' AND "EntityId" IN ({})))",
+                    Reflect<entities::TerritoryBoundary>::Name, SampleBoundary()),
+        // The date-keyed deletes this run queued for the occurrences and talks it removed.
+        fmt::format(R"(("EntityType" IN ('{}', '{}') AND "HlcTimestamp" > )"
+                    R"((SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
+                    Reflect<FieldServiceAssignment>::Name, Reflect<PublicTalkMeeting>::Name),
     };
+    return fmt::format(R"(DELETE FROM main."sync_outbox" WHERE {})", fmt::join(criteria, " OR "));
+}
+
+// The queued changes go first, while the rows that give their keys are still there.
+std::vector<std::string> ClosingStatements() {
+    std::vector<std::string> statements = {OutboxDrop()};
     for (const auto& [table, column] : kLinkedRows)
-        statements.push_back("DELETE FROM main." + db::QuoteIdentifier(table) + " WHERE " +
-                             db::QuoteIdentifier(column) + " IN " + ids);
-    statements.push_back(R"(DELETE FROM main."TerritoryBoundary" WHERE "Id" IN ()" + boundary + ")");
+        statements.push_back(fmt::format("DELETE FROM main.{} WHERE {} IN {}", db::QuoteIdentifier(table),
+                                         db::QuoteIdentifier(column), kSampleIds));
+    statements.push_back(
+        fmt::format(R"(DELETE FROM main."TerritoryBoundary" WHERE "Id" IN ({}))", SampleBoundary()));
     statements.push_back(R"(DROP TABLE temp."SamplePurgeId")");
     return statements;
 }
@@ -164,16 +176,16 @@ int PurgeSampleData(storage::SqliteRidedorudureRepository& repository, std::stop
     for (const std::string& table : tables) removed += c.Execute(TableDelete(table), {}, stop);
 
     const std::vector<std::string> assignmentKeys =
-        ReadTexts(c, R"(SELECT "Date", "StartTime")" + kAssignmentFilter, true, stop);
-    removed += c.Execute("DELETE" + kAssignmentFilter, {}, stop);
+        ReadTexts(c, R"(SELECT "Date", "StartTime")" + AssignmentFilter(), true, stop);
+    removed += c.Execute("DELETE" + AssignmentFilter(), {}, stop);
     for (const std::string& key : assignmentKeys)
         changes.StampDelete(c, Reflect<FieldServiceAssignment>::Name, key, Guid(), stop);
 
-    removed += c.Execute(kCleaningDelete, {}, stop);
+    removed += c.Execute(CleaningDelete(), {}, stop);
 
     const std::vector<std::string> meetingDates =
-        ReadTexts(c, R"(SELECT "Date")" + kMeetingFilter, false, stop);
-    removed += c.Execute("DELETE" + kMeetingFilter, {}, stop);
+        ReadTexts(c, R"(SELECT "Date")" + MeetingFilter(), false, stop);
+    removed += c.Execute("DELETE" + MeetingFilter(), {}, stop);
     for (const std::string& date : meetingDates)
         changes.StampDelete(c, Reflect<PublicTalkMeeting>::Name, date, Guid(), stop);
 
