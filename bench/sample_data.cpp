@@ -1,5 +1,7 @@
-// The sample-data purge on a fresh encrypted database: one transaction with an id statement per sample id,
-// the deletes and the fixed tombstones. Goal: under 1 s (median of wall time).
+// The sample seeding run and the sample-data purge, each on a fresh encrypted database. The run's workbook
+// feed refuses connections on loopback and its retry pauses are skipped, so its time is its own reads and
+// writes. The purge is one transaction with an id statement per sample id, the deletes and the fixed
+// tombstones. Goals (median of wall time): the run under 2 s, the purge under 1 s.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -8,7 +10,11 @@
 #include <memory>
 
 #include "bench_support.h"
+#include "core/common/clock.h"
+#include "core/common/sleeper.h"
+#include "core/meeting_workbook/meeting_workbook_web_importer.h"
 #include "core/sample_data/sample_data_purge.h"
+#include "core/sample_data/sample_data_seeder.h"
 #include "core/sample_data/sample_ids.h"
 #include "core/storage/repository.h"
 #include "support/temp_dir.h"
@@ -18,19 +24,42 @@ namespace {
 using namespace tavrel;
 using namespace tavrel::core;
 
+constexpr double kRunGoalMs = 2000;
 constexpr double kPurgeGoalMs = 1000;
 
 // A fresh initialised repository in a folder of its own.
 struct FreshRepository {
-    FreshRepository() {
+    explicit FreshRepository(std::shared_ptr<const IClock> clock = nullptr) {
         std::array<std::uint8_t, 32> key{};
         for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 13 + 5);
-        repository = std::make_unique<storage::SqliteRidedorudureRepository>(dir / "sample.db", key, true);
+        repository =
+            std::make_unique<storage::SqliteRidedorudureRepository>(dir / "sample.db", key, true, clock);
         repository->Initialize();
     }
     test::TempDir dir;
     std::unique_ptr<storage::SqliteRidedorudureRepository> repository;
 };
+
+class NoPauses final : public ISleeper {
+public:
+    void Sleep(std::chrono::milliseconds, std::stop_token) override {}
+};
+
+void SeedRun(benchmark::State& state) {
+    auto clock = std::make_shared<FixedClock>(Instant(Date(2026, 12, 17), TimeOfDay(12, 0)));
+    meeting_workbook::MeetingWorkbookWebImporter importer(
+        nullptr, {"http://127.0.0.1:9/feed/", true, clock, std::make_shared<NoPauses>()});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<FreshRepository>(clock);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(sample_data::Seed(*fresh->repository, importer));
+        state.PauseTiming();
+        fresh.reset();
+        storage::SqliteRidedorudureRepository::ClearAllPools();
+        state.ResumeTiming();
+    }
+}
 
 void Purge(benchmark::State& state) {
     sample_data::SampleRowIds();  // filled once per process, not part of a purge
@@ -46,6 +75,12 @@ void Purge(benchmark::State& state) {
     }
 }
 
+BENCHMARK(SeedRun)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(Purge)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -57,9 +92,13 @@ BENCHMARK(Purge)
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        const double run = r.Median("SeedRun/iterations:1/repeats:5/real_time");
         const double purge = r.Median("Purge/iterations:1/repeats:5/real_time");
-        if (purge <= 0) return;
-        std::printf("sample data purge (median wall): %.1f ms, ratio to goal %.2f (goal < %.0f ms)\n", purge,
-                    purge / kPurgeGoalMs, kPurgeGoalMs);
+        if (run <= 0 || purge <= 0) return;
+        std::printf(
+            "sample seeding run (median wall): %.1f ms, ratio to goal %.2f (goal < %.0f ms); sample data "
+            "purge: "
+            "%.1f ms, ratio to goal %.2f (goal < %.0f ms)\n",
+            run, run / kRunGoalMs, kRunGoalMs, purge, purge / kPurgeGoalMs, kPurgeGoalMs);
     });
 }
