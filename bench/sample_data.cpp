@@ -1,11 +1,11 @@
-// The sample seeding run and the sample-data purge, each on a fresh encrypted database. The run's workbook
-// feed refuses connections on loopback and its retry pauses are skipped, so its time is its own reads and
-// writes. The purge is one transaction with an id statement per sample id, the deletes and the fixed
-// tombstones. Goals (median of wall time): the run under 2 s, the purge under 1 s.
+// The sample seeding run and the sample-data purge, each on a fresh encrypted database (a new one per
+// repetition). The run's workbook feed refuses connections on loopback and its retry pauses are skipped, so
+// its time is the run's own writes and reads; the purge is one transaction with an id statement per sample
+// id, the deletes and the fixed tombstones. Goals: the run under 2 s, the purge under 1 s (medians of wall
+// time).
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -27,33 +27,38 @@ using namespace tavrel::core;
 constexpr double kRunGoalMs = 2000;
 constexpr double kPurgeGoalMs = 1000;
 
+class NoPauses final : public ISleeper {
+public:
+    void Sleep(std::chrono::milliseconds, std::stop_token) override {}
+};
+
+std::shared_ptr<FixedClock> Clock() {
+    static auto clock = std::make_shared<FixedClock>(Instant(Date(2026, 12, 17), TimeOfDay(12, 0)));
+    return clock;
+}
+
 // A fresh initialised repository in a folder of its own.
 struct FreshRepository {
-    explicit FreshRepository(std::shared_ptr<const IClock> clock = nullptr) {
+    FreshRepository() {
         std::array<std::uint8_t, 32> key{};
         for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 13 + 5);
         repository =
-            std::make_unique<storage::SqliteRidedorudureRepository>(dir / "sample.db", key, true, clock);
+            std::make_unique<storage::SqliteRidedorudureRepository>(dir / "sample.db", key, true, Clock());
         repository->Initialize();
     }
     test::TempDir dir;
     std::unique_ptr<storage::SqliteRidedorudureRepository> repository;
 };
 
-class NoPauses final : public ISleeper {
-public:
-    void Sleep(std::chrono::milliseconds, std::stop_token) override {}
-};
-
-void SeedRun(benchmark::State& state) {
-    auto clock = std::make_shared<FixedClock>(Instant(Date(2026, 12, 17), TimeOfDay(12, 0)));
-    meeting_workbook::MeetingWorkbookWebImporter importer(
-        nullptr, {"http://127.0.0.1:9/feed/", true, clock, std::make_shared<NoPauses>()});
+// Times work(repository) alone, each repetition on a fresh database.
+template <class Work>
+void OnFreshDatabase(benchmark::State& state, Work work) {
+    sample_data::SampleRowIds();  // filled once per process, not part of an iteration
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = std::make_unique<FreshRepository>(clock);
+        auto fresh = std::make_unique<FreshRepository>();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(sample_data::Seed(*fresh->repository, importer));
+        work(*fresh->repository);
         state.PauseTiming();
         fresh.reset();
         storage::SqliteRidedorudureRepository::ClearAllPools();
@@ -61,18 +66,19 @@ void SeedRun(benchmark::State& state) {
     }
 }
 
+void SeedRun(benchmark::State& state) {
+    meeting_workbook::WorkbookImporterOptions options{"http://127.0.0.1:9/feed/", true, Clock(),
+                                                      std::make_shared<NoPauses>()};
+    meeting_workbook::MeetingWorkbookWebImporter importer(nullptr, options);
+    OnFreshDatabase(state, [&](storage::SqliteRidedorudureRepository& repository) {
+        benchmark::DoNotOptimize(sample_data::Seed(repository, importer));
+    });
+}
+
 void Purge(benchmark::State& state) {
-    sample_data::SampleRowIds();  // filled once per process, not part of a purge
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = std::make_unique<FreshRepository>();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(sample_data::PurgeSampleData(*fresh->repository));
-        state.PauseTiming();
-        fresh.reset();
-        storage::SqliteRidedorudureRepository::ClearAllPools();
-        state.ResumeTiming();
-    }
+    OnFreshDatabase(state, [](storage::SqliteRidedorudureRepository& repository) {
+        benchmark::DoNotOptimize(sample_data::PurgeSampleData(repository));
+    });
 }
 
 BENCHMARK(SeedRun)
@@ -96,9 +102,8 @@ int main(int argc, char** argv) {
         const double purge = r.Median("Purge/iterations:1/repeats:5/real_time");
         if (run <= 0 || purge <= 0) return;
         std::printf(
-            "sample seeding run (median wall): %.1f ms, ratio to goal %.2f (goal < %.0f ms); sample data "
-            "purge: "
-            "%.1f ms, ratio to goal %.2f (goal < %.0f ms)\n",
+            "sample data (median wall): run %.1f ms, ratio %.2f (goal < %.0f ms); purge %.1f ms, ratio %.2f "
+            "(goal < %.0f ms)\n",
             run, run / kRunGoalMs, kRunGoalMs, purge, purge / kPurgeGoalMs, kPurgeGoalMs);
     });
 }

@@ -1,14 +1,20 @@
 #include "core/sample_data/sample_data_purge.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/common/reflect.h"
 #include "core/common/text_forms.h"
 #include "core/entities/field_service.h"
+#include "core/entities/meetings.h"
 #include "core/entities/public_talks.h"
+#include "core/entities/territories.h"
 #include "core/sample_data/sample_ids.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/value_text.h"
@@ -26,11 +32,21 @@ using entities::PublicTalkMeeting;
 using entities::Speaker;
 
 // The tables whose Id column can hold sample ids; only these are ever named in a statement.
-constexpr std::array<std::string_view, 15> kSampleIdTables = {
-    "RidedorudureProfile", "ServiceGroup",        "Person",          "EmergencyContact",
-    "UnavailabilityEntry", "PublicTalkOutline",   "ExternalRidedorudure", "Speaker",
-    "Territory",           "TerritoryAddress",    "TerritoryAssignment",  "FieldServiceMeetingTime",
-    "RidedorudureEvent",   "NoticeBoardItem",     "LocalNeedsTopic"};
+constexpr std::array<std::string_view, 15> kSampleIdTables = {"RidedorudureProfile",
+                                                              "ServiceGroup",
+                                                              "Person",
+                                                              "EmergencyContact",
+                                                              "UnavailabilityEntry",
+                                                              "PublicTalkOutline",
+                                                              "ExternalRidedorudure",
+                                                              "Speaker",
+                                                              "Territory",
+                                                              "TerritoryAddress",
+                                                              "TerritoryAssignment",
+                                                              "FieldServiceMeetingTime",
+                                                              "RidedorudureEvent",
+                                                              "NoticeBoardItem",
+                                                              "LocalNeedsTopic"};
 
 // The id table of the run. Its one first row holds no id but the greatest clock value queued before the run:
 // every change record the run writes has a greater one.
@@ -40,45 +56,95 @@ constexpr std::string_view kCreateIdTable =
 constexpr std::string_view kInsertId = R"(INSERT INTO temp."SamplePurgeId" ("Id") VALUES (@Id))";
 constexpr std::string_view kSampleIds = R"((SELECT "Id" FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))";
 
+// A compiled-in text as an SQL string literal.
+std::string Literal(std::string_view text) {
+    std::string out = "'";
+    for (char ch : text) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return out + "'";
+}
+
 std::string TableQuery() {
     std::string sql = R"(SELECT "name" FROM main."sqlite_master" WHERE "type" = 'table' AND "name" IN ()";
     for (std::size_t i = 0; i < kSampleIdTables.size(); ++i)
-        sql += (i ? ", '" : "'") + std::string(kSampleIdTables[i]) + "'";
+        sql += (i ? ", " : "") + Literal(kSampleIdTables[i]);
     return sql + ")";
 }
 
 std::string TableDelete(std::string_view table) {
-    return "DELETE FROM main." + db::QuoteIdentifier(table) + R"( WHERE "Id" IN )" + std::string(kSampleIds);
+    return fmt::format(R"(DELETE FROM main.{} WHERE "Id" IN {})", db::QuoteIdentifier(table), kSampleIds);
 }
 
-const std::string kAssignmentFilter =
-    std::string(R"( FROM main."FieldServiceAssignment" WHERE "ConductorId" IN )") + std::string(kSampleIds) +
-    R"( OR "HostId" IN )" + std::string(kSampleIds) + R"( OR "TechnicianId" IN )" + std::string(kSampleIds);
-const std::string kMeetingFilter =
-    std::string(R"( FROM main."PublicTalkMeeting" WHERE "SpeakerId" IN )") + std::string(kSampleIds) +
-    R"( OR "ChairmanId" IN )" + std::string(kSampleIds) + R"( OR "ReaderId" IN )" + std::string(kSampleIds) +
-    R"( OR "ClosingPrayerId" IN )" + std::string(kSampleIds) + R"( OR "HostId" IN )" + std::string(kSampleIds);
+// The field-service occurrences and weekend talks that name a sample person or demonstration speaker.
+std::string AssignmentFilter() {
+    return fmt::format(R"( FROM main."FieldServiceAssignment" WHERE "ConductorId" IN {0} OR "HostId" IN {0})"
+                       R"( OR "TechnicianId" IN {0})",
+                       kSampleIds);
+}
+std::string MeetingFilter() {
+    return fmt::format(R"( FROM main."PublicTalkMeeting" WHERE "SpeakerId" IN {0} OR "ChairmanId" IN {0})"
+                       R"( OR "ReaderId" IN {0} OR "ClosingPrayerId" IN {0} OR "HostId" IN {0})",
+                       kSampleIds);
+}
 
 // Cleaning rows are never queued for other devices.
-const std::string kCleaningDelete =
-    std::string(R"(DELETE FROM main."CleaningAssignment" WHERE "ServiceGroupId" IN )") + std::string(kSampleIds);
-
-std::vector<std::string> ClosingStatements() {
-    const std::string assignment(Reflect<FieldServiceAssignment>::Name);
-    const std::string meeting(Reflect<PublicTalkMeeting>::Name);
-    return {
-        // Entries of every key that is a sample id or starts with one (links, grants, images).
-        std::string(R"(DELETE FROM main."sync_outbox" WHERE "EntityId" IN )") + std::string(kSampleIds) +
-            R"( OR substr("EntityId", 1, 37) IN (SELECT "Id" || ')" + std::string(kKeySeparator) +
-            R"(' FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))",
-        // The date-keyed deletes just queued for the removed occurrences and talks.
-        R"(DELETE FROM main."sync_outbox" WHERE "EntityType" IN (')" + assignment + "', '" + meeting +
-            R"(') AND "HlcTimestamp" > (SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL))",
-        R"(DROP TABLE temp."SamplePurgeId")",
-    };
+std::string CleaningDelete() {
+    return fmt::format(R"(DELETE FROM main."CleaningAssignment" WHERE "ServiceGroupId" IN {})", kSampleIds);
 }
 
-std::vector<std::string> ReadTexts(db::Connection& c, const std::string& sql, bool joinTwo, std::stop_token stop) {
+// The rows that name a sample person or territory but have no sample id of their own: (table, column).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kLinkedRows = {{
+    {"GlobalPermissionGrant", "PersonId"},
+    {"PersonDutyTypeAssignment", "PersonId"},
+    {"FieldServiceReport", "PersonId"},
+    {"MeetingTaskAssignment", "PersonId"},
+    {"TerritoryImage", "TerritoryId"},
+}};
+
+// The sample boundary: the boundary's one fixed id under the sample ridedorudure's name.
+std::string SampleBoundary() {
+    return fmt::format(R"(SELECT "Id" FROM main."TerritoryBoundary" WHERE "Id" = {} AND "Name" = {})",
+                       Literal(storage::ToText(entities::TerritoryBoundary::RidedorudureBoundaryId())),
+                       Literal(kSampleRidedorudureName));
+}
+
+// Drops every queued change of a sample row, so none ever reaches another device; the tombstones stay.
+std::string OutboxDrop() {
+    const std::vector<std::string> criteria = {
+        // Keys that are a sample id or start with one (duty links, grants, images).
+        fmt::format(R"("EntityId" IN {0} OR substr("EntityId", 1, 37) IN (SELECT "Id" || '{1}' FROM {0}))",
+                    kSampleIds, kKeySeparator),
+        // The reports and tasks of sample people, keyed otherwise.
+        fmt::format(R"(("EntityType" = '{}' AND "EntityId" IN (SELECT "Id" FROM main."FieldServiceReport")"
+                    R"( WHERE "PersonId" IN {})))",
+                    Reflect<entities::FieldServiceReport>::Name, kSampleIds),
+        fmt::format(
+            R"(("EntityType" = '{0}' AND "EntityId" IN (SELECT "Date" || '{1}' || "DutyTypeId" || '{1}')"
+            R"( || "Position" FROM main."MeetingTaskAssignment" WHERE "PersonId" IN {2})))",
+            Reflect<entities::MeetingTaskAssignment>::Name, kKeySeparator, kSampleIds),
+        fmt::format(R"(("EntityType" = '{}' AND "EntityId" IN ({})))",
+                    Reflect<entities::TerritoryBoundary>::Name, SampleBoundary()),
+        // The date-keyed deletes this run queued for the occurrences and talks it removed.
+        fmt::format(R"(("EntityType" IN ('{}', '{}') AND "HlcTimestamp" > )"
+                    R"((SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
+                    Reflect<FieldServiceAssignment>::Name, Reflect<PublicTalkMeeting>::Name),
+    };
+    return fmt::format(R"(DELETE FROM main."sync_outbox" WHERE {})", fmt::join(criteria, " OR "));
+}
+
+// The queued changes go first, while the rows that give their keys are still there.
+std::vector<std::string> ClosingStatements() {
+    std::vector<std::string> statements = {OutboxDrop()};
+    for (const auto& [table, column] : kLinkedRows)
+        statements.push_back(fmt::format("DELETE FROM main.{} WHERE {} IN {}", db::QuoteIdentifier(table),
+                                         db::QuoteIdentifier(column), kSampleIds));
+    statements.push_back(
+        fmt::format(R"(DELETE FROM main."TerritoryBoundary" WHERE "Id" IN ({}))", SampleBoundary()));
+    statements.push_back(R"(DROP TABLE temp."SamplePurgeId")");
+    return statements;
+}
+
+std::vector<std::string> ReadTexts(db::Connection& c, const std::string& sql, bool joinTwo,
+                                   std::stop_token stop) {
     std::vector<std::string> out;
     db::Statement reader = c.Query(sql, {}, stop);
     while (reader.Next(stop))
@@ -110,15 +176,16 @@ int PurgeSampleData(storage::SqliteRidedorudureRepository& repository, std::stop
     for (const std::string& table : tables) removed += c.Execute(TableDelete(table), {}, stop);
 
     const std::vector<std::string> assignmentKeys =
-        ReadTexts(c, R"(SELECT "Date", "StartTime")" + kAssignmentFilter, true, stop);
-    removed += c.Execute("DELETE" + kAssignmentFilter, {}, stop);
+        ReadTexts(c, R"(SELECT "Date", "StartTime")" + AssignmentFilter(), true, stop);
+    removed += c.Execute("DELETE" + AssignmentFilter(), {}, stop);
     for (const std::string& key : assignmentKeys)
         changes.StampDelete(c, Reflect<FieldServiceAssignment>::Name, key, Guid(), stop);
 
-    removed += c.Execute(kCleaningDelete, {}, stop);
+    removed += c.Execute(CleaningDelete(), {}, stop);
 
-    const std::vector<std::string> meetingDates = ReadTexts(c, R"(SELECT "Date")" + kMeetingFilter, false, stop);
-    removed += c.Execute("DELETE" + kMeetingFilter, {}, stop);
+    const std::vector<std::string> meetingDates =
+        ReadTexts(c, R"(SELECT "Date")" + MeetingFilter(), false, stop);
+    removed += c.Execute("DELETE" + MeetingFilter(), {}, stop);
     for (const std::string& date : meetingDates)
         changes.StampDelete(c, Reflect<PublicTalkMeeting>::Name, date, Guid(), stop);
 

@@ -16,29 +16,24 @@ namespace {
 
 using entities::FieldServiceAssignment;
 using entities::PublicTalkMeeting;
-
-// "type | id" of each fixed-id tombstone, in the order the purge writes them.
-std::string FixedTombstones() {
-    std::string out;
-    for (const Guid& id : SampleMeetingTimeIds()) out += "FieldServiceMeetingTime | " + id.ToString() + "\n";
-    for (const Guid& id : DemoSpeakerIds()) out += "Speaker | " + id.ToString() + "\n";
-    for (const Guid& id : DemoRidedorudureIds()) out += "ExternalRidedorudure | " + id.ToString() + "\n";
-    return out;
-}
+using test::FixedTombstones;
 
 class SampleDataPurgeTest : public test::SampleDataFixture {
 protected:
-    std::string Tombstones() { return Rows("SELECT EntityType, EntityId FROM sync_tombstone ORDER BY HlcTimestamp"); }
+    std::string Tombstones() {
+        return Rows("SELECT EntityType, EntityId FROM sync_tombstone ORDER BY HlcTimestamp");
+    }
     std::string Outbox() {
         return Rows("SELECT EntityType, EntityId, Operation FROM sync_outbox ORDER BY HlcTimestamp");
     }
     // Every row of the tables the purge may touch, as text.
     std::string Snapshot() {
         std::string out;
-        for (const char* table : {"Person", "Speaker", "ExternalRidedorudure", "FieldServiceAssignment",
-                                  "PublicTalkMeeting", "CleaningAssignment", "sync_state", "sync_tombstone",
-                                  "sync_outbox"})
-            out += std::string(table) + ":\n" + Rows(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2");
+        for (const char* table :
+             {"Person", "Speaker", "ExternalRidedorudure", "FieldServiceAssignment", "PublicTalkMeeting",
+              "CleaningAssignment", "sync_state", "sync_tombstone", "sync_outbox"})
+            out +=
+                std::string(table) + ":\n" + Rows(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2");
         return out;
     }
 
@@ -118,14 +113,17 @@ TEST_F(SampleDataPurgeTest, RemovesSampleRowsOnlyAndQueuesNoneOfTheirChanges) {
     EXPECT_EQ(Rows("SELECT Date, StartTime FROM FieldServiceAssignment"), "2026-12-15 | 17:00:00.0000000\n");
     EXPECT_EQ(Rows("SELECT Date FROM PublicTalkMeeting"), "2026-12-20\n");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CleaningAssignment"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PersonDutyTypeAssignment"), 0);
 
     // The removed occurrence and talk are tombstoned under their stored keys, before the fixed ids.
-    EXPECT_EQ(Tombstones(), "FieldServiceAssignment | 2026-12-15|09:00:00.0000000\n"
-                            "PublicTalkMeeting | 2026-12-13\n" +
-                                FixedTombstones());
+    EXPECT_EQ(Tombstones(),
+              "FieldServiceAssignment | 2026-12-15|09:00:00.0000000\n"
+              "PublicTalkMeeting | 2026-12-13\n" +
+                  FixedTombstones());
     // Only the real rows' saves and the fixed-id deletes stay queued.
-    EXPECT_EQ(Outbox(), "Person | " + real.ToString() + " | Upsert\n" + "Speaker | " + realSpeaker.ToString() +
-                            " | Upsert\n" + "FieldServiceAssignment | 2026-12-15|17:00:00.0000000 | Upsert\n" +
+    EXPECT_EQ(Outbox(), "Person | " + real.ToString() + " | Upsert\n" + "Speaker | " +
+                            realSpeaker.ToString() + " | Upsert\n" +
+                            "FieldServiceAssignment | 2026-12-15|17:00:00.0000000 | Upsert\n" +
                             "PublicTalkMeeting | 2026-12-20 | Upsert\n" +
                             Rows("SELECT EntityType, EntityId, 'Delete' FROM sync_tombstone WHERE EntityType "
                                  "IN ('FieldServiceMeetingTime', 'Speaker', 'ExternalRidedorudure') "

@@ -14,6 +14,7 @@
 #include "core/common/errors.h"
 #include "core/meeting_workbook/meeting_workbook_web_importer.h"
 #include "core/meeting_workbook/workbook_test_support.h"
+#include "core/sample_data/sample_data_purge.h"
 #include "core/sample_data/sample_ids.h"
 #include "core/sample_data/sample_texts.h"
 #include "core/storage/repository.h"
@@ -372,6 +373,27 @@ TEST_F(SampleSeedTest, ARealProfileStopsTheRunBeforeAnyWrite) {
     EXPECT_THROW(Run(), InvalidOperationError);
     EXPECT_EQ(RowCounts(), before);
     EXPECT_TRUE(server.Paths().empty());
+}
+
+TEST_F(SampleSeedTest, APurgeAfterTheRunLeavesNoSampleRowAndQueuesOnlyTheFixedDeletes) {
+    Run();
+    // 238 rows of sample ids, 64 occurrences, 12 cleaning weeks, 234 weekend talks.
+    EXPECT_EQ(sample_data::PurgeSampleData(repo), 548);
+
+    // What stays carries no sample id and names none: the standard duties, the attendance and the schedules.
+    std::map<std::string, std::int64_t> left;
+    for (const auto& [table, count] : RowCounts())
+        if (count && table.rfind("sync_", 0) != 0) left[table] = count;
+    EXPECT_EQ(left, (std::map<std::string, std::int64_t>{
+                        {"DutyType", 39}, {"MeetingAttendance", 52}, {"RidedorudureMeetingSchedule", 2}}));
+
+    // The removed occurrences and talks are tombstoned, but only the fixed-id deletes are queued.
+    EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'FieldServiceAssignment'"), 64);
+    EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'PublicTalkMeeting'"), 234);
+    EXPECT_EQ(Rows("SELECT EntityType, EntityId FROM sync_outbox WHERE Operation = 'Delete' ORDER BY HlcTimestamp"),
+              sample_data::test::FixedTombstones());
+    EXPECT_EQ(Rows("SELECT DISTINCT EntityType FROM sync_outbox WHERE Operation = 'Upsert' ORDER BY 1"),
+              "DutyType\nMeetingAttendance\nRidedorudureMeetingSchedule\n");
 }
 
 }  // namespace
