@@ -85,11 +85,17 @@ TEST_P(SampleSeedWeekdayTest, CountsFollowTheWeekdayAndASecondRunAddsNoRow) {
     std::string summary = Run();
 
     const std::string expected = fmt::format(
-        "Sample data is ready.\nPeople: 72\nService groups: 5\nTerritories: 12\nMidweek meetings assigned: "
-        "0\n"
-        "Field service reports: 432\nField service assignments: {}\nMeeting attendance: {}\nMeeting tasks: "
-        "{}\n"
-        "Public talks added: {}\nDemonstration talks: ",
+        "Sample data is ready.\n"
+        "People: 72\n"
+        "Service groups: 5\n"
+        "Territories: 12\n"
+        "Midweek meetings assigned: 0\n"
+        "Field service reports: 432\n"
+        "Field service assignments: {}\n"
+        "Meeting attendance: {}\n"
+        "Meeting tasks: {}\n"
+        "Public talks added: {}\n"
+        "Demonstration talks: ",
         c.FieldService, c.Attendance, c.MeetingTasks, c.Talks);
     ASSERT_GT(summary.size(), expected.size());
     EXPECT_EQ(summary.substr(0, expected.size()), expected);
