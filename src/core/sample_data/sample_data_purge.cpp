@@ -50,11 +50,14 @@ constexpr std::array<std::string_view, 15> kSampleIdTables = {"RidedorudureProfi
                                                               "LocalNeedsTopic"};
 
 // The id table of the run. Its one first row holds no id but the greatest clock value queued before the run:
-// every change record the run writes has a greater one.
+// every change record the run writes has a greater one. Each id row also keeps the save time of the sample
+// person of that id, if one is stored: the time at which the seeding run wrote its rows.
 constexpr std::string_view kCreateIdTable =
     R"(CREATE TEMP TABLE "SamplePurgeId" AS SELECT CAST(NULL AS TEXT) AS "Id", )"
-    R"(COALESCE((SELECT MAX("HlcTimestamp") FROM main."sync_outbox"), 0) AS "Mark")";
-constexpr std::string_view kInsertId = R"(INSERT INTO temp."SamplePurgeId" ("Id") VALUES (@Id))";
+    R"(COALESCE((SELECT MAX("HlcTimestamp") FROM main."sync_outbox"), 0) AS "Mark", CAST(NULL AS TEXT) AS "RunAt")";
+constexpr std::string_view kInsertId =
+    R"(INSERT INTO temp."SamplePurgeId" ("Id", "RunAt") )"
+    R"(VALUES (@Id, (SELECT "UpdatedAt" FROM main."Person" WHERE "Id" = @Id)))";
 constexpr std::string_view kSampleIds = R"((SELECT "Id" FROM temp."SamplePurgeId" WHERE "Id" IS NOT NULL))";
 
 // A compiled-in text as an SQL string literal.
@@ -108,9 +111,22 @@ std::string SampleBoundary() {
                        Literal(kSampleRidedorudureName));
 }
 
+// Rows keyed by a date or a kind that the seeding run wrote and nobody changed since: saved at the run's time,
+// by nobody in particular. (table, the change type's key as SQL)
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kRunRows = {{
+    {"MeetingAttendance", R"("Date")"},
+    {"RidedorudureMeetingSchedule", R"(CAST("EventType" AS TEXT))"},
+}};
+
+std::string RunRowFilter(std::string_view table) {
+    return fmt::format(R"( FROM main.{} WHERE "UpdatedBy" = {} AND "UpdatedAt" IN )"
+                       R"((SELECT "RunAt" FROM temp."SamplePurgeId" WHERE "RunAt" IS NOT NULL))",
+                       db::QuoteIdentifier(table), Literal(storage::ToText(Guid())));
+}
+
 // The change keys of the sample rows.
 std::vector<std::string> SampleKeyCriteria() {
-    return {
+    std::vector<std::string> criteria = {
         // Keys that are a sample id or start with one (duty links, grants, images).
         fmt::format(R"("EntityId" IN {0} OR substr("EntityId", 1, 37) IN (SELECT "Id" || '{1}' FROM {0}))",
                     kSampleIds, kKeySeparator),
@@ -125,6 +141,10 @@ std::vector<std::string> SampleKeyCriteria() {
         fmt::format(R"(("EntityType" = '{}' AND "EntityId" IN ({})))",
                     Reflect<entities::TerritoryBoundary>::Name, SampleBoundary()),
     };
+    for (const auto& [table, key] : kRunRows)
+        criteria.push_back(
+            fmt::format(R"(("EntityType" = {} AND "EntityId" IN (SELECT {}{})))", Literal(table), key, RunRowFilter(table)));
+    return criteria;
 }
 
 // Drops every queued change of a sample row, so none ever reaches another device, and the sample rows' sync
@@ -150,6 +170,7 @@ std::vector<std::string> ClosingStatements() {
                                          db::QuoteIdentifier(column), kSampleIds));
     statements.push_back(
         fmt::format(R"(DELETE FROM main."TerritoryBoundary" WHERE "Id" IN ({}))", SampleBoundary()));
+    for (const auto& [table, key] : kRunRows) statements.push_back("DELETE" + RunRowFilter(table));
     statements.push_back(R"(DROP TABLE temp."SamplePurgeId")");
     return statements;
 }

@@ -380,12 +380,11 @@ TEST_F(SampleSeedTest, APurgeAfterTheRunLeavesNoSampleRowAndQueuesOnlyTheFixedDe
     // 238 rows of sample ids, 64 occurrences, 12 cleaning weeks, 234 weekend talks.
     EXPECT_EQ(sample_data::PurgeSampleData(repo), 548);
 
-    // What stays carries no sample id and names none: the standard duties, the attendance and the schedules.
+    // What stays is the standard duties: the attendance and the schedules the run wrote go too.
     std::map<std::string, std::int64_t> left;
     for (const auto& [table, count] : RowCounts())
         if (count && table.rfind("sync_", 0) != 0) left[table] = count;
-    EXPECT_EQ(left, (std::map<std::string, std::int64_t>{
-                        {"DutyType", 39}, {"MeetingAttendance", 52}, {"RidedorudureMeetingSchedule", 2}}));
+    EXPECT_EQ(left, (std::map<std::string, std::int64_t>{{"DutyType", 39}}));
 
     // The removed occurrences and talks are tombstoned, but only the fixed-id deletes are queued.
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'FieldServiceAssignment'"), 64);
@@ -394,9 +393,32 @@ TEST_F(SampleSeedTest, APurgeAfterTheRunLeavesNoSampleRowAndQueuesOnlyTheFixedDe
         Rows("SELECT EntityType, EntityId FROM sync_outbox WHERE Operation = 'Delete' ORDER BY HlcTimestamp"),
         sample_data::test::FixedTombstones());
     EXPECT_EQ(Rows("SELECT DISTINCT EntityType FROM sync_outbox WHERE Operation = 'Upsert' ORDER BY 1"),
-              "DutyType\nMeetingAttendance\nRidedorudureMeetingSchedule\n");
-    EXPECT_EQ(Rows("SELECT DISTINCT EntityType FROM sync_state ORDER BY 1"),
-              "DutyType\nMeetingAttendance\nRidedorudureMeetingSchedule\n");
+              "DutyType\n");
+    EXPECT_EQ(Rows("SELECT DISTINCT EntityType FROM sync_state ORDER BY 1"), "DutyType\n");
+}
+
+// The date-keyed rows of the run are known by their save time: one changed since stays, with its change.
+TEST_F(SampleSeedTest, APurgeKeepsTheAttendanceAndSchedulesChangedAfterTheRun) {
+    Run();
+    auto attendance = repo.MeetingAttendance().GetMeetingAttendanceInRange(Date(2026, 1, 1), Date(2026, 12, 31));
+    ASSERT_FALSE(attendance.empty());
+    entities::MeetingAttendance edited = attendance.front();
+    edited.InPerson = 99;
+    edited.UpdatedAt = Instant(Date(2026, 12, 18), TimeOfDay(8, 0));
+    repo.MeetingAttendance().SaveMeetingAttendance(edited);
+    auto schedule = repo.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend);
+    ASSERT_TRUE(schedule);
+    schedule->UpdatedBy = Guid::Parse("aaaaaaaa-0000-4000-8000-000000000001");
+    repo.MeetingSchedules().SaveRidedorudureMeetingSchedule(*schedule);
+
+    sample_data::PurgeSampleData(repo);
+    EXPECT_EQ(Rows("SELECT Date, InPerson FROM MeetingAttendance"), edited.Date.ToIsoString() + " | 99\n");
+    EXPECT_EQ(Rows("SELECT EventType FROM RidedorudureMeetingSchedule"),
+              std::to_string(static_cast<int>(entities::EventType::Weekend)) + "\n");
+    EXPECT_EQ(Rows("SELECT EntityType, EntityId FROM sync_outbox WHERE EntityType IN "
+                   "('MeetingAttendance', 'RidedorudureMeetingSchedule') ORDER BY 1"),
+              "MeetingAttendance | " + edited.Date.ToIsoString() + "\nRidedorudureMeetingSchedule | " +
+                  std::to_string(static_cast<int>(entities::EventType::Weekend)) + "\n");
 }
 
 }  // namespace
