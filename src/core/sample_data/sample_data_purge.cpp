@@ -17,6 +17,7 @@
 #include "core/entities/territories.h"
 #include "core/sample_data/sample_ids.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/schema.h"
 #include "core/storage/value_text.h"
 
 namespace tavrel::core::sample_data {
@@ -107,9 +108,9 @@ std::string SampleBoundary() {
                        Literal(kSampleRidedorudureName));
 }
 
-// Drops every queued change of a sample row, so none ever reaches another device; the tombstones stay.
-std::string OutboxDrop() {
-    const std::vector<std::string> criteria = {
+// The change keys of the sample rows.
+std::vector<std::string> SampleKeyCriteria() {
+    return {
         // Keys that are a sample id or start with one (duty links, grants, images).
         fmt::format(R"("EntityId" IN {0} OR substr("EntityId", 1, 37) IN (SELECT "Id" || '{1}' FROM {0}))",
                     kSampleIds, kKeySeparator),
@@ -123,17 +124,27 @@ std::string OutboxDrop() {
             Reflect<entities::MeetingTaskAssignment>::Name, kKeySeparator, kSampleIds),
         fmt::format(R"(("EntityType" = '{}' AND "EntityId" IN ({})))",
                     Reflect<entities::TerritoryBoundary>::Name, SampleBoundary()),
-        // The date-keyed deletes this run queued for the occurrences and talks it removed.
-        fmt::format(R"(("EntityType" IN ('{}', '{}') AND "HlcTimestamp" > )"
-                    R"((SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
-                    Reflect<FieldServiceAssignment>::Name, Reflect<PublicTalkMeeting>::Name),
     };
-    return fmt::format(R"(DELETE FROM main."sync_outbox" WHERE {})", fmt::join(criteria, " OR "));
+}
+
+// Drops every queued change of a sample row, so none ever reaches another device, and the sample rows' sync
+// state; the tombstones stay.
+std::string DropSampleKeys(std::string_view changeTable, bool withQueuedDeletes) {
+    std::vector<std::string> criteria = SampleKeyCriteria();
+    if (withQueuedDeletes)
+        criteria.push_back(
+            // The date-keyed deletes this run queued for the occurrences and talks it removed.
+            fmt::format(R"(("EntityType" IN ('{}', '{}') AND "HlcTimestamp" > )"
+                        R"((SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
+                        Reflect<FieldServiceAssignment>::Name, Reflect<PublicTalkMeeting>::Name));
+    return fmt::format("DELETE FROM main.{} WHERE {}", db::QuoteIdentifier(changeTable),
+                       fmt::join(criteria, " OR "));
 }
 
 // The queued changes go first, while the rows that give their keys are still there.
 std::vector<std::string> ClosingStatements() {
-    std::vector<std::string> statements = {OutboxDrop()};
+    std::vector<std::string> statements = {DropSampleKeys(storage::kSyncOutboxTable, true),
+                                           DropSampleKeys(storage::kSyncStateTable, false)};
     for (const auto& [table, column] : kLinkedRows)
         statements.push_back(fmt::format("DELETE FROM main.{} WHERE {} IN {}", db::QuoteIdentifier(table),
                                          db::QuoteIdentifier(column), kSampleIds));

@@ -23,7 +23,8 @@ protected:
     // Thursday 17 December 2026, 09:30 UTC.
     static Instant DefaultNow() { return Instant(Date(2026, 12, 17), TimeOfDay(9, 30)); }
 
-    explicit SampleDataFixture(Instant now = DefaultNow()) : SampleDataFixture(std::make_shared<FixedClock>(now)) {}
+    explicit SampleDataFixture(Instant now = DefaultNow())
+        : SampleDataFixture(std::make_shared<FixedClock>(now)) {}
 
     std::shared_ptr<FixedClock> clock;
 

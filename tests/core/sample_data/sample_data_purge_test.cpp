@@ -120,6 +120,9 @@ TEST_F(SampleDataPurgeTest, RemovesSampleRowsOnlyAndQueuesNoneOfTheirChanges) {
               "FieldServiceAssignment | 2026-12-15|09:00:00.0000000\n"
               "PublicTalkMeeting | 2026-12-13\n" +
                   FixedTombstones());
+    EXPECT_EQ(Rows("SELECT EntityType, EntityId FROM sync_state ORDER BY HlcTimestamp"),
+              "Person | " + real.ToString() + "\nSpeaker | " + realSpeaker.ToString() +
+                  "\nFieldServiceAssignment | 2026-12-15|17:00:00.0000000\nPublicTalkMeeting | 2026-12-20\n");
     // Only the real rows' saves and the fixed-id deletes stay queued.
     EXPECT_EQ(Outbox(), "Person | " + real.ToString() + " | Upsert\n" + "Speaker | " +
                             realSpeaker.ToString() + " | Upsert\n" +

@@ -390,9 +390,12 @@ TEST_F(SampleSeedTest, APurgeAfterTheRunLeavesNoSampleRowAndQueuesOnlyTheFixedDe
     // The removed occurrences and talks are tombstoned, but only the fixed-id deletes are queued.
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'FieldServiceAssignment'"), 64);
     EXPECT_EQ(Count("SELECT count(*) FROM sync_tombstone WHERE EntityType = 'PublicTalkMeeting'"), 234);
-    EXPECT_EQ(Rows("SELECT EntityType, EntityId FROM sync_outbox WHERE Operation = 'Delete' ORDER BY HlcTimestamp"),
-              sample_data::test::FixedTombstones());
+    EXPECT_EQ(
+        Rows("SELECT EntityType, EntityId FROM sync_outbox WHERE Operation = 'Delete' ORDER BY HlcTimestamp"),
+        sample_data::test::FixedTombstones());
     EXPECT_EQ(Rows("SELECT DISTINCT EntityType FROM sync_outbox WHERE Operation = 'Upsert' ORDER BY 1"),
+              "DutyType\nMeetingAttendance\nRidedorudureMeetingSchedule\n");
+    EXPECT_EQ(Rows("SELECT DISTINCT EntityType FROM sync_state ORDER BY 1"),
               "DutyType\nMeetingAttendance\nRidedorudureMeetingSchedule\n");
 }
 
