@@ -258,8 +258,8 @@ std::string RunSummary(const SampleRun& run) {
                                    run.TalksAdded};
     std::string text;
     for (std::size_t k = 0; k < std::size(values); ++k)
-        text += fmt::format("{}{}", texts::kSummaryPieces[k], values[k]);
-    return text + std::string(texts::kSummaryPieces.back()) + run.DemoText;
+        text += fmt::format("{}{}", texts::kSummaryLabels[k], values[k]);
+    return text + std::string(texts::kSummaryLabels.back()) + run.DemoText;
 }
 
 std::string Seed(storage::SqliteRidedorudureRepository& repository,

@@ -8,14 +8,8 @@
 #include "core/common/date_time.h"
 #include "core/common/guid.h"
 #include "core/entities/duties.h"
+#include "core/sample_data/sample_data_seeder.h"
 #include "core/sample_data/sample_ids.h"
-
-namespace tavrel::core::storage {
-class SqliteRidedorudureRepository;
-}
-namespace tavrel::core::meeting_workbook {
-class MeetingWorkbookWebImporter;
-}
 
 namespace tavrel::core::sample_data {
 

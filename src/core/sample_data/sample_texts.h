@@ -59,8 +59,8 @@ inline constexpr std::string_view kTopic1Description =
     "How each of us can help to keep the hall clean and orderly.";
 inline constexpr std::string_view kTopic2Title = "Preaching in the cold season";
 
-// The summary: each piece is followed by its value, the last by the demonstration text.
-inline constexpr std::array<std::string_view, 10> kSummaryPieces = {
+// The summary: each label is followed by its value, the last by the demonstration text.
+inline constexpr std::array<std::string_view, 10> kSummaryLabels = {
     "Sample data is ready.\nPeople: ", "\nService groups: ",        "\nTerritories: ",
     "\nMidweek meetings assigned: ",   "\nField service reports: ", "\nField service assignments: ",
     "\nMeeting attendance: ",          "\nMeeting tasks: ",         "\nPublic talks added: ",
