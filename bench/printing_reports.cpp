@@ -160,8 +160,8 @@ void Overview(benchmark::State& state) {
         benchmark::DoNotOptimize(printing::WeeklyOverviewPrinter::BuildHtml(*r.repository, options, kClock));
 }
 
-BENCHMARK(Analysis)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(Overview)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(Analysis)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(11)->ReportAggregatesOnly(true);
+BENCHMARK(Overview)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(11)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     Ridedorudure::Of(kLarge);
     return bench::RunInterleaved(argc, argv, [](const bench::MedianReporter& r) {
         auto median = [&](const char* name, int people) {
-            return r.Median(std::string(name) + "/" + std::to_string(people) + "/repeats:7/real_time");
+            return r.Median(std::string(name) + "/" + std::to_string(people) + "/repeats:11/real_time");
         };
         const double a1 = median("Analysis", kSmall), a2 = median("Analysis", kLarge);
         const double o1 = median("Overview", kSmall), o2 = median("Overview", kLarge);
