@@ -2,8 +2,6 @@
 // made fits one sheet, and stored names read back as written.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "app/printing/html_printer.h"
 #include "core/printing/field_service_summary_printer.h"
 #include "core/printing/meeting_attendance_printer.h"
@@ -20,12 +18,6 @@ namespace tavrel::app::printing {
 namespace {
 
 using namespace core::entities;
-
-QString ScreenshotDir() {
-    QString dir = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 int Wrappers(const std::string& html) {
     return static_cast<int>(QString::fromStdString(html).count(QStringLiteral("<div class=\"page\">")));
@@ -80,7 +72,7 @@ protected:
     PdfResult Render(const std::string& html, const char* name) {
         PdfResult r = test::RenderAndWait(printer, QString::fromStdString(html), PageOrientation::Portrait);
         EXPECT_TRUE(r.Ok) << r.Error.toStdString();
-        if (r.Ok) test::PdfToPng(r.Path, ScreenshotDir(), QLatin1String(name));
+        if (r.Ok) test::PdfToPng(r.Path, test::ScreenshotDir(), QLatin1String(name));
         return r;
     }
     test::TempRepository store;

@@ -12,6 +12,7 @@
 #include "core/entities/people.h"
 #include "core/printing/report_html.h"
 #include "support/numbered_ids.h"
+#include "support/print_store.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::test {
@@ -52,9 +53,7 @@ protected:
     }
 
     static int Occurrences(std::string_view text, std::string_view what) {
-        int n = 0;
-        for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
-        return n;
+        return test::Occurrences(std::string(text), std::string(what));
     }
     // The page blocks of the document, in order.
     static std::vector<std::string> Pages(const std::string& html) {
