@@ -7,8 +7,8 @@
 #include "core/printing/meeting_attendance_printer.h"
 #include "core/printing/people_list_printer.h"
 #include "core/printing/roles_printer.h"
-#include "core/printing/service_year_analysis_printer.h"
 #include "core/printing/service_groups_printer.h"
+#include "core/printing/service_year_analysis_printer.h"
 #include "core/printing/territory_record_printer.h"
 #include "print_support.h"
 #include "support/numbered_ids.h"
@@ -87,7 +87,8 @@ TEST_F(ListPrintoutsPdf, EveryPageBlockOfTheListsAndTheRecordFitsOneSheet) {
     } cases[] = {
         {"people-list", core::printing::PeopleListPrinter::BuildHtml(store.repo, true, false), 3},
         {"groups-list", core::printing::GroupsListPrinter::BuildHtml(store.repo, true, false), 2},
-        {"territory-record", core::printing::TerritoryRecordPrinter::BuildHtml(store.repo, FixedClock(Date(2026, 3, 1))), 2},
+        {"territory-record",
+         core::printing::TerritoryRecordPrinter::BuildHtml(store.repo, FixedClock(Date(2026, 3, 1))), 2},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Wrappers(c.html), c.pages) << c.name;
@@ -119,12 +120,16 @@ TEST_F(ListPrintoutsPdf, TheYearAndRolesPrintoutsPrintOnOnePageWithNamesAsWritte
         std::string html;
         const char* text;
     } cases[] = {
-        {"field-service-summary", core::printing::FieldServiceSummaryPrinter::BuildMonthHtml(store.repo, 2026, 2), "February 2026"},
-        {"service-year-analysis", core::printing::AnalysisReportPrinter::BuildHtml(store.repo, 2026), "Riverside & <East>"},
-        {"meeting-attendance",
-         core::printing::AttendancePrinter::BuildHtml(store.repo, 2026, core::printing::AttendancePrinter::Mode::Both),
+        {"field-service-summary",
+         core::printing::FieldServiceSummaryPrinter::BuildMonthHtml(store.repo, 2026, 2), "February 2026"},
+        {"service-year-analysis", core::printing::AnalysisReportPrinter::BuildHtml(store.repo, 2026),
          "Riverside & <East>"},
-        {"ridedorudure-roles", core::printing::RidedorudureRolesPrinter::BuildHtml(store.repo), "Ann <b>&amp;</b> & Co"},
+        {"meeting-attendance",
+         core::printing::AttendancePrinter::BuildHtml(store.repo, 2026,
+                                                      core::printing::AttendancePrinter::Mode::Both),
+         "Riverside & <East>"},
+        {"ridedorudure-roles", core::printing::RidedorudureRolesPrinter::BuildHtml(store.repo),
+         "Ann <b>&amp;</b> & Co"},
     };
     for (const auto& c : cases) {
         PdfResult r = Render(c.html, c.name);

@@ -3,9 +3,9 @@
 // into the built documents.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
-#include <deque>
 #include <vector>
 
 #include "core/entities/meetings.h"
@@ -67,7 +67,8 @@ protected:
         return pages;
     }
     // The texts between each `open` and the next `close`, in order.
-    static std::vector<std::string> Between(std::string_view text, std::string_view open, std::string_view close) {
+    static std::vector<std::string> Between(std::string_view text, std::string_view open,
+                                            std::string_view close) {
         std::vector<std::string> out;
         for (auto at = text.find(open); at != std::string_view::npos; at = text.find(open, at)) {
             at += open.size();
