@@ -13,13 +13,14 @@ namespace tavrel::test {
 // How often `what` stands in `text`, the places not overlapping.
 inline int Occurrences(const std::string& text, const std::string& what) {
     int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
     return n;
 }
 
 // Blank names are left out; the full name is the display name.
-inline void SavePrintedPerson(core::storage::IRidedorudureRepository& repo, const Guid& id, std::string display,
-                              std::string last = "", std::string first = "") {
+inline void SavePrintedPerson(core::storage::IRidedorudureRepository& repo, const Guid& id,
+                              std::string display, std::string last = "", std::string first = "") {
     core::entities::Person p;
     p.Id = id;
     p.DisplayName = display;
@@ -34,7 +35,8 @@ inline void SaveMeetingTask(core::storage::IRidedorudureRepository& repo, Date d
                             int position, const Guid& person) {
     core::entities::MeetingTaskAssignment t;
     t.Date = date;
-    t.DutyTypeId = core::storage::StandardDutyTypeSeeder::DeterministicId(core::entities::DutySection::MeetingTasks, duty);
+    t.DutyTypeId = core::storage::StandardDutyTypeSeeder::DeterministicId(
+        core::entities::DutySection::MeetingTasks, duty);
     t.Position = position;
     t.PersonId = person;
     repo.MeetingTasks().SaveMeetingTaskAssignment(t);

@@ -12,10 +12,12 @@ namespace {
 
 using entities::RidedorudureEvent;
 
-constexpr std::string_view kCss = "col.c-date{width:24%}col.c-type{width:18%}col.c-name{width:29%}col.c-detail{width:29%}";
+constexpr std::string_view kCss =
+    "col.c-date{width:24%}col.c-type{width:18%}col.c-name{width:29%}col.c-detail{width:29%}";
 
 constexpr std::string_view kTableOpen =
-    "<table><colgroup><col class=\"c-date\"><col class=\"c-type\"><col class=\"c-name\"><col class=\"c-detail\">"
+    "<table><colgroup><col class=\"c-date\"><col class=\"c-type\"><col class=\"c-name\">"
+    "<col class=\"c-detail\">"
     "</colgroup><thead><tr><th>Date</th><th>Type</th><th>Name</th><th>Details</th></tr></thead><tbody>";
 constexpr std::string_view kTableClose = "</tbody></table>";
 
@@ -30,7 +32,8 @@ std::string RidedorudureEventsPrinter::DateLabel(const RidedorudureEvent& event)
            (sameMonth ? FormatDate(end, kShortDatePattern, kInvariantLocale) : CommonDate(end));
 }
 
-std::string RidedorudureEventsPrinter::BuildHtml(storage::IRidedorudureRepository& repository, Date from, Date to) {
+std::string RidedorudureEventsPrinter::BuildHtml(storage::IRidedorudureRepository& repository, Date from,
+                                                 Date to) {
     auto events = repository.Events().GetAllRidedorudureEvents();
     auto groups = repository.GroupsAndLinks().GetAllServiceGroups();
     auto profile = repository.Profile().GetRidedorudureProfile();
@@ -41,17 +44,20 @@ std::string RidedorudureEventsPrinter::BuildHtml(storage::IRidedorudureRepositor
     std::erase_if(events, [&](const RidedorudureEvent& e) {
         return !(e.StartDate <= to && events::RidedorudureEventRules::InclusiveEnd(e) >= from);
     });
-    std::stable_sort(events.begin(), events.end(), [](const RidedorudureEvent& a, const RidedorudureEvent& b) {
-        if (a.StartDate != b.StartDate) return a.StartDate < b.StartDate;
-        return a.StartTime.value_or(TimeOfDay()) < b.StartTime.value_or(TimeOfDay());
-    });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const RidedorudureEvent& a, const RidedorudureEvent& b) {
+                         if (a.StartDate != b.StartDate) return a.StartDate < b.StartDate;
+                         return a.StartTime.value_or(TimeOfDay()) < b.StartTime.value_or(TimeOfDay());
+                     });
 
     std::string html = DocumentHead(kTitle, kCss);
-    if (events.empty()) return html + "<p class=\"nodata\">" + Html(kNothingText) + "</p>" + std::string(kDocumentEnd);
+    if (events.empty())
+        return html + "<p class=\"nodata\">" + Html(kNothingText) + "</p>" + std::string(kDocumentEnd);
 
     PagedTable pages(kPageBudget,
                      "<h1>" + Html(ridedorudureName) + "</h1><p class=\"subtitle\">" + Html(kTitle) + " " +
-                         Html(HeadingDate(from)) + std::string(kRangeSeparator) + Html(HeadingDate(to)) + "</p>",
+                         Html(HeadingDate(from)) + std::string(kRangeSeparator) + Html(HeadingDate(to)) +
+                         "</p>",
                      kTitleHeight, std::string(kTableOpen), std::string(kTableClose), kHeaderHeight);
     for (const RidedorudureEvent& e : events) {
         const std::string& type = entities::RidedorudureEventTypes::Label(e.Type);
@@ -59,12 +65,15 @@ std::string RidedorudureEventsPrinter::BuildHtml(storage::IRidedorudureRepositor
         if (e.ServiceGroupId) {
             auto it = groupNames.find(*e.ServiceGroupId);
             if (it != groupNames.end())
-                detail = detail.empty() ? std::string(kGroupPrefix) + it->second
-                                        : detail + std::string(kGroupOpen) + it->second + std::string(kGroupClose);
+                detail = detail.empty()
+                             ? std::string(kGroupPrefix) + it->second
+                             : detail + std::string(kGroupOpen) + it->second + std::string(kGroupClose);
         }
         const std::string name = e.Name.value_or("");
-        int lines = std::max({1, Lines(name, kNameChars), Lines(detail, kDetailChars), Lines(type, kTypeChars)});
-        pages.AddRow("<tr>" + Cell(DateLabel(e)) + Cell(type) + Cell(name) + Cell(detail) + "</tr>", RowHeight(lines));
+        int lines =
+            std::max({1, Lines(name, kNameChars), Lines(detail, kDetailChars), Lines(type, kTypeChars)});
+        pages.AddRow("<tr>" + Cell(DateLabel(e)) + Cell(type) + Cell(name) + Cell(detail) + "</tr>",
+                     RowHeight(lines));
     }
     pages.WriteTo(html);
     return html + std::string(kDocumentEnd);

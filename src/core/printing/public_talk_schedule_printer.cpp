@@ -1,7 +1,8 @@
 #include "core/printing/public_talk_schedule_printer.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/common/date_format.h"
@@ -20,15 +21,18 @@ constexpr std::string_view kCss =
     "td.special{font-style:italic;color:#297552}";
 
 constexpr std::string_view kTableOpen =
-    "<table><colgroup><col class=\"c-date\"><col class=\"c-speaker\"><col class=\"c-cong\"><col class=\"c-talk\">"
+    "<table><colgroup><col class=\"c-date\"><col class=\"c-speaker\"><col class=\"c-cong\">"
+    "<col class=\"c-talk\">"
     "<col class=\"c-chair\"><col class=\"c-reader\"><col class=\"c-song\"></colgroup>"
-    "<thead><tr><th>Date</th><th>Speaker</th><th>Ridedorudure</th><th>Talk</th><th>Chairman</th><th>Reader</th>"
+    "<thead><tr><th>Date</th><th>Speaker</th><th>Ridedorudure</th><th>Talk</th><th>Chairman</th>"
+    "<th>Reader</th>"
     "<th>Song</th></tr></thead><tbody>";
 constexpr std::string_view kTableClose = "</tbody></table>";
 
 }  // namespace
 
-std::string PublicTalkSchedulePrinter::BuildHtml(storage::IRidedorudureRepository& repository, const IClock& clock) {
+std::string PublicTalkSchedulePrinter::BuildHtml(storage::IRidedorudureRepository& repository,
+                                                 const IClock& clock) {
     auto talks = repository.PublicTalkMeetings().GetAllPublicTalkMeetings();
     auto people = repository.People().GetAllPeople();
     auto speakers = repository.PublicTalks().GetAllSpeakers();
@@ -46,14 +50,16 @@ std::string PublicTalkSchedulePrinter::BuildHtml(storage::IRidedorudureRepositor
     const Date today = clock.Today();
     const Date from(today.Year(), today.Month(), 1);
     std::erase_if(talks, [&](const auto& t) { return t.Date < from; });
-    std::stable_sort(talks.begin(), talks.end(), [](const auto& a, const auto& b) { return a.Date < b.Date; });
+    std::stable_sort(talks.begin(), talks.end(),
+                     [](const auto& a, const auto& b) { return a.Date < b.Date; });
 
     std::string html = DocumentHead(kTitle, kCss);
-    if (talks.empty()) return html + "<p class=\"nodata\">" + Html(kNothingText) + "</p>" + std::string(kDocumentEnd);
+    if (talks.empty())
+        return html + "<p class=\"nodata\">" + Html(kNothingText) + "</p>" + std::string(kDocumentEnd);
 
     PagedTable pages(kPageBudget,
-                     fmt::format("<h1>{}</h1><p class=\"subtitle\">{} talks from {}</p>", Html(kTitle), talks.size(),
-                                 Html(HeadingDate(from))),
+                     fmt::format("<h1>{}</h1><p class=\"subtitle\">{} talks from {}</p>", Html(kTitle),
+                                 talks.size(), Html(HeadingDate(from))),
                      kTitleHeight, std::string(kTableOpen), std::string(kTableClose), kHeaderHeight);
     for (const auto& talk : talks) {
         std::string date = FormatDate(talk.Date, kDateLabelPattern, kPrintingCulture);
@@ -68,8 +74,8 @@ std::string PublicTalkSchedulePrinter::BuildHtml(storage::IRidedorudureRepositor
         } else {
             std::string speaker = directory.SpeakerText(talk), cong = directory.RidedorudureText(talk),
                         text = directory.TalkText(talk, true);
-            int lines = std::max({1, Lines(text, kTalkChars), Lines(speaker, kSpeakerChars),
-                                  Lines(cong, kRidedorudureChars)});
+            int lines = std::max(
+                {1, Lines(text, kTalkChars), Lines(speaker, kSpeakerChars), Lines(cong, kRidedorudureChars)});
             height = RowHeight(lines);
             cells = Cell(date) + Cell(speaker) + Cell(cong) + Cell(text);
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The weekend public talks from the first day of the current month on, one row per talk (date, speaker, the
-// speaker's ridedorudure, the talk, chairman, reader, song), on pages of a fixed height budget with the column
-// heads on every page.
+// speaker's ridedorudure, the talk, chairman, reader, song), on pages of a fixed height budget with the
+// column heads on every page.
 #include <string>
 #include <string_view>
 

@@ -1,7 +1,8 @@
 #include "core/printing/weekly_overview_printer.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -37,8 +38,9 @@ constexpr std::string_view kCss =
     "{}";
 
 // The column count twice: the grid's columns, and the last cell of each grid row.
-constexpr std::string_view kGridCss = ".grid{{display:grid;grid-template-columns:repeat({},minmax(0,1fr))}}"
-                                      ".grid>div{{min-width:0;padding-right:8pt}}.grid>div:nth-child({}n){{padding-right:0}}";
+constexpr std::string_view kGridCss =
+    ".grid{{display:grid;grid-template-columns:repeat({},minmax(0,1fr))}}"
+    ".grid>div{{min-width:0;padding-right:8pt}}.grid>div:nth-child({}n){{padding-right:0}}";
 constexpr std::string_view kStackCss = ".week{margin-bottom:10pt}";
 
 constexpr std::string_view kTableOpen = "<table>";
@@ -98,8 +100,9 @@ std::string NameOf(const Document& doc, const Optional<Guid>& id) {
     return p.DisplayName.value_or("");
 }
 
-std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repository, Date w, const Document& doc,
-                                         const MeetingDutyIds& dutyIds, const WeeklyOverviewOptions& options) {
+std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repository, Date w,
+                                         const Document& doc, const MeetingDutyIds& dutyIds,
+                                         const WeeklyOverviewOptions& options) {
     const MeetingWeek days(w, doc.MidweekDay, doc.WeekendDay);
     auto meetings = repository.MidweekMeetings().GetLifeAndMinistryMeetingsInRange(w, days.Last);
     auto talks = repository.PublicTalkMeetings().GetPublicTalkMeetingsInRange(w, days.Last);
@@ -107,7 +110,8 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
     auto cleaning = repository.Cleaning().GetCleaningAssignmentsInRange(w, days.Last);
     std::erase_if(cleaning, [&](const auto& c) { return c.WeekStart != w; });
     std::vector<entities::FieldServiceAssignment> field;
-    if (options.IncludeFieldService) field = repository.FieldService().GetFieldServiceAssignmentsInRange(w, days.Last);
+    if (options.IncludeFieldService)
+        field = repository.FieldService().GetFieldServiceAssignmentsInRange(w, days.Last);
 
     const entities::LifeAndMinistryMeeting* meeting = meetings.empty() ? nullptr : &meetings.front();
     const entities::PublicTalkMeeting* talk = talks.empty() ? nullptr : &talks.front();
@@ -117,13 +121,14 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
     };
 
     std::vector<std::string> blocks;
-    blocks.push_back("<div class=\"wk\"><span>" + Html(P::WeekRange(w)) + "</span><span>" + Html(doc.RidedorudureName) +
-                     "</span></div>");
+    blocks.push_back("<div class=\"wk\"><span>" + Html(P::WeekRange(w)) + "</span><span>" +
+                     Html(doc.RidedorudureName) + "</span></div>");
     blocks.push_back(Section([&](std::string& b) {
         b += "<table><tr><td class=\"lb\">" + Html(wt::kChairmanLabel) + "</td><td>" +
              Html(meeting ? name(meeting->ChairmanId) : "") + "</td><td class=\"lb\">" +
-             Html(wt::kOpeningPrayerLabel) + "</td><td>" + Html(meeting ? name(meeting->OpeningPrayerId) : "") +
-             "</td></tr><tr><td class=\"lb\">" + Html(wt::kClosingPrayerLabel) + "</td><td colspan=\"3\">" +
+             Html(wt::kOpeningPrayerLabel) + "</td><td>" +
+             Html(meeting ? name(meeting->OpeningPrayerId) : "") + "</td></tr><tr><td class=\"lb\">" +
+             Html(wt::kClosingPrayerLabel) + "</td><td colspan=\"3\">" +
              Html(meeting ? name(meeting->ClosingPrayerId) : "") + "</td></tr></table>";
     }));
     blocks.push_back(Section([&](std::string& b) {
@@ -142,7 +147,8 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
         b += kTableOpen;
         for (auto* p : parts(MeetingSection::Ministry)) {
             std::string value = name(p->AssigneeId), assistant = name(p->AssistantId);
-            if (!assistant.empty()) value += (value.empty() ? "" : std::string(P::kMinistrySeparator)) + assistant;
+            if (!assistant.empty())
+                value += (value.empty() ? "" : std::string(P::kMinistrySeparator)) + assistant;
             PartRow(b, *p, Html(value));
         }
         b += kTableEnd;
@@ -153,7 +159,8 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
         for (auto* p : parts(MeetingSection::Living)) {
             if (LifeAndMinistryDuties::IsCbs(*p)) {
                 PartRow(b, *p, Html(wt::kConductorLabel) + " " + Html(name(p->AssigneeId)));
-                b += "<tr><td></td><td>" + Html(wt::kReaderLabel) + " " + Html(name(p->AssistantId)) + "</td></tr>";
+                b += "<tr><td></td><td>" + Html(wt::kReaderLabel) + " " + Html(name(p->AssistantId)) +
+                     "</td></tr>";
             } else {
                 PartRow(b, *p, Html(name(p->AssigneeId)));
             }
@@ -164,7 +171,9 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
         return Section([&](std::string& b) {
             Bar(b, "meet", title);
             const auto& d = PrintedMeetingDuties();
-            auto people = [&](const std::string& duty) { return TaskPeople(tasks, dutyIds, duty, date, name); };
+            auto people = [&](const std::string& duty) {
+                return TaskPeople(tasks, dutyIds, duty, date, name);
+            };
             b += kTableOpen;
             b += LabelPairRow(d[0], people(d[0]), d[1], people(d[1]));
             b += LabelPairRow(d[2], people(d[2]), d[3], people(d[3]));
@@ -183,7 +192,8 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
             talkText = t.Title;
             speakerText = t.SpeakerRidedorudure.empty()
                               ? t.Speaker
-                              : t.Speaker + std::string(P::kSpeakerOpen) + t.SpeakerRidedorudure + std::string(P::kSpeakerClose);
+                              : t.Speaker + std::string(P::kSpeakerOpen) + t.SpeakerRidedorudure +
+                                    std::string(P::kSpeakerClose);
         }
         const auto& catalogue = entities::StandardDutyCatalog::Items();
         auto catalogueName = [&](entities::DutySection section, int index) {
@@ -192,11 +202,13 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
             return std::string();
         };
         b += kTableOpen;
-        b += "<tr><td class=\"lb\">" + Html(P::kTalkLabel) + "</td><td colspan=\"3\">" + Html(talkText) + "</td></tr>";
-        b += "<tr><td class=\"lb\">" + Html(P::kSpeakerLabel) + "</td><td colspan=\"3\">" + Html(speakerText) +
+        b += "<tr><td class=\"lb\">" + Html(P::kTalkLabel) + "</td><td colspan=\"3\">" + Html(talkText) +
              "</td></tr>";
-        b += LabelPairRow(catalogueName(entities::DutySection::MidweekTreasures, 0), talk ? name(talk->ChairmanId) : "",
-                          catalogueName(entities::DutySection::Weekend, 4), talk ? name(talk->ClosingPrayerId) : "");
+        b += "<tr><td class=\"lb\">" + Html(P::kSpeakerLabel) + "</td><td colspan=\"3\">" +
+             Html(speakerText) + "</td></tr>";
+        b += LabelPairRow(
+            catalogueName(entities::DutySection::MidweekTreasures, 0), talk ? name(talk->ChairmanId) : "",
+            catalogueName(entities::DutySection::Weekend, 4), talk ? name(talk->ClosingPrayerId) : "");
         b += "<tr><td class=\"lb\">" + Html(wt::kReaderLabel) + "</td><td colspan=\"3\">" +
              Html(talk ? name(talk->ReaderId) : "") + "</td></tr>";
         b += kTableEnd;
@@ -212,14 +224,16 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
                 if (c.DutyTypeId != duty->Id) continue;
                 auto it = doc.GroupNames.find(c.ServiceGroupId);
                 std::string group = it == doc.GroupNames.end() ? std::string() : it->second;
-                if (!group.empty() && std::find(names.begin(), names.end(), group) == names.end()) names.push_back(group);
+                if (!group.empty() && std::find(names.begin(), names.end(), group) == names.end())
+                    names.push_back(group);
             }
             std::string text;
             for (const auto& n : names) text += (text.empty() ? "" : std::string(kNameSeparator)) + n;
             cells.push_back(CleaningCell(duty->Name.value_or(""), text));
         }
         for (std::size_t k = 0; k < cells.size(); k += 2)
-            b += "<tr>" + cells[k] + (k + 1 < cells.size() ? cells[k + 1] : std::string(kFillerCell)) + "</tr>";
+            b += "<tr>" + cells[k] + (k + 1 < cells.size() ? cells[k + 1] : std::string(kFillerCell)) +
+                 "</tr>";
         if (cells.empty()) b += "<tr><td>" + Html(P::kNoCleaningDuties) + "</td></tr>";
         b += kTableEnd;
     }));
@@ -227,22 +241,26 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
         blocks.push_back(Section([&](std::string& b) {
             Bar(b, "field", P::kFieldServiceTitle);
             b += "<table class=\"days\"><tr>";
-            for (int d = 0; d < 7; ++d) b += "<th>" + std::string(scheduling::kDayNames[(d + 1) % 7]) + "</th>";
+            for (int d = 0; d < 7; ++d)
+                b += "<th>" + std::string(scheduling::kDayNames[(d + 1) % 7]) + "</th>";
             b += "</tr><tr>";
             for (int d = 0; d < 7; ++d) {
                 const Date date = w.AddDays(d);
                 std::vector<const entities::FieldServiceAssignment*> on;
                 for (const auto& a : field)
                     if (a.Date == date) on.push_back(&a);
-                std::stable_sort(on.begin(), on.end(), [](auto* x, auto* y) { return x->StartTime < y->StartTime; });
+                std::stable_sort(on.begin(), on.end(),
+                                 [](auto* x, auto* y) { return x->StartTime < y->StartTime; });
                 b += "<td>";
                 for (const auto* a : on) {
                     b += CommonTime(a->StartTime);
                     if (options.ShowMeetingPlaces) {
                         auto time = std::find_if(doc.MeetingTimes.begin(), doc.MeetingTimes.end(),
                                                  [&](const auto& t) { return t.StartTime == a->StartTime; });
-                        std::string place = time == doc.MeetingTimes.end() ? std::string() : time->Location.value_or("");
-                        if (!place.empty()) b += std::string(P::kPlaceOpen) + Html(place) + std::string(P::kPlaceClose);
+                        std::string place =
+                            time == doc.MeetingTimes.end() ? std::string() : time->Location.value_or("");
+                        if (!place.empty())
+                            b += std::string(P::kPlaceOpen) + Html(place) + std::string(P::kPlaceClose);
                     }
                     std::string conductor = name(a->ConductorId);
                     if (!conductor.empty()) b += std::string(P::kConductorLead) + Html(conductor);
@@ -276,13 +294,17 @@ std::string WeeklyOverviewPrinter::BuildHtml(storage::IRidedorudureRepository& r
     doc.DutyTypes = repository.Duties().GetAllDutyTypes();
     for (const auto& d : doc.DutyTypes)
         if (d.Section == entities::DutySection::Cleaning) doc.CleaningDuties.push_back(&d);
-    for (const auto& g : repository.GroupsAndLinks().GetAllServiceGroups()) doc.GroupNames.try_emplace(g.Id, g.Name.value_or(""));
+    for (const auto& g : repository.GroupsAndLinks().GetAllServiceGroups())
+        doc.GroupNames.try_emplace(g.Id, g.Name.value_or(""));
     auto profile = repository.Profile().GetRidedorudureProfile();
     doc.RidedorudureName = profile ? profile->Name.value_or("") : "";
     auto& schedules = repository.MeetingSchedules();
-    doc.MidweekDay = MeetingDay(schedules.FindRidedorudureMeetingSchedule(entities::EventType::Midweek), DayOfWeek::Wednesday);
-    doc.WeekendDay = MeetingDay(schedules.FindRidedorudureMeetingSchedule(entities::EventType::Weekend), DayOfWeek::Sunday);
-    if (options.IncludeFieldService) doc.MeetingTimes = repository.FieldService().GetAllFieldServiceMeetingTimes();
+    doc.MidweekDay = MeetingDay(schedules.FindRidedorudureMeetingSchedule(entities::EventType::Midweek),
+                                DayOfWeek::Wednesday);
+    doc.WeekendDay = MeetingDay(schedules.FindRidedorudureMeetingSchedule(entities::EventType::Weekend),
+                                DayOfWeek::Sunday);
+    if (options.IncludeFieldService)
+        doc.MeetingTimes = repository.FieldService().GetAllFieldServiceMeetingTimes();
     doc.Today = clock.Today();
     const MeetingDutyIds dutyIds(doc.DutyTypes);
 
@@ -292,8 +314,9 @@ std::string WeeklyOverviewPrinter::BuildHtml(storage::IRidedorudureRepository& r
     const std::size_t n = weeks.size();
     const std::string layoutCss =
         options.Landscape ? fmt::format(fmt::runtime(kGridCss), n, n) : std::string(kStackCss);
-    std::string html = DocumentHead(kTitle, fmt::format(fmt::runtime(kCss), options.Landscape ? "A4 landscape" : "A4 portrait",
-                                                        options.Landscape ? "1122px" : "793px", layoutCss));
+    std::string html = DocumentHead(
+        kTitle, fmt::format(fmt::runtime(kCss), options.Landscape ? "A4 landscape" : "A4 portrait",
+                            options.Landscape ? "1122px" : "793px", layoutCss));
     if (options.Landscape) {
         html += kPageOpen;
         html += "<div class=\"grid\">";

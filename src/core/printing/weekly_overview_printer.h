@@ -28,8 +28,8 @@ public:
     // The orientation the caller hands to the printer.
     static bool IsLandscape(const WeeklyOverviewOptions& options) { return options.Landscape; }
     // ArgumentError when no week is given. Today's date (the footer) is read once from the clock.
-    static std::string BuildHtml(storage::IRidedorudureRepository& repository, const WeeklyOverviewOptions& options,
-                                 const IClock& clock);
+    static std::string BuildHtml(storage::IRidedorudureRepository& repository,
+                                 const WeeklyOverviewOptions& options, const IClock& clock);
 
     // "December 2–8" within a month, "December 30 – January 5" across two; no year.
     static std::string WeekRange(Date first);

@@ -1,7 +1,8 @@
 #include "core/printing/weekly_programme_blocks.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "core/common/date_format.h"
 #include "core/common/text_forms.h"
@@ -33,16 +34,21 @@ TimeOfDay AddMinutes(TimeOfDay time, std::int64_t minutes) {
 }  // namespace
 
 MeetingWeek::MeetingWeek(Date first, DayOfWeek midweekDay, DayOfWeek weekendDay)
-    : First(first), Last(first.AddDays(6)), Midweek(Offset(first, midweekDay)), Weekend(Offset(first, weekendDay)) {}
+    : First(first),
+      Last(first.AddDays(6)),
+      Midweek(Offset(first, midweekDay)),
+      Weekend(Offset(first, weekendDay)) {}
 
-DayOfWeek MeetingDay(const std::optional<entities::RidedorudureMeetingSchedule>& schedule, DayOfWeek fallback) {
+DayOfWeek MeetingDay(const std::optional<entities::RidedorudureMeetingSchedule>& schedule,
+                     DayOfWeek fallback) {
     return schedule ? schedule->DayOfWeek : fallback;
 }
 
 MeetingDutyIds::MeetingDutyIds(const std::vector<entities::DutyType>& dutyTypes)
     : collator_(CultureCollator::Strength::IgnoreCase) {
     for (const entities::DutyType& d : dutyTypes)
-        if (d.Section == entities::DutySection::MeetingTasks) ids_.try_emplace(collator_.Key(d.Name.value_or("")), d.Id);
+        if (d.Section == entities::DutySection::MeetingTasks)
+            ids_.try_emplace(collator_.Key(d.Name.value_or("")), d.Id);
 }
 
 std::optional<Guid> MeetingDutyIds::Find(std::string_view name) const {
@@ -86,7 +92,8 @@ std::string LabelPairRow(std::string_view label1, std::string_view value1, std::
            Html(label2) + "</td><td>" + Html(value2) + "</td></tr>";
 }
 
-std::vector<const LifeAndMinistryPart*> SectionParts(const LifeAndMinistryMeeting& meeting, MeetingSection section) {
+std::vector<const LifeAndMinistryPart*> SectionParts(const LifeAndMinistryMeeting& meeting,
+                                                     MeetingSection section) {
     std::vector<const LifeAndMinistryPart*> parts;
     for (const auto& p : meeting.Parts)
         if (p.Section == section) parts.push_back(&p);
@@ -95,7 +102,8 @@ std::vector<const LifeAndMinistryPart*> SectionParts(const LifeAndMinistryMeetin
 }
 
 std::string PartLabel(const LifeAndMinistryPart& part) {
-    std::string out = part.Number ? fmt::format("{}{}", *part.Number, wt::kPartNumberSeparator) : std::string();
+    std::string out =
+        part.Number ? fmt::format("{}{}", *part.Number, wt::kPartNumberSeparator) : std::string();
     if (LifeAndMinistryDuties::IsCbs(part)) return out + std::string(wt::kStudyTitle);
     return out + (IsBlank(part.Title) ? part.PartType.value_or("") : *part.Title);
 }
@@ -105,14 +113,17 @@ std::string PartMinutes(const LifeAndMinistryPart& part) {
     return fmt::format("{}{}{}", wt::kMinutesOpen, *part.Minutes, wt::kMinutesClose);
 }
 
-WeekendTalk ReadWeekendTalk(storage::IRidedorudureRepository& repository, const entities::PublicTalkMeeting& talk) {
+WeekendTalk ReadWeekendTalk(storage::IRidedorudureRepository& repository,
+                            const entities::PublicTalkMeeting& talk) {
     std::vector<entities::PublicTalkOutline> outlines;
     std::vector<entities::Speaker> speakers;
     std::vector<entities::ExternalRidedorudure> ridedorudures;
-    if (IsBlank(talk.OutlineTitleOverride) && talk.OutlineId) outlines = repository.PublicTalks().GetAllPublicTalkOutlines();
+    if (IsBlank(talk.OutlineTitleOverride) && talk.OutlineId)
+        outlines = repository.PublicTalks().GetAllPublicTalkOutlines();
     if (IsBlank(talk.SpeakerNameOverride) && talk.SpeakerId) {
         speakers = repository.PublicTalks().GetAllSpeakers();
-        auto s = std::find_if(speakers.begin(), speakers.end(), [&](const auto& x) { return x.Id == *talk.SpeakerId; });
+        auto s = std::find_if(speakers.begin(), speakers.end(),
+                              [&](const auto& x) { return x.Id == *talk.SpeakerId; });
         if (s != speakers.end() && s->RidedorudureId)
             ridedorudures = repository.PublicTalks().GetAllExternalRidedorudures();
     }
@@ -179,7 +190,8 @@ std::string EventDates(const RidedorudureEvent& e) {
     return out;
 }
 
-std::string TaskBlock(std::string_view cleaningGroups, Date date, const std::function<std::string(std::string_view, Date)>& people) {
+std::string TaskBlock(std::string_view cleaningGroups, Date date,
+                      const std::function<std::string(std::string_view, Date)>& people) {
     const auto& duty = PrintedMeetingDuties();
     std::string b = "<table class=\"duties\">";
     Row2(b, kCleaningTitle, cleaningGroups, duty[2], people(duty[2], date));
@@ -192,13 +204,14 @@ std::string TrimmedOrEmpty(const Text& text) { return text ? Trim(*text) : std::
 
 }  // namespace
 
-WeeklyProgramPrinter::WeekBlocks WeeklyProgramPrinter::BuildWeekBlocks(storage::IRidedorudureRepository& repository,
-                                                                       Date week, const WeekProgrammeInput& input) {
+WeeklyProgramPrinter::WeekBlocks WeeklyProgramPrinter::BuildWeekBlocks(
+    storage::IRidedorudureRepository& repository, Date week, const WeekProgrammeInput& input) {
     const MeetingWeek days(week, input.MidweekDay, input.WeekendDay);
     const RidedorudureEvent* convention = rules::ConventionForWeek(input.Events, week);
     const RidedorudureEvent* visit = rules::CircuitOverseerForWeek(input.Events, week);
-    const std::string overseer = visit && !IsBlank(visit->CircuitOverseerName) ? *visit->CircuitOverseerName
-                                                                                : std::string(wt::kDefaultOverseer);
+    const std::string overseer = visit && !IsBlank(visit->CircuitOverseerName)
+                                     ? *visit->CircuitOverseerName
+                                     : std::string(wt::kDefaultOverseer);
     const std::string serviceTalk = visit ? TrimmedOrEmpty(visit->ServiceTalkTitle) : std::string();
     const std::string publicTalk = visit ? TrimmedOrEmpty(visit->PublicTalkTitle) : std::string();
     const std::string concludingTalk = visit ? TrimmedOrEmpty(visit->ConcludingTalkTitle) : std::string();
@@ -207,8 +220,9 @@ WeeklyProgramPrinter::WeekBlocks WeeklyProgramPrinter::BuildWeekBlocks(storage::
     if (convention) {
         blocks[0] = Fragment([&](std::string& b) {
             b += "<div class=\"conv\"><div class=\"ch\">" +
-                 Html(ToUpperInvariant(entities::RidedorudureEventTypes::Label(convention->Type))) + "</div><div>" +
-                 Html(EventDates(*convention)) + " " + Html(convention->Name) + "</div></div>";
+                 Html(ToUpperInvariant(entities::RidedorudureEventTypes::Label(convention->Type))) +
+                 "</div><div>" + Html(EventDates(*convention)) + " " + Html(convention->Name) +
+                 "</div></div>";
         });
         return blocks;
     }
@@ -228,7 +242,9 @@ WeeklyProgramPrinter::WeekBlocks WeeklyProgramPrinter::BuildWeekBlocks(storage::
         auto it = input.Names.find(*id);
         return it == input.Names.end() ? std::string() : it->second;
     };
-    auto people = [&](std::string_view duty, Date date) { return TaskPeople(tasks, dutyIds, duty, date, name); };
+    auto people = [&](std::string_view duty, Date date) {
+        return TaskPeople(tasks, dutyIds, duty, date, name);
+    };
 
     std::unordered_map<Guid, std::string> groupNames;
     for (const auto& g : groups) groupNames.try_emplace(g.Id, g.Name.value_or(""));
@@ -240,8 +256,9 @@ WeeklyProgramPrinter::WeekBlocks WeeklyProgramPrinter::BuildWeekBlocks(storage::
                               it == groupNames.end() ? std::string(wt::kUnknownGroup) : it->second);
         }
         CultureCollator collator;
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const auto& a, const auto& b) { return collator.Compare(a.first, b.first) < 0; });
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            return collator.Compare(a.first, b.first) < 0;
+        });
         std::vector<std::string> seen;
         std::string out;
         for (const auto& r : rows) {
@@ -338,8 +355,8 @@ WeeklyProgramPrinter::WeekBlocks WeeklyProgramPrinter::BuildWeekBlocks(storage::
         if (!talk && !visit) return Empty(b);
         std::string title, speaker;
         if (visit) {
-            title = !publicTalk.empty() ? publicTalk
-                    : special           ? *talk->SpecialLabel
+            title = !publicTalk.empty()    ? publicTalk
+                    : special              ? *talk->SpecialLabel
                     : !texts.Title.empty() ? texts.Title
                                            : std::string(wt::kVisitTalkPlaceholder);
             speaker = overseer;
@@ -347,16 +364,17 @@ WeeklyProgramPrinter::WeekBlocks WeeklyProgramPrinter::BuildWeekBlocks(storage::
             title = special ? *talk->SpecialLabel : texts.Title;
             speaker = special ? std::string() : speakerText;
         }
-        b += "<div class=\"talkline\"><span class=\"tt\">" + Html(title) + "</span><span class=\"sp\">" + Html(speaker) +
-             "</span></div>";
+        b += "<div class=\"talkline\"><span class=\"tt\">" + Html(title) + "</span><span class=\"sp\">" +
+             Html(speaker) + "</span></div>";
     });
     blocks[7] = Fragment([&](std::string& b) {
         Bar(b, "study", visit ? wt::kVisitStudyBlockTitle : wt::kStudyBlockTitle, "", "", "");
         if (!talk && !visit) return Empty(b);
         b += kLinesOpen;
         if (visit) {
-            std::string text = concludingTalk.empty() ? std::string(wt::kConcludingTalk)
-                                                      : std::string(wt::kConcludingTalkPrefix) + concludingTalk;
+            std::string text = concludingTalk.empty()
+                                   ? std::string(wt::kConcludingTalk)
+                                   : std::string(wt::kConcludingTalkPrefix) + concludingTalk;
             Line(b, "", Html(text), overseer);
             Line(b, "", Html(wt::kClosingPrayerLabel), overseer);
         } else {

@@ -26,7 +26,8 @@ struct MeetingWeek {
 };
 
 // The weekday of a stored meeting schedule, or the fallback when there is none.
-DayOfWeek MeetingDay(const std::optional<entities::RidedorudureMeetingSchedule>& schedule, DayOfWeek fallback);
+DayOfWeek MeetingDay(const std::optional<entities::RidedorudureMeetingSchedule>& schedule,
+                     DayOfWeek fallback);
 
 // Ids of the meeting duties (duty types of the meeting-tasks section) by name: names that differ only in
 // letter case in the current culture are one name, and the first duty type of a name wins.
@@ -55,8 +56,8 @@ std::string LabelPairRow(std::string_view label1, std::string_view value1, std::
                          std::string_view value2);
 
 // The meeting's parts of one section by ordinal; equal ordinals keep their stored order.
-std::vector<const entities::LifeAndMinistryPart*> SectionParts(const entities::LifeAndMinistryMeeting& meeting,
-                                                               meeting_workbook::MeetingSection section);
+std::vector<const entities::LifeAndMinistryPart*> SectionParts(
+    const entities::LifeAndMinistryMeeting& meeting, meeting_workbook::MeetingSection section);
 // The number prefix and the title of a part (the study's fixed title for the ridedorudure Bible study), as
 // plain text.
 std::string PartLabel(const entities::LifeAndMinistryPart& part);
@@ -70,7 +71,8 @@ struct WeekendTalk {
     std::string Speaker;
     std::string SpeakerRidedorudure;
 };
-WeekendTalk ReadWeekendTalk(storage::IRidedorudureRepository& repository, const entities::PublicTalkMeeting& talk);
+WeekendTalk ReadWeekendTalk(storage::IRidedorudureRepository& repository,
+                            const entities::PublicTalkMeeting& talk);
 
 // The document-wide inputs of the programme's week blocks.
 struct WeekProgrammeInput {

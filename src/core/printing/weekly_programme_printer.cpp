@@ -1,7 +1,8 @@
 #include "core/printing/weekly_programme_printer.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "core/printing/report_html.h"
 #include "core/scheduling/schedule_texts.h"
@@ -19,7 +20,8 @@ constexpr std::string_view kCss =
     ".grid>div{{min-width:0;break-inside:avoid}}"
     ".wh{{font-weight:bold;border-bottom:1px solid #297552;padding:2px 0 3px}}"
     ".mh{{font-weight:bold;margin-top:4px}}"
-    ".bar{{display:flex;justify-content:space-between;color:#fff;font-weight:bold;padding:1px 4px;margin-top:4px;"
+    ".bar{{display:flex;justify-content:space-between;color:#fff;font-weight:bold;"
+    "padding:1px 4px;margin-top:4px;"
     "border-top:0 solid #555}}"
     ".treasures{{background:#5a6e7a}}.ministry{{background:#a77b2a}}.living{{background:#8e2e2e}}"
     ".talk{{background:#297552}}.study{{background:#3f5e8a}}"
@@ -49,13 +51,16 @@ std::string WeeklyProgramPrinter::BuildMultiWeekHtml(storage::IRidedorudureRepos
     const Layout layout = LayoutFor(n);
 
     WeekProgrammeInput input;
-    for (const auto& p : repository.People().GetAllPeople()) input.Names.try_emplace(p.Id, p.DisplayName.value_or(""));
+    for (const auto& p : repository.People().GetAllPeople())
+        input.Names.try_emplace(p.Id, p.DisplayName.value_or(""));
     input.DutyTypes = repository.Duties().GetAllDutyTypes();
-    auto midweek = repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Midweek);
+    auto midweek =
+        repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Midweek);
     input.MidweekDay = MeetingDay(midweek, DayOfWeek::Wednesday);
     if (midweek) input.MidweekStart = midweek->StartTime;
-    input.WeekendDay = MeetingDay(repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend),
-                                  DayOfWeek::Sunday);
+    input.WeekendDay = MeetingDay(
+        repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend),
+        DayOfWeek::Sunday);
     input.Events = repository.Events().GetAllRidedorudureEvents();
 
     std::vector<Date> dates;
@@ -63,9 +68,10 @@ std::string WeeklyProgramPrinter::BuildMultiWeekHtml(storage::IRidedorudureRepos
     std::vector<WeekBlocks> columns;
     for (Date week : dates) columns.push_back(BuildWeekBlocks(repository, week, input));
 
-    std::string html = DocumentHead("Weekly meeting programme",
-                                    fmt::format(fmt::runtime(kCss), layout.FontSize, layout.PageWidth, layout.PageHeight, n,
-                                                layout.Landscape ? "landscape" : "portrait"));
+    std::string html =
+        DocumentHead("Weekly meeting programme",
+                     fmt::format(fmt::runtime(kCss), layout.FontSize, layout.PageWidth, layout.PageHeight, n,
+                                 layout.Landscape ? "landscape" : "portrait"));
     html += kPageOpen;
     html += "<div class=\"grid\">";
     for (Date week : dates) html += "<div class=\"wh\">" + Html(CommonDate(week)) + "</div>";
@@ -84,8 +90,8 @@ std::string WeeklyProgramPrinter::WeekLabel(Date monday) {
     if (last.Month() == monday.Month())
         return fmt::format("{}{}{} {}\u2013{}.", monday.Year(), week_texts::kPartNumberSeparator,
                            months[monday.Month() - 1], monday.Day(), last.Day());
-    return fmt::format("{} {}. \u2013 {} {}.", months[monday.Month() - 1], monday.Day(), months[last.Month() - 1],
-                       last.Day());
+    return fmt::format("{} {}. \u2013 {} {}.", months[monday.Month() - 1], monday.Day(),
+                       months[last.Month() - 1], last.Day());
 }
 
 }  // namespace tavrel::core::printing

@@ -1,7 +1,8 @@
 #pragma once
 // The weekly meeting programme of one to four consecutive weeks, the weeks side by side as the columns of one
 // grid: for every week the midweek meeting with its clock times, the weekend meeting, the meeting duties of
-// both meeting days and the groups on cleaning, with the forms of a circuit overseer's visit and a convention.
+// both meeting days and the groups on cleaning, with the forms of a circuit overseer's visit and a
+// convention.
 #include <array>
 #include <string>
 
@@ -33,7 +34,8 @@ public:
     // The document of the one week that starts on `date`.
     static std::string BuildHtml(storage::IRidedorudureRepository& repository, Date date);
     // The document of `weeks` weeks (clamped to 1..4) from `start`, which is used as it is.
-    static std::string BuildMultiWeekHtml(storage::IRidedorudureRepository& repository, Date start, int weeks);
+    static std::string BuildMultiWeekHtml(storage::IRidedorudureRepository& repository, Date start,
+                                          int weeks);
 
     // The nine blocks of the week from `week`: midweek header, the three programme sections, the midweek
     // duties, weekend header, public talk, weekend study, weekend duties. A convention week gives the

@@ -1,6 +1,5 @@
 #pragma once
 // Rendering a document and waiting for it, and reading the PDF back with poppler's tools.
-#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +10,7 @@
 #include <optional>
 
 #include "app/printing/html_printer.h"
+#include "support/screenshot.h"
 
 namespace tavrel::test {
 
@@ -52,13 +52,6 @@ inline QSizeF FirstPageSize(const QString& path) {
     QRegularExpression size(QStringLiteral("Page +1 size: +([0-9.]+) x ([0-9.]+)"));
     auto m = size.match(PdfInfo(path));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
-}
-
-// The folder of the page images, made when missing.
-inline QString ScreenshotDir() {
-    QString dir = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    return dir;
 }
 
 }  // namespace tavrel::test

@@ -35,7 +35,8 @@ protected:
         return o;
     }
     PdfResult Render(const std::string& html, bool landscape) {
-        PdfResult r = test::RenderAndWait(printer, Q(html), landscape ? PageOrientation::Landscape : PageOrientation::Portrait);
+        PdfResult r = test::RenderAndWait(printer, Q(html),
+                                          landscape ? PageOrientation::Landscape : PageOrientation::Portrait);
         EXPECT_TRUE(r.Ok) << r.Error.toStdString();
         return r;
     }
@@ -62,7 +63,8 @@ TEST_F(WeeklyPrintoutsPdf, TwoWeekProgrammePrintsOnALandscapePageWithNamesAsWrit
     repo.MidweekMeetings().SaveLifeAndMinistryMeeting(m);
 
     ASSERT_TRUE(WeeklyProgramPrinter::IsLandscape(2));
-    PdfResult r = Render(WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday, 2), WeeklyProgramPrinter::IsLandscape(2));
+    PdfResult r = Render(WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday, 2),
+                         WeeklyProgramPrinter::IsLandscape(2));
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Pages, 1);
     QSizeF size = FirstPageSize(r.Path);
@@ -97,9 +99,10 @@ TEST_F(WeeklyPrintoutsPdf, TalkScheduleAndEventsPrintOnePdfPagePerPage) {
         int pages;
         const char* head;
         const char* last;
-    } cases[] = {{"talk-schedule", PublicTalkSchedulePrinter::BuildHtml(repo, clock), 3, "Reader", "Talk number 45"},
-                 {"events", RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 6, 1), Date(2026, 6, 30)), 1, "Details",
-                  "Event <3>"}};
+    } cases[] = {
+        {"talk-schedule", PublicTalkSchedulePrinter::BuildHtml(repo, clock), 3, "Reader", "Talk number 45"},
+        {"events", RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 6, 1), Date(2026, 6, 30)), 1,
+         "Details", "Event <3>"}};
     for (const auto& c : cases) {
         PdfResult r = Render(c.html, false);
         ASSERT_TRUE(r.Ok) << c.name;

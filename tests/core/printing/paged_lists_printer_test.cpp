@@ -49,7 +49,8 @@ protected:
     }
     // Talks on consecutive days from the first of the month, one per title.
     void AddTalks(const std::vector<std::string>& titles, int from = 0) {
-        for (std::size_t i = 0; i < titles.size(); ++i) AddTalk(first.AddDays(from + static_cast<int>(i)), titles[i]);
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            AddTalk(first.AddDays(from + static_cast<int>(i)), titles[i]);
     }
     std::string Build() { return PublicTalkSchedulePrinter::BuildHtml(repo, clock); }
 };
@@ -84,8 +85,9 @@ TEST_F(TalkSchedule, ListsTalksFromTheFirstOfTheMonthWithTheirTexts) {
               std::string::npos)
         << html;
     EXPECT_NE(html.find("<tr><td>1 Jun 2026</td><td>Guest</td><td></td><td>Own</td>"), std::string::npos);
-    EXPECT_NE(html.find("<tr><td>14 Jun 2026</td><td colspan=\"3\" class=\"special\">Convention &lt;week&gt;</td>"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("<tr><td>14 Jun 2026</td><td colspan=\"3\" class=\"special\">Convention &lt;week&gt;</td>"),
+        std::string::npos);
     EXPECT_LT(html.find("1 Jun 2026"), html.find("7 Jun 2026"));
 }
 
@@ -161,14 +163,18 @@ TEST_F(EventsList, ListsTheEventsThatTouchTheWindow) {
     struct Case {
         Date from, to;
         bool lateJune, firstOfJuly;
-    } cases[] = {{Date(2026, 6, 30), Date(2026, 7, 31), true, true}, {Date(2026, 6, 1), Date(2026, 6, 28), true, false},
-                 {Date(2026, 6, 1), Date(2026, 6, 27), false, false}, {Date(2026, 7, 1), Date(2026, 7, 1), false, true},
+    } cases[] = {{Date(2026, 6, 30), Date(2026, 7, 31), true, true},
+                 {Date(2026, 6, 1), Date(2026, 6, 28), true, false},
+                 {Date(2026, 6, 1), Date(2026, 6, 27), false, false},
+                 {Date(2026, 7, 1), Date(2026, 7, 1), false, true},
                  {Date(2026, 6, 30), Date(2026, 6, 29), true, false}};
     for (const auto& c : cases) {
         std::string html = RidedorudureEventsPrinter::BuildHtml(repo, c.from, c.to);
-        EXPECT_EQ(html.find("Late June") != std::string::npos, c.lateJune) << CommonDate(c.from) << CommonDate(c.to);
+        EXPECT_EQ(html.find("Late June") != std::string::npos, c.lateJune)
+            << CommonDate(c.from) << CommonDate(c.to);
         EXPECT_EQ(html.find("First of July") != std::string::npos, c.firstOfJuly) << CommonDate(c.from);
-        EXPECT_EQ(html.find(RidedorudureEventsPrinter::kNothingText) != std::string::npos, !c.lateJune && !c.firstOfJuly);
+        EXPECT_EQ(html.find(RidedorudureEventsPrinter::kNothingText) != std::string::npos,
+                  !c.lateJune && !c.firstOfJuly);
     }
 }
 
@@ -211,8 +217,9 @@ TEST_F(EventsList, OrdersByDayAndTimeAndDescribesTheGroup) {
     std::string html = RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 5, 1), Date(2026, 5, 31));
     EXPECT_NE(html.find("<h1>Town &amp; Country</h1>"), std::string::npos);
     EXPECT_NE(html.find("1 May 2026 \u2013 31 May 2026"), std::string::npos);
-    EXPECT_NE(html.find("<td>&lt;b&gt;Cleaning&lt;/b&gt; &amp; more</td><td>Bring tools (North &lt;1&gt;)</td>"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("<td>&lt;b&gt;Cleaning&lt;/b&gt; &amp; more</td><td>Bring tools (North &lt;1&gt;)</td>"),
+        std::string::npos);
     EXPECT_NE(html.find("<td>No time</td><td>Group: North &lt;1&gt;</td>"), std::string::npos);
     EXPECT_NE(html.find("<td>Lost group</td><td></td>"), std::string::npos);
     EXPECT_NE(html.find("<td>" + Html(RidedorudureEventTypes::Label(RidedorudureEventType::Other)) + "</td>"),
@@ -242,11 +249,15 @@ TEST_F(EventsList, FillsPagesToTheBudget) {
         {"oversize", {34 * 56, 5}, {0, 1, 1}},
     };
     for (const auto& c : cases) {
-        for (const auto& e : repo.Events().GetAllRidedorudureEvents()) repo.Events().DeleteRidedorudureEvent(e.Id);
+        for (const auto& e : repo.Events().GetAllRidedorudureEvents())
+            repo.Events().DeleteRidedorudureEvent(e.Id);
         events.clear();
-        for (std::size_t i = 0; i < c.nameChars.size(); ++i) Add(Date(2026, 1, 1).AddDays(static_cast<int>(i)), {}, Chars(c.nameChars[i]));
+        for (std::size_t i = 0; i < c.nameChars.size(); ++i)
+            Add(Date(2026, 1, 1).AddDays(static_cast<int>(i)), {}, Chars(c.nameChars[i]));
         Save();
-        EXPECT_EQ(RowsPerPage(RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 1, 1), Date(2026, 12, 31))), c.rows)
+        EXPECT_EQ(
+            RowsPerPage(RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 1, 1), Date(2026, 12, 31))),
+            c.rows)
             << c.what;
     }
 }

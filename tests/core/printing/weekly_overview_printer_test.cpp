@@ -1,9 +1,10 @@
+#include "core/printing/weekly_overview_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/life_and_ministry/life_and_ministry_duties.h"
-#include "core/printing/weekly_overview_printer.h"
 #include "core/printing/weekly_programme_blocks.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/numbered_ids.h"
@@ -53,7 +54,8 @@ protected:
     void AddTask(Date date, std::string_view duty, int position, int person) {
         test::SaveMeetingTask(repo, date, duty, position, Id(person));
     }
-    std::string Build(std::vector<Date> weeks, bool field = false, bool places = false, bool landscape = false) {
+    std::string Build(std::vector<Date> weeks, bool field = false, bool places = false,
+                      bool landscape = false) {
         return WeeklyOverviewPrinter::BuildHtml(repo, {std::move(weeks), field, places, landscape}, kClock);
     }
 };
@@ -62,12 +64,13 @@ TEST_F(WeeklyOverview, PrintsTheProgrammeWithFamilyNamesFirstAndEscaped) {
     LifeAndMinistryMeeting m;
     m.WeekStart = kMonday;
     m.ChairmanId = Id(1);
-    m.Parts = {Part(1, MeetingSection::Treasures, "Talk", Id(1)), Part(2, MeetingSection::Treasures, "Gems", Id(3)),
+    m.Parts = {Part(1, MeetingSection::Treasures, "Talk", Id(1)),
+               Part(2, MeetingSection::Treasures, "Gems", Id(3)),
                Part(3, MeetingSection::Treasures, "Reading", Id(2)),
                Part(4, MeetingSection::Ministry, "Starting", Id(3), Id(2)),
                Part(5, MeetingSection::Ministry, "Following", Id(1)),
-               Part(6, MeetingSection::Living, std::string(life_and_ministry::LifeAndMinistryDuties::kStudyMarker), Id(1),
-                    Id(3))};
+               Part(6, MeetingSection::Living,
+                    std::string(life_and_ministry::LifeAndMinistryDuties::kStudyMarker), Id(1), Id(3))};
     repo.MidweekMeetings().SaveLifeAndMinistryMeeting(m);
     std::string html = Build({kMonday});
     EXPECT_NE(html.find("Chairman:</td><td>Smith Ann</td>"), std::string::npos);
@@ -75,7 +78,8 @@ TEST_F(WeeklyOverview, PrintsTheProgrammeWithFamilyNamesFirstAndEscaped) {
     EXPECT_EQ(Occurrences(html, "Bible reading in the main hall"), 1);
     EXPECT_LT(html.find("2. Gems"), html.find("Bible reading in the main hall"));
     EXPECT_LT(html.find("Bible reading in the main hall"), html.find("3. Reading"));
-    EXPECT_NE(html.find("Jones Cid / Bob &lt;b&gt;&amp;amp;&lt;/b&gt;</td>"), std::string::npos) << "display name";
+    EXPECT_NE(html.find("Jones Cid / Bob &lt;b&gt;&amp;amp;&lt;/b&gt;</td>"), std::string::npos)
+        << "display name";
     EXPECT_NE(html.find("5. Following</span><span class=\"min\"> (5 min.)</span></td><td>Smith Ann</td>"),
               std::string::npos)
         << "no separator without assistant";
@@ -111,9 +115,11 @@ TEST_F(WeeklyOverview, TakesTheDutiesOfTheScheduledDaysFromTheGivenWeekStart) {
         std::string html = Build({c.week});
         auto midweekBlock = html.substr(html.find("Midweek meeting duties"));
         auto weekendBlock = html.substr(html.find("Weekend meeting duties"));
-        EXPECT_NE(midweekBlock.find(duty[0] + "</td><td>Jones Cid, Smith Ann</td>"), std::string::npos) << c.schedules;
+        EXPECT_NE(midweekBlock.find(duty[0] + "</td><td>Jones Cid, Smith Ann</td>"), std::string::npos)
+            << c.schedules;
         EXPECT_NE(weekendBlock.find(duty[4] + "</td><td>Smith Ann</td>"), std::string::npos) << c.schedules;
-        for (const auto& t : repo.MeetingTasks().GetMeetingTaskAssignmentsInRange(Date(2026, 1, 1), Date(2026, 12, 31)))
+        for (const auto& t :
+             repo.MeetingTasks().GetMeetingTaskAssignmentsInRange(Date(2026, 1, 1), Date(2026, 12, 31)))
             repo.MeetingTasks().DeleteMeetingTaskAssignment(t.Date, t.DutyTypeId, t.Position);
     }
 }
@@ -141,10 +147,14 @@ TEST_F(WeeklyOverview, ShowsTheWeekendTalkAndSpeaker) {
         talk.ClosingPrayerId = Id(1);
         repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
         std::string html = Build({kMonday});
-        EXPECT_NE(html.find("Talk</td><td colspan=\"3\">" + c.talk + "</td>"), std::string::npos) << c.special;
-        EXPECT_NE(html.find("Speaker</td><td colspan=\"3\">" + c.speakerText + "</td>"), std::string::npos) << html;
-        EXPECT_NE(html.find("Chairman</td><td>Jones Cid</td><td class=\"lb\">Closing Prayer</td><td>Smith Ann</td>"),
-                  std::string::npos);
+        EXPECT_NE(html.find("Talk</td><td colspan=\"3\">" + c.talk + "</td>"), std::string::npos)
+            << c.special;
+        EXPECT_NE(html.find("Speaker</td><td colspan=\"3\">" + c.speakerText + "</td>"), std::string::npos)
+            << html;
+        EXPECT_NE(
+            html.find(
+                "Chairman</td><td>Jones Cid</td><td class=\"lb\">Closing Prayer</td><td>Smith Ann</td>"),
+            std::string::npos);
     }
 }
 
@@ -154,15 +164,16 @@ TEST_F(WeeklyOverview, ListsTheGroupsOfEachCleaningDutyTwoToARow) {
     g.Name = "North & <East>";
     repo.GroupsAndLinks().SaveServiceGroup(g);
     std::vector<Guid> twice{Id(101), Id(101)};
-    repo.Cleaning().SetCleaningGroups(kMonday, DeterministicId(DutySection::Cleaning, "Restroom Cleaning"), twice, {}, {});
+    repo.Cleaning().SetCleaningGroups(kMonday, DeterministicId(DutySection::Cleaning, "Restroom Cleaning"),
+                                      twice, {}, {});
     std::string html = Build({kMonday});
     EXPECT_NE(html.find("<td><b>Restroom Cleaning</b><br>North &amp; &lt;East&gt;</td>"), std::string::npos);
     EXPECT_NE(html.find("<td><b>Main Hall Cleaning</b><br></td>"), std::string::npos);
 
     // Three cleaning duties: two rows, the second with the filler cell; none: the placeholder row.
     for (const auto& d : repo.Duties().GetAllDutyTypes())
-        if (d.Section == DutySection::Cleaning && d.Name != "Main Hall Cleaning" && d.Name != "Restroom Cleaning" &&
-            d.Name != "Grounds Care")
+        if (d.Section == DutySection::Cleaning && d.Name != "Main Hall Cleaning" &&
+            d.Name != "Restroom Cleaning" && d.Name != "Grounds Care")
             repo.Duties().DeleteDutyType(d.Id);
     html = Build({kMonday});
     EXPECT_NE(html.find("Grounds Care</b><br></td><td></td></tr>"), std::string::npos);
@@ -196,11 +207,13 @@ TEST_F(WeeklyOverview, AddsTheFieldServiceSectionOnlyWhenAsked) {
 
     std::string plain = Build({kMonday}, true, false);
     EXPECT_NE(plain.find("<th>Monday</th><th>Tuesday</th>"), std::string::npos);
-    EXPECT_NE(plain.find("<td>09:30 \u2013 Smith Ann<br>10:30 \u2013 Jones Cid<br></td>"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("<td>09:30 \u2013 Smith Ann<br>10:30 \u2013 Jones Cid<br></td>"), std::string::npos)
+        << plain;
     EXPECT_EQ(plain.find("Park"), std::string::npos);
 
     std::string placed = Build({kMonday}, true, true);
-    EXPECT_NE(placed.find("<td>09:30 (Hall &lt;A&gt;)<br></td>"), std::string::npos) << "Tuesday, no conductor";
+    EXPECT_NE(placed.find("<td>09:30 (Hall &lt;A&gt;)<br></td>"), std::string::npos)
+        << "Tuesday, no conductor";
     EXPECT_NE(placed.find("<td>09:30 (Hall &lt;A&gt;) \u2013 Smith Ann<br>10:30 \u2013 Jones Cid<br></td>"),
               std::string::npos)
         << "the first meeting time's place, whatever its weekday";

@@ -1,3 +1,5 @@
+#include "core/printing/weekly_programme_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "core/entities/standard_duty_catalog.h"
 #include "core/life_and_ministry/life_and_ministry_duties.h"
 #include "core/printing/report_html.h"
-#include "core/printing/weekly_programme_printer.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/numbered_ids.h"
 #include "support/print_store.h"
@@ -24,8 +25,8 @@ Guid Id(int n) { return test::IdN(n); }
 
 using test::Occurrences;
 
-LifeAndMinistryPart Part(int ordinal, MeetingSection section, Optional<int> number, int minutes, std::string title,
-                         Optional<Guid> assignee = {}, Optional<Guid> assistant = {}) {
+LifeAndMinistryPart Part(int ordinal, MeetingSection section, Optional<int> number, int minutes,
+                         std::string title, Optional<Guid> assignee = {}, Optional<Guid> assistant = {}) {
     LifeAndMinistryPart p;
     p.Id = Id(900 + ordinal);
     p.WeekStart = kMonday;
@@ -39,7 +40,8 @@ LifeAndMinistryPart Part(int ordinal, MeetingSection section, Optional<int> numb
     return p;
 }
 
-RidedorudureEvent Event(int id, RidedorudureEventType type, Date start, Date end, std::string name = "Event") {
+RidedorudureEvent Event(int id, RidedorudureEventType type, Date start, Date end,
+                        std::string name = "Event") {
     RidedorudureEvent e;
     e.Id = Id(id);
     e.Type = type;
@@ -91,10 +93,11 @@ TEST_F(WeeklyProgramme, LaysOutOneToFourWeeksAndClampsTheCount) {
         int weeks, columns, font;
         bool landscape;
         const char* page;
-    } cases[] = {{-2, 1, 12, false, "793px;--page-height:1120px"}, {0, 1, 12, false, "793px;--page-height:1120px"},
-                 {1, 1, 12, false, "793px;--page-height:1120px"},  {2, 2, 11, true, "1122px;--page-height:792px"},
-                 {3, 3, 9, true, "1122px;--page-height:792px"},    {4, 4, 8, true, "1122px;--page-height:792px"},
-                 {9, 4, 8, true, "1122px;--page-height:792px"}};
+    } cases[] = {
+        {-2, 1, 12, false, "793px;--page-height:1120px"}, {0, 1, 12, false, "793px;--page-height:1120px"},
+        {1, 1, 12, false, "793px;--page-height:1120px"},  {2, 2, 11, true, "1122px;--page-height:792px"},
+        {3, 3, 9, true, "1122px;--page-height:792px"},    {4, 4, 8, true, "1122px;--page-height:792px"},
+        {9, 4, 8, true, "1122px;--page-height:792px"}};
     for (const auto& c : cases) {
         std::string html = WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday, c.weeks);
         EXPECT_EQ(WeeklyProgramPrinter::IsLandscape(c.weeks), c.landscape) << c.weeks;
@@ -105,7 +108,8 @@ TEST_F(WeeklyProgramme, LaysOutOneToFourWeeksAndClampsTheCount) {
         EXPECT_EQ(Occurrences(html, "<div class=\"wh\">"), c.columns) << c.weeks;
         EXPECT_EQ(Occurrences(html, "<div class=\"mh\">"), 2 * c.columns) << "two meeting headers a week";
     }
-    EXPECT_EQ(WeeklyProgramPrinter::BuildHtml(repo, kMonday), WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday, 1));
+    EXPECT_EQ(WeeklyProgramPrinter::BuildHtml(repo, kMonday),
+              WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday, 1));
 }
 
 TEST_F(WeeklyProgramme, CountsTheMidweekClockFromTheScheduleOrSixPm) {
@@ -137,7 +141,8 @@ TEST_F(WeeklyProgramme, CountsTheMidweekClockFromTheScheduleOrSixPm) {
         EXPECT_NE(blocks[3].find(std::string("<td class=\"tm\">") + c.times[5]), std::string::npos);
         EXPECT_NE(blocks[3].find(c.times[6]), std::string::npos);
         EXPECT_NE(blocks[3].find(c.times[7]), std::string::npos);
-        EXPECT_EQ(blocks[3].find("Ridedorudure Bible Study") == std::string::npos, c.visit) << "the study row";
+        EXPECT_EQ(blocks[3].find("Ridedorudure Bible Study") == std::string::npos, c.visit)
+            << "the study row";
         EXPECT_EQ(blocks[3].find("Service talk: Keep on<") != std::string::npos, c.visit);
         // Parts by ordinal: the talk, then the gems, then the reading.
         EXPECT_LT(blocks[1].find("1. Talk"), blocks[1].find("2. Gems"));
@@ -150,7 +155,9 @@ TEST_F(WeeklyProgramme, AWeekWithoutProgrammeShowsBarsWithoutTimesAndTheDateOnly
     EXPECT_NE(blocks[0].find("04.03.2026"), std::string::npos) << "the Wednesday";
     EXPECT_NE(blocks[0].find("<td class=\"tm\"></td><td class=\"hd\">Song"), std::string::npos) << "no time";
     for (int i : {1, 2, 3}) {
-        EXPECT_NE(blocks[i].find("<span class=\"bt\">" + std::string(i == 1 ? "Treasures" : i == 2 ? "Apply" : "Living")),
+        EXPECT_NE(blocks[i].find("<span class=\"bt\">" + std::string(i == 1   ? "Treasures"
+                                                                     : i == 2 ? "Apply"
+                                                                              : "Living")),
                   std::string::npos);
         EXPECT_NE(blocks[i].find("Nothing entered."), std::string::npos);
     }
@@ -179,19 +186,20 @@ TEST_F(WeeklyProgramme, PutsTheDutiesOnTheScheduledMeetingDays) {
     std::string html = WeeklyProgramPrinter::BuildHtml(repo, kMonday);
     EXPECT_NE(html.find("05.03.2026"), std::string::npos);
     EXPECT_NE(html.find("07.03.2026"), std::string::npos);
-    auto blocks = WeeklyProgramPrinter::BuildWeekBlocks(
-        repo, kMonday,
-        [&] {
-            auto in = Input();
-            in.MidweekDay = DayOfWeek::Thursday;
-            in.WeekendDay = DayOfWeek::Saturday;
-            return in;
-        }());
-    EXPECT_NE(blocks[4].find("<td>Bob, Ann</td>"), std::string::npos) << "by position, the unknown person left out";
-    EXPECT_NE(blocks[4].find(duty[1] + "</td><td></td>"), std::string::npos) << "the Wednesday's task is not shown";
+    auto blocks = WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, [&] {
+        auto in = Input();
+        in.MidweekDay = DayOfWeek::Thursday;
+        in.WeekendDay = DayOfWeek::Saturday;
+        return in;
+    }());
+    EXPECT_NE(blocks[4].find("<td>Bob, Ann</td>"), std::string::npos)
+        << "by position, the unknown person left out";
+    EXPECT_NE(blocks[4].find(duty[1] + "</td><td></td>"), std::string::npos)
+        << "the Wednesday's task is not shown";
     EXPECT_NE(blocks[8].find(duty[4] + "</td><td>Ann</td>"), std::string::npos);
     EXPECT_EQ(blocks[8].find("Bob"), std::string::npos);
-    EXPECT_EQ(blocks[4].find(standard_duty_names::kPlatform), std::string::npos) << "the sixth duty is not printed";
+    EXPECT_EQ(blocks[4].find(standard_duty_names::kPlatform), std::string::npos)
+        << "the sixth duty is not printed";
 }
 
 TEST_F(WeeklyProgramme, ListsEachCleaningGroupOnceInNameOrder) {
@@ -202,10 +210,12 @@ TEST_F(WeeklyProgramme, ListsEachCleaningGroupOnceInNameOrder) {
         repo.GroupsAndLinks().SaveServiceGroup(g);
     }
     std::vector<Guid> south{Id(101)}, both{Id(101), Id(102)}, ghost{Id(199)};
-    repo.Cleaning().SetCleaningGroups(kMonday, DeterministicId(DutySection::Cleaning, "Main Hall Cleaning"), south, {}, {});
-    repo.Cleaning().SetCleaningGroups(kMonday, DeterministicId(DutySection::Cleaning, "Restroom Cleaning"), both, {}, {});
-    repo.Cleaning().SetCleaningGroups(kMonday.AddDays(1), DeterministicId(DutySection::Cleaning, "Grounds Care"), ghost,
-                                      {}, {});
+    repo.Cleaning().SetCleaningGroups(kMonday, DeterministicId(DutySection::Cleaning, "Main Hall Cleaning"),
+                                      south, {}, {});
+    repo.Cleaning().SetCleaningGroups(kMonday, DeterministicId(DutySection::Cleaning, "Restroom Cleaning"),
+                                      both, {}, {});
+    repo.Cleaning().SetCleaningGroups(kMonday.AddDays(1),
+                                      DeterministicId(DutySection::Cleaning, "Grounds Care"), ghost, {}, {});
     auto blocks = WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, Input());
     EXPECT_NE(blocks[4].find("Cleaning</td><td>1 North, 2 South</td>"), std::string::npos) << blocks[4];
     EXPECT_EQ(blocks[4].find("?"), std::string::npos) << "the row of another week is left out";
@@ -216,9 +226,10 @@ TEST_F(WeeklyProgramme, AConventionWeekHoldsTheConventionBlockAndReadsNothingEls
     AddPerson(1, "Ann");
     AddMeeting();
     // From the Sunday before to the Monday: its last day lies in the second week.
-    auto convention = Event(60, RidedorudureEventType::ConventionA, kMonday.AddDays(6), kMonday.AddDays(7), "Be <bold>");
-    repo.Events().SaveRidedorudureEvent(Event(61, RidedorudureEventType::CircuitOverseerVisit, kMonday.AddDays(7),
-                                              kMonday.AddDays(12)));
+    auto convention =
+        Event(60, RidedorudureEventType::ConventionA, kMonday.AddDays(6), kMonday.AddDays(7), "Be <bold>");
+    repo.Events().SaveRidedorudureEvent(
+        Event(61, RidedorudureEventType::CircuitOverseerVisit, kMonday.AddDays(7), kMonday.AddDays(12)));
     repo.Events().SaveRidedorudureEvent(convention);
     std::string html = WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday.AddDays(-7), 4);
     auto in = Input();
@@ -227,13 +238,15 @@ TEST_F(WeeklyProgramme, AConventionWeekHoldsTheConventionBlockAndReadsNothingEls
     EXPECT_NE(blocks[0].find(Html(label)), std::string::npos);
     EXPECT_NE(blocks[0].find("8 Mar 2026 \u2013 9 Mar 2026 Be &lt;bold&gt;"), std::string::npos) << blocks[0];
     for (int i = 1; i < 9; ++i) EXPECT_EQ(blocks[i], "") << i;
-    // Of the four weeks the second and third are convention weeks: row 1 their block, rows 2 to 9 empty cells.
+    // Of the four weeks the second and third are convention weeks: row 1 their block, rows 2 to 9 empty
+    // cells.
     EXPECT_EQ(Occurrences(html, "<div></div>"), 8 * 2) << "the convention overlaps the second and third week";
     EXPECT_EQ(Occurrences(html, "<div class=\"conv\">"), 2);
 
     convention.SingleDay = true;
     in.Events = {convention};
-    EXPECT_NE(WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, in)[0].find("8 Mar 2026 Be"), std::string::npos)
+    EXPECT_NE(WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, in)[0].find("8 Mar 2026 Be"),
+              std::string::npos)
         << "a single-day convention shows its start only";
 }
 
@@ -267,10 +280,12 @@ TEST_F(WeeklyProgramme, ShowsTheTalkTheSpeakerAndTheVisitForms) {
             in.Events = {v};
         }
         auto blocks = WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, in);
-        EXPECT_NE(blocks[6].find("<span class=\"tt\">" + c.title + "</span><span class=\"sp\">" + c.speaker + "</span>"),
+        EXPECT_NE(blocks[6].find("<span class=\"tt\">" + c.title + "</span><span class=\"sp\">" + c.speaker +
+                                 "</span>"),
                   std::string::npos)
             << c.special << c.visit << blocks[6];
-        EXPECT_EQ(blocks[7].find("Ann") != std::string::npos, !c.visit) << "the reader, or the overseer's talk";
+        EXPECT_EQ(blocks[7].find("Ann") != std::string::npos, !c.visit)
+            << "the reader, or the overseer's talk";
         EXPECT_EQ(blocks[7].find("Concluding talk<") != std::string::npos, c.visit);
     }
 }
@@ -291,6 +306,48 @@ TEST(WeeklyProgrammeLabel, NamesTheWeekWithinAndAcrossMonths) {
                  {Date(2024, 12, 30), "December 30. \u2013 January 5."},
                  {Date(2024, 4, 29), "April 29. \u2013 May 5."}};
     for (const auto& c : cases) EXPECT_EQ(WeeklyProgramPrinter::WeekLabel(c.monday), c.label);
+}
+
+}  // namespace
+}  // namespace tavrel::core::printing
+
+namespace tavrel::core::printing {
+namespace {
+
+TEST(WeeklyProgrammeParts, LabelsAPartByNumberTitleOrType) {
+    using life_and_ministry::LifeAndMinistryDuties;
+    struct Case {
+        Optional<std::int32_t> number;
+        std::string title, type;
+        const char* label;
+    } cases[] = {
+        {3, "  ", "Initial call", "3. Initial call"},
+        {std::nullopt, "Opening", "Talk", "Opening"},
+        {7, "Anything", std::string(LifeAndMinistryDuties::kStudyPartType), "7. Ridedorudure Bible Study"},
+        {std::nullopt, std::string(LifeAndMinistryDuties::kStudyMarker), "", "Ridedorudure Bible Study"}};
+    for (const auto& c : cases) {
+        LifeAndMinistryPart p;
+        p.Number = c.number;
+        p.Title = c.title;
+        p.PartType = c.type;
+        EXPECT_EQ(PartLabel(p), c.label) << c.title;
+    }
+}
+
+TEST(WeeklyProgrammeDuties, NamesThatDifferOnlyInCaseAreOneDutyAndTheFirstWins) {
+    auto duty = [](int n, const char* name, DutySection section) {
+        DutyType d;
+        d.Id = test::IdN(n);
+        d.Name = name;
+        d.Section = section;
+        return d;
+    };
+    MeetingDutyIds ids({duty(1, "Attendant", DutySection::MeetingTasks),
+                        duty(2, "ATTENDANT", DutySection::MeetingTasks),
+                        duty(3, "Audio", DutySection::Cleaning)});
+    EXPECT_EQ(ids.Find("attendant"), test::IdN(1));
+    EXPECT_EQ(ids.Find("Attendant"), test::IdN(1));
+    EXPECT_EQ(ids.Find("Audio"), std::nullopt) << "only the meeting tasks section counts";
 }
 
 }  // namespace
