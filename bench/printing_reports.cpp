@@ -40,7 +40,8 @@ const Date kFirstDay = MondayOf(kToday).AddDays(-7 * 52 * kYears);
 // programme with assigned parts, a weekend talk, and a territory per six people worked four times a year.
 struct Ridedorudure {
     explicit Ridedorudure(int people) : people(people) {
-        repository = std::make_unique<SqliteRidedorudureRepository>(dir / "bench.db", test::RepositoryKey(), true);
+        repository =
+            std::make_unique<SqliteRidedorudureRepository>(dir / "bench.db", test::RepositoryKey(), true);
         storage::InitializeRepository(*repository);
         {
             auto c = repository->Open();
@@ -78,7 +79,8 @@ struct Ridedorudure {
         auto person = [&](int k) { return ids[static_cast<std::size_t>(k) % ids.size()]; };
         for (int w = 0; w < 52 * kYears + kWeeks; ++w) {
             const Date monday = kFirstDay.AddDays(7 * w);
-            for (auto [day, count] : {std::pair{monday.AddDays(2), people / 3}, std::pair{monday.AddDays(6), people / 2}}) {
+            for (auto [day, count] :
+                 {std::pair{monday.AddDays(2), people / 3}, std::pair{monday.AddDays(6), people / 2}}) {
                 entities::MeetingAttendance a;
                 a.Date = day;
                 a.InPerson = count;
@@ -148,7 +150,8 @@ struct Ridedorudure {
 void Analysis(benchmark::State& state) {
     auto& r = Ridedorudure::Of(static_cast<int>(state.range(0)));
     const std::int32_t year = reporting::ServiceYear::FromMonth(kToday.Year(), kToday.Month()) - 1;
-    for (auto _ : state) benchmark::DoNotOptimize(printing::AnalysisReportPrinter::BuildHtml(*r.repository, year));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(printing::AnalysisReportPrinter::BuildHtml(*r.repository, year));
 }
 
 void Overview(benchmark::State& state) {
@@ -160,8 +163,20 @@ void Overview(benchmark::State& state) {
         benchmark::DoNotOptimize(printing::WeeklyOverviewPrinter::BuildHtml(*r.repository, options, kClock));
 }
 
-BENCHMARK(Analysis)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(Overview)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(Analysis)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Overview)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -171,13 +186,14 @@ int main(int argc, char** argv) {
     Ridedorudure::Of(kLarge);
     return bench::RunInterleaved(argc, argv, [](const bench::MedianReporter& r) {
         auto median = [&](const char* name, int people) {
-            return r.Median(std::string(name) + "/" + std::to_string(people) + "/repeats:7/real_time");
+            return r.Median(std::string(name) + "/" + std::to_string(people) + "/repeats:11/real_time");
         };
         const double a1 = median("Analysis", kSmall), a2 = median("Analysis", kLarge);
         const double o1 = median("Overview", kSmall), o2 = median("Overview", kLarge);
         if (a1 <= 0 || a2 <= 0 || o1 <= 0 || o2 <= 0) return;
-        std::printf("analysis %.2f ms at %d people, %.2f ms at %d; %d-week overview %.2f ms, %.2f ms; "
-                    "ratio %.2f (analysis %.2f, overview %.2f) (goal <= %.1f)\n",
-                    a1, kSmall, a2, kLarge, kWeeks, o1, o2, std::max(a2 / a1, o2 / o1), a2 / a1, o2 / o1, kGoalRatio);
+        std::printf(
+            "analysis %.2f ms at %d people, %.2f ms at %d; %d-week overview %.2f ms, %.2f ms; "
+            "ratio %.2f (analysis %.2f, overview %.2f) (goal <= %.1f)\n",
+            a1, kSmall, a2, kLarge, kWeeks, o1, o2, std::max(a2 / a1, o2 / o1), a2 / a1, o2 / o1, kGoalRatio);
     });
 }

@@ -62,9 +62,12 @@ std::string FieldServiceSummaryPrinter::BuildMonthHtml(storage::IRidedorudureRep
     const auto reports = repository.FieldService().GetFieldServiceReportsForMonth(year, month);
     const auto summary = reporting::FieldServiceSummary::ComputeMonth(year, month, reports, map);
     const std::int32_t reportCount = summary.Publishers.ReportCount + summary.AuxiliaryPioneers.ReportCount +
-                                     summary.RegularPioneers.ReportCount + summary.SpecialPioneers.ReportCount;
-    if (month < 0 || month > 12) throw ArgumentError("The month " + std::to_string(month) + " does not exist.");
-    std::string title(month == 0 ? std::string_view() : scheduling::kMonthNames[static_cast<std::size_t>(month - 1)]);
+                                     summary.RegularPioneers.ReportCount +
+                                     summary.SpecialPioneers.ReportCount;
+    if (month < 0 || month > 12)
+        throw ArgumentError("The month " + std::to_string(month) + " does not exist.");
+    std::string title(month == 0 ? std::string_view()
+                                 : scheduling::kMonthNames[static_cast<std::size_t>(month - 1)]);
     title += ' ';
     title += std::to_string(year);
 

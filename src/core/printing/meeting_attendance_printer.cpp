@@ -41,7 +41,8 @@ constexpr std::string_view kFootLabel = "<td class=\"month\" colspan=\"3\">Avera
 constexpr std::string_view kTableClose = "</tbody></table>";
 
 Stats Gather(storage::IRidedorudureRepository& repository, std::int32_t year, DayOfWeek weekday) {
-    const auto rows = repository.MeetingAttendance().GetMeetingAttendanceInRange(Date(year - 1, 9, 1), Date(year, 8, 31));
+    const auto rows =
+        repository.MeetingAttendance().GetMeetingAttendanceInRange(Date(year - 1, 9, 1), Date(year, 8, 31));
     const auto totals = AttendancePrinter::Totals(rows, weekday);
     Stats stats;
     std::size_t i = 0;
@@ -129,11 +130,13 @@ AttendancePrinter::MonthTotals AttendancePrinter::Totals(std::span<const entitie
     return totals;
 }
 
-std::string AttendancePrinter::BuildHtml(storage::IRidedorudureRepository& repository, std::int32_t serviceYear,
-                                         Mode mode) {
+std::string AttendancePrinter::BuildHtml(storage::IRidedorudureRepository& repository,
+                                         std::int32_t serviceYear, Mode mode) {
     const auto profile = repository.Profile().GetRidedorudureProfile();
-    const auto midweek = repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Midweek);
-    const auto weekend = repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend);
+    const auto midweek =
+        repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Midweek);
+    const auto weekend =
+        repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend);
     const DayOfWeek midweekDay = midweek ? midweek->DayOfWeek : DayOfWeek::Wednesday;
     const DayOfWeek weekendDay = weekend ? weekend->DayOfWeek : DayOfWeek::Sunday;
     const Stats midweekNow = Gather(repository, serviceYear, midweekDay);

@@ -40,9 +40,10 @@ public:
     using MonthTotals = std::map<std::pair<std::int32_t, std::int32_t>, MonthTotal>;
     static MonthTotals Totals(std::span<const entities::MeetingAttendance> rows, DayOfWeek weekday);
 
-    // Reads the profile, the midweek and weekend schedules, then the attendance of the service year and of the
-    // one before for each of the two weekdays, whatever the mode.
-    static std::string BuildHtml(storage::IRidedorudureRepository& repository, std::int32_t serviceYear, Mode mode);
+    // Reads the profile, the midweek and weekend schedules, then the attendance of the service year and of
+    // the one before for each of the two weekdays, whatever the mode.
+    static std::string BuildHtml(storage::IRidedorudureRepository& repository, std::int32_t serviceYear,
+                                 Mode mode);
 };
 
 }  // namespace tavrel::core::printing

@@ -22,7 +22,8 @@ constexpr std::string_view kCss =
 constexpr std::string_view kDocHeadingOpen = "<div class=\"heading\"><h1>People</h1>";
 constexpr std::string_view kSummaryOpen = "<div class=\"subtitle\">";
 constexpr std::string_view kSummaryClose = " people</div>";
-constexpr std::string_view kHeadsOpen = "<table class=\"people\"><thead><tr><th class=\"no\">No.</th><th>Name</th><th>Group</th>";
+constexpr std::string_view kHeadsOpen =
+    "<table class=\"people\"><thead><tr><th class=\"no\">No.</th><th>Name</th><th>Group</th>";
 constexpr std::string_view kPrivilegeHeads = "<th>Privilege</th><th>Pioneer</th>";
 constexpr std::string_view kHeadsClose = "<th>Phone</th></tr></thead><tbody>";
 constexpr std::string_view kRowOpen = "<tr><td class=\"no\">";
@@ -36,9 +37,9 @@ std::string GroupName(const Person& p, const std::unordered_map<Guid, std::strin
 
 }  // namespace
 
-std::vector<PeopleListPrinter::Page> PeopleListPrinter::Paginate(const std::vector<const Person*>& people,
-                                                                 const std::unordered_map<Guid, std::string>& groupNames,
-                                                                 bool showPrivileges) {
+std::vector<PeopleListPrinter::Page> PeopleListPrinter::Paginate(
+    const std::vector<const Person*>& people, const std::unordered_map<Guid, std::string>& groupNames,
+    bool showPrivileges) {
     std::vector<Page> pages;
     Page current;
     double budget = kFirstBudget, used = kTableStart;
@@ -66,10 +67,12 @@ std::string PeopleListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
                                          bool includeInactive) {
     const auto people = repository.People().GetAllPeople();
     std::unordered_map<Guid, std::string> groupNames;
-    for (const auto& g : repository.GroupsAndLinks().GetAllServiceGroups()) groupNames.emplace(g.Id, g.Name.value_or(""));
+    for (const auto& g : repository.GroupsAndLinks().GetAllServiceGroups())
+        groupNames.emplace(g.Id, g.Name.value_or(""));
     std::vector<const Person*> listed;
     for (const Person& p : people)
-        if (p.Status != entities::PersonStatus::Moved && (includeInactive || p.Status == entities::PersonStatus::Active))
+        if (p.Status != entities::PersonStatus::Moved &&
+            (includeInactive || p.Status == entities::PersonStatus::Active))
             listed.push_back(&p);
     std::stable_sort(listed.begin(), listed.end(), [](const Person* a, const Person* b) {
         return CultureCompareIgnoreCase(a->DisplayName.value_or(""), b->DisplayName.value_or("")) < 0;

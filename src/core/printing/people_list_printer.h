@@ -28,7 +28,8 @@ public:
     // Pages in order; a row that would pass the budget starts a new page unless the page is still empty; one
     // empty page when there is nobody.
     static std::vector<Page> Paginate(const std::vector<const entities::Person*>& people,
-                                      const std::unordered_map<Guid, std::string>& groupNames, bool showPrivileges);
+                                      const std::unordered_map<Guid, std::string>& groupNames,
+                                      bool showPrivileges);
 
     // Reads all people, then all groups. Idle people only with includeInactive; removed people never.
     static std::string BuildHtml(storage::IRidedorudureRepository& repository, bool showPrivileges,

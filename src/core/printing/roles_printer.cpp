@@ -28,30 +28,43 @@ constexpr std::string_view kRowOpen = "<tr><td class=\"role\">";
 constexpr std::string_view kRowClose = "</tr>";
 constexpr std::string_view kTableClose = "</tbody></table>";
 
-Role BuiltIn(std::string_view key, std::string_view title) { return {std::string(key), std::string(title), false}; }
+Role BuiltIn(std::string_view key, std::string_view title) {
+    return {std::string(key), std::string(title), false};
+}
 Role CustomRole(std::string_view key) { return {std::string(key), std::string(), true}; }
 
+// Every key is the RoleKey of stored assignments, exchanged with other devices: none may ever change.
 std::vector<Group> MakeGroups() {
     constexpr std::string_view kElders = "Coordinator of the Body of Elders";
     return {
-        {"\u2605", std::string(kElders),
+        {"\u2605",
+         std::string(kElders),
          {BuiltIn(keys::kCoordinator, kElders), BuiltIn(keys::kSecretary, "Secretary"),
           BuiltIn(keys::kAttendantOverseer, "Attendant Overseer"),
           BuiltIn(keys::kAudioVideoOverseer, "Audio and Video Overseer")}},
-        {"\u270E", std::string(titles::kLifeAndMinistryOverseer),
+        {"\u270E",
+         std::string(titles::kLifeAndMinistryOverseer),
          {BuiltIn(keys::kLifeAndMinistryOverseer, titles::kLifeAndMinistryOverseer),
           BuiltIn(keys::kLifeAndMinistryAssistant, "Assistant to the Life and Ministry Overseer"),
           BuiltIn(keys::kAuxiliaryCounselor, "Auxiliary Counselor")}},
-        {"\u27A4", std::string(titles::kServiceOverseer),
-         {BuiltIn(keys::kServiceOverseer, titles::kServiceOverseer), BuiltIn(keys::kPioneerServant, "Pioneer Servant"),
+        {"\u27A4",
+         std::string(titles::kServiceOverseer),
+         {BuiltIn(keys::kServiceOverseer, titles::kServiceOverseer),
+          BuiltIn(keys::kPioneerServant, "Pioneer Servant"),
           BuiltIn(keys::kTerritoryServant, titles::kTerritoryServant)}},
-        {"\u2630", "Schedules and Accounts",
-         {BuiltIn(keys::kDutyScheduler, "Duty Scheduler"), BuiltIn(keys::kAccountsServant, "Accounts Servant"),
+        {"\u2630",
+         "Schedules and Accounts",
+         {BuiltIn(keys::kDutyScheduler, "Duty Scheduler"),
+          BuiltIn(keys::kAccountsServant, "Accounts Servant"),
           BuiltIn(keys::kAccountsAuditor, "Accounts Auditor")}},
-        {"\u2692", "Literature and Maintenance",
-         {BuiltIn("literature-servant", "Literature Servant"), BuiltIn("maintenance-servant", "Maintenance Servant"),
+        {"\u2692",
+         "Literature and Maintenance",
+         {BuiltIn("literature-servant", "Literature Servant"),
+          BuiltIn("maintenance-servant", "Maintenance Servant"),
           BuiltIn("cleaning-coordinator", "Cleaning Coordinator")}},
-        {"\u271A", "Further Roles", {CustomRole("custom-role-1"), CustomRole("custom-role-2"), CustomRole("custom-role-3")}},
+        {"\u271A",
+         "Further Roles",
+         {CustomRole("custom-role-1"), CustomRole("custom-role-2"), CustomRole("custom-role-3")}},
     };
 }
 
@@ -89,7 +102,8 @@ std::string RidedorudureRolesPrinter::BuildHtml(storage::IRidedorudureRepository
         for (const Role& role : group.Roles) {
             auto it = byKey.find(role.Key);
             const entities::RidedorudureRoleAssignment* a = it == byKey.end() ? nullptr : it->second;
-            std::string title = role.Custom ? (a && a->CustomTitle ? Trim(*a->CustomTitle) : std::string()) : role.Title;
+            std::string title =
+                role.Custom ? (a && a->CustomTitle ? Trim(*a->CustomTitle) : std::string()) : role.Title;
             const bool held = a && (a->PersonId || a->Helper1Id || a->Helper2Id);
             if (role.Custom && title.empty() && !held) continue;
             if (a)

@@ -16,8 +16,8 @@ public:
     static constexpr std::string_view kTitle = "Ridedorudure roles";
 
     struct Role {
-        std::string Key;    // the RoleKey of the assignment that records the holders
-        std::string Title;  // empty for a custom role
+        std::string Key;      // the RoleKey of the assignment that records the holders
+        std::string Title;    // empty for a custom role
         bool Custom = false;  // titled by the assignment's CustomTitle
         friend bool operator==(const Role&, const Role&) = default;
     };

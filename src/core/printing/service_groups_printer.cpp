@@ -50,9 +50,12 @@ int MemberLines(const Person& p, bool showPrivileges) {
 
 int RolePriority(const Person& p) {
     switch (p.GroupRole) {
-        case entities::GroupRole::GroupOverseer: return 0;
-        case entities::GroupRole::GroupAssistant: return 1;
-        default: return 2;
+        case entities::GroupRole::GroupOverseer:
+            return 0;
+        case entities::GroupRole::GroupAssistant:
+            return 1;
+        default:
+            return 2;
     }
 }
 
@@ -69,28 +72,40 @@ struct Section {
 
 std::string_view GroupsListPrinter::PrivilegeLabel(entities::RidedorudurePrivilege privilege) {
     switch (static_cast<int>(privilege)) {
-        case 1: return "Unbaptized Publisher";
-        case 2: return "Publisher";
-        case 3: return kMinisterialServantLabel;
-        case 4: return kElderLabel;
-        default: return {};
+        case 1:
+            return "Unbaptized Publisher";
+        case 2:
+            return "Publisher";
+        case 3:
+            return kMinisterialServantLabel;
+        case 4:
+            return kElderLabel;
+        default:
+            return {};
     }
 }
 
 std::string_view GroupsListPrinter::PioneerLabel(entities::PioneerStatus status) {
     switch (static_cast<int>(status)) {
-        case 1: return "Auxiliary Pioneer";
-        case 2: return "Regular Pioneer";
-        case 3: return "Special Pioneer";
-        default: return {};
+        case 1:
+            return "Auxiliary Pioneer";
+        case 2:
+            return "Regular Pioneer";
+        case 3:
+            return "Special Pioneer";
+        default:
+            return {};
     }
 }
 
 std::optional<std::string_view> GroupsListPrinter::GroupRoleLabel(entities::GroupRole role) {
     switch (static_cast<int>(role)) {
-        case 1: return "Overseer";
-        case 2: return "Assistant";
-        default: return std::nullopt;
+        case 1:
+            return "Overseer";
+        case 2:
+            return "Assistant";
+        default:
+            return std::nullopt;
     }
 }
 
@@ -132,11 +147,13 @@ std::string GroupsListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
     const auto people = repository.People().GetAllPeople();
     auto groups = repository.GroupsAndLinks().GetAllServiceGroups();
     auto keep = [&](const Person& p) {
-        return p.Status != entities::PersonStatus::Moved && (includeInactive || p.Status == entities::PersonStatus::Active);
+        return p.Status != entities::PersonStatus::Moved &&
+               (includeInactive || p.Status == entities::PersonStatus::Active);
     };
     std::unordered_set<Guid> groupIds;
     for (const auto& g : groups) groupIds.insert(g.Id);
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return NumberedLess(a.Name, b.Name); });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return NumberedLess(a.Name, b.Name); });
 
     std::vector<Section> sections;
     for (const auto& g : groups) {
@@ -151,7 +168,8 @@ std::string GroupsListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
     }
     Section unassigned{std::string(kUnassignedName), {}};
     for (const Person& p : people)
-        if (keep(p) && (!p.ServiceGroupId || !groupIds.contains(*p.ServiceGroupId))) unassigned.Members.push_back(&p);
+        if (keep(p) && (!p.ServiceGroupId || !groupIds.contains(*p.ServiceGroupId)))
+            unassigned.Members.push_back(&p);
     std::stable_sort(unassigned.Members.begin(), unassigned.Members.end(), ByName);
     if (!unassigned.Members.empty()) sections.push_back(std::move(unassigned));
     std::size_t total = 0;

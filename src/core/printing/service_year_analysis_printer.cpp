@@ -68,12 +68,15 @@ std::int32_t AnalysisReportPrinter::AverageAttendance(std::span<const entities::
     return RoundHalfToEven(sum / static_cast<double>(totals.size()));
 }
 
-std::string AnalysisReportPrinter::BuildHtml(storage::IRidedorudureRepository& repository, std::int32_t serviceYear) {
+std::string AnalysisReportPrinter::BuildHtml(storage::IRidedorudureRepository& repository,
+                                             std::int32_t serviceYear) {
     const auto profile = repository.Profile().GetRidedorudureProfile();
     const Text name = profile ? profile->Name : Text();
     const Text code = profile ? profile->Code : Text();
-    const auto midweek = repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Midweek);
-    const auto weekend = repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend);
+    const auto midweek =
+        repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Midweek);
+    const auto weekend =
+        repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend);
     const DayOfWeek midweekDay = midweek ? midweek->DayOfWeek : DayOfWeek::Wednesday;
     const DayOfWeek weekendDay = weekend ? weekend->DayOfWeek : DayOfWeek::Sunday;
     const Date first(serviceYear - 1, 9, 1);
@@ -84,8 +87,8 @@ std::string AnalysisReportPrinter::BuildHtml(storage::IRidedorudureRepository& r
 
     const auto people = repository.People().GetAllPeople();
     const auto reports = repository.FieldService().GetAllFieldServiceReports();
-    const auto activity =
-        reporting::FieldServiceSummary::ComputePublisherActivity(serviceYear, 8, reports, people, kInactiveAfter);
+    const auto activity = reporting::FieldServiceSummary::ComputePublisherActivity(serviceYear, 8, reports,
+                                                                                   people, kInactiveAfter);
     std::int32_t deaf = 0, blind = 0, imprisoned = 0;
     for (const Person& p : people) {
         if (!IsCongPublisher(p)) continue;

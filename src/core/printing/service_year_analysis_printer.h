@@ -21,13 +21,14 @@ public:
     static constexpr std::int32_t kInactiveAfter = 6;
 
     // Reads the profile, the midweek and weekend schedules, the year's attendance, people, reports,
-    // territories and territory assignments, in this order. ArgumentError for a service year outside 2 to 9999
-    // (after the profile and schedule reads).
+    // territories and territory assignments, in this order. ArgumentError for a service year outside 2 to
+    // 9999 (after the profile and schedule reads).
     static std::string BuildHtml(storage::IRidedorudureRepository& repository, std::int32_t serviceYear);
 
-    // The mean of the monthly mean attendance of the meetings on the weekday, rounded half to even; a row with
-    // neither count is no meeting; 0 without meetings.
-    static std::int32_t AverageAttendance(std::span<const entities::MeetingAttendance> rows, DayOfWeek weekday);
+    // The mean of the monthly mean attendance of the meetings on the weekday, rounded half to even; a row
+    // with neither count is no meeting; 0 without meetings.
+    static std::int32_t AverageAttendance(std::span<const entities::MeetingAttendance> rows,
+                                          DayOfWeek weekday);
 };
 
 }  // namespace tavrel::core::printing

@@ -62,7 +62,8 @@ struct RecordRow {
 
 }  // namespace
 
-std::string TerritoryRecordPrinter::BuildHtml(storage::IRidedorudureRepository& repository, const IClock& clock) {
+std::string TerritoryRecordPrinter::BuildHtml(storage::IRidedorudureRepository& repository,
+                                              const IClock& clock) {
     auto territories = repository.Territories().GetAllTerritories();
     const auto assignments = repository.Territories().GetAllTerritoryAssignments();
     std::unordered_map<Guid, std::string> names;
@@ -71,18 +72,21 @@ std::string TerritoryRecordPrinter::BuildHtml(storage::IRidedorudureRepository& 
 
     std::unordered_map<Guid, std::vector<const TerritoryAssignment*>> history;
     for (const auto& a : assignments) history[a.TerritoryId].push_back(&a);
-    std::stable_sort(territories.begin(), territories.end(),
-                     [](const auto& a, const auto& b) { return GroupsListPrinter::NumberedLess(a.Number, b.Number); });
+    std::stable_sort(territories.begin(), territories.end(), [](const auto& a, const auto& b) {
+        return GroupsListPrinter::NumberedLess(a.Number, b.Number);
+    });
 
     std::vector<RecordRow> rows;
     for (const auto& t : territories) {
         RecordRow row;
         row.Number = t.Number.value_or("");
         std::vector<const TerritoryAssignment*> list = history[t.Id];
-        std::stable_sort(list.begin(), list.end(), [](const auto* a, const auto* b) { return a->DateOut > b->DateOut; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto* a, const auto* b) { return a->DateOut > b->DateOut; });
         Optional<Date> lastReturn;
         for (const auto* a : list)
-            if (a->DateReturned && (!lastReturn || *a->DateReturned > *lastReturn)) lastReturn = a->DateReturned;
+            if (a->DateReturned && (!lastReturn || *a->DateReturned > *lastReturn))
+                lastReturn = a->DateReturned;
         if (lastReturn) row.LastCompleted = CommonDate(*lastReturn);
         const std::size_t shown = std::min<std::size_t>(list.size(), kSlotsPerRow);
         for (std::size_t i = 0; i < shown; ++i) {
@@ -94,7 +98,8 @@ std::string TerritoryRecordPrinter::BuildHtml(storage::IRidedorudureRepository& 
         rows.push_back(std::move(row));
     }
     const std::size_t pageCount = std::max<std::size_t>(1, (rows.size() + kRowsPerPage - 1) / kRowsPerPage);
-    const std::string yearLabel = reporting::ServiceYear::Label(reporting::ServiceYear::FromMonth(today.Year(), today.Month()));
+    const std::string yearLabel =
+        reporting::ServiceYear::Label(reporting::ServiceYear::FromMonth(today.Year(), today.Month()));
 
     std::string slotHead;
     for (int i = 0; i < kSlotsPerRow; ++i) slotHead += kSlotHead;

@@ -1,6 +1,7 @@
 #pragma once
 // The territory assignment record: a ruled form of 18 rows a page, one row per territory in number order with
-// its last completion and its four latest assignments, the pages filled up with empty rows to complete by hand.
+// its last completion and its four latest assignments, the pages filled up with empty rows to complete by
+// hand.
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ public:
     static constexpr int kRowsPerPage = 18;
     static constexpr int kSlotsPerRow = 4;
 
-    // Reads all territories, all territory assignments, then all people. The service year shown is that of the
-    // clock's today, read once.
+    // Reads all territories, all territory assignments, then all people. The service year shown is that of
+    // the clock's today, read once.
     static std::string BuildHtml(storage::IRidedorudureRepository& repository, const IClock& clock);
 };
 

@@ -2,15 +2,13 @@
 // made fits one sheet, and stored names read back as written.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "app/printing/html_printer.h"
 #include "core/printing/field_service_summary_printer.h"
 #include "core/printing/meeting_attendance_printer.h"
 #include "core/printing/people_list_printer.h"
 #include "core/printing/roles_printer.h"
-#include "core/printing/service_year_analysis_printer.h"
 #include "core/printing/service_groups_printer.h"
+#include "core/printing/service_year_analysis_printer.h"
 #include "core/printing/territory_record_printer.h"
 #include "print_support.h"
 #include "support/numbered_ids.h"
@@ -20,12 +18,6 @@ namespace tavrel::app::printing {
 namespace {
 
 using namespace core::entities;
-
-QString ScreenshotDir() {
-    QString dir = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 int Wrappers(const std::string& html) {
     return static_cast<int>(QString::fromStdString(html).count(QStringLiteral("<div class=\"page\">")));
@@ -80,7 +72,7 @@ protected:
     PdfResult Render(const std::string& html, const char* name) {
         PdfResult r = test::RenderAndWait(printer, QString::fromStdString(html), PageOrientation::Portrait);
         EXPECT_TRUE(r.Ok) << r.Error.toStdString();
-        if (r.Ok) test::PdfToPng(r.Path, ScreenshotDir(), QLatin1String(name));
+        if (r.Ok) test::PdfToPng(r.Path, test::ScreenshotDir(), QLatin1String(name));
         return r;
     }
     test::TempRepository store;
@@ -95,7 +87,8 @@ TEST_F(ListPrintoutsPdf, EveryPageBlockOfTheListsAndTheRecordFitsOneSheet) {
     } cases[] = {
         {"people-list", core::printing::PeopleListPrinter::BuildHtml(store.repo, true, false), 3},
         {"groups-list", core::printing::GroupsListPrinter::BuildHtml(store.repo, true, false), 2},
-        {"territory-record", core::printing::TerritoryRecordPrinter::BuildHtml(store.repo, FixedClock(Date(2026, 3, 1))), 2},
+        {"territory-record",
+         core::printing::TerritoryRecordPrinter::BuildHtml(store.repo, FixedClock(Date(2026, 3, 1))), 2},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Wrappers(c.html), c.pages) << c.name;
@@ -127,12 +120,16 @@ TEST_F(ListPrintoutsPdf, TheYearAndRolesPrintoutsPrintOnOnePageWithNamesAsWritte
         std::string html;
         const char* text;
     } cases[] = {
-        {"field-service-summary", core::printing::FieldServiceSummaryPrinter::BuildMonthHtml(store.repo, 2026, 2), "February 2026"},
-        {"service-year-analysis", core::printing::AnalysisReportPrinter::BuildHtml(store.repo, 2026), "Riverside & <East>"},
-        {"meeting-attendance",
-         core::printing::AttendancePrinter::BuildHtml(store.repo, 2026, core::printing::AttendancePrinter::Mode::Both),
+        {"field-service-summary",
+         core::printing::FieldServiceSummaryPrinter::BuildMonthHtml(store.repo, 2026, 2), "February 2026"},
+        {"service-year-analysis", core::printing::AnalysisReportPrinter::BuildHtml(store.repo, 2026),
          "Riverside & <East>"},
-        {"ridedorudure-roles", core::printing::RidedorudureRolesPrinter::BuildHtml(store.repo), "Ann <b>&amp;</b> & Co"},
+        {"meeting-attendance",
+         core::printing::AttendancePrinter::BuildHtml(store.repo, 2026,
+                                                      core::printing::AttendancePrinter::Mode::Both),
+         "Riverside & <East>"},
+        {"ridedorudure-roles", core::printing::RidedorudureRolesPrinter::BuildHtml(store.repo),
+         "Ann <b>&amp;</b> & Co"},
     };
     for (const auto& c : cases) {
         PdfResult r = Render(c.html, c.name);

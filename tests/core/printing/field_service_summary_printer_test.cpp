@@ -51,7 +51,8 @@ TEST_F(FieldServiceSummaryPrinterTest, TotalsEachCategoryAndCountsPublishersHour
                         "Regular pioneers" + n + "2" + n + "90" + n + "3</td>",
                         "Special pioneers" + n + "1" + n + "100" + n + "0</td>",
                     }));
-    EXPECT_NE(html.find("<tr class=\"total\"><td>Total" + n + "5" + n + "223" + n + "6</td></tr>"), std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"total\"><td>Total" + n + "5" + n + "223" + n + "6</td></tr>"),
+              std::string::npos);
 }
 
 TEST_F(FieldServiceSummaryPrinterTest, AMonthWithoutReportsPrintsZerosAndAMonthOutOfRangeFails) {

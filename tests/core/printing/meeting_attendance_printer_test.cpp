@@ -28,7 +28,7 @@ TEST_F(AttendancePrinterTest, MonthsBesideThePreviousYearWithAveragesRoundedHalf
     SaveProfile(test::kHostile);
     // Sundays and Wednesdays: no schedules are stored.
     SaveAttendance(Date(2024, 9, 1), 90, std::nullopt);
-    SaveAttendance(Date(2024, 9, 8), 80, 15);              // 185 over 2 is 92.5: 92
+    SaveAttendance(Date(2024, 9, 8), 80, 15);  // 185 over 2 is 92.5: 92
     SaveAttendance(Date(2024, 10, 6), std::nullopt, 90);
     SaveAttendance(Date(2024, 10, 13), 97, std::nullopt);  // 187 over 2 is 93.5: 94
     SaveAttendance(Date(2024, 11, 3), 0, std::nullopt);    // a meeting of nobody
@@ -39,20 +39,22 @@ TEST_F(AttendancePrinterTest, MonthsBesideThePreviousYearWithAveragesRoundedHalf
     SaveAttendance(Date(2024, 9, 4), 50, 10);  // a Wednesday
 
     const std::string html = AttendancePrinter::BuildHtml(repo, 2025, Mode::Both);
-    EXPECT_NE(html.find(std::string(kHeadingOpen) + std::string(test::kHostileEscaped) + "</div>"), std::string::npos);
+    EXPECT_NE(html.find(std::string(kHeadingOpen) + std::string(test::kHostileEscaped) + "</div>"),
+              std::string::npos);
     const auto tables = Tables(html);
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_TRUE(InOrder(html, {"Midweek meeting", tables[0], "Weekend meeting", tables[1]}));
     for (const auto& table : tables)
-        EXPECT_TRUE(InOrder(table, {"<th class=\"year\">2024/2025</th>", "<th class=\"year\">2023/2024</th>", ">Sep<",
-                                    ">Oct<", ">Nov<", ">Dec<", ">Jan<", ">Aug<", ">Average<"}));
+        EXPECT_TRUE(InOrder(table, {"<th class=\"year\">2024/2025</th>", "<th class=\"year\">2023/2024</th>",
+                                    ">Sep<", ">Oct<", ">Nov<", ">Dec<", ">Jan<", ">Aug<", ">Average<"}));
     const std::string& weekend = tables[1];
     EXPECT_NE(weekend.find(Row("Sep", {"2", "185", "92"}, {"1", "80", "80"})), std::string::npos);
     EXPECT_NE(weekend.find(Row("Oct", {"2", "187", "94"}, {"1", "85", "85"})), std::string::npos);
     EXPECT_NE(weekend.find(Row("Nov", {"1", "0", "0"}, {"", "", ""})), std::string::npos);
-    EXPECT_NE(weekend.find("<tr class=\"foot\"><td class=\"month\" colspan=\"3\">Average</td><td class=\"num\">62</td>"
-                           "<td class=\"gap\"></td><td class=\"month\" colspan=\"3\">Average</td>"
-                           "<td class=\"num\">82</td></tr>"),
+    EXPECT_NE(weekend.find(
+                  "<tr class=\"foot\"><td class=\"month\" colspan=\"3\">Average</td><td class=\"num\">62</td>"
+                  "<td class=\"gap\"></td><td class=\"month\" colspan=\"3\">Average</td>"
+                  "<td class=\"num\">82</td></tr>"),
               std::string::npos);
     EXPECT_NE(tables[0].find(Row("Sep", {"1", "60", "60"}, {"", "", ""})), std::string::npos);
 }

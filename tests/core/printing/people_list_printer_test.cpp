@@ -11,7 +11,8 @@ using Printer = PeopleListPrinter;
 // People whose rows have the given numbers of lines (names of 24 characters a line).
 std::vector<Person> Rows(const std::vector<int>& lines) {
     std::vector<Person> people(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) people[i].DisplayName = std::string(static_cast<std::size_t>(24 * lines[i]), 'x');
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        people[i].DisplayName = std::string(static_cast<std::size_t>(24 * lines[i]), 'x');
     return people;
 }
 
@@ -60,12 +61,15 @@ TEST_F(PeopleListPrinterTest, RowsNumberedAcrossPagesWithGroupPhoneAndLabels) {
     const std::string html = Printer::BuildHtml(repo, true, false);
     const auto pages = Pages(html);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_TRUE(InOrder(pages[0], {"<h1>People</h1>", "42 people", "Active people only", "<th>Privilege</th>"}));
+    EXPECT_TRUE(
+        InOrder(pages[0], {"<h1>People</h1>", "42 people", "Active people only", "<th>Privilege</th>"}));
     EXPECT_EQ(pages[1].find("<h1>"), std::string::npos);
     EXPECT_NE(pages[1].find("<th>Privilege</th><th>Pioneer</th><th>Phone</th>"), std::string::npos);
     const std::string e(test::kHostileEscaped);
-    EXPECT_NE(pages[0].find("<tr><td class=\"no\">1</td><td>" + e + " <span class=\"grouprole\">(Overseer)</span></td>"
-                            "<td>1 &lt;North&gt;</td><td>Publisher</td><td>Special Pioneer</td><td>" + e + "</td></tr>"),
+    EXPECT_NE(pages[0].find("<tr><td class=\"no\">1</td><td>" + e +
+                            " <span class=\"grouprole\">(Overseer)</span></td>"
+                            "<td>1 &lt;North&gt;</td><td>Publisher</td><td>Special Pioneer</td><td>" +
+                            e + "</td></tr>"),
               std::string::npos);
     EXPECT_NE(pages[0].find("<tr><td class=\"no\">29</td>"), std::string::npos);
     EXPECT_NE(pages[1].find("<tr><td class=\"no\">30</td>"), std::string::npos);

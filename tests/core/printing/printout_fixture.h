@@ -3,15 +3,16 @@
 // into the built documents.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
-#include <deque>
 #include <vector>
 
 #include "core/entities/meetings.h"
 #include "core/entities/people.h"
 #include "core/printing/report_html.h"
 #include "support/numbered_ids.h"
+#include "support/print_store.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::test {
@@ -52,9 +53,7 @@ protected:
     }
 
     static int Occurrences(std::string_view text, std::string_view what) {
-        int n = 0;
-        for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
-        return n;
+        return test::Occurrences(std::string(text), std::string(what));
     }
     // The page blocks of the document, in order.
     static std::vector<std::string> Pages(const std::string& html) {
@@ -68,7 +67,8 @@ protected:
         return pages;
     }
     // The texts between each `open` and the next `close`, in order.
-    static std::vector<std::string> Between(std::string_view text, std::string_view open, std::string_view close) {
+    static std::vector<std::string> Between(std::string_view text, std::string_view open,
+                                            std::string_view close) {
         std::vector<std::string> out;
         for (auto at = text.find(open); at != std::string_view::npos; at = text.find(open, at)) {
             at += open.size();

@@ -13,8 +13,8 @@ using Printer = RidedorudureRolesPrinter;
 
 class RolesPrinterTest : public test::PrintoutFixture {
 protected:
-    void Assign(std::string key, Text customTitle, Optional<Guid> holder, Optional<Guid> helper1 = std::nullopt,
-                Optional<Guid> helper2 = std::nullopt) {
+    void Assign(std::string key, Text customTitle, Optional<Guid> holder,
+                Optional<Guid> helper1 = std::nullopt, Optional<Guid> helper2 = std::nullopt) {
         RidedorudureRoleAssignment a;
         a.RoleKey = std::move(key);
         a.CustomTitle = std::move(customTitle);
@@ -24,8 +24,11 @@ protected:
         repo.RoleAssignments().SaveRidedorudureRoleAssignment(a);
     }
     static std::string Row(std::string_view title, std::string_view holder, std::string_view helpers) {
-        auto cell = [](std::string_view t) { return t.empty() ? std::string("<td></td>") : "<td>" + std::string(t) + "</td>"; };
-        return "<tr><td class=\"role\">" + std::string(title) + "</td>" + cell(holder) + cell(helpers) + "</tr>";
+        auto cell = [](std::string_view t) {
+            return t.empty() ? std::string("<td></td>") : "<td>" + std::string(t) + "</td>";
+        };
+        return "<tr><td class=\"role\">" + std::string(title) + "</td>" + cell(holder) + cell(helpers) +
+               "</tr>";
     }
 };
 
@@ -33,8 +36,9 @@ TEST(RolesCatalogue, KeysAreThePermissionKeysWhereTheGroupsGrantRights) {
     const auto& groups = Printer::Groups();
     ASSERT_EQ(groups.size(), 6u);
     const std::vector<std::size_t> sizes{4, 3, 3, 3, 3, 3};
-    const std::vector<std::vector<bool>> grants{{true, true, true, true}, {true, true, false}, {true, false, true},
-                                                {true, true, true},       {false, false, false}, {false, false, false}};
+    const std::vector<std::vector<bool>> grants{{true, true, true, true}, {true, true, false},
+                                                {true, false, true},      {true, true, true},
+                                                {false, false, false},    {false, false, false}};
     std::set<std::string> keys, icons;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         icons.insert(groups[g].Icon);
@@ -42,8 +46,12 @@ TEST(RolesCatalogue, KeysAreThePermissionKeysWhereTheGroupsGrantRights) {
         for (std::size_t r = 0; r < sizes[g]; ++r) {
             const auto& role = groups[g].Roles[r];
             keys.insert(role.Key);
-            EXPECT_EQ(permissions::AppointmentPermissions::PermissionRoleFor(role.Key).has_value(), grants[g][r]) << role.Key;
-            EXPECT_EQ(!permissions::AppointmentPermissions::EditableDutyNamesFor(role.Key).empty(), g == 0 && r >= 2) << role.Key;
+            EXPECT_EQ(permissions::AppointmentPermissions::PermissionRoleFor(role.Key).has_value(),
+                      grants[g][r])
+                << role.Key;
+            EXPECT_EQ(!permissions::AppointmentPermissions::EditableDutyNamesFor(role.Key).empty(),
+                      g == 0 && r >= 2)
+                << role.Key;
             EXPECT_EQ(role.Custom, g == 5);
             EXPECT_EQ(role.Title.empty(), g == 5);
         }
@@ -73,7 +81,7 @@ TEST_F(RolesPrinterTest, HoldersHelpersAndCustomTitlesPrintEscapedUnderTheirRole
     const auto& custom = groups[5].Roles;
     Assign(elders[0].Key, std::nullopt, test::IdN(1), test::IdN(2), test::IdN(3));
     Assign(elders[1].Key, std::nullopt, std::nullopt, std::nullopt, test::IdN(3));  // the second helper alone
-    Assign(elders[2].Key, std::nullopt, test::IdN(99));                            // nobody of that id
+    Assign(elders[2].Key, std::nullopt, test::IdN(99));                             // nobody of that id
     Assign(custom[0].Key, "  Tea <&> Coffee  ", std::nullopt);
     Assign(custom[1].Key, "   ", test::IdN(2));
     Assign(custom[2].Key, std::nullopt, std::nullopt);
@@ -82,8 +90,9 @@ TEST_F(RolesPrinterTest, HoldersHelpersAndCustomTitlesPrintEscapedUnderTheirRole
     Assign(upper, std::nullopt, test::IdN(2));  // another key: never printed
 
     const std::string html = Printer::BuildHtml(repo);
-    EXPECT_TRUE(InOrder(html, {Row(elders[0].Title, test::kHostileEscaped, "Ben, Cara"), Row(elders[1].Title, "", "Cara"),
-                               Row(elders[2].Title, "", ""), Row(elders[3].Title, "", "")}));
+    EXPECT_TRUE(InOrder(
+        html, {Row(elders[0].Title, test::kHostileEscaped, "Ben, Cara"), Row(elders[1].Title, "", "Cara"),
+               Row(elders[2].Title, "", ""), Row(elders[3].Title, "", "")}));
     const std::string customGroup = groups[5].Icon + " " + groups[5].Title;
     EXPECT_TRUE(InOrder(html, {customGroup, Row("Tea &lt;&amp;&gt; Coffee", "", ""), Row("", "Ben", "")}));
     EXPECT_EQ(Occurrences(html, "<tr><td class=\"role\">"), 16 + 2);

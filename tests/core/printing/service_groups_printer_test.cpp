@@ -52,22 +52,26 @@ TEST_F(GroupsListPrinterTest, GroupsByLeadingNumberMembersByRoleThenNameAndTheUn
     const std::string html = Printer::BuildHtml(repo, true, false);
     const auto pages = Pages(html);
     ASSERT_EQ(pages.size(), 5u);
-    EXPECT_TRUE(InOrder(pages[0], {"<h1>", "6 people in 5 groups", "Active people only", "<h2>02 Alpha (0)</h2>"}));
+    EXPECT_TRUE(
+        InOrder(pages[0], {"<h1>", "6 people in 5 groups", "Active people only", "<h2>02 Alpha (0)</h2>"}));
     EXPECT_NE(pages[1].find("<h2>2 South (3)</h2>"), std::string::npos);
     EXPECT_NE(pages[2].find("<h2>10 West (1)</h2>"), std::string::npos);
     EXPECT_NE(pages[3].find("<h2>North (0)</h2>"), std::string::npos);
     EXPECT_NE(pages[4].find("<h2>Without a group (2)</h2>"), std::string::npos);
     EXPECT_EQ(Occurrences(html, "<h1>"), 1);
     EXPECT_EQ(Occurrences(html, "<th>Privilege</th><th>Pioneer</th>"), 5);
-    EXPECT_TRUE(InOrder(pages[1], {
-        "<tr><td class=\"no\">1</td><td>Bob <span class=\"grouprole\">(Overseer)</span></td><td>Elder</td>"
-        "<td>Regular Pioneer</td><td>Main Street 1</td><td>0170</td></tr>",
-        "<tr><td class=\"no\">2</td><td>Zed <span class=\"grouprole\">(Assistant)</span></td><td>Publisher</td><td></td>",
-        "<tr><td class=\"no\">3</td><td>amy</td><td>Publisher</td><td></td><td></td><td>555-1</td></tr>"}));
+    EXPECT_TRUE(InOrder(
+        pages[1],
+        {"<tr><td class=\"no\">1</td><td>Bob <span class=\"grouprole\">(Overseer)</span></td><td>Elder</td>"
+         "<td>Regular Pioneer</td><td>Main Street 1</td><td>0170</td></tr>",
+         "<tr><td class=\"no\">2</td><td>Zed <span "
+         "class=\"grouprole\">(Assistant)</span></td><td>Publisher</td><td></td>",
+         "<tr><td class=\"no\">3</td><td>amy</td><td>Publisher</td><td></td><td></td><td>555-1</td></tr>"}));
     EXPECT_EQ(pages[1].find("Ida"), std::string::npos);
     EXPECT_EQ(html.find("Rex"), std::string::npos);
     const std::string e(test::kHostileEscaped);
-    EXPECT_NE(pages[2].find("<td>" + e + "</td><td>Publisher</td><td></td><td>" + e + "</td><td>" + e + "</td></tr>"),
+    EXPECT_NE(pages[2].find("<td>" + e + "</td><td>Publisher</td><td></td><td>" + e + "</td><td>" + e +
+                            "</td></tr>"),
               std::string::npos);
     EXPECT_TRUE(InOrder(pages[4], {">Carl<", ">Dora<"}));
 
@@ -82,8 +86,10 @@ TEST_F(GroupsListPrinterTest, EachBlockTakesAFontSizeFromItsEstimatedLines) {
     struct Case {
         int lines;
         std::string text;
-    } cases[] = {{0, "12.50"}, {20, "12.50"}, {21, "11.90"}, {29, "8.62"}, {31, "8.06"}, {32, "8.00"}, {90, "8.00"}};
-    for (const auto& c : cases) EXPECT_EQ(Printer::FontSizeText(Printer::FontSize(c.lines)), c.text) << c.lines;
+    } cases[] = {{0, "12.50"}, {20, "12.50"}, {21, "11.90"}, {29, "8.62"},
+                 {31, "8.06"}, {32, "8.00"},  {90, "8.00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Printer::FontSizeText(Printer::FontSize(c.lines)), c.text) << c.lines;
 
     const Guid small = Group(1, "1 Small");
     const Guid large = Group(2, "2 Large");

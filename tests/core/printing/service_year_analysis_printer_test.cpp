@@ -64,9 +64,10 @@ TEST_F(AnalysisReportPrinterTest, PrintsAttendanceActivityNeedsAndCoverageOfTheS
         PersonStatus status;
         RidedorudurePrivilege privilege;
     };
-    for (auto [n, status, privilege] : {Deaf{4, PersonStatus::Idle, RidedorudurePrivilege::Publisher},  // counts
-                                        Deaf{5, PersonStatus::Moved, RidedorudurePrivilege::Publisher},
-                                        Deaf{6, PersonStatus::Active, RidedorudurePrivilege::None}}) {
+    for (auto [n, status, privilege] :
+         {Deaf{4, PersonStatus::Idle, RidedorudurePrivilege::Publisher},  // counts
+          Deaf{5, PersonStatus::Moved, RidedorudurePrivilege::Publisher},
+          Deaf{6, PersonStatus::Active, RidedorudurePrivilege::None}}) {
         Person& p = Add(n, "Deaf " + std::to_string(n));
         p.IsDeaf = true;
         p.Status = status;
@@ -85,12 +86,13 @@ TEST_F(AnalysisReportPrinterTest, PrintsAttendanceActivityNeedsAndCoverageOfTheS
 
     const std::string html = AnalysisReportPrinter::BuildHtml(repo, 2025);
     EXPECT_NE(html.find("Service year 2024/2025</div>"), std::string::npos);
-    EXPECT_TRUE(InOrder(html, {"<div class=\"ident\">042-907-310<span", "<div class=\"ident\">" +
-                                                                           std::string(test::kHostileEscaped) + "<span"}));
+    EXPECT_TRUE(InOrder(html, {"<div class=\"ident\">042-907-310<span",
+                               "<div class=\"ident\">" + std::string(test::kHostileEscaped) + "<span"}));
     // Weekend, midweek, then active, inactive, reactivated, deaf, blind, imprisoned, territories, not worked.
     EXPECT_EQ(Values(html), (std::vector<std::string>{"75", "82", "2", "1", "1", "1", "1", "0", "3", "2"}));
-    EXPECT_TRUE(InOrder(html, {"Active publishers", "Inactive publishers", "Reactivated publishers", "Deaf publishers",
-                               "Blind publishers", "Imprisoned publishers", "Territories", "Territories not worked"}));
+    EXPECT_TRUE(InOrder(
+        html, {"Active publishers", "Inactive publishers", "Reactivated publishers", "Deaf publishers",
+               "Blind publishers", "Imprisoned publishers", "Territories", "Territories not worked"}));
 }
 
 TEST_F(AnalysisReportPrinterTest, AnEmptyStorePrintsEmptyValuesAndAYearOutOfRangeFails) {

@@ -27,8 +27,8 @@ protected:
         repo.Territories().SaveTerritoryAssignment(a);
     }
     static std::string Slot(std::string_view name, std::string_view out, std::string_view returned) {
-        return "<td><div class=\"who\">" + std::string(name) + "</div><div class=\"dates\"><span>" + std::string(out) +
-               "</span><span>" + std::string(returned) + "</span></div></td>";
+        return "<td><div class=\"who\">" + std::string(name) + "</div><div class=\"dates\"><span>" +
+               std::string(out) + "</span><span>" + std::string(returned) + "</span></div></td>";
     }
     static constexpr std::string_view kEmptyRow = "<tr><td class=\"number\"></td><td class=\"done\"></td>";
     FixedClock clock{Date(2025, 8, 31)};
@@ -58,13 +58,17 @@ TEST_F(TerritoryRecordPrinterTest, RowsInNumberOrderWithTheFourLatestAssignments
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(html.find("Service year: 2024/2025</div>"), std::string::npos);
     const std::string placeholder = Slot("\u00a0", "", "");
-    EXPECT_TRUE(InOrder(html, {
-        "<tr><td class=\"number\">2</td><td class=\"done\">10.02.2025</td>" + Slot("\u00a0", "01.05.2024", "01.06.2024") + Slot("Ben", "01.09.2024", "24.12.2024") +
-            Slot("Ben", "10.01.2025", "10.02.2025") + Slot(test::kHostileEscaped, "01.06.2025", "") + "</tr>",
-        "<tr><td class=\"number\">10</td><td class=\"done\">30.03.2025</td>" + Slot("Ben", "01.03.2025", "30.03.2025") +
-            Slot(test::kHostileEscaped, "01.04.2025", "") + placeholder + placeholder + "</tr>",
-        "<tr><td class=\"number\">&lt;7&gt;</td>",  // no number: by the text, before letters
-        "<tr><td class=\"number\">A1</td><td class=\"done\"></td>" + placeholder + placeholder + placeholder + placeholder}));
+    EXPECT_TRUE(InOrder(
+        html, {"<tr><td class=\"number\">2</td><td class=\"done\">10.02.2025</td>" +
+                   Slot("\u00a0", "01.05.2024", "01.06.2024") + Slot("Ben", "01.09.2024", "24.12.2024") +
+                   Slot("Ben", "10.01.2025", "10.02.2025") + Slot(test::kHostileEscaped, "01.06.2025", "") +
+                   "</tr>",
+               "<tr><td class=\"number\">10</td><td class=\"done\">30.03.2025</td>" +
+                   Slot("Ben", "01.03.2025", "30.03.2025") + Slot(test::kHostileEscaped, "01.04.2025", "") +
+                   placeholder + placeholder + "</tr>",
+               "<tr><td class=\"number\">&lt;7&gt;</td>",  // no number: by the text, before letters
+               "<tr><td class=\"number\">A1</td><td class=\"done\"></td>" + placeholder + placeholder +
+                   placeholder + placeholder}));
     EXPECT_EQ(Occurrences(html, kEmptyRow), 18 - 4);
     EXPECT_NE(html.find("<div class=\"footer\">Page 1/1</div>"), std::string::npos);
 }
@@ -82,7 +86,8 @@ TEST_F(TerritoryRecordPrinterTest, EighteenRowsOnEveryPageAndTheServiceYearOfTod
         for (std::size_t p = 0; p < pages.size(); ++p) {
             EXPECT_EQ(Occurrences(pages[p], "<tr>"), 1 + 18) << c.territories;
             EXPECT_EQ(Occurrences(pages[p], kEmptyRow), c.emptyRows[p]) << c.territories;
-            EXPECT_NE(pages[p].find("Page " + std::to_string(p + 1) + "/" + std::to_string(pages.size()) + "</div>"),
+            EXPECT_NE(pages[p].find("Page " + std::to_string(p + 1) + "/" + std::to_string(pages.size()) +
+                                    "</div>"),
                       std::string::npos);
             EXPECT_EQ(Occurrences(pages[p], "<th>Assigned to"), 4);
         }
