@@ -2,6 +2,7 @@
 
 #include "core/common/errors.h"
 #include "core/sync/sync_entity_adapter.h"
+#include "core/sync/sync_store_adapter.h"
 
 namespace tavrel::core::sync {
 
@@ -15,6 +16,16 @@ SyncEntityRegistry::SyncEntityRegistry(std::vector<std::unique_ptr<SyncEntityAda
             throw ArgumentError(fmt::format("The entity type '{}' has a second sync entity adapter.", type));
         knownTypes_.push_back(std::move(type));
     }
+}
+
+SyncEntityRegistry SyncEntityRegistry::Default() {
+    SyncAdapterList adapters;
+    AddPeopleSyncAdapters(adapters);
+    AddMeetingSyncAdapters(adapters);
+    AddRosterSyncAdapters(adapters);
+    AddCommunicationSyncAdapters(adapters);
+    AddFieldServiceAndTerritorySyncAdapters(adapters);
+    return SyncEntityRegistry(std::move(adapters));
 }
 
 const SyncEntityAdapter* SyncEntityRegistry::TryGet(std::string_view entityType) const {
