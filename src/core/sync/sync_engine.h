@@ -115,8 +115,8 @@ private:
     void ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyFunction apply, std::stop_token stop);
     void ApplyUpsert(const PendingApply& pending, std::stop_token stop);
     void ApplyDelete(const PendingApply& pending, std::stop_token stop);
-    // After a local change of the key was stamped while a remote one was being applied.
-    void KeepLocalChange(const PendingApply& pending, std::stop_token stop);
+    void ApplyChange(const PendingApply& pending, bool isDelete, std::stop_token stop);
+    void WriteBackLocalChange(const PendingApply& pending, std::stop_token stop);
 
     storage::SqliteRidedorudureRepository& repository_;
     IRelayClient& relay_;

@@ -20,8 +20,8 @@ std::int64_t HlcOf(const HlcMap& map, const ChangeKey& key) {
     return it == map.end() ? 0 : it->second;
 }
 
-// How often a local change of the key is written back while further local saves keep replacing it.
-constexpr int kMaxWriteBacks = 8;
+// How often one change is written again while local changes of its key keep coming in.
+constexpr int kMaxAttempts = 8;
 
 }  // namespace
 
@@ -135,38 +135,43 @@ void SyncEngine::ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyF
     }
 }
 
-void SyncEngine::ApplyUpsert(const PendingApply& p, std::stop_token stop) {
+void SyncEngine::ApplyUpsert(const PendingApply& p, std::stop_token stop) { ApplyChange(p, false, stop); }
+
+void SyncEngine::ApplyDelete(const PendingApply& p, std::stop_token stop) { ApplyChange(p, true, stop); }
+
+void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_token stop) {
     storage::ChangeLog& changes = repository_.Changes();
-    // Checked again right before the save: a local change stamped since the page's maps were read wins.
-    const std::int64_t local = changes.GetLocalHlc(p.Type, p.Id, stop);
-    if (local >= p.Hlc) return;
-    {
-        auto suppressed = changes.SuppressSyncStamping();
-        p.Adapter->Apply(repository_, p.Entity, stop);
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        // Checked again right before the write: a local change stamped since the page's maps were read wins.
+        const std::int64_t local = changes.GetLocalHlc(p.Type, p.Id, stop);
+        if (local >= p.Hlc) return;
+        {
+            auto suppressed = changes.SuppressSyncStamping();
+            if (isDelete)
+                p.Adapter->Delete(repository_, p.Id, stop);
+            else
+                p.Adapter->Apply(repository_, p.Entity, stop);
+        }
+        // Recorded only over the value checked: a local save or delete stamped in between keeps its records.
+        if (isDelete ? changes.TryApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, local, stop)
+                     : changes.TryApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, local, stop))
+            return;
+        if (changes.GetLocalHlc(p.Type, p.Id, stop) >= p.Hlc) {
+            WriteBackLocalChange(p, stop);
+            return;
+        }
+        // The change in between carries a smaller value (a remote one the clock did not take in): it loses,
+        // and the remote change is written over it again.
     }
-    if (!changes.TryApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, local, stop)) KeepLocalChange(p, stop);
+    throw InvalidOperationError("Local changes of " + p.Type + " " + p.Id +
+                                " kept coming in while it was applied.");
 }
 
-void SyncEngine::ApplyDelete(const PendingApply& p, std::stop_token stop) {
+// The adapter's write may have replaced the row of a newer local change, which stays queued: its own payload
+// (or its delete) goes back into the store, again while further local saves keep replacing it.
+void SyncEngine::WriteBackLocalChange(const PendingApply& p, std::stop_token stop) {
     storage::ChangeLog& changes = repository_.Changes();
-    const std::int64_t local = changes.GetLocalHlc(p.Type, p.Id, stop);
-    if (local >= p.Hlc) return;
-    {
-        auto suppressed = changes.SuppressSyncStamping();
-        p.Adapter->Delete(repository_, p.Id, stop);
-    }
-    if (!changes.TryApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, local, stop)) KeepLocalChange(p, stop);
-}
-
-// A local save or delete of the key was stamped between the check and the record, and the adapter may have
-// overwritten its row. A newer local change stays queued and its own payload goes back into the row; an older
-// one (a remote value the clock did not take in) loses, and the apply is tried again in the next pass.
-void SyncEngine::KeepLocalChange(const PendingApply& p, std::stop_token stop) {
-    storage::ChangeLog& changes = repository_.Changes();
-    if (changes.GetLocalHlc(p.Type, p.Id, stop) < p.Hlc)
-        throw InvalidOperationError("A local change of " + p.Type + " " + p.Id +
-                                    " came in while it was applied.");
-    for (int attempt = 0; attempt < kMaxWriteBacks; ++attempt) {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         const std::optional<storage::SyncOutboxEntry> entry = changes.GetOutboxEntry(p.Type, p.Id, stop);
         if (!entry) return;
         {

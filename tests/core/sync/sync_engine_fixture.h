@@ -2,6 +2,7 @@
 // Replicas for the sync engine's tests: each its own encrypted database with a clock of its own, an engine,
 // and one relay in memory that all of them share (an append-only log, paged by cursor, with knobs for refused
 // pushes and for pages that come reordered, repeated or not at all).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
+#include "core/entities/people.h"
 #include "core/storage/repository.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_entity_adapter.h"
@@ -25,6 +27,20 @@
 #include "support/temp_dir.h"
 
 namespace tavrel::core::sync::testing {
+
+constexpr std::int64_t kStart = 1'750'000'000'000;  // wall milliseconds where a replica's clock starts
+
+// A clock value `ms` milliseconds after kStart.
+constexpr std::int64_t HlcAt(std::int64_t ms) { return (kStart + ms) << 16; }
+
+inline entities::ServiceGroup Group(int n, std::string name = "Group") {
+    entities::ServiceGroup g;
+    g.Id = Guid::Parse(fmt::format("6a000000-0000-0000-0000-{:012}", n));
+    g.Name = std::move(name);
+    g.CreatedAt = Instant(Date(2025, 1, 6), TimeOfDay(9, 0));
+    g.UpdatedAt = g.CreatedAt;
+    return g;
+}
 
 inline std::vector<std::uint8_t> SyncKey(std::uint8_t seed = 7) {
     std::vector<std::uint8_t> key(32);

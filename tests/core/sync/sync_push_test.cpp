@@ -10,17 +10,6 @@
 namespace tavrel::core::sync::testing {
 namespace {
 
-entities::ServiceGroup Group(int n, std::string name = "Group") {
-    entities::ServiceGroup g;
-    g.Id = Guid::Parse(fmt::format("6a000000-0000-0000-0000-{:012}", n));
-    g.Name = std::move(name);
-    g.CreatedAt = Instant(Date(2025, 1, 6), TimeOfDay(9, 0));
-    g.UpdatedAt = g.CreatedAt;
-    return g;
-}
-
-constexpr std::int64_t kStart = 1'750'000'000'000;  // wall milliseconds of the replica's clock
-
 // `count` changes in the outbox: service groups saved, every fifth one deleted again.
 void QueueChanges(Replica& replica, int count) {
     for (int i = 0; i < count; ++i) {
