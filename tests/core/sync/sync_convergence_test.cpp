@@ -7,7 +7,7 @@
 #include "core/entities/duties.h"
 #include "core/entities/people.h"
 #include "core/entities/public_talks.h"
-#include "sync_engine_fixture.h"
+#include "support/sync_replicas.h"
 
 namespace tavrel::core::sync::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/entities/people.h"
 #include "core/sample_data/sample_ids.h"
-#include "sync_engine_fixture.h"
+#include "support/sync_replicas.h"
 
 namespace tavrel::core::sync::testing {
 namespace {

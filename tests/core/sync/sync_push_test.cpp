@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/entities/people.h"
-#include "sync_engine_fixture.h"
+#include "support/sync_replicas.h"
 
 namespace tavrel::core::sync::testing {
 namespace {

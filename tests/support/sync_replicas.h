@@ -1,9 +1,8 @@
 #pragma once
-// Replicas for the sync engine's tests: each its own encrypted database with a clock of its own, an engine,
-// and one relay in memory that all of them share (an append-only log, paged by cursor, with knobs for refused
-// pushes and for pages that come reordered, repeated or not at all).
+// Replicas for the sync engine's tests and benchmark: each its own encrypted database with a clock of its own
+// and an engine, over one relay in memory that all of them share (an append-only log, paged by cursor, with
+// knobs for refused pushes and for pages that come reordered, repeated or not at all).
 #include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <any>
