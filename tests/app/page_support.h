@@ -21,6 +21,7 @@
 #include "support/fake_key_store.h"
 #include "core/entities/duties.h"
 #include "core/scheduling/field_service_eligibility.h"
+#include "support/screenshot.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::test {
@@ -112,13 +113,6 @@ D* WaitForDialog() {
     D* found = nullptr;
     WaitFor([&] { return (found = OpenDialog<D>()) != nullptr; });
     return found;
-}
-
-inline void Screenshot(QWidget* widget, const std::string& name) {
-    QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(TAVREL_SCREENSHOT_DIR) + QLatin1Char('/') + QString::fromStdString(name) +
-                         QStringLiteral(".png");
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
 }
 
 // The dark appearance while it lives: a dark application palette, as the desktop's switch would set it.

@@ -161,5 +161,32 @@ TEST(SyncEnvelopeCodecTest, SealedEnvelopeSurvivesTheWire) {
     EXPECT_TRUE(cipher.Decrypt(Key(), codec.Decode(wire), aad).empty());
 }
 
+// The two associated-data forms: version 1 binds type and id, version 2 also the clock value and the author.
+// A payload opens only under the exact form it was sealed with.
+TEST(SyncEnvelopeCodecTest, EachVersionOpensOnlyUnderItsOwnAssociatedData) {
+    const AesGcmCipher cipher;
+    const SyncEnvelopeCodecV1 codec;
+    const char* id = "3f2504e0-4f89-11d3-9a0c-0305e82c3301";
+    const Bytes v1 = Text(std::string("1|Person|") + id);
+    const Bytes v2 = Text(std::string("2|Person|") + id + "|112233445566778899|7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    const Bytes v2OtherClock =
+        Text(std::string("2|Person|") + id + "|112233445566778900|7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    const Bytes v2OtherAuthor =
+        Text(std::string("2|Person|") + id + "|112233445566778899|00000000-0000-0000-0000-000000000000");
+    for (std::uint8_t version : {1, 2}) {
+        const Bytes& bound = version == 1 ? v1 : v2;
+        Bytes wire = codec.Encode(cipher.Encrypt(Key(), Text("{}"), bound));
+        wire[0] = version;
+        ASSERT_EQ(SyncEnvelopeCodecV1::ReadFormatVersion(wire), version);
+        const AeadEnvelope env = codec.Decode(wire);
+        EXPECT_EQ(cipher.Decrypt(Key(), env, bound), Text("{}"));
+        for (const Bytes* other : {&v1, &v2, &v2OtherClock, &v2OtherAuthor}) {
+            if (other != &bound) {
+                EXPECT_THROW(cipher.Decrypt(Key(), env, *other), FormatError) << int(version);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrel::crypto

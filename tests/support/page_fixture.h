@@ -16,6 +16,7 @@
 #include "core/people/groups.h"
 #include "core/people/people_edits.h"
 #include "support/fake_key_store.h"
+#include "support/screenshot.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::test {
@@ -45,10 +46,6 @@ protected:
     template <class Page>
     static bool WaitIdle(Page& page) {
         return QTest::qWaitFor([&] { return page.IsIdle(); }, 15000);
-    }
-    static bool Screenshot(QWidget& widget, const char* name) {
-        QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
-        return widget.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name)));
     }
 
     TempDir dir;

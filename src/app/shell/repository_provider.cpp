@@ -3,9 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <array>
 #include <vector>
 
+#include "core/backup/database_replacement.h"
 #include "core/common/errors.h"
 #include "core/storage/connection_gate.h"
 #include "core/storage/database_files.h"
@@ -22,14 +22,9 @@ struct WipedKey {
     ~WipedKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
-std::array<std::filesystem::path, 4> DatabaseFiles(const std::filesystem::path& db) {
-    const auto& s = core::storage::kDatabaseSideFileSuffixes;
-    return {db, db.string() + std::string(s[0]), db.string() + std::string(s[1]), db.string() + std::string(s[2])};
-}
-
 int CountExisting(const std::filesystem::path& db) {
     int n = 0;
-    for (const auto& p : DatabaseFiles(db)) {
+    for (const auto& p : core::storage::DatabaseFiles(db)) {
         std::error_code ec;
         if (std::filesystem::exists(p, ec)) ++n;
     }
@@ -46,7 +41,15 @@ struct GateHold {
 
 FieldServiceRepositoryProvider::FieldServiceRepositoryProvider(ISecureKeyStore& keyStore,
                                                                std::filesystem::path databasePath)
-    : keys_(keyStore), path_(std::move(databasePath)), state_(std::make_shared<OpenState>()) {}
+    : keys_(keyStore), path_(std::move(databasePath)), state_(std::make_shared<OpenState>()) {
+    // A restore cut short by a crash is finished before anything opens the database; a failure here is
+    // reported by every open.
+    try {
+        core::backup::RecoverInterruptedReplacement(path_);
+    } catch (...) {
+        recoveryError_ = std::current_exception();
+    }
+}
 
 std::shared_ptr<core::storage::IRidedorudureRepository> FieldServiceRepositoryProvider::GetRepository(
     std::stop_token stop) {
@@ -85,6 +88,7 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
         GateHold gate({});
         DeleteFiles();
     }
+    if (recoveryError_) std::rethrow_exception(recoveryError_);
     WipedKey key;
     if (auto stored = keys_.Retrieve(kKeyEntryName)) {
         key.bytes = std::move(*stored);

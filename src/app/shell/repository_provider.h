@@ -22,6 +22,7 @@ public:
     static constexpr std::string_view kDatabaseFileName = "tavrel.db";
     static constexpr std::string_view kKeyEntryName = "DatabaseKey";
 
+    // Finishes a restore that a crash cut short before anything opens the database.
     FieldServiceRepositoryProvider(ISecureKeyStore& keyStore, std::filesystem::path databasePath);
 
     // The shared open's repository. Waiting honours the token; the open itself is never cancelled.
@@ -57,6 +58,7 @@ private:
     std::shared_mutex resetLock_;  // shared by requests, exclusive for a reset
     std::mutex stateMutex_;
     std::shared_ptr<OpenState> state_;
+    std::exception_ptr recoveryError_;
 };
 
 }  // namespace tavrel::app

@@ -16,7 +16,8 @@ namespace tavrel::core::backup {
 using MoveFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The database file and its side files, moved next to themselves under a set-aside name.
+// The database file and its side files, moved next to themselves under a set-aside name. A small state file
+// beside them says how far a replacement got, so one cut short by a crash is finished at the next start.
 class DatabaseSetAside {
 public:
     // Moves each file that exists. When a move fails, the files already moved are moved back and the error
@@ -29,6 +30,7 @@ public:
     void Discard() noexcept;
 
     static std::filesystem::path AsideName(const std::filesystem::path& file);
+    static std::filesystem::path StateName(const std::filesystem::path& database);
 
 private:
     std::filesystem::path database_;
@@ -43,6 +45,11 @@ struct DatabaseOwner {
     // Opens the database anew: a new database with the schema and the standard duty types.
     std::function<std::shared_ptr<storage::IRidedorudureRepository>()> OpenNew;
 };
+
+// Finishes a replacement that a crash cut short, before the database is opened: a restore that had not
+// completed gives the previous database back (the partial one is deleted); one that had completed keeps the
+// new database and deletes the files set aside. Returns whether anything was left to finish.
+bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move = RenameFile);
 
 // Sets the database aside, restores the data into a new one and discards the old files; on any failure the
 // old database is put back and the error propagates.

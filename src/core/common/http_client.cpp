@@ -136,9 +136,107 @@ std::string BodyText(const HttpResponse& response) {
 
 CurlHttpClient::CurlHttpClient(HttpClientOptions options) : options_(std::move(options)) { EnsureCurlInitialized(); }
 
+namespace {
+
+struct Request {
+    const char* method;
+    std::string_view url;
+    std::span<const std::uint8_t> body;  // POST only; empty: no content
+    std::span<const HttpHeader> headers;
+    std::stop_token stop;
+};
+
+// One exchange, no redirect followed. Gives the reply whatever its status; the Location of a redirect lands in
+// `location`.
+HttpResponse Perform(const HttpClientOptions& options, const Request& request, std::chrono::milliseconds remaining,
+                     std::string& location) {
+    if (request.stop.stop_requested()) throw OperationCanceledError();
+    UrlParts parts;
+    std::string url(request.url);
+    if (!SplitUrl(url, parts) || !Allowed(options, parts))
+        throw NotSupportedError(fmt::format("The address '{}' is not allowed.", url));
+    if (remaining.count() <= 0) throw InvalidOperationError("The request timed out.");
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) throw InvalidOperationError("The request could not be prepared.");
+    std::unique_ptr<curl_slist, ListDeleter> headerList;
+    auto addHeader = [&](const std::string& line) {
+        // Appending keeps the list's head; a null result leaves the list as it was.
+        curl_slist* head = curl_slist_append(headerList.get(), line.c_str());
+        if (!head) throw InvalidOperationError("The request could not be prepared.");
+        if (!headerList) headerList.reset(head);
+    };
+    const bool post = std::string_view(request.method) == "POST";
+    if (post) {
+        // An empty value removes the header libcurl would add on its own.
+        addHeader(request.body.empty() ? "Content-Type:" : "Content-Type: application/json; charset=utf-8");
+        addHeader("Expect:");
+    }
+    for (const HttpHeader& h : request.headers) addHeader(h.Name + ": " + h.Value);
+    Transfer transfer{{}, options.MaxBodyBytes, false, request.stop};
+    char errorText[CURL_ERROR_SIZE] = {};
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, parts.scheme.c_str());
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.MaxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    if (post) {
+        static const char kNoContent[] = "";
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS,
+                         request.body.empty() ? kNoContent : reinterpret_cast<const char*>(request.body.data()));
+    }
+    if (!options.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, options.UserAgent.c_str());
+    if (headerList) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+
+    CURLcode result = curl_easy_perform(h);
+    if (request.stop.stop_requested()) throw OperationCanceledError();
+    if (transfer.overCap || result == CURLE_FILESIZE_EXCEEDED)
+        throw InvalidOperationError(fmt::format("The response is larger than {} bytes.", options.MaxBodyBytes));
+    if (result == CURLE_OPERATION_TIMEDOUT) throw InvalidOperationError("The request timed out.");
+    if (result != CURLE_OK)
+        throw InvalidOperationError(
+            fmt::format("The request failed: {}", errorText[0] ? errorText : curl_easy_strerror(result)));
+
+    HttpResponse response;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.Status);
+    location.clear();
+    char* redirect = nullptr;
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect);
+    if (redirect) location = redirect;
+    char* contentType = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
+    if (contentType) response.ContentType = contentType;
+    response.Body = std::move(transfer.body);
+    return response;
+}
+
+std::chrono::milliseconds Remaining(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+}
+
+}  // namespace
+
+bool IsSuccess(long status) { return status >= 200 && status < 300; }
+
+void RequireSuccess(const HttpResponse& response) {
+    if (!IsSuccess(response.Status))
+        throw InvalidOperationError(fmt::format("The server answered with status {}.", response.Status));
+}
+
 HttpResponse CurlHttpClient::Get(std::string_view url, std::span<const HttpHeader> headers, std::stop_token stop) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + options_.Timeout;
+    const auto deadline = std::chrono::steady_clock::now() + options_.Timeout;
     std::string current(url);
     std::string firstScheme;
     for (int redirects = 0;; ++redirects) {
@@ -150,70 +248,23 @@ HttpResponse CurlHttpClient::Get(std::string_view url, std::span<const HttpHeade
         else if (parts.scheme != firstScheme)
             throw NotSupportedError(fmt::format("The redirect to '{}' changes the scheme.", current));
 
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (remaining.count() <= 0) throw InvalidOperationError("The request timed out.");
-
-        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-        if (!easy) throw InvalidOperationError("The request could not be prepared.");
-        std::unique_ptr<curl_slist, ListDeleter> headerList;
-        for (const HttpHeader& h : headers) {
-            std::string line = h.Name + ": " + h.Value;
-            // Appending keeps the list's head; a null result leaves the list as it was.
-            curl_slist* head = curl_slist_append(headerList.get(), line.c_str());
-            if (!head) throw InvalidOperationError("The request could not be prepared.");
-            if (!headerList) headerList.reset(head);
+        std::string location;
+        HttpResponse response = Perform(options_, {"GET", current, {}, headers, stop}, Remaining(deadline), location);
+        if (response.Status >= 300 && response.Status < 400 && !location.empty()) {
+            if (redirects >= options_.MaxRedirects) throw InvalidOperationError("Too many redirects.");
+            current = location;
+            continue;
         }
-        Transfer transfer{{}, options_.MaxBodyBytes, false, stop};
-        char errorText[CURL_ERROR_SIZE] = {};
-        CURL* h = easy.get();
-        curl_easy_setopt(h, CURLOPT_URL, current.c_str());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, parts.scheme.c_str());
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.MaxBodyBytes));
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnWrite);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-        if (!options_.UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, options_.UserAgent.c_str());
-        if (headerList) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
-
-        CURLcode result = curl_easy_perform(h);
-        if (stop.stop_requested()) throw OperationCanceledError();
-        if (transfer.overCap || result == CURLE_FILESIZE_EXCEEDED)
-            throw InvalidOperationError(fmt::format("The response is larger than {} bytes.", options_.MaxBodyBytes));
-        if (result == CURLE_OPERATION_TIMEDOUT) throw InvalidOperationError("The request timed out.");
-        if (result != CURLE_OK)
-            throw InvalidOperationError(fmt::format("The request failed: {}",
-                                                    errorText[0] ? errorText : curl_easy_strerror(result)));
-
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 300 && status < 400) {
-            char* location = nullptr;
-            curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
-            if (location) {
-                if (redirects >= options_.MaxRedirects) throw InvalidOperationError("Too many redirects.");
-                current = location;
-                continue;
-            }
-        }
-        if (status < 200 || status >= 300)
-            throw InvalidOperationError(fmt::format("The server answered with status {}.", status));
-
-        HttpResponse response;
-        response.Status = status;
-        char* contentType = nullptr;
-        curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
-        if (contentType) response.ContentType = contentType;
-        response.Body = std::move(transfer.body);
+        RequireSuccess(response);
         return response;
     }
+}
+
+HttpResponse CurlHttpClient::Post(std::string_view url, std::span<const std::uint8_t> jsonBody,
+                                  std::span<const HttpHeader> headers, std::stop_token stop) {
+    std::string location;
+    return Perform(options_, {"POST", url, jsonBody, headers, stop},
+                   Remaining(std::chrono::steady_clock::now() + options_.Timeout), location);
 }
 
 }  // namespace tavrel::http

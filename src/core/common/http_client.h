@@ -1,5 +1,5 @@
 #pragma once
-// HTTP GET over libcurl with the library's safety limits: only allowed schemes (https by default, plain http
+// HTTP GET and POST over libcurl with the library's safety limits: only allowed schemes (https by default, plain http
 // only to a loopback host when switched on), certificates checked, a few redirects that keep the scheme, a
 // whole-request time limit and a cap on the body size.
 #include <chrono>
@@ -35,6 +35,10 @@ struct HttpResponse {
     std::vector<std::uint8_t> Body;
 };
 
+bool IsSuccess(long status);  // 200 to 299
+// The status error: InvalidOperationError whose message carries the status, for a status outside 200 to 299.
+void RequireSuccess(const HttpResponse& response);
+
 // Whether the options allow a request to the address (scheme and, for loopback http, host).
 bool IsAllowedAddress(const HttpClientOptions& options, std::string_view url);
 
@@ -50,6 +54,12 @@ public:
     // with OperationCanceledError once the token is triggered.
     virtual HttpResponse Get(std::string_view url, std::span<const HttpHeader> headers = {},
                              std::stop_token stop = {}) = 0;
+    // One POST; a non-empty body goes as JSON (UTF-8), an empty one as no content. It follows no redirect, so
+    // the headers reach only the address given, and gives the reply of every completed exchange whatever its
+    // status (a redirect included): the caller reads Status, or calls RequireSuccess. Fails as Get does for a
+    // refused address, a failed transfer, a time-out, a body over the cap and cancellation.
+    virtual HttpResponse Post(std::string_view url, std::span<const std::uint8_t> jsonBody,
+                              std::span<const HttpHeader> headers = {}, std::stop_token stop = {}) = 0;
 };
 
 // One easy handle per request, so a client may serve several threads at once.
@@ -58,6 +68,8 @@ public:
     explicit CurlHttpClient(HttpClientOptions options);
     HttpResponse Get(std::string_view url, std::span<const HttpHeader> headers = {},
                      std::stop_token stop = {}) override;
+    HttpResponse Post(std::string_view url, std::span<const std::uint8_t> jsonBody,
+                      std::span<const HttpHeader> headers = {}, std::stop_token stop = {}) override;
     const HttpClientOptions& Options() const { return options_; }
 
 private:

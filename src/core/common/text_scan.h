@@ -19,6 +19,16 @@ constexpr int HexDigitValue(char c) {
     return -1;
 }
 
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Equal texts when ASCII letters are compared without regard to case; other bytes compare exactly.
+constexpr bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
 // The text without leading and trailing ASCII space.
 constexpr std::string_view TrimAsciiSpace(std::string_view s) {
     while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);

@@ -8,6 +8,12 @@
 
 namespace tavrel::core::storage {
 
+std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database) {
+    std::vector<std::filesystem::path> files{database};
+    for (std::string_view suffix : kDatabaseSideFileSuffixes) files.emplace_back(database.string() + std::string(suffix));
+    return files;
+}
+
 void DeleteDatabaseFiles(const std::filesystem::path& database) {
     constexpr int kIoError = 10;  // the engine's SQLITE_IOERR
     auto remove = [&](const std::filesystem::path& p) {
@@ -15,8 +21,7 @@ void DeleteDatabaseFiles(const std::filesystem::path& database) {
         std::filesystem::remove(p, ec);
         if (ec) throw DatabaseError(fmt::format("Cannot delete {}: {}", p.string(), ec.message()), kIoError);
     };
-    remove(database);
-    for (std::string_view suffix : kDatabaseSideFileSuffixes) remove(database.string() + std::string(suffix));
+    for (const auto& file : DatabaseFiles(database)) remove(file);
 }
 
 }  // namespace tavrel::core::storage

@@ -3,10 +3,14 @@
 #include <array>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace tavrel::core::storage {
 
 inline constexpr std::array<std::string_view, 3> kDatabaseSideFileSuffixes = {"-journal", "-wal", "-shm"};
+
+// The database file, then each side file's path.
+std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database);
 
 // Deletes the database file, then each side file, where they exist. Discard every kept handle first
 // (SqliteRidedorudureRepository::ClearAllPools). DatabaseError when a file cannot be deleted; the files after

@@ -15,6 +15,7 @@
 #include "app/shell/app_services.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app {
 namespace {
@@ -100,10 +101,9 @@ TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_FALSE(e.path().string().ends_with(".restore-aside")) << e.path();
 
-    std::filesystem::create_directories(TAVREL_SCREENSHOT_DIR);
-    page.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/backup_page.png"));
+    EXPECT_TRUE(test::Screenshot(page, "backup_page"));
     resources::ForceTheme(resources::Theme::Dark);
-    page.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/backup_page_dark.png"));
+    EXPECT_TRUE(test::Screenshot(page, "backup_page_dark"));
     resources::ForceTheme(std::nullopt);
 }
 

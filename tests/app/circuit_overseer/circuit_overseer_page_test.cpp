@@ -19,6 +19,7 @@
 #include "app/dialogs/person_picker.h"
 #include "app/shell/app_services.h"
 #include "support/temp_dir.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app::circuit_overseer {
 namespace {
@@ -192,8 +193,7 @@ TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
     EXPECT_EQ(again[0].CircuitOverseerSpouseName, v.CircuitOverseerSpouseName);
 
     QTest::qWait(100);
-    QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
-    EXPECT_TRUE(page->grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/circuit_overseer_visit.png")));
+    EXPECT_TRUE(test::Screenshot(*page, "circuit_overseer_visit"));
 }
 
 TEST_F(CircuitOverseerPageTest, KeepsHiddenPlansWhenTheFullProgrammeIsOff) {

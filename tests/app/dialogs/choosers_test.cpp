@@ -9,6 +9,7 @@
 
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/person_picker.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app::dialogs {
 namespace {
@@ -135,8 +136,7 @@ TEST(PersonPicker, WritesAScreenshot) {
                           p.All(), std::nullopt, {{p.anna.Id, {"Unavailable: holiday"}}}, p.cara.Id, true, true);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
-    EXPECT_TRUE(page.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/person_picker.png")));
+    EXPECT_TRUE(test::Screenshot(page, "person_picker"));
 }
 
 std::vector<ServiceGroup> Groups() {

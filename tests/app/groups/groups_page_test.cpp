@@ -179,10 +179,10 @@ TEST_F(GroupsPageTest, WritesAScreenshotWithSampleRows) {
     links.SetPublicWitnessing(Repo().Schedule(), ann.Id, true);
     auto page = Open();
     Select(*page, 0);
-    EXPECT_TRUE(Screenshot(*page, "groups_page"));
+    EXPECT_TRUE(test::Screenshot(*page, "groups_page"));
     resources::ForceTheme(resources::Theme::Dark);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Screenshot(*page, "groups_page_dark"));
+    EXPECT_TRUE(test::Screenshot(*page, "groups_page_dark"));
     resources::ForceTheme(std::nullopt);
 }
 

@@ -57,14 +57,14 @@ TEST_F(MeetingTimesPageTest, ListsSundayFirstWithTheStatusAndNoCloseButton) {
     EXPECT_EQ(InRow<QPushButton>(0, "groupsButton")->text(), QStringLiteral("Group 1 North, Group 2 South"));
     EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("2") + MeetingTimesPage::kCountSuffix);
     EXPECT_FALSE(page.CloseButton()->isVisible());
-    test::Screenshot(&page, "meeting_times_page");
+    EXPECT_TRUE(test::Screenshot(page, "meeting_times_page"));
 }
 
 TEST_F(MeetingTimesPageTest, WritesItsDarkScreenshot) {
     ShowAndLoad();
     test::DarkTheme dark;
     QApplication::processEvents();
-    test::Screenshot(&page, "meeting_times_page_dark");
+    EXPECT_TRUE(test::Screenshot(page, "meeting_times_page_dark"));
 }
 
 TEST_F(MeetingTimesPageTest, AddEditAndDeleteAMeetingTime) {

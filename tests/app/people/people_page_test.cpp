@@ -319,11 +319,11 @@ TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {
     EXPECT_EQ(dora.Name->textFormat(), Qt::PlainText);
     EXPECT_EQ(dora.Name->text(), QStringLiteral("<b>Dora</b> &amp; Eli"));
     EXPECT_EQ(dora.Remove->width(), dora.Remove->height());
-    EXPECT_TRUE(Screenshot(*page, "people_page"));
+    EXPECT_TRUE(test::Screenshot(*page, "people_page"));
 
     resources::ForceTheme(resources::Theme::Dark);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Screenshot(*page, "people_page_dark"));
+    EXPECT_TRUE(test::Screenshot(*page, "people_page_dark"));
     resources::ForceTheme(std::nullopt);
 }
 

@@ -24,6 +24,7 @@
 #include "core/printing/print_choices.h"
 #include "support/print_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app {
 namespace {
@@ -97,10 +98,7 @@ protected:
         for (int i = 0; i < 400 && printer.requests.size() < count && !page.PrintButton()->isEnabled(); ++i)
             QTest::qWait(10);
     }
-    void Shoot(QWidget& w, const QString& name) {
-        QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
-        w.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
-    }
+    static void Shoot(QWidget& w, const QString& name) { EXPECT_TRUE(test::Screenshot(w, name.toStdString())); }
 
     test::TempDir dir;
     test::FakeKeyStore keys;

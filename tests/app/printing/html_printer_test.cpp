@@ -24,6 +24,7 @@
 #include "print_support.h"
 #include "support/print_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app::printing {
 namespace {
@@ -317,7 +318,7 @@ TEST_F(PresentTest, PreviewShowsThePdfAndRemovesItWhenClosed) {
     EXPECT_LE(dialog->width(), window.width());
     EXPECT_EQ(TempPdfs().size(), 1);
     QTest::qWait(200);
-    dialog->grab().save(ScreenshotDir() + QStringLiteral("/pdf-preview.png"));
+    EXPECT_TRUE(test::Screenshot(*dialog, "pdf-preview"));
     dialog->reject();
     QTest::qWait(50);
     EXPECT_TRUE(TempPdfs().isEmpty());

@@ -93,7 +93,7 @@ TEST_F(SchedulePageTest, ListsTheWindowScrolledToTheNextMeetingWithTheCounts) {
     EXPECT_FALSE(page.EditButton()->isEnabled());
     EXPECT_TRUE(page.TimesButton()->isEnabled());
     EXPECT_EQ(page.StatusLabel()->textFormat(), Qt::PlainText);
-    test::Screenshot(&page, "schedule_page");
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page"));
 }
 
 TEST_F(SchedulePageTest, FollowsTheDarkAppearance) {
@@ -103,7 +103,7 @@ TEST_F(SchedulePageTest, FollowsTheDarkAppearance) {
     EXPECT_EQ(page.Model()->index(page.Model()->NextRow() + 1, ScheduleModel::Conductor).data(Qt::ForegroundRole).value<QColor>(),
               QColor(0xEE, 0xEE, 0xEE));
     EXPECT_TRUE(page.styleSheet().contains(QStringLiteral("#1f2124")));
-    test::Screenshot(&page, "schedule_page_dark");
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page_dark"));
 }
 
 TEST_F(SchedulePageTest, AnEditChangesTheRowsThreeLabelsInPlaceAndIsStored) {
@@ -121,7 +121,7 @@ TEST_F(SchedulePageTest, AnEditChangesTheRowsThreeLabelsInPlaceAndIsStored) {
     Pick(editor, Role::Technician, [](auto* p) { ChooseRow(p, "Emma Fischer"); });
     EXPECT_EQ(editor->ValueLabel(Role::Conductor)->text(), QStringLiteral("Ben Carter"));
     editor->NoteEditor()->setPlainText(QStringLiteral("  bring maps  "));
-    test::Screenshot(editor, "occurrence_editor");
+    EXPECT_TRUE(test::Screenshot(*editor, "occurrence_editor"));
     SaveAndWait(editor);
 
     EXPECT_FALSE(test::OpenDialog<OccurrenceEditPage>());
@@ -218,7 +218,7 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     EXPECT_EQ(dialog->MonthPicker()->Items().size(), 16);
     dialog->MonthPicker()->SetSelectedIndex(1);
     const Date month = dialog->Months()[1];
-    test::Screenshot(dialog, "auto_assign_dialog");
+    EXPECT_TRUE(test::Screenshot(*dialog, "auto_assign_dialog"));
     QSignalSpy loaded(&page, &SchedulePage::Loaded);
     QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
@@ -239,7 +239,7 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
                   std::string(core::scheduling::kSavedCountClosing));
     EXPECT_EQ(static_cast<int>(env.Repo().FieldService().GetFieldServiceAssignmentsInRange(month, month.AddMonths(1).AddDays(-1), {}).size()),
               inMonth);
-    test::Screenshot(&page, "schedule_page_filled");
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page_filled"));
 }
 
 TEST_F(SchedulePageTest, TheFillDialogRefusesNoRoleAndStartsOnTheSelectedRowsMonth) {
@@ -276,7 +276,7 @@ TEST_F(SchedulePageTest, TheMeetingTimesDialogReloadsTheScheduleOnceAfterItClose
     QSignalSpy saved(times, &meeting_times::MeetingTimesPage::Saved);
     QTest::mouseClick(times->SaveButton(), Qt::LeftButton);
     ASSERT_TRUE(test::WaitFor([&] { return saved.count() == 1; }));
-    test::Screenshot(times->window(), "meeting_times_dialog");
+    EXPECT_TRUE(test::Screenshot(*times->window(), "meeting_times_dialog"));
     EXPECT_EQ(loaded.count(), 0);
     QTest::mouseClick(times->CloseButton(), Qt::LeftButton);
     ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 1; }));
@@ -342,7 +342,7 @@ TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackFromAnotherPage) {
     ASSERT_TRUE(dynamic_cast<meeting_times::MeetingTimesPage*>(shell.CurrentPage()));
     shell.ShowPage(MainPage::Schedule);
     ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 2; }));
-    test::Screenshot(&shell, "main_window_schedule");
+    EXPECT_TRUE(test::Screenshot(shell, "main_window_schedule"));
 }
 
 TEST(SchedulePageEmpty, WithoutMeetingTimesTheFillOnlyExplains) {
@@ -362,7 +362,7 @@ TEST(SchedulePageEmpty, WithoutMeetingTimesTheFillOnlyExplains) {
     EXPECT_FALSE(test::OpenDialog<AutoAssignPage>());
     EXPECT_FALSE(page.SkipsNextAppearing());
     dialogs.ClearAnswers();
-    test::Screenshot(&page, "schedule_page_empty");
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page_empty"));
 }
 
 TEST(SchedulePageFailure, AFailedLoadShowsThePrefixAndTheMessage) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/backup/database_replacement.h"
 #include "core/common/errors.h"
 #include "core/storage/database_files.h"
 #include "support/fake_key_store.h"
@@ -74,6 +75,23 @@ TEST_F(ProviderTest, MissingKeyWithAnExistingDatabaseFailsAndStoresNothing) {
     EXPECT_FALSE(keys.Peek(std::string(kKey)));
     EXPECT_EQ(keys.stores, 1);  // the first run's store only
     EXPECT_EQ(Bytes(Db()), before);
+}
+
+TEST_F(ProviderTest, AnOpenFirstGivesBackTheDatabaseOfARestoreCutShort) {
+    {
+        FieldServiceRepositoryProvider provider(keys, Db());
+        SaveGroup(*provider.GetRepository());
+    }
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    std::filesystem::rename(Db(), core::backup::DatabaseSetAside::AsideName(Db()));
+    std::ofstream(Db()) << "half a new database";
+    std::ofstream(core::backup::DatabaseSetAside::StateName(Db())) << "restoring";
+
+    FieldServiceRepositoryProvider provider(keys, Db());
+    auto repo = provider.GetRepository();
+    EXPECT_EQ(ServiceGroupCount(*repo), 1);
+    EXPECT_EQ(keys.stores, 1);
+    EXPECT_FALSE(std::filesystem::exists(core::backup::DatabaseSetAside::StateName(Db())));
 }
 
 TEST_F(ProviderTest, RacingRequestsShareOneOpen) {

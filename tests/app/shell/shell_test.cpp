@@ -12,6 +12,7 @@
 #include "app/shell/selectable_row.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app {
 namespace {
@@ -80,8 +81,7 @@ TEST_F(ShellTest, KeepsTheMinimumSizeAndWritesAScreenshot) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
     EXPECT_GE(shell.width(), 1100);
     EXPECT_GE(shell.height(), 640);
-    QDir().mkpath(QStringLiteral(TAVREL_SCREENSHOT_DIR));
-    EXPECT_TRUE(shell.grab().save(QStringLiteral(TAVREL_SCREENSHOT_DIR "/main_window.png")));
+    EXPECT_TRUE(test::Screenshot(shell, "main_window"));
 }
 
 TEST(SelectableRow, HighlightsTheSelectedRowInTheViewsAppearance) {

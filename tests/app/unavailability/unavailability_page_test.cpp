@@ -65,10 +65,10 @@ TEST_F(UnavailabilityPageTest, ListsLatestStartFirstHighlightsTodayAndSummarises
     EXPECT_FALSE(page.Model()->index(2, 0).data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(page.StatusLabel()->text().toStdString(), "3 periods, 1 of them include today");
     EXPECT_EQ(page.ActivePeople().size(), 5u);
-    test::Screenshot(&page, "unavailability_page");
+    EXPECT_TRUE(test::Screenshot(page, "unavailability_page"));
     test::DarkTheme dark;
     QApplication::processEvents();
-    test::Screenshot(&page, "unavailability_page_dark");
+    EXPECT_TRUE(test::Screenshot(page, "unavailability_page_dark"));
 }
 
 TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
@@ -87,7 +87,7 @@ TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
     EXPECT_EQ(form->ErrorLabel()->text().toStdString(), core::scheduling::kEndBeforeStartText);
     form->EndPicker()->setDate(QDate(2027, 3, 20));
     QTest::keyClicks(form->ReasonEntry(), QStringLiteral("  Family visit  "));
-    test::Screenshot(form, "unavailability_editor");
+    EXPECT_TRUE(test::Screenshot(*form, "unavailability_editor"));
     WaitForLoad([&] { QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton); });
     EXPECT_FALSE(test::OpenDialog<UnavailabilityEditPage>());
     auto stored = env.Repo().Absences().GetAllUnavailability({});

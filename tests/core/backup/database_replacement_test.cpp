@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/common/errors.h"
 #include "core/storage/connection_gate.h"
 #include "core/storage/standard_duty_type_seeder.h"
@@ -16,6 +19,9 @@ namespace {
 
 using namespace tavrel::core::entities;
 using storage::SqliteRidedorudureRepository;
+
+constexpr int kCrashed = 77;
+bool crashOnRefusal = false;  // set in a child process: the refused save ends the process instead
 
 // A repository whose third person save is refused.
 class RefusingRepository final : public SqliteRidedorudureRepository {
@@ -33,7 +39,10 @@ private:
         std::optional<Person> FindPerson(const Guid& id, std::stop_token st) override { return base->FindPerson(id, st); }
         std::vector<Person> GetAllPeople(std::stop_token st) override { return base->GetAllPeople(st); }
         void SavePerson(const Person& p, std::stop_token st) override {
-            if (++saves == 3) throw InvalidOperationError("The third person is refused.");
+            if (++saves == 3) {
+                if (crashOnRefusal) _exit(kCrashed);
+                throw InvalidOperationError("The third person is refused.");
+            }
             base->SavePerson(p, st);
         }
         void DeletePerson(const Guid& id, std::stop_token st) override { base->DeletePerson(id, st); }
@@ -46,7 +55,10 @@ protected:
     std::filesystem::path Db() const { return dir / "data.db"; }
 
     // The previous database: one person, and a side file that makes the set-aside move more than one file.
-    void SetUp() override {
+    void SetUp() override { MakePrevious(); }
+
+    void MakePrevious() {
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(e.path());
         {
             SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);
             storage::InitializeRepository(repo);
@@ -97,7 +109,7 @@ protected:
     bool AnyAside() const {
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
             if (e.path().string().ends_with(".restore-aside")) return true;
-        return false;
+        return std::filesystem::exists(DatabaseSetAside::StateName(Db()));
     }
 
     test::TempDir dir;
@@ -150,6 +162,70 @@ TEST_F(DatabaseReplacementTest, PutsBackWhenTheNewDatabaseCannotOpen) {
         throw DatabaseError("cannot open", 14);
     };
     EXPECT_THROW(RestoreReplacingDatabase(owner, BackupData{}), DatabaseError);
+    EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+}
+
+// A restore cut short by a crash at each of its steps: the next start gives back one whole database, the
+// previous one unless the restore had completed, and nothing is left aside.
+TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
+    struct Case {
+        const char* what;
+        bool refuse;       // the restore fails (or, with no crash at a move, the process dies in it)
+        int crashAtMove;   // the move call that ends the process; 0 for none
+        std::size_t people;
+    };
+    const Case cases[] = {
+        {"setting the database file aside", false, 1, 1},
+        {"setting the side file aside", false, 2, 1},
+        {"filling the new database", true, 0, 1},
+        {"putting the side file back", true, 3, 1},
+        {"putting the database file back", true, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakePrevious();
+        pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            crashOnRefusal = c.crashAtMove == 0;
+            int moves = 0;
+            MoveFile move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+                if (++moves == c.crashAtMove) _exit(kCrashed);
+                RenameFile(from, to);
+            };
+            try {
+                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, move);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), kCrashed);
+        ASSERT_TRUE(AnyAside());
+
+        EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
+        EXPECT_EQ(PeopleNow().size(), c.people);
+        EXPECT_EQ(PeopleNow().front(), "Kept");
+        EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
+        EXPECT_FALSE(AnyAside());
+        EXPECT_FALSE(RecoverInterruptedReplacement(Db()));
+    }
+}
+
+TEST_F(DatabaseReplacementTest, ACompletedRestoreIsKeptWhenOnlyTheCleanUpWasCutShort) {
+    RestoreReplacingDatabase(Owner(false), test::SampleBackup(5, 1, Date(2026, 1, 1)));
+    std::ofstream(DatabaseSetAside::StateName(Db())) << "discarding";
+    std::ofstream(DatabaseSetAside::AsideName(Db())) << "old";
+    EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
+    EXPECT_EQ(PeopleNow().size(), 5u);
+    EXPECT_FALSE(AnyAside());
+}
+
+TEST_F(DatabaseReplacementTest, AnUnknownStateLeavesEveryFileAsItIs) {
+    std::ofstream(DatabaseSetAside::StateName(Db())) << "half";
+    EXPECT_THROW(RecoverInterruptedReplacement(Db()), Error);
     EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
 }
 

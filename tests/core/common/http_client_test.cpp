@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/common/errors.h"
 #include "core/common/http_client.h"
 #include "support/loopback_server.h"
@@ -29,6 +32,19 @@ protected:
         });
         server.Server().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
+        });
+        server.Server().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = req.has_param("status") ? std::stoi(req.get_param_value("status")) : 200;
+            res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Test") + "|" +
+                                req.body,
+                            "text/plain");
+        });
+        server.Server().Post("/moved", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(server.Base() + "/echo", 307);
+        });
+        server.Server().Post("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            res.status = 204;
         });
         server.WriteFile("a.txt", "hello");
         server.Start();
@@ -81,6 +97,45 @@ TEST_F(HttpClientTest, ACancelledTokenFails) {
     std::stop_source source;
     source.request_stop();
     EXPECT_THROW(Client().Get(server.FileUrl("a.txt"), {}, source.get_token()), OperationCanceledError);
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST_F(HttpClientTest, PostSendsJsonOrNoContentWithTheRequestHeaders) {
+    HttpHeader header{"X-Test", "yes"};
+    HttpResponse json = Client().Post(server.Base() + "/echo", Bytes(R"({"a":1})"), std::span(&header, 1));
+    EXPECT_EQ(json.Status, 200);
+    EXPECT_EQ(BodyText(json), R"(application/json; charset=utf-8|yes|{"a":1})");
+    EXPECT_EQ(BodyText(Client().Post(server.Base() + "/echo", {})), "||");
+}
+
+// A POST gives every completed exchange to the caller, so it can tell a status from a failed transfer.
+TEST_F(HttpClientTest, PostGivesAnyStatusAndFollowsNoRedirect) {
+    for (long status : {201L, 204L, 401L, 404L, 500L}) {
+        HttpResponse response = Client().Post(server.Base() + "/echo?status=" + std::to_string(status), Bytes("{}"));
+        EXPECT_EQ(response.Status, status);
+        EXPECT_EQ(IsSuccess(response.Status), status < 300) << status;
+        if (status < 300) EXPECT_NO_THROW(RequireSuccess(response));
+        else EXPECT_THROW(RequireSuccess(response), InvalidOperationError);
+    }
+    EXPECT_EQ(Client().Post(server.Base() + "/moved", Bytes("{}")).Status, 307);
+    EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/echo", "/echo", "/echo", "/echo", "/echo", "/moved"}));
+    EXPECT_THROW(Client().Post("http://127.0.0.1:1/echo", Bytes("{}")), InvalidOperationError);  // nobody listens
+    EXPECT_THROW(CurlHttpClient(HttpClientOptions{}).Post(server.Base() + "/echo", Bytes("{}")), NotSupportedError);
+}
+
+TEST_F(HttpClientTest, PostIsCancelledWhileItWaits) {
+    std::stop_source source;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        source.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(Client().Post(server.Base() + "/slow", Bytes("{}"), {}, source.get_token()), OperationCanceledError);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 struct AddressCase {
