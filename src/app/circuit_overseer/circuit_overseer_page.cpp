@@ -1,7 +1,6 @@
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/shell/application.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,6 +18,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
+#include "app/resources/toggle_switch.h"
 #include "app/shell/app_preferences.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/background.h"
@@ -130,7 +130,7 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
     BuildLayout();
     fullProgram_->setChecked(settings_.FullCircuitOverseerProgram());
     fullProgramPanel_->setVisible(fullProgram_->isChecked());
-    connect(fullProgram_, &QCheckBox::toggled, this, [this](bool on) {
+    connect(fullProgram_, &QAbstractButton::toggled, this, [this](bool on) {
         settings_.SetFullCircuitOverseerProgram(on);
         fullProgramPanel_->setVisible(on);
     });
@@ -245,9 +245,9 @@ void CircuitOverseerPage::BuildLayout() {
     form->addWidget(Rule());
 
     auto* switchRow = new QHBoxLayout;
-    switchRow->setSpacing(8);
-    fullProgram_ = new QCheckBox;
-    fullProgram_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    switchRow->setSpacing(12);
+    fullProgram_ = new resources::ToggleSwitch;
+    fullProgram_->setAccessibleName(QStringLiteral("Full programme"));
     switchRow->addWidget(fullProgram_, 0, Qt::AlignVCenter);
     auto* switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);

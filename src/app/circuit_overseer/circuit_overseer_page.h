@@ -13,7 +13,7 @@
 #include "core/entities/events.h"
 #include "core/events/visit_plan_editing.h"
 
-class QCheckBox;
+class QAbstractButton;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -71,7 +71,7 @@ public:
     QLineEdit* SpouseEntry() const { return spouseEntry_; }
     QPushButton* AddSlotButton() const { return addSlotButton_; }
     QLabel* NoSlotsLabel() const { return noSlotsLabel_; }
-    QCheckBox* FullProgramCheckBox() const { return fullProgram_; }
+    QAbstractButton* FullProgramSwitch() const { return fullProgram_; }
     QWidget* FullProgramPanel() const { return fullProgramPanel_; }
     QPushButton* AddOutreachButton() const { return addOutreachButton_; }
     QLabel* ErrorLabel() const { return errorLabel_; }
@@ -144,7 +144,7 @@ private:
     QPushButton* addSlotButton_ = nullptr;
     QVBoxLayout* slotsPanel_ = nullptr;
     QLabel* noSlotsLabel_ = nullptr;
-    QCheckBox* fullProgram_ = nullptr;
+    QAbstractButton* fullProgram_ = nullptr;
     QWidget* fullProgramPanel_ = nullptr;
     QVBoxLayout* lunchPanel_ = nullptr;
     QPushButton* addOutreachButton_ = nullptr;

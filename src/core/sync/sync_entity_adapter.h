@@ -43,8 +43,8 @@ public:
 
     // Deletes what the key text names through the one store delete of the class. A class without a delete
     // completes without reading the text; the classes whose deletes are refused throw NotSupportedError. A key
-    // text that does not parse (a bad identifier, date, time or integer, too few parts) is a FormatError
-    // raised before the store is called.
+    // text that does not parse (an identifier not in the 36-character hyphenated form, a bad date, time or
+    // integer, too few parts) is a FormatError raised before the store is called.
     virtual void Delete(storage::IRidedorudureRepository& repository, std::string_view entityId,
                         std::stop_token stop = {}) const = 0;
 };

@@ -5,6 +5,7 @@
 #include <any>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -45,22 +46,27 @@ struct StoreDelete<void (S::*)(A...)> {
                   "a store delete takes its key parts, then the stop token");
 };
 
+// An identifier key part: exactly the 36-character hyphenated form, either letter case; none otherwise.
+inline std::optional<Guid> TryParseIdPart(std::string_view part) { return Guid::TryParseExact(part); }
+
 template <class P>
 P ParseKeyPart(std::string_view part) {
-    if constexpr (std::is_same_v<P, Guid>)
-        return ParseGuidPart(part);
-    else if constexpr (std::is_same_v<P, Date>)
+    if constexpr (std::is_same_v<P, Guid>) {
+        if (auto id = TryParseIdPart(part)) return *id;
+        throw FormatError(fmt::format("The key part '{}' is not an identifier.", part));
+    } else if constexpr (std::is_same_v<P, Date>) {
         return ParseDatePart(part);
-    else if constexpr (std::is_same_v<P, TimeOfDay>)
+    } else if constexpr (std::is_same_v<P, TimeOfDay>) {
         return ParseTimePart(part);
-    else if constexpr (std::is_same_v<P, std::int32_t>)
+    } else if constexpr (std::is_same_v<P, std::int32_t>) {
         return ParseIntegerPart(part);
-    else if constexpr (std::is_enum_v<P>)
+    } else if constexpr (std::is_enum_v<P>) {
         return static_cast<P>(ParseIntegerPart(part));  // a value that names no member deletes nothing
-    else if constexpr (std::is_same_v<P, std::string_view>)
+    } else if constexpr (std::is_same_v<P, std::string_view>) {
         return part;
-    else
+    } else {
         static_assert(sizeof(P) == 0, "no key part form for this parameter type");
+    }
 }
 
 template <auto Remove, class Store, std::size_t... I>
@@ -118,7 +124,7 @@ public:
             constexpr std::size_t arity = detail::StoreDelete<decltype(Remove)>::KeyArity;
             if constexpr (OnNonIdKey == NonIdKey::Skip) {
                 static_assert(arity == 1, "only a single identifier key may be skipped");
-                if (!Guid::TryParse(entityId)) return;
+                if (!detail::TryParseIdPart(entityId)) return;
             }
             // A single part is the whole text, separators included; a composite key is split by its form.
             std::vector<std::string> parts =

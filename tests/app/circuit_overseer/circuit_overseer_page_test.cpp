@@ -202,7 +202,7 @@ TEST_F(CircuitOverseerPageTest, KeepsHiddenPlansWhenTheFullProgrammeIsOff) {
     page->SaveButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
     RidedorudureEvent before = Stored()[0];
-    page->FullProgramCheckBox()->setChecked(false);
+    page->FullProgramSwitch()->setChecked(false);
     EXPECT_FALSE(services.Settings().FullCircuitOverseerProgram());
     EXPECT_FALSE(page->FullProgramPanel()->isVisible());
     page->LunchEditors()[0]->ClearButton()->click();
