@@ -23,7 +23,6 @@ namespace {
 using namespace tavrel;
 using namespace tavrel::core::entities;
 using tavrel::core::scheduling::AssignmentSuggestionService;
-using tavrel::core::scheduling::IMeetingScheduleSource;
 using tavrel::core::scheduling::ScheduleGenerationService;
 using tavrel::core::storage::SqliteRidedorudureRepository;
 
@@ -41,17 +40,9 @@ Guid IdOf(char kind, int scale, int i) {
     return Guid::FromBytes(b);
 }
 
-struct Schedules : IMeetingScheduleSource {
-    std::vector<RidedorudureMeetingSchedule> All;
-    std::vector<RidedorudureMeetingSchedule> GetAllRidedorudureMeetingSchedules(std::stop_token) override {
-        return All;
-    }
-};
-
 struct Ridedorudure {
     tavrel::test::TempDir folder;
     std::unique_ptr<SqliteRidedorudureRepository> repo;
-    Schedules schedules;
     ScheduleEvent target;  // an event in the middle of the history
 };
 
@@ -120,7 +111,7 @@ std::unique_ptr<Ridedorudure> Seed(int scale) {
     schedule.EventType = EventType::Midweek;
     schedule.DayOfWeek = DayOfWeek::Thursday;
     schedule.HorizonDays = 548 * scale;
-    r->schedules.All = {schedule};
+    r->repo->MeetingSchedules().SaveRidedorudureMeetingSchedule(schedule);
     return r;
 }
 
@@ -143,7 +134,7 @@ void BM_SuggestCandidates(benchmark::State& state) {
 void BM_Generate(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     auto r = Seed(scale);
-    ScheduleGenerationService service(*r->repo, r->schedules);
+    ScheduleGenerationService service(*r->repo);
     std::size_t created = 0;
     for (auto _ : state) {
         auto events = service.Generate(kStart, Guid(), Instant(kStart, TimeOfDay(9, 0)));

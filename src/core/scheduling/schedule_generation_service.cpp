@@ -27,7 +27,7 @@ struct TakenDateHash {
 std::vector<ScheduleEvent> ScheduleGenerationService::Generate(Date startDate, const Guid& userId,
                                                                const Instant& now, std::stop_token stop) {
     std::vector<entities::RidedorudureMeetingSchedule> active;
-    for (auto& schedule : schedules_.GetAllRidedorudureMeetingSchedules(stop))
+    for (auto& schedule : repository_.MeetingSchedules().GetAllRidedorudureMeetingSchedules(stop))
         if (schedule.IsActive) active.push_back(std::move(schedule));
     if (active.empty()) return {};
 

@@ -8,15 +8,13 @@
 #include "core/common/date_time.h"
 #include "core/common/guid.h"
 #include "core/entities/rosters.h"
-#include "core/scheduling/roster_ports.h"
 #include "core/storage/repository.h"
 
 namespace tavrel::core::scheduling {
 
 class ScheduleGenerationService {
 public:
-    ScheduleGenerationService(storage::IRidedorudureRepository& repository, IMeetingScheduleSource& schedules)
-        : repository_(repository), schedules_(schedules) {}
+    explicit ScheduleGenerationService(storage::IRidedorudureRepository& repository) : repository_(repository) {}
 
     // The events created and stored, per active schedule in store order, each by ascending date. Every event
     // carries `now` and `userId` as UpdatedAt and UpdatedBy. ArgumentError when a horizon reaches past
@@ -34,7 +32,6 @@ public:
 
 private:
     storage::IRidedorudureRepository& repository_;
-    IMeetingScheduleSource& schedules_;
 };
 
 }  // namespace tavrel::core::scheduling

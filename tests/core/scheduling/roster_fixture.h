@@ -1,6 +1,5 @@
 #pragma once
-// A real encrypted repository with duty types, people and rights for the roster services, and the two
-// stores the services reach through ports: meeting schedules kept in memory, and a notification store.
+// A real encrypted repository with duty types, people and rights for the roster services.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -11,23 +10,12 @@
 #include "core/entities/duties.h"
 #include "core/entities/people.h"
 #include "core/entities/rosters.h"
-#include "core/scheduling/roster_ports.h"
 #include "support/numbered_ids.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::scheduling::test {
 
 using tavrel::test::IdN;
-
-struct MeetingSchedules : IMeetingScheduleSource {
-    std::vector<entities::RidedorudureMeetingSchedule> Schedules;
-    int Reads = 0;
-    std::vector<entities::RidedorudureMeetingSchedule> GetAllRidedorudureMeetingSchedules(
-        std::stop_token) override {
-        ++Reads;
-        return Schedules;
-    }
-};
 
 class RosterFixture : public tavrel::test::RepositoryFixture {
 protected:

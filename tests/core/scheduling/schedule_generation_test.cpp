@@ -25,7 +25,7 @@ protected:
         s.DayOfWeek = day;
         s.HorizonDays = horizon;
         s.IsActive = active;
-        schedules.Schedules.push_back(s);
+        repo.MeetingSchedules().SaveRidedorudureMeetingSchedule(s);
     }
     void Template(int n, EventType kind, std::int32_t order, Cadence cadence, bool active = true) {
         SlotTemplate t;
@@ -44,8 +44,9 @@ protected:
         return out;
     }
 
-    test::MeetingSchedules schedules;
-    ScheduleGenerationService service{repo, schedules};
+    void ClearSchedules() { Exec(R"(DELETE FROM "RidedorudureMeetingSchedule")"); }
+
+    ScheduleGenerationService service{repo};
 };
 
 TEST_F(ScheduleGenerationTest, GeneratesEachMeetingDayUpToAndIncludingTheFarEnd) {
@@ -62,7 +63,7 @@ TEST_F(ScheduleGenerationTest, GeneratesEachMeetingDayUpToAndIncludingTheFarEnd)
         {kThursday, -1, {}},                                                        // negative horizon
     };
     for (const Case& c : cases) {
-        schedules.Schedules.clear();
+        ClearSchedules();
         Exec(R"(DELETE FROM "ScheduleEvent")");
         Schedule(EventType::Midweek, DayOfWeek::Thursday, c.Horizon);
         EXPECT_EQ(Dates(Run(c.Start)), c.Expected) << c.Start.ToIsoString() << " +" << c.Horizon;
@@ -143,7 +144,7 @@ TEST_F(ScheduleGenerationTest, AHorizonPastTheLastDateIsAnArgumentErrorBeforeAny
 }
 
 TEST_F(ScheduleGenerationTest, AFarEndOnTheLastDateIsReachedWithoutStepping) {
-    schedules.Schedules.clear();
+    ClearSchedules();
     Schedule(EventType::Midweek, Date(9999, 12, 31).GetDayOfWeek(), 7);
     EXPECT_EQ(Dates(Run(Date(9999, 12, 24))), (std::vector<Date>{Date(9999, 12, 24), Date(9999, 12, 31)}));
 }
