@@ -34,8 +34,6 @@ std::vector<std::uint8_t> SyncEngine::BuildAssociatedData(std::uint8_t version, 
     return {text.begin(), text.end()};
 }
 
-bool SyncEngine::IsResurrectionBlocked(std::string_view entityType) { return entityType == "Person"; }
-
 void SyncEngine::RefuseWhileSampleData(std::stop_token stop) {
     if (sample_data::IsSampleDataPresent(repository_, stop))
         throw InvalidOperationError(
@@ -58,7 +56,8 @@ int SyncEngine::Pull(std::stop_token stop) {
     return PullPages(stop);
 }
 
-void SyncEngine::PushAndRemove(std::vector<RemoteRecord> records, std::vector<RemoteTombstone> tombstones,
+void SyncEngine::PushAndRemove(std::span<const RemoteRecord> records,
+                               std::span<const RemoteTombstone> tombstones,
                                std::span<const PushedOutboxKey> keys, std::stop_token stop) {
     relay_.Push(records, tombstones, stop);
     // Only an entry still at the pushed clock value leaves: a save stamped since the read stays queued.
@@ -112,14 +111,16 @@ std::exception_ptr SyncEngine::PushOutbox(std::stop_token stop) {
         // One by one, records first: a failure leaves its entry queued and goes unreported.
         for (std::size_t i = 0; i < records.size(); ++i) {
             try {
-                PushAndRemove({records[i]}, {}, std::span(&recordKeys[i], 1), stop);
+                PushAndRemove(std::span(records).subspan(i, 1), {}, std::span(recordKeys).subspan(i, 1),
+                              stop);
                 ++pushedOneByOne;
             } catch (const std::exception&) {
             }
         }
         for (std::size_t i = 0; i < tombstones.size(); ++i) {
             try {
-                PushAndRemove({}, {tombstones[i]}, std::span(&tombstoneKeys[i], 1), stop);
+                PushAndRemove({}, std::span(tombstones).subspan(i, 1), std::span(tombstoneKeys).subspan(i, 1),
+                              stop);
                 ++pushedOneByOne;
             } catch (const std::exception&) {
             }
@@ -133,8 +134,7 @@ std::exception_ptr SyncEngine::PushOutbox(std::stop_token stop) {
         try {
             std::throw_with_nested(InvalidOperationError(
                 fmt::format("The push did not go through whole: {} chunks pushed whole, {} chunks failed "
-                            "(chunks of {}), {} "
-                            "entries pushed one by one. First failure: {}",
+                            "(chunks of {}), {} entries pushed one by one. First failure: {}",
                             chunksWhole, chunksFailed, kPushChunkSize, pushedOneByOne, first.what())));
         } catch (...) {
             return std::current_exception();

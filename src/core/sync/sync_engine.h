@@ -7,6 +7,7 @@
 // is trusted alike: remote changes apply without any rights check, their actor is what the sender says, and
 // tombstones carry no seal.
 #include <any>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -93,7 +94,7 @@ public:
                                                          std::string_view entityId, std::int64_t hlc,
                                                          const Guid& actor);
     // The entity types whose local tombstone no remote upsert revives.
-    static bool IsResurrectionBlocked(std::string_view entityType);
+    static constexpr std::array<std::string_view, 1> ResurrectionBlockedTypes = {"Person"};
 
     // Never reset; they add up over every cycle.
     int UndecryptableRecords() const { return undecryptable_; }
@@ -106,7 +107,7 @@ private:
     void RefuseWhileSampleData(std::stop_token stop);
     // The summary error of failed chunks, held instead of thrown; none when every chunk went through.
     std::exception_ptr PushOutbox(std::stop_token stop);
-    void PushAndRemove(std::vector<RemoteRecord> records, std::vector<RemoteTombstone> tombstones,
+    void PushAndRemove(std::span<const RemoteRecord> records, std::span<const RemoteTombstone> tombstones,
                        std::span<const storage::PushedOutboxKey> keys, std::stop_token stop);
     int PullPages(std::stop_token stop);
     // The opened entity of a record; none (and counted) when the envelope does not read, open or parse.

@@ -99,7 +99,9 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
             deletes.push_back({adapter, key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
             continue;
         }
-        if (IsResurrectionBlocked(key.EntityType) && tombstones.contains(key)) continue;
+        if (std::ranges::find(ResurrectionBlockedTypes, key.EntityType) != ResurrectionBlockedTypes.end() &&
+            tombstones.contains(key))
+            continue;
         std::optional<std::any> entity = Open(*adapter, key, c);
         if (!entity) continue;
         // Taken in only now that it opened: a value that does not verify never moves the clock.
