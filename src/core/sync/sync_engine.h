@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -76,15 +77,16 @@ public:
                const crypto::IAeadCipher& cipher, const crypto::ISyncEnvelopeCodec& codec,
                std::span<const std::uint8_t> key, SyncEntityRegistry registry);
 
-    // One cycle: the push, whose summary error of failed chunks is absorbed, then the pull, whose count it
-    // gives. Every operation refuses with InvalidOperationError while the store holds sample data.
+    // One cycle: the push, whose summary error of failed chunks is absorbed (any other failure of the push,
+    // such as an outbox that does not read or a payload that does not seal, fails the cycle), then the pull,
+    // whose count it gives. Every operation refuses with InvalidOperationError while the store holds sample
+    // data, before it reaches the relay.
     int Sync(std::stop_token stop = {});
     // Sends the whole outbox in chunks; InvalidOperationError with the counts when any chunk failed (its
     // nested error is the first failure), even when the one-by-one retry sent every entry.
     void Push(std::stop_token stop = {});
     // Pulls and applies every page after the stored cursor; the number of changes queued for application.
     int Pull(std::stop_token stop = {});
-    PageResult PullPage(std::int64_t cursor, std::stop_token stop = {});
 
     // Keeps the newer candidate of a key: a held one is replaced only by a strictly greater clock value.
     static void Consider(CandidateMap& candidates, const storage::ChangeKey& key, Candidate candidate);
@@ -110,6 +112,8 @@ private:
     void PushAndRemove(std::span<const RemoteRecord> records, std::span<const RemoteTombstone> tombstones,
                        std::span<const storage::PushedOutboxKey> keys, std::stop_token stop);
     int PullPages(std::stop_token stop);
+    // Pulls and applies the one page after the cursor.
+    PageResult PullPage(std::int64_t cursor, std::stop_token stop);
     // The opened entity of a record; none (and counted) when the envelope does not read, open or parse.
     std::optional<std::any> Open(const SyncEntityAdapter& adapter, const storage::ChangeKey& key,
                                  const Candidate& candidate);
