@@ -165,6 +165,47 @@ TEST(SyncPullTest, APageAppliesPerEntityOnlyTheNewestChangeAboveEveryLocalOne) {
     }
 }
 
+// A relay that answers with the given cursors and "more follows" flags, and nothing else.
+class ScriptedRelay final : public IRelayClient {
+public:
+    explicit ScriptedRelay(std::vector<std::pair<std::int64_t, bool>> pages) : pages_(std::move(pages)) {}
+    bool VerifyAuth(std::stop_token) override { return true; }
+    void Push(std::span<const RemoteRecord>, std::span<const RemoteTombstone>, std::stop_token) override {}
+    SyncPullResult Pull(std::int64_t since, std::stop_token) override {
+        Asked.push_back(since);
+        const auto [max, more] = pages_.at(Asked.size() - 1);
+        return SyncPullResult(std::make_shared<std::vector<RemoteRecord>>(),
+                              std::make_shared<std::vector<RemoteTombstone>>(), max, more);
+    }
+    std::vector<std::int64_t> Asked;
+
+private:
+    std::vector<std::pair<std::int64_t, bool>> pages_;
+};
+
+TEST(SyncPullTest, TheCursorMovesOnlyForwardAndAPageThatDoesNotAdvanceItEndsThePull) {
+    struct Case {
+        std::int64_t stored;
+        std::vector<std::pair<std::int64_t, bool>> pages;
+        std::vector<std::int64_t> asked;
+        std::int64_t after;
+    };
+    const Case cases[] = {
+        {0, {{4, false}}, {0}, 4},
+        {0, {{3, true}, {6, true}, {6, true}}, {0, 3, 6}, 6},  // more follows, but the cursor stood still
+        {7, {{3, true}}, {7}, 7},                              // a relay cursor behind the stored one
+        {2, {{2, false}}, {2}, 2},
+    };
+    for (const Case& k : cases) {
+        ScriptedRelay relay(k.pages);
+        Replica local{relay, SyncEntityRegistry::Default(), kStart};
+        if (k.stored) local.repo.Changes().SetSyncCursor(SyncEngine::kCursorScope, k.stored);
+        EXPECT_EQ(local.engine.Pull(), 0);
+        EXPECT_EQ(relay.Asked, k.asked);
+        EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope), k.after);
+    }
+}
+
 // Wraps the store's adapter of a type and runs a user's save or delete on another thread (stamped as usual)
 // right before or right after the adapter writes the remote entity.
 class InterruptedAdapter final : public SyncEntityAdapter {
@@ -254,6 +295,23 @@ TEST(SyncPullTest, ASaveMadeWhileARemoteChangeIsAppliedIsKeptWhenItIsNewer) {
         EXPECT_GT(entry->HlcTimestamp, remote);
         EXPECT_EQ(local.repo.Changes().GetLocalHlc("ServiceGroup", IdOf(1)), entry->HlcTimestamp);
     }
+}
+
+TEST(SyncPullTest, ACancelledApplyLeavesThePageToBePulledAgain) {
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    std::stop_source cancel;
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    adapters.push_back(std::make_unique<InterruptedAdapter>(*real.TryGet("ServiceGroup"), false,
+                                                            [&] { cancel.request_stop(); }));
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    relay.Append(GroupRecord(1, HlcAt(5000), "remote"));
+
+    EXPECT_THROW(local.engine.Pull(cancel.get_token()), OperationCanceledError);
+    EXPECT_EQ(local.engine.UnappliableRecords(), 0);
+    EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope), 0);
+    EXPECT_EQ(local.engine.Pull(), 1);
+    EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n");
 }
 
 TEST(SyncPullTest, NothingSyncsWhileTheStoreHoldsSampleData) {
