@@ -8,11 +8,16 @@
 
 namespace tavrel::test {
 
-// The path of the named picture; the folder is made when missing.
-inline QString ScreenshotPath(std::string_view name) {
+// The build's screenshot folder, made when missing.
+inline QString ScreenshotDir() {
     const QString dir = QStringLiteral(TAVREL_SCREENSHOT_DIR);
     QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
+    return dir;
+}
+
+// The path of the named picture; the folder is made when missing.
+inline QString ScreenshotPath(std::string_view name) {
+    return ScreenshotDir() + QLatin1Char('/') + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
            QStringLiteral(".png");
 }
 

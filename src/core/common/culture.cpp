@@ -90,17 +90,26 @@ bool CultureLess(std::string_view a, std::string_view b) {
     return c != 0 ? c < 0 : a < b;
 }
 
-std::string ToLowerInvariant(std::string_view text) {
+namespace {
+
+template <class Map>
+std::string MapCodePoints(std::string_view text, Map map) {
     icu::UnicodeString in = icu::UnicodeString::fromUTF8(Piece(text));
     icu::UnicodeString out;
     for (std::int32_t i = 0; i < in.length();) {
         UChar32 c = in.char32At(i);
-        out.append(static_cast<UChar32>(u_tolower(c)));
+        out.append(static_cast<UChar32>(map(c)));
         i += U16_LENGTH(c);
     }
     std::string result;
     out.toUTF8String(result);
     return result;
 }
+
+}  // namespace
+
+std::string ToLowerInvariant(std::string_view text) { return MapCodePoints(text, [](UChar32 c) { return u_tolower(c); }); }
+
+std::string ToUpperInvariant(std::string_view text) { return MapCodePoints(text, [](UChar32 c) { return u_toupper(c); }); }
 
 }  // namespace tavrel

@@ -38,5 +38,7 @@ bool CultureLess(std::string_view a, std::string_view b);
 bool CultureContainsIgnoreCase(std::string_view text, std::string_view part);
 // The text lower-cased code point by code point under the invariant culture's rules.
 std::string ToLowerInvariant(std::string_view text);
+// The text upper-cased code point by code point under the invariant culture's rules ("ß" stays).
+std::string ToUpperInvariant(std::string_view text);
 
 }  // namespace tavrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/common/date_format.h"
 #include "core/scheduling/schedule_texts.h"
@@ -111,6 +112,53 @@ void RunningPages::WriteTo(std::string& document) const {
         document += page;
         document += kClose;
     }
+}
+
+}  // namespace tavrel::core::printing
+
+namespace tavrel::core::printing {
+
+std::string HeadingDate(Date date) { return FormatDate(date, kHeadingDatePattern, kPrintingCulture); }
+
+PagedTable::PagedTable(double budget, std::string heading, double headingHeight, std::string tableOpen,
+                       std::string tableClose, double headerHeight)
+    : pages_(budget, false),
+      heading_(std::move(heading)),
+      headingHeight_(headingHeight),
+      tableOpen_(std::move(tableOpen)),
+      tableClose_(std::move(tableClose)),
+      headerHeight_(headerHeight) {
+    StartPage();
+}
+
+void PagedTable::StartPage() {
+    const bool first = pages_.Empty();
+    if (!first) pages_.Current() += tableClose_;
+    std::string& page = pages_.StartPage();
+    if (first) {
+        page += heading_;
+        pages_.AddFixed(headingHeight_);
+    }
+    page += tableOpen_;
+    pages_.AddFixed(headerHeight_);
+}
+
+void PagedTable::AddRow(std::string_view rowHtml, double height) {
+    if (pages_.NeedsBreak(height)) StartPage();
+    pages_.Current() += rowHtml;
+    pages_.Add(height);
+}
+
+void PagedTable::WriteTo(std::string& document) {
+    pages_.Current() += tableClose_;
+    pages_.WriteTo(document);
+}
+
+std::int32_t RoundHalfToEven(double value) {
+    double whole = std::floor(value);
+    double rest = value - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+    return static_cast<std::int32_t>(whole);
 }
 
 }  // namespace tavrel::core::printing

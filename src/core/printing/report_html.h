@@ -4,6 +4,7 @@
 //
 // A page of the document is one `<div class="page">` wrapper; the printer counts them. A document without
 // wrappers prints as one page sized to its content.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,5 +85,41 @@ private:
     int items_ = 0;
     std::vector<std::string> pages_;
 };
+
+}  // namespace tavrel::core::printing
+
+namespace tavrel::core::printing {
+
+// The heading date of the talk schedule and the events list, in the printing culture.
+inline constexpr std::string_view kHeadingDatePattern = "d MMMM yyyy";
+std::string HeadingDate(Date date);
+
+// The rows of one table on running pages where every row is tested, also the first of a page: at each break
+// the table is closed and opened again with its column heads; the heading stands on the first page only.
+class PagedTable {
+public:
+    PagedTable(double budget, std::string heading, double headingHeight, std::string tableOpen,
+               std::string tableClose, double headerHeight);
+    void AddRow(std::string_view rowHtml, double height);
+    // The pages in their wrappers, the last table closed.
+    void WriteTo(std::string& document);
+
+private:
+    void StartPage();
+
+    RunningPages pages_;
+    std::string heading_;
+    double headingHeight_;
+    std::string tableOpen_;
+    std::string tableClose_;
+    double headerHeight_;
+};
+
+// The nearest whole number, a half going to the even neighbour (82.5 gives 82, 83.5 gives 84).
+std::int32_t RoundHalfToEven(double value);
+
+// The heading line of the service-year printouts and its style.
+inline constexpr std::string_view kHeadingOpen = "<div class=\"heading\">";
+inline constexpr std::string_view kHeadingCss = ".heading{font-size:14pt;line-height:18pt;font-weight:bold;margin:0}";
 
 }  // namespace tavrel::core::printing

@@ -26,6 +26,13 @@ void Add(CategoryTotals& totals, const FieldServiceReport& r) {
 
 }  // namespace
 
+PersonMap MapById(std::span<const Person> people) {
+    PersonMap map;
+    for (const Person& p : people)
+        if (!map.emplace(p.Id, &p).second) throw ArgumentError("Two persons have the id " + p.Id.ToString() + ".");
+    return map;
+}
+
 bool IsCountingReport(const FieldServiceReport& report) {
     return report.Participated || report.Hours.value_or(0) >= 1;
 }
@@ -61,13 +68,10 @@ MonthlySummary ComputeMonth(std::int32_t year, std::int32_t month,
 
 ServiceYearSummary ComputeServiceYear(std::int32_t serviceYear, std::span<const FieldServiceReport> reports,
                                       std::span<const Person> people) {
-    PersonMap map;
+    PersonMap map = MapById(people);
     std::int32_t activePublishers = 0;
-    for (const Person& p : people) {
-        if (!map.emplace(p.Id, &p).second)
-            throw ArgumentError("Two persons have the id " + p.Id.ToString() + ".");
+    for (const Person& p : people)
         if (FieldServiceRoster::IsPublisher(p) && p.Status == PersonStatus::Active) ++activePublishers;
-    }
     ServiceYearSummary y;
     y.ServiceYear = serviceYear;
     double reporting = 0, studies = 0;

@@ -86,6 +86,8 @@ namespace FieldServiceSummary {
 
 // People by id; the persons must outlive the map.
 using PersonMap = std::unordered_map<Guid, const entities::Person*>;
+// ArgumentError when two persons share an id.
+PersonMap MapById(std::span<const entities::Person> people);
 
 // Consecutive months differ by 1 across year boundaries.
 constexpr std::int32_t MonthIndex(std::int32_t year, std::int32_t month) { return year * 12 + month - 1; }

@@ -98,8 +98,11 @@ std::vector<E> AllRows(db::Connection& c, const ColumnTable<E>& table, std::stop
 
 void TerritoriesStore::DeleteStep(db::Connection& c, std::string_view table, std::string_view keyColumn,
                                   const Guid& id, std::stop_token st) {
+    // The row and its tombstone commit together, so a failed stamp never leaves a delete that peers miss.
+    db::Transaction tx(c, st);
     DeleteRows(c, table, {{"@" + std::string(keyColumn), ToText(id)}}, st);
     StampDelete(c, table, sync::MakeKey(id), Guid(), st);
+    tx.Commit(st);
 }
 
 // ---- Territories ----
@@ -114,7 +117,7 @@ void TerritoriesStore::SaveTerritory(const Territory& territory, std::stop_token
 }
 
 void TerritoriesStore::DeleteTerritory(const Guid& id, std::stop_token st) {
-    // One gate hold, no transaction: each step commits on its own, the territory row goes last.
+    // One gate hold, no transaction around the whole: each step commits on its own, the territory row last.
     Read(st, [&](db::Connection& c) {
         const std::vector<Guid> assignments = ReadRows(
             c, kAssignmentIdsOf, {{"@TerritoryId", ToText(id)}},

@@ -75,7 +75,8 @@ public:
     void DeleteTerritoryCategory(const Guid& id, std::stop_token stop) override;
 
 private:
-    // The delete steps on a connection already held: the row, then its tombstone with the empty actor.
+    // The delete steps on a connection already held: the row, then its tombstone with the empty actor, in
+    // one transaction of their own.
     void DeleteStep(db::Connection& c, std::string_view table, std::string_view keyColumn, const Guid& id,
                     std::stop_token stop);
 };

@@ -15,7 +15,7 @@ namespace tavrel::core::sync {
 // A thin transport: it neither encrypts, batches, retries nor orders. The ridedorudure id and the token go on
 // each of its own requests, to the relay's addresses only, never onto the HTTP client for others to send. The
 // HTTP client is not owned and must outlive this one; its options decide the schemes (https with certificates
-// checked; plain http only for loopback tests).
+// checked; plain http only for loopback tests) and its body cap, which must hold the relay's largest page.
 class RelayHttpClient final : public IRelayClient {
 public:
     // No Authorization header is sent when the token is empty.

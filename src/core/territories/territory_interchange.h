@@ -4,11 +4,14 @@
 // The points text holds a polygon as "lat,lon;lat,lon;..." (latitude first, the ring left open, numbers in
 // their shortest round-trip form). It is the one form in which Territory.PointsText and
 // TerritoryBoundary.PointsText are kept; every reader and writer of it goes through here.
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/common/reflect.h"
 #include "core/common/types.h"
+#include "core/interchange/csv_util.h"
 
 namespace tavrel::core::territories {
 
@@ -18,6 +21,51 @@ struct KmlTerritory {
     Text PointsText;
     bool operator==(const KmlTerritory&) const = default;
 };
+
+#define TAVREL_FIELDS_CsvTerritory(X) \
+    X(std::string, Number)            \
+    X(Text, CityArea)                 \
+    X(Text, Category)                 \
+    X(Text, Name)                     \
+    X(Text, AssignmentType)           \
+    X(Text, Notes)                    \
+    X(Text, PointsText)               \
+    X(Text, Link1)                    \
+    X(Text, Link2)
+
+// One line of a territories file, as texts. A parsed record has a number and no blank optional text.
+struct CsvTerritory {
+    TAVREL_FIELDS_CsvTerritory(TAVREL_MEMBER)
+    friend bool operator==(const CsvTerritory&, const CsvTerritory&) = default;
+};
+
+#define TAVREL_FIELDS_CsvAddress(X) \
+    X(std::string, TerritoryNumber) \
+    X(std::string, Address)         \
+    X(Text, Status)                 \
+    X(Text, Notes)
+
+// One line of a territory addresses file, as texts.
+struct CsvAddress {
+    TAVREL_FIELDS_CsvAddress(TAVREL_MEMBER)
+    friend bool operator==(const CsvAddress&, const CsvAddress&) = default;
+};
+
+#define TAVREL_FIELDS_CsvAssignment(X) \
+    X(std::string, TerritoryNumber)    \
+    X(std::string, PersonName)         \
+    X(Text, DateOut)                   \
+    X(Text, DateReturned)
+
+// One line of a territory assignment-history file; the dates stay the file's texts.
+struct CsvAssignment {
+    TAVREL_FIELDS_CsvAssignment(TAVREL_MEMBER)
+    friend bool operator==(const CsvAssignment&, const CsvAssignment&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CsvTerritory& record);
+std::ostream& operator<<(std::ostream& out, const CsvAddress& record);
+std::ostream& operator<<(std::ostream& out, const CsvAssignment& record);
 
 namespace TerritoryInterchange {
 // Every placemark, at any depth, whose first polygon's first coordinates give a point. Element names are
@@ -42,6 +90,30 @@ std::string NormalizePoints(const Text& text);
 
 // Replaces &, <, > and the quotation mark by their XML references.
 std::string XmlEscape(std::string_view text);
+
+// The three CSV files. Writers put a fixed header line, then one guarded line per record, every line ended
+// by LF. Readers find columns by any of their names, skip a record without its required texts, and read each
+// value trimmed with one guard prefix of the writers dropped, so what a writer wrote reads back unchanged.
+std::string WriteTerritoriesCsv(const std::vector<CsvTerritory>& territories);
+// The boundary column goes through NormalizePoints.
+std::vector<CsvTerritory> ParseTerritoriesCsv(std::string text);
+
+std::string WriteAddressesCsv(const std::vector<CsvAddress>& addresses);
+std::vector<CsvAddress> ParseAddressesCsv(std::string text);
+// The whole-address column when it has a value, else street and house number, then the number suffix, then
+// the locality, each present part joined to the ones before; "" when the row has none.
+std::string ComposeAddress(const interchange::CsvRow& row);
+
+std::string WriteAssignmentsCsv(const std::vector<CsvAssignment>& assignments);
+std::vector<CsvAssignment> ParseAssignmentsCsv(std::string text);
+
+// What ComposeAddress puts before a number suffix and before the locality.
+inline constexpr std::string_view kNumberSuffixSeparator = "/";
+inline constexpr std::string_view kLocalitySeparator = ", ";
 }  // namespace TerritoryInterchange
 
 }  // namespace tavrel::core::territories
+
+TAVREL_REFLECT(tavrel::core::territories, CsvTerritory)
+TAVREL_REFLECT(tavrel::core::territories, CsvAddress)
+TAVREL_REFLECT(tavrel::core::territories, CsvAssignment)

@@ -33,11 +33,7 @@ using core::printing::FieldServiceSchedulePrinter;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString ScreenshotDir() {
-    QString dir = QStringLiteral(TAVREL_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
+using test::ScreenshotDir;
 
 int WrapperCount(const QString& html) { return static_cast<int>(html.count(QStringLiteral("<div class=\"page\">"))); }
 
@@ -50,11 +46,7 @@ QString ScheduleHtml(int weeks, bool landscape) {
     return Q(FieldServiceSchedulePrinter::BuildHtml(input, options));
 }
 
-QSizeF FirstPageSize(const QString& path) {
-    QRegularExpression size(QStringLiteral("Page +1 size: +([0-9.]+) x ([0-9.]+)"));
-    auto m = size.match(test::PdfInfo(path));
-    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
-}
+using test::FirstPageSize;
 
 mode_t ModeOf(const QString& path) {
     struct stat st {};

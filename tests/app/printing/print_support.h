@@ -2,12 +2,15 @@
 // Rendering a document and waiting for it, and reading the PDF back with poppler's tools.
 #include <QEventLoop>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QString>
 #include <QTimer>
 
 #include <optional>
 
 #include "app/printing/html_printer.h"
+#include "support/screenshot.h"
 
 namespace tavrel::test {
 
@@ -42,6 +45,13 @@ inline QString PdfInfo(const QString& path) { return RunTool(QStringLiteral("pdf
 // The PDF's pages as PNGs <dir>/<name>-<n>.png.
 inline void PdfToPng(const QString& path, const QString& dir, const QString& name) {
     RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), path, dir + QLatin1Char('/') + name});
+}
+
+// The size of the PDF's first page in points, empty when pdfinfo does not tell it.
+inline QSizeF FirstPageSize(const QString& path) {
+    QRegularExpression size(QStringLiteral("Page +1 size: +([0-9.]+) x ([0-9.]+)"));
+    auto m = size.match(PdfInfo(path));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
 }  // namespace tavrel::test

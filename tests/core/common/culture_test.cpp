@@ -55,6 +55,12 @@ TEST(CultureTest, ToLowerInvariantLowersEveryCodePointOnItsOwn) {
     EXPECT_EQ(ToLowerInvariant(""), "");
 }
 
+TEST(CultureTest, ToUpperInvariantRaisesEveryCodePointOnItsOwn) {
+    EXPECT_EQ(ToUpperInvariant("Körzeti kongresszus"), "KÖRZETI KONGRESSZUS");
+    EXPECT_EQ(ToUpperInvariant("Straße"), "STRAßE");  // no single upper-case letter: it stays
+    EXPECT_EQ(ToUpperInvariant("i"), "I");            // never the dotted capital of a culture
+}
+
 TEST(CultureTest, FollowsTheDefaultLocale) {
     icu::Locale saved = icu::Locale::getDefault();
     UErrorCode status = U_ZERO_ERROR;

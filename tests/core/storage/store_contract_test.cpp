@@ -64,7 +64,9 @@ using Families =
     ::testing::Types<PersonFamily, ServiceGroupFamily, DutyLinkFamily, UnavailabilityFamily,
                      SpeakerAwayFamily, DutyTypeFamily, RoleAssignmentFamily, DutyCategoryPermissionFamily,
                      GlobalPermissionGrantFamily, MenuPermissionFamily, MeetingTimeFamily, AssignmentFamily,
-                     ActivityFamily, ReportFamily, EventFamily, ProfileFamily, NotificationFamily>;
+                     ActivityFamily, ReportFamily, EventFamily, ProfileFamily, NotificationFamily,
+                     TerritoryFamily, TerritoryAddressFamily, TerritoryAssignmentFamily, TerritoryCategoryFamily,
+                     TerritoryBoundaryFamily, TerritoryImageFamily>;
 TYPED_TEST_SUITE(StoreContractTest, Families);
 
 TYPED_TEST(StoreContractTest, ASaveReadsBackEqual) {

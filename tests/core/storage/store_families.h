@@ -322,4 +322,49 @@ struct NotificationFamily {
     static void Delete(Repo& r, const Entity& e) { r.Notifications().DeleteNotification(e.Id); }
 };
 
+// One family per territory entity; the image is keyed by its territory.
+template <class E, auto Changed, auto GetAll, auto SaveOp, auto DeleteOp>
+struct TerritoryFamilyOf {
+    using Entity = E;
+    static constexpr bool kHasDelete = true;
+    static Entity Make(int seed) { return Filled<Entity>(seed); }
+    static void Change(Entity& e) { e.*Changed = "changed"; }
+    static void Save(Repo& r, const Entity& e) { (r.Territories().*SaveOp)(e, {}); }
+    static std::optional<Entity> Read(Repo& r, const Entity& e) { return WithKeyOf((r.Territories().*GetAll)({}), e); }
+    static void Delete(Repo& r, const Entity& e) { (r.Territories().*DeleteOp)(e.Id, {}); }
+};
+using TerritoryFamily = TerritoryFamilyOf<entities::Territory, &entities::Territory::Notes,
+                                          &ITerritoriesStore::GetAllTerritories, &ITerritoriesStore::SaveTerritory,
+                                          &ITerritoriesStore::DeleteTerritory>;
+using TerritoryAddressFamily =
+    TerritoryFamilyOf<entities::TerritoryAddress, &entities::TerritoryAddress::Notes,
+                      &ITerritoriesStore::GetAllTerritoryAddresses, &ITerritoriesStore::SaveTerritoryAddress,
+                      &ITerritoriesStore::DeleteTerritoryAddress>;
+using TerritoryAssignmentFamily =
+    TerritoryFamilyOf<entities::TerritoryAssignment, &entities::TerritoryAssignment::Notes,
+                      &ITerritoriesStore::GetAllTerritoryAssignments, &ITerritoriesStore::SaveTerritoryAssignment,
+                      &ITerritoriesStore::DeleteTerritoryAssignment>;
+using TerritoryCategoryFamily =
+    TerritoryFamilyOf<entities::TerritoryCategory, &entities::TerritoryCategory::Name,
+                      &ITerritoriesStore::GetAllTerritoryCategories, &ITerritoriesStore::SaveTerritoryCategory,
+                      &ITerritoriesStore::DeleteTerritoryCategory>;
+using TerritoryBoundaryFamily =
+    TerritoryFamilyOf<entities::TerritoryBoundary, &entities::TerritoryBoundary::Name,
+                      &ITerritoriesStore::GetAllTerritoryBoundaries, &ITerritoriesStore::SaveTerritoryBoundary,
+                      &ITerritoriesStore::DeleteTerritoryBoundary>;
+
+struct TerritoryImageFamily {
+    using Entity = entities::TerritoryImage;
+    static constexpr bool kHasDelete = true;
+    static Entity Make(int seed) {
+        Entity e = Filled<Entity>(seed);
+        e.Data = std::vector<std::uint8_t>{0, 1, 2, static_cast<std::uint8_t>(seed)};
+        return e;
+    }
+    static void Change(Entity& e) { e.FileName = "changed.png"; }
+    static void Save(Repo& r, const Entity& e) { r.Territories().SaveTerritoryImage(e); }
+    static std::optional<Entity> Read(Repo& r, const Entity& e) { return r.Territories().GetTerritoryImage(e.TerritoryId); }
+    static void Delete(Repo& r, const Entity& e) { r.Territories().DeleteTerritoryImage(e.TerritoryId); }
+};
+
 }  // namespace tavrel::core::storage::test

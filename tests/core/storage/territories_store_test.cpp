@@ -179,6 +179,18 @@ TEST_F(TerritoryCascadeTest, FailureAtTheSecondAddressKeepsTheRestAndASecondCall
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "TerritoryImage")"), 0);
 }
 
+TEST_F(TerritoryCascadeTest, AFailingTombstoneUndoesItsOwnStepOnly) {
+    std::int64_t tombstones = Count(R"(SELECT count(*) FROM "sync_tombstone")");
+    Exec(R"(CREATE TRIGGER "no_outbox" BEFORE INSERT ON "sync_outbox"
+            WHEN new."EntityId" = '00000000-0000-0000-0000-0000000000a2' BEGIN SELECT RAISE(ABORT, 'no'); END)");
+    EXPECT_THROW(store().DeleteTerritory(kTerritory), DatabaseError);
+    // The first assignment is gone with its tombstone; the second is kept, with no tombstone of its own.
+    EXPECT_EQ(Rows(R"(SELECT "Id" FROM "TerritoryAssignment" ORDER BY "Id")"),
+              "00000000-0000-0000-0000-0000000000a2\n00000000-0000-0000-0000-0000000000a9\n");
+    EXPECT_EQ(Count(R"(SELECT count(*) FROM "sync_tombstone")"), tombstones + 1);
+    EXPECT_TRUE(OutboxFollowsTombstones());
+}
+
 TEST_F(TerritoryCascadeTest, UnderSuppressionDeletesWithoutRecords) {
     std::int64_t before = ChangeRecordCount();
     {

@@ -223,6 +223,21 @@ TEST_F(RelayHttpClientTest, StatusesOutside2xx) {
     }
 }
 
+TEST_F(RelayHttpClientTest, APushTheRelayRefusesAsTooLargeFailsWithItsStatus) {
+    auto knobs = relay.Knobs();
+    knobs.MaxPushItems = 1;
+    relay.SetKnobs(knobs);
+    const std::vector<RemoteTombstone> two{RemoteTombstone("A", "1", 1, Guid()), RemoteTombstone("A", "2", 2, Guid())};
+    try {
+        Client().Push({}, two);
+        ADD_FAILURE();
+    } catch (const InvalidOperationError& e) {
+        EXPECT_NE(std::string(e.what()).find("413"), std::string::npos) << e.what();
+    }
+    Client().Push({}, std::span(two).first(1));
+    EXPECT_EQ(relay.Log(kRidedorudure.ToString()).size(), 1u);
+}
+
 TEST_F(RelayHttpClientTest, VerificationChecksTheTokenAndFailsWhenNobodyAnswers) {
     auto knobs = relay.Knobs();
     knobs.RequiredToken = "right";

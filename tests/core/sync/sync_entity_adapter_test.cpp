@@ -275,7 +275,6 @@ TEST_F(SyncEntityAdapterTest, EveryTypeAppliesAndDeletesByItsStampedKey) {
     }
 }
 
-
 // Key texts of remote deletes, each applied with stamping on: a store delete always stamps the key it was
 // given, so the stamped key shows the parsed arguments, and no stamp at all shows that the store was not
 // called.
