@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/storage/repository.h"
 #include "support/temp_dir.h"
@@ -31,7 +33,12 @@ protected:
     static std::array<std::uint8_t, 32> DatabaseKey() { return RepositoryKey(); }
     std::filesystem::path DatabasePath() const { return dir / "ridedorudure.db"; }
 
-    RepositoryFixture() : repo(DatabasePath(), DatabaseKey(), true) { repo.Initialize(); }
+    RepositoryFixture() : RepositoryFixture(nullptr) {}
+    // Change records (and whatever reads the repository's clock) take their instants from `clock`.
+    explicit RepositoryFixture(std::shared_ptr<const IClock> clock)
+        : repo(DatabasePath(), DatabaseKey(), true, std::move(clock)) {
+        repo.Initialize();
+    }
 
     // The first cell of the first row as an integer.
     std::int64_t Count(std::string_view sql) {

@@ -43,8 +43,8 @@ std::string PublicTalkDemoSeeder::Seed(storage::IRidedorudureRepository& reposit
     for (const PublicTalkOutline& outline : outlines) {
         talkNumbers.push_back(outline.Number);
         if (!outlineByNumber.emplace(outline.Number, outline.Id).second)
-            throw ArgumentError("Two active public-talk outlines have the number " + std::to_string(outline.Number) +
-                                ".");
+            throw ArgumentError("Two active public-talk outlines have the number " +
+                                std::to_string(outline.Number) + ".");
     }
     const auto numberCount = static_cast<std::int32_t>(talkNumbers.size());
 
@@ -81,7 +81,8 @@ std::string PublicTalkDemoSeeder::Seed(storage::IRidedorudureRepository& reposit
     std::vector<Guid> personIds;
     for (const auto& person : repository.People().GetAllPeople()) personIds.push_back(person.Id);
 
-    const auto schedule = repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend);
+    const auto schedule =
+        repository.MeetingSchedules().FindRidedorudureMeetingSchedule(entities::EventType::Weekend);
     const DayOfWeek day = schedule ? schedule->DayOfWeek : DayOfWeek::Sunday;
 
     const Date today = clock.Today();
@@ -95,9 +96,11 @@ std::string PublicTalkDemoSeeder::Seed(storage::IRidedorudureRepository& reposit
     int created = 0;
     for (Date d = first; d <= last; d = d.AddDays(7)) {
         if (taken.contains(d)) continue;
-        const auto speakerIndex = static_cast<std::size_t>(random.Next(static_cast<std::int32_t>(speakerIds.size())));
+        const auto speakerIndex =
+            static_cast<std::size_t>(random.Next(static_cast<std::int32_t>(speakerIds.size())));
         const std::vector<std::int32_t>& numbers = numbersOfSpeaker[speakerIndex];
-        const std::int32_t talk = numbers[static_cast<std::size_t>(random.Next(static_cast<std::int32_t>(numbers.size())))];
+        const std::int32_t talk =
+            numbers[static_cast<std::size_t>(random.Next(static_cast<std::int32_t>(numbers.size())))];
 
         PublicTalkMeeting meeting;
         meeting.Date = d;
@@ -141,8 +144,9 @@ std::string PublicTalkDemoSeeder::Clear(storage::IRidedorudureRepository& reposi
             repository.PublicTalks().DeleteExternalRidedorudure(ridedorudure.Id);
             ++ridedorudureCount;
         }
-    return "Demonstration talks removed: " + std::to_string(meetings) + " meetings, " + std::to_string(speakerCount) +
-           std::string(kSpeakersText) + std::to_string(ridedorudureCount) + " ridedorudures.";
+    return "Demonstration talks removed: " + std::to_string(meetings) + " meetings, " +
+           std::to_string(speakerCount) + std::string(kSpeakersText) + std::to_string(ridedorudureCount) +
+           " ridedorudures.";
 }
 
 }  // namespace tavrel::core::sample_data

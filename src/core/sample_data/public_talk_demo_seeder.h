@@ -27,8 +27,8 @@ public:
     // anything is written, when two active outlines share a number.
     static std::string Seed(storage::IRidedorudureRepository& repository, const IClock& clock);
 
-    // Deletes every talk given by a demonstration speaker (whatever its date), then the demonstration speakers
-    // and ridedorudures, each with its delete record; returns a summary of the three counts.
+    // Deletes every talk given by a demonstration speaker (whatever its date), then the demonstration
+    // speakers and ridedorudures, each with its delete record; returns a summary of the three counts.
     static std::string Clear(storage::IRidedorudureRepository& repository);
 
     // A drawn id, or none without a draw when there are none.

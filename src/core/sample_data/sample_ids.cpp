@@ -29,37 +29,38 @@ constexpr std::string_view kDemoRidedorudurePrefix = "Ridedorudure:";
 constexpr std::string_view kDemoSpeakerPrefix = "Speaker:";
 
 constexpr std::array<std::string_view, 40> kLastNames = {
-    "Nagy",    "Kovács",   "Tóth",     "Szabó",   "Horváth", "Varga",   "Kiss",   "Molnár",
-    "Németh",  "Farkas",   "Balogh",   "Papp",    "Takács",  "Juhász",  "Lakatos", "Mészáros",
-    "Oláh",    "Simon",    "Rácz",     "Fekete",  "Szilágyi", "Török",  "Balázs", "Fehér",
-    "Gál",     "Kis",      "Szűcs",    "Kocsis",  "Orsós",   "Pintér",  "Fodor",  "Szalai",
-    "Sipos",   "Magyar",   "Lukács",   "Gulyás",  "Bíró",    "Király",  "Vincze", "Katona"};
+    "Nagy",     "Kovács", "Tóth",   "Szabó",  "Horváth", "Varga",    "Kiss",  "Molnár", "Németh", "Farkas",
+    "Balogh",   "Papp",   "Takács", "Juhász", "Lakatos", "Mészáros", "Oláh",  "Simon",  "Rácz",   "Fekete",
+    "Szilágyi", "Török",  "Balázs", "Fehér",  "Gál",     "Kis",      "Szűcs", "Kocsis", "Orsós",  "Pintér",
+    "Fodor",    "Szalai", "Sipos",  "Magyar", "Lukács",  "Gulyás",   "Bíró",  "Király", "Vincze", "Katona"};
 
 constexpr std::array<std::string_view, 30> kBrotherFirstNames = {
-    "István", "László", "József",  "János",  "Zoltán", "Sándor",  "Gábor",  "Ferenc", "Attila", "Péter",
-    "Tamás",  "Zsolt",  "Balázs",  "Tibor",  "András", "Csaba",   "Imre",   "Lajos",  "György", "Mihály",
-    "Károly", "Róbert", "Dávid",   "Gergely", "Ádám",  "Norbert", "Márton", "Bence",  "Levente", "Máté"};
+    "István", "László", "József", "János",   "Zoltán", "Sándor",  "Gábor",  "Ferenc", "Attila",  "Péter",
+    "Tamás",  "Zsolt",  "Balázs", "Tibor",   "András", "Csaba",   "Imre",   "Lajos",  "György",  "Mihály",
+    "Károly", "Róbert", "Dávid",  "Gergely", "Ádám",   "Norbert", "Márton", "Bence",  "Levente", "Máté"};
 
 constexpr std::array<std::string_view, 30> kSisterFirstNames = {
-    "Mária",  "Erzsébet", "Katalin", "Ilona",  "Éva",     "Anna",      "Zsuzsanna", "Margit", "Judit", "Ágnes",
-    "Andrea", "Erika",    "Krisztina", "Ildikó", "Mónika", "Edit",     "Gabriella", "Szilvia", "Anita", "Tímea",
-    "Eszter", "Rita",     "Zsófia",  "Nóra",   "Viktória", "Dóra",     "Réka",      "Petra",  "Lilla", "Hajnalka"};
+    "Mária",     "Erzsébet", "Katalin", "Ilona", "Éva",       "Anna",    "Zsuzsanna", "Margit",
+    "Judit",     "Ágnes",    "Andrea",  "Erika", "Krisztina", "Ildikó",  "Mónika",    "Edit",
+    "Gabriella", "Szilvia",  "Anita",   "Tímea", "Eszter",    "Rita",    "Zsófia",    "Nóra",
+    "Viktória",  "Dóra",     "Réka",    "Petra", "Lilla",     "Hajnalka"};
 
 constexpr std::array<std::string_view, 20> kStreetNames = {
-    "Kossuth Lajos utca", "Petőfi Sándor utca", "Rákóczi út",     "Dózsa György út",  "Arany János utca",
-    "Szabadság tér",      "Ady Endre utca",     "Jókai Mór utca", "Béke utca",        "Kinizsi utca",
-    "Széchenyi utca",     "Bem József utca",    "Deák Ferenc utca", "Vörösmarty utca", "Táncsics Mihály utca",
-    "Hunyadi utca",       "Liszt Ferenc utca",  "Kölcsey utca",   "Mátyás király utca", "Zrínyi utca"};
+    "Kossuth Lajos utca", "Petőfi Sándor utca", "Rákóczi út",           "Dózsa György út",
+    "Arany János utca",   "Szabadság tér",      "Ady Endre utca",       "Jókai Mór utca",
+    "Béke utca",          "Kinizsi utca",       "Széchenyi utca",       "Bem József utca",
+    "Deák Ferenc utca",   "Vörösmarty utca",    "Táncsics Mihály utca", "Hunyadi utca",
+    "Liszt Ferenc utca",  "Kölcsey utca",       "Mátyás király utca",   "Zrínyi utca"};
 
 constexpr std::array<std::string_view, 13> kDemoRidedorudureNames = {
-    "Abony",      "Albertirsa",      "Cegléd Észak", "Cegléd Dél", "Dabas",     "Jászberény", "Kecskemét Kelet",
-    "Monor",      "Nagykőrös",       "Szolnok Nyugat", "Tápiószele", "Törtel",  "Újszász"};
+    "Abony", "Albertirsa", "Cegléd Észak",   "Cegléd Dél", "Dabas",  "Jászberény", "Kecskemét Kelet",
+    "Monor", "Nagykőrös",  "Szolnok Nyugat", "Tápiószele", "Törtel", "Újszász"};
 
 constexpr std::array<std::string_view, 20> kDemoSpeakerNames = {
-    "Bakos Ernő",     "Csonka Gyula",  "Deák Bálint",    "Erdős Kálmán",  "Fazekas Ottó",
-    "Gáspár Dezső",   "Hegedűs Pál",   "Illés Barnabás", "Jakab Elemér",  "Kelemen Géza",
-    "Lengyel Áron",   "Mohácsi Béla",  "Nemes Kristóf",  "Orbán Lóránt",  "Pásztor Vilmos",
-    "Rigó Szabolcs",  "Soós Endre",    "Tamási Jenő",    "Vadász Miklós", "Zöld Benedek"};
+    "Bakos Ernő",    "Csonka Gyula", "Deák Bálint",    "Erdős Kálmán",  "Fazekas Ottó",
+    "Gáspár Dezső",  "Hegedűs Pál",  "Illés Barnabás", "Jakab Elemér",  "Kelemen Géza",
+    "Lengyel Áron",  "Mohácsi Béla", "Nemes Kristóf",  "Orbán Lóránt",  "Pásztor Vilmos",
+    "Rigó Szabolcs", "Soós Endre",   "Tamási Jenő",    "Vadász Miklós", "Zöld Benedek"};
 
 const std::array<FieldServiceSlot, 3> kSlots = {{
     {DayOfWeek::Tuesday, TimeOfDay(9, 0)},
@@ -249,7 +250,8 @@ bool IsLeftoverSampleFieldServiceSlot(Date date, TimeOfDay time,
                                       std::span<const entities::FieldServiceMeetingTime> meetingTimes) {
     const DayOfWeek day = date.GetDayOfWeek();
     bool sampleSlot = false;
-    for (const FieldServiceSlot& slot : kSlots) sampleSlot = sampleSlot || (slot.Day == day && slot.Start == time);
+    for (const FieldServiceSlot& slot : kSlots)
+        sampleSlot = sampleSlot || (slot.Day == day && slot.Start == time);
     if (!sampleSlot) return false;
     for (const auto& meetingTime : meetingTimes)
         if (meetingTime.DayOfWeek == day && meetingTime.StartTime == time && !IsSampleRowId(meetingTime.Id))

@@ -1,7 +1,7 @@
 #pragma once
 // The identifiers of the sample ridedorudure and of the public-talk demonstration, the generator the seeders
-// draw from, and the small helpers they share. Sample rows carry no marker: they are known by ids computed from
-// the fixed names below, so none of these texts may ever change.
+// draw from, and the small helpers they share. Sample rows carry no marker: they are known by ids computed
+// from the fixed names below, so none of these texts may ever change.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -92,7 +92,8 @@ Guid OutlineId(int i);
 Guid TerritoryAssignmentId(int i);
 Guid TerritoryId(int i);
 Guid TerritoryAddressId(int territory, int address);
-// The rows of fixed names, numbered from 1: absences 1-2, local-needs topics 1-2, events 1-3, meeting times 1-3.
+// The rows of fixed names, numbered from 1: absences 1-2, local-needs topics 1-2, events 1-3, meeting times
+// 1-3.
 Guid AbsenceId(int k);
 Guid LocalNeedsTopicId(int k);
 Guid EventId(int k);

@@ -9,7 +9,8 @@ namespace tavrel::core::sample_data {
 
 inline constexpr std::string_view kSharingEnabledMessage =
     "Sample data cannot be added while this ridedorudure's data is shared with other devices.";
-inline constexpr std::string_view kRealProfileMessageStart = "Sample data cannot be added over the data of \"";
+inline constexpr std::string_view kRealProfileMessageStart =
+    "Sample data cannot be added over the data of \"";
 inline constexpr std::string_view kRealProfileMessageEnd = "\".";
 inline constexpr std::string_view kRealPeopleMessage =
     "Sample data cannot be added: the database holds people who are not sample people.";

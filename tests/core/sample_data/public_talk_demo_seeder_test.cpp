@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/common/errors.h"
-#include <algorithm>
-#include <map>
 #include "sample_data_fixture.h"
 
 namespace tavrel::core::sample_data {
@@ -67,10 +67,12 @@ TEST_F(PublicTalkDemoSeederTest, FifteenOutlinesGiveTheDrawnCountsAndFourYearsOf
     own.SpeakerNameOverride = "Guest";
     repo.PublicTalkMeetings().SavePublicTalkMeeting(own);
 
-    EXPECT_EQ(PublicTalkDemoSeeder::Seed(repo, *clock),
-              "Demonstration talks: 13 ridedorudures, 20 speakers, 207 meetings from 2022-12-18 to 2026-12-06.");
+    EXPECT_EQ(
+        PublicTalkDemoSeeder::Seed(repo, *clock),
+        "Demonstration talks: 13 ridedorudures, 20 speakers, 207 meetings from 2022-12-18 to 2026-12-06.");
 
-    const std::vector<std::size_t> counts = {11, 12, 10, 10, 11, 8, 15, 14, 11, 15, 15, 9, 9, 9, 12, 15, 10, 8, 10, 11};
+    const std::vector<std::size_t> counts = {11, 12, 10, 10, 11, 8,  15, 14, 11, 15,
+                                             15, 9,  9,  9,  12, 15, 10, 8,  10, 11};
     const auto numbers = SpeakerNumbers();
     for (std::size_t i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(numbers[i].size(), counts[i]) << "speaker " << i;
@@ -106,8 +108,9 @@ TEST_F(PublicTalkDemoSeederTest, FifteenOutlinesGiveTheDrawnCountsAndFourYearsOf
     }
 
     // A second run on the same day finds every date taken.
-    EXPECT_EQ(PublicTalkDemoSeeder::Seed(repo, *clock),
-              "Demonstration talks: 13 ridedorudures, 20 speakers, 0 meetings from 2022-12-18 to 2026-12-06.");
+    EXPECT_EQ(
+        PublicTalkDemoSeeder::Seed(repo, *clock),
+        "Demonstration talks: 13 ridedorudures, 20 speakers, 0 meetings from 2022-12-18 to 2026-12-06.");
     EXPECT_EQ(SpeakerNumbers(), numbers);
     EXPECT_EQ(repo.PublicTalkMeetings().GetAllPublicTalkMeetings().size(), 208u);
 }
@@ -152,8 +155,9 @@ TEST_F(PublicTalkDemoSeederTest, TheWeekendScheduleSetsTheDayAndNoPeopleLeaveThe
     repo.MeetingSchedules().SaveRidedorudureMeetingSchedule(weekend);
 
     // Thursday: the last Saturday a week ago or more is 5 December; the first one on or after 17 Dec 2022.
-    EXPECT_EQ(PublicTalkDemoSeeder::Seed(repo, *clock),
-              "Demonstration talks: 13 ridedorudures, 20 speakers, 208 meetings from 2022-12-17 to 2026-12-05.");
+    EXPECT_EQ(
+        PublicTalkDemoSeeder::Seed(repo, *clock),
+        "Demonstration talks: 13 ridedorudures, 20 speakers, 208 meetings from 2022-12-17 to 2026-12-05.");
     for (const auto& m : repo.PublicTalkMeetings().GetAllPublicTalkMeetings()) {
         EXPECT_EQ(m.Date.GetDayOfWeek(), DayOfWeek::Saturday);
         EXPECT_FALSE(m.ChairmanId || m.ReaderId || m.ClosingPrayerId || m.HostId);

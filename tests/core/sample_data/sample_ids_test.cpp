@@ -76,7 +76,7 @@ TEST(SampleIdsTest, DigestBytesGiveTheFirstFieldsLittleEndianWithNoVersionBits) 
 TEST(SampleIdsTest, IdsArePureFunctionsOfTheNameAndItsNamespace) {
     EXPECT_EQ(Id("Person:7"), PersonId(7));
     EXPECT_EQ(Id("Person:7"), Id("Person:7"));
-    const std::vector<Guid> distinct = {Id("Person:7"), Id("person:7"), Id("Person:7 "), Id("Person:07"),
+    const std::vector<Guid> distinct = {Id("Person:7"), Id("person:7"),     Id("Person:7 "), Id("Person:07"),
                                         Id(""),         DemoId("Person:7"), DemoId("")};
     EXPECT_EQ(std::set<Guid>(distinct.begin(), distinct.end()).size(), distinct.size());
     // The namespace is hashed in: the digest of the bare name is not the id.
@@ -95,13 +95,19 @@ TEST(SampleIdsTest, TheSetHoldsEveryIdOnceInInsertionOrder) {
     EXPECT_TRUE(std::equal(AllDemoIds().begin(), AllDemoIds().end(), ordered.begin() + 1));
     EXPECT_EQ(AllDemoIds()[0], DemoRidedorudureIds()[0]);
     EXPECT_EQ(AllDemoIds()[13], DemoSpeakerIds()[0]);
-    const std::vector<Guid> fixed = {AbsenceId(1),     AbsenceId(2),     LocalNeedsTopicId(1), LocalNeedsTopicId(2),
-                                     EventId(1),       EventId(2),       EventId(3),           MeetingTimeId(1),
-                                     MeetingTimeId(2), MeetingTimeId(3)};
+    const std::vector<Guid> fixed = {
+        AbsenceId(1), AbsenceId(2), LocalNeedsTopicId(1), LocalNeedsTopicId(2), EventId(1),
+        EventId(2),   EventId(3),   MeetingTimeId(1),     MeetingTimeId(2),     MeetingTimeId(3)};
     EXPECT_TRUE(std::equal(fixed.begin(), fixed.end(), ordered.begin() + 34));
-    const std::vector<Guid> firstNumbered = {PersonId(0),  ContactId(0), GroupId(0),
-                                             NoticeId(0),  OutlineId(0), TerritoryAssignmentId(0),
-                                             TerritoryId(0), TerritoryAddressId(0, 0), TerritoryAddressId(0, 1)};
+    const std::vector<Guid> firstNumbered = {PersonId(0),
+                                             ContactId(0),
+                                             GroupId(0),
+                                             NoticeId(0),
+                                             OutlineId(0),
+                                             TerritoryAssignmentId(0),
+                                             TerritoryId(0),
+                                             TerritoryAddressId(0, 0),
+                                             TerritoryAddressId(0, 1)};
     EXPECT_TRUE(std::equal(firstNumbered.begin(), firstNumbered.end(), ordered.begin() + 44));
     EXPECT_EQ(ordered[44 + 47], PersonId(1));
     EXPECT_EQ(ordered.back(), TerritoryAddressId(499, 39));
@@ -111,10 +117,18 @@ TEST(SampleIdsTest, TheSetHoldsEveryIdOnceInInsertionOrder) {
         bool member;
     };
     const Case cases[] = {
-        {PersonId(499), true},           {TerritoryAddressId(499, 39), true}, {Id("Person:7"), true},
-        {PersonId(500), false},          {TerritoryAddressId(0, 40), false},  {TerritoryAddressId(500, 0), false},
-        {Id("Person:07"), false},        {DemoId("Profile"), false},          {Guid(), false},
-        {SampleMeetingTimeIds()[0], true}, {SampleMeetingTimeIds()[2], true}, {DemoSpeakerIds()[19], true},
+        {PersonId(499), true},
+        {TerritoryAddressId(499, 39), true},
+        {Id("Person:7"), true},
+        {PersonId(500), false},
+        {TerritoryAddressId(0, 40), false},
+        {TerritoryAddressId(500, 0), false},
+        {Id("Person:07"), false},
+        {DemoId("Profile"), false},
+        {Guid(), false},
+        {SampleMeetingTimeIds()[0], true},
+        {SampleMeetingTimeIds()[2], true},
+        {DemoSpeakerIds()[19], true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(IsSampleRowId(cases[i].id), cases[i].member) << "case " << i;
@@ -148,11 +162,13 @@ TEST(SampleIdsTest, LeftoverSampleSlotsAreSampleSlotsNoRealMeetingTimeHolds) {
     const Date tuesday(2026, 12, 15);
     const Guid real = Guid::Parse("2b0c7a1e-55aa-4d1c-9e0f-0123456789ab");
     const std::vector<FieldServiceMeetingTime> none;
-    const std::vector<FieldServiceMeetingTime> realTuesday = {MeetingTime(real, DayOfWeek::Tuesday, TimeOfDay(9, 0))};
+    const std::vector<FieldServiceMeetingTime> realTuesday = {
+        MeetingTime(real, DayOfWeek::Tuesday, TimeOfDay(9, 0))};
     const std::vector<FieldServiceMeetingTime> sampleTuesday = {
         MeetingTime(SampleMeetingTimeIds()[0], DayOfWeek::Tuesday, TimeOfDay(9, 0))};
     const std::vector<FieldServiceMeetingTime> realElsewhere = {
-        MeetingTime(real, DayOfWeek::Wednesday, TimeOfDay(9, 0)), MeetingTime(real, DayOfWeek::Tuesday, TimeOfDay(9, 1))};
+        MeetingTime(real, DayOfWeek::Wednesday, TimeOfDay(9, 0)),
+        MeetingTime(real, DayOfWeek::Tuesday, TimeOfDay(9, 1))};
     struct Case {
         Date date;
         TimeOfDay time;
@@ -172,7 +188,8 @@ TEST(SampleIdsTest, LeftoverSampleSlotsAreSampleSlotsNoRealMeetingTimeHolds) {
         {tuesday.AddDays(4), TimeOfDay(9, 30), &none, true},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(IsLeftoverSampleFieldServiceSlot(cases[i].date, cases[i].time, *cases[i].times), cases[i].leftover)
+        EXPECT_EQ(IsLeftoverSampleFieldServiceSlot(cases[i].date, cases[i].time, *cases[i].times),
+                  cases[i].leftover)
             << "case " << i;
 }
 

@@ -39,7 +39,8 @@ protected:
         }
         if (person != PersonKind::None) {
             Person p;
-            p.Id = person == PersonKind::Sample ? PersonId(3) : Guid::Parse("5e5e5e5e-1111-4222-8333-444455556666");
+            p.Id = person == PersonKind::Sample ? PersonId(3)
+                                                : Guid::Parse("5e5e5e5e-1111-4222-8333-444455556666");
             p.FirstName = p.DisplayName = p.FullName = "Anna";
             repo.People().SavePerson(p);
         }

@@ -1,0 +1,167 @@
+#include "core/sample_data/sample_data_purge.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "core/common/errors.h"
+#include "core/sample_data/sample_ids.h"
+#include "sample_data_fixture.h"
+
+namespace tavrel::core::sample_data {
+namespace {
+
+using entities::FieldServiceAssignment;
+using entities::PublicTalkMeeting;
+using test::FixedTombstones;
+
+class SampleDataPurgeTest : public test::SampleDataFixture {
+protected:
+    std::string Tombstones() {
+        return Rows("SELECT EntityType, EntityId FROM sync_tombstone ORDER BY HlcTimestamp");
+    }
+    std::string Outbox() {
+        return Rows("SELECT EntityType, EntityId, Operation FROM sync_outbox ORDER BY HlcTimestamp");
+    }
+    // Every row of the tables the purge may touch, as text.
+    std::string Snapshot() {
+        std::string out;
+        for (const char* table :
+             {"Person", "Speaker", "ExternalRidedorudure", "FieldServiceAssignment", "PublicTalkMeeting",
+              "CleaningAssignment", "sync_state", "sync_tombstone", "sync_outbox"})
+            out +=
+                std::string(table) + ":\n" + Rows(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2");
+        return out;
+    }
+
+    void SavePerson(const Guid& id) {
+        entities::Person p;
+        p.Id = id;
+        p.DisplayName = p.FullName = "Someone";
+        repo.People().SavePerson(p);
+    }
+    void SaveAssignment(Date date, TimeOfDay start, const Guid& conductor) {
+        FieldServiceAssignment a;
+        a.Date = date;
+        a.StartTime = start;
+        a.HostId = conductor;
+        repo.FieldService().SaveFieldServiceAssignment(a);
+    }
+    void SaveMeeting(Date date, const Guid& speaker) {
+        PublicTalkMeeting m;
+        m.Date = date;
+        m.SpeakerId = speaker;
+        repo.PublicTalkMeetings().SavePublicTalkMeeting(m);
+    }
+    void SaveSpeaker(const Guid& id) {
+        entities::Speaker s;
+        s.Id = id;
+        s.Name = "Speaker";
+        repo.PublicTalks().SaveSpeaker(s);
+    }
+};
+
+TEST_F(SampleDataPurgeTest, AnEmptyDatabaseGivesNoneAndTheFixedTombstonesInClockOrder) {
+    EXPECT_EQ(PurgeSampleData(repo), 0);
+    EXPECT_EQ(Tombstones(), FixedTombstones());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM sync_outbox WHERE Operation = 'Delete'"), 36);
+    const std::int64_t firstMax = Count("SELECT MAX(HlcTimestamp) FROM sync_tombstone");
+
+    // Again: the same 36, newer.
+    EXPECT_EQ(PurgeSampleData(repo), 0);
+    EXPECT_EQ(Tombstones(), FixedTombstones());
+    EXPECT_GT(Count("SELECT MIN(HlcTimestamp) FROM sync_tombstone"), firstMax);
+
+    // Stamping suppressed: nothing recorded.
+    Exec("DELETE FROM sync_tombstone; DELETE FROM sync_outbox;");
+    auto quiet = repo.Changes().SuppressSyncStamping();
+    EXPECT_EQ(PurgeSampleData(repo), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM sync_tombstone") + Count("SELECT COUNT(*) FROM sync_outbox"), 0);
+}
+
+TEST_F(SampleDataPurgeTest, RemovesSampleRowsOnlyAndQueuesNoneOfTheirChanges) {
+    const Guid real = Guid::Parse("5e5e5e5e-1111-4222-8333-444455556666");
+    const Guid realSpeaker = Guid::Parse("6f6f6f6f-1111-4222-8333-444455556666");
+    SavePerson(PersonId(0));
+    SavePerson(PersonId(71));
+    SavePerson(real);
+    SaveSpeaker(DemoSpeakerIds()[3]);
+    SaveSpeaker(realSpeaker);
+    const Date tuesday(2026, 12, 15);
+    SaveAssignment(tuesday, TimeOfDay(9, 0), PersonId(0));
+    SaveAssignment(tuesday, TimeOfDay(17, 0), real);
+    SaveMeeting(Date(2026, 12, 13), DemoSpeakerIds()[3]);
+    SaveMeeting(Date(2026, 12, 20), realSpeaker);
+    entities::CleaningAssignment cleaning;
+    cleaning.WeekStart = Date(2026, 12, 14);
+    cleaning.DutyTypeId = real;
+    cleaning.ServiceGroupId = GroupId(1);
+    repo.Cleaning().UpsertCleaningAssignment(cleaning);
+    entities::PersonDutyTypeAssignment link;  // not removed, but its change never leaves
+    link.PersonId = PersonId(0);
+    link.DutyTypeId = real;
+    repo.GroupsAndLinks().SavePersonDutyTypeAssignment(link);
+
+    // 2 people, 1 speaker, 1 occurrence, 1 cleaning row, 1 talk.
+    EXPECT_EQ(PurgeSampleData(repo), 6);
+
+    EXPECT_EQ(Rows("SELECT Id FROM Person"), real.ToString() + "\n");
+    EXPECT_EQ(Rows("SELECT Id FROM Speaker"), realSpeaker.ToString() + "\n");
+    EXPECT_EQ(Rows("SELECT Date, StartTime FROM FieldServiceAssignment"), "2026-12-15 | 17:00:00.0000000\n");
+    EXPECT_EQ(Rows("SELECT Date FROM PublicTalkMeeting"), "2026-12-20\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CleaningAssignment"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PersonDutyTypeAssignment"), 0);
+
+    // The removed occurrence and talk are tombstoned under their stored keys, before the fixed ids.
+    EXPECT_EQ(Tombstones(),
+              "FieldServiceAssignment | 2026-12-15|09:00:00.0000000\n"
+              "PublicTalkMeeting | 2026-12-13\n" +
+                  FixedTombstones());
+    EXPECT_EQ(Rows("SELECT EntityType, EntityId FROM sync_state ORDER BY HlcTimestamp"),
+              "Person | " + real.ToString() + "\nSpeaker | " + realSpeaker.ToString() +
+                  "\nFieldServiceAssignment | 2026-12-15|17:00:00.0000000\nPublicTalkMeeting | 2026-12-20\n");
+    // Only the real rows' saves and the fixed-id deletes stay queued.
+    EXPECT_EQ(Outbox(), "Person | " + real.ToString() + " | Upsert\n" + "Speaker | " +
+                            realSpeaker.ToString() + " | Upsert\n" +
+                            "FieldServiceAssignment | 2026-12-15|17:00:00.0000000 | Upsert\n" +
+                            "PublicTalkMeeting | 2026-12-20 | Upsert\n" +
+                            Rows("SELECT EntityType, EntityId, 'Delete' FROM sync_tombstone WHERE EntityType "
+                                 "IN ('FieldServiceMeetingTime', 'Speaker', 'ExternalRidedorudure') "
+                                 "ORDER BY HlcTimestamp"));
+}
+
+TEST_F(SampleDataPurgeTest, AFailureAtTheLastTombstoneChangesNothingAndFreesTheGate) {
+    SavePerson(PersonId(5));
+    SaveSpeaker(DemoSpeakerIds()[0]);
+    SaveAssignment(Date(2026, 12, 17), TimeOfDay(17, 0), PersonId(5));
+    SaveMeeting(Date(2026, 12, 13), DemoSpeakerIds()[0]);
+    Exec("CREATE TRIGGER RefuseLast BEFORE INSERT ON sync_tombstone WHEN NEW.EntityId = '" +
+         DemoRidedorudureIds().back().ToString() + "' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::string before = Snapshot();
+
+    EXPECT_THROW(PurgeSampleData(repo), DatabaseError);
+    EXPECT_EQ(Snapshot(), before);
+
+    // The gate is free (another operation gets a connection at once) and nothing of the run is left behind.
+    auto other = std::async(std::launch::async, [&] { return repo.People().GetAllPeople().size(); });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(other.get(), 1u);
+    Exec("DROP TRIGGER RefuseLast;");
+    EXPECT_EQ(PurgeSampleData(repo), 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Person"), 0);
+}
+
+TEST_F(SampleDataPurgeTest, ACancelledPurgeChangesNothing) {
+    SavePerson(PersonId(5));
+    const std::string before = Snapshot();
+    std::stop_source source;
+    source.request_stop();
+    EXPECT_THROW(PurgeSampleData(repo, source.get_token()), OperationCanceledError);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
+}  // namespace tavrel::core::sample_data
