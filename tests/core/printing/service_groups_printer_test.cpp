@@ -159,7 +159,8 @@ TEST_F(GroupsListPrinterTest, AMemberIsAsManyLinesAsItsTallestColumn) {
         ASSERT_EQ(pages.size(), std::size(cases));
         for (std::size_t i = 0; i < pages.size(); ++i) {
             const int lines = showPrivileges ? cases[i].linesWithPrivileges : cases[i].lines;
-            EXPECT_NE(pages[i].find(lines == 1 ? "font-size:12.50pt" : "font-size:11.90pt"), std::string::npos)
+            EXPECT_NE(pages[i].find(lines == 1 ? "font-size:12.50pt" : "font-size:11.90pt"),
+                      std::string::npos)
                 << cases[i].what << (showPrivileges ? ", privileges shown" : "");
         }
     }
