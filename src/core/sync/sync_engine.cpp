@@ -40,20 +40,31 @@ void SyncEngine::RefuseWhileSampleData(std::stop_token stop) {
             "The store holds sample data, which is never shared: remove it before syncing.");
 }
 
+// The commits of a cycle wait for the disk once, at its end: each applied change is two commits.
 int SyncEngine::Sync(std::stop_token stop) {
     RefuseWhileSampleData(stop);
-    PushOutbox(stop);  // a summary error of failed chunks is dropped: their entries stay queued
-    return PullPages(stop);
+    int applied = 0;
+    repository_.WithDeferredFlush(
+        [&] {
+            PushOutbox(stop);  // a summary error of failed chunks is dropped: their entries stay queued
+            applied = PullPages(stop);
+        },
+        stop);
+    return applied;
 }
 
 void SyncEngine::Push(std::stop_token stop) {
     RefuseWhileSampleData(stop);
-    if (std::exception_ptr summary = PushOutbox(stop)) std::rethrow_exception(summary);
+    std::exception_ptr summary;
+    repository_.WithDeferredFlush([&] { summary = PushOutbox(stop); }, stop);
+    if (summary) std::rethrow_exception(summary);
 }
 
 int SyncEngine::Pull(std::stop_token stop) {
     RefuseWhileSampleData(stop);
-    return PullPages(stop);
+    int applied = 0;
+    repository_.WithDeferredFlush([&] { applied = PullPages(stop); }, stop);
+    return applied;
 }
 
 void SyncEngine::PushAndRemove(std::span<const RemoteRecord> records,
