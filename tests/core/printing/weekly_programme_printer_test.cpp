@@ -220,6 +220,13 @@ TEST_F(WeeklyProgramme, ListsEachCleaningGroupOnceInNameOrder) {
     EXPECT_NE(blocks[4].find("Cleaning</td><td>1 North, 2 South</td>"), std::string::npos) << blocks[4];
     EXPECT_EQ(blocks[4].find("?"), std::string::npos) << "the row of another week is left out";
     EXPECT_NE(blocks[8].find("Cleaning</td><td>1 North, 2 South</td>"), std::string::npos);
+
+    // A group that is not stored orders as the empty text and prints as the placeholder.
+    repo.Cleaning().SetCleaningGroups(kMonday, DeterministicId(DutySection::Cleaning, "Grounds Care"), ghost, {},
+                                      {});
+    EXPECT_NE(WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, Input())[4].find(
+                  "Cleaning</td><td>?, 1 North, 2 South</td>"),
+              std::string::npos);
 }
 
 TEST_F(WeeklyProgramme, AConventionWeekHoldsTheConventionBlockAndReadsNothingElse) {
@@ -263,14 +270,20 @@ TEST_F(WeeklyProgramme, ShowsTheTalkTheSpeakerAndTheVisitForms) {
         std::string special;
         bool visit;
         std::string title, speaker;
+        std::string override_ = "";
+        Optional<Guid> outline = Id(70);
     } cases[] = {
         {"", false, "Outline title", "Speaker \u00b7 Other &amp; Co"},
         {"Memorial <week>", false, "Memorial &lt;week&gt;", ""},
         {"Memorial", true, "Visit talk", "Overseer &amp; wife"},
         {"", true, "Visit talk", "Overseer &amp; wife"},
+        // A blank override and an outline that is not stored leave the title empty.
+        {"", false, "", "Speaker \u00b7 Other &amp; Co", "   ", Id(79)},
     };
     for (const auto& c : cases) {
         talk.SpecialLabel = c.special;
+        talk.OutlineTitleOverride = c.override_;
+        talk.OutlineId = c.outline;
         repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
         auto in = Input();
         if (c.visit) {
