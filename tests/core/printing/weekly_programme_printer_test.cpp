@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/common/errors.h"
 #include "core/entities/standard_duty_catalog.h"
 #include "core/life_and_ministry/life_and_ministry_duties.h"
 #include "core/printing/report_html.h"
@@ -301,6 +302,31 @@ TEST_F(WeeklyProgramme, ShowsTheTalkTheSpeakerAndTheVisitForms) {
             << "the reader, or the overseer's talk";
         EXPECT_EQ(blocks[7].find("Concluding talk<") != std::string::npos, c.visit);
     }
+}
+
+TEST_F(WeeklyProgramme, ReadsOnlyWhatTheWeekNeedsAndAFailedReadFailsTheDocument) {
+    AddMeeting();
+    test::SaveTalkLinks(repo, {Id(70), Id(71), Id(72)}, 5, "Outline title", "Other", "Speaker");
+    PublicTalkMeeting talk;
+    talk.Date = kMonday.AddDays(6);
+    talk.OutlineId = Id(70);
+    talk.SpeakerId = Id(72);
+    talk.SpecialLabel = "Memorial";
+    repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
+    repo.Events().SaveRidedorudureEvent(
+        Event(60, RidedorudureEventType::ConventionB, kMonday.AddDays(7), kMonday.AddDays(9)));
+
+    // A talk with a special label looks up no outline, speaker or ridedorudure.
+    Exec("DROP TABLE PublicTalkOutline; DROP TABLE Speaker; DROP TABLE ExternalRidedorudure;");
+    EXPECT_NO_THROW(WeeklyProgramPrinter::BuildHtml(repo, kMonday));
+    talk.SpecialLabel = "";
+    repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
+    EXPECT_THROW(WeeklyProgramPrinter::BuildHtml(repo, kMonday), DatabaseError);
+
+    // A convention week reads nothing of its own.
+    Exec("DROP TABLE LifeAndMinistryMeeting;");
+    EXPECT_NO_THROW(WeeklyProgramPrinter::BuildHtml(repo, kMonday.AddDays(7)));
+    EXPECT_THROW(WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday.AddDays(7), 2), DatabaseError);
 }
 
 TEST_F(WeeklyProgramme, EscapesStoredNamesOnce) {
