@@ -172,10 +172,13 @@ TEST_F(WeeklyProgramme, PutsTheDutiesOnTheScheduledMeetingDays) {
     RidedorudureMeetingSchedule midweek, weekend;
     midweek.EventType = EventType::Midweek;
     midweek.DayOfWeek = DayOfWeek::Thursday;
+    midweek.StartTime = TimeOfDay(19, 15);
     weekend.EventType = EventType::Weekend;
     weekend.DayOfWeek = DayOfWeek::Saturday;
+    weekend.StartTime = TimeOfDay(10, 0);
     repo.MeetingSchedules().SaveRidedorudureMeetingSchedule(midweek);
     repo.MeetingSchedules().SaveRidedorudureMeetingSchedule(weekend);
+    AddMeeting();
     const auto& duty = PrintedMeetingDuties();
     AddTask(kMonday.AddDays(3), duty[0], 2, 1);
     AddTask(kMonday.AddDays(3), duty[0], 1, 2);
@@ -187,6 +190,9 @@ TEST_F(WeeklyProgramme, PutsTheDutiesOnTheScheduledMeetingDays) {
     std::string html = WeeklyProgramPrinter::BuildHtml(repo, kMonday);
     EXPECT_NE(html.find("05.03.2026"), std::string::npos);
     EXPECT_NE(html.find("07.03.2026"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"tm\">19:15</td>"), std::string::npos) << "the midweek schedule's start";
+    EXPECT_NE(html.find("19:21 Treasures"), std::string::npos);
+    EXPECT_EQ(html.find("10:0"), std::string::npos) << "the weekend schedule's start is not used";
     auto blocks = WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, [&] {
         auto in = Input();
         in.MidweekDay = DayOfWeek::Thursday;
