@@ -221,12 +221,7 @@ TEST_F(WeeklyOverview, AddsTheFieldServiceSectionOnlyWhenAsked) {
 
 TEST_F(WeeklyOverview, ReadsTheFieldServiceAndTheTalkLinksOnlyWhenNeeded) {
     test::SaveTalkLinks(repo, {Id(70), Id(71), Id(72)}, 5, "Outline", "Other", "Speaker");
-    PublicTalkMeeting talk;
-    talk.Date = kMonday.AddDays(6);
-    talk.OutlineId = Id(70);
-    talk.SpeakerId = Id(72);
-    talk.SpecialLabel = "Memorial";
-    repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
+    PublicTalkMeeting talk = test::SaveLinkedTalk(repo, {Id(70), Id(71), Id(72)}, kMonday.AddDays(6), "Memorial");
 
     Exec("DROP TABLE PublicTalkOutline; DROP TABLE Speaker; DROP TABLE ExternalRidedorudure;");
     EXPECT_NO_THROW(Build({kMonday})) << "a special label looks nothing up";

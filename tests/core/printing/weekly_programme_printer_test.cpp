@@ -313,12 +313,7 @@ TEST_F(WeeklyProgramme, ShowsTheTalkTheSpeakerAndTheVisitForms) {
 TEST_F(WeeklyProgramme, ReadsOnlyWhatTheWeekNeedsAndAFailedReadFailsTheDocument) {
     AddMeeting();
     test::SaveTalkLinks(repo, {Id(70), Id(71), Id(72)}, 5, "Outline title", "Other", "Speaker");
-    PublicTalkMeeting talk;
-    talk.Date = kMonday.AddDays(6);
-    talk.OutlineId = Id(70);
-    talk.SpeakerId = Id(72);
-    talk.SpecialLabel = "Memorial";
-    repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
+    PublicTalkMeeting talk = test::SaveLinkedTalk(repo, {Id(70), Id(71), Id(72)}, kMonday.AddDays(6), "Memorial");
     repo.Events().SaveRidedorudureEvent(
         Event(60, RidedorudureEventType::ConventionB, kMonday.AddDays(7), kMonday.AddDays(9)));
 
