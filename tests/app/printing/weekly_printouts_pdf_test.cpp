@@ -179,11 +179,12 @@ TEST_F(WeeklyPrintoutsPdf, TalkScheduleAndEventsPrintOnePdfPagePerPage) {
         t.OutlineTitleOverride = "Talk number " + std::to_string(i + 1);
         repo.PublicTalkMeetings().SavePublicTalkMeeting(t);
     }
-    for (int i = 0; i < 3; ++i) {
+    // Full pages of one-line rows: 29 on the first, 32 on the next, one on the last.
+    for (int i = 0; i < 62; ++i) {
         RidedorudureEvent e;
         e.Id = test::IdN(100 + i);
         e.Name = "Event <" + std::to_string(i + 1) + ">";
-        e.StartDate = Date(2026, 6, 1 + i);
+        e.StartDate = Date(2026, 6, 1).AddDays(i / 3);
         repo.Events().SaveRidedorudureEvent(e);
     }
     struct Case {
@@ -194,8 +195,8 @@ TEST_F(WeeklyPrintoutsPdf, TalkScheduleAndEventsPrintOnePdfPagePerPage) {
         const char* last;
     } cases[] = {
         {"talk-schedule", PublicTalkSchedulePrinter::BuildHtml(repo, clock), 3, "Reader", "Talk number 45"},
-        {"events", RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 6, 1), Date(2026, 6, 30)), 1,
-         "Details", "Event <3>"}};
+        {"events", RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 6, 1), Date(2026, 6, 30)), 3,
+         "Details", "Event <62>"}};
     for (const auto& c : cases) {
         PdfResult r = Render(c.html, false);
         ASSERT_TRUE(r.Ok) << c.name;
