@@ -378,6 +378,8 @@ TEST_F(SyncEntityAdapterTest, DeleteKeysParseIntoTheStoreArgumentsOrFailBeforeTh
         {"MessageTemplate", "{" + h + "}", Ignored, ""},
         {"MeetingAttendance", "", Ignored, ""},
         {"RidedorudureRoleAssignment", "anything|at all", Ignored, ""},
+        {"RidedorudureRoleAssignment", "", Ignored, ""},
+        {"MobileAppUser", "", Ignored, ""},
         {"MobileAppSettings", "", Ignored, ""},
         {"MobileAppUser", "not a guid", Ignored, ""},
         {"EmailTemplates", "", Ignored, ""},
