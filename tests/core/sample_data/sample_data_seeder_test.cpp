@@ -233,6 +233,49 @@ TEST_F(SampleSeedTest, PeopleFollowTheQuotasAndTheModulusRules) {
     EXPECT_TRUE(profile->Code && !profile->Code->empty());
 }
 
+// One generator from the first weekend talk to the last field-service occurrence: a draw added, lost or moved
+// anywhere changes the values after it, so the same day gives the same rows on every installation.
+TEST_F(SampleSeedTest, TheRunsDrawsFollowOneAnotherInStepOrder) {
+    Run();  // Thursday 17 December 2026; the feed fails, so no midweek meeting takes a draw
+    const auto id = [](int i) { return PersonId(i).ToString(); };
+    std::vector<Guid> tasks;
+    for (const DutyType& duty : repo.Duties().GetAllDutyTypes())
+        if (duty.Section == DutySection::MeetingTasks) tasks.push_back(duty.Id);
+    ASSERT_EQ(tasks.size(), 6u);
+    const auto task = [](const std::string& date, const Guid& duty) {
+        return "SELECT PersonId FROM MeetingTaskAssignment WHERE Date = '" + date + "' AND DutyTypeId = '" +
+               duty.ToString() + "' AND Position = 1";
+    };
+    const auto occurrence = [](const std::string& date, const std::string& start) {
+        return "SELECT ConductorId, HostId, TechnicianId FROM FieldServiceAssignment WHERE Date = '" + date +
+               "' AND StartTime = '" + start + ":00.0000000'";
+    };
+    struct Case {
+        std::string sql;
+        std::string row;
+    };
+    const Case cases[] = {
+        // The first talk: speaker, outline, then these four.
+        {"SELECT SongNumber, ChairmanId, ReaderId, HostId FROM PublicTalkMeeting WHERE Date = '2026-12-20'",
+         "102 | " + id(16) + " | " + id(34) + " | " + id(69)},
+        // The first and the last hours of the reports (people 0 and 66, this month and five months back).
+        {"SELECT Hours FROM FieldServiceReport WHERE PersonId = '" + id(0) +
+             "' AND Year = 2026 AND Month = 12",
+         "64"},
+        {"SELECT Hours FROM FieldServiceReport WHERE PersonId = '" + id(66) +
+             "' AND Year = 2026 AND Month = 7",
+         "60"},
+        // The oldest Wednesday comes first, the newest Sunday last.
+        {"SELECT InPerson, Online FROM MeetingAttendance WHERE Date = '2026-06-24'", "80 | 10"},
+        {"SELECT InPerson, Online FROM MeetingAttendance WHERE Date = '2026-12-13'", "103 | 4"},
+        {task("2026-11-11", tasks.front()), id(52)},
+        {task("2027-01-24", tasks.back()), id(6)},
+        {occurrence("2026-11-24", "09:00"), id(22) + " | " + id(32) + " | " + id(62)},
+        {occurrence("2027-04-10", "09:30"), id(22) + " | " + id(45) + " | " + id(66)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rows(c.sql), c.row + "\n") << c.sql;
+}
+
 TEST_F(SampleSeedTest, TerritoriesLieOnTheGridInsideTheBoundary) {
     Run();
     auto boundaries = repo.Territories().GetAllTerritoryBoundaries();
