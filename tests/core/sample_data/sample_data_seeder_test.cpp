@@ -276,6 +276,50 @@ TEST_F(SampleSeedTest, TheRunsDrawsFollowOneAnotherInStepOrder) {
     for (const Case& c : cases) EXPECT_EQ(Rows(c.sql), c.row + "\n") << c.sql;
 }
 
+// Rows whose fields follow the person, the slot or the event by fixed rules.
+TEST_F(SampleSeedTest, ReportsAssignmentsMeetingTimesAndEventsFollowTheirRules) {
+    Run();  // Thursday 17 December 2026
+    const auto id = [](const Guid& guid) { return guid.ToString(); };
+    const auto report = [&](int person) {
+        return "SELECT Participated, BibleStudies, AuxiliaryPioneer, Hours IS NULL FROM FieldServiceReport "
+               "WHERE PersonId = '" +
+               id(PersonId(person)) + "' AND Year = 2026 AND Month = 9";
+    };
+    const auto assignment = [&](int i) {
+        return "SELECT TerritoryId, PersonId, DateOut, DateReturned FROM TerritoryAssignment WHERE Id = '" +
+               id(sample_data::TerritoryAssignmentId(i)) + "'";
+    };
+    const auto meetingTime = [&](int k) {
+        return "SELECT DayOfWeek, StartTime, Location, GroupIds FROM FieldServiceMeetingTime WHERE Id = '" +
+               id(sample_data::MeetingTimeId(k)) + "'";
+    };
+    const auto event = [&](int k) {
+        return "SELECT Type, StartDate, SingleDay, EndDate, CircuitOverseerName IS NOT NULL FROM "
+               "RidedorudureEvent WHERE Id = '" +
+               id(sample_data::EventId(k)) + "'";
+    };
+    struct Case {
+        std::string sql;
+        std::string row;
+    };
+    const Case cases[] = {
+        // Participated, studies, auxiliary pioneer, no hours.
+        {report(0), "1 | 1 | 1 | 0"},
+        {report(8), "1 | 3 | 0 | 1"},
+        {report(10), "0 | NULL | 0 | 1"},
+        {report(65), "0 | NULL | 1 | 1"},
+        {assignment(0), id(sample_data::TerritoryId(1)) + " | " + id(PersonId(0)) + " | 2026-12-02 | NULL"},
+        {assignment(5),
+         id(sample_data::TerritoryId(6)) + " | " + id(PersonId(15)) + " | 2026-10-28 | 2026-12-14"},
+        {meetingTime(1), "2 | 09:00:00.0000000 | Kingdom Hall | " + id(sample_data::GroupId(1))},
+        {meetingTime(3), "6 | 09:30:00.0000000 | Kingdom Hall | " + id(sample_data::GroupId(3))},
+        {event(1), "4 | 2027-01-16 | 0 | 2027-01-19 | 1"},
+        {event(2), "1 | 2027-02-15 | 1 | NULL | 0"},
+        {event(3), "3 | 2027-01-06 | 1 | NULL | 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rows(c.sql), c.row + "\n") << c.sql;
+}
+
 TEST_F(SampleSeedTest, TerritoriesLieOnTheGridInsideTheBoundary) {
     Run();
     auto boundaries = repo.Territories().GetAllTerritoryBoundaries();
