@@ -174,10 +174,14 @@ std::string DropSampleKeys(std::string_view changeTable, bool withQueuedDeletes)
     std::vector<std::string> criteria = SampleKeyCriteria();
     if (withQueuedDeletes)
         criteria.push_back(
-            // The date-keyed deletes this run queued for the occurrences and talks it removed.
-            fmt::format(R"(("EntityType" IN ('{}', '{}') AND "HlcTimestamp" > )"
-                        R"((SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
-                        Reflect<FieldServiceAssignment>::Name, Reflect<PublicTalkMeeting>::Name));
+            // The date-keyed deletes this run queued for the occurrences and talks it removed, and, while
+            // sample people were stored (no sync ran then), every date-keyed delete queued: it could only
+            // delete other devices' own rows of that date.
+            fmt::format(
+                R"(("EntityType" IN ('{}', '{}') AND ("HlcTimestamp" > )"
+                R"((SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL) OR ("Operation" = 'Delete')"
+                R"( AND EXISTS (SELECT 1 FROM temp."SamplePurgeId" WHERE "RunAt" IS NOT NULL)))))",
+                Reflect<FieldServiceAssignment>::Name, Reflect<PublicTalkMeeting>::Name));
     return fmt::format("DELETE FROM main.{} WHERE {}", db::QuoteIdentifier(changeTable),
                        fmt::join(criteria, " OR "));
 }

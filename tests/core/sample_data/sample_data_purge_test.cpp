@@ -10,6 +10,7 @@
 
 #include "core/common/errors.h"
 #include "core/entities/meetings.h"
+#include "core/sample_data/public_talk_demo_seeder.h"
 #include "core/sample_data/sample_ids.h"
 #include "sample_data_fixture.h"
 
@@ -197,6 +198,39 @@ TEST_F(SampleDataPurgeTest, MidweekMeetingsLoseTheirSamplePeopleAndTheirQueuedCh
                         "EntityId = '" +
                         week + "'"),
                   c.queued ? 1 : 0);
+    }
+}
+
+// Date-keyed deletes queued while sample people are stored (the demonstration's removal, an occurrence
+// deleted by hand) were never preceded by a sync, so they could only delete other devices' own rows of those
+// dates: the purge drops them with the sample people. Without sample people a queued delete is real and
+// stays.
+TEST_F(SampleDataPurgeTest, DateKeyedDeletesQueuedWhileSamplePeopleAreStoredNeverLeave) {
+    const Guid real = Guid::Parse("5e5e5e5e-1111-4222-8333-444455556666");
+    struct Case {
+        bool samplePerson;
+        std::int64_t queuedDeletes;  // of occurrences and talks, after the purge
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 3}}) {
+        SCOPED_TRACE(c.samplePerson);
+        Exec("DELETE FROM Person; DELETE FROM sync_outbox; DELETE FROM sync_tombstone;");
+        SavePerson(c.samplePerson ? PersonId(0) : real);
+        SaveSpeaker(DemoSpeakerIds()[0]);
+        SaveMeeting(Date(2026, 12, 6), DemoSpeakerIds()[0]);
+        SaveMeeting(Date(2026, 11, 29), DemoSpeakerIds()[0]);
+        PublicTalkDemoSeeder::Clear(repo);
+        repo.FieldService().DeleteFieldServiceAssignment(Date(2026, 12, 15), TimeOfDay(9, 0));
+        ASSERT_EQ(Count("SELECT COUNT(*) FROM sync_outbox WHERE Operation = 'Delete' AND EntityType IN "
+                        "('FieldServiceAssignment', 'PublicTalkMeeting')"),
+                  3);
+
+        PurgeSampleData(repo);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM sync_outbox WHERE Operation = 'Delete' AND EntityType IN "
+                        "('FieldServiceAssignment', 'PublicTalkMeeting')"),
+                  c.queuedDeletes);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM sync_tombstone WHERE EntityType IN "
+                        "('FieldServiceAssignment', 'PublicTalkMeeting')"),
+                  3);
     }
 }
 
