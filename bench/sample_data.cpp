@@ -1,13 +1,14 @@
 // The sample seeding run and the sample-data purge, each on a fresh encrypted database (a new one per
 // repetition). The run's workbook feed refuses connections on loopback and its retry pauses are skipped, so
-// its time is the run's own writes and reads; the purge is one transaction with an id statement per sample
-// id, the deletes and the fixed tombstones. Goals: the run under 2 s, the purge under 1 s (medians of wall
-// time).
+// its time is the run's own writes and reads; the purge, of a seeded database, is one transaction with an id
+// statement per sample id, the deletes and the fixed tombstones. Goals: the run under 2 s, the purge under
+// 1 s (medians of wall time).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "bench_support.h"
 #include "core/common/clock.h"
@@ -50,13 +51,14 @@ struct FreshRepository {
     std::unique_ptr<storage::SqliteRidedorudureRepository> repository;
 };
 
-// Times work(repository) alone, each repetition on a fresh database.
-template <class Work>
-void OnFreshDatabase(benchmark::State& state, Work work) {
+// Times work(repository) alone, each repetition on a fresh database that prepare(repository) filled first.
+template <class Prepare, class Work>
+void OnFreshDatabase(benchmark::State& state, Prepare prepare, Work work) {
     sample_data::SampleRowIds();  // filled once per process, not part of an iteration
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<FreshRepository>();
+        prepare(*fresh->repository);
         state.ResumeTiming();
         work(*fresh->repository);
         state.PauseTiming();
@@ -66,19 +68,28 @@ void OnFreshDatabase(benchmark::State& state, Work work) {
     }
 }
 
-void SeedRun(benchmark::State& state) {
+std::string SeedSample(storage::SqliteRidedorudureRepository& repository) {
     meeting_workbook::WorkbookImporterOptions options{"http://127.0.0.1:9/feed/", true, Clock(),
                                                       std::make_shared<NoPauses>()};
     meeting_workbook::MeetingWorkbookWebImporter importer(nullptr, options);
-    OnFreshDatabase(state, [&](storage::SqliteRidedorudureRepository& repository) {
-        benchmark::DoNotOptimize(sample_data::Seed(repository, importer));
-    });
+    return sample_data::Seed(repository, importer);
 }
 
+void SeedRun(benchmark::State& state) {
+    OnFreshDatabase(
+        state, [](storage::SqliteRidedorudureRepository&) {},
+        [](storage::SqliteRidedorudureRepository& repository) {
+            benchmark::DoNotOptimize(SeedSample(repository));
+        });
+}
+
+// The purge of a seeded database: every sample row and queued change to remove.
 void Purge(benchmark::State& state) {
-    OnFreshDatabase(state, [](storage::SqliteRidedorudureRepository& repository) {
-        benchmark::DoNotOptimize(sample_data::PurgeSampleData(repository));
-    });
+    OnFreshDatabase(
+        state, [](storage::SqliteRidedorudureRepository& repository) { SeedSample(repository); },
+        [](storage::SqliteRidedorudureRepository& repository) {
+            benchmark::DoNotOptimize(sample_data::PurgeSampleData(repository));
+        });
 }
 
 BENCHMARK(SeedRun)

@@ -104,6 +104,24 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kLinkedRo
     {"TerritoryImage", "TerritoryId"},
 }};
 
+// The midweek meetings' people: their programme stays, the sample people go. (table, column)
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kMidweekPeople = {{
+    {Reflect<entities::LifeAndMinistryMeeting>::Name, "ChairmanId"},
+    {Reflect<entities::LifeAndMinistryMeeting>::Name, "OpeningPrayerId"},
+    {Reflect<entities::LifeAndMinistryMeeting>::Name, "ClosingPrayerId"},
+    {storage::kLifeAndMinistryPartTable, "AssigneeId"},
+    {storage::kLifeAndMinistryPartTable, "AssistantId"},
+}};
+
+// The weeks of the midweek meetings that name a sample person.
+std::string MidweekWeeksWithSamplePeople() {
+    std::vector<std::string> selects;
+    for (const auto& [table, column] : kMidweekPeople)
+        selects.push_back(fmt::format(R"(SELECT "WeekStart" FROM main.{} WHERE {} IN {})",
+                                      db::QuoteIdentifier(table), db::QuoteIdentifier(column), kSampleIds));
+    return fmt::format("{}", fmt::join(selects, " UNION "));
+}
+
 // The sample boundary: the boundary's one fixed id under the sample ridedorudure's name.
 std::string SampleBoundary() {
     return fmt::format(R"(SELECT "Id" FROM main."TerritoryBoundary" WHERE "Id" = {} AND "Name" = {})",
@@ -140,6 +158,9 @@ std::vector<std::string> SampleKeyCriteria() {
             Reflect<entities::MeetingTaskAssignment>::Name, kKeySeparator, kSampleIds),
         fmt::format(R"(("EntityType" = '{}' AND "EntityId" IN ({})))",
                     Reflect<entities::TerritoryBoundary>::Name, SampleBoundary()),
+        // The midweek meetings that name a sample person, keyed by their week.
+        fmt::format(R"(("EntityType" = '{}' AND "EntityId" IN ({})))",
+                    Reflect<entities::LifeAndMinistryMeeting>::Name, MidweekWeeksWithSamplePeople()),
     };
     for (const auto& [table, key] : kRunRows)
         criteria.push_back(
@@ -153,10 +174,14 @@ std::string DropSampleKeys(std::string_view changeTable, bool withQueuedDeletes)
     std::vector<std::string> criteria = SampleKeyCriteria();
     if (withQueuedDeletes)
         criteria.push_back(
-            // The date-keyed deletes this run queued for the occurrences and talks it removed.
-            fmt::format(R"(("EntityType" IN ('{}', '{}') AND "HlcTimestamp" > )"
-                        R"((SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL)))",
-                        Reflect<FieldServiceAssignment>::Name, Reflect<PublicTalkMeeting>::Name));
+            // The date-keyed deletes this run queued for the occurrences and talks it removed, and, while
+            // sample people were stored (no sync ran then), every date-keyed delete queued: it could only
+            // delete other devices' own rows of that date.
+            fmt::format(
+                R"(("EntityType" IN ('{}', '{}') AND ("HlcTimestamp" > )"
+                R"((SELECT "Mark" FROM temp."SamplePurgeId" WHERE "Id" IS NULL) OR ("Operation" = 'Delete')"
+                R"( AND EXISTS (SELECT 1 FROM temp."SamplePurgeId" WHERE "RunAt" IS NOT NULL)))))",
+                Reflect<FieldServiceAssignment>::Name, Reflect<PublicTalkMeeting>::Name));
     return fmt::format("DELETE FROM main.{} WHERE {}", db::QuoteIdentifier(changeTable),
                        fmt::join(criteria, " OR "));
 }
@@ -168,6 +193,10 @@ std::vector<std::string> ClosingStatements() {
     for (const auto& [table, column] : kLinkedRows)
         statements.push_back(fmt::format("DELETE FROM main.{} WHERE {} IN {}", db::QuoteIdentifier(table),
                                          db::QuoteIdentifier(column), kSampleIds));
+    for (const auto& [table, column] : kMidweekPeople)
+        statements.push_back(fmt::format("UPDATE main.{0} SET {1} = NULL WHERE {1} IN {2}",
+                                         db::QuoteIdentifier(table), db::QuoteIdentifier(column),
+                                         kSampleIds));
     statements.push_back(
         fmt::format(R"(DELETE FROM main."TerritoryBoundary" WHERE "Id" IN ({}))", SampleBoundary()));
     for (const auto& [table, key] : kRunRows) statements.push_back("DELETE" + RunRowFilter(table));

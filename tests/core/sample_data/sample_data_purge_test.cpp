@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <future>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/common/errors.h"
+#include "core/entities/meetings.h"
+#include "core/sample_data/public_talk_demo_seeder.h"
 #include "core/sample_data/sample_ids.h"
 #include "sample_data_fixture.h"
 
@@ -131,6 +134,104 @@ TEST_F(SampleDataPurgeTest, RemovesSampleRowsOnlyAndQueuesNoneOfTheirChanges) {
                             Rows("SELECT EntityType, EntityId, 'Delete' FROM sync_tombstone WHERE EntityType "
                                  "IN ('FieldServiceMeetingTime', 'Speaker', 'ExternalRidedorudure') "
                                  "ORDER BY HlcTimestamp"));
+}
+
+// Midweek meetings stay (their programme is the workbook's), but no sample person stays on one, and a meeting
+// that named one is not queued: its queued change would carry the sample people to other devices.
+TEST_F(SampleDataPurgeTest, MidweekMeetingsLoseTheirSamplePeopleAndTheirQueuedChanges) {
+    const Guid real = Guid::Parse("5e5e5e5e-1111-4222-8333-444455556666");
+    SavePerson(real);
+    const auto meetingOf = [](Date week, const Guid& chairman, const Guid& assignee, const Guid& assistant) {
+        entities::LifeAndMinistryMeeting meeting;
+        meeting.WeekStart = week;
+        meeting.ChairmanId = chairman;
+        meeting.OpeningPrayerId = chairman;
+        meeting.ClosingPrayerId = chairman;
+        entities::LifeAndMinistryPart part;
+        part.Id = Guid::NewGuid();
+        part.WeekStart = week;
+        part.Section = meeting_workbook::MeetingSection::Ministry;
+        part.Title = "Part";
+        part.AssigneeId = assignee;
+        part.AssistantId = assistant;
+        meeting.Parts.push_back(part);
+        return meeting;
+    };
+    struct Case {
+        Date week;
+        Guid chairman, assignee, assistant;
+        std::string stored;  // chairman, opening and closing prayer, assignee, assistant
+        bool queued;
+    };
+    const std::string r = real.ToString(), none = "NULL";
+    const auto row = [](std::initializer_list<std::string> ids) {
+        std::string out;
+        for (const std::string& id : ids) out += (out.empty() ? "" : " | ") + id;
+        return out;
+    };
+    const Case cases[] = {
+        {Date(2026, 11, 30), PersonId(0), PersonId(1), PersonId(2), row({none, none, none, none, none}),
+         false},
+        {Date(2026, 12, 7), real, PersonId(1), real, row({r, r, r, none, r}), false},
+        {Date(2026, 12, 14), PersonId(4), real, real, row({none, none, none, r, r}), false},
+        {Date(2026, 12, 21), real, real, real, row({r, r, r, r, r}), true},
+    };
+    for (const Case& c : cases)
+        repo.MidweekMeetings().SaveLifeAndMinistryMeeting(
+            meetingOf(c.week, c.chairman, c.assignee, c.assistant));
+
+    EXPECT_EQ(PurgeSampleData(repo), 0);
+    for (const Case& c : cases) {
+        const std::string week = c.week.ToIsoString();
+        SCOPED_TRACE(week);
+        EXPECT_EQ(
+            Rows("SELECT m.ChairmanId, m.OpeningPrayerId, m.ClosingPrayerId, p.AssigneeId, p.AssistantId "
+                 "FROM LifeAndMinistryMeeting m JOIN LifeAndMinistryPart p ON p.WeekStart = m.WeekStart "
+                 "WHERE m.WeekStart = '" +
+                 week + "'"),
+            c.stored + "\n");
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM sync_outbox WHERE EntityType = 'LifeAndMinistryMeeting' AND "
+                        "EntityId = '" +
+                        week + "'"),
+                  c.queued ? 1 : 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM sync_state WHERE EntityType = 'LifeAndMinistryMeeting' AND "
+                        "EntityId = '" +
+                        week + "'"),
+                  c.queued ? 1 : 0);
+    }
+}
+
+// Date-keyed deletes queued while sample people are stored (the demonstration's removal, an occurrence
+// deleted by hand) were never preceded by a sync, so they could only delete other devices' own rows of those
+// dates: the purge drops them with the sample people. Without sample people a queued delete is real and
+// stays.
+TEST_F(SampleDataPurgeTest, DateKeyedDeletesQueuedWhileSamplePeopleAreStoredNeverLeave) {
+    const Guid real = Guid::Parse("5e5e5e5e-1111-4222-8333-444455556666");
+    struct Case {
+        bool samplePerson;
+        std::int64_t queuedDeletes;  // of occurrences and talks, after the purge
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 3}}) {
+        SCOPED_TRACE(c.samplePerson);
+        Exec("DELETE FROM Person; DELETE FROM sync_outbox; DELETE FROM sync_tombstone;");
+        SavePerson(c.samplePerson ? PersonId(0) : real);
+        SaveSpeaker(DemoSpeakerIds()[0]);
+        SaveMeeting(Date(2026, 12, 6), DemoSpeakerIds()[0]);
+        SaveMeeting(Date(2026, 11, 29), DemoSpeakerIds()[0]);
+        PublicTalkDemoSeeder::Clear(repo);
+        repo.FieldService().DeleteFieldServiceAssignment(Date(2026, 12, 15), TimeOfDay(9, 0));
+        ASSERT_EQ(Count("SELECT COUNT(*) FROM sync_outbox WHERE Operation = 'Delete' AND EntityType IN "
+                        "('FieldServiceAssignment', 'PublicTalkMeeting')"),
+                  3);
+
+        PurgeSampleData(repo);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM sync_outbox WHERE Operation = 'Delete' AND EntityType IN "
+                        "('FieldServiceAssignment', 'PublicTalkMeeting')"),
+                  c.queuedDeletes);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM sync_tombstone WHERE EntityType IN "
+                        "('FieldServiceAssignment', 'PublicTalkMeeting')"),
+                  3);
+    }
 }
 
 TEST_F(SampleDataPurgeTest, AFailureAtTheLastTombstoneChangesNothingAndFreesTheGate) {

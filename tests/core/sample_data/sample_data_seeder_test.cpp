@@ -233,6 +233,93 @@ TEST_F(SampleSeedTest, PeopleFollowTheQuotasAndTheModulusRules) {
     EXPECT_TRUE(profile->Code && !profile->Code->empty());
 }
 
+// One generator from the first weekend talk to the last field-service occurrence: a draw added, lost or moved
+// anywhere changes the values after it, so the same day gives the same rows on every installation.
+TEST_F(SampleSeedTest, TheRunsDrawsFollowOneAnotherInStepOrder) {
+    Run();  // Thursday 17 December 2026; the feed fails, so no midweek meeting takes a draw
+    const auto id = [](int i) { return PersonId(i).ToString(); };
+    std::vector<Guid> tasks;
+    for (const DutyType& duty : repo.Duties().GetAllDutyTypes())
+        if (duty.Section == DutySection::MeetingTasks) tasks.push_back(duty.Id);
+    ASSERT_EQ(tasks.size(), 6u);
+    const auto task = [](const std::string& date, const Guid& duty) {
+        return "SELECT PersonId FROM MeetingTaskAssignment WHERE Date = '" + date + "' AND DutyTypeId = '" +
+               duty.ToString() + "' AND Position = 1";
+    };
+    const auto occurrence = [](const std::string& date, const std::string& start) {
+        return "SELECT ConductorId, HostId, TechnicianId FROM FieldServiceAssignment WHERE Date = '" + date +
+               "' AND StartTime = '" + start + ":00.0000000'";
+    };
+    struct Case {
+        std::string sql;
+        std::string row;
+    };
+    const Case cases[] = {
+        // The first talk: speaker, outline, then these four.
+        {"SELECT SongNumber, ChairmanId, ReaderId, HostId FROM PublicTalkMeeting WHERE Date = '2026-12-20'",
+         "102 | " + id(16) + " | " + id(34) + " | " + id(69)},
+        // The first and the last hours of the reports (people 0 and 66, this month and five months back).
+        {"SELECT Hours FROM FieldServiceReport WHERE PersonId = '" + id(0) +
+             "' AND Year = 2026 AND Month = 12",
+         "64"},
+        {"SELECT Hours FROM FieldServiceReport WHERE PersonId = '" + id(66) +
+             "' AND Year = 2026 AND Month = 7",
+         "60"},
+        // The oldest Wednesday comes first, the newest Sunday last.
+        {"SELECT InPerson, Online FROM MeetingAttendance WHERE Date = '2026-06-24'", "80 | 10"},
+        {"SELECT InPerson, Online FROM MeetingAttendance WHERE Date = '2026-12-13'", "103 | 4"},
+        {task("2026-11-11", tasks.front()), id(52)},
+        {task("2027-01-24", tasks.back()), id(6)},
+        {occurrence("2026-11-24", "09:00"), id(22) + " | " + id(32) + " | " + id(62)},
+        {occurrence("2027-04-10", "09:30"), id(22) + " | " + id(45) + " | " + id(66)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rows(c.sql), c.row + "\n") << c.sql;
+}
+
+// Rows whose fields follow the person, the slot or the event by fixed rules.
+TEST_F(SampleSeedTest, ReportsAssignmentsMeetingTimesAndEventsFollowTheirRules) {
+    Run();  // Thursday 17 December 2026
+    const auto id = [](const Guid& guid) { return guid.ToString(); };
+    const auto report = [&](int person) {
+        return "SELECT Participated, BibleStudies, AuxiliaryPioneer, Hours IS NULL FROM FieldServiceReport "
+               "WHERE PersonId = '" +
+               id(PersonId(person)) + "' AND Year = 2026 AND Month = 9";
+    };
+    const auto assignment = [&](int i) {
+        return "SELECT TerritoryId, PersonId, DateOut, DateReturned FROM TerritoryAssignment WHERE Id = '" +
+               id(sample_data::TerritoryAssignmentId(i)) + "'";
+    };
+    const auto meetingTime = [&](int k) {
+        return "SELECT DayOfWeek, StartTime, Location, GroupIds FROM FieldServiceMeetingTime WHERE Id = '" +
+               id(sample_data::MeetingTimeId(k)) + "'";
+    };
+    const auto event = [&](int k) {
+        return "SELECT Type, StartDate, SingleDay, EndDate, CircuitOverseerName IS NOT NULL FROM "
+               "RidedorudureEvent WHERE Id = '" +
+               id(sample_data::EventId(k)) + "'";
+    };
+    struct Case {
+        std::string sql;
+        std::string row;
+    };
+    const Case cases[] = {
+        // Participated, studies, auxiliary pioneer, no hours.
+        {report(0), "1 | 1 | 1 | 0"},
+        {report(8), "1 | 3 | 0 | 1"},
+        {report(10), "0 | NULL | 0 | 1"},
+        {report(65), "0 | NULL | 1 | 1"},
+        {assignment(0), id(sample_data::TerritoryId(1)) + " | " + id(PersonId(0)) + " | 2026-12-02 | NULL"},
+        {assignment(5),
+         id(sample_data::TerritoryId(6)) + " | " + id(PersonId(15)) + " | 2026-10-28 | 2026-12-14"},
+        {meetingTime(1), "2 | 09:00:00.0000000 | Kingdom Hall | " + id(sample_data::GroupId(1))},
+        {meetingTime(3), "6 | 09:30:00.0000000 | Kingdom Hall | " + id(sample_data::GroupId(3))},
+        {event(1), "4 | 2027-01-16 | 0 | 2027-01-19 | 1"},
+        {event(2), "1 | 2027-02-15 | 1 | NULL | 0"},
+        {event(3), "3 | 2027-01-06 | 1 | NULL | 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rows(c.sql), c.row + "\n") << c.sql;
+}
+
 TEST_F(SampleSeedTest, TerritoriesLieOnTheGridInsideTheBoundary) {
     Run();
     auto boundaries = repo.Territories().GetAllTerritoryBoundaries();
