@@ -267,9 +267,12 @@ std::string Seed(storage::SqliteRidedorudureRepository& repository,
     EnsureSafeToSeed(repository);
     const Instant local = repository.Db().WallClock().LocalNow();  // one reading gives both now and today
     SampleRun run(repository, importer, local.ToUtc(), local.LocalDate());
-    SeedRidedorudureAndPeople(run);
-    SeedTalksAndTerritories(run);
-    SeedMeetingsAndEvents(run);
+    // Each save still commits on its own; the disk is waited for once, at the end.
+    repository.WithDeferredFlush([&] {
+        SeedRidedorudureAndPeople(run);
+        SeedTalksAndTerritories(run);
+        SeedMeetingsAndEvents(run);
+    });
     return RunSummary(run);
 }
 
