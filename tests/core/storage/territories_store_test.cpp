@@ -102,8 +102,11 @@ TEST_F(TerritoriesStoreTest, MissingRequiredFieldWritesNothing) {
     TerritoryCategory c;
     c.Id = kNeighbour;
     EXPECT_THROW(store().SaveTerritoryCategory(c), InvalidOperationError);
+    TerritoryImage i = Image(kTerritory, {});
+    i.Data = std::nullopt;
+    EXPECT_THROW(store().SaveTerritoryImage(i), InvalidOperationError);
     EXPECT_EQ(Count(R"(SELECT (SELECT count(*) FROM "Territory") + (SELECT count(*) FROM "TerritoryAddress")
-                              + (SELECT count(*) FROM "TerritoryCategory"))"),
+                              + (SELECT count(*) FROM "TerritoryCategory") + (SELECT count(*) FROM "TerritoryImage"))"),
               0);
     EXPECT_EQ(ChangeRecordCount(), 0);
 }
