@@ -194,6 +194,17 @@ TEST_F(TerritoryCascadeTest, AFailingTombstoneUndoesItsOwnStepOnly) {
     EXPECT_TRUE(OutboxFollowsTombstones());
 }
 
+TEST_F(TerritoryCascadeTest, AnAlreadyCancelledTokenDeletesNothing) {
+    const std::int64_t records = ChangeRecordCount();
+    std::stop_source cancel;
+    cancel.request_stop();
+    EXPECT_THROW(store().DeleteTerritory(kTerritory, cancel.get_token()), OperationCanceledError);
+    EXPECT_EQ(Count(R"(SELECT (SELECT count(*) FROM "TerritoryAssignment") + (SELECT count(*) FROM "TerritoryAddress")
+                              + (SELECT count(*) FROM "TerritoryImage") + (SELECT count(*) FROM "Territory"))"),
+              3 + 4 + 1 + 2);
+    EXPECT_EQ(ChangeRecordCount(), records);
+}
+
 TEST_F(TerritoryCascadeTest, UnderSuppressionDeletesWithoutRecords) {
     std::int64_t before = ChangeRecordCount();
     {
