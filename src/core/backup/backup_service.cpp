@@ -151,24 +151,7 @@ void BackupService::Restore(storage::IRidedorudureRepository& repository, const 
 
 void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
                                            const BackupData& data, std::stop_token stop) {
-    std::int64_t previous;
-    {
-        auto c = repository.Open(stop);
-        previous = c->Scalar("PRAGMA synchronous").AsInteger();
-        c->ExecuteScript("PRAGMA synchronous = NORMAL;");
-    }
-    auto putBack = [&] {
-        auto c = repository.Open();
-        c->ExecuteScript(fmt::format("PRAGMA synchronous = {};", previous));
-    };
-    try {
-        Restore(repository, data, stop);
-        repository.Checkpoint(stop);
-    } catch (...) {
-        putBack();
-        throw;
-    }
-    putBack();
+    repository.WithDeferredFlush([&] { Restore(repository, data, stop); }, stop);
 }
 
 std::string BackupService::Describe(const BackupData& data) {

@@ -86,6 +86,14 @@ constexpr std::string_view kReadTombstone = R"(SELECT "HlcTimestamp", "DeletedBy
                                             R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)";
 constexpr std::string_view kReadStateHlcs =
     R"(SELECT "EntityType", "EntityId", "HlcTimestamp" FROM "sync_state")";
+constexpr std::string_view kReadLocalHlc =
+    R"(SELECT max(coalesce((SELECT "HlcTimestamp" FROM "sync_state" )"
+    R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0), )"
+    R"(coalesce((SELECT "HlcTimestamp" FROM "sync_tombstone" )"
+    R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0)))";
+constexpr std::string_view kReadOutboxEntry =
+    R"(SELECT "EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload" )"
+    R"(FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)";
 constexpr std::string_view kReadTombstoneHlcs =
     R"(SELECT "EntityType", "EntityId", "HlcTimestamp" FROM "sync_tombstone")";
 constexpr std::string_view kReadTombstones =
@@ -93,6 +101,25 @@ constexpr std::string_view kReadTombstones =
 constexpr std::string_view kReadCursor = R"(SELECT "Cursor" FROM "sync_cursor" WHERE "Scope" = @Scope)";
 constexpr std::string_view kWriteCursor =
     R"(INSERT OR REPLACE INTO "sync_cursor" ("Scope", "Cursor") VALUES (@Scope, @Cursor))";
+
+SyncOutboxEntry ReadOutboxEntry(db::Reader& r) {
+    SyncOutboxEntry e;
+    e.EntityType = r.GetString(0);
+    e.EntityId = r.GetString(1);
+    e.Operation = ParseSyncOperation(r.GetString(2));
+    e.HlcTimestamp = r.GetInt64(3);
+    e.UpdatedBy = ReadGuid(r, 4);
+    e.CreatedAt = ReadDateTimeOffset(r, 5);
+    if (Bytes payload = ReadNullableBlob(r, 6))
+        e.Payload = std::make_shared<const std::vector<std::uint8_t>>(std::move(*payload));
+    return e;
+}
+
+std::int64_t ReadLocalHlc(db::Connection& c, std::string_view entityType, std::string_view entityId,
+                          std::stop_token stop) {
+    db::Value v = c.Scalar(kReadLocalHlc, KeyParams(entityType, entityId), stop);
+    return v.IsInteger() ? v.AsInteger() : 0;
+}
 
 HlcMap ReadHlcMap(db::Connection& c, std::string_view sql, std::stop_token stop) {
     HlcMap map;
@@ -163,11 +190,15 @@ void ChangeLog::RecordLocalDelete(std::string_view entityType, std::string_view 
 
 void ChangeLog::ObserveRemoteHlc(std::int64_t hlc) { database_.Hlc().ObserveRemote(hlc); }
 
-void ChangeLog::ApplyRemote(std::string_view removeSql, std::string_view writeSql,
+bool ChangeLog::ApplyRemote(std::string_view removeSql, std::string_view writeSql,
                             std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                            const Guid& actor, std::stop_token stop) {
+                            const Guid& actor, std::optional<std::int64_t> expectedLocal, std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
     db::Transaction tx(*c, stop);  // rolled back by its destructor unless committed
+    if (expectedLocal) {
+        const std::int64_t local = ReadLocalHlc(*c, entityType, entityId, stop);
+        if (local != *expectedLocal || local >= hlc) return false;
+    }
     const db::Params key = KeyParams(entityType, entityId);
     Exec(*c, &tx, stop, removeSql, key);
     Exec(*c, &tx, stop, writeSql, RecordParams(entityType, entityId, hlc, ToText(actor)));
@@ -175,16 +206,43 @@ void ChangeLog::ApplyRemote(std::string_view removeSql, std::string_view writeSq
     tx.Commit(stop);
     // Only after the commit, and while the gate is still held.
     database_.Hlc().ObserveRemote(hlc);
+    return true;
 }
 
 void ChangeLog::ApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                                   const Guid& actor, std::stop_token stop) {
-    ApplyRemote(kRemoveTombstone, kRemoteWriteState, entityType, entityId, hlc, actor, stop);
+    ApplyRemote(kRemoveTombstone, kRemoteWriteState, entityType, entityId, hlc, actor, std::nullopt, stop);
 }
 
 void ChangeLog::ApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                                   const Guid& actor, std::stop_token stop) {
-    ApplyRemote(kRemoveState, kRemoteWriteTombstone, entityType, entityId, hlc, actor, stop);
+    ApplyRemote(kRemoveState, kRemoteWriteTombstone, entityType, entityId, hlc, actor, std::nullopt, stop);
+}
+
+bool ChangeLog::TryApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
+                                     const Guid& actor, std::int64_t expectedLocal, std::stop_token stop) {
+    return ApplyRemote(kRemoveTombstone, kRemoteWriteState, entityType, entityId, hlc, actor, expectedLocal,
+                       stop);
+}
+
+bool ChangeLog::TryApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
+                                     const Guid& actor, std::int64_t expectedLocal, std::stop_token stop) {
+    return ApplyRemote(kRemoveState, kRemoteWriteTombstone, entityType, entityId, hlc, actor, expectedLocal,
+                       stop);
+}
+
+std::int64_t ChangeLog::GetLocalHlc(std::string_view entityType, std::string_view entityId,
+                                    std::stop_token stop) {
+    GatedSqliteConnection c = database_.Open(stop);
+    return ReadLocalHlc(*c, entityType, entityId, stop);
+}
+
+std::optional<SyncOutboxEntry> ChangeLog::GetOutboxEntry(std::string_view entityType, std::string_view entityId,
+                                                         std::stop_token stop) {
+    GatedSqliteConnection c = database_.Open(stop);
+    db::Reader r = c->Query(kReadOutboxEntry, KeyParams(entityType, entityId), stop);
+    if (!r.Next(stop)) return std::nullopt;
+    return ReadOutboxEntry(r);
 }
 
 std::int64_t ChangeLog::ReadMaxHlc(db::Connection& connection, std::stop_token stop) {
@@ -233,18 +291,7 @@ std::vector<SyncOutboxEntry> ChangeLog::GetSyncOutbox(std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
     std::vector<SyncOutboxEntry> entries;
     db::Reader r = c->Query(kReadOutbox, {}, stop);
-    while (r.Next(stop)) {
-        SyncOutboxEntry e;
-        e.EntityType = r.GetString(0);
-        e.EntityId = r.GetString(1);
-        e.Operation = ParseSyncOperation(r.GetString(2));
-        e.HlcTimestamp = r.GetInt64(3);
-        e.UpdatedBy = ReadGuid(r, 4);
-        e.CreatedAt = ReadDateTimeOffset(r, 5);
-        if (Bytes payload = ReadNullableBlob(r, 6))
-            e.Payload = std::make_shared<const std::vector<std::uint8_t>>(std::move(*payload));
-        entries.push_back(std::move(e));
-    }
+    while (r.Next(stop)) entries.push_back(ReadOutboxEntry(r));
     return entries;
 }
 

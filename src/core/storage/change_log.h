@@ -96,11 +96,27 @@ public:
     void ApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                            const Guid& actor, std::stop_token stop = {});
 
+    // The key's local clock value: the greater of its sync state's and its tombstone's, 0 when it has neither.
+    std::int64_t GetLocalHlc(std::string_view entityType, std::string_view entityId, std::stop_token stop = {});
+    // The key's pending outbox entry, if it has one.
+    std::optional<SyncOutboxEntry> GetOutboxEntry(std::string_view entityType, std::string_view entityId,
+                                                  std::stop_token stop = {});
+    // As ApplyRemoteUpsert and ApplyRemoteDelete, but only while the key's local clock value is still
+    // `expectedLocal` (read before the entity was written) and below `hlc`. Otherwise a local change was
+    // stamped in between: its records and its outbox entry stay as they are, nothing is written, the clock
+    // is left alone, and the result is false.
+    bool TryApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
+                              const Guid& actor, std::int64_t expectedLocal, std::stop_token stop = {});
+    bool TryApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
+                              const Guid& actor, std::int64_t expectedLocal, std::stop_token stop = {});
+
 private:
     void SetSuppressed(std::thread::id thread, bool suppressed);
     // The remote apply frame: the three statements in one transaction, then the clock observes the value.
-    void ApplyRemote(std::string_view removeSql, std::string_view writeSql, std::string_view entityType,
-                     std::string_view entityId, std::int64_t hlc, const Guid& actor, std::stop_token stop);
+    // With an expected local value, nothing is written (false) unless the key still holds it below `hlc`.
+    bool ApplyRemote(std::string_view removeSql, std::string_view writeSql, std::string_view entityType,
+                     std::string_view entityId, std::int64_t hlc, const Guid& actor,
+                     std::optional<std::int64_t> expectedLocal, std::stop_token stop);
 
     Database& database_;
     mutable std::mutex suppressionMutex_;

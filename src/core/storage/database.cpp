@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 
 #include "core/common/errors.h"
 #include "core/storage/change_log.h"
@@ -78,6 +79,31 @@ void Database::Initialize(std::stop_token stop) {
 void Database::Checkpoint(std::stop_token stop) {
     GatedSqliteConnection c = Open(stop);
     c->Execute(kCheckpointText, {}, stop);
+}
+
+void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_token stop) {
+    std::int64_t previous;
+    {
+        GatedSqliteConnection c = Open(stop);
+        previous = c->Scalar("PRAGMA synchronous").AsInteger();
+        c->ExecuteScript("PRAGMA synchronous = NORMAL;");
+    }
+    auto restore = [&] {
+        GatedSqliteConnection c = Open();
+        c->ExecuteScript("PRAGMA synchronous = " + std::to_string(previous) + ";");
+    };
+    try {
+        work();
+        Checkpoint(stop);
+    } catch (...) {
+        try {
+            Checkpoint();  // what the work committed before it failed
+        } catch (...) {
+        }
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void Database::ClearAllPools() { ConnectionPool::ClearAll(); }

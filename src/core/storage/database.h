@@ -4,6 +4,7 @@
 // initialisation and the checkpoint. Every store family and the change log open their connections here.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stop_token>
@@ -50,6 +51,11 @@ public:
 
     // Writes the log back into the database file and truncates it.
     void Checkpoint(std::stop_token stop = {});
+
+    // Runs a long batch of commits that do not each wait for the disk (a power failure may lose the batch's
+    // last commits, in order, never the database's consistency), then writes everything to the file with one
+    // checkpoint and restores the previous setting, both also when the work fails.
+    void WithDeferredFlush(const std::function<void()>& work, std::stop_token stop = {});
 
     // Discards every kept handle of the process (before the database files are deleted).
     static void ClearAllPools();

@@ -132,6 +132,9 @@ public:
     void Initialize(std::stop_token stop = {}) { database_.Initialize(stop); }
     GatedSqliteConnection Open(std::stop_token stop = {}) { return database_.Open(stop); }
     void Checkpoint(std::stop_token stop = {}) { database_.Checkpoint(stop); }
+    void WithDeferredFlush(const std::function<void()>& work, std::stop_token stop = {}) {
+        database_.WithDeferredFlush(work, stop);
+    }
     static void ClearAllPools() { storage::Database::ClearAllPools(); }
 
     IPeopleStore& People() override { return Family<PeopleStore>(); }

@@ -233,6 +233,34 @@ TEST_F(RepositoryTest, ClearingThePoolsLetsTheFilesBeDeleted) {
     EXPECT_TRUE(repo->Open()->ColumnExists("Person", "Longitude"));
 }
 
+// A batch commits without waiting for the disk each time, then everything is in the file and the setting
+// is back, whether the batch ends well or fails.
+TEST_F(RepositoryTest, ADeferredFlushEndsWithTheDataInTheFileAndTheSettingBack) {
+    auto repo = Make();
+    repo->Initialize();
+    auto synchronous = [&] { return repo->Open()->Scalar("PRAGMA synchronous").AsInteger(); };
+    const std::int64_t before = synchronous();
+    ASSERT_NE(before, 1);
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail);
+        std::int64_t during = -1;
+        auto work = [&] {
+            during = synchronous();
+            repo->Open()->ExecuteScript("CREATE TABLE IF NOT EXISTS batch(x); INSERT INTO batch VALUES (1);");
+            if (fail) throw InvalidOperationError("stop");
+        };
+        if (fail)
+            EXPECT_THROW(repo->WithDeferredFlush(work), InvalidOperationError);
+        else
+            repo->WithDeferredFlush(work);
+        EXPECT_EQ(during, 1);  // NORMAL
+        EXPECT_EQ(synchronous(), before);
+        EXPECT_FALSE(GateTaken());
+        EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);  // checkpointed
+    }
+    EXPECT_EQ(repo->Open()->Scalar("SELECT count(*) FROM batch").AsInteger(), 2);
+}
+
 TEST_F(RepositoryTest, StampingIsSuppressedOnlyForTheThreadThatAskedUntilTheGuardGoes) {
     auto repo = Make();
     EXPECT_FALSE(repo->Changes().IsStampingSuppressed());

@@ -1,0 +1,191 @@
+// The sync engine's pull: pages after the stored cursor, per entity the newest change of a page, and its
+// application through the entity's adapter with change stamping suspended.
+#include <algorithm>
+#include <utility>
+
+#include "core/common/errors.h"
+#include "core/sample_data/sample_ids.h"
+#include "core/storage/repository.h"
+#include "core/sync/sync_engine.h"
+
+namespace tavrel::core::sync {
+
+using storage::ChangeKey;
+using storage::HlcMap;
+
+namespace {
+
+std::int64_t HlcOf(const HlcMap& map, const ChangeKey& key) {
+    auto it = map.find(key);
+    return it == map.end() ? 0 : it->second;
+}
+
+// How often one change is written again while local changes of its key keep coming in.
+constexpr int kMaxAttempts = 8;
+
+}  // namespace
+
+int SyncEngine::PullPages(std::stop_token stop) {
+    storage::ChangeLog& changes = repository_.Changes();
+    std::int64_t cursor = changes.GetSyncCursor(kCursorScope, stop);
+    int total = 0;
+    for (int pages = 0; pages < kMaxPullPages; ++pages) {
+        const PageResult page = PullPage(cursor, stop);
+        total += page.Queued;
+        const bool advanced = page.MaxCursor > cursor;
+        if (advanced) {
+            cursor = page.MaxCursor;
+            changes.SetSyncCursor(kCursorScope, cursor, stop);  // before the next page is asked for
+        }
+        if (!page.HasMore || !advanced) break;
+    }
+    return total;
+}
+
+void SyncEngine::Consider(CandidateMap& candidates, const ChangeKey& key, Candidate candidate) {
+    auto [it, inserted] = candidates.ByKey.try_emplace(key, candidate);
+    if (inserted)
+        candidates.Order.push_back(key);
+    else if (candidate.Hlc > it->second.Hlc)
+        it->second = std::move(candidate);
+}
+
+std::optional<std::any> SyncEngine::Open(const SyncEntityAdapter& adapter, const ChangeKey& key,
+                                         const Candidate& candidate) {
+    try {
+        static const std::vector<std::uint8_t> kNone;
+        const std::vector<std::uint8_t>& bytes = candidate.Ciphertext ? *candidate.Ciphertext : kNone;
+        const std::uint8_t version = crypto::SyncEnvelopeCodecV1::ReadFormatVersion(bytes);
+        const crypto::AeadEnvelope envelope = codec_.Decode(bytes);
+        const std::vector<std::uint8_t> aad =
+            BuildAssociatedData(version, key.EntityType, key.EntityId, candidate.Hlc, candidate.Actor);
+        const std::vector<std::uint8_t> plaintext = cipher_.Decrypt(key_, envelope, aad);
+        return adapter.Deserialize(plaintext);
+    } catch (const std::exception&) {
+        ++undecryptable_;
+        return std::nullopt;
+    }
+}
+
+SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token stop) {
+    const SyncPullResult page = relay_.Pull(cursor, stop);
+
+    CandidateMap candidates;
+    if (page.Records)
+        for (const RemoteRecord& r : *page.Records)
+            Consider(candidates, {r.EntityType, r.EntityId},
+                     {false, r.HlcTimestamp, r.UpdatedBy, r.Ciphertext});
+    if (page.Tombstones)
+        for (const RemoteTombstone& t : *page.Tombstones)
+            Consider(candidates, {t.EntityType, t.EntityId}, {true, t.HlcTimestamp, t.DeletedBy, nullptr});
+
+    storage::ChangeLog& changes = repository_.Changes();
+    const HlcMap states = changes.GetAllSyncStateHlcs(stop);
+    const HlcMap tombstones = changes.GetAllSyncTombstoneHlcs(stop);
+
+    std::vector<PendingApply> upserts;
+    std::vector<PendingApply> deletes;
+    for (const ChangeKey& key : candidates.Order) {
+        const Candidate& c = candidates.ByKey.at(key);
+        const SyncEntityAdapter* adapter = registry_.TryGet(key.EntityType);
+        if (!adapter) continue;
+        if (std::optional<Guid> id = Guid::TryParse(key.EntityId); id && sample_data::IsSampleRowId(*id)) {
+            ++quarantined_;
+            continue;
+        }
+        if (c.Hlc <= std::max(HlcOf(states, key), HlcOf(tombstones, key)))
+            continue;  // this change or a newer
+        if (c.IsDelete) {
+            deletes.push_back({adapter, key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
+            continue;
+        }
+        if (std::ranges::find(ResurrectionBlockedTypes, key.EntityType) != ResurrectionBlockedTypes.end() &&
+            tombstones.contains(key))
+            continue;
+        std::optional<std::any> entity = Open(*adapter, key, c);
+        if (!entity) continue;
+        // Taken in only now that it opened: a value that does not verify never moves the clock.
+        changes.ObserveRemoteHlc(c.Hlc);
+        upserts.push_back({adapter, key.EntityType, key.EntityId, c.Hlc, c.Actor, std::move(*entity)});
+    }
+
+    ApplyWithRetry(upserts, &SyncEngine::ApplyUpsert, stop);
+    ApplyWithRetry(deletes, &SyncEngine::ApplyDelete, stop);
+    return {page.MaxCursor, page.HasMore, static_cast<int>(upserts.size() + deletes.size())};
+}
+
+void SyncEngine::ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyFunction apply,
+                                std::stop_token stop) {
+    std::vector<const PendingApply*> pass;
+    for (const PendingApply& p : pending) pass.push_back(&p);
+    while (!pass.empty()) {
+        std::vector<const PendingApply*> failed;
+        for (const PendingApply* p : pass) {
+            try {
+                (this->*apply)(*p, stop);
+            } catch (const OperationCanceledError&) {
+                throw;  // the page is not finished: its cursor stays, and it is pulled again
+            } catch (const std::exception&) {
+                failed.push_back(p);
+            }
+        }
+        if (failed.size() == pass.size()) {
+            unappliable_ += static_cast<int>(failed.size());
+            return;
+        }
+        pass = std::move(failed);
+    }
+}
+
+void SyncEngine::ApplyUpsert(const PendingApply& p, std::stop_token stop) { ApplyChange(p, false, stop); }
+
+void SyncEngine::ApplyDelete(const PendingApply& p, std::stop_token stop) { ApplyChange(p, true, stop); }
+
+void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_token stop) {
+    storage::ChangeLog& changes = repository_.Changes();
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        // Checked again right before the write: a local change stamped since the page's maps were read wins.
+        const std::int64_t local = changes.GetLocalHlc(p.Type, p.Id, stop);
+        if (local >= p.Hlc) return;
+        {
+            auto suppressed = changes.SuppressSyncStamping();
+            if (isDelete)
+                p.Adapter->Delete(repository_, p.Id, stop);
+            else
+                p.Adapter->Apply(repository_, p.Entity, stop);
+        }
+        // Recorded only over the value checked: a local save or delete stamped in between keeps its records.
+        if (isDelete ? changes.TryApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, local, stop)
+                     : changes.TryApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, local, stop))
+            return;
+        if (changes.GetLocalHlc(p.Type, p.Id, stop) >= p.Hlc) {
+            WriteBackLocalChange(p, stop);
+            return;
+        }
+        // The change in between carries a smaller value (a remote one the clock did not take in): it loses,
+        // and the remote change is written over it again.
+    }
+    throw InvalidOperationError("Local changes of " + p.Type + " " + p.Id +
+                                " kept coming in while it was applied.");
+}
+
+// The adapter's write may have replaced the row of a newer local change, which stays queued: its own payload
+// (or its delete) goes back into the store, again while further local saves keep replacing it.
+void SyncEngine::WriteBackLocalChange(const PendingApply& p, std::stop_token stop) {
+    storage::ChangeLog& changes = repository_.Changes();
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        const std::optional<storage::SyncOutboxEntry> entry = changes.GetOutboxEntry(p.Type, p.Id, stop);
+        if (!entry) return;
+        {
+            auto suppressed = changes.SuppressSyncStamping();
+            if (entry->Operation == storage::SyncOperation::Delete)
+                p.Adapter->Delete(repository_, p.Id, stop);
+            else if (entry->Payload)
+                p.Adapter->Apply(repository_, p.Adapter->Deserialize(*entry->Payload), stop);
+        }
+        const std::optional<storage::SyncOutboxEntry> after = changes.GetOutboxEntry(p.Type, p.Id, stop);
+        if (!after || after->HlcTimestamp == entry->HlcTimestamp) return;
+    }
+}
+
+}  // namespace tavrel::core::sync

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <latch>
+#include <string>
+#include <thread>
+
+#include "core/entities/people.h"
+#include "core/sample_data/sample_ids.h"
+#include "support/sync_replicas.h"
+
+namespace tavrel::core::sync::testing {
+namespace {
+
+const Guid kPeer = Guid::Parse("0be11e00-0000-0000-0000-0000000000a1");
+
+std::string IdOf(int group) { return Group(group).Id.ToString(); }
+
+RemoteRecord GroupRecord(int group, std::int64_t hlc, std::string name) {
+    return SealedRecord("ServiceGroup", IdOf(group), hlc, kPeer, Group(group, std::move(name)));
+}
+RemoteTombstone GroupTombstone(int group, std::int64_t hlc) {
+    return RemoteTombstone("ServiceGroup", IdOf(group), hlc, kPeer);
+}
+
+entities::Person Person(int n) {
+    entities::Person p;
+    p.Id = Guid::Parse(fmt::format("9e000000-0000-0000-0000-{:012}", n));
+    p.DisplayName = "Person " + std::to_string(n);
+    p.FullName = p.DisplayName;
+    return p;
+}
+
+std::int64_t StateOf(Replica& r, std::string_view type, const std::string& id) {
+    auto state = r.repo.Changes().GetSyncState(type, id);
+    return state ? state->HlcTimestamp : 0;
+}
+std::int64_t TombstoneOf(Replica& r, std::string_view type, const std::string& id) {
+    auto tombstone = r.repo.Changes().GetSyncTombstone(type, id);
+    return tombstone ? tombstone->HlcTimestamp : 0;
+}
+
+constexpr std::string_view kGroups = "SELECT Id, Name FROM ServiceGroup ORDER BY Id";
+
+TEST(SyncPullTest, APageAppliesPerEntityOnlyTheNewestChangeAboveEveryLocalOne) {
+    struct Case {
+        std::string name;
+        // Local changes, then the page's items in log order; gives the expected rows' extra checks.
+        std::function<void(Replica&, MemoryRelay&)> arrange;
+        std::string groups;  // the ServiceGroup rows after the pull
+        int queued;
+        int undecryptable = 0;
+        int quarantined = 0;
+        std::function<void(Replica&)> check = [](Replica&) {};
+    };
+    const std::string g1 = IdOf(1);
+    const Case cases[] = {
+        {"a record beats a tombstone of equal clock value",
+         [](Replica&, MemoryRelay& relay) {
+             relay.Append(GroupTombstone(1, HlcAt(5000)));
+             relay.Append(GroupRecord(1, HlcAt(5000), "kept"));
+         },
+         g1 + " | kept\n", 1, 0, 0,
+         [&](Replica& r) { EXPECT_EQ(StateOf(r, "ServiceGroup", g1), HlcAt(5000)); }},
+        {"the newer of two records, the older first",
+         [](Replica&, MemoryRelay& relay) {
+             relay.Append(GroupRecord(1, HlcAt(5000), "five"));
+             relay.Append(GroupRecord(1, HlcAt(7000), "seven"));
+         },
+         g1 + " | seven\n", 1},
+        {"the newer of two records, the newer first",
+         [](Replica&, MemoryRelay& relay) {
+             relay.Append(GroupRecord(1, HlcAt(7000), "seven"));
+             relay.Append(GroupRecord(1, HlcAt(5000), "five"));
+         },
+         g1 + " | seven\n", 1},
+        {"the device's own change pulled back",
+         [](Replica& r, MemoryRelay& relay) {
+             r.repo.GroupsAndLinks().SaveServiceGroup(Group(1, "mine"));
+             relay.Append(GroupRecord(1, StateOf(r, "ServiceGroup", IdOf(1)), "same clock value"));
+         },
+         g1 + " | mine\n", 0, 0, 0,
+         [](Replica& r) { EXPECT_EQ(r.repo.Changes().GetSyncOutbox().size(), 1u); }},
+        {"a record below the local tombstone",
+         [](Replica& r, MemoryRelay& relay) {
+             r.repo.GroupsAndLinks().DeleteServiceGroup(Group(1).Id);
+             relay.Append(GroupRecord(1, TombstoneOf(r, "ServiceGroup", IdOf(1)) - 1, "older"));
+         },
+         "", 0},
+        {"a record above the local tombstone",
+         [](Replica& r, MemoryRelay& relay) {
+             r.repo.GroupsAndLinks().DeleteServiceGroup(Group(1).Id);
+             relay.Append(GroupRecord(1, TombstoneOf(r, "ServiceGroup", IdOf(1)) + 1, "newer"));
+         },
+         g1 + " | newer\n", 1, 0, 0,
+         [&](Replica& r) {
+             EXPECT_EQ(TombstoneOf(r, "ServiceGroup", g1), 0);
+             EXPECT_TRUE(r.repo.Changes().GetSyncOutbox().empty());  // the lost local delete is dropped
+         }},
+        {"a person deleted here stays deleted",
+         [](Replica& r, MemoryRelay& relay) {
+             r.repo.People().SavePerson(Person(1));
+             r.repo.People().DeletePerson(Person(1).Id);
+             relay.Append(SealedRecord("Person", Person(1).Id.ToString(), HlcAt(60'000), kPeer, Person(1)));
+         },
+         "", 0, 0, 0, [](Replica& r) { EXPECT_FALSE(r.repo.People().FindPerson(Person(1).Id)); }},
+        {"a person deleted elsewhere is deleted",
+         [](Replica& r, MemoryRelay& relay) {
+             r.repo.People().SavePerson(Person(2));
+             relay.Append(RemoteTombstone("Person", Person(2).Id.ToString(), HlcAt(60'000), kPeer));
+         },
+         "", 1, 0, 0,
+         [](Replica& r) {
+             EXPECT_FALSE(r.repo.People().FindPerson(Person(2).Id));
+             EXPECT_EQ(TombstoneOf(r, "Person", Person(2).Id.ToString()), HlcAt(60'000));
+         }},
+        {"sample ids, as record and as tombstone",
+         [](Replica&, MemoryRelay& relay) {
+             entities::ServiceGroup sample = Group(1, "sample");
+             sample.Id = sample_data::GroupId(1);
+             relay.Append(SealedRecord("ServiceGroup", sample.Id.ToString(), HlcAt(5000), kPeer, sample));
+             relay.Append(
+                 RemoteTombstone("ServiceGroup", sample_data::GroupId(2).ToString(), HlcAt(5000), kPeer));
+         },
+         "", 0, 0, 2},
+        {"sealed under another key, or bound to another entity",
+         [](Replica&, MemoryRelay& relay) {
+             relay.Append(SealedRecord("ServiceGroup", IdOf(1), HlcAt(5000), kPeer, Group(1), SyncKey(99)));
+             RemoteRecord moved = GroupRecord(2, HlcAt(5000), "moved");
+             relay.Append(RemoteRecord("ServiceGroup", IdOf(3), HlcAt(5000), kPeer, moved.Ciphertext));
+             relay.Append(RemoteRecord("ServiceGroup", IdOf(4), HlcAt(5000), kPeer, nullptr));
+         },
+         "", 0, 3, 0},
+        {"a version-1 envelope bound to type and id",
+         [](Replica&, MemoryRelay& relay) {
+             relay.Append(
+                 SealedRecord("ServiceGroup", IdOf(1), HlcAt(5000), kPeer, Group(1, "v1"), SyncKey(), 1));
+         },
+         g1 + " | v1\n", 1},
+        {"a type without adapter",
+         [](Replica&, MemoryRelay& relay) {
+             relay.Append(SealedRecord("Unknown", IdOf(1), HlcAt(5000), kPeer, Group(1)));
+         },
+         "", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MemoryRelay relay;
+        relay.PageSize = 2;  // several pages, the cursor stored after each
+        Replica local{relay, SyncEntityRegistry::Default(), kStart};
+        k.arrange(local, relay);
+        const std::int64_t clock = local.repo.Db().Hlc().Current();
+
+        EXPECT_EQ(local.engine.Pull(), k.queued);
+        EXPECT_EQ(local.Rows(kGroups), k.groups);
+        EXPECT_EQ(local.engine.UndecryptableRecords(), k.undecryptable);
+        EXPECT_EQ(local.engine.QuarantinedSampleRecords(), k.quarantined);
+        EXPECT_EQ(local.engine.UnappliableRecords(), 0);
+        EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope),
+                  static_cast<std::int64_t>(relay.Size()));
+        if (k.queued == 0) {
+            EXPECT_EQ(local.repo.Db().Hlc().Current(), clock);
+        }  // nothing opened moves the clock
+        k.check(local);
+    }
+}
+
+// A relay that answers with the given cursors and "more follows" flags, and nothing else.
+class ScriptedRelay final : public IRelayClient {
+public:
+    explicit ScriptedRelay(std::vector<std::pair<std::int64_t, bool>> pages) : pages_(std::move(pages)) {}
+    bool VerifyAuth(std::stop_token) override { return true; }
+    void Push(std::span<const RemoteRecord>, std::span<const RemoteTombstone>, std::stop_token) override {}
+    SyncPullResult Pull(std::int64_t since, std::stop_token) override {
+        Asked.push_back(since);
+        const auto [max, more] = pages_.at(Asked.size() - 1);
+        return SyncPullResult(std::make_shared<std::vector<RemoteRecord>>(),
+                              std::make_shared<std::vector<RemoteTombstone>>(), max, more);
+    }
+    std::vector<std::int64_t> Asked;
+
+private:
+    std::vector<std::pair<std::int64_t, bool>> pages_;
+};
+
+TEST(SyncPullTest, TheCursorMovesOnlyForwardAndAPageThatDoesNotAdvanceItEndsThePull) {
+    struct Case {
+        std::int64_t stored;
+        std::vector<std::pair<std::int64_t, bool>> pages;
+        std::vector<std::int64_t> asked;
+        std::int64_t after;
+    };
+    const Case cases[] = {
+        {0, {{4, false}}, {0}, 4},
+        {0, {{3, true}, {6, true}, {6, true}}, {0, 3, 6}, 6},  // more follows, but the cursor stood still
+        {7, {{3, true}}, {7}, 7},                              // a relay cursor behind the stored one
+        {2, {{2, false}}, {2}, 2},
+    };
+    for (const Case& k : cases) {
+        ScriptedRelay relay(k.pages);
+        Replica local{relay, SyncEntityRegistry::Default(), kStart};
+        if (k.stored) local.repo.Changes().SetSyncCursor(SyncEngine::kCursorScope, k.stored);
+        EXPECT_EQ(local.engine.Pull(), 0);
+        EXPECT_EQ(relay.Asked, k.asked);
+        EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope), k.after);
+    }
+}
+
+// Wraps the store's adapter of a type and runs a user's save or delete on another thread (stamped as usual)
+// right before or right after the adapter writes the remote entity.
+class InterruptedAdapter final : public SyncEntityAdapter {
+public:
+    InterruptedAdapter(const SyncEntityAdapter& inner, bool after, std::function<void()> user)
+        : inner_(inner), after_(after), user_(std::move(user)) {}
+    std::string_view EntityType() const override { return inner_.EntityType(); }
+    std::any Deserialize(std::span<const std::uint8_t> payload) const override {
+        return inner_.Deserialize(payload);
+    }
+    void Apply(storage::IRidedorudureRepository& repo, const std::any& entity,
+               std::stop_token stop) const override {
+        Interrupt(false);
+        inner_.Apply(repo, entity, stop);
+        Interrupt(true);
+    }
+    void Delete(storage::IRidedorudureRepository& repo, std::string_view id,
+                std::stop_token stop) const override {
+        Interrupt(false);
+        inner_.Delete(repo, id, stop);
+        Interrupt(true);
+    }
+
+private:
+    void Interrupt(bool after) const {
+        if (after != after_ || done_) return;
+        done_ = true;
+        std::thread(user_).join();
+    }
+    const SyncEntityAdapter& inner_;
+    bool after_;
+    std::function<void()> user_;
+    mutable bool done_ = false;
+};
+
+TEST(SyncPullTest, ASaveMadeWhileARemoteChangeIsAppliedIsKeptWhenItIsNewer) {
+    struct Case {
+        bool remoteDelete;  // the remote change
+        bool userDeletes;   // the user's change meanwhile
+        bool after;         // right after the adapter's write instead of right before
+        bool remoteAhead;   // the remote value lies ahead of the local clock, which a tombstone does not move
+    };
+    const Case cases[] = {
+        {false, false, false, false}, {false, false, true, false}, {false, true, false, false},
+        {false, true, true, false},   {true, false, false, false}, {true, false, true, false},
+        {true, false, false, true},   {true, false, true, true},
+    };
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.remoteDelete << k.userDeletes << k.after << k.remoteAhead);
+        MemoryRelay relay;
+        Replica* self = nullptr;
+        std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+        adapters.push_back(std::make_unique<InterruptedAdapter>(*real.TryGet("ServiceGroup"), k.after, [&] {
+            if (k.userDeletes)
+                self->repo.GroupsAndLinks().DeleteServiceGroup(Group(1).Id);
+            else
+                self->repo.GroupsAndLinks().SaveServiceGroup(Group(1, "typed meanwhile"));
+        }));
+        Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+        self = &local;
+        local.repo.GroupsAndLinks().SaveServiceGroup(Group(1, "before"));
+        // An upsert's value is taken in by the clock once it opens; a tombstone's only once it is recorded.
+        const std::int64_t remote =
+            k.remoteDelete && !k.remoteAhead ? StateOf(local, "ServiceGroup", IdOf(1)) + 1 : HlcAt(5000);
+        if (k.remoteDelete)
+            relay.Append(GroupTombstone(1, remote));
+        else
+            relay.Append(GroupRecord(1, remote, "remote"));
+
+        EXPECT_EQ(local.engine.Pull(), 1);
+        EXPECT_EQ(local.engine.UnappliableRecords(), 0);
+        EXPECT_FALSE(local.repo.Changes().IsStampingSuppressed());
+        const auto entry = local.repo.Changes().GetOutboxEntry("ServiceGroup", IdOf(1));
+        if (k.remoteAhead) {
+            // The user's save carries the smaller value and loses like any older change.
+            EXPECT_EQ(local.Rows(kGroups), "");
+            EXPECT_FALSE(entry);
+            EXPECT_EQ(TombstoneOf(local, "ServiceGroup", IdOf(1)), remote);
+            continue;
+        }
+        // The user's change is the newest: it stays in the row, in the records and in the outbox.
+        EXPECT_EQ(local.Rows(kGroups), k.userDeletes ? "" : IdOf(1) + " | typed meanwhile\n");
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->Operation,
+                  k.userDeletes ? storage::SyncOperation::Delete : storage::SyncOperation::Upsert);
+        EXPECT_GT(entry->HlcTimestamp, remote);
+        EXPECT_EQ(local.repo.Changes().GetLocalHlc("ServiceGroup", IdOf(1)), entry->HlcTimestamp);
+    }
+}
+
+TEST(SyncPullTest, ACancelledApplyLeavesThePageToBePulledAgain) {
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    std::stop_source cancel;
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    adapters.push_back(std::make_unique<InterruptedAdapter>(*real.TryGet("ServiceGroup"), false,
+                                                            [&] { cancel.request_stop(); }));
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    relay.Append(GroupRecord(1, HlcAt(5000), "remote"));
+
+    EXPECT_THROW(local.engine.Pull(cancel.get_token()), OperationCanceledError);
+    EXPECT_EQ(local.engine.UnappliableRecords(), 0);
+    EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope), 0);
+    EXPECT_EQ(local.engine.Pull(), 1);
+    EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n");
+}
+
+TEST(SyncPullTest, NothingSyncsWhileTheStoreHoldsSampleData) {
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry::Default(), kStart};
+    entities::Person sample = Person(1);
+    sample.Id = sample_data::PersonId(1);
+    local.repo.People().SavePerson(sample);
+    relay.Append(GroupRecord(1, HlcAt(5000), "remote"));
+    EXPECT_THROW(local.engine.Sync(), InvalidOperationError);
+    EXPECT_THROW(local.engine.Push(), InvalidOperationError);
+    EXPECT_THROW(local.engine.Pull(), InvalidOperationError);
+    EXPECT_TRUE(relay.PushSizes.empty());
+    EXPECT_EQ(local.Rows(kGroups), "");
+    EXPECT_EQ(local.repo.Changes().GetSyncOutbox().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavrel::core::sync::testing
