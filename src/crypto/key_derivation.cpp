@@ -21,6 +21,12 @@ struct Wipe {
     }
 };
 
+// With equal salts the proof would equal the key.
+void RequireDistinctSalts(std::span<const std::uint8_t> encryptionSalt, std::span<const std::uint8_t> authSalt) {
+    if (std::ranges::equal(encryptionSalt, authSalt))
+        throw ArgumentError("The encryption salt and the auth salt must differ.");
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> Argon2idKeyDerivation::Derive(std::span<const std::uint8_t> password,
@@ -45,8 +51,7 @@ SharingSecrets Argon2idKeyDerivation::DeriveAndWipe(std::span<std::uint8_t> pass
                                                     std::span<const std::uint8_t> authSalt,
                                                     const Argon2idParameters& parameters) {
     Wipe wipe{passphraseBytes};
-    if (std::ranges::equal(encryptionSalt, authSalt))
-        throw ArgumentError("The encryption salt and the auth salt must differ.");
+    RequireDistinctSalts(encryptionSalt, authSalt);
     SharingSecrets secrets;
     secrets.EncryptionKey = Derive(passphraseBytes, encryptionSalt, parameters);
     secrets.AuthProof = Derive(passphraseBytes, authSalt, parameters);
@@ -58,8 +63,7 @@ SharingSecrets Argon2idKeyDerivation::DeriveSharingSecrets(std::string_view pass
                                                            std::span<const std::uint8_t> authSalt,
                                                            const Argon2idParameters& parameters) const {
     // Equal salts are refused before any passphrase bytes are copied.
-    if (std::ranges::equal(encryptionSalt, authSalt))
-        throw ArgumentError("The encryption salt and the auth salt must differ.");
+    RequireDistinctSalts(encryptionSalt, authSalt);
     std::vector<std::uint8_t> bytes(passphrase.begin(), passphrase.end());
     return DeriveAndWipe(bytes, encryptionSalt, authSalt, parameters);
 }

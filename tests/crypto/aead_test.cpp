@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/common/errors.h"
@@ -95,6 +97,7 @@ TEST(SyncEnvelopeCodecTest, DecodeChecksLengthThenVersion) {
         {"version 2", 40, 2, DecodeCase::Ok},
         {"version 3", 40, 3, DecodeCase::NotSupported},
         {"too short before version", 28, 3, DecodeCase::Format},
+        {"too long before version", max + 1, 3, DecodeCase::Format},
     };
     for (const auto& c : cases) {
         const Bytes bytes = EnvelopeBytes(c.size, c.version);
@@ -150,6 +153,54 @@ TEST(SyncEnvelopeCodecTest, EncodeRefusesAShortNonceOrTagButNotALongCiphertext) 
     const Bytes big = codec.Encode(env(12, 16, (std::size_t{1} << 24) - 28));
     EXPECT_EQ(big.size(), (std::size_t{1} << 24) + 1);
     EXPECT_THROW(codec.Decode(big), FormatError);
+}
+
+struct MessageCase {
+    const char* name;
+    std::function<void()> call;
+    std::vector<std::string> values;  // in the order the message gives them
+    const char* absent = nullptr;     // a value of a later check, which must not speak
+};
+
+// Each failure names what it expected and what it found, in that order; where two checks fail, the first one
+// in order speaks.
+TEST(SyncEnvelopeCodecTest, FailuresCarryTheirValuesInOrder) {
+    const AesGcmCipher cipher;
+    const SyncEnvelopeCodecV1 codec;
+    const AeadEnvelope sealed = cipher.Encrypt(Key(), Text("x"), {});
+    auto env = [](std::size_t nonce, std::size_t tag) {
+        return AeadEnvelope(std::make_shared<Bytes>(nonce), std::make_shared<Bytes>(1),
+                            std::make_shared<Bytes>(tag));
+    };
+    const std::size_t max = std::size_t{1} << 24;
+    const MessageCase cases[] = {
+        {"short key, encrypt", [&] { cipher.Encrypt(Key(7, 31), Text("x"), {}); }, {"key", "32", "31"}},
+        {"long key, decrypt", [&] { cipher.Decrypt(Key(7, 33), sealed, {}); }, {"key", "32", "33"}},
+        {"short nonce", [&] { codec.Encode(env(11, 16)); }, {"envelope", "12", "11"}},
+        {"short tag", [&] { codec.Encode(env(12, 15)); }, {"envelope", "16", "15"}},
+        {"nonce before tag", [&] { codec.Encode(env(11, 15)); }, {"envelope", "12", "11"}, "15"},
+        {"short input, version", [&] { SyncEnvelopeCodecV1::ReadFormatVersion(EnvelopeBytes(28, 1)); }, {"28", "29"}},
+        {"short input, decode", [&] { codec.Decode(EnvelopeBytes(28, 1)); }, {"28", "29"}},
+        {"long input", [&] { codec.Decode(EnvelopeBytes(max + 1, 1)); }, {"16777217", "16777216"}},
+        {"version 3", [&] { codec.Decode(EnvelopeBytes(40, 3)); }, {"1", "2", "3"}},
+    };
+    for (const MessageCase& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const std::exception& e) {
+            const std::string message = e.what();
+            std::size_t at = 0;
+            for (const std::string& value : c.values) {
+                at = message.find(value, at);
+                ASSERT_NE(at, std::string::npos) << c.name << ": " << message << " lacks " << value;
+                at += value.size();
+            }
+            if (c.absent) {
+                EXPECT_EQ(message.find(c.absent), std::string::npos) << c.name << ": " << message;
+            }
+        }
+    }
 }
 
 TEST(SyncEnvelopeCodecTest, SealedEnvelopeSurvivesTheWire) {

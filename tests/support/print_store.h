@@ -64,4 +64,16 @@ inline void SaveTalkLinks(core::storage::IRidedorudureRepository& repo, const Ta
     repo.PublicTalks().SaveSpeaker(s);
 }
 
+// A weekend talk on `date` that names the outline and the speaker of `ids`, saved.
+inline core::entities::PublicTalkMeeting SaveLinkedTalk(core::storage::IRidedorudureRepository& repo,
+                                                        const TalkLinks& ids, Date date, std::string special) {
+    core::entities::PublicTalkMeeting talk;
+    talk.Date = date;
+    talk.OutlineId = ids.Outline;
+    talk.SpeakerId = ids.Speaker;
+    talk.SpecialLabel = std::move(special);
+    repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
+    return talk;
+}
+
 }  // namespace tavrel::test

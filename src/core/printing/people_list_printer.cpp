@@ -71,9 +71,7 @@ std::string PeopleListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
         groupNames.emplace(g.Id, g.Name.value_or(""));
     std::vector<const Person*> listed;
     for (const Person& p : people)
-        if (p.Status != entities::PersonStatus::Moved &&
-            (includeInactive || p.Status == entities::PersonStatus::Active))
-            listed.push_back(&p);
+        if (Groups::Keep(p, includeInactive)) listed.push_back(&p);
     std::stable_sort(listed.begin(), listed.end(), [](const Person* a, const Person* b) {
         return CultureCompareIgnoreCase(a->DisplayName.value_or(""), b->DisplayName.value_or("")) < 0;
     });

@@ -122,6 +122,11 @@ bool GroupsListPrinter::NumberedLess(const Text& a, const Text& b) {
     return CultureCompareIgnoreCase(a.value_or(""), b.value_or("")) < 0;
 }
 
+bool GroupsListPrinter::Keep(const Person& p, bool includeInactive) {
+    return p.Status != entities::PersonStatus::Moved &&
+           (includeInactive || p.Status == entities::PersonStatus::Active);
+}
+
 std::string GroupsListPrinter::EstimatedName(const Person& p) {
     std::string text = p.DisplayName.value_or("");
     if (auto label = GroupRoleLabel(p.GroupRole)) {
@@ -146,10 +151,7 @@ std::string GroupsListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
                                          bool includeInactive) {
     const auto people = repository.People().GetAllPeople();
     auto groups = repository.GroupsAndLinks().GetAllServiceGroups();
-    auto keep = [&](const Person& p) {
-        return p.Status != entities::PersonStatus::Moved &&
-               (includeInactive || p.Status == entities::PersonStatus::Active);
-    };
+    auto keep = [&](const Person& p) { return Keep(p, includeInactive); };
     std::unordered_set<Guid> groupIds;
     for (const auto& g : groups) groupIds.insert(g.Id);
     std::stable_sort(groups.begin(), groups.end(),

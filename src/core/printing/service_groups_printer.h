@@ -39,6 +39,8 @@ public:
     // Order of group names and territory numbers: by the leading number (none last), then by the text in the
     // current culture ignoring case.
     static bool NumberedLess(const Text& a, const Text& b);
+    // Who is listed: never a removed person, an idle one only with includeInactive.
+    static bool Keep(const entities::Person& person, bool includeInactive);
     // The display name with the group role label as the row-height estimate counts it.
     static std::string EstimatedName(const entities::Person& person);
     // 250 over the block's lines (at least 1), clamped to the font sizes.

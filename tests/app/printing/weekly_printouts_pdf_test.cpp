@@ -1,10 +1,14 @@
 // The weekly programme, the talk schedule and the events list printed through the application's printer.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/printing/html_printer.h"
 #include "core/printing/events_printer.h"
 #include "core/printing/public_talk_schedule_printer.h"
+#include "core/printing/weekly_overview_printer.h"
 #include "core/printing/weekly_programme_printer.h"
+#include "core/storage/standard_duty_type_seeder.h"
 #include "print_support.h"
 #include "support/numbered_ids.h"
 #include "support/print_store.h"
@@ -16,6 +20,7 @@ namespace {
 using namespace core::entities;
 using core::printing::PublicTalkSchedulePrinter;
 using core::printing::RidedorudureEventsPrinter;
+using core::printing::WeeklyOverviewPrinter;
 using core::printing::WeeklyProgramPrinter;
 
 const Date kMonday(2026, 3, 2);
@@ -77,6 +82,94 @@ TEST_F(WeeklyPrintoutsPdf, TwoWeekProgrammePrintsOnALandscapePageWithNamesAsWrit
     printer.Discard(r.Path);
 }
 
+// Full weeks: four programme weeks side by side fit one landscape sheet; the overview prints in the orientation
+// asked, each portrait week from a sheet of its own.
+TEST_F(WeeklyPrintoutsPdf, FullWeeksPrintInTheirOrientationAndFourProgrammeWeeksFitOneSheet) {
+    auto& repo = store.repo;
+    core::storage::StandardDutyTypeSeeder::Ensure(repo);
+    for (int n = 1; n <= 12; ++n)
+        test::SavePrintedPerson(repo, test::IdN(n), "Person " + std::to_string(n), "Family" + std::to_string(n),
+                                "Given" + std::to_string(n));
+    const auto& duty = core::printing::PrintedMeetingDuties();
+    for (int k = 0; k < 4; ++k) {
+        const Date week = kMonday.AddDays(7 * k);
+        LifeAndMinistryMeeting m;
+        m.WeekStart = week;
+        m.ChairmanId = test::IdN(1);
+        m.OpeningPrayerId = test::IdN(2);
+        m.ClosingPrayerId = test::IdN(3);
+        m.OpeningSong = 10;
+        m.MiddleSong = 20;
+        m.ClosingSong = 30;
+        std::vector<LifeAndMinistryPart> parts;
+        for (int i = 0; i < 10; ++i) {
+            LifeAndMinistryPart part;
+            part.Id = test::IdN(100 + 10 * k + i);
+            part.WeekStart = week;
+            part.Ordinal = i;
+            using core::meeting_workbook::MeetingSection;
+            part.Section = i < 3 ? MeetingSection::Treasures : i < 7 ? MeetingSection::Ministry : MeetingSection::Living;
+            part.Number = i + 1;
+            part.Minutes = 5;
+            part.Title = "A programme part with a title of some length " + std::to_string(i + 1);
+            part.AssigneeId = test::IdN(1 + i);
+            part.AssistantId = test::IdN(2 + i);
+            parts.push_back(part);
+        }
+        m.Parts = parts;
+        repo.MidweekMeetings().SaveLifeAndMinistryMeeting(m);
+        PublicTalkMeeting talk;
+        talk.Date = week.AddDays(6);
+        talk.OutlineTitleOverride = "A public talk with a rather long title for the week";
+        talk.SpeakerNameOverride = "A visiting speaker";
+        talk.ChairmanId = test::IdN(4);
+        talk.ReaderId = test::IdN(5);
+        talk.ClosingPrayerId = test::IdN(6);
+        repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
+        for (Date day : {week.AddDays(2), week.AddDays(6)})
+            for (std::size_t d = 0; d < duty.size(); ++d)
+                for (int position = 1; position <= 2; ++position)
+                    test::SaveMeetingTask(repo, day, duty[d], position, test::IdN(static_cast<int>(d) + position));
+        for (int day = 0; day < 7; ++day)
+            for (int hour : {9, 10, 16}) {
+                FieldServiceAssignment a;
+                a.Date = week.AddDays(day);
+                a.StartTime = TimeOfDay(hour, 30);
+                a.ConductorId = test::IdN(7 + day % 5);
+                repo.FieldService().SaveFieldServiceAssignment(a);
+            }
+    }
+    const FixedClock clock(kMonday);
+    std::vector<Date> weeks{kMonday, kMonday.AddDays(7)};
+    struct Case {
+        const char* name;
+        std::string html;
+        bool landscape;
+        int wrappers;
+        std::optional<int> pages;  // none: as long as the content runs
+        const char* text;
+    } cases[] = {
+        {"overview-portrait", WeeklyOverviewPrinter::BuildHtml(repo, {weeks, true, true, false}, clock),
+         WeeklyOverviewPrinter::IsLandscape({weeks, true, true, false}), 2, std::nullopt, "Family10 Given10"},
+        {"overview-landscape", WeeklyOverviewPrinter::BuildHtml(repo, {weeks, true, true, true}, clock),
+         WeeklyOverviewPrinter::IsLandscape({weeks, true, true, true}), 1, std::nullopt, "Family10 Given10"},
+        {"weekly-programme-4-weeks", WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday, 4),
+         WeeklyProgramPrinter::IsLandscape(4), 1, 1, "23.03.2026"}};
+    for (const auto& c : cases) {
+        PdfResult r = Render(c.html, c.landscape);
+        ASSERT_TRUE(r.Ok) << c.name;
+        EXPECT_EQ(r.Wrappers, c.wrappers) << c.name;
+        if (c.pages) {
+            EXPECT_EQ(r.Pages, *c.pages) << c.name;
+        }
+        QSizeF size = FirstPageSize(r.Path);
+        EXPECT_EQ(size.width() > size.height(), c.landscape) << c.name;
+        EXPECT_TRUE(test::PdfText(r.Path).contains(QString::fromUtf8(c.text))) << c.name;
+        test::PdfToPng(r.Path, ScreenshotDir(), QLatin1String(c.name));
+        printer.Discard(r.Path);
+    }
+}
+
 TEST_F(WeeklyPrintoutsPdf, TalkScheduleAndEventsPrintOnePdfPagePerPage) {
     auto& repo = store.repo;
     const FixedClock clock(Date(2026, 6, 10));
@@ -86,11 +179,12 @@ TEST_F(WeeklyPrintoutsPdf, TalkScheduleAndEventsPrintOnePdfPagePerPage) {
         t.OutlineTitleOverride = "Talk number " + std::to_string(i + 1);
         repo.PublicTalkMeetings().SavePublicTalkMeeting(t);
     }
-    for (int i = 0; i < 3; ++i) {
+    // Full pages of one-line rows: 29 on the first, 32 on the next, one on the last.
+    for (int i = 0; i < 62; ++i) {
         RidedorudureEvent e;
         e.Id = test::IdN(100 + i);
         e.Name = "Event <" + std::to_string(i + 1) + ">";
-        e.StartDate = Date(2026, 6, 1 + i);
+        e.StartDate = Date(2026, 6, 1).AddDays(i / 3);
         repo.Events().SaveRidedorudureEvent(e);
     }
     struct Case {
@@ -101,8 +195,8 @@ TEST_F(WeeklyPrintoutsPdf, TalkScheduleAndEventsPrintOnePdfPagePerPage) {
         const char* last;
     } cases[] = {
         {"talk-schedule", PublicTalkSchedulePrinter::BuildHtml(repo, clock), 3, "Reader", "Talk number 45"},
-        {"events", RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 6, 1), Date(2026, 6, 30)), 1,
-         "Details", "Event <3>"}};
+        {"events", RidedorudureEventsPrinter::BuildHtml(repo, Date(2026, 6, 1), Date(2026, 6, 30)), 3,
+         "Details", "Event <62>"}};
     for (const auto& c : cases) {
         PdfResult r = Render(c.html, false);
         ASSERT_TRUE(r.Ok) << c.name;

@@ -62,6 +62,10 @@ TEST_F(FieldServiceSummaryPrinterTest, AMonthWithoutReportsPrintsZerosAndAMonthO
     EXPECT_EQ(Occurrences(html, "<td class=\"num\">0</td>"), 4 * 3 - 1 + 3);
     EXPECT_EQ(Occurrences(html, "<td class=\"num\">\u2014</td>"), 1);
     EXPECT_THROW(FieldServiceSummaryPrinter::BuildMonthHtml(repo, 2026, 13), ArgumentError);
+    EXPECT_THROW(FieldServiceSummaryPrinter::BuildMonthHtml(repo, 2026, -1), ArgumentError);
+    // Month 0 has the empty name.
+    EXPECT_NE(FieldServiceSummaryPrinter::BuildMonthHtml(repo, 2026, 0).find("<h1> 2026</h1>"),
+              std::string::npos);
 }
 
 }  // namespace

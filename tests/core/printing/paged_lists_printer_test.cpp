@@ -47,10 +47,10 @@ protected:
         t.SpecialLabel = std::move(special);
         repo.PublicTalkMeetings().SavePublicTalkMeeting(t);
     }
-    // Talks on consecutive days from the first of the month, one per title.
-    void AddTalks(const std::vector<std::string>& titles, int from = 0) {
+    // Talks on consecutive days from the first of the month, one per title (or special label).
+    void AddTalks(const std::vector<std::string>& titles, bool special = false) {
         for (std::size_t i = 0; i < titles.size(); ++i)
-            AddTalk(first.AddDays(from + static_cast<int>(i)), titles[i]);
+            AddTalk(first.AddDays(static_cast<int>(i)), special ? "" : titles[i], special ? titles[i] : "");
     }
     std::string Build() { return PublicTalkSchedulePrinter::BuildHtml(repo, clock); }
 };
@@ -96,8 +96,10 @@ TEST_F(TalkSchedule, FillsPagesToTheBudgetAndNeverSplitsARow) {
         const char* what;
         std::vector<std::string> titles;
         std::vector<int> rows;
+        bool special = false;
     } cases[] = {
         {"one-line rows: 18 on the first page, 21 after", std::vector<std::string>(40, "T"), {18, 21, 1}},
+        {"a special row is 22 points whatever its label", std::vector<std::string>(19, Chars(200)), {18, 1}, true},
         // 11 one-line rows and 5 two-line rows reach the budget exactly: they stay, the next row moves on.
         {"exactly full",
          [] {
@@ -113,7 +115,7 @@ TEST_F(TalkSchedule, FillsPagesToTheBudgetAndNeverSplitsARow) {
     for (const auto& c : cases) {
         for (const auto& t : repo.PublicTalkMeetings().GetAllPublicTalkMeetings())
             repo.PublicTalkMeetings().DeletePublicTalkMeeting(t.Date);
-        AddTalks(c.titles);
+        AddTalks(c.titles, c.special);
         EXPECT_EQ(RowsPerPage(Build()), c.rows) << c.what;
         EXPECT_EQ(Occurrences(Build(), "<h1>"), 1) << c.what;
     }
@@ -159,22 +161,29 @@ protected:
 TEST_F(EventsList, ListsTheEventsThatTouchTheWindow) {
     Add(Date(2026, 6, 28), Date(2026, 6, 30), "Late June");
     Add(Date(2026, 7, 1), std::nullopt, "First of July");
+    // Listed while its end date reaches into the window, though it prints its start date alone.
+    Add(Date(2026, 6, 29), Date(2026, 7, 1), "Single day").SingleDay = true;
     Save();
     struct Case {
         Date from, to;
-        bool lateJune, firstOfJuly;
-    } cases[] = {{Date(2026, 6, 30), Date(2026, 7, 31), true, true},
-                 {Date(2026, 6, 1), Date(2026, 6, 28), true, false},
-                 {Date(2026, 6, 1), Date(2026, 6, 27), false, false},
-                 {Date(2026, 7, 1), Date(2026, 7, 1), false, true},
-                 {Date(2026, 6, 30), Date(2026, 6, 29), true, false}};
+        bool lateJune, firstOfJuly, singleDay;
+    } cases[] = {{Date(2026, 6, 30), Date(2026, 7, 31), true, true, true},
+                 {Date(2026, 6, 1), Date(2026, 6, 28), true, false, false},
+                 {Date(2026, 6, 1), Date(2026, 6, 27), false, false, false},
+                 {Date(2026, 7, 1), Date(2026, 7, 1), false, true, true},
+                 {Date(2026, 6, 30), Date(2026, 6, 29), true, false, true}};
     for (const auto& c : cases) {
         std::string html = RidedorudureEventsPrinter::BuildHtml(repo, c.from, c.to);
         EXPECT_EQ(html.find("Late June") != std::string::npos, c.lateJune)
             << CommonDate(c.from) << CommonDate(c.to);
         EXPECT_EQ(html.find("First of July") != std::string::npos, c.firstOfJuly) << CommonDate(c.from);
+        EXPECT_EQ(html.find("<td>29.06.2026</td><td>" + Html(RidedorudureEventTypes::Label(
+                                                            RidedorudureEventType::Other)) +
+                            "</td><td>Single day</td>") != std::string::npos,
+                  c.singleDay)
+            << CommonDate(c.from);
         EXPECT_EQ(html.find(RidedorudureEventsPrinter::kNothingText) != std::string::npos,
-                  !c.lateJune && !c.firstOfJuly);
+                  !c.lateJune && !c.firstOfJuly && !c.singleDay);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "core/printing/people_list_printer.h"
 
+#include <unordered_map>
+
+#include "core/printing/service_groups_printer.h"
 #include "printout_fixture.h"
 
 namespace tavrel::core::printing {
@@ -38,6 +41,65 @@ TEST(PeopleListPagination, FillsEachPageUpToItsBudget) {
         {"an oversize first row", {60, 1}, {1, 1}},
     };
     for (const auto& c : cases) EXPECT_EQ(PageSizes(Rows(c.lines)), c.pages) << c.what;
+}
+
+TEST(PeopleListPagination, ARowIsAsTallAsItsTallestColumn) {
+    using Labels = GroupsListPrinter;
+    // Both labels are longer than their columns (privilege 18 characters, pioneer 14).
+    ASSERT_GT(Labels::PrivilegeLabel(RidedorudurePrivilege::UnbaptizedPublisher).size(), 18u);
+    ASSERT_GT(Labels::PioneerLabel(PioneerStatus::RegularPioneer).size(), 14u);
+    const std::size_t overseer = Labels::EstimatedName(Person{.GroupRole = GroupRole::GroupOverseer}).size();
+    const Guid group = test::IdN(700);
+    const std::unordered_map<Guid, std::string> groupNames{{group, std::string(15, 'g')},
+                                                           {test::IdN(701), std::string(14, 'g')}};
+    struct Case {
+        std::string what;
+        Person probe;
+        bool showPrivileges;
+        bool oneLine;
+    } cases[] = {
+        {"name of 24", {.DisplayName = std::string(24, 'n')}, false, true},
+        {"name of 25", {.DisplayName = std::string(25, 'n')}, false, false},
+        {"name and role label of 24",
+         {.DisplayName = std::string(24 - overseer, 'n'), .GroupRole = GroupRole::GroupOverseer},
+         false,
+         true},
+        {"name and role label of 25",
+         {.DisplayName = std::string(25 - overseer, 'n'), .GroupRole = GroupRole::GroupOverseer},
+         false,
+         false},
+        {"group name of 14", {.ServiceGroupId = test::IdN(701)}, false, true},
+        {"group name of 15", {.ServiceGroupId = group}, false, false},
+        {"group not in the map", {.ServiceGroupId = test::IdN(799)}, false, true},
+        {"mobile phone of 16", {.MobilePhone = std::string(16, '1')}, false, true},
+        {"mobile phone of 17", {.MobilePhone = std::string(17, '1')}, false, false},
+        {"blank mobile, other phone of 17",
+         {.PhoneNumber = std::string(17, '1'), .MobilePhone = " "},
+         false,
+         false},
+        {"the mobile phone is the one measured",
+         {.PhoneNumber = std::string(40, '1'), .MobilePhone = "1"},
+         false,
+         true},
+        {"long privilege label shown",
+         {.Privilege = RidedorudurePrivilege::UnbaptizedPublisher},
+         true,
+         false},
+        {"long privilege label not shown",
+         {.Privilege = RidedorudurePrivilege::UnbaptizedPublisher},
+         false,
+         true},
+        {"long pioneer label shown", {.PioneerStatus = PioneerStatus::RegularPioneer}, true, false},
+        {"long pioneer label not shown", {.PioneerStatus = PioneerStatus::RegularPioneer}, false, true},
+    };
+    // A row of 48 lines leaves the first page room for one line more: a one-line row stays, a taller one
+    // moves on.
+    const std::vector<Person> filler = Rows({48});
+    for (const auto& c : cases) {
+        const std::vector<const Person*> people{&filler[0], &c.probe};
+        const auto pages = Printer::Paginate(people, groupNames, c.showPrivileges);
+        EXPECT_EQ(pages.size(), c.oneLine ? 1u : 2u) << c.what;
+    }
 }
 
 class PeopleListPrinterTest : public test::PrintoutFixture {};

@@ -58,6 +58,15 @@ TEST(ReportHtml, RunningPagesBreakOnlyPastTheBudgetAndTheGuardKeepsAPagesFirstIt
     EXPECT_TRUE(guarded.NeedsBreak(1));
 }
 
+TEST(ReportHtml, RoundsHalvesToTheEvenNeighbour) {
+    struct Case {
+        double value;
+        std::int32_t rounded;
+    } cases[] = {{82.5, 82}, {83.5, 84}, {0.5, 0},  {1.5, 2},   {92.49, 92}, {92.51, 93},
+                 {7.0, 7},   {0.0, 0},   {-0.5, 0}, {-1.5, -2}, {-2.6, -3}};
+    for (const auto& c : cases) EXPECT_EQ(RoundHalfToEven(c.value), c.rounded) << c.value;
+}
+
 TEST(PrintChoices, SafeFileNameKeepsLettersDigitsHyphensAndLowLines) {
     struct Case {
         const char* title;

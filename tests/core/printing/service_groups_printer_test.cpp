@@ -103,6 +103,69 @@ TEST_F(GroupsListPrinterTest, EachBlockTakesAFontSizeFromItsEstimatedLines) {
     EXPECT_NE(pages[1].find("style=\"font-size:8.62pt\""), std::string::npos);
 }
 
+TEST_F(GroupsListPrinterTest, AMemberIsAsManyLinesAsItsTallestColumn) {
+    // Both labels are longer than their columns (privilege 18 characters, pioneer 15).
+    ASSERT_GT(Printer::PrivilegeLabel(RidedorudurePrivilege::UnbaptizedPublisher).size(), 18u);
+    ASSERT_GT(Printer::PioneerLabel(PioneerStatus::AuxiliaryPioneer).size(), 15u);
+    Person assistant;
+    assistant.GroupRole = GroupRole::GroupAssistant;
+    const std::size_t label = Printer::EstimatedName(assistant).size();
+    struct Case {
+        std::string what;
+        void (*probe)(Person&, std::size_t label);
+        int lines, linesWithPrivileges;
+    } cases[] = {
+        {"name of 26", [](Person& p, std::size_t) { p.DisplayName = std::string(26, 'n'); }, 1, 1},
+        {"name of 27", [](Person& p, std::size_t) { p.DisplayName = std::string(27, 'n'); }, 2, 2},
+        {"name and role label of 26",
+         [](Person& p, std::size_t l) {
+             p.DisplayName = std::string(26 - l, 'n');
+             p.GroupRole = GroupRole::GroupAssistant;
+         },
+         1, 1},
+        {"name and role label of 27",
+         [](Person& p, std::size_t l) {
+             p.DisplayName = std::string(27 - l, 'n');
+             p.GroupRole = GroupRole::GroupAssistant;
+         },
+         2, 2},
+        {"address of 48", [](Person& p, std::size_t) { p.Address = std::string(48, 'a'); }, 1, 1},
+        {"phone of 28", [](Person& p, std::size_t) { p.MobilePhone = std::string(28, '1'); }, 1, 1},
+        {"phone of 29", [](Person& p, std::size_t) { p.MobilePhone = std::string(29, '1'); }, 2, 2},
+        {"blank mobile, other phone of 29",
+         [](Person& p, std::size_t) {
+             p.MobilePhone = "  ";
+             p.PhoneNumber = std::string(29, '1');
+         },
+         2, 2},
+        {"long privilege label",
+         [](Person& p, std::size_t) { p.Privilege = RidedorudurePrivilege::UnbaptizedPublisher; }, 1, 2},
+        {"long pioneer label",
+         [](Person& p, std::size_t) { p.PioneerStatus = PioneerStatus::AuxiliaryPioneer; }, 1, 2},
+    };
+    // Each case is a group of a 16-line member and the probe: 3 + 16 + 1 lines print at 12.50, one line more
+    // at 11.90.
+    int n = 0;
+    for (auto& c : cases) {
+        ++n;
+        const Guid group = Group(n, std::to_string(n) + " " + c.what);
+        Member(2 * n, "Filler", group).Address = std::string(48 * 16, 'a');
+        Person& probe = Member(2 * n + 1, "Probe", group);
+        c.probe(probe, label);
+    }
+    SavePeople();
+    for (bool showPrivileges : {false, true}) {
+        const auto pages = Pages(Printer::BuildHtml(repo, showPrivileges, false));
+        ASSERT_EQ(pages.size(), std::size(cases));
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const int lines = showPrivileges ? cases[i].linesWithPrivileges : cases[i].lines;
+            EXPECT_NE(pages[i].find(lines == 1 ? "font-size:12.50pt" : "font-size:11.90pt"),
+                      std::string::npos)
+                << cases[i].what << (showPrivileges ? ", privileges shown" : "");
+        }
+    }
+}
+
 TEST_F(GroupsListPrinterTest, NoGroupsAndNobodyGiveADocumentWithoutHeading) {
     const std::string html = Printer::BuildHtml(repo, true, false);
     EXPECT_EQ(html.find("<h1>"), std::string::npos);

@@ -219,6 +219,20 @@ TEST_F(WeeklyOverview, AddsTheFieldServiceSectionOnlyWhenAsked) {
         << "the first meeting time's place, whatever its weekday";
 }
 
+TEST_F(WeeklyOverview, ReadsTheFieldServiceAndTheTalkLinksOnlyWhenNeeded) {
+    test::SaveTalkLinks(repo, {Id(70), Id(71), Id(72)}, 5, "Outline", "Other", "Speaker");
+    PublicTalkMeeting talk = test::SaveLinkedTalk(repo, {Id(70), Id(71), Id(72)}, kMonday.AddDays(6), "Memorial");
+
+    Exec("DROP TABLE PublicTalkOutline; DROP TABLE Speaker; DROP TABLE ExternalRidedorudure;");
+    EXPECT_NO_THROW(Build({kMonday})) << "a special label looks nothing up";
+    Exec("DROP TABLE FieldServiceMeetingTime; DROP TABLE FieldServiceAssignment;");
+    EXPECT_NO_THROW(Build({kMonday}, false, true)) << "without the field service section";
+    EXPECT_THROW(Build({kMonday}, true), DatabaseError);
+    talk.SpecialLabel = "";
+    repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
+    EXPECT_THROW(Build({kMonday}), DatabaseError);
+}
+
 TEST_F(WeeklyOverview, StacksInPortraitAndLaysWeeksSideBySideInLandscape) {
     const std::vector<Date> weeks{kMonday, kMonday.AddDays(7), kMonday};
     std::string portrait = Build(weeks);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/common/errors.h"
 #include "core/entities/standard_duty_catalog.h"
 #include "core/life_and_ministry/life_and_ministry_duties.h"
 #include "core/printing/report_html.h"
@@ -171,10 +172,13 @@ TEST_F(WeeklyProgramme, PutsTheDutiesOnTheScheduledMeetingDays) {
     RidedorudureMeetingSchedule midweek, weekend;
     midweek.EventType = EventType::Midweek;
     midweek.DayOfWeek = DayOfWeek::Thursday;
+    midweek.StartTime = TimeOfDay(19, 15);
     weekend.EventType = EventType::Weekend;
     weekend.DayOfWeek = DayOfWeek::Saturday;
+    weekend.StartTime = TimeOfDay(10, 0);
     repo.MeetingSchedules().SaveRidedorudureMeetingSchedule(midweek);
     repo.MeetingSchedules().SaveRidedorudureMeetingSchedule(weekend);
+    AddMeeting();
     const auto& duty = PrintedMeetingDuties();
     AddTask(kMonday.AddDays(3), duty[0], 2, 1);
     AddTask(kMonday.AddDays(3), duty[0], 1, 2);
@@ -186,6 +190,9 @@ TEST_F(WeeklyProgramme, PutsTheDutiesOnTheScheduledMeetingDays) {
     std::string html = WeeklyProgramPrinter::BuildHtml(repo, kMonday);
     EXPECT_NE(html.find("05.03.2026"), std::string::npos);
     EXPECT_NE(html.find("07.03.2026"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"tm\">19:15</td>"), std::string::npos) << "the midweek schedule's start";
+    EXPECT_NE(html.find("19:21 Treasures"), std::string::npos);
+    EXPECT_EQ(html.find("10:0"), std::string::npos) << "the weekend schedule's start is not used";
     auto blocks = WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, [&] {
         auto in = Input();
         in.MidweekDay = DayOfWeek::Thursday;
@@ -220,6 +227,13 @@ TEST_F(WeeklyProgramme, ListsEachCleaningGroupOnceInNameOrder) {
     EXPECT_NE(blocks[4].find("Cleaning</td><td>1 North, 2 South</td>"), std::string::npos) << blocks[4];
     EXPECT_EQ(blocks[4].find("?"), std::string::npos) << "the row of another week is left out";
     EXPECT_NE(blocks[8].find("Cleaning</td><td>1 North, 2 South</td>"), std::string::npos);
+
+    // A group that is not stored orders as the empty text and prints as the placeholder.
+    repo.Cleaning().SetCleaningGroups(kMonday, DeterministicId(DutySection::Cleaning, "Grounds Care"), ghost, {},
+                                      {});
+    EXPECT_NE(WeeklyProgramPrinter::BuildWeekBlocks(repo, kMonday, Input())[4].find(
+                  "Cleaning</td><td>?, 1 North, 2 South</td>"),
+              std::string::npos);
 }
 
 TEST_F(WeeklyProgramme, AConventionWeekHoldsTheConventionBlockAndReadsNothingElse) {
@@ -263,14 +277,20 @@ TEST_F(WeeklyProgramme, ShowsTheTalkTheSpeakerAndTheVisitForms) {
         std::string special;
         bool visit;
         std::string title, speaker;
+        std::string override_ = "";
+        Optional<Guid> outline = Id(70);
     } cases[] = {
         {"", false, "Outline title", "Speaker \u00b7 Other &amp; Co"},
         {"Memorial <week>", false, "Memorial &lt;week&gt;", ""},
         {"Memorial", true, "Visit talk", "Overseer &amp; wife"},
         {"", true, "Visit talk", "Overseer &amp; wife"},
+        // A blank override and an outline that is not stored leave the title empty.
+        {"", false, "", "Speaker \u00b7 Other &amp; Co", "   ", Id(79)},
     };
     for (const auto& c : cases) {
         talk.SpecialLabel = c.special;
+        talk.OutlineTitleOverride = c.override_;
+        talk.OutlineId = c.outline;
         repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
         auto in = Input();
         if (c.visit) {
@@ -288,6 +308,26 @@ TEST_F(WeeklyProgramme, ShowsTheTalkTheSpeakerAndTheVisitForms) {
             << "the reader, or the overseer's talk";
         EXPECT_EQ(blocks[7].find("Concluding talk<") != std::string::npos, c.visit);
     }
+}
+
+TEST_F(WeeklyProgramme, ReadsOnlyWhatTheWeekNeedsAndAFailedReadFailsTheDocument) {
+    AddMeeting();
+    test::SaveTalkLinks(repo, {Id(70), Id(71), Id(72)}, 5, "Outline title", "Other", "Speaker");
+    PublicTalkMeeting talk = test::SaveLinkedTalk(repo, {Id(70), Id(71), Id(72)}, kMonday.AddDays(6), "Memorial");
+    repo.Events().SaveRidedorudureEvent(
+        Event(60, RidedorudureEventType::ConventionB, kMonday.AddDays(7), kMonday.AddDays(9)));
+
+    // A talk with a special label looks up no outline, speaker or ridedorudure.
+    Exec("DROP TABLE PublicTalkOutline; DROP TABLE Speaker; DROP TABLE ExternalRidedorudure;");
+    EXPECT_NO_THROW(WeeklyProgramPrinter::BuildHtml(repo, kMonday));
+    talk.SpecialLabel = "";
+    repo.PublicTalkMeetings().SavePublicTalkMeeting(talk);
+    EXPECT_THROW(WeeklyProgramPrinter::BuildHtml(repo, kMonday), DatabaseError);
+
+    // A convention week reads nothing of its own.
+    Exec("DROP TABLE LifeAndMinistryMeeting;");
+    EXPECT_NO_THROW(WeeklyProgramPrinter::BuildHtml(repo, kMonday.AddDays(7)));
+    EXPECT_THROW(WeeklyProgramPrinter::BuildMultiWeekHtml(repo, kMonday.AddDays(7), 2), DatabaseError);
 }
 
 TEST_F(WeeklyProgramme, EscapesStoredNamesOnce) {

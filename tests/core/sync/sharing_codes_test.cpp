@@ -131,6 +131,27 @@ TEST_F(DirectoryTest, LookupReplies) {
     }
 }
 
+// The reply is read in the character set its content type names, UTF-8 when it names none.
+TEST_F(DirectoryTest, LookupReadsTheReplyInItsCharset) {
+    const struct {
+        const char* contentType;
+        std::string body;
+    } cases[] = {
+        {"application/json; charset=ISO-8859-1", "{\"region\":\"Z\xFCrich\"}"},
+        {"application/json", "{\"region\":\"Z\xC3\xBCrich\"}"},
+    };
+    for (const auto& c : cases) {
+        relay.SetInterceptor([&](const httplib::Request&, httplib::Response& res) {
+            res.status = 200;
+            res.set_content(c.body, c.contentType);
+            return true;
+        });
+        const auto invite = Client().Lookup(id, "eu");
+        ASSERT_TRUE(invite) << c.contentType;
+        EXPECT_EQ(invite->Region, "Z\u00FCrich") << c.contentType;
+    }
+}
+
 TEST_F(DirectoryTest, RegistrationAndUnregistrationTakeAnySuccessStatus) {
     const SharingInvite invite(id, std::nullopt, nullptr, nullptr, nullptr, 0, 1);
     for (int status : {200, 201, 204}) {

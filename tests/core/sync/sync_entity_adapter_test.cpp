@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -95,6 +96,8 @@ struct AdapterCase {
     std::string_view Type;
     std::string Payload;
     std::string Key;
+    Guid Author;  // the sample's UpdatedBy, the empty Guid for a class without one
+    bool DeleteStamps = true;
     std::function<std::vector<std::string>(SqliteRidedorudureRepository&)> StoredRows;
     std::function<void(SqliteRidedorudureRepository&, const SyncEntityAdapter&, const std::any&)> StampedSave;
 };
@@ -107,6 +110,10 @@ AdapterCase Case(Read read, std::function<void(E&)> adjust = {}) {
     c.Type = Reflect<E>::Name;
     c.Payload = PayloadText(SyncJson::Serialize(sample));
     c.Key = ChangeKeyOf(sample);
+    ForEachField<E>([&](std::string_view name, auto member) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(sample.*member)>, Guid>)
+            if (name == "UpdatedBy") c.Author = sample.*member;
+    });
     c.StoredRows = [read](SqliteRidedorudureRepository& repo) {
         std::vector<std::string> rows;
         auto stored = read(static_cast<IRidedorudureRepository&>(repo));
@@ -150,7 +157,16 @@ std::vector<AdapterCase> AllCases() {
         Case<RidedorudureMeetingSchedule>(
             [](Repo& r) { return r.MeetingSchedules().GetAllRidedorudureMeetingSchedules(); },
             [](RidedorudureMeetingSchedule& s) { s.EventType = static_cast<EventType>(1); }),
-        Case<LifeAndMinistryMeeting>([](Repo& r) { return r.MidweekMeetings().GetLifeAndMinistryMeetingsInRange(kDay, kDay); }),
+        // A document type's nested rows travel and apply with it.
+        Case<LifeAndMinistryMeeting>([](Repo& r) { return r.MidweekMeetings().GetLifeAndMinistryMeetingsInRange(kDay, kDay); },
+                                     [](LifeAndMinistryMeeting& m) {
+                                         for (int i = 1; i <= 2; ++i) {
+                                             auto part = Sample<LifeAndMinistryPart>();
+                                             part.Id = NamedGuid("Part" + std::to_string(i));
+                                             part.Ordinal = i;
+                                             m.Parts.push_back(part);
+                                         }
+                                     }),
         Case<LocalNeedsTopic>([](Repo& r) { return r.LocalNeeds().GetAllLocalNeedsTopics(); }),
         Case<MeetingAttendance>([](Repo& r) { return r.MeetingAttendance().GetMeetingAttendanceInRange(kDay, kDay); }),
         Case<MeetingTaskAssignment>([](Repo& r) { return r.MeetingTasks().GetMeetingTaskAssignmentsInRange(kDay, kDay); },
@@ -159,7 +175,15 @@ std::vector<AdapterCase> AllCases() {
         Case<ExternalRidedorudure>([](Repo& r) { return r.PublicTalks().GetAllExternalRidedorudures(); }),
         Case<Speaker>([](Repo& r) { return r.PublicTalks().GetAllSpeakers(); }),
         Case<PublicTalkMeeting>([](Repo& r) { return r.PublicTalkMeetings().GetAllPublicTalkMeetings(); }),
-        Case<ScheduleEvent>([](Repo& r) { return r.ScheduleEvents().FindScheduleEvent(kId); }),
+        Case<ScheduleEvent>([](Repo& r) { return r.ScheduleEvents().FindScheduleEvent(kId); },
+                            [](ScheduleEvent& e) {
+                                for (int i = 1; i <= 2; ++i) {
+                                    auto slot = Sample<AssignmentSlot>();
+                                    slot.Id = NamedGuid("Slot" + std::to_string(i));
+                                    slot.ScheduleEventId = e.Id;
+                                    e.Slots.push_back(slot);
+                                }
+                            }),
         Case<SwapRequest>([](Repo& r) { return r.SwapRequests().GetSwapRequestsForSlot(NamedGuid("AssignmentSlotId")); }),
         Case<SlotTemplate>([](Repo& r) { return r.SlotTemplates().FindSlotTemplate(kId); },
                            [](SlotTemplate& t) { t.Cadence = Cadence{}; }),
@@ -193,15 +217,18 @@ std::vector<AdapterCase> AllCases() {
                              [](TerritoryImage& i) { i.Data = std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}; }),
         Case<TerritoryCategory>([](Repo& r) { return r.Territories().GetAllTerritoryCategories(); }),
     };
-    // The plain row write records nothing: a cleaning change is stamped by the replacement of a week's groups.
+    // The plain row write and delete record nothing: a cleaning change is stamped by the replacement of a
+    // week's groups.
     for (auto& c : cases)
-        if (c.Type == "CleaningAssignment")
+        if (c.Type == "CleaningAssignment") {
+            c.DeleteStamps = false;
             c.StampedSave = [](SqliteRidedorudureRepository& repo, const SyncEntityAdapter&, const std::any& e) {
                 const auto& row = std::any_cast<const CleaningAssignment&>(e);
                 Guid group = row.ServiceGroupId;
                 repo.Cleaning().SetCleaningGroups(row.WeekStart, row.DutyTypeId, std::span<const Guid>(&group, 1),
                                                   row.UpdatedAt, row.UpdatedBy);
             };
+        }
     return cases;
 }
 
@@ -245,6 +272,16 @@ TEST_F(SyncEntityAdapterTest, EveryTypeAppliesAndDeletesByItsStampedKey) {
         const ReplicatedType& type = ReplicatedTypeOf(c.Type);
         EXPECT_EQ(adapter.EntityType(), c.Type);
 
+        // The caller's stop token reaches the store, whose error passes unchanged.
+        std::stop_source stopped;
+        stopped.request_stop();
+        EXPECT_THROW(adapter.Apply(repo, adapter.Deserialize(Bytes(c.Payload)), stopped.get_token()),
+                     OperationCanceledError);
+        EXPECT_FALSE(Contains(c.StoredRows(repo), c.Payload));
+        if (type.OnTombstone == TombstoneRule::Delete) {
+            EXPECT_THROW(adapter.Delete(repo, c.Key, stopped.get_token()), OperationCanceledError);
+        }
+
         ApplyRemote(adapter, c.Payload);
         EXPECT_TRUE(Contains(c.StoredRows(repo), c.Payload));
         EXPECT_EQ(OutboxSize(), 0u);
@@ -255,6 +292,9 @@ TEST_F(SyncEntityAdapterTest, EveryTypeAppliesAndDeletesByItsStampedKey) {
         ASSERT_EQ(outbox.size(), 1u);
         EXPECT_EQ(outbox[0].EntityType, c.Type);
         EXPECT_EQ(outbox[0].EntityId, c.Key);
+        EXPECT_EQ(outbox[0].UpdatedBy, c.Author);
+        ASSERT_TRUE(outbox[0].Payload);
+        EXPECT_EQ(PayloadText(*outbox[0].Payload), c.Payload);
 
         {
             auto guard = repo.Changes().SuppressSyncStamping();
@@ -270,6 +310,20 @@ TEST_F(SyncEntityAdapterTest, EveryTypeAppliesAndDeletesByItsStampedKey) {
         EXPECT_EQ(after[0].HlcTimestamp, outbox[0].HlcTimestamp);
         EXPECT_FALSE(repo.Changes().GetSyncTombstone(c.Type, c.Key));
         repo.Changes().RemoveOutboxEntries(std::vector{storage::PushedOutboxKey::Of(outbox[0])});
+
+        // A local delete stamps the same key under the same type, so a peer's adapter reads it back.
+        if (type.OnTombstone == TombstoneRule::Delete && c.DeleteStamps) {
+            adapter.Delete(repo, c.Key);
+            auto deleted = repo.Changes().GetSyncOutbox();  // a cascade also stamps its dependants' keys
+            auto own = std::find_if(deleted.begin(), deleted.end(),
+                                    [&](const auto& e) { return e.EntityType == c.Type && e.EntityId == c.Key; });
+            ASSERT_NE(own, deleted.end());
+            EXPECT_EQ(own->Operation, storage::SyncOperation::Delete);
+            EXPECT_TRUE(repo.Changes().GetSyncTombstone(c.Type, c.Key));
+            std::vector<storage::PushedOutboxKey> keys;
+            for (const auto& e : deleted) keys.push_back(storage::PushedOutboxKey::Of(e));
+            repo.Changes().RemoveOutboxEntries(keys);
+        }
     } catch (const std::exception& e) {
         ADD_FAILURE() << c.Type << ": " << e.what();
     }
@@ -324,6 +378,8 @@ TEST_F(SyncEntityAdapterTest, DeleteKeysParseIntoTheStoreArgumentsOrFailBeforeTh
         {"MessageTemplate", "{" + h + "}", Ignored, ""},
         {"MeetingAttendance", "", Ignored, ""},
         {"RidedorudureRoleAssignment", "anything|at all", Ignored, ""},
+        {"RidedorudureRoleAssignment", "", Ignored, ""},
+        {"MobileAppUser", "", Ignored, ""},
         {"MobileAppSettings", "", Ignored, ""},
         {"MobileAppUser", "not a guid", Ignored, ""},
         {"EmailTemplates", "", Ignored, ""},
