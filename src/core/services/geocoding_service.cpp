@@ -47,10 +47,11 @@ const TextPattern& PostcodePattern() {
     static const TextPattern p(u"^(\\d{4})\\s+(\\S.*)$");
     return p;
 }
-// "Fő utca 12/A 3. em. 4." : group 1 the street and house number before a floor, door or staircase.
+// "Fő utca 12/A 3. em. 4." : group 1 the street and house number before a floor, door or staircase. The house
+// number is a whole run of digits, so "12/3" or "15a" is never cut into "1" and a unit.
 const TextPattern& UnitPattern() {
     static const TextPattern p(
-        u"^(.*?\\d+(?:\\s*/\\s*[0-9A-Za-z]+|[A-Za-z])?\\.?)\\s*,?\\s*"
+        u"^(.*?(?<!\\d)\\d+(?!\\d)(?:\\s*/\\s*[0-9A-Za-z]+|[A-Za-z])?\\.?)\\s*,?\\s*"
         u"(?:\\d+\\s*/\\s*\\d+|\\d+\\.?\\s*(?:em|emelet|ajtó|a)\\b|fszt|földszint|mfsz|lph|lépcsőház|ép\\.|épület)"
         u".*$");
     return p;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/common/errors.h"
 #include "core/storage/required_text.h"
 #include "core/storage/value_text.h"
 
@@ -169,6 +170,7 @@ std::optional<TerritoryImage> TerritoriesStore::GetTerritoryImage(const Guid& te
 }
 
 void TerritoriesStore::SaveTerritoryImage(const TerritoryImage& image, std::stop_token st) {
+    if (!image.Data) throw InvalidOperationError("A territory image needs its data.");
     SaveStamped(ImageColumns(), image, st);
 }
 

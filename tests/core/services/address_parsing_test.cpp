@@ -26,6 +26,11 @@ TEST(AddressParsing, SplitsIntoPostcodeCityAndStreet) {
         {"1051 Budapest Fő utca 1", {"1051", {}, "Budapest Fő utca 1"}},                 // one piece: no city
         {"Kossuth tér 3,", {{}, {}, "Kossuth tér 3,"}},  // one piece: matched with its comma
         {"Kossuth tér 3. 1/4", {{}, {}, "Kossuth tér 3."}},
+        {"Kossuth tér 12 3/4", {{}, {}, "Kossuth tér 12"}},
+        // A house number is never cut in two to make a unit of its last digits.
+        {"Petőfi utca 12/3", {{}, {}, "Petőfi utca 12/3"}},
+        {"Fő utca 15a", {{}, {}, "Fő utca 15a"}},
+        {"Fő utca 120 2. em", {{}, {}, "Fő utca 120"}},
         {"   ", {{}, {}, {}}},
     };
     for (const auto& c : cases) {

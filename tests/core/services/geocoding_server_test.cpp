@@ -230,6 +230,33 @@ TEST_F(GeocodingServerTest, ABatchKeepsAnEditMadeDuringIt) {
     EXPECT_EQ(Queries().size(), 3u);  // Anna structured; Béla structured and free-form
 }
 
+TEST_F(GeocodingServerTest, ForceLooksUpEveryAddressAnErrorMovesOnAndACancellationEndsTheBatch) {
+    auto& people = repo.People();
+    entities::Person placed = Person("00000000-0000-0000-0000-00000000000a", "Placed", "Kossuth tér 3");
+    placed.Latitude = 46.0;
+    placed.Longitude = 20.0;
+    entities::Person broken = Person("00000000-0000-0000-0000-00000000000b", "Broken", "Tisza utca 4");
+    entities::Person last = Person("00000000-0000-0000-0000-00000000000c", "Last", "Fő utca 9");
+    for (const auto& p : {placed, broken, last}) people.SavePerson(p);
+
+    std::stop_source cancel;
+    answerFor = [&](const std::string& query) {
+        if (query.find("Tisza") != std::string::npos) return Answer{500, "[]"};
+        if (query.find("Fő utca 9") != std::string::npos) cancel.request_stop();  // while the request runs
+        return Answer{200, kHit};
+    };
+    std::vector<std::pair<int, int>> progress;
+    EXPECT_THROW(G::GeocodePeople(repo, true, [&](int d, int t) { progress.emplace_back(d, t); }, cancel.get_token()),
+                 OperationCanceledError);
+
+    // The error of the second person was counted and the batch went on; the cancelled third is neither saved
+    // nor reported.
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
+    EXPECT_EQ(people.FindPerson(placed.Id)->Latitude, 47.4979);
+    EXPECT_FALSE(people.FindPerson(last.Id)->Latitude);
+    EXPECT_EQ(Queries().size(), 3u);  // no free-form query after the error
+}
+
 TEST_F(GeocodingServerTest, ResyncAndClearCountAndChangeOnlyCoordinates) {
     auto& people = repo.People();
     entities::Person both = Person("00000000-0000-0000-0000-00000000000a", "Both", "x");

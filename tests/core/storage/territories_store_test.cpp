@@ -102,8 +102,11 @@ TEST_F(TerritoriesStoreTest, MissingRequiredFieldWritesNothing) {
     TerritoryCategory c;
     c.Id = kNeighbour;
     EXPECT_THROW(store().SaveTerritoryCategory(c), InvalidOperationError);
+    TerritoryImage i = Image(kTerritory, {});
+    i.Data = std::nullopt;
+    EXPECT_THROW(store().SaveTerritoryImage(i), InvalidOperationError);
     EXPECT_EQ(Count(R"(SELECT (SELECT count(*) FROM "Territory") + (SELECT count(*) FROM "TerritoryAddress")
-                              + (SELECT count(*) FROM "TerritoryCategory"))"),
+                              + (SELECT count(*) FROM "TerritoryCategory") + (SELECT count(*) FROM "TerritoryImage"))"),
               0);
     EXPECT_EQ(ChangeRecordCount(), 0);
 }
@@ -189,6 +192,17 @@ TEST_F(TerritoryCascadeTest, AFailingTombstoneUndoesItsOwnStepOnly) {
               "00000000-0000-0000-0000-0000000000a2\n00000000-0000-0000-0000-0000000000a9\n");
     EXPECT_EQ(Count(R"(SELECT count(*) FROM "sync_tombstone")"), tombstones + 1);
     EXPECT_TRUE(OutboxFollowsTombstones());
+}
+
+TEST_F(TerritoryCascadeTest, AnAlreadyCancelledTokenDeletesNothing) {
+    const std::int64_t records = ChangeRecordCount();
+    std::stop_source cancel;
+    cancel.request_stop();
+    EXPECT_THROW(store().DeleteTerritory(kTerritory, cancel.get_token()), OperationCanceledError);
+    EXPECT_EQ(Count(R"(SELECT (SELECT count(*) FROM "TerritoryAssignment") + (SELECT count(*) FROM "TerritoryAddress")
+                              + (SELECT count(*) FROM "TerritoryImage") + (SELECT count(*) FROM "Territory"))"),
+              3 + 4 + 1 + 2);
+    EXPECT_EQ(ChangeRecordCount(), records);
 }
 
 TEST_F(TerritoryCascadeTest, UnderSuppressionDeletesWithoutRecords) {
