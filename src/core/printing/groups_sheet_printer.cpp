@@ -9,6 +9,7 @@
 
 #include "core/common/culture.h"
 #include "core/printing/report_html.h"
+#include "core/printing/service_groups_printer.h"
 #include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::printing {
@@ -145,18 +146,11 @@ namespace {
 
 // The twin without meeting times prints no idle mark or count and puts the marks after the name separator.
 std::string BuildSheet(const GroupsSheetInput& in, const GroupsSheetOptions& options, Date today, bool withMeetings) {
-    using Printer = GroupsSheetPrinter;
     const std::string title = in.Profile ? in.Profile->Name.value_or("") : "";
     std::vector<entities::ServiceGroup> groups = in.Groups;
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        std::int32_t na = Printer::LeadingNumber(a.Name.value_or("")), nb = Printer::LeadingNumber(b.Name.value_or(""));
-        if (na != nb) return na < nb;
-        return CultureCompareIgnoreCase(a.Name.value_or(""), b.Name.value_or("")) < 0;
-    });
-    auto keep = [&](const Person& p) {
-        if (p.Status == entities::PersonStatus::Moved) return false;
-        return options.IncludeInactive || p.Status == entities::PersonStatus::Active;
-    };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return GroupsListPrinter::NumberedLess(a.Name, b.Name); });
+    auto keep = [&](const Person& p) { return GroupsListPrinter::Keep(p, options.IncludeInactive); };
     struct Column {
         const entities::ServiceGroup* Group;
         std::vector<const Person*> Members;
