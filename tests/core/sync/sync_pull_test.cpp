@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <latch>
 #include <string>
@@ -312,6 +313,82 @@ TEST(SyncPullTest, ACancelledApplyLeavesThePageToBePulledAgain) {
     EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope), 0);
     EXPECT_EQ(local.engine.Pull(), 1);
     EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n");
+}
+
+// The store's adapter of a type, refusing an entity while `refuse` says so.
+class RefusingAdapter final : public SyncEntityAdapter {
+public:
+    using Refuse = std::function<bool(storage::IRidedorudureRepository&, const std::any&)>;
+    RefusingAdapter(const SyncEntityAdapter& inner, Refuse refuse) : inner_(inner), refuse_(std::move(refuse)) {}
+    std::string_view EntityType() const override { return inner_.EntityType(); }
+    std::any Deserialize(std::span<const std::uint8_t> payload) const override {
+        return inner_.Deserialize(payload);
+    }
+    void Apply(storage::IRidedorudureRepository& repo, const std::any& entity,
+               std::stop_token stop) const override {
+        if (refuse_ && refuse_(repo, entity)) throw InvalidOperationError("Refused for now.");
+        inner_.Apply(repo, entity, stop);
+    }
+    void Delete(storage::IRidedorudureRepository& repo, std::string_view id,
+                std::stop_token stop) const override {
+        inner_.Delete(repo, id, stop);
+    }
+
+private:
+    const SyncEntityAdapter& inner_;
+    Refuse refuse_;
+};
+
+TEST(SyncPullTest, FailedAppliesAreRetriedInPassesWhileAPassMakesProgress) {
+    struct Case {
+        std::string name;
+        // Group names in page order: "after N" applies once group N is stored, "broken" never.
+        std::vector<std::pair<int, std::string>> groups;
+        int swapTombstones = 0;  // remote deletes of a type that is never deleted
+        std::string stored;      // the ids of the stored groups, in order
+        int queued;
+        int unappliable;
+    };
+    const Case cases[] = {
+        {"the first waits for the second", {{1, "after 2"}, {2, "plain"}}, 0, "1 2", 2, 0},
+        {"a chain that needs three passes", {{1, "after 2"}, {2, "after 3"}, {3, "plain"}}, 0, "1 2 3", 3, 0},
+        {"one of two never applies", {{1, "broken"}, {2, "plain"}}, 0, "2", 2, 1},
+        {"three that never apply", {{1, "broken"}, {2, "broken"}, {3, "after 4"}}, 0, "", 3, 3},
+        {"a refused delete", {}, 1, "", 1, 1},
+    };
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+        adapters.push_back(std::make_unique<RefusingAdapter>(
+            *real.TryGet("ServiceGroup"), [](storage::IRidedorudureRepository& repo, const std::any& entity) {
+                const std::string name = std::any_cast<const entities::ServiceGroup&>(entity).Name.value_or("");
+                if (name == "broken") return true;
+                if (!name.starts_with("after ")) return false;
+                const Guid parent = Group(std::stoi(name.substr(6))).Id;
+                const auto all = repo.GroupsAndLinks().GetAllServiceGroups();
+                return std::ranges::none_of(all, [&](const auto& g) { return g.Id == parent; });
+            }));
+        adapters.push_back(std::make_unique<RefusingAdapter>(*real.TryGet("SwapRequest"), nullptr));
+        MemoryRelay relay;
+        Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+        for (const auto& [n, name] : k.groups) relay.Append(GroupRecord(n, HlcAt(5000), name));
+        for (int i = 0; i < k.swapTombstones; ++i)
+            relay.Append(RemoteTombstone("SwapRequest", IdOf(10 + i), HlcAt(5000), kPeer));
+
+        EXPECT_EQ(local.engine.Pull(), k.queued);
+        EXPECT_EQ(local.engine.UnappliableRecords(), k.unappliable);
+        std::string stored;
+        for (const auto& [n, name] : k.groups)
+            if (local.repo.Changes().GetSyncState("ServiceGroup", IdOf(n)))
+                stored += (stored.empty() ? "" : " ") + std::to_string(n);
+        EXPECT_EQ(stored, k.stored);
+        EXPECT_EQ(local.Rows("SELECT count(*) FROM ServiceGroup"),
+                  std::to_string(std::ranges::count(k.stored, ' ') + !k.stored.empty()) + "\n");
+        // Dropped for this pull: the cursor moves past them all the same.
+        EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope),
+                  static_cast<std::int64_t>(relay.Size()));
+    }
 }
 
 TEST(SyncPullTest, NothingSyncsWhileTheStoreHoldsSampleData) {

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -23,6 +24,41 @@ const MemoryRelay::Item& ItemOf(const std::vector<MemoryRelay::Item>& log, const
     for (const MemoryRelay::Item& item : log)
         if (std::visit([](const auto& i) { return i.EntityId; }, item) == id) return item;
     throw InvalidOperationError("not pushed: " + id);
+}
+
+TEST(SyncAssociatedDataTest, TheFieldsAreJoinedByBarsAsDecimalAndLowerCaseText) {
+    struct Case {
+        std::uint8_t version;
+        std::string id;
+        std::int64_t hlc;
+        std::string text;
+    };
+    const Guid actor = Guid::Parse("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+    const Case cases[] = {
+        {1, "7", 5, "1|T|7"},
+        {0, "7", 5, "0|T|7"},
+        {2, "7", 114'688'000'000'000'001, "2|T|7|114688000000000001|0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
+        {2, "a|b", -12, "2|T|a|b|-12|0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
+        {10, "", 0, "10|T||0|0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
+    };
+    for (const Case& k : cases) {
+        const std::vector<std::uint8_t> bytes = SyncEngine::BuildAssociatedData(k.version, "T", k.id, k.hlc, actor);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), k.text);
+    }
+}
+
+TEST(SyncEngineKeyTest, TheEngineKeepsItsOwnCopyOfTheKey) {
+    MemoryRelay relay;
+    Replica from{relay, SyncEntityRegistry::Default(), kStart};
+    Replica to{relay, SyncEntityRegistry::Default(), kStart};
+    std::vector<std::uint8_t> key = SyncKey();
+    SyncEngine engine(from.repo, relay, from.cipher, from.codec, key, SyncEntityRegistry::Default());
+    std::fill(key.begin(), key.end(), 0);
+    from.repo.GroupsAndLinks().SaveServiceGroup(Group(1, "sealed"));
+    engine.Push();
+    EXPECT_EQ(to.engine.Pull(), 1);
+    EXPECT_EQ(to.engine.UndecryptableRecords(), 0);
+    EXPECT_EQ(to.Rows("SELECT Name FROM ServiceGroup"), "sealed\n");
 }
 
 class SyncPushTest : public ::testing::Test {
