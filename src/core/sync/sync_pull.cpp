@@ -154,12 +154,16 @@ void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_tok
             else
                 p.Adapter->Apply(repository_, p.Entity, stop);
         }
+        // Once the entity is written its record, or the write-back of a newer local change, is finished
+        // whatever the token says: left halfway, the page pulled again would skip the key over the local
+        // change's records and keep the remote row.
+        const std::stop_token uncancelled;
         // Recorded only over the value checked: a local save or delete stamped in between keeps its records.
-        if (isDelete ? changes.TryApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, local, stop)
-                     : changes.TryApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, local, stop))
+        if (isDelete ? changes.TryApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, local, uncancelled)
+                     : changes.TryApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, local, uncancelled))
             return;
-        if (changes.GetLocalHlc(p.Type, p.Id, stop) >= p.Hlc) {
-            WriteBackLocalChange(p, stop);
+        if (changes.GetLocalHlc(p.Type, p.Id, uncancelled) >= p.Hlc) {
+            WriteBackLocalChange(p, uncancelled);
             return;
         }
         // The change in between carries a smaller value (a remote one the clock did not take in): it loses,

@@ -315,6 +315,31 @@ TEST(SyncPullTest, ACancelledApplyLeavesThePageToBePulledAgain) {
     EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n");
 }
 
+// A cancellation that comes after the adapter wrote the remote entity over a user's newer save made just
+// before: the user's row must be back in the store, even though the page is left to be pulled again.
+TEST(SyncPullTest, ACancellationAfterTheWriteStillGivesBackAUsersNewerSave) {
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    std::stop_source cancel;
+    Replica* self = nullptr;
+    InterruptedAdapter userSaves(*real.TryGet("ServiceGroup"), false, [&] {
+        self->repo.GroupsAndLinks().SaveServiceGroup(Group(1, "typed meanwhile"));
+    });
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    adapters.push_back(std::make_unique<InterruptedAdapter>(userSaves, true, [&] { cancel.request_stop(); }));
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    self = &local;
+    local.repo.GroupsAndLinks().SaveServiceGroup(Group(1, "before"));
+    relay.Append(GroupRecord(1, HlcAt(5000), "remote"));
+
+    EXPECT_THROW(local.engine.Pull(cancel.get_token()), OperationCanceledError);
+    EXPECT_EQ(local.engine.Pull(), 0);  // the page again: the user's save is the newer change
+    EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | typed meanwhile\n");
+    const auto entry = local.repo.Changes().GetOutboxEntry("ServiceGroup", IdOf(1));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->HlcTimestamp, local.repo.Changes().GetLocalHlc("ServiceGroup", IdOf(1)));
+}
+
 // The store's adapter of a type, refusing an entity while `refuse` says so.
 class RefusingAdapter final : public SyncEntityAdapter {
 public:
