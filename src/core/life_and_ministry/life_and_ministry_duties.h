@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/entities/meetings.h"
+#include "core/meeting_workbook/workbook_texts.h"
 
 namespace tavrel::core::life_and_ministry {
 
@@ -20,7 +21,7 @@ public:
     // recognises the study's title by the same text.
     static constexpr std::string_view kStudyMarker = "Gyülekezeti bibliatanulmányozás";
     // The part type stored for the study by the workbook import.
-    static constexpr std::string_view kStudyPartType = "Bibliatanulmányozás";
+    static constexpr std::string_view kStudyPartType = meeting_workbook::kStudyPartType;
 
     // Kinds 1 and 2 give the prayer duty; kind 0 and every other value the chairman.
     static std::string DutyNameForRole(LamSlotKind kind);
