@@ -140,8 +140,12 @@ TEST_F(SyncPushTest, ARefusedChunkIsRetriedOneByOneAndThePushEndsWithItsSummary)
         }
         EXPECT_EQ(replica.repo.Changes().GetSyncOutbox().size(), k.leftQueued) << k.refuseOver;
         EXPECT_EQ(relay.Size(), 30 - k.leftQueued);
-        // The cycle absorbs the summary and pulls all the same: its own changes come back and are skipped.
-        EXPECT_EQ(replica.engine.Sync(), 0);
+        // The cycle absorbs the summary and pulls all the same: its own changes come back and are skipped,
+        // a peer's is applied.
+        relay.Append(SealedRecord("ServiceGroup", Group(99).Id.ToString(), HlcAt(60'000),
+                                  Guid::Parse("0be11e00-0000-0000-0000-0000000000a1"), Group(99, "peer")));
+        EXPECT_EQ(replica.engine.Sync(), 1) << k.refuseOver;
+        EXPECT_EQ(replica.Rows("SELECT Name FROM ServiceGroup WHERE Name = 'peer'"), "peer\n");
     }
 }
 
