@@ -22,6 +22,7 @@
 #include "app/shell/background.h"
 #include "app/shell/start_up.h"
 #include "support/temp_dir.h"
+#include "bench_support.h"
 
 extern char** environ;
 
@@ -114,11 +115,6 @@ double RunOnce(const char* self, const std::string& mode, const std::string& dat
     return ms;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,7 +147,7 @@ int main(int argc, char** argv) {
         window.push_back(RunOnce(exe.c_str(), "window", database));
         app.push_back(RunOnce(exe.c_str(), "app", database));
     }
-    double a = Median(app), w = Median(window), e = Median(empty);
+    double a = tavrel::bench::Median(app), w = tavrel::bench::Median(window), e = tavrel::bench::Median(empty);
     std::printf("app start to first paint with the database open: %.1f ms (window alone %.1f ms); empty window: "
                 "%.1f ms; ratio %.2f (goal <= 3)\n",
                 a, w, e, a / e);

@@ -3,6 +3,7 @@
 // each judged on the median of its wall times, and a last line with the result, its ratio and its goal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -28,6 +29,12 @@ public:
 
     std::map<std::string, double> medians;
 };
+
+// The middle value of timings taken by hand (the upper one of an even count).
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Runs the benchmarks with their repetitions interleaved, then prints the summary as the last line.
 inline int RunInterleaved(int argc, char** argv, const std::function<void(const MedianReporter&)>& summary) {

@@ -20,6 +20,7 @@
 #include "core/printing/field_service_schedule_printer.h"
 #include "support/print_fixtures.h"
 #include "support/temp_dir.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -78,11 +79,6 @@ double BarePrintToPdf(QWebEngineProfile& profile, const QString& html, qsizetype
     return ms;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,7 +113,7 @@ int main(int argc, char** argv) {
             std::printf("html printer: the render failed (pages %d)\n", pages);
             rc = 1;
         } else {
-            double o = Median(ours), p = Median(plain);
+            double o = tavrel::bench::Median(ours), p = tavrel::bench::Median(plain);
             std::printf("html printer: 4-page schedule %.1f ms, bare printToPdf %.1f ms; ratio %.2f (goal <= 1.2)\n", o, p,
                         o / p);
         }

@@ -1,12 +1,3 @@
-#include <gtest/gtest.h>
+#include "support/widget_test_main.h"
 
-#include <cstdlib>
-
-#include "app/shell/application.h"
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tavrel::app::App app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tavrel::test::RunWidgetTests(argc, argv, {.Theme = false}); }
