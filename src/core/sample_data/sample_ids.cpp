@@ -1,10 +1,9 @@
 #include "core/sample_data/sample_ids.h"
 
-#include <openssl/evp.h>
-
 #include <cstdlib>
 #include <memory>
 
+#include "core/common/deterministic_guid.h"
 #include "core/common/errors.h"
 #include "core/common/number_text.h"
 #include "core/common/text_forms.h"
@@ -76,15 +75,8 @@ Guid NameBased(std::string_view namespaceText, std::string_view name) {
     text.reserve(namespaceText.size() + kIdSeparator.size() + name.size());
     text.append(namespaceText).append(kIdSeparator).append(name);
 
-    std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> md(EVP_MD_fetch(nullptr, "MD5", nullptr), &EVP_MD_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (!md || !ctx || EVP_DigestInit_ex(ctx.get(), md.get(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 ||
-        EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1 || length != 16)
-        throw InvalidOperationError("MD5 is not available.");
-    return GuidFromDigest(std::span<const std::uint8_t, 16>(digest.data(), 16));
+    const std::array<std::uint8_t, 16> digest = DeterministicGuid::DigestPrefix("MD5", text);
+    return GuidFromDigest(digest);
 }
 
 std::string Numbered(std::string_view prefix, int n) { return std::string(prefix) + std::to_string(n); }

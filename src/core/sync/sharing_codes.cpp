@@ -1,12 +1,12 @@
 #include "core/sync/sharing_codes.h"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <array>
 #include <limits>
 
 #include "core/common/culture.h"
+#include "core/common/deterministic_guid.h"
 #include "core/common/errors.h"
 #include "core/sync/change_keys.h"
 #include "core/sync/relay_wire.h"
@@ -17,13 +17,7 @@ std::string SharingCodes::Normalize(const Text& text) { return text ? ToLowerInv
 
 Guid SharingCodes::RidedorudureId(const Text& first, const Text& second) {
     const std::string hashed = Normalize(second) + kKeySeparator + Normalize(first);
-    std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(hashed.data(), hashed.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 || length != 32)
-        throw InvalidOperationError("The SHA-256 digest could not be computed.");
-    std::array<std::uint8_t, 16> bytes{};
-    std::copy_n(digest.begin(), 16, bytes.begin());
-    return Guid::FromBytes(bytes);
+    return Guid::FromBytes(DeterministicGuid::DigestPrefix("SHA256", hashed));
 }
 
 std::string SharingInvite::ToString() const {
