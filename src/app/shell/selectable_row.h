@@ -1,6 +1,6 @@
 #pragma once
 // The selected-row highlight of the pages' lists: transparent rows, the selected one in a light or dark
-// colour after the view's appearance. A page calls it once on its list view.
+// colour after the view's appearance, also when a theme change alters it. A page calls it once on its list view.
 #include <QColor>
 
 class QAbstractItemView;

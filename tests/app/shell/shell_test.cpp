@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -85,13 +87,19 @@ TEST_F(ShellTest, KeepsTheMinimumSizeAndWritesAScreenshot) {
 }
 
 TEST(SelectableRow, HighlightsTheSelectedRowInTheViewsAppearance) {
-    for (bool dark : {false, true}) {
+    // The appearance when the view is styled, and one that a theme change gives it afterwards.
+    for (auto [dark, changedAfter] : {std::pair{false, false}, {true, false}, {true, true}, {false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "dark " << dark << ", changed after " << changedAfter);
         QListWidget list;
         QPalette palette = list.palette();
-        palette.setColor(QPalette::Base, dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white));
+        palette.setColor(QPalette::Base, (dark != changedAfter) ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white));
         list.setPalette(palette);
         list.addItems({QStringLiteral("one"), QStringLiteral("two")});
         ApplySelectableRowStyle(&list);
+        if (changedAfter) {
+            palette.setColor(QPalette::Base, dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white));
+            list.setPalette(palette);
+        }
         list.resize(200, 100);
         list.show();
         list.setCurrentRow(1);
