@@ -14,20 +14,14 @@
 
 namespace tavrel::test {
 
-// A server on 127.0.0.1 serving the files of its folder under /files/, plus handlers a test adds; it keeps the
-// path of every request.
-class LoopbackServer {
+// An httplib server on a free port of 127.0.0.1, listening on a thread of its own between Start and Stop. A
+// class whose handlers use its own members stops it in its own destructor, before those members go.
+class LoopbackListener {
 public:
-    explicit LoopbackServer(std::filesystem::path folder) : folder_(std::move(folder)) {
-        std::filesystem::create_directories(folder_);  // a mount point must exist
-        server_.set_mount_point("/files", folder_.string());
-        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-            std::lock_guard lock(mutex_);
-            paths_.push_back(req.path);
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-    }
-    ~LoopbackServer() { Stop(); }
+    LoopbackListener() = default;
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    virtual ~LoopbackListener() { Stop(); }
 
     httplib::Server& Server() { return server_; }
     void Start() {
@@ -41,6 +35,30 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+protected:
+    httplib::Server server_;
+
+private:
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// A server on 127.0.0.1 serving the files of its folder under /files/, plus handlers a test adds; it keeps the
+// path of every request.
+class LoopbackServer : public LoopbackListener {
+public:
+    explicit LoopbackServer(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::create_directories(folder_);  // a mount point must exist
+        server_.set_mount_point("/files", folder_.string());
+        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            std::lock_guard lock(mutex_);
+            paths_.push_back(req.path);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    }
+    ~LoopbackServer() override { Stop(); }
+
     std::string FileUrl(const std::string& name) const { return Base() + "/files/" + name; }
     void WriteFile(const std::string& name, std::string_view content) const {
         std::filesystem::path path = folder_ / name;
@@ -54,9 +72,6 @@ public:
 
 private:
     std::filesystem::path folder_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::vector<std::string> paths_;
 };

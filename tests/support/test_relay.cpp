@@ -217,20 +217,6 @@ TestRelay::TestRelay() {
 
 TestRelay::~TestRelay() { Stop(); }
 
-void TestRelay::Start() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() does nothing before the accept loop runs, so wait for it.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-void TestRelay::Stop() {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-}
-
-std::string TestRelay::Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
 void TestRelay::SetKnobs(TestRelayKnobs knobs) {
     std::lock_guard lock(mutex_);
     knobs_ = std::move(knobs);

@@ -2,7 +2,6 @@
 // A relay of our own on 127.0.0.1 for tests: sync (an append-only log per ridedorudure, pulled in pages),
 // sharing directory and presence, at the addresses of RelayEndpoints. It reads request bodies strictly (exact
 // member names), records every request, and has knobs and hooks for the faults a client must survive.
-#include <httplib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +11,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/common/http_client.h"
 #include "core/sync/relay_client.h"
+#include "support/loopback_server.h"
 
 namespace tavrel::test {
 
@@ -76,16 +75,12 @@ struct TestRelayKnobs {
 // Options of an HTTP client that may reach the relay's plain-http loopback address.
 http::HttpClientOptions LoopbackHttpOptions();
 
-class TestRelay {
+// Start binds a free port of 127.0.0.1; Stop and Base come with the listener.
+class TestRelay : public LoopbackListener {
 public:
     TestRelay();
-    ~TestRelay();
-    TestRelay(const TestRelay&) = delete;
-    TestRelay& operator=(const TestRelay&) = delete;
+    ~TestRelay() override;
 
-    void Start();  // binds a free port of 127.0.0.1
-    void Stop();
-    std::string Base() const;
     core::sync::RelayEndpoints Endpoints() const { return {Base()}; }
 
     void SetKnobs(TestRelayKnobs knobs);
@@ -121,9 +116,6 @@ private:
         std::int64_t LastSeenUnixMs = 0;
     };
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     TestRelayKnobs knobs_;
     std::function<void(RelayPage&)> pageHook_;
