@@ -1,7 +1,6 @@
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/shell/application.h"
 
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,10 +24,12 @@
 #include "app/shell/crash_log.h"
 #include "app/shell/repository_provider.h"
 #include "app/shell/selectable_row.h"
+#include "app/widgets/date_field.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/field_service_schedule.h"
+#include "core/scheduling/page_rules.h"
 #include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::app::circuit_overseer {
@@ -86,9 +87,14 @@ QPushButton* CircleButton(const QString& glyph, std::string_view colour) {
     return button;
 }
 
-QDate ToQDate(Date d) { return QDate(d.Year(), d.Month(), d.Day()); }
-Date FromQDate(const QDate& d, Date fallback) {
-    return d.isValid() ? Date(d.year(), d.month(), d.day()) : fallback;
+constexpr std::string_view kFirstDayText = "First day";
+constexpr std::string_view kLastDayText = "Last day";
+
+// The refusal of the first date field whose text is no date; empty when both hold dates.
+QString InvalidDates(const widgets::DateField& first, const widgets::DateField& last) {
+    for (auto [field, caption] : {std::pair{&first, kFirstDayText}, std::pair{&last, kLastDayText}})
+        if (!field->Value()) return Q(core::scheduling::InvalidDateText(caption, field->text().toStdString()));
+    return {};
 }
 
 // A section caption with its explanation, and a button on the right.
@@ -203,17 +209,12 @@ void CircuitOverseerPage::BuildLayout() {
         l->setFixedWidth(110);
         return l;
     };
-    auto datePicker = []() {
-        auto* d = new QDateEdit;
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(Q(core::scheduling::kDateFormat));
-        return d;
-    };
-    startDate_ = datePicker();
-    endDate_ = datePicker();
-    dates->addWidget(caption(QStringLiteral("First day")), 0, 0);
+    const Date today = SystemClock::Shared()->Today();
+    startDate_ = new widgets::DateField(today, today);
+    endDate_ = new widgets::DateField(today, today);
+    dates->addWidget(caption(Q(kFirstDayText)), 0, 0);
     dates->addWidget(startDate_, 0, 1);
-    dates->addWidget(caption(QStringLiteral("Last day")), 0, 2);
+    dates->addWidget(caption(Q(kLastDayText)), 0, 2);
     dates->addWidget(endDate_, 0, 3);
     dates->setColumnStretch(1, 1);
     dates->setColumnStretch(3, 1);
@@ -435,8 +436,8 @@ void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {
     scroll_->show();
     deleteButton_->setVisible(!newVisit_);
     errorLabel_->hide();
-    startDate_->setDate(ToQDate(visit.StartDate));
-    endDate_->setDate(ToQDate(core::events::RidedorudureEventRules::InclusiveEnd(visit)));
+    startDate_->SetValue(visit.StartDate);
+    endDate_->SetValue(core::events::RidedorudureEventRules::InclusiveEnd(visit));
     overseerEntry_->setText(Q(visit.CircuitOverseerName));
     spouseEntry_->setText(Q(visit.CircuitOverseerSpouseName));
     slotEditors_.clear();
@@ -571,8 +572,8 @@ void CircuitOverseerPage::PickFrom(const QString& title, const std::vector<entit
 core::events::VisitForm CircuitOverseerPage::ReadForm() const {
     Date today = SystemClock::Shared()->Today();
     core::events::VisitForm form;
-    form.FirstDay = FromQDate(startDate_->date(), today);
-    form.LastDay = FromQDate(endDate_->date(), today);
+    form.FirstDay = startDate_->Value().value_or(today);
+    form.LastDay = endDate_->Value().value_or(today);
     form.OverseerName = overseerEntry_->text().toStdString();
     form.SpouseName = spouseEntry_->text().toStdString();
     for (const auto& e : slotEditors_) form.Slots.push_back(e->Input());
@@ -590,6 +591,10 @@ void CircuitOverseerPage::Fail(const QString& message) {
 
 void CircuitOverseerPage::OnSaveClicked() {
     if (!openVisit_ || busy_) return;
+    if (QString invalid = InvalidDates(*startDate_, *endDate_); !invalid.isEmpty()) {
+        Fail(invalid);
+        return;
+    }
     std::string error;
     if (!VisitPlanEditing::ApplyForm(*openVisit_, ReadForm(), settings_.FullCircuitOverseerProgram(),
                                      SystemClock::Shared()->UtcNow(), error)) {

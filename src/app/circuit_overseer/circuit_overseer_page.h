@@ -14,7 +14,6 @@
 #include "core/events/visit_plan_editing.h"
 
 class QAbstractButton;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,6 +26,9 @@ class AppSettings;
 class FieldServiceRepositoryProvider;
 namespace dialogs {
 class IDialogs;
+}
+namespace widgets {
+class DateField;
 }
 }  // namespace tavrel::app
 
@@ -65,8 +67,8 @@ public:
     QListWidget* VisitList() const { return visitList_; }
     QLabel* StatusLabel() const { return statusLabel_; }
     QWidget* DetailPanel() const { return detailPanel_; }
-    QDateEdit* StartDatePicker() const { return startDate_; }
-    QDateEdit* EndDatePicker() const { return endDate_; }
+    widgets::DateField* StartDatePicker() const { return startDate_; }
+    widgets::DateField* EndDatePicker() const { return endDate_; }
     QLineEdit* OverseerEntry() const { return overseerEntry_; }
     QLineEdit* SpouseEntry() const { return spouseEntry_; }
     QPushButton* AddSlotButton() const { return addSlotButton_; }
@@ -137,8 +139,8 @@ private:
     QLabel* statusLabel_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* detailPanel_ = nullptr;
-    QDateEdit* startDate_ = nullptr;
-    QDateEdit* endDate_ = nullptr;
+    widgets::DateField* startDate_ = nullptr;
+    widgets::DateField* endDate_ = nullptr;
     QLineEdit* overseerEntry_ = nullptr;
     QLineEdit* spouseEntry_ = nullptr;
     QPushButton* addSlotButton_ = nullptr;
