@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -76,20 +77,29 @@ TEST_F(FileExportTest, AFailedCopyIsShownAndLeavesTheTargetAlone) {
     EXPECT_TRUE(std::filesystem::exists(source));
 }
 
-// Runs the file dialog that `open` shows: notes the folder it opens in and chooses the file.
+// Runs the file dialog that `open` shows: notes the folder it opens in and chooses the file. Any other dialog
+// still open after ten seconds is closed, so that the test fails instead of hanging.
 QString FolderOfNextDialog(const QString& file, const std::function<QString()>& open) {
     QString folder;
     QTimer poll;
+    int ticks = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        const bool late = ++ticks > 500;
+        if (late) poll.stop();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
                 poll.stop();
-                folder = d->directory().absolutePath();
-                d->setDirectory(QFileInfo(file).absolutePath());
-                d->selectFile(QFileInfo(file).fileName());
-                static_cast<QDialog*>(d)->accept();
+                folder = files->directory().absolutePath();
+                // Typed into the name field, as the list's folder may still be loading.
+                files->setDirectory(QFileInfo(file).absolutePath());
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(file).fileName());
+                d->done(QDialog::Accepted);
                 return;
             }
+            if (late) d->reject();
+        }
     });
     poll.start(20);
     EXPECT_EQ(open(), file);
