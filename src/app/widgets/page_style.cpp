@@ -28,14 +28,14 @@ ThemePair PairOf(std::string_view stem) {
 
 QString Rgb(const QColor& c) { return c.name(QColor::HexRgb); }
 
-// The disabled look of the application's buttons, so that a command that cannot run now looks it.
+// A command that cannot run now: the buttons' disabled background with muted text, so that it reads as off.
 QString DisabledButtonRule(bool dark) {
     const auto theme = dark ? resources::Theme::Dark : resources::Theme::Light;
     const auto setters = resources::EffectiveSetters(*resources::FindImplicitStyle(resources::Target::Button),
                                                      resources::State::Disabled);
-    auto colour = [&](resources::Prop prop) { return Rgb(*resources::ResolveColor(*resources::FindValue(setters, prop), theme)); };
+    const QColor back = *resources::ResolveColor(*resources::FindValue(setters, resources::Prop::BackgroundColor), theme);
     return QStringLiteral("QPushButton[role=\"primaryButton\"]:disabled{background-color:%1;color:%2;}")
-        .arg(colour(resources::Prop::BackgroundColor), colour(resources::Prop::TextColor));
+        .arg(Rgb(back), Rgb(MutedTextPair().For(dark)));
 }
 
 QString SheetFor(bool dark) {
