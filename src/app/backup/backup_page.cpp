@@ -51,7 +51,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // "1 person and 3 assignments"
 QString Summary(std::size_t people, std::size_t assignments) {
     return Q(core::people::PeopleCountText(people) + " and " +
-             core::people::CountText(assignments, "assignment", "assignments"));
+             CountText(assignments, "assignment", "assignments"));
 }
 
 QLabel* AddLabel(QVBoxLayout* column, const QString& text, std::string_view colour, std::string_view size,

@@ -381,7 +381,7 @@ void GroupsPage::OnDeleteClicked() {
         row.MemberCount <= 0
             ? QStringLiteral("Delete the group %1?").arg(name)
             : QStringLiteral("Delete the group %1? Its %2 will have no group.")
-                  .arg(name, ToQString(core::people::CountText(static_cast<std::size_t>(row.MemberCount), "member", "members")));
+                  .arg(name, ToQString(CountText(static_cast<std::size_t>(row.MemberCount), "member", "members")));
     if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), message, people::kDeleteText, dialogs::kCancelText))
         return;
     SetWriting(true);

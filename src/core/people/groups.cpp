@@ -18,10 +18,6 @@ std::string GroupRow::MemberCountLabel() const {
     return MemberCount == 0 ? std::string("No members") : fmt::format("{} in group", MemberCount);
 }
 
-std::string CountText(std::size_t count, std::string_view one, std::string_view many) {
-    return fmt::format("{} {}", count, count == 1 ? one : many);
-}
-
 GroupsLoad MakeGroupsLoad(std::vector<Person> people, std::vector<ServiceGroup> groups,
                           FieldServiceEligibility eligibility) {
     GroupsLoad load;

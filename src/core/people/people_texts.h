@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/number_text.h"
+
 namespace tavrel::core::people {
 
 // The first choice of every group drop-down: no group.
@@ -21,8 +23,6 @@ inline constexpr std::string_view kRoleSeparator = " \u00B7 ";
 // The missing-name message of the new-person form and of the groups page.
 inline constexpr std::string_view kMissingNameText = "Please enter a name.";
 
-// A number and its noun in that number: "1 person", "2 people", "0 groups".
-std::string CountText(std::size_t count, std::string_view one, std::string_view many);
 inline std::string PeopleCountText(std::size_t count) { return CountText(count, "person", "people"); }
 inline std::string GroupCountText(std::size_t count) { return CountText(count, "group", "groups"); }
 

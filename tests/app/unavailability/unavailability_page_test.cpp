@@ -66,7 +66,7 @@ TEST_F(UnavailabilityPageTest, ListsLatestStartFirstHighlightsTodayAndSummarises
     EXPECT_TRUE(page.Model()->At(1).IsCurrent);
     EXPECT_TRUE(page.Model()->index(1, 0).data(Qt::BackgroundRole).isValid());
     EXPECT_FALSE(page.Model()->index(2, 0).data(Qt::BackgroundRole).isValid());
-    EXPECT_EQ(page.StatusLabel()->text().toStdString(), "3 periods, 1 of them include today");
+    EXPECT_EQ(page.StatusLabel()->text().toStdString(), "3 periods, 1 of them includes today");
     EXPECT_EQ(page.ActivePeople().size(), 5u);
     EXPECT_TRUE(test::Screenshot(page, "unavailability_page"));
     test::DarkTheme dark;

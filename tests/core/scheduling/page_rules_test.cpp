@@ -144,7 +144,11 @@ TEST(UnavailabilityRows, OrderNamesCurrentAndSummary) {
     EXPECT_EQ(rows[1].PersonName, kUnknownPersonName);
     EXPECT_TRUE(rows[1].IsCurrent);
     EXPECT_FALSE(rows[2].IsCurrent);
-    EXPECT_EQ(UnavailabilitySummary(rows), "3 periods, 1 of them include today");
+    EXPECT_EQ(UnavailabilitySummary(rows), "3 periods, 1 of them includes today");
+    EXPECT_EQ(UnavailabilitySummary(std::span(rows).first(2)), "2 periods, 1 of them includes today");
+    EXPECT_EQ(UnavailabilitySummary(std::vector{rows[0], rows[2]}), "2 periods, 0 of them include today");
+    EXPECT_EQ(UnavailabilitySummary(std::span(rows).first(1)), "1 period");
+    EXPECT_EQ(UnavailabilitySummary(std::span(rows).subspan(1, 1)), "1 period, which includes today");
     EXPECT_EQ(UnavailabilitySummary({}), kNoUnavailabilityText);
 }
 
