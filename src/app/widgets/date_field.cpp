@@ -57,7 +57,7 @@ DateField::DateField(Date date, Date today, QWidget* parent)
     resources::MarkAs(this, resources::Target::DatePicker);
     setStyleSheet(QStringLiteral("QLineEdit[%1=\"true\"]{border:2px solid %2;border-radius:4px;padding:1px;}")
                       .arg(QLatin1String(kInvalidProperty), DangerColor().name()));
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 48);
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 40);  // the date and the calendar button
     open_ = addAction(QIcon(), QLineEdit::TrailingPosition);
     open_->setObjectName(QStringLiteral("openCalendar"));
     open_->setToolTip(QStringLiteral("Choose the date in a calendar"));
@@ -154,7 +154,7 @@ void DateField::StyleCalendar() {
     today.setFontWeight(QFont::Bold);
     today.setFontUnderline(true);
     QColor mark = look.Accent;
-    mark.setAlpha(theme == resources::Theme::Dark ? 0x90 : 0x40);
+    mark.setAlpha(theme == resources::Theme::Dark ? 0x58 : 0x40);  // lighter than the chosen day
     today.setBackground(mark);
     calendar_->setDateTextFormat(QDate(), QTextCharFormat());
     calendar_->setDateTextFormat(ToQDate(today_), today);
