@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/storage/stores/store_families.h"
 #include "storage_test_support.h"
-#include "store_families.h"
 
 namespace tavrel::core::storage::test {
 namespace {
