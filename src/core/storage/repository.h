@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/changes/change_keys.h"
+#include "core/changes/hlc_clock.h"
+#include "core/changes/sync_json.h"
 #include "core/common/clock.h"
 #include "core/storage/change_log.h"
 #include "core/storage/database.h"
@@ -60,9 +63,6 @@
 #include "core/storage/stores/territories_store.h"
 #include "core/storage/stores/user_activity_store.h"
 #include "core/storage/stores/week_publish_state_store.h"
-#include "core/sync/change_keys.h"
-#include "core/sync/hlc_clock.h"
-#include "core/sync/sync_json.h"
 
 namespace tavrel::core::storage {
 

@@ -59,7 +59,7 @@ void AbsencesStore::SaveUnavailabilityEntry(const UnavailabilityEntry& entry, st
 }
 
 void AbsencesStore::DeleteUnavailabilityEntry(const Guid& id, std::stop_token st) {
-    DeleteStamped("UnavailabilityEntry", {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
+    DeleteStamped("UnavailabilityEntry", {{"@Id", ToText(id)}}, changes::MakeKey(id), st);
 }
 
 // ---- Speakers' engagements elsewhere ----
@@ -75,7 +75,7 @@ void AbsencesStore::SaveSpeakerAwayEngagement(const SpeakerAwayEngagement& engag
 }
 
 void AbsencesStore::DeleteSpeakerAwayEngagement(const Guid& id, std::stop_token st) {
-    DeleteStamped("SpeakerAwayEngagement", {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
+    DeleteStamped("SpeakerAwayEngagement", {{"@Id", ToText(id)}}, changes::MakeKey(id), st);
 }
 
 }  // namespace tavrel::core::storage

@@ -61,7 +61,7 @@ void CleaningStore::SetCleaningGroups(Date weekStart, const Guid& dutyTypeId, st
         // Every tombstone takes an earlier clock value than every upsert stamp of the call.
         for (const Guid& group : old)
             if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return r.ServiceGroupId == group; }))
-                StampDelete(c, kTable, sync::MakeKey(weekStart, dutyTypeId, group), updatedBy, stop);
+                StampDelete(c, kTable, changes::MakeKey(weekStart, dutyTypeId, group), updatedBy, stop);
         for (const CleaningAssignment& row : rows) StampSaved(c, row, stop);
     });
 }

@@ -142,7 +142,7 @@ void FieldServiceStore::SaveFieldServiceAssignment(const FieldServiceAssignment&
 void FieldServiceStore::DeleteFieldServiceAssignment(Date date, TimeOfDay startTime, std::stop_token st) {
     DeleteStamped(AssignmentColumns().Table(),
                   {{"@Date", ToText(date)}, {"@StartTime", FormatTime(startTime)}},
-                  sync::MakeKey(date, startTime), st);
+                  changes::MakeKey(date, startTime), st);
 }
 
 // ---- Activities ----

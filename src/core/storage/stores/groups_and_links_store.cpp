@@ -37,7 +37,7 @@ void WriteServiceGroup(ChangeLog& changes, db::Connection& connection, const Ser
                        std::stop_token st) {
     if (!group.Name) throw InvalidOperationError("A field-service group cannot be saved without a name.");
     UpsertRow(connection, GroupColumns().Table(), GroupColumns().Params(group), st);
-    changes.StampUpsert(connection, "ServiceGroup", sync::ChangeKeyOf(group), Guid(), st, group);
+    changes.StampUpsert(connection, "ServiceGroup", changes::ChangeKeyOf(group), Guid(), st, group);
 }
 
 // ---- Duty links ----
@@ -66,7 +66,7 @@ void GroupsAndLinksStore::DeletePersonDutyTypeAssignment(const Guid& personId, c
                                                          std::stop_token st) {
     DeleteStamped("PersonDutyTypeAssignment",
                   {{"@PersonId", ToText(personId)}, {"@DutyTypeId", ToText(dutyTypeId)}},
-                  sync::MakeKey(personId, dutyTypeId), st);
+                  changes::MakeKey(personId, dutyTypeId), st);
 }
 
 // ---- Field-service groups ----
@@ -82,7 +82,7 @@ void GroupsAndLinksStore::SaveServiceGroup(const ServiceGroup& group, std::stop_
 }
 
 void GroupsAndLinksStore::DeleteServiceGroup(const Guid& id, std::stop_token st) {
-    DeleteStamped("ServiceGroup", {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
+    DeleteStamped("ServiceGroup", {{"@Id", ToText(id)}}, changes::MakeKey(id), st);
 }
 
 }  // namespace tavrel::core::storage

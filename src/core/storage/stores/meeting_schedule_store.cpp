@@ -53,7 +53,7 @@ void MeetingScheduleStore::SaveRidedorudureMeetingSchedule(const RidedorudureMee
 }
 
 void MeetingScheduleStore::DeleteRidedorudureMeetingSchedule(entities::EventType eventType, std::stop_token stop) {
-    DeleteStamped(kTable, EventTypeParam(eventType), sync::MakeKey(eventType), stop);
+    DeleteStamped(kTable, EventTypeParam(eventType), changes::MakeKey(eventType), stop);
 }
 
 }  // namespace tavrel::core::storage

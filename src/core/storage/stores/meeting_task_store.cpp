@@ -38,7 +38,7 @@ void MeetingTaskStore::SaveMeetingTaskAssignment(const MeetingTaskAssignment& as
 void MeetingTaskStore::DeleteMeetingTaskAssignment(Date date, const Guid& dutyTypeId, std::int32_t position,
                                                    std::stop_token stop) {
     DeleteStamped(kTable, {{"@Date", ToText(date)}, {"@DutyTypeId", ToText(dutyTypeId)}, {"@Position", position}},
-                  sync::MakeKey(date, dutyTypeId, position), stop);
+                  changes::MakeKey(date, dutyTypeId, position), stop);
 }
 
 }  // namespace tavrel::core::storage

@@ -69,7 +69,7 @@ void PermissionsStore::SaveDutyCategoryPermission(const DutyCategoryPermission& 
 void PermissionsStore::DeleteDutyCategoryPermission(const Guid& personId, entities::DutyCategory category,
                                                     std::stop_token stop) {
     DeleteStamped("DutyCategoryPermission", {{"@PersonId", ToText(personId)}, {"@DutyCategory", category}},
-                  sync::MakeKey(personId, category), stop);
+                  changes::MakeKey(personId, category), stop);
 }
 
 // ---- Global permission grants ----
@@ -108,7 +108,7 @@ void PermissionsStore::SaveMenuPermission(const MenuPermission& m, std::stop_tok
 void PermissionsStore::DeleteMenuPermission(const Guid& personId, std::string_view menuKey,
                                             std::stop_token stop) {
     DeleteStamped("MenuPermission", {{"@PersonId", ToText(personId)}, {"@MenuKey", menuKey}},
-                  sync::MakeKey(personId, menuKey), stop);
+                  changes::MakeKey(personId, menuKey), stop);
 }
 
 }  // namespace tavrel::core::storage

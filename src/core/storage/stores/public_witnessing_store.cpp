@@ -123,7 +123,7 @@ void PublicWitnessingStore::DeletePublicWitnessingSignup(const Guid& shiftId, co
 void PublicWitnessingStore::DeleteSignupOn(db::Connection& c, const Guid& shiftId, const Guid& personId,
                                            std::stop_token stop) {
     DeleteRows(c, kSignupType, {{"@ShiftId", ToText(shiftId)}, {"@PersonId", ToText(personId)}}, stop);
-    StampDelete(c, kSignupType, sync::MakeKey(shiftId, personId), Guid(), stop);
+    StampDelete(c, kSignupType, changes::MakeKey(shiftId, personId), Guid(), stop);
 }
 
 }  // namespace tavrel::core::storage

@@ -19,7 +19,7 @@ const std::string& SelectDocumentText() {
 
 template <class Document>
 Document SettingsDocumentsStore::ReadDocument(std::stop_token stop) {
-    const std::string key = sync::ChangeKeyOf(Document{});
+    const std::string key = changes::ChangeKeyOf(Document{});
     return Read(stop, [&](db::Connection& c) {
         db::Value stored = c.Scalar(SelectDocumentText<Document>(), {{"@Id", key}}, stop);
         // Only a text counts; anything else reads as the defaults, like an unreadable text.
@@ -29,7 +29,7 @@ Document SettingsDocumentsStore::ReadDocument(std::stop_token stop) {
 
 template <class Document>
 void SettingsDocumentsStore::SaveDocument(const Document& document, std::stop_token stop) {
-    const std::string key = sync::ChangeKeyOf(document);
+    const std::string key = changes::ChangeKeyOf(document);
     const std::string text = WriteStoredDocument(document);
     Write(stop, [&](db::Connection& c) {
         UpsertRow(c, Reflect<Document>::Name,

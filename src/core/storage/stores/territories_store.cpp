@@ -102,7 +102,7 @@ void TerritoriesStore::DeleteStep(db::Connection& c, std::string_view table, std
     // The row and its tombstone commit together, so a failed stamp never leaves a delete that peers miss.
     db::Transaction tx(c, st);
     DeleteRows(c, table, {{"@" + std::string(keyColumn), ToText(id)}}, st);
-    StampDelete(c, table, sync::MakeKey(id), Guid(), st);
+    StampDelete(c, table, changes::MakeKey(id), Guid(), st);
     tx.Commit(st);
 }
 
@@ -144,7 +144,7 @@ void TerritoriesStore::SaveTerritoryAddress(const TerritoryAddress& address, std
 }
 
 void TerritoriesStore::DeleteTerritoryAddress(const Guid& id, std::stop_token st) {
-    DeleteStamped(kAddress, {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
+    DeleteStamped(kAddress, {{"@Id", ToText(id)}}, changes::MakeKey(id), st);
 }
 
 // ---- Assignments ----
@@ -158,7 +158,7 @@ void TerritoriesStore::SaveTerritoryAssignment(const TerritoryAssignment& assign
 }
 
 void TerritoriesStore::DeleteTerritoryAssignment(const Guid& id, std::stop_token st) {
-    DeleteStamped(kAssignment, {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
+    DeleteStamped(kAssignment, {{"@Id", ToText(id)}}, changes::MakeKey(id), st);
 }
 
 // ---- Images ----
@@ -175,7 +175,7 @@ void TerritoriesStore::SaveTerritoryImage(const TerritoryImage& image, std::stop
 }
 
 void TerritoriesStore::DeleteTerritoryImage(const Guid& territoryId, std::stop_token st) {
-    DeleteStamped(kImage, {{"@TerritoryId", ToText(territoryId)}}, sync::MakeKey(territoryId), st);
+    DeleteStamped(kImage, {{"@TerritoryId", ToText(territoryId)}}, changes::MakeKey(territoryId), st);
 }
 
 // ---- Categories ----
@@ -190,7 +190,7 @@ void TerritoriesStore::SaveTerritoryCategory(const TerritoryCategory& category, 
 }
 
 void TerritoriesStore::DeleteTerritoryCategory(const Guid& id, std::stop_token st) {
-    DeleteStamped(kCategory, {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
+    DeleteStamped(kCategory, {{"@Id", ToText(id)}}, changes::MakeKey(id), st);
 }
 
 // ---- Boundaries ----
@@ -204,7 +204,7 @@ void TerritoriesStore::SaveTerritoryBoundary(const TerritoryBoundary& boundary, 
 }
 
 void TerritoriesStore::DeleteTerritoryBoundary(const Guid& id, std::stop_token st) {
-    DeleteStamped(kBoundary, {{"@Id", ToText(id)}}, sync::MakeKey(id), st);
+    DeleteStamped(kBoundary, {{"@Id", ToText(id)}}, changes::MakeKey(id), st);
 }
 
 }  // namespace tavrel::core::storage

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/changes/change_keys.h"
 #include "core/common/errors.h"
-#include "core/sync/change_keys.h"
 #include "meetings_store_fixture.h"
 
 namespace tavrel::core::storage {
@@ -30,7 +30,7 @@ protected:
         return Rows(R"(SELECT "ServiceGroupId", "UpdatedAt", "UpdatedBy" FROM "CleaningAssignment" WHERE "WeekStart" = ')" +
                     week.ToIsoString() + "' AND \"DutyTypeId\" = '" + duty.ToString() + "' ORDER BY 1");
     }
-    static std::string Key(const Guid& group) { return sync::MakeKey(kWeek, kDuty, group); }
+    static std::string Key(const Guid& group) { return changes::MakeKey(kWeek, kDuty, group); }
     // The change records of the call in clock order: "Delete <group>" or "Upsert <group>".
     std::vector<std::string> Recorded() {
         std::vector<std::string> out;

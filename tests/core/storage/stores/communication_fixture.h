@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/changes/sync_json.h"
 #include "core/storage/value_text.h"
-#include "core/sync/sync_json.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage::test {
@@ -16,7 +16,7 @@ namespace tavrel::core::storage::test {
 // Every member of an entity as text, so two entities compare member by member.
 template <class E>
 std::string Members(const E& e) {
-    auto bytes = sync::SyncJson::Serialize(e);
+    auto bytes = changes::SyncJson::Serialize(e);
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/changes/change_keys.h"
 #include "core/common/errors.h"
-#include "core/sync/change_keys.h"
 #include "field_service_fixture.h"
 
 namespace tavrel::core::storage {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/changes/sync_json.h"
 #include "core/storage/repository.h"
 #include "core/storage/storage_test_support.h"
-#include "core/sync/sync_json.h"
 
 namespace tavrel::core::storage::test {
 
@@ -51,7 +51,7 @@ protected:
     // Every field of an entity, in one comparable text.
     template <class E>
     static std::string Fields(const E& entity) {
-        auto bytes = sync::SyncJson::Serialize(entity);
+        auto bytes = changes::SyncJson::Serialize(entity);
         return std::string(bytes.begin(), bytes.end());
     }
 

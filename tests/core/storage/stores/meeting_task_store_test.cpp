@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/sync/change_keys.h"
+#include "core/changes/change_keys.h"
 #include "meetings_store_fixture.h"
 
 namespace tavrel::core::storage {
@@ -48,11 +48,11 @@ TEST_F(MeetingTaskStoreTest, SaveAndDeleteShareOneKeyThatSplitsBackIntoItsParts)
     store.DeleteMeetingTaskAssignment(kDay, kDuty, 12);
     EXPECT_EQ(Rows(R"(SELECT "EntityId" FROM "sync_tombstone")"), key + "\n");
 
-    auto parts = sync::SplitKey(key, sync::ReplicatedTypeOf("MeetingTaskAssignment"));
+    auto parts = changes::SplitKey(key, changes::ReplicatedTypeOf("MeetingTaskAssignment"));
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(sync::ParseDatePart(parts[0]), kDay);
-    EXPECT_EQ(sync::ParseGuidPart(parts[1]), kDuty);
-    EXPECT_EQ(sync::ParseIntegerPart(parts[2]), 12);
+    EXPECT_EQ(changes::ParseDatePart(parts[0]), kDay);
+    EXPECT_EQ(changes::ParseGuidPart(parts[1]), kDuty);
+    EXPECT_EQ(changes::ParseIntegerPart(parts[2]), 12);
 }
 
 TEST_F(MeetingTaskStoreTest, ANewAssignmentIsStoredAndStampedLikeAnyOther) {

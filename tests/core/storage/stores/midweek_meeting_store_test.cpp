@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/changes/sync_json.h"
 #include "core/common/errors.h"
-#include "core/sync/sync_json.h"
 #include "meetings_store_fixture.h"
 
 namespace tavrel::core::storage {
@@ -83,7 +83,7 @@ TEST_F(MidweekMeetingStoreTest, SaveAndFindRoundTripEveryValue) {
     LifeAndMinistryMeeting want = m;
     want.Parts[1].PartType = "";
     want.Parts[2].WeekStart = kWeek;
-    EXPECT_EQ(sync::SyncJson::SerializeObject(*found), sync::SyncJson::SerializeObject(want));
+    EXPECT_EQ(changes::SyncJson::SerializeObject(*found), changes::SyncJson::SerializeObject(want));
     ASSERT_EQ(found->Parts.size(), 3u);
     EXPECT_EQ(found->Parts[0].Ordinal, 5);
     EXPECT_EQ(found->Parts[1].Ordinal, 1);
@@ -144,7 +144,7 @@ TEST_F(MidweekMeetingStoreTest, TheChangeRecordCarriesTheWholeMeetingUnderTheWee
     m.UpdatedBy = Guid();
     store.SaveLifeAndMinistryMeeting(m);
     EXPECT_EQ(KeyState("LifeAndMinistryMeeting", "2026-03-09"), std::string("state / Upsert | ") + kEmpty.data() + "\n");
-    auto payload = sync::SyncJson::SerializeObject(m);
+    auto payload = changes::SyncJson::SerializeObject(m);
     EXPECT_EQ(Rows(R"(SELECT "Payload" FROM "sync_outbox")"), std::string(payload.begin(), payload.end()) + "\n");
     EXPECT_EQ(ChangeCount(), 2);  // the sync state and the outbox entry: the parts have none of their own
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/changes/sync_json.h"
 #include "core/common/errors.h"
 #include "core/storage/repository.h"
-#include "core/sync/sync_json.h"
 #include "people_test_support.h"
 #include "support/repository_fixture.h"
 
@@ -88,7 +88,7 @@ TEST_F(PeopleStoreTest, SavingAgainReplacesTheRowAndStampsItWithALaterClockValue
     EXPECT_EQ(stamp.GetString(0), "Person");
     EXPECT_EQ(stamp.GetString(1), p.Id.ToString());
     EXPECT_EQ(stamp.GetString(2), p.UpdatedBy.ToString());
-    auto payload = sync::SyncJson::Deserialize<Person>(Bytes(stamp.GetBlob(3)));
+    auto payload = changes::SyncJson::Deserialize<Person>(Bytes(stamp.GetBlob(3)));
     ASSERT_TRUE(payload.has_value());
     test::ExpectSamePerson(*payload, p);
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "communication_fixture.h"
+#include "core/changes/change_keys.h"
 #include "core/common/errors.h"
 #include "core/storage/stores/settings_documents_store.h"
-#include "core/sync/change_keys.h"
 
 namespace tavrel::core::storage::test {
 namespace {
@@ -125,11 +125,11 @@ TEST_F(SettingsDocumentsStoreTest, SavesReplaceTheRowAndStampUnderTheFixedKey) {
     EXPECT_FALSE(store().GetMobileAppSettings().ShowMyContacts);
     EXPECT_EQ(Members(store().GetEmailTemplates()), Members(EmailTemplates{}));
 
-    Records r = RecordsOf("MobileAppSettings", sync::kMobileAppSettingsKey);
+    Records r = RecordsOf("MobileAppSettings", changes::kMobileAppSettingsKey);
     EXPECT_EQ(r.State, 1);
     EXPECT_EQ(r.Outbox, 1);
     EXPECT_EQ(r.Actor, "99999999-8888-7777-6666-555555555555");
-    EXPECT_EQ(RecordsOf("EmailTemplates", sync::kEmailTemplatesKey).Actor, ToText(Guid()));
+    EXPECT_EQ(RecordsOf("EmailTemplates", changes::kEmailTemplatesKey).Actor, ToText(Guid()));
     auto outbox = repo.Changes().GetSyncOutbox();
     auto it = std::find_if(outbox.begin(), outbox.end(), [](const auto& e) { return e.EntityType == "MobileAppSettings"; });
     ASSERT_NE(it, outbox.end());

@@ -26,7 +26,7 @@ protected:
         repo.Initialize();
     }
 
-    std::string Key(const Entity& e) const { return sync::ChangeKeyOf(e); }
+    std::string Key(const Entity& e) const { return changes::ChangeKeyOf(e); }
     static constexpr std::string_view Type() { return Reflect<Entity>::Name; }
     std::int64_t Count(std::string_view table) {
         auto c = repo.Open();

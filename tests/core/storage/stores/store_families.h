@@ -10,10 +10,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/changes/change_keys.h"
+#include "core/changes/sync_json.h"
 #include "core/common/reflect.h"
 #include "core/storage/repository.h"
-#include "core/sync/change_keys.h"
-#include "core/sync/sync_json.h"
 
 namespace tavrel::core::storage::test {
 
@@ -90,7 +90,7 @@ E Filled(int seed) {
 // The entity's payload text: two entities are equal when their payloads are.
 template <class E>
 std::string PayloadOf(const E& e) {
-    auto bytes = sync::SyncJson::SerializeObject(e);
+    auto bytes = changes::SyncJson::SerializeObject(e);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -98,7 +98,7 @@ std::string PayloadOf(const E& e) {
 template <class E>
 std::optional<E> WithKeyOf(const std::vector<E>& rows, const E& e) {
     for (const E& row : rows)
-        if (sync::ChangeKeyOf(row) == sync::ChangeKeyOf(e)) return row;
+        if (changes::ChangeKeyOf(row) == changes::ChangeKeyOf(e)) return row;
     return std::nullopt;
 }
 

@@ -6,12 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "core/changes/sync_json.h"
 #include "core/common/errors.h"
 #include "core/entities/people.h"
-#include "core/sync/sync_json.h"
 #include "payload_test_types.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 namespace {
 
 using entities::Person;
@@ -404,4 +404,4 @@ TEST(SyncJsonTest, AnInstantWithoutOffsetTakesTheLocalOffsetOfThatTime) {
 }
 
 }  // namespace
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

@@ -5,7 +5,7 @@
 #include "core/common/reflect.h"
 #include "core/common/types.h"
 
-namespace tavrel::core::sync::testing {
+namespace tavrel::core::changes::testing {
 
 enum class Shade : std::int32_t { None = 0, Light = 1, Dark = 2 };
 
@@ -52,9 +52,9 @@ struct MeetingKey {
     TAVREL_FIELDS_MeetingKey(TAVREL_MEMBER)
 };
 
-}  // namespace tavrel::core::sync::testing
+}  // namespace tavrel::core::changes::testing
 
-TAVREL_REFLECT(tavrel::core::sync::testing, VisitSlot)
-TAVREL_REFLECT(tavrel::core::sync::testing, KindsHolder)
-TAVREL_REFLECT(tavrel::core::sync::testing, TextHolder)
-TAVREL_REFLECT(tavrel::core::sync::testing, MeetingKey)
+TAVREL_REFLECT(tavrel::core::changes::testing, VisitSlot)
+TAVREL_REFLECT(tavrel::core::changes::testing, KindsHolder)
+TAVREL_REFLECT(tavrel::core::changes::testing, TextHolder)
+TAVREL_REFLECT(tavrel::core::changes::testing, MeetingKey)

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/changes/hlc_clock.h"
 #include "core/common/errors.h"
-#include "core/sync/hlc_clock.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -144,4 +144,4 @@ TEST(HlcClockTest, ValuesStayUniqueAndRisingAcrossThreadsAndARemoteObserve) {
 }
 
 }  // namespace
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

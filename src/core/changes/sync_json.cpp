@@ -1,9 +1,9 @@
-#include "core/sync/sync_json.h"
+#include "core/changes/sync_json.h"
 
 #include <array>
 #include <utility>
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 namespace {
 
 using Names = std::span<const std::string_view>;
@@ -49,4 +49,4 @@ std::vector<std::uint8_t> SyncJson::SerializeObject(const EntityRef& entity) {
     return out;
 }
 
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

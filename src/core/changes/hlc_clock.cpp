@@ -1,11 +1,11 @@
-#include "core/sync/hlc_clock.h"
+#include "core/changes/hlc_clock.h"
 
 #include <chrono>
 #include <limits>
 
 #include "core/common/errors.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 
 HlcClock::HlcClock(std::int64_t initial, WallSource wall)
     : last_(initial < 0 ? 0 : initial), wall_(wall ? std::move(wall) : WallSource(&SystemWallMillis)) {}
@@ -57,4 +57,4 @@ Instant HlcClock::WallTime(std::int64_t value) {
     return Instant::FromUnixMilliseconds(ms);
 }
 
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

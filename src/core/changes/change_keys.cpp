@@ -1,10 +1,10 @@
-#include "core/sync/change_keys.h"
+#include "core/changes/change_keys.h"
 
 #include <fmt/format.h>
 
 #include "core/common/text_scan.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 namespace {
 
 using K = KeyPartKind;
@@ -151,4 +151,4 @@ std::int32_t ParseIntegerPart(std::string_view part) {
     return v;
 }
 
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

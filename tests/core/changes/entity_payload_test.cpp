@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/changes/sync_json.h"
 #include "core/entities/events.h"
-#include "core/sync/sync_json.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 namespace {
 
 using namespace entities;
@@ -40,4 +40,4 @@ TEST(EntityPayloadTest, VisitPlansRoundTrip) {
 }
 
 }  // namespace
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

@@ -7,7 +7,7 @@
 
 #include "core/common/date_time.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 
 class HlcClock {
 public:
@@ -51,4 +51,4 @@ private:
     WallSource wall_;
 };
 
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

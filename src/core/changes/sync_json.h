@@ -9,7 +9,7 @@
 
 #include "core/common/entity_json.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 
 // A type-erased reference to an entity of any field-table class, so that a caller can hand over "the saved
 // entity" and leave the serialising to the code that decides whether a payload is needed at all.
@@ -73,4 +73,4 @@ public:
 // The members that a payload of the named class must name (present with null counts); empty for the others.
 std::span<const std::string_view> PayloadRequiredMembers(std::string_view className);
 
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

@@ -17,7 +17,7 @@
 #include "core/common/reflect.h"
 #include "core/common/types.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 
 inline constexpr char kKeySeparator = '|';
 
@@ -157,4 +157,4 @@ Date ParseDatePart(std::string_view part);          // exactly the date form
 TimeOfDay ParseTimePart(std::string_view part);     // exactly the time form
 std::int32_t ParseIntegerPart(std::string_view part);  // optional sign, digits, surrounding blanks allowed
 
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes

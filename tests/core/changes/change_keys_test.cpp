@@ -3,12 +3,12 @@
 #include <set>
 #include <string>
 
+#include "core/changes/change_keys.h"
 #include "core/common/errors.h"
 #include "core/entities/people.h"
-#include "core/sync/change_keys.h"
 #include "payload_test_types.h"
 
-namespace tavrel::core::sync {
+namespace tavrel::core::changes {
 namespace {
 
 using namespace testing;
@@ -107,4 +107,4 @@ TEST(ChangeKeysTest, TombstonesOfTypesWithoutADeleteAreIgnoredOrRefused) {
 }
 
 }  // namespace
-}  // namespace tavrel::core::sync
+}  // namespace tavrel::core::changes
