@@ -1,4 +1,4 @@
-#include "core/printing/field_service_group_label.h"
+#include "core/scheduling/field_service_group_label.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace tavrel::core::printing {
+namespace tavrel::core::scheduling {
 namespace {
 
 // The number formed by the name's leading ASCII digits, when there are any and it fits 32 bits.
@@ -63,4 +63,4 @@ std::string FieldServiceGroupLabel::Format(std::span<const Guid> groupIds,
     return Join(numbers, kNumberSeparator, [](std::int32_t v) { return std::to_string(v); }) + std::string(kSuffix);
 }
 
-}  // namespace tavrel::core::printing
+}  // namespace tavrel::core::scheduling

@@ -1,11 +1,11 @@
-#include "core/printing/field_service_group_label.h"
+#include "core/scheduling/field_service_group_label.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tavrel::core::printing {
+namespace tavrel::core::scheduling {
 namespace {
 
 using entities::ServiceGroup;
@@ -106,4 +106,4 @@ TEST(FieldServiceGroupLabelTest, AnUnknownIdTakesThePlaceholderAsAName) {
 }
 
 }  // namespace
-}  // namespace tavrel::core::printing
+}  // namespace tavrel::core::scheduling

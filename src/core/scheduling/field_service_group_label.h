@@ -9,7 +9,7 @@
 #include "core/common/types.h"
 #include "core/entities/people.h"
 
-namespace tavrel::core::printing {
+namespace tavrel::core::scheduling {
 
 class FieldServiceGroupLabel final {
 public:
@@ -32,4 +32,4 @@ public:
                               const std::unordered_map<Guid, Text>& groupNames);
 };
 
-}  // namespace tavrel::core::printing
+}  // namespace tavrel::core::scheduling
