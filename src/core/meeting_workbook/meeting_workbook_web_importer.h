@@ -13,9 +13,9 @@
 #include "core/common/http_client.h"
 #include "core/common/sleeper.h"
 #include "core/common/types.h"
-#include "core/storage/app_preferences.h"
 #include "core/meeting_workbook/workbook_meeting_store.h"
 #include "core/meeting_workbook/workbook_records.h"
+#include "core/storage/app_preferences.h"
 
 namespace tavrel::core::meeting_workbook {
 
@@ -91,7 +91,8 @@ public:
     static std::int32_t UpsertWeek(IWorkbookMeetingStore& store, const WorkbookWeek& week, const IClock& clock,
                                    std::stop_token stop = {});
     // Identifies a part within its week: the section, then the number or, without one, the title.
-    static std::string PartKey(MeetingSection section, const Optional<std::int32_t>& number, std::string_view title);
+    static std::string PartKey(entities::MeetingSection section, const Optional<std::int32_t>& number,
+                               std::string_view title);
 
 private:
     void Pause(int milliseconds, std::stop_token stop) const;

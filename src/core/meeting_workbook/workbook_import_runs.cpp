@@ -11,8 +11,8 @@
 #include "core/common/text_forms.h"
 #include "core/common/utf16_text.h"
 #include "core/meeting_workbook/meeting_workbook_web_importer.h"
-#include "core/meeting_workbook/workbook_texts.h"
 #include "core/meeting_workbook/workbook_messages.h"
+#include "core/meeting_workbook/workbook_texts.h"
 
 namespace tavrel::core::meeting_workbook {
 namespace {
@@ -20,6 +20,7 @@ namespace {
 namespace msg = messages;
 using entities::LifeAndMinistryMeeting;
 using entities::LifeAndMinistryPart;
+using entities::MeetingSection;
 
 // Keep a numbered key ("3#4") apart from a titled one ("3|#|Title").
 constexpr std::string_view kNumberSeparator = "#";

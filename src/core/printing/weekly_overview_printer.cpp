@@ -18,7 +18,7 @@ namespace tavrel::core::printing {
 
 using entities::LifeAndMinistryPart;
 using life_and_ministry::LifeAndMinistryDuties;
-using meeting_workbook::MeetingSection;
+using entities::MeetingSection;
 using P = WeeklyOverviewPrinter;
 namespace wt = week_texts;
 

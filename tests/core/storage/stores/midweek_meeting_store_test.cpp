@@ -13,7 +13,7 @@ namespace {
 
 using entities::LifeAndMinistryMeeting;
 using entities::LifeAndMinistryPart;
-using meeting_workbook::MeetingSection;
+using entities::MeetingSection;
 
 const Date kWeek(2026, 3, 9);
 

@@ -2,7 +2,7 @@
 // The sections of a midweek programme, as the workbook parser assigns them.
 #include <cstdint>
 
-namespace tavrel::core::meeting_workbook {
+namespace tavrel::core::entities {
 
 enum class MeetingSection : std::int32_t {
     Opening = 0,    // unnumbered opening parts and numbered parts before the first heading
@@ -12,4 +12,4 @@ enum class MeetingSection : std::int32_t {
     Closing = 4     // every other unnumbered part
 };
 
-}  // namespace tavrel::core::meeting_workbook
+}  // namespace tavrel::core::entities
