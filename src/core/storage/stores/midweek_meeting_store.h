@@ -8,13 +8,12 @@
 
 #include "core/common/date_time.h"
 #include "core/entities/meetings.h"
-#include "core/meeting_workbook/workbook_meeting_store.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/store_base.h"
 
 namespace tavrel::core::storage {
 
-class IMidweekMeetingStore : public meeting_workbook::IWorkbookMeetingStore {
+class IMidweekMeetingStore {
 public:
     virtual ~IMidweekMeetingStore() = default;
 
