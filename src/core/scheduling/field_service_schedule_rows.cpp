@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/common/display_formats.h"
 #include "core/common/errors.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/field_service_group_label.h"
