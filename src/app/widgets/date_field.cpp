@@ -18,8 +18,8 @@
 #include "app/resources/theme.h"
 #include "app/widgets/page_style.h"
 #include "core/common/date_format.h"
+#include "core/common/display_formats.h"
 #include "core/scheduling/page_rules.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::app::widgets {
 namespace {
@@ -28,7 +28,7 @@ QDate ToQDate(Date d) { return QDate(d.Year(), d.Month(), d.Day()); }
 
 Date FromQDate(const QDate& d) { return Date(d.year(), d.month(), d.day()); }
 
-QString DateText(Date d) { return ToQString(FormatDate(d, core::scheduling::kDateFormat, kInvariantLocale)); }
+QString DateText(Date d) { return ToQString(FormatDate(d, kDateFormat, kInvariantLocale)); }
 
 // A small calendar sheet in the text colour: a frame, its top bar and two rows of days.
 QIcon CalendarIcon(const QColor& colour, qreal ratio) {

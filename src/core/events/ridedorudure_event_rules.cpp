@@ -1,8 +1,8 @@
 #include "core/events/ridedorudure_event_rules.h"
 
 #include "core/common/date_format.h"
+#include "core/common/display_formats.h"
 #include "core/common/text_forms.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::events {
 namespace {
@@ -64,10 +64,10 @@ const RidedorudureEventRules::Event* RidedorudureEventRules::CircuitOverseerForD
 std::string RidedorudureEventRules::FieldServiceCoVisitNotice(const Event& event) {
     // In the date format of every other date of the schedule.
     Date end = InclusiveEnd(event);
-    std::string dates = FormatDate(event.StartDate, scheduling::kDateFormat, kInvariantLocale);
+    std::string dates = FormatDate(event.StartDate, kDateFormat, kInvariantLocale);
     if (event.StartDate != end) {
         dates += kDateRangeSeparator;
-        dates += FormatDate(end, scheduling::kDateFormat, kInvariantLocale);
+        dates += FormatDate(end, kDateFormat, kInvariantLocale);
     }
     return std::string(kVisitNoticePrefix) + dates + std::string(kVisitNoticeSuffix);
 }
