@@ -91,7 +91,8 @@ TEST_F(GroupsPageTest, AddsAndRenamesAGroupAndRefusesABlankName) {
     EXPECT_TRUE(page->DetailPanel()->isVisible());
     EXPECT_FALSE(page->DeleteButton()->isVisible());
     EXPECT_FALSE(page->MemberList()->isVisible());
-    EXPECT_TRUE(page->NameEntry()->hasFocus());
+    // The window's focus child, whether or not the display has made the window active (tests share it).
+    EXPECT_EQ(page->window()->focusWidget(), page->NameEntry());
 
     dialogs.SetNextAnswer(DialogAnswer{});
     QTest::keyClicks(page->NameEntry(), QStringLiteral("   "));
