@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -73,19 +72,6 @@ inline QRect DayCell(QCalendarWidget& calendar, int day) {
             if (index.data().toInt() == day && !neighbour) return view->visualRect(index);
         }
     return {};
-}
-
-// How many pixels of the rectangle lie within a few steps of the colour.
-inline int PixelsNear(const QImage& image, const QRect& rect, const QColor& colour, int steps = 48) {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor p = image.pixelColor(x, y);
-            if (std::abs(p.red() - colour.red()) <= steps && std::abs(p.green() - colour.green()) <= steps &&
-                std::abs(p.blue() - colour.blue()) <= steps)
-                ++count;
-        }
-    return count;
 }
 
 }  // namespace tavrel::test

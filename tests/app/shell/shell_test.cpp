@@ -153,14 +153,7 @@ TEST(SelectableRow, ATransparentListTakesTheThemesHighlight) {
             << sel.name().toStdString();
         // The name is drawn in the theme's text colour, far from the highlight.
         const QColor text = resources::PairColor("TextPrimary", theme);
-        int textPixels = 0;
-        for (int y = selected.top(); y <= selected.bottom(); ++y)
-            for (int x = selected.left(); x <= selected.right(); ++x) {
-                QColor p = image.pixelColor(x, y);
-                if (std::abs(p.red() - text.red()) + std::abs(p.green() - text.green()) + std::abs(p.blue() - text.blue()) < 90)
-                    ++textPixels;
-            }
-        EXPECT_GE(textPixels, 10);
+        EXPECT_GE(test::PixelsNear(image, selected, text, 40), 10);
     }
     resources::ForceTheme(std::nullopt);
 }
