@@ -1,8 +1,8 @@
-#include "app/people/elided_label.h"
+#include "app/widgets/elided_label.h"
 
 #include <QResizeEvent>
 
-namespace tavrel::app::people {
+namespace tavrel::app::widgets {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -21,4 +21,4 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
 
-}  // namespace tavrel::app::people
+}  // namespace tavrel::app::widgets

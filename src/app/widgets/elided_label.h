@@ -2,7 +2,7 @@
 // A one-line plain-text label that cuts its text at the end with an ellipsis when it is too long for its width.
 #include <QLabel>
 
-namespace tavrel::app::people {
+namespace tavrel::app::widgets {
 
 class ElidedLabel final : public QLabel {
 public:
@@ -19,4 +19,4 @@ private:
     QString full_;
 };
 
-}  // namespace tavrel::app::people
+}  // namespace tavrel::app::widgets
