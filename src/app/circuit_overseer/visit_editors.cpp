@@ -20,8 +20,6 @@ using resources::LocalProperty;
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 QStringList Labels(DayTable days) {
     QStringList labels;
     for (const auto& d : days) labels << Q(d.Label);
@@ -68,20 +66,38 @@ void Raise(const std::function<void()>& request) {
 
 }  // namespace
 
-QString RoundButtonSheet() {
-    return QStringLiteral("QPushButton{padding:0px;margin:0px;min-width:32px;max-width:32px;"
-                          "min-height:32px;max-height:32px;border-radius:16px;}");
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(const std::string& s) { return Q(std::string_view(s)); }
+QString Q(const Text& s) { return s ? Q(std::string_view(*s)) : QString(); }
+
+QLabel* PlainLabel(const QString& text, std::string_view fontKey, std::string_view colourKey, bool bold) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    resources::SetLocal(label, LocalProperty::FontSize, fontKey);
+    resources::SetLocal(label, LocalProperty::TextColor, colourKey);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    return label;
 }
 
-QPushButton* RoundButton(QWidget* parent) {
-    auto* button = new QPushButton(kRoundButtonGlyph, parent);
-    button->setObjectName(QStringLiteral("RoundButton"));
+QPushButton* CircleButton(const QString& glyph, std::string_view colour, QWidget* parent) {
+    auto* button = new QPushButton(glyph, parent);
     button->setFixedSize(32, 32);
-    resources::SetLocal(button, LocalProperty::BackgroundColor, "DangerRed");
+    resources::SetLocal(button, LocalProperty::BackgroundColor, colour);
     resources::SetLocal(button, LocalProperty::TextColor, "OnActionText");
     resources::SetLocal(button, LocalProperty::FontSize, "FontStep12");
     resources::SetLocal(button, LocalProperty::CornerRadius, "IconButtonCornerRadius");
-    button->setStyleSheet(RoundButtonSheet());
+    button->setStyleSheet(QStringLiteral("QPushButton{padding:0px;margin:0px;min-width:32px;max-width:32px;"
+                                         "min-height:32px;max-height:32px;border-radius:16px;}"));
+    return button;
+}
+
+QPushButton* RoundButton(QWidget* parent) {
+    auto* button = CircleButton(kRoundButtonGlyph, "DangerRed", parent);
+    button->setObjectName(QStringLiteral("RoundButton"));
     return button;
 }
 

@@ -1,5 +1,4 @@
-#include "app/circuit_overseer/circuit_overseer_page.h"
-#include "app/shell/application.h"
+#include "app/circuit_overseer/visit_form_panel.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -7,24 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "app/dialogs/dialogs.h"
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
 #include "app/resources/toggle_switch.h"
-#include "app/shell/app_preferences.h"
-#include "app/shell/app_shell.h"
-#include "app/shell/background.h"
-#include "app/shell/crash_log.h"
-#include "app/shell/repository_provider.h"
-#include "app/shell/selectable_row.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 #include "core/events/ridedorudure_event_rules.h"
@@ -39,28 +28,6 @@ using resources::LocalProperty;
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString Q(const std::string& s) { return Q(std::string_view(s)); }
-QString Q(const Text& s) { return s ? Q(std::string_view(*s)) : QString(); }
-
-const QString& PageTitle() {
-    static const QString title = Q(kMainPageTitles[static_cast<std::size_t>(MainPage::CircuitOverseer)]);
-    return title;
-}
-
-QLabel* PlainLabel(const QString& text, std::string_view fontKey, std::string_view colourKey, bool bold = false) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    resources::SetLocal(label, LocalProperty::FontSize, fontKey);
-    resources::SetLocal(label, LocalProperty::TextColor, colourKey);
-    if (bold) {
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-    }
-    return label;
-}
-
 QFrame* Rule(QWidget* parent = nullptr) {
     auto* rule = new QFrame(parent);
     resources::MarkAs(rule, resources::Target::BoxView);
@@ -72,17 +39,6 @@ QFrame* Rule(QWidget* parent = nullptr) {
 QPushButton* AccentButton(const QString& text, std::string_view style) {
     auto* button = new QPushButton(text);
     resources::SetStyle(button, style);
-    return button;
-}
-
-QPushButton* CircleButton(const QString& glyph, std::string_view colour) {
-    auto* button = new QPushButton(glyph);
-    button->setFixedSize(32, 32);
-    resources::SetLocal(button, LocalProperty::BackgroundColor, colour);
-    resources::SetLocal(button, LocalProperty::TextColor, "OnActionText");
-    resources::SetLocal(button, LocalProperty::FontSize, "FontStep12");
-    resources::SetLocal(button, LocalProperty::CornerRadius, "IconButtonCornerRadius");
-    button->setStyleSheet(RoundButtonSheet());
     return button;
 }
 
@@ -118,78 +74,16 @@ void ClearLayout(QVBoxLayout* layout) {
 
 }  // namespace
 
-struct CircuitOverseerPage::Loaded {
-    core::events::VisitPeople people;
-    Text kingdomHallAddress;
-    std::vector<RidedorudureEvent> visits;
-};
-
-CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provider, AppSettings& settings,
-                                         dialogs::IDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), provider_(provider), settings_(settings), dialogs_(dialogs) {
+VisitFormPanel::VisitFormPanel(QString chooserTitle, QWidget* parent)
+    : QScrollArea(parent), chooserTitle_(std::move(chooserTitle)) {
     BuildLayout();
-    fullProgram_->setChecked(settings_.FullCircuitOverseerProgram());
-    fullProgramPanel_->setVisible(fullProgram_->isChecked());
-    connect(fullProgram_, &QAbstractButton::toggled, this, [this](bool on) {
-        settings_.SetFullCircuitOverseerProgram(on);
-        fullProgramPanel_->setVisible(on);
-    });
 }
 
-CircuitOverseerPage::~CircuitOverseerPage() = default;
+VisitFormPanel::~VisitFormPanel() = default;
 
-void CircuitOverseerPage::BuildLayout() {
-    setWindowTitle(PageTitle());
-    auto* root = new QGridLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    auto* left = new QWidget;
-    left->setFixedWidth(300);
-    left->setAttribute(Qt::WA_StyledBackground);
-    resources::SetLocal(left, LocalProperty::BackgroundColor, "Panel");
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(0);
-    auto* header = new QWidget;
-    header->setFixedHeight(52);
-    header->setAttribute(Qt::WA_StyledBackground);
-    resources::SetLocal(header, LocalProperty::BackgroundColor, "CardAlt");
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(14, 0, 8, 0);
-    headerLayout->setSpacing(0);
-    headerLayout->addWidget(PlainLabel(QStringLiteral("Visits"), "FontStep7", "TextPrimary", true), 1);
-    deleteButton_ = CircleButton(kRoundButtonGlyph, "DangerRed");
-    deleteButton_->setToolTip(kDeleteWord);
-    deleteButton_->hide();
-    headerLayout->addWidget(deleteButton_);
-    headerLayout->addSpacing(6);
-    addButton_ = CircleButton(QStringLiteral("+"), "AccentGreen");
-    addButton_->setToolTip(QStringLiteral("New visit"));
-    headerLayout->addWidget(addButton_);
-    leftLayout->addWidget(header);
-    visitList_ = new QListWidget;
-    visitList_->setFrameShape(QFrame::NoFrame);
-    visitList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    ApplySelectableRowStyle(visitList_);
-    visitList_->setStyleSheet(visitList_->styleSheet() +
-                              QStringLiteral("QAbstractItemView::item{padding:8px 14px;min-height:36px;}"));
-    leftLayout->addWidget(visitList_, 1);
-    statusLabel_ = PlainLabel(QString(), "FontStep1", "TextMuted");
-    statusLabel_->setContentsMargins(14, 6, 14, 6);
-    statusLabel_->setWordWrap(true);
-    leftLayout->addWidget(statusLabel_);
-    root->addWidget(left, 0, 0);
-
-    auto* divider = new QFrame;
-    resources::MarkAs(divider, resources::Target::BoxView);
-    divider->setFixedWidth(1);
-    resources::SetLocal(divider, LocalProperty::BackgroundColor, "Divider");
-    root->addWidget(divider, 0, 1);
-
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
+void VisitFormPanel::BuildLayout() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
     detailPanel_ = new QWidget;
     auto* form = new QVBoxLayout(detailPanel_);
     form->setContentsMargins(24, 20, 24, 20);
@@ -296,144 +190,58 @@ void CircuitOverseerPage::BuildLayout() {
     saveRow->addWidget(saveButton_);
     form->addLayout(saveRow);
     form->addStretch(1);
-    scroll_->setWidget(detailPanel_);
-    scroll_->hide();
-    root->addWidget(scroll_, 0, 2);
+    setWidget(detailPanel_);
+    hide();
 
-    emptyStateLabel_ = PlainLabel(QStringLiteral("Choose a visit on the left, or add a new one."), "FontStep8",
-                                  "TextMuted");
-    emptyStateLabel_->setAlignment(Qt::AlignCenter);
-    emptyStateLabel_->setWordWrap(true);
-    emptyStateLabel_->setContentsMargins(40, 0, 40, 0);
-    root->addWidget(emptyStateLabel_, 0, 2);
-    root->setColumnStretch(2, 1);
-
-    connect(deleteButton_, &QPushButton::clicked, this, [this]() { OnDeleteClicked(); });
-    connect(addButton_, &QPushButton::clicked, this, [this]() { OnAddClicked(); });
-    connect(visitList_, &QListWidget::itemSelectionChanged, this, [this]() { OnVisitSelected(); });
     connect(addSlotButton_, &QPushButton::clicked, this, [this]() {
-        if (!openVisit_) return;
+        if (!open_) return;
         AddSlotEditor(entities::CoFieldServiceSlot(DayOfWeek::Saturday, TimeOfDay(9, 0), std::nullopt, false));
         RefreshSlotsEmptyState();
     });
     connect(addOutreachButton_, &QPushButton::clicked, this, [this]() {
-        if (!openVisit_) return;
+        if (!open_) return;
         AddOutreachEditor(entities::CoOutreachSlot(DayOfWeek::Wednesday, TimeOfDay(9, 30),
                                                    entities::CoOutreachWith::Overseer,
                                                    entities::CoOutreachType::Targeted, std::nullopt, std::nullopt));
     });
-    connect(saveButton_, &QPushButton::clicked, this, [this]() { OnSaveClicked(); });
-    for (QLineEdit* entry : {overseerEntry_, spouseEntry_})
-        connect(entry, &QLineEdit::returnPressed, this, [this]() { OnSaveClicked(); });
+    auto save = [this]() {
+        if (auto request = SaveRequested) request();
+    };
+    connect(saveButton_, &QPushButton::clicked, this, save);
+    for (QLineEdit* entry : {overseerEntry_, spouseEntry_}) connect(entry, &QLineEdit::returnPressed, this, save);
+    connect(fullProgram_, &QAbstractButton::toggled, this, [this](bool on) {
+        fullProgramPanel_->setVisible(on);
+        if (auto toggled = FullProgrammeToggled) toggled(on);
+    });
     setTabOrder(startDate_, endDate_);
     setTabOrder(endDate_, overseerEntry_);
     setTabOrder(overseerEntry_, spouseEntry_);
 }
 
-void CircuitOverseerPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!openVisit_ && !busy_) Load();
+
+void VisitFormPanel::SetPeople(core::events::VisitPeople people, Text kingdomHallAddress) {
+    people_ = std::move(people.People);
+    hosts_ = std::move(people.Hosts);
+    companions_ = std::move(people.Companions);
+    kingdomHallAddress_ = std::move(kingdomHallAddress);
 }
 
-void CircuitOverseerPage::SetBusy(bool busy) {
-    busy_ = busy;
-    saveButton_->setEnabled(!busy);
-    deleteButton_->setEnabled(!busy);
-    addButton_->setEnabled(!busy);
-    visitList_->setEnabled(!busy);
+void VisitFormPanel::SetFullProgramme(bool on) {
+    QSignalBlocker block(fullProgram_);
+    fullProgram_->setChecked(on);
+    fullProgramPanel_->setVisible(on);
 }
 
-void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
-    if (busy_ && !reselect) return;
-    SetBusy(true);
-    statusLabel_->setText(kLoadingText);
-    auto* provider = &provider_;
-    RunInBackground(
-        this,
-        [provider]() {
-            auto repo = provider->GetRepository();
-            Loaded loaded;
-            loaded.people = core::events::VisitPeople::From(repo->People().GetAllPeople());
-            if (auto profile = repo->Profile().GetRidedorudureProfile(); profile && profile->KingdomHallAddress)
-                loaded.kingdomHallAddress = std::string(TrimAsciiSpace(*profile->KingdomHallAddress));
-            loaded.visits = VisitPlanEditing::VisitsNewestFirst(repo->Events().GetAllRidedorudureEvents());
-            return loaded;
-        },
-        [this, reselect](Loaded loaded) {
-            SetBusy(false);
-            ShowLoaded(std::move(loaded), reselect);
-        },
-        [this](std::exception_ptr failure) {
-            // The previous rows and any open form stay.
-            SetBusy(false);
-            CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
-            statusLabel_->setText(kLoadFailedPrefix + FailureText(failure));
-        });
+void VisitFormPanel::SetBusy(bool busy) { saveButton_->setEnabled(!busy); }
+
+void VisitFormPanel::Close() {
+    open_ = false;
+    hide();
 }
 
-void CircuitOverseerPage::ShowLoaded(Loaded loaded, std::optional<Guid> reselect) {
-    ShowEmptyState();
-    people_ = std::move(loaded.people.People);
-    hosts_ = std::move(loaded.people.Hosts);
-    companions_ = std::move(loaded.people.Companions);
-    kingdomHallAddress_ = std::move(loaded.kingdomHallAddress);
-    visits_ = std::move(loaded.visits);
-    loadedOnce_ = true;
-    QSignalBlocker block(visitList_);
-    visitList_->clear();
-    rowIds_.clear();
-    for (const auto& visit : visits_) {
-        QString overseer = visit.CircuitOverseerName ? Q(visit.CircuitOverseerName) : kNoOverseerText;
-        auto* item = new QListWidgetItem(Q(VisitPlanEditing::RangeLabel(visit)) + QLatin1Char('\n') + overseer);
-        visitList_->addItem(item);
-        rowIds_.push_back(visit.Id);
-    }
-    statusLabel_->setText(visits_.empty() ? kNoVisitsText : QString::number(visits_.size()) + kVisitCountText);
-    block.unblock();
-    if (reselect) {
-        auto it = std::find(rowIds_.begin(), rowIds_.end(), *reselect);
-        if (it != rowIds_.end()) visitList_->setCurrentRow(static_cast<int>(it - rowIds_.begin()));
-    }
-}
-
-void CircuitOverseerPage::ShowEmptyState() {
-    openVisit_ = nullptr;
-    newVisit_.reset();
-    scroll_->hide();
-    emptyStateLabel_->show();
-    deleteButton_->hide();
-    QSignalBlocker block(visitList_);
-    visitList_->clearSelection();
-}
-
-void CircuitOverseerPage::OnVisitSelected() {
-    auto selected = visitList_->selectedItems();
-    if (selected.isEmpty()) return;
-    int row = visitList_->row(selected.first());
-    if (row < 0 || row >= static_cast<int>(rowIds_.size())) return;
-    auto it = std::find_if(visits_.begin(), visits_.end(),
-                           [&](const RidedorudureEvent& v) { return v.Id == rowIds_[static_cast<std::size_t>(row)]; });
-    if (it == visits_.end()) return;
-    newVisit_.reset();
-    openVisit_ = &*it;
-    ShowDetail(*it);
-}
-
-void CircuitOverseerPage::OnAddClicked() {
-    {
-        QSignalBlocker block(visitList_);
-        visitList_->clearSelection();
-    }
-    auto clock = SystemClock::Shared();
-    newVisit_ = std::make_unique<RidedorudureEvent>(VisitPlanEditing::NewVisit(clock->Today(), clock->UtcNow()));
-    openVisit_ = newVisit_.get();
-    ShowDetail(*newVisit_);
-}
-
-void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {
-    emptyStateLabel_->hide();
-    scroll_->show();
-    deleteButton_->setVisible(!newVisit_);
+void VisitFormPanel::ShowVisit(const RidedorudureEvent& visit) {
+    open_ = true;
+    show();
     errorLabel_->hide();
     startDate_->setDate(ToQDate(visit.StartDate));
     endDate_->setDate(ToQDate(core::events::RidedorudureEventRules::InclusiveEnd(visit)));
@@ -446,7 +254,7 @@ void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {
     BuildFullProgram(visit);
 }
 
-void CircuitOverseerPage::BuildFullProgram(const RidedorudureEvent& visit) {
+void VisitFormPanel::BuildFullProgram(const RidedorudureEvent& visit) {
     lunchEditors_.clear();
     ClearLayout(lunchPanel_);
     for (const auto& day : VisitPlanEditing::LunchDays()) {
@@ -474,7 +282,7 @@ void CircuitOverseerPage::BuildFullProgram(const RidedorudureEvent& visit) {
     eldersPanel_->addWidget(eldersEditor_->View());
 }
 
-std::unique_ptr<SlotEditor> CircuitOverseerPage::NewMeetingEditor(const entities::CoFieldServiceSlot& slot) {
+std::unique_ptr<SlotEditor> VisitFormPanel::NewMeetingEditor(const entities::CoFieldServiceSlot& slot) {
     auto editor = std::make_unique<SlotEditor>(
         slot, VisitPlanEditing::WeekDays(),
         [this](Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
@@ -485,7 +293,7 @@ std::unique_ptr<SlotEditor> CircuitOverseerPage::NewMeetingEditor(const entities
     return editor;
 }
 
-void CircuitOverseerPage::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
+void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
     auto editor = std::make_unique<SlotEditor>(
         slot, VisitPlanEditing::WeekDays(),
         [this](Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
@@ -506,9 +314,9 @@ void CircuitOverseerPage::AddSlotEditor(const entities::CoFieldServiceSlot& slot
     slotEditors_.push_back(std::move(editor));
 }
 
-void CircuitOverseerPage::RefreshSlotsEmptyState() { noSlotsLabel_->setVisible(slotEditors_.empty()); }
+void VisitFormPanel::RefreshSlotsEmptyState() { noSlotsLabel_->setVisible(slotEditors_.empty()); }
 
-void CircuitOverseerPage::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
+void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
     auto pick = [this](const std::vector<entities::Person>* from) {
         return [this, from](const QString& title, Optional<Guid> current, std::function<void(Optional<Guid>)> done) {
             PickFrom(title, *from, current, std::move(done));
@@ -529,7 +337,7 @@ void CircuitOverseerPage::AddOutreachEditor(const entities::CoOutreachSlot& slot
     outreachEditors_.push_back(std::move(editor));
 }
 
-QString CircuitOverseerPage::HostText(Optional<Guid> hostId, bool kingdomHall) const {
+QString VisitFormPanel::HostText(Optional<Guid> hostId, bool kingdomHall) const {
     if (kingdomHall) {
         if (kingdomHallAddress_ && !TrimAsciiSpace(*kingdomHallAddress_).empty())
             return Q(core::scheduling::kKingdomHallPrefix) + Q(kingdomHallAddress_);
@@ -542,15 +350,15 @@ QString CircuitOverseerPage::HostText(Optional<Guid> hostId, bool kingdomHall) c
     return kNoHostText;
 }
 
-QString CircuitOverseerPage::NameOf(Optional<Guid> personId) const {
+QString VisitFormPanel::NameOf(Optional<Guid> personId) const {
     if (!personId) return kNobodyText;
     for (const auto& p : people_)
         if (p.Id == *personId) return Q(p.DisplayName);
     return kNobodyText;
 }
 
-void CircuitOverseerPage::PickHost(Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
-    auto* picker = new dialogs::PersonPickerPage(kHostTitle, PageTitle(), kHostSubheading, hosts_, std::nullopt, {},
+void VisitFormPanel::PickHost(Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
+    auto* picker = new dialogs::PersonPickerPage(kHostTitle, chooserTitle_, kHostSubheading, hosts_, std::nullopt, {},
                                                  current, true, true, this);
     picker->Show([this, done = std::move(done)](std::optional<dialogs::PersonPickResult> result) {
         if (!result) return done(std::nullopt);
@@ -559,16 +367,16 @@ void CircuitOverseerPage::PickHost(Optional<Guid> current, std::function<void(st
     });
 }
 
-void CircuitOverseerPage::PickFrom(const QString& title, const std::vector<entities::Person>& people,
+void VisitFormPanel::PickFrom(const QString& title, const std::vector<entities::Person>& people,
                                    Optional<Guid> current, std::function<void(Optional<Guid>)> done) {
-    auto* picker = new dialogs::PersonPickerPage(title, PageTitle(), QString(), people, std::nullopt, {}, current,
+    auto* picker = new dialogs::PersonPickerPage(title, chooserTitle_, QString(), people, std::nullopt, {}, current,
                                                  false, false, this);
     picker->Show([current, done = std::move(done)](std::optional<dialogs::PersonPickResult> result) {
         done(result ? result->PersonId : current);
     });
 }
 
-core::events::VisitForm CircuitOverseerPage::ReadForm() const {
+core::events::VisitForm VisitFormPanel::Read() const {
     Date today = SystemClock::Shared()->Today();
     core::events::VisitForm form;
     form.FirstDay = FromQDate(startDate_->date(), today);
@@ -583,59 +391,11 @@ core::events::VisitForm CircuitOverseerPage::ReadForm() const {
     return form;
 }
 
-void CircuitOverseerPage::Fail(const QString& message) {
+void VisitFormPanel::ShowError(const QString& message) {
     errorLabel_->setText(message);
     errorLabel_->show();
 }
 
-void CircuitOverseerPage::OnSaveClicked() {
-    if (!openVisit_ || busy_) return;
-    std::string error;
-    if (!VisitPlanEditing::ApplyForm(*openVisit_, ReadForm(), settings_.FullCircuitOverseerProgram(),
-                                     SystemClock::Shared()->UtcNow(), error)) {
-        Fail(Q(error));
-        return;
-    }
-    errorLabel_->hide();
-    SetBusy(true);
-    statusLabel_->setText(kSavingText);
-    auto* provider = &provider_;
-    RidedorudureEvent visit = *openVisit_;
-    Guid id = visit.Id;
-    RunInBackground(
-        this, [provider, visit]() { provider->GetRepository()->Events().SaveRidedorudureEvent(visit); },
-        [this, id]() {
-            SetBusy(false);
-            Load(id);
-        },
-        [this](std::exception_ptr failure) {
-            // The form keeps every value typed; the user may save again.
-            SetBusy(false);
-            CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
-            statusLabel_->clear();
-            Fail(kSaveFailedPrefix + FailureText(failure));
-        });
-}
-
-void CircuitOverseerPage::OnDeleteClicked() {
-    if (!openVisit_ || newVisit_ || busy_) return;
-    QString range = Q(VisitPlanEditing::RangeLabel(*openVisit_));
-    if (!dialogs_.Confirm(this, kDeleteWord, kDeleteOpening + range + kDeleteClosing, kDeleteWord, kCancelWord))
-        return;
-    SetBusy(true);
-    auto* provider = &provider_;
-    Guid id = openVisit_->Id;
-    RunInBackground(
-        this, [provider, id]() { provider->GetRepository()->Events().DeleteRidedorudureEvent(id); },
-        [this]() {
-            SetBusy(false);
-            Load();
-        },
-        [this](std::exception_ptr failure) {
-            SetBusy(false);
-            CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
-            statusLabel_->setText(kDeleteFailedPrefix + FailureText(failure));
-        });
-}
+void VisitFormPanel::HideError() { errorLabel_->hide(); }
 
 }  // namespace tavrel::app::circuit_overseer

@@ -1,0 +1,202 @@
+#include "app/circuit_overseer/circuit_overseer_page.h"
+#include "app/shell/application.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <algorithm>
+
+#include "app/dialogs/dialogs.h"
+#include "app/resources/theme.h"
+#include "app/shell/app_preferences.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/background.h"
+#include "app/shell/crash_log.h"
+#include "app/shell/repository_provider.h"
+#include "core/common/clock.h"
+#include "core/common/text_scan.h"
+
+namespace tavrel::app::circuit_overseer {
+
+using core::events::VisitPlanEditing;
+using entities::RidedorudureEvent;
+using resources::LocalProperty;
+
+namespace {
+
+QString PageTitle() { return Q(kMainPageTitles[static_cast<std::size_t>(MainPage::CircuitOverseer)]); }
+
+}  // namespace
+
+struct CircuitOverseerPage::Loaded {
+    core::events::VisitPeople people;
+    Text kingdomHallAddress;
+    std::vector<RidedorudureEvent> visits;
+};
+
+CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provider, AppSettings& settings,
+                                         dialogs::IDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), provider_(provider), settings_(settings), dialogs_(dialogs) {
+    setWindowTitle(PageTitle());
+    auto* root = new QGridLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    list_ = new VisitListPanel;
+    root->addWidget(list_, 0, 0);
+    auto* divider = new QFrame;
+    resources::MarkAs(divider, resources::Target::BoxView);
+    divider->setFixedWidth(1);
+    resources::SetLocal(divider, LocalProperty::BackgroundColor, "Divider");
+    root->addWidget(divider, 0, 1);
+    form_ = new VisitFormPanel(PageTitle());
+    root->addWidget(form_, 0, 2);
+    emptyStateLabel_ = PlainLabel(QStringLiteral("Choose a visit on the left, or add a new one."), "FontStep8",
+                                  "TextMuted");
+    emptyStateLabel_->setAlignment(Qt::AlignCenter);
+    emptyStateLabel_->setWordWrap(true);
+    emptyStateLabel_->setContentsMargins(40, 0, 40, 0);
+    root->addWidget(emptyStateLabel_, 0, 2);
+    root->setColumnStretch(2, 1);
+
+    form_->SetFullProgramme(settings_.FullCircuitOverseerProgram());
+    form_->FullProgrammeToggled = [this](bool on) { settings_.SetFullCircuitOverseerProgram(on); };
+    form_->SaveRequested = [this]() { OnSaveClicked(); };
+    list_->Selected = [this](Guid id) { OnVisitSelected(id); };
+    list_->AddRequested = [this]() { OnAddClicked(); };
+    list_->DeleteRequested = [this]() { OnDeleteClicked(); };
+}
+
+CircuitOverseerPage::~CircuitOverseerPage() = default;
+
+void CircuitOverseerPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!openVisit_ && !busy_) Load();
+}
+
+void CircuitOverseerPage::SetBusy(bool busy) {
+    busy_ = busy;
+    form_->SetBusy(busy);
+    list_->SetBusy(busy);
+}
+
+void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
+    if (busy_ && !reselect) return;
+    SetBusy(true);
+    list_->SetStatus(kLoadingText);
+    auto* provider = &provider_;
+    RunInBackground(
+        this,
+        [provider]() {
+            auto repo = provider->GetRepository();
+            Loaded loaded;
+            loaded.people = core::events::VisitPeople::From(repo->People().GetAllPeople());
+            if (auto profile = repo->Profile().GetRidedorudureProfile(); profile && profile->KingdomHallAddress)
+                loaded.kingdomHallAddress = std::string(TrimAsciiSpace(*profile->KingdomHallAddress));
+            loaded.visits = VisitPlanEditing::VisitsNewestFirst(repo->Events().GetAllRidedorudureEvents());
+            return loaded;
+        },
+        [this, reselect](Loaded loaded) {
+            SetBusy(false);
+            ShowLoaded(std::move(loaded), reselect);
+        },
+        [this](std::exception_ptr failure) {
+            // The previous rows and any open form stay.
+            SetBusy(false);
+            CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
+            list_->SetStatus(kLoadFailedPrefix + FailureText(failure));
+        });
+}
+
+void CircuitOverseerPage::ShowLoaded(Loaded loaded, std::optional<Guid> reselect) {
+    ShowEmptyState();
+    form_->SetPeople(std::move(loaded.people), std::move(loaded.kingdomHallAddress));
+    visits_ = std::move(loaded.visits);
+    list_->ShowVisits(visits_);
+    if (reselect) list_->Select(*reselect);
+}
+
+void CircuitOverseerPage::ShowEmptyState() {
+    openVisit_ = nullptr;
+    newVisit_.reset();
+    form_->Close();
+    emptyStateLabel_->show();
+    list_->SetDeleteVisible(false);
+    list_->ClearSelection();
+}
+
+void CircuitOverseerPage::OnVisitSelected(Guid id) {
+    auto it = std::find_if(visits_.begin(), visits_.end(), [&](const RidedorudureEvent& v) { return v.Id == id; });
+    if (it == visits_.end()) return;
+    newVisit_.reset();
+    openVisit_ = &*it;
+    ShowDetail(*it);
+}
+
+void CircuitOverseerPage::OnAddClicked() {
+    list_->ClearSelection();
+    auto clock = SystemClock::Shared();
+    newVisit_ = std::make_unique<RidedorudureEvent>(VisitPlanEditing::NewVisit(clock->Today(), clock->UtcNow()));
+    openVisit_ = newVisit_.get();
+    ShowDetail(*newVisit_);
+}
+
+void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {
+    emptyStateLabel_->hide();
+    list_->SetDeleteVisible(!newVisit_);
+    form_->ShowVisit(visit);
+}
+
+void CircuitOverseerPage::OnSaveClicked() {
+    if (!openVisit_ || busy_) return;
+    std::string error;
+    if (!VisitPlanEditing::ApplyForm(*openVisit_, form_->Read(), settings_.FullCircuitOverseerProgram(),
+                                     SystemClock::Shared()->UtcNow(), error)) {
+        form_->ShowError(Q(error));
+        return;
+    }
+    form_->HideError();
+    SetBusy(true);
+    list_->SetStatus(kSavingText);
+    auto* provider = &provider_;
+    RidedorudureEvent visit = *openVisit_;
+    Guid id = visit.Id;
+    RunInBackground(
+        this, [provider, visit]() { provider->GetRepository()->Events().SaveRidedorudureEvent(visit); },
+        [this, id]() {
+            SetBusy(false);
+            Load(id);
+        },
+        [this](std::exception_ptr failure) {
+            // The form keeps every value typed; the user may save again.
+            SetBusy(false);
+            CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
+            list_->SetStatus(QString());
+            form_->ShowError(kSaveFailedPrefix + FailureText(failure));
+        });
+}
+
+void CircuitOverseerPage::OnDeleteClicked() {
+    if (!openVisit_ || newVisit_ || busy_) return;
+    QString range = Q(VisitPlanEditing::RangeLabel(*openVisit_));
+    if (!dialogs_.Confirm(this, kDeleteWord, kDeleteOpening + range + kDeleteClosing, kDeleteWord, kCancelWord))
+        return;
+    SetBusy(true);
+    auto* provider = &provider_;
+    Guid id = openVisit_->Id;
+    RunInBackground(
+        this, [provider, id]() { provider->GetRepository()->Events().DeleteRidedorudureEvent(id); },
+        [this]() {
+            SetBusy(false);
+            Load();
+        },
+        [this](std::exception_ptr failure) {
+            SetBusy(false);
+            CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
+            list_->SetStatus(kDeleteFailedPrefix + FailureText(failure));
+        });
+}
+
+}  // namespace tavrel::app::circuit_overseer

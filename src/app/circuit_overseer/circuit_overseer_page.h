@@ -1,0 +1,78 @@
+#pragma once
+// The circuit overseer page: the stored visits newest first on the left, the open visit's form on the right.
+// Loading, saving and deleting run off the main thread; their failures show in the status or error line and
+// leave the form as it was.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/circuit_overseer/visit_form_panel.h"
+#include "app/circuit_overseer/visit_list_panel.h"
+#include "core/entities/events.h"
+
+namespace tavrel::app {
+class AppSettings;
+class FieldServiceRepositoryProvider;
+namespace dialogs {
+class IDialogs;
+}
+}  // namespace tavrel::app
+
+namespace tavrel::app::circuit_overseer {
+
+class CircuitOverseerPage final : public QWidget {
+public:
+    static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
+    static inline const QString kSavingText = QStringLiteral("Saving\u2026");
+    static inline const QString kLoadFailedPrefix = QStringLiteral("Could not load the visits: ");
+    static inline const QString kSaveFailedPrefix = QStringLiteral("Could not save the visit: ");
+    static inline const QString kDeleteFailedPrefix = QStringLiteral("Could not delete the visit: ");
+    static inline const QString kDeleteWord = QStringLiteral("Delete");
+    static inline const QString kCancelWord = QStringLiteral("Cancel");
+    static inline const QString kDeleteOpening = QStringLiteral("Delete the visit of ");
+    static inline const QString kDeleteClosing = QStringLiteral("? This cannot be undone.");
+
+    CircuitOverseerPage(FieldServiceRepositoryProvider& provider, AppSettings& settings, dialogs::IDialogs& dialogs,
+                        QWidget* parent = nullptr);
+    ~CircuitOverseerPage() override;
+
+    // Reloads people, profile and visits and closes the form.
+    void Load(std::optional<Guid> reselect = std::nullopt);
+    bool IsBusy() const { return busy_; }
+
+    VisitListPanel* List() const { return list_; }
+    VisitFormPanel* Form() const { return form_; }
+    QLabel* EmptyStateLabel() const { return emptyStateLabel_; }
+    const entities::RidedorudureEvent* OpenVisit() const { return openVisit_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Loaded;
+    void ShowLoaded(Loaded loaded, std::optional<Guid> reselect);
+    void ShowEmptyState();
+    void OnVisitSelected(Guid id);
+    void OnAddClicked();
+    void ShowDetail(entities::RidedorudureEvent& visit);
+    void OnSaveClicked();
+    void OnDeleteClicked();
+    void SetBusy(bool busy);
+
+    FieldServiceRepositoryProvider& provider_;
+    AppSettings& settings_;
+    dialogs::IDialogs& dialogs_;
+
+    std::vector<entities::RidedorudureEvent> visits_;
+    entities::RidedorudureEvent* openVisit_ = nullptr;
+    std::unique_ptr<entities::RidedorudureEvent> newVisit_;
+    bool busy_ = false;
+
+    VisitListPanel* list_ = nullptr;
+    VisitFormPanel* form_ = nullptr;
+    QLabel* emptyStateLabel_ = nullptr;
+};
+
+}  // namespace tavrel::app::circuit_overseer
