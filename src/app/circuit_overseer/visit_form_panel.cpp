@@ -146,9 +146,11 @@ void VisitFormPanel::BuildLayout() {
     auto* switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);
     switchTexts->addWidget(PlainLabel(QStringLiteral("Full programme"), "FontStep5", "TextPrimary"));
-    switchTexts->addWidget(PlainLabel(
+    auto* switchNote = PlainLabel(
         QStringLiteral("Also plan the lunches, the outreach and the meetings with the pioneers and the elders."),
-        "FontStep1", "TextMuted"));
+        "FontStep1", "TextMuted");
+    switchNote->setWordWrap(true);
+    switchTexts->addWidget(switchNote);
     switchRow->addLayout(switchTexts, 1);
     form->addLayout(switchRow);
 

@@ -11,13 +11,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
+#include "app/page_support.h"
 #include "support/fake_key_store.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
+#include "app/resources/theme.h"
 #include "app/shell/app_services.h"
+#include "app/shell/app_shell.h"
 #include "support/temp_dir.h"
 #include "support/screenshot.h"
 
@@ -77,6 +81,7 @@ protected:
         };
         hostId = add("Hanna Berg", true, 2);
         elderId = add("Elias Roth", false, 4);
+        add("Conrad Clemensdottir-Whitfield of the Northern Hills", true, 4);
         add("Mira <b>Sol</b>", false, 2);
         RidedorudureProfile profile;
         profile.Id = Guid::NewGuid();
@@ -194,6 +199,60 @@ TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
 
     QTest::qWait(100);
     EXPECT_TRUE(test::Screenshot(*page, "circuit_overseer_visit"));
+}
+
+// At the window's minimum size the whole form, full programme and long names included, fits the panel: no
+// horizontal scrolling, every button inside the view, a long name cut with the whole name as its tooltip.
+TEST_F(CircuitOverseerPageTest, TheFullFormFitsItsPanelAtTheWindowsMinimumSize) {
+    for (bool dark : {false, true}) {
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        auto page = ShownPage();
+        resources::MarkAs(page.get(), resources::Target::Page);
+        page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+        PlanWeek(*page);
+        const QString longName = QStringLiteral("Conrad Clemensdottir-Whitfield of the Northern Hills");
+        QPushButton* lunch = page->Form()->LunchEditors()[1]->PersonButton();
+        PickPerson(page.get(), lunch, longName);
+        PickPerson(page.get(), page->Form()->SlotEditors()[1]->HostButton(), longName);
+        QTest::qWait(50);
+
+        VisitFormPanel* form = page->Form();
+        QWidget* viewport = form->viewport();
+        EXPECT_FALSE(form->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(form->verticalScrollBar()->isVisible()) << "the full form is taller than the window";
+        EXPECT_LE(form->DetailPanel()->width(), viewport->width());
+        for (QPushButton* button : form->DetailPanel()->findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(form->DetailPanel())) continue;
+            const QRect at(button->mapTo(form->DetailPanel(), QPoint(0, 0)), button->size());
+            EXPECT_LE(at.right(), viewport->width() - 1) << button->text().toStdString();
+        }
+        EXPECT_EQ(lunch->text(), longName);
+        EXPECT_EQ(lunch->toolTip(), longName) << "the name is cut on the button";
+        OutreachEditor* call = form->OutreachEditors()[0].get();
+        EXPECT_GT(call->CompanionButton()->mapTo(call->View(), QPoint(0, 0)).y(),
+                  call->TimeEntry()->mapTo(call->View(), QPoint(0, 0)).y())
+            << "the companion goes below the day and time";
+
+        const std::string name = dark ? "circuit_overseer_visit_min_size_dark" : "circuit_overseer_visit_min_size";
+        EXPECT_TRUE(test::Screenshot(*page, name));
+        form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+        QTest::qWait(20);
+        EXPECT_TRUE(test::Screenshot(*page, name + "_end"));
+    }
+}
+
+// A wide panel keeps each outreach call on one line.
+TEST_F(CircuitOverseerPageTest, AWidePanelKeepsAnOutreachCallOnOneLine) {
+    auto page = ShownPage();
+    page->resize(1600, 900);
+    page->Form()->FullProgramSwitch()->setChecked(true);
+    page->List()->AddButton()->click();
+    page->Form()->AddOutreachButton()->click();
+    OutreachEditor* call = page->Form()->OutreachEditors()[0].get();
+    auto top = [&](QWidget* w) { return w->mapTo(call->View(), QPoint(0, 0)).y(); };
+    EXPECT_TRUE(WaitUntil([&] { return top(call->CompanionButton()) == top(call->TimeEntry()); }, 2000))
+        << top(call->CompanionButton()) << " " << top(call->TimeEntry());
 }
 
 TEST_F(CircuitOverseerPageTest, KeepsHiddenPlansWhenTheFullProgrammeIsOff) {
