@@ -24,6 +24,7 @@ namespace {
 constexpr int kRowMinimumHeight = 52;
 
 // A row of the list: the week's dates over the overseer's name, each cut with an ellipsis when too long.
+// It lets clicks through to the list.
 QWidget* VisitRow(const QString& range, const QString& overseer) {
     auto* row = new QWidget;
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -33,7 +34,6 @@ QWidget* VisitRow(const QString& range, const QString& overseer) {
     auto line = [&](const QString& text, std::string_view font, std::string_view colour) {
         auto* label = new widgets::ElidedLabel;
         label->SetFullText(text);
-        label->setToolTip(text);
         resources::SetLocal(label, LocalProperty::FontSize, font);
         resources::SetLocal(label, LocalProperty::TextColor, colour);
         layout->addWidget(label);

@@ -19,6 +19,10 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
     Elide();
 }
 
-void ElidedLabel::Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
+void ElidedLabel::Elide() {
+    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()));
+    setText(shown);
+    setToolTip(shown == full_ ? QString() : full_);
+}
 
 }  // namespace tavrel::app::widgets
