@@ -16,6 +16,7 @@
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
 #include "app/resources/resource_tables.h"
@@ -46,7 +47,8 @@ QPushButton* RoundButton(const QString& text, const char* name, std::string_view
     return button;
 }
 
-// A list row of two labels side by side; the second takes `secondStretch` shares of the width.
+// A list row of two labels side by side; the second takes `secondStretch` shares of the width. A name, and
+// the roles beside it, are cut at their end when too long.
 QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString& second, const char* secondName,
                      int secondStretch, QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -54,9 +56,17 @@ QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString&
     layout->setContentsMargins(secondStretch ? 0 : 14, secondStretch ? 5 : 6, secondStretch ? 0 : 14,
                                secondStretch ? 5 : 6);
     layout->setSpacing(12);
-    QLabel* a = TextLabel(first, row, firstName, widgets::kPrimaryText, widgets::kNameSize);
-    QLabel* b = TextLabel(second, row, secondName, secondStretch ? widgets::kSecondaryText : widgets::kMutedText,
-                          widgets::kSmallSize);
+    auto cut = [row](const QString& text, const char* name, std::string_view colour, std::string_view size) {
+        auto* label = new widgets::ElidedLabel(row);
+        label->setObjectName(QString::fromLatin1(name));
+        widgets::SetText(label, colour, size);
+        label->SetFullText(text);
+        return label;
+    };
+    QLabel* a = cut(first, firstName, widgets::kPrimaryText, widgets::kNameSize);
+    // A count beside a group's name keeps its own width.
+    QLabel* b = secondStretch ? cut(second, secondName, widgets::kSecondaryText, widgets::kSmallSize)
+                              : TextLabel(second, row, secondName, widgets::kMutedText, widgets::kSmallSize);
     if (secondStretch) {
         a->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -1,5 +1,6 @@
 #include "app/widgets/elided_label.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 namespace tavrel::app::widgets {
@@ -17,6 +18,11 @@ void ElidedLabel::SetFullText(const QString& text) {
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     Elide();
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) Elide();
 }
 
 void ElidedLabel::Elide() {
