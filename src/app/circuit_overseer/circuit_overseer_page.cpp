@@ -1,5 +1,4 @@
 #include "app/circuit_overseer/circuit_overseer_page.h"
-#include "app/shell/application.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -13,6 +12,7 @@
 #include "app/resources/theme.h"
 #include "app/shell/app_preferences.h"
 #include "app/shell/app_shell.h"
+#include "app/shell/application.h"
 #include "app/shell/background.h"
 #include "app/shell/crash_log.h"
 #include "app/shell/repository_provider.h"
@@ -53,8 +53,8 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
     root->addWidget(divider, 0, 1);
     form_ = new VisitFormPanel(PageTitle());
     root->addWidget(form_, 0, 2);
-    emptyStateLabel_ = PlainLabel(QStringLiteral("Choose a visit on the left, or add a new one."), "FontStep8",
-                                  "TextMuted");
+    emptyStateLabel_ =
+        PlainLabel(QStringLiteral("Choose a visit on the left, or add a new one."), "FontStep8", "TextMuted");
     emptyStateLabel_->setAlignment(Qt::AlignCenter);
     emptyStateLabel_->setWordWrap(true);
     emptyStateLabel_->setContentsMargins(40, 0, 40, 0);
@@ -93,7 +93,8 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
             auto repo = provider->GetRepository();
             Loaded loaded;
             loaded.people = core::events::VisitPeople::From(repo->People().GetAllPeople());
-            if (auto profile = repo->Profile().GetRidedorudureProfile(); profile && profile->KingdomHallAddress)
+            if (auto profile = repo->Profile().GetRidedorudureProfile();
+                profile && profile->KingdomHallAddress)
                 loaded.kingdomHallAddress = std::string(TrimAsciiSpace(*profile->KingdomHallAddress));
             loaded.visits = VisitPlanEditing::VisitsNewestFirst(repo->Events().GetAllRidedorudureEvents());
             return loaded;
@@ -128,7 +129,8 @@ void CircuitOverseerPage::ShowEmptyState() {
 }
 
 void CircuitOverseerPage::OnVisitSelected(Guid id) {
-    auto it = std::find_if(visits_.begin(), visits_.end(), [&](const RidedorudureEvent& v) { return v.Id == id; });
+    auto it =
+        std::find_if(visits_.begin(), visits_.end(), [&](const RidedorudureEvent& v) { return v.Id == id; });
     if (it == visits_.end()) return;
     newVisit_.reset();
     openVisit_ = &*it;
@@ -138,7 +140,8 @@ void CircuitOverseerPage::OnVisitSelected(Guid id) {
 void CircuitOverseerPage::OnAddClicked() {
     list_->ClearSelection();
     auto clock = SystemClock::Shared();
-    newVisit_ = std::make_unique<RidedorudureEvent>(VisitPlanEditing::NewVisit(clock->Today(), clock->UtcNow()));
+    newVisit_ =
+        std::make_unique<RidedorudureEvent>(VisitPlanEditing::NewVisit(clock->Today(), clock->UtcNow()));
     openVisit_ = newVisit_.get();
     ShowDetail(*newVisit_);
 }
@@ -181,7 +184,8 @@ void CircuitOverseerPage::OnSaveClicked() {
 void CircuitOverseerPage::OnDeleteClicked() {
     if (!openVisit_ || newVisit_ || busy_) return;
     QString range = Q(VisitPlanEditing::RangeLabel(*openVisit_));
-    if (!dialogs_.Confirm(this, kDeleteWord, kDeleteOpening + range + kDeleteClosing, kDeleteWord, kCancelWord))
+    if (!dialogs_.Confirm(this, kDeleteWord, kDeleteOpening + range + kDeleteClosing, kDeleteWord,
+                          kCancelWord))
         return;
     SetBusy(true);
     auto* provider = &provider_;

@@ -2,11 +2,11 @@
 // The circuit overseer page: the stored visits newest first on the left, the open visit's form on the right.
 // Loading, saving and deleting run off the main thread; their failures show in the status or error line and
 // leave the form as it was.
+#include <QWidget>
+
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <QWidget>
 
 #include "app/circuit_overseer/visit_form_panel.h"
 #include "app/circuit_overseer/visit_list_panel.h"
@@ -34,8 +34,8 @@ public:
     static inline const QString kDeleteOpening = QStringLiteral("Delete the visit of ");
     static inline const QString kDeleteClosing = QStringLiteral("? This cannot be undone.");
 
-    CircuitOverseerPage(FieldServiceRepositoryProvider& provider, AppSettings& settings, dialogs::IDialogs& dialogs,
-                        QWidget* parent = nullptr);
+    CircuitOverseerPage(FieldServiceRepositoryProvider& provider, AppSettings& settings,
+                        dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
     ~CircuitOverseerPage() override;
 
     // Reloads people, profile and visits and closes the form.

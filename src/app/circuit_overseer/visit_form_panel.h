@@ -3,11 +3,11 @@
 // full-programme switch, the lunches, the outreach calls and the meetings with the pioneers and with the
 // elders; an inline error line and the save button. The rows keep what the user chose until the page reads
 // them back as the core's form.
+#include <QScrollArea>
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <QScrollArea>
 
 #include "app/circuit_overseer/visit_editors.h"
 #include "core/entities/events.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "app/circuit_overseer/visit_editors.h"
-#include "app/widgets/elided_label.h"
 #include "app/resources/theme.h"
 #include "app/shell/selectable_row.h"
+#include "app/widgets/elided_label.h"
 #include "core/events/visit_plan_editing.h"
 
 namespace tavrel::app::circuit_overseer {

@@ -1,11 +1,11 @@
 #pragma once
 // The left column of the circuit overseer page: the stored visits newest first (the week's dates over the
 // overseer's name) under a header with the delete and add buttons, and a status line below.
+#include <QWidget>
+
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include <QWidget>
 
 #include "core/common/guid.h"
 #include "core/entities/events.h"

@@ -29,7 +29,9 @@ core::printing::GroupsSheetInput Sheet(const std::vector<int>& sizes, bool withT
             p.LastName = m == 0 ? "Clemensdottir-Whitfield" : "Last" + std::to_string(id);
             p.DisplayName = p.FirstName.value() + " " + p.LastName.value();
             p.ServiceGroupId = group.Id;
-            p.GroupRole = m == 0 ? GroupRole::GroupOverseer : m == 1 ? GroupRole::GroupAssistant : GroupRole{};
+            p.GroupRole = m == 0   ? GroupRole::GroupOverseer
+                          : m == 1 ? GroupRole::GroupAssistant
+                                   : GroupRole{};
             p.Privilege = static_cast<RidedorudurePrivilege>(m % 5);
             p.PioneerStatus = static_cast<PioneerStatus>(m % 4);
             in.People.push_back(p);
@@ -66,9 +68,8 @@ protected:
 
 QString PageText(const QString& path, int page) {
     const QString n = QString::number(page);
-    return test::RunTool(QStringLiteral("pdftotext"),
-                         {QStringLiteral("-layout"), QStringLiteral("-f"), n, QStringLiteral("-l"), n, path,
-                          QStringLiteral("-")});
+    return test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                                       QStringLiteral("-l"), n, path, QStringLiteral("-")});
 }
 
 // Four groups of seven or eight with two meeting times, with and without the profile's name (an empty heading
@@ -86,7 +87,9 @@ TEST_F(GroupsSheetPdf, AFewGroupsFitOneLandscapeSheetWithTheirFooter) {
         QSizeF size = test::FirstPageSize(r.Path);
         EXPECT_NEAR(size.width(), 841.9, 1.5);
         EXPECT_LE(size.height(), 595.3) << "within an A4 landscape sheet";
-        test::PdfToPng(r.Path, test::ScreenshotDir(), title ? QStringLiteral("groups-sheet-titled") : QStringLiteral("groups-sheet-untitled"));
+        test::PdfToPng(
+            r.Path, test::ScreenshotDir(),
+            title ? QStringLiteral("groups-sheet-titled") : QStringLiteral("groups-sheet-untitled"));
         printer.Discard(r.Path);
     }
 }

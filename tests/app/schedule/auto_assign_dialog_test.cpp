@@ -23,8 +23,8 @@ namespace {
 
 using resources::Theme;
 
-// Over a window of the minimum size in the application's style sheet, the dialog shows all of itself: Cancel and
-// Assign without scrolling, each check box beside its caption.
+// Over a window of the minimum size in the application's style sheet, the dialog shows all of itself: Cancel
+// and Assign without scrolling, each check box beside its caption.
 TEST(AutoAssignPageFit, ShowsAllOfItselfOverTheSmallestWindowInEitherTheme) {
     for (Theme theme : {Theme::Light, Theme::Dark}) {
         std::optional<test::DarkTheme> dark;
@@ -49,12 +49,13 @@ TEST(AutoAssignPageFit, ShowsAllOfItselfOverTheSmallestWindowInEitherTheme) {
                                dialog.KeepExistingCheck()}) {
             auto* caption = box->parentWidget()->findChild<QLabel*>();
             ASSERT_TRUE(caption);
-            const int gap = caption->mapTo(&dialog, QPoint(0, 0)).x() - box->mapTo(&dialog, QPoint(box->width(), 0)).x();
+            const int gap =
+                caption->mapTo(&dialog, QPoint(0, 0)).x() - box->mapTo(&dialog, QPoint(box->width(), 0)).x();
             EXPECT_LE(gap, 12) << caption->text().toStdString();
             EXPECT_LE(box->width(), 32) << caption->text().toStdString();
         }
         EXPECT_TRUE(test::Screenshot(dialog, theme == Theme::Dark ? "auto_assign_dialog_min_window_dark"
-                                                                   : "auto_assign_dialog_min_window"));
+                                                                  : "auto_assign_dialog_min_window"));
     }
 }
 

@@ -20,7 +20,8 @@ TEST(ElidedLabelTest, CutsTheTextToItsWidthAndShowsTheWholeTextAsTooltipMeanwhil
         int width;
         bool cut;
     };
-    for (Case c : {Case{80, true}, Case{label.fontMetrics().horizontalAdvance(text) + 10, false}, Case{60, true}}) {
+    for (Case c :
+         {Case{80, true}, Case{label.fontMetrics().horizontalAdvance(text) + 10, false}, Case{60, true}}) {
         label.resize(c.width, label.height());
         QApplication::processEvents();
         EXPECT_EQ(label.text() != text, c.cut) << c.width;
