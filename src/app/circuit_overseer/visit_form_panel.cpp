@@ -15,6 +15,7 @@
 #include "app/resources/theme.h"
 #include "app/resources/toggle_switch.h"
 #include "core/common/clock.h"
+#include "core/common/display_formats.h"
 #include "core/common/text_scan.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/field_service_schedule.h"
@@ -100,7 +101,7 @@ void VisitFormPanel::BuildLayout() {
     auto datePicker = []() {
         auto* d = new QDateEdit;
         d->setCalendarPopup(true);
-        d->setDisplayFormat(Q(core::scheduling::kDateFormat));
+        d->setDisplayFormat(Q(kDateFormat));
         return d;
     };
     startDate_ = datePicker();
