@@ -23,8 +23,10 @@
 
 #include "app/shell/application.h"
 #include "keyring_session.h"
+#include "support/display_leaks.h"
 
 extern char** environ;
+extern "C" const char* __lsan_default_suppressions() { return TAVREL_DISPLAY_LEAK_SUPPRESSIONS; }
 
 namespace {
 
