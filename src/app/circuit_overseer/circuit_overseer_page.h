@@ -22,9 +22,12 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace tavrel::core::storage {
+class FieldServiceRepositoryProvider;
+}
 namespace tavrel::app {
 class AppSettings;
-class FieldServiceRepositoryProvider;
+using core::storage::FieldServiceRepositoryProvider;
 namespace dialogs {
 class IDialogs;
 }

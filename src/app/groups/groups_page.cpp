@@ -20,7 +20,7 @@
 #include "app/people/people_page_texts.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/shell/selectable_row.h"
 #include "core/people/people_texts.h"
 

@@ -19,7 +19,7 @@
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/shell/background.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"

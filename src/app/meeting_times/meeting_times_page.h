@@ -21,8 +21,11 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 }
 namespace tavrel::core::storage {
 class IRidedorudureRepository;

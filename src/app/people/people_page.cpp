@@ -25,7 +25,7 @@
 #include "app/people/person_edit_dialog.h"
 #include "app/people/text_file.h"
 #include "app/resources/theme.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "core/interchange/people_import.h"
 #include "core/people/people_texts.h"
 

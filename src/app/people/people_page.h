@@ -21,8 +21,11 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 namespace dialogs {
 class IDialogs;
 class MenuPicker;

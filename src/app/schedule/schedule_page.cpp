@@ -21,7 +21,7 @@
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
 #include "app/shell/background.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/shell/selectable_row.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"

@@ -18,7 +18,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/background.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"

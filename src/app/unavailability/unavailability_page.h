@@ -16,8 +16,11 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 }
 
 namespace tavrel::app::unavailability {

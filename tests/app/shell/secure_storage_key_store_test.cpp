@@ -1,4 +1,4 @@
-#include "app/shell/secure_key_store.h"
+#include "app/shell/secure_storage_key_store.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include <future>
 
-#include "app/shell/app_preferences.h"
-#include "app/shell/repository_provider.h"
+#include "app/shell/settings_app_preferences.h"
+#include "core/storage/repository_provider.h"
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
 #include "keyring_session.h"
@@ -15,6 +15,8 @@
 
 namespace tavrel::app {
 namespace {
+
+using core::storage::FieldServiceRepositoryProvider;
 
 // Against the private keyring that the test main starts.
 class SecureStorageKeyStoreTest : public ::testing::Test {
