@@ -332,7 +332,8 @@ void CircuitOverseerPage::BuildLayout() {
 
 void CircuitOverseerPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!openVisit_ && !busy_) Load();
+    // An open form stays, unless a restore or reset replaced the database it was opened on.
+    if ((!openVisit_ || !loaded_.IsCurrent(provider_)) && !busy_) Load();
 }
 
 void CircuitOverseerPage::SetBusy(bool busy) {
@@ -348,6 +349,7 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
     SetBusy(true);
     statusLabel_->setText(kLoadingText);
     auto* provider = &provider_;
+    const std::uint64_t database = provider_.Generation();
     RunInBackground(
         this,
         [provider]() {
@@ -359,7 +361,8 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
             loaded.visits = VisitPlanEditing::VisitsNewestFirst(repo->Events().GetAllRidedorudureEvents());
             return loaded;
         },
-        [this, reselect](Loaded loaded) {
+        [this, reselect, database](Loaded loaded) {
+            loaded_.Loaded(database);
             SetBusy(false);
             ShowLoaded(std::move(loaded), reselect);
         },

@@ -12,6 +12,7 @@
 #include "app/circuit_overseer/visit_editors.h"
 #include "core/entities/events.h"
 #include "core/events/visit_plan_editing.h"
+#include "core/storage/repository_provider.h"
 
 class QAbstractButton;
 class QDateEdit;
@@ -127,6 +128,7 @@ private:
     entities::RidedorudureEvent* openVisit_ = nullptr;
     std::unique_ptr<entities::RidedorudureEvent> newVisit_;
     bool busy_ = false;
+    core::storage::LoadedGeneration loaded_;
     bool loadedOnce_ = false;
 
     std::vector<std::unique_ptr<SlotEditor>> slotEditors_;

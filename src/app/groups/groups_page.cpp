@@ -238,6 +238,7 @@ void GroupsPage::Load() {
                      });
                  },
                  [this](std::exception_ptr e) {
+                     if (rows_.empty()) groupsEmpty_->hide();  // not empty: unknown
                      status_->setText(QStringLiteral("The groups could not be loaded: %1").arg(FailureText(e)));
                  },
                  true);

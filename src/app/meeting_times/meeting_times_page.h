@@ -13,6 +13,7 @@
 #include "core/common/types.h"
 #include "core/entities/field_service.h"
 #include "core/scheduling/meeting_time_row.h"
+#include "core/storage/repository_provider.h"
 
 class QLabel;
 class QProgressBar;
@@ -110,6 +111,7 @@ private:
     std::map<Guid, Text> locations_;
     bool busy_ = false;
     int loadGeneration_ = 0;
+    core::storage::LoadedGeneration loaded_;
 
     QVBoxLayout* rowsLayout_ = nullptr;
     QStackedLayout* listOrEmpty_ = nullptr;

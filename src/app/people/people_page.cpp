@@ -178,9 +178,9 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
 void PeoplePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    if (!loaded_) {
-        loaded_ = true;
-        Load();
+    // Rows of a database that a restore or reset replaced, or none after a failed load: load them anew.
+    if (!loaded_.IsCurrent(provider_)) {
+        if (!loading_) Load();
     } else {
         ReloadGroups();
     }
@@ -188,13 +188,22 @@ void PeoplePage::showEvent(QShowEvent* event) {
 
 
 void PeoplePage::Load(std::function<void()> then) {
+    loading_ = true;
+    const std::uint64_t generation = provider_.Generation();
     work_->Queue(
         [provider = &provider_] { return core::people::LoadPeople(*provider->GetRepository()); },
-        [this, then](PeopleLoad load) {
+        [this, then, generation](PeopleLoad load) {
+            loading_ = false;
+            loaded_.Loaded(generation);
             Apply(std::move(load));
             if (then) then();
         },
-        [this](std::exception_ptr e) { ShowFailure(QStringLiteral("The people could not be loaded"), e); }, true);
+        [this](std::exception_ptr e) {
+            loading_ = false;
+            if (rows_.empty()) empty_->hide();  // not empty: unknown
+            ShowFailure(QStringLiteral("The people could not be loaded"), e);
+        },
+        true);
 }
 
 void PeoplePage::Apply(PeopleLoad load) {

@@ -91,6 +91,7 @@ private:
     QTableView* list_ = nullptr;
     ScheduleModel* model_ = nullptr;
     QWidget* empty_ = nullptr;
+    QString loadFailure_;  // the latest load's failure, empty after a load that worked
     QPushButton* times_ = nullptr;
     QPushButton* autoAssign_ = nullptr;
     QPushButton* edit_ = nullptr;

@@ -1,8 +1,10 @@
 #include "app/shell/app_shell.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -86,14 +88,57 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
                                 .arg(resources::Size("SpacingStep4"))
                                 .arg(resources::Color("AccentGreen").name()));
 
+    auto* pageArea = new QVBoxLayout;
+    pageArea->setContentsMargins(0, 0, 0, 0);
+    pageArea->setSpacing(0);
+    notice_ = new QLabel(central);
+    notice_->setObjectName(QStringLiteral("databaseNotice"));
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setWordWrap(true);
+    notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // White on the danger colour reads the same in both themes.
+    notice_->setStyleSheet(QStringLiteral("QLabel#databaseNotice{background:%1;color:white;padding:%2px %3px;"
+                                          "font-size:%4px;font-weight:bold;}")
+                               .arg(resources::Color("DangerRed").name())
+                               .arg(resources::Size("SpacingStep2"))
+                               .arg(resources::Size("SpacingStep4"))
+                               .arg(resources::Size("FontStep6")));
+    notice_->hide();
     stack_ = new QStackedWidget(central);
     stack_->setObjectName(QStringLiteral("pages"));
+    pageArea->addWidget(notice_);
+    pageArea->addWidget(stack_, 1);
     layout->addWidget(sidebar_);
-    layout->addWidget(stack_, 1);
+    layout->addLayout(pageArea, 1);
     setCentralWidget(central);
+
+    // Every open that ends tells the notice, from the thread that ran it.
+    services_.Provider().SetOpenListener([self = QPointer<AppShell>(this)](std::exception_ptr failure) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, failure] {
+                if (self) self->ShowOpenOutcome(failure);
+            },
+            Qt::QueuedConnection);
+    });
 
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) { Select(row); });
     sidebar_->setCurrentRow(0);
+}
+
+AppShell::~AppShell() { services_.Provider().SetOpenListener({}); }
+
+void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
+    if (!failure) {
+        notice_->hide();
+        return;
+    }
+    constexpr std::string_view kLead = core::storage::FieldServiceRepositoryProvider::kOpenFailureLead;
+    const QString lead = QString::fromUtf8(kLead.data(), static_cast<qsizetype>(kLead.size()));
+    QString text = FailureText(failure);
+    if (!text.startsWith(lead)) text = lead + text;
+    notice_->setText(text);
+    notice_->show();
 }
 
 void AppShell::Select(int index) {

@@ -163,6 +163,7 @@ void UnavailabilityPage::Load() {
         [this, generation](Snapshot s) {
             if (generation != loadGeneration_) return;  // a later load is on its way and wins
             loading_ = false;
+            loadFailure_.clear();
             activePeople_ = std::move(s.active);
             const QString summary = ToQString(core::scheduling::UnavailabilitySummary(s.rows));
             model_->Reset(std::move(s.rows));
@@ -173,7 +174,9 @@ void UnavailabilityPage::Load() {
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
             loading_ = false;
-            status_->setText(FailureMessage(failure));
+            loadFailure_ = FailureMessage(failure);
+            status_->setText(loadFailure_);
+            if (model_->Count() == 0) empty_->hide();  // not empty: unknown
             SetBusy(busy_);
             Q_EMIT Loaded();
         });
@@ -182,7 +185,8 @@ void UnavailabilityPage::Load() {
 void UnavailabilityPage::OnAddClicked() {
     if (busy_) return;
     if (activePeople_.empty()) {
-        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(), kNoActivePeopleMessage);
+        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(),
+                                                 loadFailure_.isEmpty() ? kNoActivePeopleMessage : loadFailure_);
         return;
     }
     auto* editor = new UnavailabilityEditPage(activePeople_, clock_->Today(), this);

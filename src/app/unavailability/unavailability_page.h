@@ -96,6 +96,7 @@ private:
     UnavailabilityModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QWidget* empty_ = nullptr;
+    QString loadFailure_;  // the latest load's failure, empty after a load that worked
     QPushButton* add_ = nullptr;
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;

@@ -14,7 +14,7 @@ namespace tavrel::core::storage {
 
 namespace {
 
-constexpr std::string_view kLead = "The database could not be opened: ";
+constexpr std::string_view kLead = FieldServiceRepositoryProvider::kOpenFailureLead;
 constexpr std::string_view kWhatToDo =
     " Unlock the keyring (or start the desktop's keyring service), then show the page again or repeat what you "
     "did. Nothing was changed.";

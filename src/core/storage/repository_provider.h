@@ -26,6 +26,8 @@ class FieldServiceRepositoryProvider {
 public:
     static constexpr std::string_view kDatabaseFileName = "tavrel.db";
     static constexpr std::string_view kKeyEntryName = "DatabaseKey";
+    // How a failure of the key store begins.
+    static constexpr std::string_view kOpenFailureLead = "The database could not be opened: ";
 
     // Work on the database's path before anything opens it (the application finishes a restore that a crash
     // cut short); its failure is reported by every open.

@@ -85,8 +85,8 @@ TEST_F(SecureStorageKeyStoreTest, TheProviderKeepsItsKeyInTheKeyring) {
 }
 
 // A locked keyring answers "nothing stored" to a read; with a database on disk the open must fail and store
-// nothing, so that the key is still there once the keyring is unlocked.
-TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKey) {
+// nothing, so that the key is still there once the keyring is unlocked, and the same provider then opens it.
+TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKeyAndTheDatabaseOpensOnceUnlocked) {
     test::TempDir dir;
     const auto db = dir / "tavrel.db";
     {
@@ -96,17 +96,21 @@ TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKey) {
     const auto key = store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName);
     ASSERT_TRUE(key);
     ASSERT_TRUE(test::LockKeyring());
+    FieldServiceRepositoryProvider provider(store, db);
+    try {
+        provider.GetRepository();
+        ADD_FAILURE() << "opened with the keyring locked";
+    } catch (const InvalidOperationError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The database could not be opened: ", 0), 0u) << e.what();
+    }
     {
-        FieldServiceRepositoryProvider provider(store, db);
-        EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
         FieldServiceRepositoryProvider fresh(store, dir / "other.db");  // no file: the new key cannot be stored
         EXPECT_THROW(fresh.GetRepository(), InvalidOperationError);
         EXPECT_FALSE(std::filesystem::exists(dir / "other.db"));
     }
     ASSERT_TRUE(test::UnlockKeyring());
     EXPECT_EQ(store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName), key);
-    FieldServiceRepositoryProvider provider(store, db);
-    EXPECT_TRUE(provider.GetRepository());
+    EXPECT_TRUE(provider.GetRepository());  // no restart
     store.Remove(FieldServiceRepositoryProvider::kKeyEntryName);
 }
 
