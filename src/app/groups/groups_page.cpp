@@ -118,6 +118,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     resources::SetStyle(groupsEmpty_, "HintLabel");
     groupsEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     paneLayout->addWidget(groupsEmpty_, 1);
+    groupsEmpty_->hide();  // until a load says so
     busy_ = people::MakeBusyIndicator(pane);
     paneLayout->addWidget(busy_);
     status_ = people::MakeStatusLabel(pane, QMargins(14, 6, 14, 6));

@@ -104,7 +104,7 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
     setTabOrder(add_, scroll);
     setTabOrder(scroll, save_);
     ApplyPageStyle(this);
-    UpdateEmpty();
+    listOrEmpty_->setCurrentIndex(0);  // the empty text waits for a load that says so
 }
 
 MeetingTimesPage::~MeetingTimesPage() = default;

@@ -156,6 +156,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(24, 24, 24, 24);
     resources::SetStyle(empty_, "HintLabel");
+    empty_->hide();  // until a load says so
     rowsLayout_->addWidget(empty_);
     rowsLayout_->addStretch(1);
     list_->setWidget(listBody_);

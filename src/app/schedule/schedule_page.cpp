@@ -96,6 +96,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     SetUpTable(list_, {210, 70, 150, 180, 0, 150}, 40);  // the host column takes the rest
     ApplySelectableRowStyle(list_);
     empty_ = AddListArea(root, this, list_, kEmptyText);
+    empty_->hide();  // until a load says so
     StatusLine line = AddStatusLine(root, this);
     status_ = line.Status;
     busyBar_ = line.Busy;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFrame>
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
@@ -91,18 +92,30 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     auto* pageArea = new QVBoxLayout;
     pageArea->setContentsMargins(0, 0, 0, 0);
     pageArea->setSpacing(0);
-    notice_ = new QLabel(central);
+    notice_ = new QFrame(central);
     notice_->setObjectName(QStringLiteral("databaseNotice"));
-    notice_->setTextFormat(Qt::PlainText);
-    notice_->setWordWrap(true);
-    notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* noticeLayout = new QVBoxLayout(notice_);
+    const int across = static_cast<int>(resources::Size("SpacingStep4"));
+    const int down = static_cast<int>(resources::Size("SpacingStep2"));
+    noticeLayout->setContentsMargins(across, down, across, down);
+    noticeLayout->setSpacing(static_cast<int>(resources::Size("SpacingStep1")));
+    auto* noticeTitle = new QLabel(QStringLiteral("The database could not be opened"), notice_);
+    noticeTitle->setObjectName(QStringLiteral("noticeTitle"));
+    noticeDetail_ = new QLabel(notice_);
+    noticeDetail_->setObjectName(QStringLiteral("noticeDetail"));
+    for (QLabel* label : {noticeTitle, noticeDetail_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        noticeLayout->addWidget(label);
+    }
+    noticeDetail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // White on the danger colour reads the same in both themes.
-    notice_->setStyleSheet(QStringLiteral("QLabel#databaseNotice{background:%1;color:white;padding:%2px %3px;"
-                                          "font-size:%4px;font-weight:bold;}")
+    notice_->setStyleSheet(QStringLiteral("QFrame#databaseNotice{background:%1;}"
+                                          "QFrame#databaseNotice QLabel{color:white;background:transparent;font-size:%2px;}"
+                                          "QLabel#noticeTitle{font-size:%3px;font-weight:bold;}")
                                .arg(resources::Color("DangerRed").name())
-                               .arg(resources::Size("SpacingStep2"))
-                               .arg(resources::Size("SpacingStep4"))
-                               .arg(resources::Size("FontStep6")));
+                               .arg(resources::Size("FontStep5"))
+                               .arg(resources::Size("FontStep8")));
     notice_->hide();
     stack_ = new QStackedWidget(central);
     stack_->setObjectName(QStringLiteral("pages"));
@@ -133,11 +146,13 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
         notice_->hide();
         return;
     }
+    // The title says what the failure's lead says; the detail keeps the rest, or the whole text of another failure.
     constexpr std::string_view kLead = core::storage::FieldServiceRepositoryProvider::kOpenFailureLead;
     const QString lead = QString::fromUtf8(kLead.data(), static_cast<qsizetype>(kLead.size()));
     QString text = FailureText(failure);
-    if (!text.startsWith(lead)) text = lead + text;
-    notice_->setText(text);
+    if (text.startsWith(lead)) text.remove(0, lead.size());
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    noticeDetail_->setText(text);
     notice_->show();
 }
 

@@ -45,8 +45,10 @@ public:
     // The page of the item, or null while it has not been shown.
     QWidget* PageAt(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     QWidget* CurrentPage() const;
-    // Shown above the pages while the latest open of the database failed: what failed, why, what to do.
-    QLabel* DatabaseNotice() const { return notice_; }
+    // Shown above the pages while the latest open of the database failed: that it failed, then why and what
+    // to do in the detail.
+    QWidget* DatabaseNotice() const { return notice_; }
+    QLabel* DatabaseNoticeDetail() const { return noticeDetail_; }
     void ShowPage(MainPage page);
 
 private:
@@ -57,7 +59,8 @@ private:
     std::array<QWidget*, kMainPageCount> pages_{};
     QListWidget* sidebar_;
     QStackedWidget* stack_;
-    QLabel* notice_;
+    QWidget* notice_;
+    QLabel* noticeDetail_;
 };
 
 }  // namespace tavrel::app

@@ -98,6 +98,7 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     list_->setTextElideMode(Qt::ElideRight);
     SetUpTable(list_, {0, 150, 150, 0, 44}, 42);
     empty_ = AddListArea(root, this, list_, kEmptyText);
+    empty_->hide();  // until a load says so
     StatusLine line = AddStatusLine(root, this);
     status_ = line.Status;
     busyBar_ = line.Busy;

@@ -229,13 +229,17 @@ TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItA
     shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
     shell.show();
 
-    QLabel* notice = shell.DatabaseNotice();
+    QWidget* notice = shell.DatabaseNotice();
     ASSERT_TRUE(test::WaitFor([&] { return notice->isVisible(); }));
-    const QString said = notice->text();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("The database could not be opened: "))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("desktop's keyring"))) << said.toStdString();
+    const QString said = shell.DatabaseNoticeDetail()->text();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Its key is kept in the desktop's keyring"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Unlock the keyring"))) << said.toStdString();
-    EXPECT_TRUE(test::Screenshot(shell, "keyring_refused"));
+    EXPECT_TRUE(test::Screenshot(shell, "keyring_refused_light"));
+    {
+        test::DarkTheme dark;
+        QApplication::processEvents();
+        EXPECT_TRUE(test::Screenshot(shell, "keyring_refused_dark"));
+    }
 
     auto* schedule = static_cast<schedule::SchedulePage*>(shell.CurrentPage());
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
