@@ -40,6 +40,13 @@ Rows Sorted(Rows r) {
     return r;
 }
 
+template <class Row>
+Rows Names(const std::vector<Row>& rows) {
+    Rows names;
+    for (const Row& row : rows) names.push_back(row.Name);
+    return names;
+}
+
 // What a page shows and what the store holds, in the same terms.
 struct PageRows {
     MainPage page;
@@ -68,28 +75,10 @@ const std::vector<PageRows>& EveryPage() {
              for (const auto& t : r.FieldService().GetAllFieldServiceMeetingTimes({})) ids.push_back(t.Id.ToString());
              return Sorted(ids);
          }},
-        {MainPage::People,
-         [](QWidget* w) {
-             Rows names;
-             for (const auto& row : static_cast<people::PeoplePage*>(w)->Rows()) names.push_back(row.Name);
-             return names;
-         },
-         [](Repo& r) {
-             Rows names;
-             for (const auto& row : core::people::LoadPeople(r).Rows) names.push_back(row.Name);
-             return names;
-         }},
-        {MainPage::Groups,
-         [](QWidget* w) {
-             Rows names;
-             for (const auto& row : static_cast<groups::GroupsPage*>(w)->Rows()) names.push_back(row.Name);
-             return names;
-         },
-         [](Repo& r) {
-             Rows names;
-             for (const auto& row : core::people::LoadGroups(r).Rows) names.push_back(row.Name);
-             return names;
-         }},
+        {MainPage::People, [](QWidget* w) { return Names(static_cast<people::PeoplePage*>(w)->Rows()); },
+         [](Repo& r) { return Names(core::people::LoadPeople(r).Rows); }},
+        {MainPage::Groups, [](QWidget* w) { return Names(static_cast<groups::GroupsPage*>(w)->Rows()); },
+         [](Repo& r) { return Names(core::people::LoadGroups(r).Rows); }},
         {MainPage::Unavailability,
          [](QWidget* w) {
              auto* model = static_cast<unavailability::UnavailabilityPage*>(w)->Model();
@@ -107,10 +96,7 @@ const std::vector<PageRows>& EveryPage() {
          }},
         {MainPage::CircuitOverseer,
          [](QWidget* w) {
-             auto* list = static_cast<circuit_overseer::CircuitOverseerPage*>(w)->VisitList();
-             Rows texts;
-             for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->text().toStdString());
-             return Rows{std::to_string(texts.size())};
+             return Rows{std::to_string(static_cast<circuit_overseer::CircuitOverseerPage*>(w)->VisitList()->count())};
          },
          [](Repo& r) {
              auto visits = core::events::VisitPlanEditing::VisitsNewestFirst(r.Events().GetAllRidedorudureEvents());
