@@ -220,6 +220,7 @@ TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItA
     const QString said = shell.DatabaseNoticeDetail()->text();
     EXPECT_TRUE(said.startsWith(QStringLiteral("Its key is kept in the desktop's keyring"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Unlock the keyring"))) << said.toStdString();
+    QApplication::processEvents();  // the status line's wrapped text settles its height
     EXPECT_TRUE(test::Screenshot(shell, "keyring_refused_light"));
     {
         test::DarkTheme dark;
