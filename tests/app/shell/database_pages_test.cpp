@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "app/circuit_overseer/circuit_overseer_page.h"
+#include "app/circuit_overseer/visit_list_panel.h"
 #include "app/dialogs/dialogs.h"
 #include "app/groups/groups_page.h"
 #include "app/meeting_times/meeting_times_page.h"
@@ -96,7 +97,7 @@ const std::vector<PageRows>& EveryPage() {
          }},
         {MainPage::CircuitOverseer,
          [](QWidget* w) {
-             return Rows{std::to_string(static_cast<circuit_overseer::CircuitOverseerPage*>(w)->VisitList()->count())};
+             return Rows{std::to_string(static_cast<circuit_overseer::CircuitOverseerPage*>(w)->List()->List()->count())};
          },
          [](Repo& r) {
              auto visits = core::events::VisitPlanEditing::VisitsNewestFirst(r.Events().GetAllRidedorudureEvents());
