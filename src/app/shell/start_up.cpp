@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <QThreadPool>
 
 #include "app/backup/backup_page.h"
 #include "app/resources/theme.h"
@@ -10,6 +11,13 @@
 #include "core/backup/backup_service.h"
 
 namespace tavrel::app {
+
+RunningApp::~RunningApp() {
+    Updates.reset();
+    Window.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    Services.reset();
+}
 
 RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
     RunningApp running;
