@@ -88,7 +88,7 @@ protected:
     template <class E>
     void SaveStamped(const ColumnTable<E>& table, const E& entity, std::stop_token stop) {
         Write(stop, [&](db::Connection& c) {
-            UpsertRow(c, table.Table(), table.Params(entity), stop);
+            table.Upsert(c, entity, stop);
             StampSaved(c, entity, stop);
         });
     }
