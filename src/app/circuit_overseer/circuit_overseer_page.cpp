@@ -26,6 +26,7 @@
 #include "app/shell/repository_provider.h"
 #include "app/shell/selectable_row.h"
 #include "core/common/clock.h"
+#include "core/common/display_formats.h"
 #include "core/common/text_scan.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/field_service_schedule.h"
@@ -206,7 +207,7 @@ void CircuitOverseerPage::BuildLayout() {
     auto datePicker = []() {
         auto* d = new QDateEdit;
         d->setCalendarPopup(true);
-        d->setDisplayFormat(Q(core::scheduling::kDateFormat));
+        d->setDisplayFormat(Q(kDateFormat));
         return d;
     };
     startDate_ = datePicker();

@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "core/common/culture.h"
+#include "core/common/display_formats.h"
 #include "core/printing/report_html.h"
 #include "core/printing/service_groups_printer.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::printing {
 namespace {
@@ -102,7 +102,7 @@ std::string MeetingsFor(const std::vector<entities::FieldServiceMeetingTime>& ti
     std::string out;
     for (std::size_t i = 0; i < mine.size(); ++i) {
         int day = static_cast<int>(mine[i]->DayOfWeek);
-        std::string_view dayName = day >= 0 && day < 7 ? scheduling::kDayNames[static_cast<std::size_t>(day)] : "";
+        std::string_view dayName = day >= 0 && day < 7 ? kDayNames[static_cast<std::size_t>(day)] : "";
         if (i) out += "<br>";
         out += Html(std::string(dayName) + std::string(kNameSeparator) + CommonTime(mine[i]->StartTime));
     }

@@ -5,11 +5,11 @@
 
 #include "core/printing/circuit_overseer_field_schedule_printer.h"
 #include "core/printing/circuit_overseer_week_agenda_printer.h"
-#include "core/printing/field_service_group_label.h"
 #include "core/printing/field_service_schedule_printer.h"
 #include "core/printing/groups_sheet_printer.h"
 #include "core/printing/public_witnessing_approved_printer.h"
 #include "core/printing/report_html.h"
+#include "core/scheduling/field_service_group_label.h"
 #include "core/scheduling/schedule_texts.h"
 #include "support/print_fixtures.h"
 
