@@ -10,6 +10,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/database.h"
+#include "core/storage/kept_transaction.h"
 #include "core/storage/schema.h"
 #include "core/storage/statement_cache.h"
 #include "core/storage/value_text.h"
@@ -210,15 +211,15 @@ bool ChangeLog::ApplyRemote(const SlottedSql& removeSql, const SlottedSql& write
                             const Guid& actor, std::optional<std::int64_t> expectedLocal,
                             std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
-    db::Transaction tx(*c, stop);  // rolled back by its destructor unless committed
+    KeptTransaction tx(*c, stop);  // rolled back by its destructor unless committed
     if (expectedLocal) {
         const std::int64_t local = ReadLocalHlc(*c, entityType, entityId, stop);
         if (local != *expectedLocal || local >= hlc) return false;
     }
     const db::Params key = KeyParams(entityType, entityId);
-    Run(*c, &tx, stop, removeSql, key);
-    Run(*c, &tx, stop, writeSql, RecordParams(entityType, entityId, hlc, ToText(actor)));
-    Run(*c, &tx, stop, kRemoveOutboxEntry, key);
+    Run(*c, nullptr, stop, removeSql, key);
+    Run(*c, nullptr, stop, writeSql, RecordParams(entityType, entityId, hlc, ToText(actor)));
+    Run(*c, nullptr, stop, kRemoveOutboxEntry, key);
     tx.Commit(stop);
     // Only after the commit, and while the gate is still held.
     database_.Hlc().ObserveRemote(hlc);

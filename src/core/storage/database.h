@@ -18,6 +18,7 @@
 #include "core/common/clock.h"
 #include "core/storage/database_key.h"
 #include "core/storage/gated_connection.h"
+#include "core/storage/kept_transaction.h"
 #include "core/storage/migration.h"
 
 namespace tavrel::core::storage {
@@ -45,7 +46,7 @@ public:
 private:
     Database& database_;
     GatedSqliteConnection connection_;
-    std::optional<db::Transaction> tx_;
+    std::optional<KeptTransaction> tx_;
     bool outermost_ = false;
 };
 
