@@ -353,6 +353,24 @@ TEST(SyncPullTest, ACancellationAfterTheWriteStillKeepsAUsersNewerSave) {
     EXPECT_EQ(entry->HlcTimestamp, local.repo.Changes().GetLocalHlc("ServiceGroup", IdOf(1)));
 }
 
+// A change whose record cannot be written is rolled back whole, its row included, and counted; the changes
+// of the page before and after it are applied with their records.
+TEST(SyncPullTest, AChangeThatFailsAfterItsWriteLeavesNothingAndTheRestOfThePageIsApplied) {
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry::Default(), kStart};
+    {
+        auto c = local.repo.Open();
+        c->Execute("CREATE TRIGGER fail BEFORE INSERT ON sync_state WHEN NEW.EntityId = '" + IdOf(2) +
+                   "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    }
+    for (int n = 1; n <= 3; ++n) relay.Append(GroupRecord(n, HlcAt(5000 + n), "remote"));
+
+    EXPECT_EQ(local.engine.Pull(), 3);
+    EXPECT_EQ(local.engine.UnappliableRecords(), 1);
+    EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n" + IdOf(3) + " | remote\n");
+    EXPECT_EQ(local.Rows("SELECT EntityId FROM sync_state ORDER BY EntityId"), IdOf(1) + "\n" + IdOf(3) + "\n");
+}
+
 // The store's adapter of a type, refusing an entity while `refuse` says so.
 class RefusingAdapter final : public SyncEntityAdapter {
 public:
