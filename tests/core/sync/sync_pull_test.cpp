@@ -368,7 +368,8 @@ TEST(SyncPullTest, AChangeThatFailsAfterItsWriteLeavesNothingAndTheRestOfThePage
     EXPECT_EQ(local.engine.Pull(), 3);
     EXPECT_EQ(local.engine.UnappliableRecords(), 1);
     EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n" + IdOf(3) + " | remote\n");
-    EXPECT_EQ(local.Rows("SELECT EntityId FROM sync_state ORDER BY EntityId"), IdOf(1) + "\n" + IdOf(3) + "\n");
+    EXPECT_EQ(local.Rows("SELECT EntityId FROM sync_state ORDER BY EntityId"),
+              IdOf(1) + "\n" + IdOf(3) + "\n");
 }
 
 // The store's adapter of a type, refusing an entity while `refuse` says so.
