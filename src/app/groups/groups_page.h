@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/people/serial_work.h"
+#include "app/widgets/serial_work.h"
 #include "app/resources/resource_tables.h"
 #include "core/common/clock.h"
 #include "core/people/groups.h"
@@ -19,8 +19,11 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 namespace dialogs {
 class IDialogs;
 }
@@ -74,7 +77,7 @@ private:
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
-    people::SerialWork* work_;
+    widgets::SerialWork* work_;
     core::scheduling::FieldServiceEligibility eligibility_;
     std::vector<core::entities::Person> people_;
     std::vector<core::people::GroupRow> rows_;

@@ -105,7 +105,7 @@ OccurrenceEditPage::OccurrenceEditPage(const core::scheduling::FieldServiceSched
     setTabOrder(combined_, note_);
     setTabOrder(note_, CancelButton());
     setTabOrder(CancelButton(), ConfirmButton());
-    resize(560, 520);
+    SetWidth(560);
     RefreshValues();
     RefreshGroupsLabel();
 }

@@ -69,7 +69,7 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
     setTabOrder(end_, reason_);
     setTabOrder(reason_, CancelButton());
     setTabOrder(CancelButton(), ConfirmButton());
-    resize(480, 420);
+    SetWidth(480);
 }
 
 bool UnavailabilityEditPage::Validate() {

@@ -211,6 +211,34 @@ TEST(GroupsSheet, OrdersGroupsAndMembersAndListsEachGroupsOwnMeetings) {
     EXPECT_EQ(withIdle.find("in all"), std::string::npos);
 }
 
+TEST(GroupsSheet, MoreGroupsThanASheetHoldsGoOnPagesOfEvenlyManyWithTheFooterOnTheLast) {
+    struct Case {
+        int groups;
+        std::vector<int> perPage;  // empty: one table without page wrappers
+    };
+    for (const Case& c : {Case{6, {}}, Case{7, {4, 3}}, Case{13, {5, 5, 3}}}) {
+        GroupsSheetInput in;
+        for (int i = 0; i < c.groups; ++i)
+            in.Groups.push_back(ServiceGroup{FixtureId(930 + i), std::to_string(i + 1) + " G", {}, {}});
+        std::string html = GroupsSheetPrinter::BuildHtml(in, {}, Date(2026, 3, 1));
+        EXPECT_EQ(Count(html, "<th>"), c.groups);
+        EXPECT_EQ(Count(html, "Printed 01.03.2026"), 1);
+        EXPECT_EQ(Count(html, "<h1>"), 1);
+        auto pages = Pages(html);
+        ASSERT_EQ(pages.size(), c.perPage.size()) << c.groups;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_EQ(Count(pages[i], "<th>"), c.perPage[i]) << c.groups << " page " << i;
+            EXPECT_EQ(Count(pages[i], "<table"), 1);
+            EXPECT_EQ(pages[i].find("Printed") != std::string::npos, i + 1 == pages.size()) << "the footer ends the last page";
+        }
+        if (!pages.empty() && c.perPage.back() < c.perPage.front()) {
+            EXPECT_NE(pages.back().find("style=\"width:" + std::to_string(100 * c.perPage.back() / c.perPage.front())),
+                      std::string::npos)
+                << "the last page's columns are as wide as the others";
+        }
+    }
+}
+
 TEST(GroupsSheet, MarksAndCounts) {
     GroupsSheetInput in;
     Guid g = FixtureId(920);

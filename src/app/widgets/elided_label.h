@@ -1,8 +1,9 @@
 #pragma once
-// A one-line plain-text label that cuts its text at the end with an ellipsis when it is too long for its width.
+// A one-line plain-text label that cuts its text at the end with an ellipsis when it is too long for its width,
+// and then shows the whole text as its tooltip.
 #include <QLabel>
 
-namespace tavrel::app::people {
+namespace tavrel::app::widgets {
 
 class ElidedLabel final : public QLabel {
 public:
@@ -13,10 +14,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Elide();
     QString full_;
 };
 
-}  // namespace tavrel::app::people
+}  // namespace tavrel::app::widgets

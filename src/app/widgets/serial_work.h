@@ -12,7 +12,7 @@
 
 #include "app/shell/background.h"
 
-namespace tavrel::app::people {
+namespace tavrel::app::widgets {
 
 
 class SerialWork final : public QObject {
@@ -73,4 +73,4 @@ private:
     int busyCount_ = 0;
 };
 
-}  // namespace tavrel::app::people
+}  // namespace tavrel::app::widgets

@@ -1,4 +1,4 @@
-#include "app/people/person_edit_dialog.h"
+#include "app/people/person_edit_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,12 +12,14 @@
 
 #include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
-#include "app/people/page_look.h"
+#include "app/widgets/page_look.h"
 #include "app/people/people_page_texts.h"
 #include "core/people/group_catalog.h"
 #include "core/people/people_texts.h"
 
 namespace tavrel::app::people {
+
+using namespace widgets;
 
 namespace {
 
@@ -36,7 +38,7 @@ QLineEdit* Entry(const QString& placeholder, QWidget* parent) {
 
 }  // namespace
 
-PersonEditDialog::PersonEditDialog(const std::vector<core::entities::ServiceGroup>& groups, QWidget* parent)
+PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& groups, QWidget* parent)
     : AnswerOnceDialog(parent) {
     setWindowTitle(kTitle);
     auto* scroll = new QScrollArea(this);
@@ -96,7 +98,7 @@ PersonEditDialog::PersonEditDialog(const std::vector<core::entities::ServiceGrou
     resize(440, 400);
 }
 
-void PersonEditDialog::OnSave() {
+void PersonEditPage::OnSave() {
     if (Answered()) return;
     const int index = std::clamp(group_->SelectedIndex(), 0, static_cast<int>(ids_.size()) - 1);
     auto input = core::people::CheckNewPerson(name_->text().toStdString(), address_->text().toStdString(),
@@ -113,7 +115,7 @@ void PersonEditDialog::OnSave() {
     QDialog::done(QDialog::Accepted);
 }
 
-void PersonEditDialog::Show(std::function<void(std::optional<core::people::NewPerson>)> done) {
+void PersonEditPage::Show(std::function<void(std::optional<core::people::NewPerson>)> done) {
     setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QDialog::finished, this, [this, done = std::move(done), called = false]() mutable {
         if (std::exchange(called, true)) return;

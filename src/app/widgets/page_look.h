@@ -11,7 +11,7 @@ class QMargins;
 class QProgressBar;
 class QWidget;
 
-namespace tavrel::app::people {
+namespace tavrel::app::widgets {
 
 // Colour pairs (stems) and sizes by role.
 inline constexpr std::string_view kHeaderBackground = "CardAlt";
@@ -54,4 +54,4 @@ QFrame* MakeDropdown(QWidget* picker, QWidget* parent, int height, const QMargin
 // The outline shape of the framed controls, set once on a page.
 QString PageGeometrySheet();
 
-}  // namespace tavrel::app::people
+}  // namespace tavrel::app::widgets

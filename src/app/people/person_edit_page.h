@@ -19,12 +19,12 @@ class MenuPicker;
 
 namespace tavrel::app::people {
 
-class PersonEditDialog final : public dialogs::AnswerOnceDialog {
+class PersonEditPage final : public dialogs::AnswerOnceDialog {
 public:
     static inline const QString kTitle = QStringLiteral("New person");
     static inline const QString kSaveText = QStringLiteral("Save");
 
-    PersonEditDialog(const std::vector<core::entities::ServiceGroup>& groups, QWidget* parent = nullptr);
+    PersonEditPage(const std::vector<core::entities::ServiceGroup>& groups, QWidget* parent = nullptr);
 
     // Shows the dialog window-modal and calls `done` once with the answer; the dialog deletes itself.
     void Show(std::function<void(std::optional<core::people::NewPerson>)> done);

@@ -1,4 +1,4 @@
-#include "app/people/page_look.h"
+#include "app/widgets/page_look.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QWidget>
 
 #include "app/resources/resource_tables.h"
-#include "app/people/people_page_texts.h"
 #include "app/resources/theme.h"
+#include "app/widgets/page_style.h"
 
-namespace tavrel::app::people {
+namespace tavrel::app::widgets {
 
 using resources::LocalProperty;
 
@@ -100,4 +100,4 @@ QString PageGeometrySheet() {
         "QListWidget#groupList,QListWidget#memberList{background:transparent;border:none;}");
 }
 
-}  // namespace tavrel::app::people
+}  // namespace tavrel::app::widgets

@@ -1,6 +1,6 @@
-#include "app/people/serial_work.h"
+#include "app/widgets/serial_work.h"
 
-namespace tavrel::app::people {
+namespace tavrel::app::widgets {
 
 void SerialWork::StartNext() {
     if (pending_.empty()) return;
@@ -16,4 +16,4 @@ void SerialWork::Finished(bool busy) {
     StartNext();
 }
 
-}  // namespace tavrel::app::people
+}  // namespace tavrel::app::widgets
