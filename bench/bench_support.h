@@ -17,8 +17,10 @@ class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
                 medians[run.run_name.str()] = run.GetAdjustedRealTime();
+                cpuMedians[run.run_name.str()] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     // The median of the benchmark, 0 when it did not run.
@@ -27,7 +29,14 @@ public:
         return it == medians.end() ? 0 : it->second;
     }
 
+    // The median CPU time of the benchmark's thread, 0 when it did not run.
+    double CpuMedian(const std::string& runName) const {
+        auto it = cpuMedians.find(runName);
+        return it == cpuMedians.end() ? 0 : it->second;
+    }
+
     std::map<std::string, double> medians;
+    std::map<std::string, double> cpuMedians;
 };
 
 // The middle value of timings taken by hand (the upper one of an even count).

@@ -1,7 +1,8 @@
 // Loading the field-service schedule, building its rows and filling a month automatically, for a ridedorudure
 // of 300 people, 12 groups, 14 meeting times a week and two years of history, and for one twice that size.
-// Both sizes run interleaved in one run, judged on medians of wall time. Goal: under 100 ms at 300 people,
-// and at most 2.2 times that for twice the data.
+// Each size also runs with the disk flush of the commits turned off, so the flush is counted apart (the
+// difference of the two). All run interleaved in one run, judged on medians of wall time. Goal: under 100 ms
+// at 300 people, and at most 2.2 times that for twice the data.
 #include "core/scheduling/field_service_schedule.h"
 
 #include <benchmark/benchmark.h>
@@ -159,6 +160,13 @@ void BM_LoadAndAutoAssign(benchmark::State& state) {
         Seed(*it->second.store, scale);
     }
     auto& store = it->second.store;
+    const bool flush = state.range(1) != 0;
+    std::int64_t previous = 0;
+    if (!flush) {
+        auto c = store->Open();
+        previous = c->Scalar("PRAGMA synchronous").AsInteger();
+        c->ExecuteScript("PRAGMA synchronous = OFF;");
+    }
     const auto clock = std::make_shared<FixedClock>(Instant(kToday, TimeOfDay(9, 0)));
     const AutoAssignOptions options(kMonth, true, true, true, false);
 
@@ -179,10 +187,13 @@ void BM_LoadAndAutoAssign(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["saved"] = saved;
+    if (!flush) store->Open()->ExecuteScript("PRAGMA synchronous = " + std::to_string(previous) + ";");
 }
 BENCHMARK(BM_LoadAndAutoAssign)
-    ->Arg(1)
-    ->Arg(2)
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({1, 0})
+    ->Args({2, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->Repetitions(5)
@@ -193,12 +204,16 @@ BENCHMARK(BM_LoadAndAutoAssign)
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
-        const double small = r.Median("BM_LoadAndAutoAssign/1/min_time:0.500/repeats:5/real_time");
-        const double large = r.Median("BM_LoadAndAutoAssign/2/min_time:0.500/repeats:5/real_time");
-        if (small <= 0 || large <= 0) return;
+        auto median = [&](int scale, int flush) {
+            return r.Median("BM_LoadAndAutoAssign/" + std::to_string(scale) + "/" + std::to_string(flush) +
+                            "/min_time:0.500/repeats:5/real_time");
+        };
+        const double small = median(1, 1), large = median(2, 1);
+        const double smallUnflushed = median(1, 0), largeUnflushed = median(2, 0);
+        if (small <= 0 || large <= 0 || smallUnflushed <= 0 || largeUnflushed <= 0) return;
         std::printf(
-            "load and auto-assign (median wall): %.1f ms at 300 people, %.1f ms at 600 people, ratio %.2f "
-            "(goal: under 100 ms at 300 people, ratio <= 2.2)\n",
-            small, large, large / small);
+            "load and auto-assign (median wall): %.1f ms at 300 people (disk flush %.1f ms of it), %.1f ms at 600 "
+            "people (flush %.1f ms), ratio %.2f (goal: under 100 ms at 300 people, ratio <= 2.2)\n",
+            small, small - smallUnflushed, large, large - largeUnflushed, large / small);
     });
 }

@@ -1,18 +1,22 @@
-// 1,000 single person saves through the people store (the row and its change records, one transaction each)
-// against 1,000 autocommit raw inserts of the same rows on the same encrypted WAL database, interleaved in
-// one run. Goal: the store's saves cost at most 2 times the raw inserts (medians of wall time).
+// Person saves through the people store (the row and its change records) against raw inserts of like rows
+// into a separate encrypted WAL database of the same schema and settings, prepared once and bound with plain
+// sqlite3 calls. Both sides do the same durable work: 1,000 saves each in a transaction of its own, and
+// 1,000 saves in one transaction (the store's in one WriteScope). Interleaved in one run, medians.
+// Goals: single saves at most 1.5 times the raw inserts' wall time and 2 times their CPU time; in one
+// transaction at most 3 times the raw wall time.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "bench_support.h"
+#include "core/storage/database.h"
 #include "core/storage/database_key.h"
 #include "core/storage/repository.h"
-#include "core/storage/value_text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -39,19 +43,70 @@ entities::Person MakePerson(int batch, int i) {
     return p;
 }
 
+void Check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// The raw side: its own keyed WAL file, the person table of the store's schema, one prepared insert.
+struct RawDatabase {
+    RawDatabase(const std::filesystem::path& file, std::string_view passphrase, const std::string& createTable) {
+        Check(db, sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr));
+        Check(db, sqlite3_key_v2(db, "main", passphrase.data(), static_cast<int>(passphrase.size())));
+        Check(db, sqlite3_exec(db, "PRAGMA temp_store = MEMORY; PRAGMA journal_mode = WAL;", nullptr, nullptr,
+                               nullptr));
+        Check(db, sqlite3_exec(db, createTable.c_str(), nullptr, nullptr, nullptr));
+        std::string columns, numbers;
+        int n = 0;
+        for (const auto& c : PersonColumns().Columns()) {
+            columns += (columns.empty() ? "\"" : ", \"") + std::string(c.Name) + "\"";
+            numbers += (numbers.empty() ? "?" : ", ?") + std::to_string(++n);
+        }
+        const std::string sql = "INSERT INTO \"Person\" (" + columns + ") VALUES (" + numbers + ")";
+        Check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr));
+    }
+    ~RawDatabase() {
+        sqlite3_finalize(insert);
+        sqlite3_close_v2(db);
+    }
+
+    void Insert(const entities::Person& p) {
+        const auto& columns = PersonColumns().Columns();
+        for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+            const db::Value v = columns[static_cast<std::size_t>(i)].Bind(p);
+            switch (v.Kind()) {
+                case db::ValueKind::Integer: sqlite3_bind_int64(insert, i + 1, v.AsInteger()); break;
+                case db::ValueKind::Real: sqlite3_bind_double(insert, i + 1, v.AsReal()); break;
+                case db::ValueKind::Text:
+                    sqlite3_bind_text64(insert, i + 1, v.AsText().data(), v.AsText().size(), SQLITE_TRANSIENT,
+                                        SQLITE_UTF8);
+                    break;
+                case db::ValueKind::Blob:
+                    sqlite3_bind_blob64(insert, i + 1, v.AsBlob().data(), v.AsBlob().size(), SQLITE_TRANSIENT);
+                    break;
+                default: sqlite3_bind_null(insert, i + 1); break;
+            }
+        }
+        Check(db, sqlite3_step(insert));
+        sqlite3_reset(insert);
+    }
+    void Exec(const char* sql) { Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+};
+
 struct Fixture {
     Fixture() {
         for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 17 + 1);
         repository = std::make_unique<SqliteRidedorudureRepository>(dir / "save.db", key, true);
         repository->Initialize();
-        KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key)};
-        raw = db::Connection::OpenEncrypted(repository->Db().Path(), passphrase.View());
-        std::string columns, values;
-        for (const auto& c : PersonColumns().Columns()) {
-            columns += (columns.empty() ? "" : ", ") + db::QuoteIdentifier(c.Name);
-            values += (values.empty() ? "@" : ", @") + std::string(c.Name);
+        std::string createTable;
+        {
+            auto c = repository->Open();
+            createTable = c->Scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Person'").AsText();
         }
-        rawInsert.emplace(raw.Prepare("INSERT INTO \"Person\" (" + columns + ") VALUES (" + values + ")"));
+        KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key)};
+        raw = std::make_unique<RawDatabase>(dir / "raw.db", passphrase.View(), createTable);
     }
     static Fixture& Get() {
         static Fixture f;
@@ -61,8 +116,7 @@ struct Fixture {
     test::TempDir dir;
     std::array<std::uint8_t, 32> key{};
     std::unique_ptr<SqliteRidedorudureRepository> repository;
-    db::Connection raw;
-    std::optional<db::Statement> rawInsert;
+    std::unique_ptr<RawDatabase> raw;
     int batch = 0;  // every batch writes new rows, on either side
 };
 
@@ -78,37 +132,52 @@ void RawInserts(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     for (auto _ : state) {
         const int batch = ++f.batch;
-        for (int i = 0; i < kSaves; ++i) {
-            f.rawInsert->Reset();
-            f.rawInsert->Bind(PersonColumns().Params(MakePerson(batch, i)));
-            f.rawInsert->Execute();
-        }
+        for (int i = 0; i < kSaves; ++i) f.raw->Insert(MakePerson(batch, i));
     }
 }
 
-BENCHMARK(StoreSaves)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(RawInserts)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void StoreSavesInOneTransaction(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    for (auto _ : state) {
+        const int batch = ++f.batch;
+        f.repository->Db().RunSaves([&] {
+            for (int i = 0; i < kSaves; ++i) f.repository->People().SavePerson(MakePerson(batch, i));
+        });
+    }
+}
+
+void RawInsertsInOneTransaction(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    for (auto _ : state) {
+        const int batch = ++f.batch;
+        f.raw->Exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < kSaves; ++i) f.raw->Insert(MakePerson(batch, i));
+        f.raw->Exec("COMMIT");
+    }
+}
+
+#define TAVREL_SAVE_BENCHMARK(name) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)
+TAVREL_SAVE_BENCHMARK(StoreSaves);
+TAVREL_SAVE_BENCHMARK(RawInserts);
+TAVREL_SAVE_BENCHMARK(StoreSavesInOneTransaction);
+TAVREL_SAVE_BENCHMARK(RawInsertsInOneTransaction);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
-        const double store = r.Median("StoreSaves/iterations:1/repeats:5/real_time");
-        const double raw = r.Median("RawInserts/iterations:1/repeats:5/real_time");
-        if (store <= 0 || raw <= 0) return;
+        auto name = [](const char* n) { return std::string(n) + "/iterations:1/repeats:7/real_time"; };
+        const double store = r.Median(name("StoreSaves")), raw = r.Median(name("RawInserts"));
+        const double storeCpu = r.CpuMedian(name("StoreSaves")), rawCpu = r.CpuMedian(name("RawInserts"));
+        const double batch = r.Median(name("StoreSavesInOneTransaction"));
+        const double rawBatch = r.Median(name("RawInsertsInOneTransaction"));
+        if (store <= 0 || raw <= 0 || batch <= 0 || rawBatch <= 0 || rawCpu <= 0) return;
         std::printf(
-            "%d person saves (median wall): store %.1f ms, raw autocommit inserts %.1f ms, ratio %.2f "
-            "(goal <= 2)\n",
-            kSaves, store, raw, store / raw);
+            "%d person saves (medians): one transaction each: store %.1f ms wall / %.1f ms CPU, raw %.1f ms "
+            "wall / %.1f ms CPU, ratio %.2f wall, %.2f CPU (goal <= 1.5 wall, <= 2 CPU); in one transaction: "
+            "store %.1f ms, raw %.1f ms, ratio %.2f (goal <= 3)\n",
+            kSaves, store, storeCpu, raw, rawCpu, store / raw, storeCpu / rawCpu, batch, rawBatch,
+            batch / rawBatch);
     });
 }

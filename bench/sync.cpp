@@ -1,12 +1,20 @@
 // 10,000 service-group changes pushed by one replica and pulled and applied by another (two encrypted
-// databases, the relay in memory), beside the raw AES-256-GCM sealing and opening of the same payloads.
-// Goal: the push and pull of the 10,000 changes take under 5 s (median of wall time).
+// databases, the relay in memory), the push and the pull timed apart, beside the same durable work done raw:
+// one transaction writing 10,000 like group rows with their sync states into a third database of the same
+// schema, through statements prepared once. Interleaved in one run, medians of wall time.
+// Goal: push and pull together under 1 s, the pull at least 15,000 changes/s.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "bench_support.h"
+#include "core/storage/database.h"
+#include "core/storage/database_key.h"
+#include "core/storage/value_text.h"
 #include "support/sync_replicas.h"
 
 namespace {
@@ -15,27 +23,40 @@ using namespace tavrel;
 using namespace tavrel::core;
 using namespace tavrel::core::sync;
 using namespace tavrel::core::sync::testing;
+using tavrel::core::storage::KeyPassphrase;
 
 constexpr int kChanges = 10'000;
 
 struct Pair {
     Pair() {
         relay.PageSize = 500;
-        for (int i = 0; i < kChanges; ++i)
-            from.repo.GroupsAndLinks().SaveServiceGroup(Group(i, "Group of the benchmark"));
+        from.repo.Db().RunSaves([&] {
+            for (int i = 0; i < kChanges; ++i)
+                from.repo.GroupsAndLinks().SaveServiceGroup(Group(i, "Group of the benchmark"));
+        });
     }
     MemoryRelay relay;
     Replica from{relay, SyncEntityRegistry::Default(), kStart};
     Replica to{relay, SyncEntityRegistry::Default(), kStart + 1000};
 };
 
+std::vector<double> pushTimes, pullTimes;  // milliseconds, per repetition
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void PushAndPull(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto pair = std::make_unique<Pair>();
         state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
         pair->from.engine.Push();
+        pushTimes.push_back(MillisecondsSince(start));
+        start = std::chrono::steady_clock::now();
         const int applied = pair->to.engine.Pull();
+        pullTimes.push_back(MillisecondsSince(start));
         state.PauseTiming();
         if (applied != kChanges || !pair->from.repo.Changes().GetSyncOutbox().empty())
             state.SkipWithError("not every change went across");
@@ -44,44 +65,76 @@ void PushAndPull(benchmark::State& state) {
     }
 }
 
-void RawAesGcm(benchmark::State& state) {
-    const std::vector<std::uint8_t> payload = changes::SyncJson::Serialize(Group(1, "Group of the benchmark"));
-    const std::vector<std::uint8_t> key = SyncKey();
-    const std::vector<std::uint8_t> aad =
-        SyncEngine::BuildAssociatedData(2, "ServiceGroup", Group(1).Id.ToString(), HlcAt(0), Guid());
-    crypto::AesGcmCipher cipher;
-    for (auto _ : state) {
-        for (int i = 0; i < kChanges; ++i) {
-            const crypto::AeadEnvelope sealed = cipher.Encrypt(key, payload, aad);
-            benchmark::DoNotOptimize(cipher.Decrypt(key, sealed, aad));
-        }
+// The raw side: each repetition writes 10,000 new rows and states in one transaction.
+struct RawSide {
+    RawSide() : repo(dir / "raw.db", Replica::DatabaseKey(), true) {
+        repo.Initialize();
+        const std::vector<std::uint8_t> key = Replica::DatabaseKey();
+        KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key.data(), 32)};
+        raw = storage::db::Connection::OpenEncrypted(repo.Db().Path(), passphrase.View());
+        raw.ExecuteScript(std::string(storage::Database::kOpenTimeText) +
+                          std::string(storage::Database::kOpenTimeOptionText));
+        row.emplace(raw.Prepare(
+            R"(INSERT INTO "ServiceGroup" ("Id", "Name", "CreatedAt", "UpdatedAt") VALUES (?1, ?2, ?3, ?4))"));
+        record.emplace(raw.Prepare(
+            R"(INSERT INTO "sync_state" ("EntityType", "EntityId", "HlcTimestamp", "UpdatedBy") )"
+            R"(VALUES ('ServiceGroup', ?1, ?2, ?3))"));
     }
-    state.counters["payload_bytes"] = static_cast<double>(payload.size());
+    tavrel::test::TempDir dir;
+    storage::SqliteRidedorudureRepository repo;
+    storage::db::Connection raw;
+    std::optional<storage::db::Statement> row, record;
+    int batch = 0;
+};
+
+void RawTransaction(benchmark::State& state) {
+    static RawSide side;
+    for (auto _ : state) {
+        const int batch = ++side.batch;
+        side.raw.Execute("BEGIN IMMEDIATE");
+        for (int i = 0; i < kChanges; ++i) {
+            const entities::ServiceGroup g = Group(batch * kChanges + i, "Group of the benchmark");
+            const std::string id = storage::ToText(g.Id);
+            side.row->Bind(1, id);
+            side.row->Bind(2, *g.Name);
+            side.row->Bind(3, storage::ToText(g.CreatedAt));
+            side.row->Bind(4, storage::ToText(g.UpdatedAt));
+            side.row->Execute();
+            side.row->Reset();
+            side.record->Bind(1, id);
+            side.record->Bind(2, static_cast<long long>(HlcAt(i)));
+            side.record->Bind(3, storage::ToText(Guid()));
+            side.record->Execute();
+            side.record->Reset();
+        }
+        side.raw.Execute("COMMIT");
+    }
 }
 
 BENCHMARK(PushAndPull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(RawAesGcm)
+BENCHMARK(RawTransaction)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
-        const double sync = r.Median("PushAndPull/iterations:1/repeats:3/real_time");
-        const double aead = r.Median("RawAesGcm/iterations:1/repeats:3/real_time");
-        if (sync <= 0 || aead <= 0) return;
+        const double raw = r.Median("RawTransaction/iterations:1/repeats:5/real_time");
+        if (pushTimes.empty() || pullTimes.empty() || raw <= 0) return;
+        const double push = tavrel::bench::Median(pushTimes), pull = tavrel::bench::Median(pullTimes);
         std::printf(
-            "%d changes pushed and pulled (median wall): %.0f ms, %.0f changes/s; raw AES-256-GCM seal and "
-            "open %.1f ms, %.0f changes/s; ratio %.1f (goal: push and pull under 5000 ms)\n",
-            kChanges, sync, kChanges / (sync / 1000), aead, kChanges / (aead / 1000), sync / aead);
+            "%d changes (medians of wall): push %.0f ms, pull %.0f ms (%.0f changes/s), in all %.0f ms; raw "
+            "transaction of the rows and states %.0f ms; ratio %.1f (goal: in all under 1000 ms, pull >= 15000 "
+            "changes/s)\n",
+            kChanges, push, pull, kChanges / (pull / 1000), push + pull, raw, (push + pull) / raw);
     });
 }

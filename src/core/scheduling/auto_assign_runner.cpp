@@ -172,44 +172,57 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
     int assigned = 0;
     int skipped = 0;
 
-    for (ScheduleRow* row : month) {
-        if (RidedorudureEventRules::CircuitOverseerForDate(schedule.CircuitOverseerVisits(), row->Date)) continue;
+    // One transaction for the month's saves; a failed save ends the run with the rows before it saved.
+    store.RunSaves(
+        [&] {
+            for (ScheduleRow* row : month) {
+                if (RidedorudureEventRules::CircuitOverseerForDate(schedule.CircuitOverseerVisits(),
+                                                                   row->Date))
+                    continue;
 
-        const auto found = schedule.Assignments().find(SlotKey{row->Date, row->StartTime});
-        const Occurrence stored = found == schedule.Assignments().end() ? Occurrence() : found->second;
-        const AllowedSets::Entry& allowed = allowedSets.For(times.For(*row), stored.Combined);
+                const auto found = schedule.Assignments().find(SlotKey{row->Date, row->StartTime});
+                const Occurrence stored =
+                    found == schedule.Assignments().end() ? Occurrence() : found->second;
+                const AllowedSets::Entry& allowed = allowedSets.For(times.For(*row), stored.Combined);
 
-        Optional<Guid> conductor = stored.ConductorId;
-        Optional<Guid> host = stored.HostId;
-        bool hostIsKingdomHall = stored.HostIsKingdomHall;
-        Optional<Guid> technician = stored.TechnicianId;
+                Optional<Guid> conductor = stored.ConductorId;
+                Optional<Guid> host = stored.HostId;
+                bool hostIsKingdomHall = stored.HostIsKingdomHall;
+                Optional<Guid> technician = stored.TechnicianId;
 
-        const bool keep = options.KeepExisting;
-        const bool fillConductor = options.Conductor && (!keep || !stored.ConductorId);
-        const bool fillHost = options.Host && (!keep || (!stored.HostId && !stored.HostIsKingdomHall));
-        const bool fillTechnician = options.Technician && (!keep || !stored.TechnicianId);
+                const bool keep = options.KeepExisting;
+                const bool fillConductor = options.Conductor && (!keep || !stored.ConductorId);
+                const bool fillHost =
+                    options.Host && (!keep || (!stored.HostId && !stored.HostIsKingdomHall));
+                const bool fillTechnician = options.Technician && (!keep || !stored.TechnicianId);
 
-        AutoAssign::PersonSet used;
-        AutoAssign::PersonSet chosen;
-        if (!fillConductor) conductors.Keep(stored.ConductorId, used, row->Date);
-        if (!fillHost) hosts.Keep(stored.HostId, used, row->Date);
-        if (!fillTechnician) technicians.Keep(stored.TechnicianId, used, row->Date);
+                AutoAssign::PersonSet used;
+                AutoAssign::PersonSet chosen;
+                if (!fillConductor) conductors.Keep(stored.ConductorId, used, row->Date);
+                if (!fillHost) hosts.Keep(stored.HostId, used, row->Date);
+                if (!fillTechnician) technicians.Keep(stored.TechnicianId, used, row->Date);
 
-        if (fillConductor) Fill(conductors, allowed, *row, used, chosen, schedule, conductor, skipped);
-        if (fillHost) Fill(hosts, allowed, *row, used, chosen, schedule, host, skipped, &hostIsKingdomHall);
-        if (fillTechnician) Fill(technicians, allowed, *row, used, chosen, schedule, technician, skipped);
+                if (fillConductor)
+                    Fill(conductors, allowed, *row, used, chosen, schedule, conductor, skipped);
+                if (fillHost)
+                    Fill(hosts, allowed, *row, used, chosen, schedule, host, skipped, &hostIsKingdomHall);
+                if (fillTechnician)
+                    Fill(technicians, allowed, *row, used, chosen, schedule, technician, skipped);
 
-        if (SameId(conductor, stored.ConductorId) && SameId(host, stored.HostId) &&
-            hostIsKingdomHall == stored.HostIsKingdomHall && SameId(technician, stored.TechnicianId))
-            continue;
+                if (SameId(conductor, stored.ConductorId) && SameId(host, stored.HostId) &&
+                    hostIsKingdomHall == stored.HostIsKingdomHall && SameId(technician, stored.TechnicianId))
+                    continue;
 
-        Occurrence changed(conductor, host, hostIsKingdomHall, technician, stored.Note, stored.Combined);
-        schedule.Save(store, row->Date, row->StartTime, changed, stop);
-        row->Conductor = schedule.NameOrDash(conductor);
-        row->Host = schedule.HostLabel(host, hostIsKingdomHall);
-        row->Technician = schedule.NameOrDash(technician);
-        ++assigned;
-    }
+                Occurrence changed(conductor, host, hostIsKingdomHall, technician, stored.Note,
+                                   stored.Combined);
+                schedule.Save(store, row->Date, row->StartTime, changed, stop);
+                row->Conductor = schedule.NameOrDash(conductor);
+                row->Host = schedule.HostLabel(host, hostIsKingdomHall);
+                row->Technician = schedule.NameOrDash(technician);
+                ++assigned;
+            }
+        },
+        stop);
 
     return Result{MonthLabel(first), assigned, skipped};
 }

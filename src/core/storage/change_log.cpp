@@ -10,6 +10,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/database.h"
+#include "core/storage/kept_transaction.h"
 #include "core/storage/schema.h"
 #include "core/storage/statement_cache.h"
 #include "core/storage/value_text.h"
@@ -22,14 +23,14 @@ inline constexpr std::string_view kHlcParam = "@HlcTimestamp";
 inline constexpr std::string_view kActorParam = "@Actor";
 
 // First statement of the local upsert stamp and of the remote upsert.
-inline constexpr std::string_view kRemoveTombstone =
-    R"(DELETE FROM "sync_tombstone" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)";
+const SlottedSql kRemoveTombstone{std::string(
+    R"(DELETE FROM "sync_tombstone" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
 // First statement of the local delete stamp and of the remote delete.
-inline constexpr std::string_view kRemoveState =
-    R"(DELETE FROM "sync_state" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)";
+const SlottedSql kRemoveState{
+    std::string(R"(DELETE FROM "sync_state" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
 // Last statement of both remote applies: the key's pending change is superseded by the remote one.
-inline constexpr std::string_view kRemoveOutboxEntry =
-    R"(DELETE FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)";
+const SlottedSql kRemoveOutboxEntry{
+    std::string(R"(DELETE FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
 
 inline db::Params KeyParams(std::string_view entityType, std::string_view entityId) {
     return {{std::string(kEntityTypeParam), std::string(entityType)},
@@ -45,62 +46,63 @@ inline db::Params RecordParams(std::string_view entityType, std::string_view ent
     return p;
 }
 
-constexpr std::string_view kWriteState =
+const SlottedSql kWriteState{std::string(
     R"(INSERT OR REPLACE INTO "sync_state" ("EntityType", "EntityId", "HlcTimestamp", "UpdatedBy") )"
-    R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))";
-constexpr std::string_view kWriteTombstone =
+    R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
+const SlottedSql kWriteTombstone{std::string(
     R"(INSERT OR REPLACE INTO "sync_tombstone" ("EntityType", "EntityId", "HlcTimestamp", "DeletedBy") )"
-    R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))";
+    R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
 // One pending entry per key: a later stamp replaces the earlier entry whatever its operation.
-constexpr std::string_view kQueueUpsert =
+const SlottedSql kQueueUpsert{std::string(
     R"(INSERT OR REPLACE INTO "sync_outbox" )"
     R"(("EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload") )"
-    R"(VALUES (@EntityType, @EntityId, 'Upsert', @HlcTimestamp, @Actor, @CreatedAt, @Payload))";
-constexpr std::string_view kQueueDelete =
+    R"(VALUES (@EntityType, @EntityId, 'Upsert', @HlcTimestamp, @Actor, @CreatedAt, @Payload))")};
+const SlottedSql kQueueDelete{std::string(
     R"(INSERT OR REPLACE INTO "sync_outbox" )"
     R"(("EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload") )"
-    R"(VALUES (@EntityType, @EntityId, 'Delete', @HlcTimestamp, @Actor, @CreatedAt, NULL))";
+    R"(VALUES (@EntityType, @EntityId, 'Delete', @HlcTimestamp, @Actor, @CreatedAt, NULL))")};
 
 constexpr std::string_view kCreatedAtParam = "@CreatedAt";
 constexpr std::string_view kPayloadParam = "@Payload";
 
 // Statements of the remote applies alone (the local stamps write their records with texts of their own).
-constexpr std::string_view kRemoteWriteState =
-    R"(REPLACE INTO "sync_state" ("EntityType", "EntityId", "HlcTimestamp", "UpdatedBy") )"
-    R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))";
-constexpr std::string_view kRemoteWriteTombstone =
-    R"(REPLACE INTO "sync_tombstone" ("EntityType", "EntityId", "HlcTimestamp", "DeletedBy") )"
-    R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))";
+const SlottedSql kRemoteWriteState{
+    std::string(R"(REPLACE INTO "sync_state" ("EntityType", "EntityId", "HlcTimestamp", "UpdatedBy") )"
+                R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
+const SlottedSql kRemoteWriteTombstone{
+    std::string(R"(REPLACE INTO "sync_tombstone" ("EntityType", "EntityId", "HlcTimestamp", "DeletedBy") )"
+                R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
 
-constexpr std::string_view kReadOutbox =
+const SlottedSql kReadOutbox{std::string(
     R"(SELECT "EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload" )"
-    R"(FROM "sync_outbox" ORDER BY "HlcTimestamp")";
+    R"(FROM "sync_outbox" ORDER BY "HlcTimestamp")")};
 // Only the entry that was pushed, or an older one: an entry stamped after the push read the outbox carries a
 // greater clock value and stays queued.
-constexpr std::string_view kRemovePushedEntry =
-    R"(DELETE FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId )"
-    R"(AND "HlcTimestamp" <= @HlcTimestamp)";
-constexpr std::string_view kReadState =
-    R"(SELECT "HlcTimestamp", "UpdatedBy" FROM "sync_state" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)";
-constexpr std::string_view kReadTombstone = R"(SELECT "HlcTimestamp", "DeletedBy" FROM "sync_tombstone" )"
-                                            R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)";
-constexpr std::string_view kReadStateHlcs =
-    R"(SELECT "EntityType", "EntityId", "HlcTimestamp" FROM "sync_state")";
-constexpr std::string_view kReadLocalHlc =
-    R"(SELECT max(coalesce((SELECT "HlcTimestamp" FROM "sync_state" )"
-    R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0), )"
-    R"(coalesce((SELECT "HlcTimestamp" FROM "sync_tombstone" )"
-    R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0)))";
-constexpr std::string_view kReadOutboxEntry =
+const SlottedSql kRemovePushedEntry{
+    std::string(R"(DELETE FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId )"
+                R"(AND "HlcTimestamp" <= @HlcTimestamp)")};
+const SlottedSql kReadState{std::string(
+    R"(SELECT "HlcTimestamp", "UpdatedBy" FROM "sync_state" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
+const SlottedSql kReadTombstone{
+    std::string(R"(SELECT "HlcTimestamp", "DeletedBy" FROM "sync_tombstone" )"
+                R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
+const SlottedSql kReadStateHlcs{
+    std::string(R"(SELECT "EntityType", "EntityId", "HlcTimestamp" FROM "sync_state")")};
+const SlottedSql kReadLocalHlc{
+    std::string(R"(SELECT max(coalesce((SELECT "HlcTimestamp" FROM "sync_state" )"
+                R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0), )"
+                R"(coalesce((SELECT "HlcTimestamp" FROM "sync_tombstone" )"
+                R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0)))")};
+const SlottedSql kReadOutboxEntry{std::string(
     R"(SELECT "EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload" )"
-    R"(FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)";
-constexpr std::string_view kReadTombstoneHlcs =
-    R"(SELECT "EntityType", "EntityId", "HlcTimestamp" FROM "sync_tombstone")";
-constexpr std::string_view kReadTombstones =
-    R"(SELECT "EntityType", "EntityId", "HlcTimestamp", "DeletedBy" FROM "sync_tombstone")";
-constexpr std::string_view kReadCursor = R"(SELECT "Cursor" FROM "sync_cursor" WHERE "Scope" = @Scope)";
-constexpr std::string_view kWriteCursor =
-    R"(INSERT OR REPLACE INTO "sync_cursor" ("Scope", "Cursor") VALUES (@Scope, @Cursor))";
+    R"(FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
+const SlottedSql kReadTombstoneHlcs{
+    std::string(R"(SELECT "EntityType", "EntityId", "HlcTimestamp" FROM "sync_tombstone")")};
+const SlottedSql kReadTombstones{
+    std::string(R"(SELECT "EntityType", "EntityId", "HlcTimestamp", "DeletedBy" FROM "sync_tombstone")")};
+const SlottedSql kReadCursor{std::string(R"(SELECT "Cursor" FROM "sync_cursor" WHERE "Scope" = @Scope)")};
+const SlottedSql kWriteCursor{
+    std::string(R"(INSERT OR REPLACE INTO "sync_cursor" ("Scope", "Cursor") VALUES (@Scope, @Cursor))")};
 
 SyncOutboxEntry ReadOutboxEntry(db::Reader& r) {
     SyncOutboxEntry e;
@@ -115,28 +117,42 @@ SyncOutboxEntry ReadOutboxEntry(db::Reader& r) {
     return e;
 }
 
-std::int64_t ReadLocalHlc(db::Connection& c, std::string_view entityType, std::string_view entityId,
-                          std::stop_token stop) {
-    db::Value v = c.Scalar(kReadLocalHlc, KeyParams(entityType, entityId), stop);
-    return v.IsInteger() ? v.AsInteger() : 0;
+// The integer of the first column of the first row, 0 when there is none or it holds no integer.
+std::int64_t ReadInteger(db::Connection& c, const SlottedSql& sql, const db::Params& params,
+                         std::stop_token stop) {
+    CachedStatement r(c, sql, params, stop);
+    if (!r->Next(stop) || r->ColumnKind(0) != db::ValueKind::Integer) return 0;
+    return r->GetInt64(0);
 }
 
-HlcMap ReadHlcMap(db::Connection& c, std::string_view sql, std::stop_token stop) {
+std::int64_t ReadLocalHlc(db::Connection& c, std::string_view entityType, std::string_view entityId,
+                          std::stop_token stop) {
+    return ReadInteger(c, kReadLocalHlc, KeyParams(entityType, entityId), stop);
+}
+
+HlcMap ReadHlcMap(db::Connection& c, const SlottedSql& sql, std::stop_token stop) {
     HlcMap map;
-    db::Reader r = c.Query(sql, {}, stop);
-    while (r.Next(stop)) map[ChangeKey{r.GetString(0), r.GetString(1)}] = r.GetInt64(2);  // a later row wins
+    CachedStatement r(c, sql, {}, stop);
+    while (r->Next(stop))
+        map[ChangeKey{r->GetString(0), r->GetString(1)}] = r->GetInt64(2);  // a later row wins
     return map;
+}
+
+template <class Text>
+void Run(db::Connection& connection, const db::Transaction* transaction, std::stop_token stop,
+         const Text& sql, const db::Params& parameters) {
+    if (transaction && !transaction->IsActive())
+        throw InvalidOperationError("The transaction is no longer active.");
+    // The statement is reset when it goes out of scope, on every path, before an error reaches the caller.
+    CachedStatement statement(connection, sql, parameters, stop);
+    statement->Execute(stop);  // the count of changed rows is not used
 }
 
 }  // namespace
 
 void ChangeLog::Exec(db::Connection& connection, const db::Transaction* transaction, std::stop_token stop,
                      std::string_view sql, const db::Params& parameters) {
-    if (transaction && !transaction->IsActive())
-        throw InvalidOperationError("The transaction is no longer active.");
-    // The statement is reset when it goes out of scope, on every path, before an error reaches the caller.
-    CachedStatement statement(connection, sql, parameters, stop);
-    statement->Execute(stop);  // the count of changed rows is not used
+    Run(connection, transaction, stop, sql, parameters);
 }
 
 void ChangeLog::StampUpsert(db::Connection& connection, std::string_view entityType,
@@ -150,12 +166,12 @@ void ChangeLog::StampUpsert(db::Connection& connection, std::string_view entityT
     db::Value payload =
         entity.HasValue() ? db::Value(changes::SyncJson::SerializeObject(entity)) : db::Value(db::Null);
 
-    Exec(connection, nullptr, stop, kRemoveTombstone, KeyParams(entityType, entityId));
+    Run(connection, nullptr, stop, kRemoveTombstone, KeyParams(entityType, entityId));
     db::Params record = RecordParams(entityType, entityId, hlc, std::move(actorText));
-    Exec(connection, nullptr, stop, kWriteState, record);
+    Run(connection, nullptr, stop, kWriteState, record);
     record.emplace_back(std::string(kCreatedAtParam), std::move(createdAt));
     record.emplace_back(std::string(kPayloadParam), std::move(payload));
-    Exec(connection, nullptr, stop, kQueueUpsert, record);
+    Run(connection, nullptr, stop, kQueueUpsert, record);
 }
 
 void ChangeLog::StampDelete(db::Connection& connection, std::string_view entityType,
@@ -165,11 +181,11 @@ void ChangeLog::StampDelete(db::Connection& connection, std::string_view entityT
     std::string actorText = ToText(actor);
     std::string createdAt = ToText(database_.WallClock().UtcNow());
 
-    Exec(connection, nullptr, stop, kRemoveState, KeyParams(entityType, entityId));
+    Run(connection, nullptr, stop, kRemoveState, KeyParams(entityType, entityId));
     db::Params record = RecordParams(entityType, entityId, hlc, std::move(actorText));
-    Exec(connection, nullptr, stop, kWriteTombstone, record);
+    Run(connection, nullptr, stop, kWriteTombstone, record);
     record.emplace_back(std::string(kCreatedAtParam), std::move(createdAt));
-    Exec(connection, nullptr, stop, kQueueDelete, record);
+    Run(connection, nullptr, stop, kQueueDelete, record);
 }
 
 void ChangeLog::RecordLocalUpsert(std::string_view entityType, std::string_view entityId, const Guid& actor,
@@ -190,19 +206,20 @@ void ChangeLog::RecordLocalDelete(std::string_view entityType, std::string_view 
 
 void ChangeLog::ObserveRemoteHlc(std::int64_t hlc) { database_.Hlc().ObserveRemote(hlc); }
 
-bool ChangeLog::ApplyRemote(std::string_view removeSql, std::string_view writeSql,
+bool ChangeLog::ApplyRemote(const SlottedSql& removeSql, const SlottedSql& writeSql,
                             std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                            const Guid& actor, std::optional<std::int64_t> expectedLocal, std::stop_token stop) {
+                            const Guid& actor, std::optional<std::int64_t> expectedLocal,
+                            std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
-    db::Transaction tx(*c, stop);  // rolled back by its destructor unless committed
+    KeptTransaction tx(*c, stop);  // rolled back by its destructor unless committed
     if (expectedLocal) {
         const std::int64_t local = ReadLocalHlc(*c, entityType, entityId, stop);
         if (local != *expectedLocal || local >= hlc) return false;
     }
     const db::Params key = KeyParams(entityType, entityId);
-    Exec(*c, &tx, stop, removeSql, key);
-    Exec(*c, &tx, stop, writeSql, RecordParams(entityType, entityId, hlc, ToText(actor)));
-    Exec(*c, &tx, stop, kRemoveOutboxEntry, key);
+    Run(*c, nullptr, stop, removeSql, key);
+    Run(*c, nullptr, stop, writeSql, RecordParams(entityType, entityId, hlc, ToText(actor)));
+    Run(*c, nullptr, stop, kRemoveOutboxEntry, key);
     tx.Commit(stop);
     // Only after the commit, and while the gate is still held.
     database_.Hlc().ObserveRemote(hlc);
@@ -240,9 +257,9 @@ std::int64_t ChangeLog::GetLocalHlc(std::string_view entityType, std::string_vie
 std::optional<SyncOutboxEntry> ChangeLog::GetOutboxEntry(std::string_view entityType, std::string_view entityId,
                                                          std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
-    db::Reader r = c->Query(kReadOutboxEntry, KeyParams(entityType, entityId), stop);
-    if (!r.Next(stop)) return std::nullopt;
-    return ReadOutboxEntry(r);
+    CachedStatement r(*c, kReadOutboxEntry, KeyParams(entityType, entityId), stop);
+    if (!r->Next(stop)) return std::nullopt;
+    return ReadOutboxEntry(*r);
 }
 
 std::int64_t ChangeLog::ReadMaxHlc(db::Connection& connection, std::stop_token stop) {
@@ -290,8 +307,8 @@ ChangeLog::StampSuppression::~StampSuppression() {
 std::vector<SyncOutboxEntry> ChangeLog::GetSyncOutbox(std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
     std::vector<SyncOutboxEntry> entries;
-    db::Reader r = c->Query(kReadOutbox, {}, stop);
-    while (r.Next(stop)) entries.push_back(ReadOutboxEntry(r));
+    CachedStatement r(*c, kReadOutbox, {}, stop);
+    while (r->Next(stop)) entries.push_back(ReadOutboxEntry(*r));
     return entries;
 }
 
@@ -301,7 +318,7 @@ void ChangeLog::RemoveOutboxEntries(std::span<const PushedOutboxKey> pushed, std
     for (const PushedOutboxKey& k : pushed) {
         db::Params p = KeyParams(k.EntityType, k.EntityId);
         p.emplace_back(std::string(kHlcParam), static_cast<long long>(k.HlcTimestamp));
-        Exec(*c, &tx, stop, kRemovePushedEntry, p);
+        Run(*c, &tx, stop, kRemovePushedEntry, p);
     }
     tx.Commit(stop);
 }
@@ -309,18 +326,19 @@ void ChangeLog::RemoveOutboxEntries(std::span<const PushedOutboxKey> pushed, std
 std::optional<SyncStateEntry> ChangeLog::GetSyncState(std::string_view entityType, std::string_view entityId,
                                                       std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
-    db::Reader r = c->Query(kReadState, KeyParams(entityType, entityId), stop);
-    if (!r.Next(stop)) return std::nullopt;
-    return SyncStateEntry{std::string(entityType), std::string(entityId), r.GetInt64(0), ReadGuid(r, 1)};
+    CachedStatement r(*c, kReadState, KeyParams(entityType, entityId), stop);
+    if (!r->Next(stop)) return std::nullopt;
+    return SyncStateEntry{std::string(entityType), std::string(entityId), r->GetInt64(0), ReadGuid(*r, 1)};
 }
 
 std::optional<SyncTombstoneEntry> ChangeLog::GetSyncTombstone(std::string_view entityType,
                                                               std::string_view entityId,
                                                               std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
-    db::Reader r = c->Query(kReadTombstone, KeyParams(entityType, entityId), stop);
-    if (!r.Next(stop)) return std::nullopt;
-    return SyncTombstoneEntry{std::string(entityType), std::string(entityId), r.GetInt64(0), ReadGuid(r, 1)};
+    CachedStatement r(*c, kReadTombstone, KeyParams(entityType, entityId), stop);
+    if (!r->Next(stop)) return std::nullopt;
+    return SyncTombstoneEntry{std::string(entityType), std::string(entityId), r->GetInt64(0),
+                              ReadGuid(*r, 1)};
 }
 
 HlcMap ChangeLog::GetAllSyncStateHlcs(std::stop_token stop) {
@@ -336,21 +354,20 @@ HlcMap ChangeLog::GetAllSyncTombstoneHlcs(std::stop_token stop) {
 std::vector<SyncTombstoneEntry> ChangeLog::GetTombstones(std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
     std::vector<SyncTombstoneEntry> list;
-    db::Reader r = c->Query(kReadTombstones, {}, stop);
-    while (r.Next(stop)) list.push_back({r.GetString(0), r.GetString(1), r.GetInt64(2), ReadGuid(r, 3)});
+    CachedStatement r(*c, kReadTombstones, {}, stop);
+    while (r->Next(stop)) list.push_back({r->GetString(0), r->GetString(1), r->GetInt64(2), ReadGuid(*r, 3)});
     return list;
 }
 
 std::int64_t ChangeLog::GetSyncCursor(std::string_view scope, std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
-    db::Value v = c->Scalar(kReadCursor, {{"@Scope", std::string(scope)}}, stop);
-    return v.IsInteger() ? v.AsInteger() : 0;  // no row, NULL, a real or a text: 0, never converted
+    return ReadInteger(*c, kReadCursor, {{"@Scope", std::string(scope)}}, stop);  // else 0, never converted
 }
 
 void ChangeLog::SetSyncCursor(std::string_view scope, std::int64_t value, std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
-    c->Execute(kWriteCursor, {{"@Scope", std::string(scope)}, {"@Cursor", static_cast<long long>(value)}},
-               stop);
+    Run(*c, nullptr, stop, kWriteCursor,
+        {{"@Scope", std::string(scope)}, {"@Cursor", static_cast<long long>(value)}});
 }
 
 }  // namespace tavrel::core::storage

@@ -20,6 +20,7 @@
 namespace tavrel::core::storage {
 
 class Database;
+class SlottedSql;
 
 class ChangeLog {
 public:
@@ -114,7 +115,7 @@ private:
     void SetSuppressed(std::thread::id thread, bool suppressed);
     // The remote apply frame: the three statements in one transaction, then the clock observes the value.
     // With an expected local value, nothing is written (false) unless the key still holds it below `hlc`.
-    bool ApplyRemote(std::string_view removeSql, std::string_view writeSql, std::string_view entityType,
+    bool ApplyRemote(const SlottedSql& removeSql, const SlottedSql& writeSql, std::string_view entityType,
                      std::string_view entityId, std::int64_t hlc, const Guid& actor,
                      std::optional<std::int64_t> expectedLocal, std::stop_token stop);
 

@@ -15,6 +15,8 @@
 // functions (Column<E>{"Name", bind, read}). Readers go by the column's position in the table.
 #include <cstddef>
 #include <initializer_list>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +25,7 @@
 #include "core/common/errors.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/enum_list.h"
+#include "core/storage/row_writer.h"
 #include "core/storage/value_text.h"
 
 namespace tavrel::core::storage {
@@ -153,6 +156,21 @@ public:
         return out;
     }
 
+    // Saves the entity's row (UpsertRow's update, then insert) with the table's statements, built on first
+    // use.
+    void Upsert(db::Connection& connection, const E& entity, std::stop_token stop = {}) const {
+        std::call_once(upsertOnce_, [&] {
+            std::vector<std::string_view> names;
+            names.reserve(columns_.size());
+            for (const Column<E>& c : columns_) names.push_back(c.Name);
+            upsert_.emplace(table_, names);
+        });
+        std::vector<db::Value> values;
+        values.reserve(columns_.size());
+        for (const Column<E>& c : columns_) values.push_back(c.Bind(entity));
+        upsert_->Run(connection, values, stop);
+    }
+
     // The entity of the row the reader stands on, its columns from `first` on in table order.
     E Read(const db::Reader& row, int first = 0) const {
         E e{};
@@ -169,6 +187,8 @@ private:
     std::vector<Column<E>> columns_;
     std::vector<std::string> params_;
     std::string select_;
+    mutable std::once_flag upsertOnce_;
+    mutable std::optional<RowUpsert> upsert_;
 };
 
 }  // namespace tavrel::core::storage

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/common/errors.h"
 #include "core/storage/change_log.h"
@@ -45,6 +46,10 @@ Database::Database(std::filesystem::path path, std::span<const std::uint8_t> key
 Database::~Database() { pool_->Clear(); }
 
 GatedSqliteConnection Database::Open(std::stop_token stop) {
+    if (scopeThread_.load() == std::this_thread::get_id()) {
+        if (stop.stop_requested()) throw OperationCanceledError();
+        return GatedSqliteConnection::Borrowing(*scopeConnection_);
+    }
     ConnectionGate& gate = ConnectionGate::Process();
     gate.Acquire(stop);
     std::optional<GatedSqliteConnection> gated;
@@ -104,6 +109,56 @@ void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_to
         throw;
     }
     restore();
+}
+
+void Database::RunSaves(const std::function<void()>& work, std::stop_token stop) {
+    WriteScope scope(*this, stop);
+    try {
+        work();
+    } catch (...) {
+        // When the engine has already given up the transaction, this commit fails too and the first error
+        // is the one reported.
+        try {
+            scope.Commit();
+        } catch (...) {
+        }
+        throw;
+    }
+    scope.Commit();  // saves that all went through stay, even when the token stopped the run just after
+}
+
+WriteScope::WriteScope(Database& database, std::stop_token stop)
+    : database_(database), connection_(database.Open(stop)) {
+    const std::thread::id self = std::this_thread::get_id();
+    if (database_.scopeThread_.load() != self) {
+        outermost_ = true;
+        database_.scopeConnection_ = &*connection_;
+        database_.scopeThread_.store(self);
+    }
+    try {
+        tx_.emplace(*connection_, stop);
+    } catch (...) {
+        if (outermost_) {
+            database_.scopeThread_.store(std::thread::id());
+            database_.scopeConnection_ = nullptr;
+        }
+        throw;
+    }
+}
+
+WriteScope::~WriteScope() {
+    tx_.reset();  // rolls back what was not committed
+    if (outermost_) {
+        database_.scopeThread_.store(std::thread::id());
+        database_.scopeConnection_ = nullptr;
+    }
+}
+
+bool WriteScope::IsOpen() { return tx_ && tx_->IsActive() && connection_->InTransaction(); }
+
+void WriteScope::Commit(std::stop_token stop) {
+    if (!tx_) throw InvalidOperationError("The transaction is no longer active.");
+    tx_->Commit(stop);
 }
 
 void Database::ClearAllPools() { ConnectionPool::ClearAll(); }

@@ -2,24 +2,53 @@
 // The encrypted database of one repository: its file and key, the process-wide gate, the kept handle, the
 // repository's clocks (the injected wall clock and the change-tracking clock that reads it), the open, the
 // initialisation and the checkpoint. Every store family and the change log open their connections here.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/changes/hlc_clock.h"
 #include "core/common/clock.h"
 #include "core/storage/database_key.h"
 #include "core/storage/gated_connection.h"
+#include "core/storage/kept_transaction.h"
 #include "core/storage/migration.h"
 
 namespace tavrel::core::storage {
 
 class ConnectionPool;
+class Database;
+
+// One transaction around many store operations, on one hold of the gate: while it lives, every connection
+// that the thread which made it opens on the database is its connection, so each store save inside it runs
+// as a savepoint of the one transaction (released when the save succeeds, rolled back alone when it fails).
+// Nothing is committed before Commit; going without it rolls everything back. Made while the same thread
+// already has one, it is a savepoint of that one's transaction.
+class WriteScope {
+public:
+    explicit WriteScope(Database& database, std::stop_token stop = {});
+    ~WriteScope();
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+
+    db::Connection& Connection() { return *connection_; }
+    // False once the engine has given the whole transaction up after a failure (a full disk, for one).
+    bool IsOpen();
+    void Commit(std::stop_token stop = {});
+
+private:
+    Database& database_;
+    GatedSqliteConnection connection_;
+    std::optional<KeptTransaction> tx_;
+    bool outermost_ = false;
+};
 
 class Database {
 public:
@@ -57,6 +86,11 @@ public:
     // checkpoint and restores the previous setting, both also when the work fails.
     void WithDeferredFlush(const std::function<void()>& work, std::stop_token stop = {});
 
+    // Runs a run of saves in one WriteScope and commits it once. When the work fails (a save whose own
+    // savepoint is already rolled back, or a cancellation), the saves before the failure are committed and
+    // the error goes on.
+    void RunSaves(const std::function<void()>& work, std::stop_token stop = {});
+
     // Discards every kept handle of the process (before the database files are deleted).
     static void ClearAllPools();
 
@@ -73,6 +107,8 @@ public:
     changes::HlcClock& Hlc() { return hlc_; }
 
 private:
+    friend class WriteScope;
+
     std::shared_ptr<const IClock> wallClock_;
     changes::HlcClock hlc_;
     bool openTimeOption_;
@@ -80,6 +116,9 @@ private:
     DatabaseKey key_;
     std::string openTimeStatement_;
     std::shared_ptr<ConnectionPool> pool_;
+    // The thread with a WriteScope open, and the scope's connection.
+    std::atomic<std::thread::id> scopeThread_{};
+    db::Connection* scopeConnection_ = nullptr;
 };
 
 }  // namespace tavrel::core::storage

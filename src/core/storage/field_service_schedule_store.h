@@ -2,6 +2,7 @@
 // The store operations that the field-service schedule, its monthly auto-assignment and the field-service
 // eligibility read and write. The repository implements them among its families; tests use an in-memory
 // store.
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -48,6 +49,10 @@ public:
                                             std::stop_token stop) = 0;
     // Deletes the assignment of (date, startTime) and writes its tombstone, even when nothing was stored.
     virtual void DeleteFieldServiceAssignment(Date date, TimeOfDay startTime, std::stop_token stop) = 0;
+
+    // Runs a run of the saves above. A store with transactions commits it once; when it fails, the saves
+    // before the failure stay and the error goes on, as they would without it.
+    virtual void RunSaves(const std::function<void()>& saves, std::stop_token /*stop*/) { saves(); }
 };
 
 }  // namespace tavrel::core::storage

@@ -12,14 +12,23 @@ GatedSqliteConnection::GatedSqliteConnection(db::Connection connection, Connecti
     if (pool_) StatementCache::Attach(connection_, &pool_->Statements());
 }
 
+GatedSqliteConnection GatedSqliteConnection::Borrowing(db::Connection& connection) {
+    GatedSqliteConnection c;
+    c.borrowed_ = &connection;
+    c.released_ = 1;  // the gate stays with its holder
+    return c;
+}
+
 GatedSqliteConnection::GatedSqliteConnection(GatedSqliteConnection&& other) noexcept
     : connection_(std::move(other.connection_)),
+      borrowed_(other.borrowed_),
       gate_(other.gate_),
       pool_(std::move(other.pool_)),
       generation_(other.generation_),
       keep_(other.keep_),
       disposed_(other.disposed_.exchange(1)),
       released_(other.released_.exchange(1)) {
+    if (borrowed_) return;
     StatementCache::Detach(other.connection_);
     if (pool_ && disposed_.load() == 0) StatementCache::Attach(connection_, &pool_->Statements());
 }
@@ -29,7 +38,7 @@ GatedSqliteConnection::~GatedSqliteConnection() { Dispose(); }
 void GatedSqliteConnection::Dispose() noexcept {
     // Only the first disposal closes and releases, so the gate is never free while the connection still
     // closes.
-    if (disposed_.exchange(1) != 0) return;
+    if (disposed_.exchange(1) != 0 || borrowed_) return;
     StatementCache::Detach(connection_);
     if (pool_ && keep_) {
         pool_->Return(std::move(connection_), generation_);

@@ -18,15 +18,18 @@ class GatedSqliteConnection {
 public:
     GatedSqliteConnection(db::Connection connection, ConnectionGate& gate,
                           std::shared_ptr<ConnectionPool> pool, std::uint64_t generation);
+    // Another use of a connection that a holder of the gate keeps open: disposing it closes nothing and
+    // gives no gate back.
+    static GatedSqliteConnection Borrowing(db::Connection& connection);
     ~GatedSqliteConnection();
     GatedSqliteConnection(GatedSqliteConnection&& other) noexcept;
     GatedSqliteConnection& operator=(GatedSqliteConnection&&) = delete;
     GatedSqliteConnection(const GatedSqliteConnection&) = delete;
     GatedSqliteConnection& operator=(const GatedSqliteConnection&) = delete;
 
-    db::Connection& Db() { return connection_; }
-    db::Connection& operator*() { return connection_; }
-    db::Connection* operator->() { return &connection_; }
+    db::Connection& Db() { return borrowed_ ? *borrowed_ : connection_; }
+    db::Connection& operator*() { return Db(); }
+    db::Connection* operator->() { return &Db(); }
 
     // Closes (or pools) the connection, then gives the gate back. Later calls do nothing.
     void Dispose() noexcept;
@@ -36,7 +39,10 @@ public:
     void Discard() noexcept { keep_ = false; }
 
 private:
+    GatedSqliteConnection() = default;
+
     db::Connection connection_;
+    db::Connection* borrowed_ = nullptr;
     ConnectionGate* gate_ = nullptr;
     std::shared_ptr<ConnectionPool> pool_;
     std::uint64_t generation_ = 0;

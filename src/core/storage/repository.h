@@ -181,7 +181,7 @@ private:
 
     storage::Database database_;
     ChangeLog changes_;
-    ScheduleStoreView schedule_{*this};
+    ScheduleStoreView schedule_{*this, database_};
     PermissionReadsView permissionReads_{*this};
     std::mutex familiesMutex_;
     std::vector<std::pair<std::type_index, std::unique_ptr<StoreBase>>> families_;

@@ -50,6 +50,10 @@ void ScheduleStoreView::DeleteFieldServiceAssignment(Date date, TimeOfDay startT
     repository_.FieldService().DeleteFieldServiceAssignment(date, startTime, stop);
 }
 
+void ScheduleStoreView::RunSaves(const std::function<void()>& saves, std::stop_token stop) {
+    database_.RunSaves(saves, stop);
+}
+
 // ---- Permissions ----
 
 std::vector<RidedorudureRoleAssignment> PermissionReadsView::GetAllRidedorudureRoleAssignments(

@@ -6,11 +6,13 @@
 
 namespace tavrel::core::storage {
 
+class Database;
 class IRidedorudureRepository;
 
 class ScheduleStoreView : public IFieldServiceScheduleStore {
 public:
-    explicit ScheduleStoreView(IRidedorudureRepository& repository) : repository_(repository) {}
+    ScheduleStoreView(IRidedorudureRepository& repository, Database& database)
+        : repository_(repository), database_(database) {}
 
     std::vector<entities::Person> GetAllPeople(std::stop_token stop) override;
     std::vector<entities::ServiceGroup> GetAllServiceGroups(std::stop_token stop) override;
@@ -30,9 +32,11 @@ public:
     void SaveFieldServiceAssignment(const entities::FieldServiceAssignment& assignment,
                                     std::stop_token stop) override;
     void DeleteFieldServiceAssignment(Date date, TimeOfDay startTime, std::stop_token stop) override;
+    void RunSaves(const std::function<void()>& saves, std::stop_token stop) override;
 
 private:
     IRidedorudureRepository& repository_;
+    Database& database_;
 };
 
 class PermissionReadsView : public IPermissionReads {

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/common/errors.h"
+#include "core/storage/kept_transaction.h"
 #include "core/storage/schema.h"
-#include "core/storage/statement_cache.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -22,44 +24,78 @@ std::string_view ColumnOf(const TableDef& table, const db::Param& p) {
     return name;
 }
 
+// The UPDATE text (empty when every column is a key column) and the INSERT text of the columns, each
+// column's value numbered by its place in the list.
+std::pair<std::string, std::string> UpsertTexts(const TableDef& table,
+                                                std::span<const std::string_view> columns) {
+    std::string set, where, names, numbers;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::string_view column = columns[i];
+        if (!table.FindColumn(column))
+            throw ArgumentError(fmt::format("The table {} has no column {}.", table.Name, column));
+        const std::string number = fmt::format("?{}", i + 1);
+        std::string assignment = db::QuoteIdentifier(column) + " = " + number;
+        if (table.IsKey(column))
+            where += (where.empty() ? "" : " AND ") + assignment;
+        else
+            set += (set.empty() ? "" : ", ") + assignment;
+        names += (names.empty() ? "" : ", ") + db::QuoteIdentifier(column);
+        numbers += (numbers.empty() ? "" : ", ") + number;
+    }
+    for (std::string_view key : table.Key)
+        if (std::find(columns.begin(), columns.end(), key) == columns.end())
+            throw ArgumentError(fmt::format("The save of {} lacks its key column {}.", table.Name, key));
+    const std::string quoted = db::QuoteIdentifier(table.Name);
+    // Only key columns: the row either exists or is added; nothing to update.
+    if (set.empty())
+        return {"", fmt::format("INSERT OR IGNORE INTO {} ({}) VALUES ({})", quoted, names, numbers)};
+    return {fmt::format("UPDATE {} SET {} WHERE {}", quoted, set, where),
+            fmt::format("INSERT INTO {} ({}) VALUES ({})", quoted, names, numbers)};
+}
+
+// The update, then the insert when no row matched (only the insert without an update), as one change: inside
+// the caller's transaction, or in one of their own.
+template <class Text>
+void RunUpsert(db::Connection& connection, const Text* update, const Text& insert,
+               std::span<const db::Value> values, std::stop_token stop) {
+    std::optional<KeptTransaction> tx;
+    if (!connection.InTransaction()) tx.emplace(connection, stop);
+    auto run = [&](const Text& sql) {
+        CachedStatement statement(connection, sql, {}, stop);
+        for (std::size_t i = 0; i < values.size(); ++i) statement->Bind(static_cast<int>(i + 1), values[i]);
+        return statement->Execute(stop);
+    };
+    if (!update || run(*update) == 0) run(insert);
+    if (tx) tx->Commit(stop);
+}
+
 }  // namespace
+
+RowUpsert::RowUpsert(std::string_view table, std::span<const std::string_view> columns)
+    : RowUpsert(UpsertTexts(SchemaTable(table), columns)) {}
+
+RowUpsert::RowUpsert(std::pair<std::string, std::string> texts) : insert_(std::move(texts.second)) {
+    if (!texts.first.empty()) update_.emplace(std::move(texts.first));
+}
+
+void RowUpsert::Run(db::Connection& connection, std::span<const db::Value> values,
+                    std::stop_token stop) const {
+    RunUpsert(connection, update_ ? &*update_ : nullptr, insert_, values, stop);
+}
 
 void UpsertRow(db::Connection& connection, std::string_view tableName, const db::Params& values,
                std::stop_token stop) {
     const TableDef& table = SchemaTable(tableName);
-    std::string set, where, columns, placeholders;
+    std::vector<std::string_view> columns;
+    std::vector<db::Value> bound;
+    columns.reserve(values.size());
+    bound.reserve(values.size());
     for (const db::Param& p : values) {
-        std::string_view column = ColumnOf(table, p);
-        std::string assignment = db::QuoteIdentifier(column) + " = " + p.first;
-        if (table.IsKey(column)) {
-            where += (where.empty() ? "" : " AND ") + assignment;
-        } else {
-            set += (set.empty() ? "" : ", ") + assignment;
-        }
-        columns += (columns.empty() ? "" : ", ") + db::QuoteIdentifier(column);
-        placeholders += (placeholders.empty() ? "" : ", ") + p.first;
+        columns.push_back(ColumnOf(table, p));
+        bound.push_back(p.second);
     }
-    for (std::string_view key : table.Key) {
-        bool given = false;
-        for (const db::Param& p : values) given = given || std::string_view(p.first).substr(1) == key;
-        if (!given)
-            throw ArgumentError(fmt::format("The save of {} lacks its key column {}.", table.Name, key));
-    }
-    std::string quoted = db::QuoteIdentifier(table.Name);
-    // The update and the insert that follows it are one change: inside the caller's transaction, or in one
-    // of their own.
-    std::optional<db::Transaction> tx;
-    if (!connection.InTransaction()) tx.emplace(connection, stop);
-    auto run = [&](const std::string& sql) {
-        return CachedStatement(connection, sql, values, stop)->Execute(stop);
-    };
-    if (set.empty()) {
-        // Only key columns: the row either exists or is added; nothing to update.
-        run(fmt::format("INSERT OR IGNORE INTO {} ({}) VALUES ({})", quoted, columns, placeholders));
-    } else if (run(fmt::format("UPDATE {} SET {} WHERE {}", quoted, set, where)) == 0) {
-        run(fmt::format("INSERT INTO {} ({}) VALUES ({})", quoted, columns, placeholders));
-    }
-    if (tx) tx->Commit(stop);
+    const auto [update, insert] = UpsertTexts(table, columns);
+    RunUpsert(connection, update.empty() ? nullptr : &update, insert, bound, stop);
 }
 
 int DeleteRows(db::Connection& connection, std::string_view tableName, const db::Params& match,

@@ -1,7 +1,9 @@
 #include "core/storage/statement_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,33 +22,84 @@ Attachments& TheAttachments() {
     return a;
 }
 
+std::atomic<std::size_t>& SlotCount() {
+    static std::atomic<std::size_t> count{0};
+    return count;
+}
+
 }  // namespace
 
-db::Statement* StatementCache::Take(db::Connection& connection, std::string_view sql) {
+SlottedSql::SlottedSql(std::string sql) : sql_(std::move(sql)), slot_(SlotCount()++) {}
+
+StatementCache::Kept* StatementCache::Lend(Kept& kept) {
+    if (kept.InUse) return nullptr;
+    kept.InUse = true;
+    return &kept;
+}
+
+void StatementCache::GiveBack(Kept& kept) noexcept {
+    kept.Statement.Reset();
+    kept.Statement.ClearBindings();
+    kept.InUse = false;
+}
+
+StatementCache::Kept* StatementCache::TakeKept(db::Connection& connection, std::string_view sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end())
-        it = statements_.emplace(std::string(sql), Kept{connection.Prepare(sql)}).first;
-    if (it->second.InUse) return nullptr;
-    it->second.InUse = true;
-    return &it->second.Statement;
+        it = statements_.emplace(std::string(sql), std::make_unique<Kept>(Kept{connection.Prepare(sql)}))
+                 .first;
+    return Lend(*it->second);
+}
+
+StatementCache::Kept* StatementCache::TakeKept(db::Connection& connection, const SlottedSql& sql) {
+    if (sql.Slot() >= slots_.size()) slots_.resize(sql.Slot() + 1);
+    std::unique_ptr<Kept>& kept = slots_[sql.Slot()];
+    if (!kept) kept = std::make_unique<Kept>(Kept{connection.Prepare(sql.Sql())});
+    return Lend(*kept);
+}
+
+db::Statement* StatementCache::Take(db::Connection& connection, std::string_view sql) {
+    Kept* kept = TakeKept(connection, sql);
+    return kept ? &kept->Statement : nullptr;
+}
+
+db::Statement* StatementCache::Take(db::Connection& connection, const SlottedSql& sql) {
+    Kept* kept = TakeKept(connection, sql);
+    return kept ? &kept->Statement : nullptr;
 }
 
 void StatementCache::Give(db::Statement& statement) noexcept {
+    for (auto& [sql, kept] : statements_)
+        if (&kept->Statement == &statement) return GiveBack(*kept);
+    for (auto& kept : slots_)
+        if (kept && &kept->Statement == &statement) return GiveBack(*kept);
     statement.Reset();
     statement.ClearBindings();
-    for (auto& [sql, kept] : statements_)
-        if (&kept.Statement == &statement) kept.InUse = false;
 }
 
 void StatementCache::ResetAll() noexcept {
-    for (auto& [sql, kept] : statements_) kept.Statement.Reset();
+    for (auto& [sql, kept] : statements_) kept->Statement.Reset();
+    for (auto& kept : slots_)
+        if (kept) kept->Statement.Reset();
 }
 
-void StatementCache::Clear() noexcept { statements_.clear(); }
+void StatementCache::Clear() noexcept {
+    statements_.clear();
+    slots_.clear();
+}
+
+bool StatementCache::Empty() const {
+    if (!statements_.empty()) return false;
+    for (const auto& kept : slots_)
+        if (kept) return false;
+    return true;
+}
 
 bool StatementCache::AnyInUse() const {
     for (const auto& [sql, kept] : statements_)
-        if (kept.InUse) return true;
+        if (kept->InUse) return true;
+    for (const auto& kept : slots_)
+        if (kept && kept->InUse) return true;
     return false;
 }
 
@@ -71,26 +124,40 @@ void StatementCache::Detach(const db::Connection& connection) noexcept {
     std::erase_if(a.list, [&](const auto& e) { return e.first == &connection; });
 }
 
-CachedStatement::CachedStatement(db::Connection& connection, std::string_view sql, const db::Params& params,
-                                 std::stop_token stop) {
+template <class Text>
+void CachedStatement::Take(db::Connection& connection, const Text& sql, const db::Params& params,
+                           std::stop_token stop) {
     if (stop.stop_requested()) throw OperationCanceledError();
-    cache_ = StatementCache::Of(connection);
-    statement_ = cache_ ? cache_->Take(connection, sql) : nullptr;
-    if (!statement_) {
-        cache_ = nullptr;
-        own_.emplace(connection.Prepare(sql));
+    if (StatementCache* cache = StatementCache::Of(connection)) kept_ = cache->TakeKept(connection, sql);
+    if (kept_) {
+        statement_ = &kept_->Statement;
+    } else {
+        if constexpr (std::is_same_v<Text, SlottedSql>)
+            own_.emplace(connection.Prepare(sql.Sql()));
+        else
+            own_.emplace(connection.Prepare(sql));
         statement_ = &*own_;
     }
     try {
-        statement_->Bind(params);
+        if (!params.empty()) statement_->Bind(params);
     } catch (...) {
-        if (cache_) cache_->Give(*statement_);
+        if (kept_) StatementCache::GiveBack(*kept_);
         throw;
     }
 }
 
+CachedStatement::CachedStatement(db::Connection& connection, std::string_view sql, const db::Params& params,
+                                 std::stop_token stop) {
+    Take(connection, sql, params, stop);
+}
+
+CachedStatement::CachedStatement(db::Connection& connection, const SlottedSql& sql, const db::Params& params,
+                                 std::stop_token stop) {
+    Take(connection, sql, params, stop);
+}
+
 CachedStatement::~CachedStatement() {
-    if (cache_) cache_->Give(*statement_);
+    if (kept_) StatementCache::GiveBack(*kept_);
 }
 
 }  // namespace tavrel::core::storage

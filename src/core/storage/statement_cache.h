@@ -3,15 +3,33 @@
 // per handle instead of once per call. A store reaches them through CachedStatement, which takes the cache of
 // the connection it is given (the connection that the database object handed out) or prepares afresh for any
 // other connection. A statement is reset and unbound after each use.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/storage/db/connection.h"
 
 namespace tavrel::core::storage {
+
+// A statement text that a frequent operation runs: it has a slot of its own in every cache, so its kept
+// statement is found by the slot instead of by its text. Made once (a static or a member of a static).
+class SlottedSql {
+public:
+    explicit SlottedSql(std::string sql);
+    SlottedSql(const SlottedSql&) = delete;
+    SlottedSql& operator=(const SlottedSql&) = delete;
+
+    const std::string& Sql() const { return sql_; }
+    std::size_t Slot() const { return slot_; }
+
+private:
+    std::string sql_;
+    std::size_t slot_;
+};
 
 class StatementCache {
 public:
@@ -22,12 +40,13 @@ public:
     // The kept statement of the text, prepared on the connection on first use; null while it is in use
     // (a caller then prepares one of its own).
     db::Statement* Take(db::Connection& connection, std::string_view sql);
+    db::Statement* Take(db::Connection& connection, const SlottedSql& sql);
     void Give(db::Statement& statement) noexcept;
     // Resets every kept statement, so none holds a read snapshot while the handle waits in the pool.
     void ResetAll() noexcept;
     // Finalises every kept statement; run before their handle closes.
     void Clear() noexcept;
-    bool Empty() const { return statements_.empty(); }
+    bool Empty() const;
     // Whether a kept statement is taken and not yet given back (reset).
     bool AnyInUse() const;
 
@@ -38,6 +57,7 @@ public:
     static void Detach(const db::Connection& connection) noexcept;
 
 private:
+    friend class CachedStatement;
     struct Kept {
         db::Statement Statement;
         bool InUse = false;
@@ -46,7 +66,14 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, Kept, Hash, std::equal_to<>> statements_;
+    static Kept* Lend(Kept& kept);
+    static void GiveBack(Kept& kept) noexcept;
+
+    Kept* TakeKept(db::Connection& connection, std::string_view sql);
+    Kept* TakeKept(db::Connection& connection, const SlottedSql& sql);
+
+    std::unordered_map<std::string, std::unique_ptr<Kept>, Hash, std::equal_to<>> statements_;
+    std::vector<std::unique_ptr<Kept>> slots_;  // by SlottedSql::Slot, null until first used
 };
 
 // One statement run on a connection: the kept one of its text when the connection has a cache, else one
@@ -56,6 +83,9 @@ class CachedStatement {
 public:
     CachedStatement(db::Connection& connection, std::string_view sql, const db::Params& params,
                     std::stop_token stop = {});
+    // The statement of a slotted text; parameters not given here are bound by the caller (by position).
+    CachedStatement(db::Connection& connection, const SlottedSql& sql, const db::Params& params,
+                    std::stop_token stop = {});
     ~CachedStatement();
     CachedStatement(const CachedStatement&) = delete;
     CachedStatement& operator=(const CachedStatement&) = delete;
@@ -64,7 +94,10 @@ public:
     db::Statement* operator->() { return statement_; }
 
 private:
-    StatementCache* cache_ = nullptr;
+    template <class Text>
+    void Take(db::Connection& connection, const Text& sql, const db::Params& params, std::stop_token stop);
+
+    StatementCache::Kept* kept_ = nullptr;
     std::optional<db::Statement> own_;
     db::Statement* statement_ = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "core/storage/column_table.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/gated_connection.h"
+#include "core/storage/kept_transaction.h"
 #include "core/storage/row_reader.h"
 #include "core/storage/row_writer.h"
 
@@ -60,7 +61,7 @@ protected:
     template <class F>
     decltype(auto) Write(std::stop_token stop, F&& work) {
         GatedSqliteConnection c = Open(stop);
-        db::Transaction tx(*c, stop);
+        KeptTransaction tx(*c, stop);
         if constexpr (std::is_void_v<std::invoke_result_t<F&, db::Connection&>>) {
             std::forward<F>(work)(*c);
             tx.Commit(stop);
@@ -88,7 +89,7 @@ protected:
     template <class E>
     void SaveStamped(const ColumnTable<E>& table, const E& entity, std::stop_token stop) {
         Write(stop, [&](db::Connection& c) {
-            UpsertRow(c, table.Table(), table.Params(entity), stop);
+            table.Upsert(c, entity, stop);
             StampSaved(c, entity, stop);
         });
     }

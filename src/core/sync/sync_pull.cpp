@@ -5,6 +5,7 @@
 
 #include "core/common/errors.h"
 #include "core/sample_data/sample_ids.h"
+#include "core/storage/kept_transaction.h"
 #include "core/storage/repository.h"
 #include "core/sync/sync_engine.h"
 
@@ -109,8 +110,14 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
         upserts.push_back({adapter, key.EntityType, key.EntityId, c.Hlc, c.Actor, std::move(*entity)});
     }
 
-    ApplyWithRetry(upserts, &SyncEngine::ApplyUpsert, stop);
-    ApplyWithRetry(deletes, &SyncEngine::ApplyDelete, stop);
+    // The page in one transaction, each change a savepoint of it (see ApplyChange). A cancellation keeps the
+    // changes applied before it; the cursor stays, and the page is pulled again.
+    repository_.Db().RunSaves(
+        [&] {
+            ApplyWithRetry(upserts, &SyncEngine::ApplyUpsert, stop);
+            ApplyWithRetry(deletes, &SyncEngine::ApplyDelete, stop);
+        },
+        stop);
     return {page.MaxCursor, page.HasMore, static_cast<int>(upserts.size() + deletes.size())};
 }
 
@@ -126,6 +133,9 @@ void SyncEngine::ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyF
             } catch (const OperationCanceledError&) {
                 throw;  // the page is not finished: its cursor stays, and it is pulled again
             } catch (const std::exception&) {
+                // After some failures (a full disk) the engine gives up the page's whole transaction: then
+                // nothing of the page is kept, and the page fails.
+                if (!repository_.Open()->InTransaction()) throw;
                 failed.push_back(p);
             }
         }
@@ -141,7 +151,16 @@ void SyncEngine::ApplyUpsert(const PendingApply& p, std::stop_token stop) { Appl
 
 void SyncEngine::ApplyDelete(const PendingApply& p, std::stop_token stop) { ApplyChange(p, true, stop); }
 
+// One savepoint of the page's transaction holds the check, the adapter's write, the record and any
+// write-back: they are kept together or not at all.
 void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_token stop) {
+    auto connection = repository_.Open(stop);  // the page's connection
+    storage::KeptTransaction change(*connection, stop);
+    ApplyChangeSteps(p, isDelete, stop);
+    change.Commit(std::stop_token());
+}
+
+void SyncEngine::ApplyChangeSteps(const PendingApply& p, bool isDelete, std::stop_token stop) {
     storage::ChangeLog& changes = repository_.Changes();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         // Checked again right before the write: a local change stamped since the page's maps were read wins.

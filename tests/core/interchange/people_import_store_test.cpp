@@ -112,20 +112,36 @@ TEST_F(PeopleImportStoreTest, AnUnreadableFileLeavesTheStoreUnchanged) {
     }
 }
 
+// The failing save leaves nothing of itself, also when it fails after its row was written (in its change
+// records); the saves before it stay.
 TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
-    {
-        auto c = repo.Open();
-        c->Execute("CREATE TRIGGER fail BEFORE INSERT ON Person WHEN NEW.DisplayName = 'Carl' "
-                   "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    const char* const triggers[] = {
+        "CREATE TRIGGER fail BEFORE INSERT ON Person WHEN NEW.DisplayName = 'Carl' "
+        "BEGIN SELECT RAISE(ABORT, 'injected'); END",
+        "CREATE TRIGGER fail BEFORE INSERT ON sync_outbox "
+        "WHEN NEW.EntityId = (SELECT Id FROM Person WHERE DisplayName = 'Carl') "
+        "BEGIN SELECT RAISE(ABORT, 'injected'); END",
+    };
+    for (const char* trigger : triggers) {
+        SCOPED_TRACE(trigger);
+        {
+            auto c = repo.Open();
+            c->Execute("DELETE FROM Person");
+            c->Execute("DELETE FROM ServiceGroup");
+            c->Execute("DELETE FROM sync_state");
+            c->Execute("DROP TRIGGER IF EXISTS fail");
+            c->Execute(trigger);
+        }
+        EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock),
+                     DatabaseError);
+        auto people = repo.People().GetAllPeople();
+        ASSERT_EQ(people.size(), 2u);
+        EXPECT_EQ(people[0].DisplayName, Text("Anna"));
+        EXPECT_EQ(people[1].DisplayName, Text("Bob"));
+        // The group saved just before the failing person stays, as it would after a single save of it.
+        ASSERT_EQ(repo.GroupsAndLinks().GetAllServiceGroups().size(), 1u);
+        EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state"), 3);
     }
-    EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock), DatabaseError);
-    auto people = repo.People().GetAllPeople();
-    ASSERT_EQ(people.size(), 2u);
-    EXPECT_EQ(people[0].DisplayName, Text("Anna"));
-    EXPECT_EQ(people[1].DisplayName, Text("Bob"));
-    // The group saved just before the failing person stays, as it would after a single save of it.
-    ASSERT_EQ(repo.GroupsAndLinks().GetAllServiceGroups().size(), 1u);
-    EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state"), 3);
 }
 
 }  // namespace

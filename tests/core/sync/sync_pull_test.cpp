@@ -207,12 +207,16 @@ TEST(SyncPullTest, TheCursorMovesOnlyForwardAndAPageThatDoesNotAdvanceItEndsTheP
     }
 }
 
-// Wraps the store's adapter of a type and runs a user's save or delete on another thread (stamped as usual)
-// right before or right after the adapter writes the remote entity.
+// Wraps the store's adapter of a type and runs a user's action on another thread right before or right after
+// the adapter writes the remote entity. An action that only flags (a cancellation) is waited for at once; a
+// user's save or delete waits for the page's transaction, so it is waited for after the pull (UserDone).
 class InterruptedAdapter final : public SyncEntityAdapter {
 public:
-    InterruptedAdapter(const SyncEntityAdapter& inner, bool after, std::function<void()> user)
-        : inner_(inner), after_(after), user_(std::move(user)) {}
+    enum class Wait { AtOnce, AfterPull };
+    InterruptedAdapter(const SyncEntityAdapter& inner, bool after, std::function<void()> user,
+                       Wait wait = Wait::AtOnce)
+        : inner_(inner), after_(after), user_(std::move(user)), wait_(wait) {}
+    ~InterruptedAdapter() override { UserDone(); }
     std::string_view EntityType() const override { return inner_.EntityType(); }
     std::any Deserialize(std::span<const std::uint8_t> payload) const override {
         return inner_.Deserialize(payload);
@@ -229,20 +233,29 @@ public:
         inner_.Delete(repo, id, stop);
         Interrupt(true);
     }
+    void UserDone() const {
+        if (thread_.joinable()) thread_.join();
+    }
 
 private:
     void Interrupt(bool after) const {
         if (after != after_ || done_) return;
         done_ = true;
-        std::thread(user_).join();
+        thread_ = std::thread(user_);
+        if (wait_ == Wait::AtOnce) UserDone();
     }
     const SyncEntityAdapter& inner_;
     bool after_;
     std::function<void()> user_;
+    Wait wait_;
     mutable bool done_ = false;
+    mutable std::thread thread_;
 };
 
-TEST(SyncPullTest, ASaveMadeWhileARemoteChangeIsAppliedIsKeptWhenItIsNewer) {
+// A user's save or delete made while a remote change is applied waits until the page is committed, so it
+// lands after the remote change and stays the newest: in the row, the records and the outbox. This also holds
+// for a remote value ahead of the local clock, which the recorded change moves on first.
+TEST(SyncPullTest, ASaveMadeWhileARemoteChangeIsAppliedComesAfterItAndIsKept) {
     struct Case {
         bool remoteDelete;  // the remote change
         bool userDeletes;   // the user's change meanwhile
@@ -260,12 +273,17 @@ TEST(SyncPullTest, ASaveMadeWhileARemoteChangeIsAppliedIsKeptWhenItIsNewer) {
         MemoryRelay relay;
         Replica* self = nullptr;
         std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
-        adapters.push_back(std::make_unique<InterruptedAdapter>(*real.TryGet("ServiceGroup"), k.after, [&] {
-            if (k.userDeletes)
-                self->repo.GroupsAndLinks().DeleteServiceGroup(Group(1).Id);
-            else
-                self->repo.GroupsAndLinks().SaveServiceGroup(Group(1, "typed meanwhile"));
-        }));
+        auto interrupted = std::make_unique<InterruptedAdapter>(
+            *real.TryGet("ServiceGroup"), k.after,
+            [&] {
+                if (k.userDeletes)
+                    self->repo.GroupsAndLinks().DeleteServiceGroup(Group(1).Id);
+                else
+                    self->repo.GroupsAndLinks().SaveServiceGroup(Group(1, "typed meanwhile"));
+            },
+            InterruptedAdapter::Wait::AfterPull);
+        const InterruptedAdapter& user = *interrupted;
+        adapters.push_back(std::move(interrupted));
         Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
         self = &local;
         local.repo.GroupsAndLinks().SaveServiceGroup(Group(1, "before"));
@@ -278,17 +296,10 @@ TEST(SyncPullTest, ASaveMadeWhileARemoteChangeIsAppliedIsKeptWhenItIsNewer) {
             relay.Append(GroupRecord(1, remote, "remote"));
 
         EXPECT_EQ(local.engine.Pull(), 1);
+        user.UserDone();
         EXPECT_EQ(local.engine.UnappliableRecords(), 0);
         EXPECT_FALSE(local.repo.Changes().IsStampingSuppressed());
         const auto entry = local.repo.Changes().GetOutboxEntry("ServiceGroup", IdOf(1));
-        if (k.remoteAhead) {
-            // The user's save carries the smaller value and loses like any older change.
-            EXPECT_EQ(local.Rows(kGroups), "");
-            EXPECT_FALSE(entry);
-            EXPECT_EQ(TombstoneOf(local, "ServiceGroup", IdOf(1)), remote);
-            continue;
-        }
-        // The user's change is the newest: it stays in the row, in the records and in the outbox.
         EXPECT_EQ(local.Rows(kGroups), k.userDeletes ? "" : IdOf(1) + " | typed meanwhile\n");
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->Operation,
@@ -315,15 +326,16 @@ TEST(SyncPullTest, ACancelledApplyLeavesThePageToBePulledAgain) {
     EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n");
 }
 
-// A cancellation that comes after the adapter wrote the remote entity over a user's newer save made just
-// before: the user's row must be back in the store, even though the page is left to be pulled again.
-TEST(SyncPullTest, ACancellationAfterTheWriteStillGivesBackAUsersNewerSave) {
+// A cancellation that comes after the adapter wrote the remote entity, with a user's save made meanwhile: the
+// user's row must end in the store, even though the page is left to be pulled again.
+TEST(SyncPullTest, ACancellationAfterTheWriteStillKeepsAUsersNewerSave) {
     const SyncEntityRegistry real = SyncEntityRegistry::Default();
     std::stop_source cancel;
     Replica* self = nullptr;
-    InterruptedAdapter userSaves(*real.TryGet("ServiceGroup"), false, [&] {
-        self->repo.GroupsAndLinks().SaveServiceGroup(Group(1, "typed meanwhile"));
-    });
+    InterruptedAdapter userSaves(
+        *real.TryGet("ServiceGroup"), false,
+        [&] { self->repo.GroupsAndLinks().SaveServiceGroup(Group(1, "typed meanwhile")); },
+        InterruptedAdapter::Wait::AfterPull);
     std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
     adapters.push_back(std::make_unique<InterruptedAdapter>(userSaves, true, [&] { cancel.request_stop(); }));
     MemoryRelay relay;
@@ -333,11 +345,31 @@ TEST(SyncPullTest, ACancellationAfterTheWriteStillGivesBackAUsersNewerSave) {
     relay.Append(GroupRecord(1, HlcAt(5000), "remote"));
 
     EXPECT_THROW(local.engine.Pull(cancel.get_token()), OperationCanceledError);
+    userSaves.UserDone();
     EXPECT_EQ(local.engine.Pull(), 0);  // the page again: the user's save is the newer change
     EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | typed meanwhile\n");
     const auto entry = local.repo.Changes().GetOutboxEntry("ServiceGroup", IdOf(1));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->HlcTimestamp, local.repo.Changes().GetLocalHlc("ServiceGroup", IdOf(1)));
+}
+
+// A change whose record cannot be written is rolled back whole, its row included, and counted; the changes
+// of the page before and after it are applied with their records.
+TEST(SyncPullTest, AChangeThatFailsAfterItsWriteLeavesNothingAndTheRestOfThePageIsApplied) {
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry::Default(), kStart};
+    {
+        auto c = local.repo.Open();
+        c->Execute("CREATE TRIGGER fail BEFORE INSERT ON sync_state WHEN NEW.EntityId = '" + IdOf(2) +
+                   "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    }
+    for (int n = 1; n <= 3; ++n) relay.Append(GroupRecord(n, HlcAt(5000 + n), "remote"));
+
+    EXPECT_EQ(local.engine.Pull(), 3);
+    EXPECT_EQ(local.engine.UnappliableRecords(), 1);
+    EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n" + IdOf(3) + " | remote\n");
+    EXPECT_EQ(local.Rows("SELECT EntityId FROM sync_state ORDER BY EntityId"),
+              IdOf(1) + "\n" + IdOf(3) + "\n");
 }
 
 // The store's adapter of a type, refusing an entity while `refuse` says so.

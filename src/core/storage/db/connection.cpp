@@ -146,6 +146,13 @@ void Statement::Bind(std::string_view name, const Value& value) {
     std::string n(name);
     int index = sqlite3_bind_parameter_index(handle_->stmt, n.c_str());
     if (index == 0) throw ArgumentError(fmt::format("The statement has no parameter {}.", name));
+    Bind(index, value);
+}
+
+void Statement::Bind(int index, const Value& value) {
+    if (!handle_) throw InvalidOperationError("The statement is not prepared.");
+    if (index < 1 || index > static_cast<int>(handle_->bound.size()))
+        throw ArgumentError(fmt::format("The statement has no parameter {}.", index));
     sqlite3_stmt* s = handle_->stmt;
     int rc = SQLITE_OK;
     switch (value.Kind()) {

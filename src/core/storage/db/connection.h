@@ -48,6 +48,8 @@ public:
 
     // ArgumentError when the statement has no parameter of that name.
     void Bind(std::string_view name, const Value& value);
+    // By the parameter's position, from 1 (the number of a "?NNN" parameter).
+    void Bind(int index, const Value& value);
     void Bind(const Params& params);
     void ClearBindings();
     int ParameterCount() const;

@@ -56,7 +56,7 @@ void CleaningStore::SetCleaningGroups(Date weekStart, const Guid& dutyTypeId, st
                 continue;
             rows.push_back({weekStart, dutyTypeId, group, updatedAt, updatedBy});
         }
-        for (const CleaningAssignment& row : rows) UpsertRow(c, kTable, CleaningColumns().Params(row), stop);
+        for (const CleaningAssignment& row : rows) CleaningColumns().Upsert(c, row, stop);
 
         // Every tombstone takes an earlier clock value than every upsert stamp of the call.
         for (const Guid& group : old)
@@ -68,7 +68,7 @@ void CleaningStore::SetCleaningGroups(Date weekStart, const Guid& dutyTypeId, st
 
 void CleaningStore::UpsertCleaningAssignment(const CleaningAssignment& row, std::stop_token stop) {
     GatedSqliteConnection c = Open(stop);
-    UpsertRow(*c, kTable, CleaningColumns().Params(row), stop);
+    CleaningColumns().Upsert(*c, row, stop);
 }
 
 void CleaningStore::DeleteCleaningAssignment(Date weekStart, const Guid& dutyTypeId, const Guid& serviceGroupId,

@@ -28,7 +28,7 @@ std::vector<Device> DevicesStore::GetDevicesForPerson(const Guid& personId, std:
 }
 
 void DevicesStore::SaveDevice(const Device& device, std::stop_token stop) {
-    Write(stop, [&](db::Connection& c) { UpsertRow(c, Columns().Table(), Columns().Params(device), stop); });
+    Write(stop, [&](db::Connection& c) { Columns().Upsert(c, device, stop); });
 }
 
 }  // namespace tavrel::core::storage

@@ -36,7 +36,7 @@ const std::string& DutyLinksOfPersonSql() {
 void WriteServiceGroup(ChangeLog& changes, db::Connection& connection, const ServiceGroup& group,
                        std::stop_token st) {
     if (!group.Name) throw InvalidOperationError("A field-service group cannot be saved without a name.");
-    UpsertRow(connection, GroupColumns().Table(), GroupColumns().Params(group), st);
+    GroupColumns().Upsert(connection, group, st);
     changes.StampUpsert(connection, "ServiceGroup", changes::ChangeKeyOf(group), Guid(), st, group);
 }
 

@@ -110,7 +110,7 @@ void MidweekMeetingStore::SaveLifeAndMinistryMeeting(const LifeAndMinistryMeetin
     // One transaction, so a failing part or a cancellation never leaves the week with its old parts gone and
     // the new ones partly written while the change record carries the whole list.
     Write(stop, [&](db::Connection& c) {
-        UpsertRow(c, kMeetingTable, MeetingColumns().Params(meeting), stop);
+        MeetingColumns().Upsert(c, meeting, stop);
         StampSaved(c, meeting, stop);
         DeleteWeekParts(c, meeting.WeekStart, stop);
         for (const LifeAndMinistryPart& part : meeting.Parts) {

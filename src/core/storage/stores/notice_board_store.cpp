@@ -100,9 +100,7 @@ Bytes NoticeBoardStore::GetNoticeBoardAttachmentData(const Guid& attachmentId, s
 
 void NoticeBoardStore::SaveNoticeBoardAttachment(const NoticeBoardAttachment& attachment, std::stop_token stop) {
     RequireText(attachment.FileName, "An attachment needs a file name.");
-    Write(stop, [&](db::Connection& c) {
-        UpsertRow(c, AttachmentColumns().Table(), AttachmentColumns().Params(attachment), stop);
-    });
+    Write(stop, [&](db::Connection& c) { AttachmentColumns().Upsert(c, attachment, stop); });
 }
 
 void NoticeBoardStore::DeleteNoticeBoardAttachment(const Guid& attachmentId, std::stop_token stop) {

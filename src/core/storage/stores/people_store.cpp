@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/common/errors.h"
+#include "core/storage/database.h"
+#include "core/storage/repository.h"
 #include "core/storage/stores/groups_and_links_store.h"
 #include "core/storage/value_text.h"
 
@@ -185,7 +187,7 @@ std::vector<Person> PeopleStore::GetAllPeople(std::stop_token st) {
 void PeopleStore::WritePerson(db::Connection& connection, const Person& person, std::stop_token st) {
     if (!person.DisplayName) throw ArgumentError("A person cannot be saved without a display name.");
     if (!person.FullName) throw ArgumentError("A person cannot be saved without a full name.");
-    UpsertRow(connection, "Person", PersonColumns().Params(person), st);
+    PersonColumns().Upsert(connection, person, st);
     StampSaved(connection, person, st);
 }
 
@@ -194,24 +196,15 @@ void PeopleStore::SavePerson(const Person& person, std::stop_token st) {
 }
 
 void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::stop_token st) {
-    auto c = Open(st);
-    db::Transaction tx(*c, st);
-    try {
-        for (const PersonSave& save : saves) {
-            if (st.stop_requested()) throw OperationCanceledError();
-            if (save.NewGroup) WriteServiceGroup(Changes(), *c, *save.NewGroup, st);
-            WritePerson(*c, save.Person, st);
-        }
-    } catch (...) {
-        // The saves before the failing one stay, as single saves would have left them. When the engine has
-        // already given up the transaction, this commit fails too and the first error is the one reported.
-        try {
-            tx.Commit();
-        } catch (...) {
-        }
-        throw;
-    }
-    tx.Commit(st);
+    Db().RunSaves(
+        [&] {
+            for (const PersonSave& save : saves) {
+                if (st.stop_requested()) throw OperationCanceledError();
+                if (save.NewGroup) Repository().GroupsAndLinks().SaveServiceGroup(*save.NewGroup, st);
+                SavePerson(save.Person, st);
+            }
+        },
+        st);
 }
 
 void PeopleStore::DeletePerson(const Guid& id, std::stop_token st) {

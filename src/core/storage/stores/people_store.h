@@ -32,8 +32,8 @@ public:
     // Removes the person with every row of other kinds that belongs to the person, tombstoning each, in one
     // transaction: on any failure nothing of it remains.
     virtual void DeletePerson(const Guid& id, std::stop_token stop = {}) = 0;
-    // The saves in order, each exactly as SaveServiceGroup and SavePerson would make it (rows and stamps), on
-    // one connection in one transaction. When one fails, the saves before it are kept and its error is
+    // The saves in order, each exactly as SaveServiceGroup and SavePerson would make it (rows and stamps), in
+    // one transaction. When one fails, it leaves nothing, the saves before it are kept and its error is
     // rethrown.
     virtual void SavePeople(std::span<const PersonSave> saves, std::stop_token stop = {}) = 0;
 };

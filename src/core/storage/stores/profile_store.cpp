@@ -54,7 +54,7 @@ void ProfileStore::SaveRidedorudureProfile(const RidedorudureProfile& profile, s
     if (!profile.Code) throw InvalidOperationError("The profile cannot be saved without its code.");
     Write(st, [&](db::Connection& c) {
         c.Execute(kDeleteOtherProfiles, {{"@Id", ToText(profile.Id)}}, st);
-        UpsertRow(c, ProfileColumns().Table(), ProfileColumns().Params(profile), st);
+        ProfileColumns().Upsert(c, profile, st);
         StampSaved(c, profile, st);
     });
 }

@@ -80,7 +80,7 @@ std::optional<ScheduleEvent> ScheduleEventStore::FindOn(db::Connection& c, const
 }
 
 void ScheduleEventStore::UpsertSlot(db::Connection& c, const AssignmentSlot& slot, std::stop_token stop) {
-    UpsertRow(c, kAssignmentSlotTable, SlotColumns().Params(slot), stop);
+    SlotColumns().Upsert(c, slot, stop);
 }
 
 void ScheduleEventStore::PruneSlots(db::Connection& c, const Guid& eventId,
@@ -139,7 +139,7 @@ std::vector<ScheduleEvent> ScheduleEventStore::GetScheduleEventsInRange(Date fro
 
 void ScheduleEventStore::SaveScheduleEvent(const ScheduleEvent& event, std::stop_token stop) {
     Write(stop, [&](db::Connection& c) {
-        UpsertRow(c, kEventType, EventColumns().Params(event), stop);
+        EventColumns().Upsert(c, event, stop);
         for (const AssignmentSlot& slot : event.Slots) UpsertSlot(c, slot, stop);
         PruneSlots(c, event.Id, event.Slots, stop);
         StampSaved(c, event, stop);

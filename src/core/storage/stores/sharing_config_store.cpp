@@ -50,7 +50,7 @@ void SharingConfigStore::SaveSharingConfig(const RidedorudureSharingConfig& conf
     RequireText(config.Region, "A sharing configuration needs a region.");
     Write(stop, [&](db::Connection& c) {
         c.Execute(kDeleteOthers, {{"@RidedorudureId", ToText(config.RidedorudureId)}}, stop);
-        UpsertRow(c, Columns().Table(), Columns().Params(config), stop);
+        Columns().Upsert(c, config, stop);
     });
 }
 
