@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/common/errors.h"
 #include "core/storage/change_log.h"
@@ -45,6 +46,10 @@ Database::Database(std::filesystem::path path, std::span<const std::uint8_t> key
 Database::~Database() { pool_->Clear(); }
 
 GatedSqliteConnection Database::Open(std::stop_token stop) {
+    if (heldBy_.load() == std::this_thread::get_id()) {
+        if (stop.stop_requested()) throw OperationCanceledError();
+        return GatedSqliteConnection::Borrow(*held_);
+    }
     ConnectionGate& gate = ConnectionGate::Process();
     gate.Acquire(stop);
     std::optional<GatedSqliteConnection> gated;
@@ -104,6 +109,26 @@ void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_to
         throw;
     }
     restore();
+}
+
+void Database::InOneTransaction(const std::function<void()>& work, std::stop_token stop) {
+    if (heldBy_.load() == std::this_thread::get_id()) return work();
+    GatedSqliteConnection c = Open(stop);
+    db::Transaction tx(*c, stop);
+    held_ = &*c;
+    heldBy_.store(std::this_thread::get_id());
+    try {
+        work();
+    } catch (...) {
+        heldBy_.store({});
+        try {
+            tx.Commit();  // fails too when the engine has given the transaction up; the first error is reported
+        } catch (...) {
+        }
+        throw;
+    }
+    heldBy_.store({});
+    tx.Commit();  // what the work saved is kept, also when a cancellation comes now
 }
 
 void Database::ClearAllPools() { ConnectionPool::ClearAll(); }

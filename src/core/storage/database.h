@@ -2,6 +2,7 @@
 // The encrypted database of one repository: its file and key, the process-wide gate, the kept handle, the
 // repository's clocks (the injected wall clock and the change-tracking clock that reads it), the open, the
 // initialisation and the checkpoint. Every store family and the change log open their connections here.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/common/clock.h"
 #include "core/storage/database_key.h"
@@ -57,6 +59,12 @@ public:
     // checkpoint and restores the previous setting, both also when the work fails.
     void WithDeferredFlush(const std::function<void()>& work, std::stop_token stop = {});
 
+    // Runs work with every open of the calling thread handing out one connection inside one transaction, so
+    // that many saves commit once; the other threads wait for the gate meanwhile. A save that fails rolls
+    // back only itself; the saves before a failure or a cancellation are committed, then the error
+    // propagates. Within another such run on the same thread it only runs the work.
+    void InOneTransaction(const std::function<void()>& work, std::stop_token stop = {});
+
     // Discards every kept handle of the process (before the database files are deleted).
     static void ClearAllPools();
 
@@ -80,6 +88,8 @@ private:
     DatabaseKey key_;
     std::string openTimeStatement_;
     std::shared_ptr<ConnectionPool> pool_;
+    std::atomic<std::thread::id> heldBy_{};   // the thread of a running InOneTransaction
+    db::Connection* held_ = nullptr;          // its connection, read by that thread only
 };
 
 }  // namespace tavrel::core::storage

@@ -12,8 +12,15 @@ GatedSqliteConnection::GatedSqliteConnection(db::Connection connection, Connecti
     if (pool_) StatementCache::Attach(connection_, &pool_->Statements());
 }
 
+GatedSqliteConnection GatedSqliteConnection::Borrow(db::Connection& held) {
+    GatedSqliteConnection borrowed;
+    borrowed.use_ = &held;
+    return borrowed;
+}
+
 GatedSqliteConnection::GatedSqliteConnection(GatedSqliteConnection&& other) noexcept
     : connection_(std::move(other.connection_)),
+      use_(other.use_ == &other.connection_ ? &connection_ : other.use_),
       gate_(other.gate_),
       pool_(std::move(other.pool_)),
       generation_(other.generation_),

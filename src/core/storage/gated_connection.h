@@ -2,7 +2,8 @@
 // The connection that SqliteRidedorudureRepository::Open hands out: the database connection together with
 // the process-wide gate it holds. Disposing it (explicitly, or by destruction) first closes the connection
 // (or hands its handle back to the repository's pool) and then gives the gate back, exactly once however
-// often and from however many threads it is disposed.
+// often and from however many threads it is disposed. A borrowed one stands for a connection that another
+// holder keeps open: disposing it closes nothing and gives no gate back.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,9 +25,12 @@ public:
     GatedSqliteConnection(const GatedSqliteConnection&) = delete;
     GatedSqliteConnection& operator=(const GatedSqliteConnection&) = delete;
 
-    db::Connection& Db() { return connection_; }
-    db::Connection& operator*() { return connection_; }
-    db::Connection* operator->() { return &connection_; }
+    // The held connection, handed out again to its holder's own operations; it must outlive this one.
+    static GatedSqliteConnection Borrow(db::Connection& held);
+
+    db::Connection& Db() { return *use_; }
+    db::Connection& operator*() { return *use_; }
+    db::Connection* operator->() { return use_; }
 
     // Closes (or pools) the connection, then gives the gate back. Later calls do nothing.
     void Dispose() noexcept;
@@ -36,7 +40,10 @@ public:
     void Discard() noexcept { keep_ = false; }
 
 private:
+    GatedSqliteConnection() = default;
+
     db::Connection connection_;
+    db::Connection* use_ = &connection_;  // another holder's connection when borrowed
     ConnectionGate* gate_ = nullptr;
     std::shared_ptr<ConnectionPool> pool_;
     std::uint64_t generation_ = 0;
