@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/life_and_ministry/life_and_ministry_history.h"
 #include "core/storage/repository.h"
 #include "support/repository_fixture.h"
-#include "bench_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using namespace tavrel;
 using namespace tavrel::core::entities;
 using tavrel::core::life_and_ministry::LifeAndMinistryHistory;
-using tavrel::core::meeting_workbook::MeetingSection;
+using tavrel::core::entities::MeetingSection;
 using tavrel::core::storage::SqliteRidedorudureRepository;
 
 constexpr int kWeeksPerScale = 104;

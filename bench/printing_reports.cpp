@@ -105,7 +105,7 @@ struct Ridedorudure {
                 part.Ordinal = k + 1;
                 part.Number = k + 1;
                 part.Minutes = 5;
-                part.Section = static_cast<meeting_workbook::MeetingSection>(1 + k / 3);
+                part.Section = static_cast<entities::MeetingSection>(1 + k / 3);
                 part.Title = "Part " + std::to_string(k + 1);
                 part.AssigneeId = person(w * 9 + k);
                 if (k / 3 == 1) part.AssistantId = person(w * 9 + k + 1);

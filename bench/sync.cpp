@@ -45,7 +45,7 @@ void PushAndPull(benchmark::State& state) {
 }
 
 void RawAesGcm(benchmark::State& state) {
-    const std::vector<std::uint8_t> payload = SyncJson::Serialize(Group(1, "Group of the benchmark"));
+    const std::vector<std::uint8_t> payload = changes::SyncJson::Serialize(Group(1, "Group of the benchmark"));
     const std::vector<std::uint8_t> key = SyncKey();
     const std::vector<std::uint8_t> aad =
         SyncEngine::BuildAssociatedData(2, "ServiceGroup", Group(1).Id.ToString(), HlcAt(0), Guid());

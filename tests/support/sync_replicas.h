@@ -178,7 +178,7 @@ RemoteRecord SealedRecord(std::string type, std::string id, std::int64_t hlc, co
                           std::uint8_t version = 2) {
     crypto::AesGcmCipher cipher;
     crypto::SyncEnvelopeCodecV1 codec;
-    const std::vector<std::uint8_t> payload = SyncJson::Serialize(entity);
+    const std::vector<std::uint8_t> payload = changes::SyncJson::Serialize(entity);
     std::vector<std::uint8_t> bytes = codec.Encode(
         cipher.Encrypt(key, payload, SyncEngine::BuildAssociatedData(version, type, id, hlc, actor)));
     bytes[0] = version;

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
@@ -19,8 +22,6 @@ using core::scheduling::FieldServiceSchedule;
 using resources::LocalProperty;
 
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QStringList Labels(DayTable days) {
     QStringList labels;
@@ -44,8 +45,71 @@ QLineEdit* TimeEdit(const QString& text, const QString& placeholder, std::string
     return edit;
 }
 
+// A push button that cuts a text too long for it with an ellipsis and then shows the whole text as its tooltip,
+// so that a long name never widens the form.
+class ElidedButton final : public QPushButton {
+public:
+    static constexpr int kMinimumWidth = 80;
+    using QPushButton::QPushButton;
+    QSize minimumSizeHint() const override { return {kMinimumWidth, QPushButton::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, room);
+        const QString tip = option.text == text() ? QString() : text();
+        if (toolTip() != tip) setToolTip(tip);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+// The outreach row's controls: four of a fixed width, the remove button, and the companion and person visited
+// that need some room of their own on one line.
+constexpr int kSpacing = 8;
+constexpr int kOutreachWidths[] = {110, 80, 130, 110};
+constexpr int kOutreachTwoLineWidth = 110 + 80 + 130 + 110 + 4 * kSpacing + 32;
+constexpr int kOutreachOneLineWidth = kOutreachTwoLineWidth + 2 * (120 + kSpacing);
+
+// The outreach row: one line when it is wide enough for all its controls, else the companion and the
+// person visited on a second line.
+class ReflowRow final : public QWidget {
+public:
+    ReflowRow(int oneLineWidth, int twoLineWidth) : oneLineWidth_(oneLineWidth) { setMinimumWidth(twoLineWidth); }
+    void Place(QGridLayout* grid, QWidget* people) {
+        grid_ = grid;
+        people_ = people;
+        Reflow(width());
+    }
+    bool IsOneLine() const { return oneLine_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        Reflow(event->size().width());
+    }
+
+private:
+    void Reflow(int width) {
+        if (!grid_) return;
+        const bool oneLine = width >= oneLineWidth_;
+        if (oneLine == oneLine_ && grid_->indexOf(people_) >= 0) return;
+        oneLine_ = oneLine;
+        grid_->removeWidget(people_);
+        if (oneLine) grid_->addWidget(people_, 0, 4);
+        else grid_->addWidget(people_, 1, 0, 1, 6);
+    }
+
+    int oneLineWidth_;
+    QGridLayout* grid_ = nullptr;
+    QWidget* people_ = nullptr;
+    bool oneLine_ = false;
+};
+
 QPushButton* MakePersonButton(const QString& text, int padding) {
-    auto* button = new QPushButton(text);
+    auto* button = new ElidedButton(text);
     button->setFixedHeight(32);
     resources::SetStyle(button, "SubtleButton");
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 0 %1px;").arg(padding));
@@ -68,20 +132,38 @@ void Raise(const std::function<void()>& request) {
 
 }  // namespace
 
-QString RoundButtonSheet() {
-    return QStringLiteral("QPushButton{padding:0px;margin:0px;min-width:32px;max-width:32px;"
-                          "min-height:32px;max-height:32px;border-radius:16px;}");
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(const std::string& s) { return Q(std::string_view(s)); }
+QString Q(const Text& s) { return s ? Q(std::string_view(*s)) : QString(); }
+
+QLabel* PlainLabel(const QString& text, std::string_view fontKey, std::string_view colourKey, bool bold) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    resources::SetLocal(label, LocalProperty::FontSize, fontKey);
+    resources::SetLocal(label, LocalProperty::TextColor, colourKey);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    return label;
 }
 
-QPushButton* RoundButton(QWidget* parent) {
-    auto* button = new QPushButton(kRoundButtonGlyph, parent);
-    button->setObjectName(QStringLiteral("RoundButton"));
+QPushButton* CircleButton(const QString& glyph, std::string_view colour, QWidget* parent) {
+    auto* button = new QPushButton(glyph, parent);
     button->setFixedSize(32, 32);
-    resources::SetLocal(button, LocalProperty::BackgroundColor, "DangerRed");
+    resources::SetLocal(button, LocalProperty::BackgroundColor, colour);
     resources::SetLocal(button, LocalProperty::TextColor, "OnActionText");
     resources::SetLocal(button, LocalProperty::FontSize, "FontStep12");
     resources::SetLocal(button, LocalProperty::CornerRadius, "IconButtonCornerRadius");
-    button->setStyleSheet(RoundButtonSheet());
+    button->setStyleSheet(QStringLiteral("QPushButton{padding:0px;margin:0px;min-width:32px;max-width:32px;"
+                                         "min-height:32px;max-height:32px;border-radius:16px;}"));
+    return button;
+}
+
+QPushButton* RoundButton(QWidget* parent) {
+    auto* button = CircleButton(kRoundButtonGlyph, "DangerRed", parent);
+    button->setObjectName(QStringLiteral("RoundButton"));
     return button;
 }
 
@@ -89,14 +171,15 @@ QWidget* Dropdown(dialogs::MenuPicker* picker) {
     auto* frame = new QFrame;
     resources::MarkAs(frame, resources::Target::Border);
     frame->setFixedHeight(32);
-    frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid palette(mid); border-radius: 6px; }"));
+    // The frame draws the one chevron. The picker's look is the frame's rule: the picker replaces its own
+    // sheet whenever its choice changes.
+    frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid palette(mid); border-radius: 6px; }"
+                                        "QPushButton{border:none;text-align:left;padding:0px;}"
+                                        "QPushButton::menu-indicator{image:none;width:0px;}"));
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(4, 0, 8, 0);
     layout->setSpacing(2);
     picker->setFlat(true);
-    // The frame draws the one chevron.
-    picker->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;padding:0px;}"
-                                         "QPushButton::menu-indicator{image:none;width:0px;}"));
     QObject::connect(picker, &dialogs::MenuPicker::SelectedIndexChanged, picker,
                      [picker](int) { picker->setToolTip(picker->CurrentTitle()); });
     picker->setToolTip(picker->CurrentTitle());
@@ -184,7 +267,7 @@ LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> 
 
 OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup nameOf, PersonChooser companionChooser,
                                PersonChooser targetChooser)
-    : view_(new QWidget),
+    : view_(new ReflowRow(kOutreachOneLineWidth, kOutreachTwoLineWidth)),
       day_(Picker(Labels(VisitPlanEditing::OutreachDays()),
                   VisitPlanEditing::DayPosition(VisitPlanEditing::OutreachDays(), slot.Day))),
       time_(TimeEdit(Q(FieldServiceSchedule::FormatTime(slot.Time)), kOutreachTimePlaceholder, "FontStep5")),
@@ -223,18 +306,23 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
     });
     auto* remove = RoundButton(nullptr);
     QObject::connect(remove, &QPushButton::clicked, remove, [this]() { Raise(RemoveRequested); });
-    auto* grid = RowGrid(view_, 8);
-    int widths[] = {110, 80, 130, 110};
+    auto* row = static_cast<ReflowRow*>(view_);
+    auto* grid = RowGrid(row, kSpacing);
+    grid->setVerticalSpacing(kSpacing);
     QWidget* cells[] = {Dropdown(day_), time_, Dropdown(with_), Dropdown(type_)};
     for (int i = 0; i < 4; ++i) {
-        cells[i]->setFixedWidth(widths[i]);
+        cells[i]->setFixedWidth(kOutreachWidths[i]);
         grid->addWidget(cells[i], 0, i);
     }
-    grid->addWidget(companion_, 0, 4);
-    grid->addWidget(target_, 0, 5);
+    auto* people = new QWidget;
+    auto* line = new QHBoxLayout(people);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kSpacing);
+    line->addWidget(companion_, 1);
+    line->addWidget(target_, 1);
     grid->addWidget(remove, 0, 6);
     grid->setColumnStretch(4, 1);
-    grid->setColumnStretch(5, 1);
+    row->Place(grid, people);
     RefreshTargetVisibility();
 }
 

@@ -12,6 +12,7 @@
 #include "core/entities/events.h"
 #include "core/events/visit_plan_editing.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -46,9 +47,14 @@ using NameLookup = std::function<QString(Optional<Guid>)>;
 
 using DayTable = std::span<const core::events::DayEntry>;
 
-// The shape of the 32-point circular icon buttons.
-QString RoundButtonSheet();
-// A round danger-coloured icon button.
+QString Q(std::string_view s);
+QString Q(const std::string& s);
+QString Q(const Text& s);
+// A plain-text label in the font size and text colour of the keys.
+QLabel* PlainLabel(const QString& text, std::string_view fontKey, std::string_view colourKey, bool bold = false);
+// A 32-point circular icon button filled with the colour, white glyph.
+QPushButton* CircleButton(const QString& glyph, std::string_view colour, QWidget* parent = nullptr);
+// A round danger-coloured remove button.
 QPushButton* RoundButton(QWidget* parent);
 // The picker in a bordered dropdown frame with a chevron.
 QWidget* Dropdown(dialogs::MenuPicker* picker);

@@ -16,8 +16,9 @@
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
-#include "app/people/page_look.h"
-#include "app/people/people_page_texts.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/page_look.h"
+#include "app/widgets/page_style.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/repository_provider.h"
@@ -28,25 +29,26 @@ namespace tavrel::app::groups {
 
 using core::people::GroupRow;
 using core::people::GroupsLoad;
-using people::ToQString;
+using widgets::ToQString;
 
 namespace {
 
 QLabel* TextLabel(const QString& text, QWidget* parent, const char* name, std::string_view colour,
                   std::string_view size) {
-    QLabel* label = people::PlainLabel(text, parent, name);
-    people::SetText(label, colour, size);
+    QLabel* label = widgets::PlainLabel(text, parent, name);
+    widgets::SetText(label, colour, size);
     return label;
 }
 
 QPushButton* RoundButton(const QString& text, const char* name, std::string_view fill, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    people::SetRoundButton(button, "IconButtonSize", "IconButtonCornerRadius", fill, people::kIconSize);
+    widgets::SetRoundButton(button, "IconButtonSize", "IconButtonCornerRadius", fill, widgets::kIconSize);
     return button;
 }
 
-// A list row of two labels side by side; the second takes `secondStretch` shares of the width.
+// A list row of two labels side by side; the second takes `secondStretch` shares of the width. A name, and
+// the roles beside it, are cut at their end when too long.
 QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString& second, const char* secondName,
                      int secondStretch, QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -54,9 +56,17 @@ QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString&
     layout->setContentsMargins(secondStretch ? 0 : 14, secondStretch ? 5 : 6, secondStretch ? 0 : 14,
                                secondStretch ? 5 : 6);
     layout->setSpacing(12);
-    QLabel* a = TextLabel(first, row, firstName, people::kPrimaryText, people::kNameSize);
-    QLabel* b = TextLabel(second, row, secondName, secondStretch ? people::kSecondaryText : people::kMutedText,
-                          people::kSmallSize);
+    auto cut = [row](const QString& text, const char* name, std::string_view colour, std::string_view size) {
+        auto* label = new widgets::ElidedLabel(row);
+        label->setObjectName(QString::fromLatin1(name));
+        widgets::SetText(label, colour, size);
+        label->SetFullText(text);
+        return label;
+    };
+    QLabel* a = cut(first, firstName, widgets::kPrimaryText, widgets::kNameSize);
+    // A count beside a group's name keeps its own width.
+    QLabel* b = secondStretch ? cut(second, secondName, widgets::kSecondaryText, widgets::kSmallSize)
+                              : TextLabel(second, row, secondName, widgets::kMutedText, widgets::kSmallSize);
     if (secondStretch) {
         a->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -73,7 +83,7 @@ QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString&
 
 GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
                        std::shared_ptr<const IClock> clock, QWidget* parent)
-    : QWidget(parent), provider_(provider), dialogs_(dialogs), clock_(std::move(clock)), work_(new people::SerialWork(this)) {
+    : QWidget(parent), provider_(provider), dialogs_(dialogs), clock_(std::move(clock)), work_(new widgets::SerialWork(this)) {
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("groupsPage"));
     auto* root = new QHBoxLayout(this);
@@ -84,22 +94,22 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     auto* pane = new QFrame(this);
     pane->setObjectName(QStringLiteral("groupPane"));
     pane->setFixedWidth(320);
-    people::SetBackground(pane, people::kPanelBackground);
+    widgets::SetBackground(pane, widgets::kPanelBackground);
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->setSpacing(0);
     auto* bar = new QFrame(pane);
     bar->setObjectName(QStringLiteral("headerBand"));
     bar->setFixedHeight(52);
-    people::SetBackground(bar, people::kHeaderBackground);
+    widgets::SetBackground(bar, widgets::kHeaderBackground);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(14, 0, 8, 0);
     barRow->setSpacing(6);
-    QLabel* heading = TextLabel(QStringLiteral("Field-service groups"), bar, "heading", people::kPrimaryText,
-                                people::kNameSize);
+    QLabel* heading = TextLabel(QStringLiteral("Field-service groups"), bar, "heading", widgets::kPrimaryText,
+                                widgets::kNameSize);
     barRow->addWidget(heading, 1);
-    delete_ = RoundButton(people::kRemoveGlyph, "deleteButton", people::kDanger, bar);
-    delete_->setAccessibleName(people::kDeleteText);
+    delete_ = RoundButton(widgets::kRemoveGlyph, "deleteButton", widgets::kDanger, bar);
+    delete_->setAccessibleName(widgets::kDeleteText);
     delete_->hide();
     add_ = RoundButton(QStringLiteral("+"), "roundAddButton", "AccentGreen", bar);
     add_->setAccessibleName(QStringLiteral("Add group"));
@@ -113,21 +123,21 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     groupList_->setFrameShape(QFrame::NoFrame);
     FollowTheme();
     paneLayout->addWidget(groupList_, 1);
-    groupsEmpty_ = people::PlainLabel(QStringLiteral("No groups yet."), pane, "emptyText");
+    groupsEmpty_ = widgets::PlainLabel(QStringLiteral("No groups yet."), pane, "emptyText");
     groupsEmpty_->setContentsMargins(14, 14, 14, 14);
     resources::SetStyle(groupsEmpty_, "HintLabel");
     groupsEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     paneLayout->addWidget(groupsEmpty_, 1);
-    busy_ = people::MakeBusyIndicator(pane);
+    busy_ = widgets::MakeBusyIndicator(pane);
     paneLayout->addWidget(busy_);
-    status_ = people::MakeStatusLabel(pane, QMargins(14, 6, 14, 6));
+    status_ = widgets::MakeStatusLabel(pane, QMargins(14, 6, 14, 6));
     paneLayout->addWidget(status_);
     root->addWidget(pane);
 
     auto* divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedWidth(1);
-    people::SetBackground(divider, people::kDivider);
+    widgets::SetBackground(divider, widgets::kDivider);
     root->addWidget(divider);
 
     // The detail pane.
@@ -136,7 +146,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     grid->setContentsMargins(24, 20, 24, 20);
     grid->setVerticalSpacing(0);
     emptyState_ = TextLabel(QStringLiteral("Choose a group on the left, or add one."), detailPane, "emptyState",
-                            people::kMutedText, people::kLargeSize);
+                            widgets::kMutedText, widgets::kLargeSize);
     emptyState_->setAlignment(Qt::AlignCenter);
     emptyState_->setWordWrap(true);
     emptyState_->setContentsMargins(40, 0, 40, 0);
@@ -148,13 +158,13 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(6);
     detailLayout->addWidget(
-        TextLabel(QStringLiteral("Group name"), detail_, "caption", people::kSecondaryText, people::kBodySize));
+        TextLabel(QStringLiteral("Group name"), detail_, "caption", widgets::kSecondaryText, widgets::kBodySize));
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
     name_ = new QLineEdit(detail_);
     name_->setObjectName(QStringLiteral("nameEntry"));
     name_->setPlaceholderText(QStringLiteral("Name of the group"));
-    resources::SetLocal(name_, resources::LocalProperty::FontSize, people::kLargeSize);
+    resources::SetLocal(name_, resources::LocalProperty::FontSize, widgets::kLargeSize);
     save_ = new QPushButton(QStringLiteral("Save"), detail_);
     save_->setObjectName(QStringLiteral("saveButton"));
     resources::SetStyle(save_, "CompactButton");
@@ -164,12 +174,12 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     detail_->hide();
     grid->addWidget(detail_, 0, 0);
 
-    memberCount_ = TextLabel(QStringLiteral("Members"), detailPane, "memberCountLabel", people::kPrimaryText,
-                             people::kLargeSize);
+    memberCount_ = TextLabel(QStringLiteral("Members"), detailPane, "memberCountLabel", widgets::kPrimaryText,
+                             widgets::kLargeSize);
     memberCount_->hide();
     grid->addWidget(memberCount_, 1, 0);
     membersNote_ = TextLabel(QStringLiteral("A person's group is chosen on the people page."), detailPane,
-                             "membersNote", people::kMutedText, people::kSmallSize);
+                             "membersNote", widgets::kMutedText, widgets::kSmallSize);
     membersNote_->hide();
     grid->addWidget(membersNote_, 2, 0);
     auto* members = new QWidget(detailPane);
@@ -181,7 +191,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     memberList_->setFocusPolicy(Qt::NoFocus);
     memberList_->setFrameShape(QFrame::NoFrame);
     membersLayout->addWidget(memberList_, 1);
-    membersEmpty_ = people::PlainLabel(QStringLiteral("Nobody is in this group yet."), members, "emptyText");
+    membersEmpty_ = widgets::PlainLabel(QStringLiteral("Nobody is in this group yet."), members, "emptyText");
     membersEmpty_->setContentsMargins(0, 10, 0, 10);
     resources::SetStyle(membersEmpty_, "HintLabel");
     membersEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -197,11 +207,11 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     connect(save_, &QPushButton::clicked, this, [this] { OnSaveClicked(); });
     connect(name_, &QLineEdit::returnPressed, this, [this] { OnSaveClicked(); });
     connect(delete_, &QPushButton::clicked, this, [this] { OnDeleteClicked(); });
-    connect(work_, &people::SerialWork::BusyChanged, busy_, &QWidget::setVisible);
+    connect(work_, &widgets::SerialWork::BusyChanged, busy_, &QWidget::setVisible);
     groupList_->hide();
     setTabOrder(groupList_, name_);
     setTabOrder(name_, save_);
-    setStyleSheet(people::PageGeometrySheet());
+    setStyleSheet(widgets::PageGeometrySheet());
 }
 
 
@@ -211,7 +221,7 @@ void GroupsPage::FollowTheme() {
     theme_ = theme;
     // The highlight follows the surface the list is drawn on.
     QPalette palette = groupList_->palette();
-    palette.setColor(QPalette::Base, resources::ThemeColor(people::kPanelBackground, theme));
+    palette.setColor(QPalette::Base, resources::ThemeColor(widgets::kPanelBackground, theme));
     groupList_->setPalette(palette);
     ApplySelectableRowStyle(groupList_);
 }
@@ -379,7 +389,7 @@ void GroupsPage::OnDeleteClicked() {
         row.MemberCount <= 0
             ? QStringLiteral("Delete the group %1?").arg(name)
             : QStringLiteral("Delete the group %1? Its %2 members will have no group.").arg(name).arg(row.MemberCount);
-    if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), message, people::kDeleteText, dialogs::kCancelText))
+    if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), message, widgets::kDeleteText, dialogs::kCancelText))
         return;
     SetWriting(true);
     work_->Queue(

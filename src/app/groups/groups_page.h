@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/people/serial_work.h"
+#include "app/widgets/serial_work.h"
 #include "app/resources/resource_tables.h"
 #include "core/common/clock.h"
 #include "core/people/groups.h"
@@ -74,7 +74,7 @@ private:
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
-    people::SerialWork* work_;
+    widgets::SerialWork* work_;
     core::scheduling::FieldServiceEligibility eligibility_;
     std::vector<core::entities::Person> people_;
     std::vector<core::people::GroupRow> rows_;

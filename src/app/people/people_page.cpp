@@ -19,10 +19,10 @@
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/people/cell_check_box.h"
-#include "app/people/elided_label.h"
-#include "app/people/page_look.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/page_look.h"
 #include "app/people/people_page_texts.h"
-#include "app/people/person_edit_dialog.h"
+#include "app/people/person_edit_page.h"
 #include "app/people/text_file.h"
 #include "app/resources/theme.h"
 #include "app/shell/repository_provider.h"
@@ -31,6 +31,7 @@
 
 namespace tavrel::app::people {
 
+using namespace widgets;
 using core::people::PeopleLoad;
 using core::people::PersonField;
 using core::people::PersonRow;
@@ -368,7 +369,7 @@ void PeoplePage::OnAddClicked() {
     work_->Queue(
         [provider = &provider_] { return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({}); },
         [this](std::vector<core::entities::ServiceGroup> groups) {
-            auto* dialog = new PersonEditDialog(groups, this);
+            auto* dialog = new PersonEditPage(groups, this);
             dialog->Show([this](std::optional<core::people::NewPerson> input) {
                 if (!input) {
                     add_->setEnabled(true);

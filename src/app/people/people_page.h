@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/people/serial_work.h"
+#include "app/widgets/serial_work.h"
 #include "core/common/clock.h"
 #include "core/people/people_edits.h"
 
@@ -27,17 +27,18 @@ namespace dialogs {
 class IDialogs;
 class MenuPicker;
 }  // namespace dialogs
+namespace widgets {
+class ElidedLabel;
+}
 }  // namespace tavrel::app
 
 namespace tavrel::app::people {
 
-class ElidedLabel;
-
 // The view of one row; the page keeps the values.
 struct PersonRowView {
     QWidget* Row = nullptr;
-    ElidedLabel* Name = nullptr;
-    ElidedLabel* Address = nullptr;
+    widgets::ElidedLabel* Name = nullptr;
+    widgets::ElidedLabel* Address = nullptr;
     dialogs::MenuPicker* Group = nullptr;
     std::map<core::people::PersonField, QCheckBox*> Checks;
     QPushButton* Remove = nullptr;
@@ -87,7 +88,7 @@ private:
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
-    SerialWork* work_;
+    widgets::SerialWork* work_;
     bool loaded_ = false;
     int generation_ = 0;
     // Touched only by the serial work, never by two threads at once.

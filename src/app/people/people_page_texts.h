@@ -2,20 +2,18 @@
 // The fixed texts of the people and groups pages.
 #include <QString>
 
-#include <string_view>
+#include "app/widgets/page_style.h"
 
 namespace tavrel::app::people {
 
-inline QString ToQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using widgets::kChevronGlyph;
+using widgets::kDeleteText;
+using widgets::kOkText;
+using widgets::kRemoveGlyph;
+using widgets::ToQString;
 
 inline const QString kNameHeading = QStringLiteral("Name");
 inline const QString kAddressHeading = QStringLiteral("Address");
 inline const QString kGroupHeading = QStringLiteral("Group");
-inline const QString kChevronGlyph = QStringLiteral("\u25BE");
-inline const QString kRemoveGlyph = QStringLiteral("\u2715");
-inline const QString kDeleteText = QStringLiteral("Delete");
-inline const QString kOkText = QStringLiteral("OK");
 
 }  // namespace tavrel::app::people

@@ -22,8 +22,8 @@
 #include "app/shell/repository_provider.h"
 #include "app/shell/selectable_row.h"
 #include "core/common/clock.h"
+#include "core/common/display_formats.h"
 #include "core/printing/report_build.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::app {
 namespace {
@@ -264,7 +264,7 @@ void PrintPage::BuildFieldScheduleOptions() {
     }
     int thisYear = SystemClock().Today().Year();
     for (int y = thisYear - 1; y <= thisYear + 1; ++y) year->addItem(QString::number(y), y);
-    for (std::string_view name : core::scheduling::kMonthNames) month->addItem(Q(name));
+    for (std::string_view name : kMonthNames) month->addItem(Q(name));
     int yearIndex = year->findData(year_);
     year->setCurrentIndex(yearIndex < 0 ? 0 : yearIndex);
     month->setCurrentIndex(month_ - 1);

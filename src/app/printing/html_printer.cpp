@@ -60,12 +60,15 @@ private:
     bool navigated_ = false;
 };
 
-// The page count of a paged document, or the content's size in CSS pixels laid out at the given width.
+// The page count of a paged document, or the content's size in CSS pixels laid out at the given width. The
+// height is the root element's: a margin that collapses through the body (an empty first heading's) lies
+// outside the body's own height but still takes room on the page.
 QString MeasureScript(double widthPx) {
     return QStringLiteral(
                "(function(){try{var n=document.querySelectorAll('div.page').length;if(n>0)return 'p'+n;"
                "var b=document.body;if(!b)return 's0x0';b.style.width='%1px';"
-               "return 's'+Math.ceil(b.scrollWidth)+'x'+Math.ceil(b.scrollHeight);}catch(e){return 'e';}})()")
+               "var h=Math.max(b.scrollHeight,document.documentElement.getBoundingClientRect().height);"
+               "return 's'+Math.ceil(b.scrollWidth)+'x'+Math.ceil(h);}catch(e){return 'e';}})()")
         .arg(widthPx, 0, 'f', 2);
 }
 

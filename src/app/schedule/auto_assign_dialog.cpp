@@ -61,7 +61,7 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
     explanation->setWordWrap(true);
     stack->addWidget(explanation);
     AddButtons(kConfirmText);
-    resize(520, 480);
+    SetWidth(520);
 }
 
 QWidget* AutoAssignPage::CheckRow(const QString& caption, QCheckBox* box) {
@@ -70,6 +70,8 @@ QWidget* AutoAssignPage::CheckRow(const QString& caption, QCheckBox* box) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     box->setParent(row);
+    // The box is as wide as its indicator, so the caption stands beside it.
+    box->setStyleSheet(QStringLiteral("QCheckBox{min-width:0px;}"));
     grid->addWidget(box, 0, 0, Qt::AlignVCenter);
     grid->addWidget(PlainLabel(caption, 13, row), 0, 1, Qt::AlignVCenter);
     grid->setColumnStretch(1, 1);

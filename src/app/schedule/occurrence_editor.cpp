@@ -12,8 +12,8 @@
 
 #include "app/dialogs/person_picker.h"
 #include "app/widgets/page_style.h"
+#include "core/common/display_formats.h"
 #include "core/scheduling/page_rules.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::app::schedule {
 
@@ -43,7 +43,7 @@ void SetElided(QLabel* label, const QString& text) {
 OccurrenceEditPage::OccurrenceEditPage(const core::scheduling::FieldServiceSchedule& schedule,
                                        core::scheduling::ScheduleRow row, const Occurrence& occurrence,
                                        QWidget* parent)
-    : EditorDialog(ToQString(row.DateLabel + std::string(core::scheduling::kDateDaySeparator) + row.TimeLabel),
+    : EditorDialog(ToQString(row.DateLabel + std::string(kDateDaySeparator) + row.TimeLabel),
                    parent),
       schedule_(schedule),
       row_(std::move(row)),
@@ -105,7 +105,7 @@ OccurrenceEditPage::OccurrenceEditPage(const core::scheduling::FieldServiceSched
     setTabOrder(combined_, note_);
     setTabOrder(note_, CancelButton());
     setTabOrder(CancelButton(), ConfirmButton());
-    resize(560, 520);
+    SetWidth(560);
     RefreshValues();
     RefreshGroupsLabel();
 }

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialogs.h"
@@ -47,6 +49,21 @@ public:
         if (background.canConvert<QColor>() && !(option.state & QStyle::State_Selected))
             painter->fillRect(option.rect, background.value<QColor>());
         QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    // A cut cell shows its whole text as the tooltip; a cell that shows all of it has none.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || index.column() <= ScheduleModel::Time)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QStyle* style = view->style();
+        const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view).width() -
+                         2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, &cell, view) + 1);
+        if (cell.fontMetrics.horizontalAdvance(cell.text) > room) QToolTip::showText(event->globalPos(), cell.text, view);
+        else QToolTip::hideText();
+        return true;
     }
 
 protected:
@@ -93,7 +110,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     list_->setWordWrap(true);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    SetUpTable(list_, {210, 70, 150, 180, 0, 150}, 40);  // the host column takes the rest
+    SetUpTable(list_, {190, 60, 120, 0, 0, 0}, 40);  // the three names share the rest
     ApplySelectableRowStyle(list_);
     empty_ = AddListArea(root, this, list_, kEmptyText);
     StatusLine line = AddStatusLine(root, this);

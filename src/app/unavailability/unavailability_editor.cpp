@@ -7,7 +7,7 @@
 
 #include "app/dialogs/menu_picker.h"
 #include "app/widgets/page_style.h"
-#include "core/scheduling/schedule_texts.h"
+#include "core/common/display_formats.h"
 #include "core/scheduling/unavailability_rows.h"
 
 namespace tavrel::app::unavailability {
@@ -27,7 +27,7 @@ Date FromQDate(const QDate& d, Date fallback) {
 QDateEdit* DatePicker(Date today) {
     auto* picker = new QDateEdit(ToQDate(today));
     picker->setCalendarPopup(true);
-    picker->setDisplayFormat(ToQString(core::scheduling::kDateFormat));
+    picker->setDisplayFormat(ToQString(kDateFormat));
     return picker;
 }
 
@@ -69,7 +69,7 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
     setTabOrder(end_, reason_);
     setTabOrder(reason_, CancelButton());
     setTabOrder(CancelButton(), ConfirmButton());
-    resize(480, 420);
+    SetWidth(480);
 }
 
 bool UnavailabilityEditPage::Validate() {

@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/widgets/page_style.h"
@@ -70,6 +73,27 @@ void EditorDialog::AddButtons(const QString& confirmText) {
     stack_->addStretch(1);
     connect(cancel_, &QPushButton::clicked, this, &EditorDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, [this] { Submit(); });
+}
+
+void EditorDialog::showEvent(QShowEvent* event) {
+    if (!fitted_) {
+        fitted_ = true;
+        FitHeight();
+    }
+    QDialog::showEvent(event);
+}
+
+// The style sheet of the application decides the controls' sizes, so the content is measured once polished.
+void EditorDialog::FitHeight() {
+    constexpr int kWindowMargin = 24;
+    ensurePolished();
+    stack_->activate();
+    const int w = width();
+    const int wanted = stack_->hasHeightForWidth() ? stack_->totalHeightForWidth(w) : stack_->totalSizeHint().height();
+    int room = 0;
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) room = owner->height() - 2 * kWindowMargin;
+    else if (QScreen* s = screen()) room = s->availableGeometry().height() - 2 * kWindowMargin;
+    resize(w, room > 0 ? std::min(wanted, room) : wanted);
 }
 
 void EditorDialog::Submit() {

@@ -3,6 +3,7 @@
 // error label and a bar of Cancel and the confirming button. It answers once. With a submit handler the
 // dialog stays open after a valid confirmation until the handler calls Finish() (the work succeeded) or
 // Fail() (the message shows and the input stays); while busy it cannot be cancelled or confirmed again.
+// Shown, it is as tall as its content in the fonts and style it is shown with, within its window.
 #include <QDialog>
 
 #include <functional>
@@ -40,6 +41,9 @@ public:
 
 protected:
     QVBoxLayout* Stack() const { return stack_; }
+    // The width of the dialog; its height follows the content when it is first shown.
+    void SetWidth(int width) { resize(width, height()); }
+    void showEvent(QShowEvent* event) override;
     // Adds the error label and the button bar at the end of the stack.
     void AddButtons(const QString& confirmText);
     // False (after Fail) when the input cannot be confirmed.
@@ -47,6 +51,7 @@ protected:
 
 private:
     void Submit();
+    void FitHeight();
 
     QWidget* content_;
     QVBoxLayout* stack_;
@@ -58,6 +63,7 @@ private:
     bool busy_ = false;
     bool confirmed_ = false;
     bool completed_ = false;
+    bool fitted_ = false;
 };
 
 }  // namespace tavrel::app::widgets

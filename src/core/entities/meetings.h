@@ -6,8 +6,8 @@
 
 #include "core/common/reflect.h"
 #include "core/common/types.h"
+#include "core/entities/meeting_section.h"
 #include "core/entities/rosters.h"
-#include "core/meeting_workbook/meeting_section.h"
 
 namespace tavrel::core::entities {
 
@@ -15,7 +15,7 @@ namespace tavrel::core::entities {
     X(Guid, Id)                                  \
     X(Date, WeekStart)                           \
     X(std::int32_t, Ordinal)                     \
-    X(meeting_workbook::MeetingSection, Section) \
+    X(entities::MeetingSection, Section) \
     X(Optional<std::int32_t>, Number)            \
     X(Text, PartType, std::string())             \
     X(Text, Title, std::string())                \

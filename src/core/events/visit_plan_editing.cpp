@@ -3,18 +3,17 @@
 #include <algorithm>
 
 #include "core/common/date_format.h"
+#include "core/common/display_formats.h"
 #include "core/common/text_scan.h"
 #include "core/events/ridedorudure_event_rules.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::events {
 
 using namespace entities;
-namespace texts = scheduling;
 
 namespace {
 
-constexpr DayEntry Entry(DayOfWeek day) { return {day, texts::kDayNames[static_cast<std::size_t>(day)]}; }
+constexpr DayEntry Entry(DayOfWeek day) { return {day, kDayNames[static_cast<std::size_t>(day)]}; }
 
 bool ReadDigits(std::string_view s, int& out) {
     if (s.empty()) return false;
@@ -183,7 +182,7 @@ bool VisitPlanEditing::ApplyForm(RidedorudureEvent& visit, const VisitForm& form
 
 std::string VisitPlanEditing::RangeLabel(const RidedorudureEvent& visit) {
     Date last = RidedorudureEventRules::InclusiveEnd(visit);
-    std::string label = FormatDate(visit.StartDate, texts::kDateFormat);
+    std::string label = FormatDate(visit.StartDate, kDateFormat);
     if (last == visit.StartDate) return label;
     return label + std::string(kRangeSeparator) + FormatDate(last, kRangeEndFormat);
 }

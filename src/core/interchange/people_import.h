@@ -14,7 +14,7 @@
 #include "core/common/errors.h"
 #include "core/entities/people.h"
 #include "core/interchange/people_interchange.h"
-#include "core/storage/people_store.h"
+#include "core/storage/stores/people_store.h"
 
 namespace tavrel::core::interchange {
 

@@ -7,7 +7,7 @@ namespace tavrel::core::life_and_ministry {
 namespace {
 
 using entities::LifeAndMinistryPart;
-using meeting_workbook::MeetingSection;
+using entities::MeetingSection;
 
 // Lower-case keywords of the workbook's part texts.
 constexpr std::string_view kBibleReadingKeyword = "bibliaolvasás";

@@ -18,6 +18,8 @@
 namespace tavrel::core::meeting_workbook {
 namespace {
 
+using entities::MeetingSection;
+
 // Dashes between the days of a range: hyphen-minus, en dash, em dash.
 #define TAVREL_DASH u"[-\\x{2013}\\x{2014}]"
 

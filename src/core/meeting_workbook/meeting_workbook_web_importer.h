@@ -13,9 +13,9 @@
 #include "core/common/http_client.h"
 #include "core/common/sleeper.h"
 #include "core/common/types.h"
-#include "core/storage/app_preferences.h"
-#include "core/meeting_workbook/workbook_meeting_store.h"
 #include "core/meeting_workbook/workbook_records.h"
+#include "core/storage/app_preferences.h"
+#include "core/storage/stores/midweek_meeting_store.h"
 
 namespace tavrel::core::meeting_workbook {
 
@@ -69,13 +69,15 @@ public:
     // levels deep) or an element of the wrong kind on the path.
     static std::vector<WeekFile> ParseRtfEntries(std::string_view json);
 
-    WorkbookImportResult ImportIssue(IWorkbookMeetingStore& store, Date date, std::stop_token stop = {}) const;
+    WorkbookImportResult ImportIssue(storage::IMidweekMeetingStore& store, Date date,
+                                     std::stop_token stop = {}) const;
     // The issue of the date and the ones after it, at most 8, up to the first without weeks.
-    WorkbookImportResult ImportAllAvailable(IWorkbookMeetingStore& store, Date date, std::stop_token stop = {}) const;
+    WorkbookImportResult ImportAllAvailable(storage::IMidweekMeetingStore& store, Date date,
+                                            std::stop_token stop = {}) const;
     // ImportAllAvailable when forced or due; none when not due. A failure becomes a result that is not ok;
     // only an ok run moves the last import time.
-    std::optional<WorkbookImportResult> AutoImportIfDue(IWorkbookMeetingStore& store, Date date, bool force,
-                                                        std::stop_token stop = {});
+    std::optional<WorkbookImportResult> AutoImportIfDue(storage::IMidweekMeetingStore& store, Date date,
+                                                        bool force, std::stop_token stop = {});
 
     Optional<Instant> LastAutoImportUtc() const;
     void SetLastAutoImportUtc(const Optional<Instant>& value);
@@ -88,10 +90,11 @@ public:
     // Writes the week (which must have a start date; InvalidOperationError otherwise) into the stored meeting
     // of its first day, keeping the people, notes and ids of the stored meeting and of the parts with the same
     // key. Returns the number of parts stored.
-    static std::int32_t UpsertWeek(IWorkbookMeetingStore& store, const WorkbookWeek& week, const IClock& clock,
-                                   std::stop_token stop = {});
+    static std::int32_t UpsertWeek(storage::IMidweekMeetingStore& store, const WorkbookWeek& week,
+                                   const IClock& clock, std::stop_token stop = {});
     // Identifies a part within its week: the section, then the number or, without one, the title.
-    static std::string PartKey(MeetingSection section, const Optional<std::int32_t>& number, std::string_view title);
+    static std::string PartKey(entities::MeetingSection section, const Optional<std::int32_t>& number,
+                               std::string_view title);
 
 private:
     void Pause(int milliseconds, std::stop_token stop) const;

@@ -11,8 +11,8 @@
 #include "core/common/text_forms.h"
 #include "core/common/utf16_text.h"
 #include "core/meeting_workbook/meeting_workbook_web_importer.h"
-#include "core/meeting_workbook/workbook_texts.h"
 #include "core/meeting_workbook/workbook_messages.h"
+#include "core/meeting_workbook/workbook_texts.h"
 
 namespace tavrel::core::meeting_workbook {
 namespace {
@@ -20,6 +20,8 @@ namespace {
 namespace msg = messages;
 using entities::LifeAndMinistryMeeting;
 using entities::LifeAndMinistryPart;
+using entities::MeetingSection;
+using storage::IMidweekMeetingStore;
 
 // Keep a numbered key ("3#4") apart from a titled one ("3|#|Title").
 constexpr std::string_view kNumberSeparator = "#";
@@ -50,7 +52,7 @@ std::string MeetingWorkbookWebImporter::SkippedSuffix(const std::vector<std::str
     return fmt::format("{}{}{}{}", msg::kSkipLead, titles.size(), msg::kDetailSeparator, joined);
 }
 
-std::int32_t MeetingWorkbookWebImporter::UpsertWeek(IWorkbookMeetingStore& store, const WorkbookWeek& week,
+std::int32_t MeetingWorkbookWebImporter::UpsertWeek(IMidweekMeetingStore& store, const WorkbookWeek& week,
                                                     const IClock& clock, std::stop_token stop) {
     if (!week.StartDate) throw InvalidOperationError("A workbook week without a start date cannot be written.");
     const Date date = *week.StartDate;
@@ -137,7 +139,7 @@ std::int32_t MeetingWorkbookWebImporter::UpsertWeek(IWorkbookMeetingStore& store
     return static_cast<std::int32_t>(meeting.Parts.size());
 }
 
-WorkbookImportResult MeetingWorkbookWebImporter::ImportIssue(IWorkbookMeetingStore& store, Date date,
+WorkbookImportResult MeetingWorkbookWebImporter::ImportIssue(IMidweekMeetingStore& store, Date date,
                                                              std::stop_token stop) const {
     WorkbookIssue issue = IssueFor(date);
     IssueFetch fetch = FetchIssue(issue.Year, issue.Month, stop);
@@ -150,7 +152,7 @@ WorkbookImportResult MeetingWorkbookWebImporter::ImportIssue(IWorkbookMeetingSto
     return {true, weeks, parts, std::move(message), std::move(fetch.Skipped)};
 }
 
-WorkbookImportResult MeetingWorkbookWebImporter::ImportAllAvailable(IWorkbookMeetingStore& store, Date date,
+WorkbookImportResult MeetingWorkbookWebImporter::ImportAllAvailable(IMidweekMeetingStore& store, Date date,
                                                                     std::stop_token stop) const {
     WorkbookIssue issue = IssueFor(date);
     std::int32_t issues = 0, weeks = 0, parts = 0;
@@ -176,7 +178,7 @@ WorkbookImportResult MeetingWorkbookWebImporter::ImportAllAvailable(IWorkbookMee
     return {true, weeks, parts, std::move(message), std::move(skipped)};
 }
 
-std::optional<WorkbookImportResult> MeetingWorkbookWebImporter::AutoImportIfDue(IWorkbookMeetingStore& store,
+std::optional<WorkbookImportResult> MeetingWorkbookWebImporter::AutoImportIfDue(IMidweekMeetingStore& store,
                                                                                 Date date, bool force,
                                                                                 std::stop_token stop) {
     if (!force && !IsAutoImportDue(options_.Clock->UtcNow())) return std::nullopt;

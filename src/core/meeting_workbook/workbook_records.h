@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "core/common/types.h"
-#include "core/meeting_workbook/meeting_section.h"
+#include "core/entities/meeting_section.h"
 
 namespace tavrel::core::meeting_workbook {
 
 // One programme line of a parsed week.
 struct WorkbookPart {
     Optional<std::int32_t> Number;  // as printed; absent for unnumbered parts
-    MeetingSection Section = MeetingSection::Opening;
+    entities::MeetingSection Section = entities::MeetingSection::Opening;
     std::string Title;
     Optional<std::int32_t> Minutes;
     Text Detail;  // the study material line of the Bible study; absent otherwise

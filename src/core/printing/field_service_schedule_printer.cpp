@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "core/events/ridedorudure_event_rules.h"
-#include "core/printing/field_service_group_label.h"
 #include "core/printing/report_html.h"
+#include "core/scheduling/field_service_group_label.h"
 #include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::printing {
@@ -16,6 +16,7 @@ namespace {
 
 using entities::Person;
 using entities::RidedorudureEvent;
+using scheduling::FieldServiceGroupLabel;
 
 struct OccLine {
     Date Day;

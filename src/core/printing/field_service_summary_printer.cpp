@@ -1,5 +1,6 @@
 #include "core/printing/field_service_summary_printer.h"
 
+#include "core/common/display_formats.h"
 #include "core/common/errors.h"
 #include "core/printing/report_html.h"
 #include "core/reporting/field_service_summary.h"
@@ -67,7 +68,7 @@ std::string FieldServiceSummaryPrinter::BuildMonthHtml(storage::IRidedorudureRep
     if (month < 0 || month > 12)
         throw ArgumentError("The month " + std::to_string(month) + " does not exist.");
     std::string title(month == 0 ? std::string_view()
-                                 : scheduling::kMonthNames[static_cast<std::size_t>(month - 1)]);
+                                 : kMonthNames[static_cast<std::size_t>(month - 1)]);
     title += ' ';
     title += std::to_string(year);
 

@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "core/common/culture.h"
+#include "core/common/display_formats.h"
 #include "core/printing/report_html.h"
 #include "core/printing/service_groups_printer.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::printing {
 namespace {
@@ -102,7 +102,7 @@ std::string MeetingsFor(const std::vector<entities::FieldServiceMeetingTime>& ti
     std::string out;
     for (std::size_t i = 0; i < mine.size(); ++i) {
         int day = static_cast<int>(mine[i]->DayOfWeek);
-        std::string_view dayName = day >= 0 && day < 7 ? scheduling::kDayNames[static_cast<std::size_t>(day)] : "";
+        std::string_view dayName = day >= 0 && day < 7 ? kDayNames[static_cast<std::size_t>(day)] : "";
         if (i) out += "<br>";
         out += Html(std::string(dayName) + std::string(kNameSeparator) + CommonTime(mine[i]->StartTime));
     }
@@ -169,33 +169,59 @@ std::string BuildSheet(const GroupsSheetInput& in, const GroupsSheetOptions& opt
         columns.push_back(std::move(c));
     }
 
-    std::string doc = DocumentHead(title.empty() ? "Field service groups" : title, kCss);
-    doc += "<h1>" + Html(title) + "</h1><table class=\"groups\"><tr>";
-    for (const Column& c : columns) doc += "<th>" + Html(c.Group->Name) + "</th>";
-    doc += "</tr><tr>";
-    for (const Column& c : columns) {
-        doc += "<td class=\"members\">";
-        for (const Person* p : c.Members) {
-            if (p->GroupRole == entities::GroupRole::GroupOverseer) doc += "<span class=\"role\">\u25CF</span> ";
-            else if (p->GroupRole == entities::GroupRole::GroupAssistant) doc += "<span class=\"role\">\u25CB</span> ";
-            doc += Html(PersonName(*p));
-            std::string marks = Marks(*p);
-            if (options.ShowPrivileges && !marks.empty()) doc += (withMeetings ? std::string(" ") : std::string(kNameSeparator)) + marks;
-            if (withMeetings && p->Status == entities::PersonStatus::Idle) doc += " <span class=\"idle\">(idle)</span>";
-            doc += "<br>";
+    // One table of the columns [first, last).
+    auto table = [&](std::size_t first, std::size_t last, std::size_t width) {
+        std::string out = "<table class=\"groups\"";
+        if (last - first < width)
+            out += " style=\"width:" + std::to_string(100.0 * static_cast<double>(last - first) / static_cast<double>(width)) + "%\"";
+        out += "><tr>";
+        for (std::size_t i = first; i < last; ++i) out += "<th>" + Html(columns[i].Group->Name) + "</th>";
+        out += "</tr><tr>";
+        for (std::size_t i = first; i < last; ++i) {
+            const Column& c = columns[i];
+            out += "<td class=\"members\">";
+            for (const Person* p : c.Members) {
+                if (p->GroupRole == entities::GroupRole::GroupOverseer) out += "<span class=\"role\">\u25CF</span> ";
+                else if (p->GroupRole == entities::GroupRole::GroupAssistant) out += "<span class=\"role\">\u25CB</span> ";
+                out += Html(PersonName(*p));
+                std::string marks = Marks(*p);
+                if (options.ShowPrivileges && !marks.empty()) out += (withMeetings ? std::string(" ") : std::string(kNameSeparator)) + marks;
+                if (withMeetings && p->Status == entities::PersonStatus::Idle) out += " <span class=\"idle\">(idle)</span>";
+                out += "<br>";
+            }
+            out += "</td>";
         }
-        doc += "</td>";
+        out += "</tr>";
+        if (options.ShowSummary) {
+            out += "<tr>";
+            for (std::size_t i = first; i < last; ++i)
+                out += "<td class=\"members summary\">" + Summary(columns[i].Members, withMeetings) + "</td>";
+            out += "</tr>";
+        }
+        out += "<tr>";
+        for (std::size_t i = first; i < last; ++i)
+            out += withMeetings ? "<td class=\"meetings\">" + columns[i].Meetings + "</td>" : std::string("<td class=\"meetings\"></td>");
+        return out + "</tr></table>";
+    };
+
+    std::string doc = DocumentHead(title.empty() ? "Field service groups" : title, kCss);
+    const std::string footer = "<div class=\"footer\">Printed " + CommonDate(today) + std::string(kClose);
+    // Up to a sheet's worth of groups stand side by side in one table; more go on further landscape pages
+    // of evenly many groups each, so a page breaks between groups and the footer stays with the last ones.
+    const std::size_t pages = std::max<std::size_t>(1, (columns.size() + GroupsSheetPrinter::kGroupsPerSheet - 1) / GroupsSheetPrinter::kGroupsPerSheet);
+    if (pages == 1) {
+        doc += "<h1>" + Html(title) + "</h1>" + table(0, columns.size(), columns.size()) + footer;
+    } else {
+        const std::size_t perPage = (columns.size() + pages - 1) / pages;
+        for (std::size_t first = 0; first < columns.size(); first += perPage) {
+            const std::size_t last = std::min(columns.size(), first + perPage);
+            doc += kPageOpen;
+            if (first == 0) doc += "<h1>" + Html(title) + "</h1>";
+            doc += table(first, last, perPage);
+            if (last == columns.size()) doc += footer;
+            doc += kClose;
+        }
     }
-    doc += "</tr>";
-    if (options.ShowSummary) {
-        doc += "<tr>";
-        for (const Column& c : columns) doc += "<td class=\"members summary\">" + Summary(c.Members, withMeetings) + "</td>";
-        doc += "</tr>";
-    }
-    doc += "<tr>";
-    for (const Column& c : columns)
-        doc += withMeetings ? "<td class=\"meetings\">" + c.Meetings + "</td>" : std::string("<td class=\"meetings\"></td>");
-    doc += "</tr></table><div class=\"footer\">Printed " + CommonDate(today) + std::string(kClose);
     doc += kDocumentEnd;
     return doc;
 }

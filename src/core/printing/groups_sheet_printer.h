@@ -1,6 +1,7 @@
 #pragma once
 // The sheet of the field-service groups: one column per group with its members (role, privilege and pioneer
-// marks), an optional line of counts, and the group's weekly meetings. One table, written as one flow.
+// marks), an optional line of counts, and the group's weekly meetings. Up to kGroupsPerSheet groups make one
+// table written as one flow; more are divided evenly over landscape pages, one table each.
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -34,6 +35,7 @@ public:
 
     static constexpr std::string_view kNoMeetingText = "No meeting for field service";
     static constexpr std::string_view kLabelSeparator = ": ";
+    static constexpr std::size_t kGroupsPerSheet = 6;
 
     // Reads people, groups, meeting times and the profile, in this order.
     static GroupsSheetInput Read(storage::IFieldServiceScheduleStore& store, std::stop_token stop = {});

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/common/date_format.h"
-#include "core/scheduling/schedule_texts.h"
+#include "core/common/display_formats.h"
 
 namespace tavrel::core::printing {
 namespace {
@@ -73,7 +73,7 @@ std::string PersonName(const entities::Person& person) {
     return *person.LastName + std::string(kNameSeparator) + *person.FirstName;
 }
 
-std::string CommonDate(Date date) { return FormatDate(date, scheduling::kDateFormat, kInvariantLocale); }
+std::string CommonDate(Date date) { return FormatDate(date, kDateFormat, kInvariantLocale); }
 
 std::string DateLabel(Date date) { return CommonDate(date) + " " + FormatDate(date, "EEEEEE", kPrintingCulture); }
 

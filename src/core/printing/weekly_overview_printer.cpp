@@ -6,19 +6,19 @@
 #include <functional>
 #include <unordered_map>
 
+#include "core/common/display_formats.h"
 #include "core/common/errors.h"
 #include "core/common/text_forms.h"
 #include "core/entities/standard_duty_catalog.h"
 #include "core/life_and_ministry/life_and_ministry_duties.h"
 #include "core/printing/report_html.h"
 #include "core/printing/weekly_programme_blocks.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::printing {
 
 using entities::LifeAndMinistryPart;
 using life_and_ministry::LifeAndMinistryDuties;
-using meeting_workbook::MeetingSection;
+using entities::MeetingSection;
 using P = WeeklyOverviewPrinter;
 namespace wt = week_texts;
 
@@ -242,7 +242,7 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
             Bar(b, "field", P::kFieldServiceTitle);
             b += "<table class=\"days\"><tr>";
             for (int d = 0; d < 7; ++d)
-                b += "<th>" + std::string(scheduling::kDayNames[(d + 1) % 7]) + "</th>";
+                b += "<th>" + std::string(kDayNames[(d + 1) % 7]) + "</th>";
             b += "</tr><tr>";
             for (int d = 0; d < 7; ++d) {
                 const Date date = w.AddDays(d);
@@ -279,7 +279,7 @@ std::vector<std::string> BuildWeekBlocks(storage::IRidedorudureRepository& repos
 
 std::string WeeklyOverviewPrinter::WeekRange(Date first) {
     const Date last = first.AddDays(6);
-    const auto& months = scheduling::kMonthNames;
+    const auto& months = kMonthNames;
     if (first.Month() == last.Month())
         return fmt::format("{} {}\u2013{}", months[first.Month() - 1], first.Day(), last.Day());
     return fmt::format("{} {}{}{} {}", months[first.Month() - 1], first.Day(), kRangeSeparator,

@@ -18,7 +18,7 @@ using entities::LifeAndMinistryMeeting;
 using entities::LifeAndMinistryPart;
 using entities::RidedorudureEvent;
 using life_and_ministry::LifeAndMinistryDuties;
-using meeting_workbook::MeetingSection;
+using entities::MeetingSection;
 namespace rules = events::RidedorudureEventRules;
 namespace wt = week_texts;
 

@@ -57,7 +57,7 @@ std::string LabelPairRow(std::string_view label1, std::string_view value1, std::
 
 // The meeting's parts of one section by ordinal; equal ordinals keep their stored order.
 std::vector<const entities::LifeAndMinistryPart*> SectionParts(
-    const entities::LifeAndMinistryMeeting& meeting, meeting_workbook::MeetingSection section);
+    const entities::LifeAndMinistryMeeting& meeting, entities::MeetingSection section);
 // The number prefix and the title of a part (the study's fixed title for the ridedorudure Bible study), as
 // plain text.
 std::string PartLabel(const entities::LifeAndMinistryPart& part);

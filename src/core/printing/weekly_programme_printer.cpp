@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/common/display_formats.h"
 #include "core/printing/report_html.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::printing {
 namespace {
@@ -86,7 +86,7 @@ std::string WeeklyProgramPrinter::BuildMultiWeekHtml(storage::IRidedorudureRepos
 
 std::string WeeklyProgramPrinter::WeekLabel(Date monday) {
     const Date last = monday.AddDays(6);
-    const auto& months = scheduling::kMonthNames;
+    const auto& months = kMonthNames;
     if (last.Month() == monday.Month())
         return fmt::format("{}{}{} {}\u2013{}.", monday.Year(), week_texts::kPartNumberSeparator,
                            months[monday.Month() - 1], monday.Day(), last.Day());

@@ -9,10 +9,10 @@
 #include "core/entities/meetings.h"
 #include "core/entities/people.h"
 #include "core/entities/profile.h"
-#include "core/printing/field_service_group_label.h"
 #include "core/sample_data/sample_run.h"
-#include "core/sample_data/seeding_guard.h"
 #include "core/sample_data/sample_texts.h"
+#include "core/sample_data/seeding_guard.h"
+#include "core/scheduling/field_service_group_label.h"
 #include "core/storage/repository.h"
 #include "core/storage/standard_duty_type_seeder.h"
 
@@ -78,7 +78,7 @@ void SeedGroups(SampleRun& run) {
         ServiceGroup group;
         group.Id = GroupId(n);
         run.GroupIds.push_back(group.Id);
-        group.Name = fmt::format("{}{}", n, printing::FieldServiceGroupLabel::kSuffix);
+        group.Name = fmt::format("{}{}", n, scheduling::FieldServiceGroupLabel::kSuffix);
         group.CreatedAt = run.Now;
         group.UpdatedAt = run.Now;
         run.Repository.GroupsAndLinks().SaveServiceGroup(group);

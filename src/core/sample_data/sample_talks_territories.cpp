@@ -193,7 +193,7 @@ void AssignMidweekMeetings(SampleRun& run) {
         meeting.OpeningPrayerId = brother();
         meeting.ClosingPrayerId = brother();
         for (LifeAndMinistryPart& part : meeting.Parts) {
-            if (part.Section == meeting_workbook::MeetingSection::Ministry) {
+            if (part.Section == entities::MeetingSection::Ministry) {
                 part.AssigneeId = anyone();
                 part.AssistantId = anyone();
             } else {

@@ -5,8 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/scheduling/role_rotation.h"
+#include "core/common/display_formats.h"
 #include "core/events/ridedorudure_event_rules.h"
+#include "core/scheduling/role_rotation.h"
 
 namespace tavrel::core::scheduling {
 namespace {

@@ -5,10 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "core/scheduling/field_service_schedule.h"
+#include "core/common/display_formats.h"
 #include "core/common/errors.h"
 #include "core/events/ridedorudure_event_rules.h"
-#include "core/printing/field_service_group_label.h"
+#include "core/scheduling/field_service_group_label.h"
+#include "core/scheduling/field_service_schedule.h"
 
 namespace tavrel::core::scheduling {
 namespace {
@@ -106,7 +107,7 @@ const FieldServiceSchedule::MeetingTime* FieldServiceSchedule::TimeFor(const Sch
 }
 
 std::string FieldServiceSchedule::GroupsLabel(std::span<const Guid> groupIds) const {
-    return core::printing::FieldServiceGroupLabel::Format(groupIds, groups_, groupNames_);
+    return FieldServiceGroupLabel::Format(groupIds, groups_, groupNames_);
 }
 
 std::string FieldServiceSchedule::NameOrDash(const Optional<Guid>& personId) const {

@@ -1,24 +1,11 @@
 #pragma once
 // The display texts of the field-service schedule, shared with the pages and printers that show the same things.
-#include <array>
 #include <string_view>
 
 namespace tavrel::core::scheduling {
 
 // Wherever no person applies.
 inline constexpr std::string_view kDashText = "\u2014";
-
-// The date pattern (ICU and Qt syntax, invariant culture) of rows, warnings and the visit, unavailability and
-// print pages; the day name follows after the separator.
-inline constexpr std::string_view kDateFormat = "dd.MM.yyyy";
-inline constexpr std::string_view kDateDaySeparator = ", ";
-// The time pattern (ICU and Qt syntax) of rows, warnings, the meeting-times page, the groups sheet and the
-// visit editors: two-digit hours of the 24-hour clock and minutes.
-inline constexpr std::string_view kTimeFormat = "HH:mm";
-
-// Indexed by day-of-week number, 0 Sunday; the groups sheet uses the same names.
-inline constexpr std::array<std::string_view, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                              "Thursday", "Friday", "Saturday"};
 
 // Row labels.
 inline constexpr std::string_view kCombinedGroupsText = "Combined";
@@ -39,11 +26,7 @@ inline constexpr std::string_view kCombinedDayText = "Combined meeting: everybod
 inline constexpr std::string_view kNoGroupsText = "No groups listed: everybody may be chosen";
 inline constexpr std::string_view kGroupsPrefix = "Groups: ";
 
-// The month label of the auto-assignment (year, separator, month name); the auto-assign dialog lists the same
-// names.
-inline constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November",
-    "December"};
+// The month label of the auto-assignment: year, separator, month name.
 inline constexpr std::string_view kMonthLabelSeparator = ", ";
 
 // The auto-assignment's summary.

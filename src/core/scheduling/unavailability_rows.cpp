@@ -4,9 +4,9 @@
 #include <unordered_map>
 
 #include "core/common/date_format.h"
+#include "core/common/display_formats.h"
 #include "core/common/text_forms.h"
 #include "core/scheduling/page_rules.h"
-#include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::scheduling {
 

@@ -141,14 +141,14 @@ void ChangeLog::Exec(db::Connection& connection, const db::Transaction* transact
 
 void ChangeLog::StampUpsert(db::Connection& connection, std::string_view entityType,
                             std::string_view entityId, const Guid& actor, std::stop_token stop,
-                            sync::EntityRef entity) {
+                            changes::EntityRef entity) {
     if (IsStampingSuppressed()) return;
     const std::int64_t hlc = database_.Hlc().Next();
     std::string actorText = ToText(actor);
     std::string createdAt = ToText(database_.WallClock().UtcNow());
     // Serialised before any statement runs, so a payload that cannot be written leaves nothing behind.
     db::Value payload =
-        entity.HasValue() ? db::Value(sync::SyncJson::SerializeObject(entity)) : db::Value(db::Null);
+        entity.HasValue() ? db::Value(changes::SyncJson::SerializeObject(entity)) : db::Value(db::Null);
 
     Exec(connection, nullptr, stop, kRemoveTombstone, KeyParams(entityType, entityId));
     db::Params record = RecordParams(entityType, entityId, hlc, std::move(actorText));
@@ -173,7 +173,7 @@ void ChangeLog::StampDelete(db::Connection& connection, std::string_view entityT
 }
 
 void ChangeLog::RecordLocalUpsert(std::string_view entityType, std::string_view entityId, const Guid& actor,
-                                  sync::EntityRef entity, std::stop_token stop) {
+                                  changes::EntityRef entity, std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
     db::Transaction tx(*c, stop);  // rolled back by its destructor unless committed
     StampUpsert(*c, entityType, entityId, actor, stop, entity);

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/changes/sync_json.h"
 #include "core/common/guid.h"
 #include "core/storage/change_tracking.h"
 #include "core/storage/db/connection.h"
-#include "core/sync/sync_json.h"
 
 namespace tavrel::core::storage {
 
@@ -51,13 +51,13 @@ public:
     // right after the operation's own statement. An upsert stamp marks the key live and queues the entity's
     // payload; a delete stamp marks it deleted. While stamping is suppressed for this thread they do nothing.
     void StampUpsert(db::Connection& connection, std::string_view entityType, std::string_view entityId,
-                     const Guid& actor, std::stop_token stop = {}, sync::EntityRef entity = {});
+                     const Guid& actor, std::stop_token stop = {}, changes::EntityRef entity = {});
     void StampDelete(db::Connection& connection, std::string_view entityType, std::string_view entityId,
                      const Guid& actor, std::stop_token stop = {});
     // A stamp by itself, on a connection and in a transaction of its own: all of it or nothing. Takes the
     // gate, so a caller that holds a connection must not call these.
     void RecordLocalUpsert(std::string_view entityType, std::string_view entityId, const Guid& actor,
-                           sync::EntityRef entity, std::stop_token stop = {});
+                           changes::EntityRef entity, std::stop_token stop = {});
     void RecordLocalDelete(std::string_view entityType, std::string_view entityId, const Guid& actor,
                            std::stop_token stop = {});
 

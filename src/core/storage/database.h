@@ -13,11 +13,11 @@
 #include <string_view>
 #include <thread>
 
+#include "core/changes/hlc_clock.h"
 #include "core/common/clock.h"
 #include "core/storage/database_key.h"
 #include "core/storage/gated_connection.h"
 #include "core/storage/migration.h"
-#include "core/sync/hlc_clock.h"
 
 namespace tavrel::core::storage {
 
@@ -78,11 +78,11 @@ public:
     // The wall clock the repository was given; change records take their instants from it.
     const IClock& WallClock() const { return *wallClock_; }
     // The change-tracking clock, reading the wall clock above.
-    sync::HlcClock& Hlc() { return hlc_; }
+    changes::HlcClock& Hlc() { return hlc_; }
 
 private:
     std::shared_ptr<const IClock> wallClock_;
-    sync::HlcClock hlc_;
+    changes::HlcClock hlc_;
     bool openTimeOption_;
     std::filesystem::path path_;
     DatabaseKey key_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/changes/change_keys.h"
 #include "core/entities/meetings.h"
 #include "core/entities/rosters.h"
 #include "core/storage/repository.h"
@@ -14,7 +15,6 @@
 #include "core/storage/schema.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "core/storage/value_text.h"
-#include "core/sync/change_keys.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -58,7 +58,7 @@ struct Mover {
 
     template <class E>
     void StampSaved(const E& entity) {
-        repository.Changes().StampUpsert(c, Reflect<E>::Name, sync::ChangeKeyOf(entity), sync::ActorOf(entity), stop,
+        repository.Changes().StampUpsert(c, Reflect<E>::Name, changes::ChangeKeyOf(entity), changes::ActorOf(entity), stop,
                                entity);
     }
     void StampRemoved(std::string_view entityType, const std::string& key) {
@@ -77,7 +77,7 @@ struct Mover {
             StampSaved(link);
             DeleteRows(c, "PersonDutyTypeAssignment",
                        {{"@PersonId", ToText(person)}, {"@DutyTypeId", ToText(from)}}, stop);
-            StampRemoved("PersonDutyTypeAssignment", sync::MakeKey(person, from));
+            StampRemoved("PersonDutyTypeAssignment", changes::MakeKey(person, from));
         }
     }
 
@@ -139,7 +139,7 @@ struct Mover {
                 c, "MeetingTaskAssignment",
                 {{"@Date", ToText(task.Date)}, {"@DutyTypeId", ToText(from)}, {"@Position", task.Position}},
                 stop);
-            StampRemoved("MeetingTaskAssignment", sync::MakeKey(task.Date, from, task.Position));
+            StampRemoved("MeetingTaskAssignment", changes::MakeKey(task.Date, from, task.Position));
         }
     }
 
@@ -172,7 +172,7 @@ struct Mover {
                         {"@DutyTypeId", ToText(from)},
                         {"@ServiceGroupId", ToText(row.ServiceGroupId)}},
                        stop);
-            StampRemoved("CleaningAssignment", sync::MakeKey(row.WeekStart, from, row.ServiceGroupId));
+            StampRemoved("CleaningAssignment", changes::MakeKey(row.WeekStart, from, row.ServiceGroupId));
         }
     }
 

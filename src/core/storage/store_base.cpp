@@ -12,7 +12,7 @@ StoreBase::StoreBase(SqliteRidedorudureRepository& repository)
 GatedSqliteConnection StoreBase::Open(std::stop_token stop) { return database_.Open(stop); }
 
 void StoreBase::StampUpsert(db::Connection& connection, std::string_view entityType,
-                            std::string_view entityId, const Guid& actor, sync::EntityRef entity,
+                            std::string_view entityId, const Guid& actor, changes::EntityRef entity,
                             std::stop_token stop) {
     changes_.StampUpsert(connection, entityType, entityId, actor, stop, entity);
 }

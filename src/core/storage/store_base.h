@@ -21,6 +21,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/changes/change_keys.h"
+#include "core/changes/sync_json.h"
 #include "core/common/guid.h"
 #include "core/common/reflect.h"
 #include "core/storage/column_table.h"
@@ -28,8 +30,6 @@
 #include "core/storage/gated_connection.h"
 #include "core/storage/row_reader.h"
 #include "core/storage/row_writer.h"
-#include "core/sync/change_keys.h"
-#include "core/sync/sync_json.h"
 
 namespace tavrel::core::storage {
 
@@ -74,13 +74,13 @@ protected:
     // Change stamps on the operation's connection (inside its transaction). They do nothing while stamping is
     // suppressed for the calling thread.
     void StampUpsert(db::Connection& connection, std::string_view entityType, std::string_view entityId,
-                     const Guid& actor, sync::EntityRef entity, std::stop_token stop);
+                     const Guid& actor, changes::EntityRef entity, std::stop_token stop);
     void StampDelete(db::Connection& connection, std::string_view entityType, std::string_view entityId,
                      const Guid& actor, std::stop_token stop);
     // The upsert stamp of a saved entity: its class name, change key and actor, its payload.
     template <class E>
     void StampSaved(db::Connection& connection, const E& entity, std::stop_token stop) {
-        StampUpsert(connection, Reflect<E>::Name, sync::ChangeKeyOf(entity), sync::ActorOf(entity), entity,
+        StampUpsert(connection, Reflect<E>::Name, changes::ChangeKeyOf(entity), changes::ActorOf(entity), entity,
                     stop);
     }
 

@@ -5,10 +5,10 @@
 #include <array>
 #include <limits>
 
+#include "core/changes/change_keys.h"
 #include "core/common/culture.h"
 #include "core/common/deterministic_guid.h"
 #include "core/common/errors.h"
-#include "core/sync/change_keys.h"
 #include "core/sync/relay_wire.h"
 
 namespace tavrel::core::sync {
@@ -16,7 +16,7 @@ namespace tavrel::core::sync {
 std::string SharingCodes::Normalize(const Text& text) { return text ? ToLowerInvariant(Trim(*text)) : std::string(); }
 
 Guid SharingCodes::RidedorudureId(const Text& first, const Text& second) {
-    const std::string hashed = Normalize(second) + kKeySeparator + Normalize(first);
+    const std::string hashed = Normalize(second) + changes::kKeySeparator + Normalize(first);
     return Guid::FromBytes(DeterministicGuid::DigestPrefix("SHA256", hashed));
 }
 

@@ -16,12 +16,12 @@
 
 #include <fmt/format.h>
 
+#include "core/changes/change_keys.h"
+#include "core/changes/sync_json.h"
 #include "core/common/errors.h"
 #include "core/common/reflect.h"
 #include "core/storage/repository.h"
-#include "core/sync/change_keys.h"
 #include "core/sync/sync_entity_adapter.h"
-#include "core/sync/sync_json.h"
 
 namespace tavrel::core::sync {
 
@@ -55,13 +55,13 @@ P ParseKeyPart(std::string_view part) {
         if (auto id = TryParseIdPart(part)) return *id;
         throw FormatError(fmt::format("The key part '{}' is not an identifier.", part));
     } else if constexpr (std::is_same_v<P, Date>) {
-        return ParseDatePart(part);
+        return changes::ParseDatePart(part);
     } else if constexpr (std::is_same_v<P, TimeOfDay>) {
-        return ParseTimePart(part);
+        return changes::ParseTimePart(part);
     } else if constexpr (std::is_same_v<P, std::int32_t>) {
-        return ParseIntegerPart(part);
+        return changes::ParseIntegerPart(part);
     } else if constexpr (std::is_enum_v<P>) {
-        return static_cast<P>(ParseIntegerPart(part));  // a value that names no member deletes nothing
+        return static_cast<P>(changes::ParseIntegerPart(part));  // a value that names no member deletes nothing
     } else if constexpr (std::is_same_v<P, std::string_view>) {
         return part;
     } else {
@@ -88,8 +88,8 @@ public:
     static constexpr bool kHasDelete = !std::is_same_v<decltype(Remove), std::nullptr_t>;
 
     // InvalidOperationError when the binding does not fit the type's key form or tombstone rule.
-    StoreSyncAdapter() : type_(ReplicatedTypeOf(Reflect<E>::Name)) {
-        bool fits = type_.OnTombstone == TombstoneRule::Delete ? kHasDelete : !kHasDelete;
+    StoreSyncAdapter() : type_(changes::ReplicatedTypeOf(Reflect<E>::Name)) {
+        bool fits = type_.OnTombstone == changes::TombstoneRule::Delete ? kHasDelete : !kHasDelete;
         if constexpr (kHasDelete) fits = fits && detail::StoreDelete<decltype(Remove)>::KeyArity == type_.PartCount;
         if (!fits)
             throw InvalidOperationError(
@@ -99,7 +99,7 @@ public:
     std::string_view EntityType() const override { return type_.EntityType; }
 
     std::any Deserialize(std::span<const std::uint8_t> payload) const override {
-        auto entity = SyncJson::Deserialize<E>(payload);
+        auto entity = changes::SyncJson::Deserialize<E>(payload);
         if (!entity) return {};
         return std::any(std::move(*entity));
     }
@@ -117,7 +117,7 @@ public:
     void Delete(storage::IRidedorudureRepository& repository, std::string_view entityId,
                 std::stop_token stop) const override {
         if constexpr (!kHasDelete) {
-            if (type_.OnTombstone == TombstoneRule::NotSupported)
+            if (type_.OnTombstone == changes::TombstoneRule::NotSupported)
                 throw NotSupportedError(fmt::format(
                     "A {} is never deleted, so a remote delete of one cannot be applied.", type_.EntityType));
         } else {
@@ -128,14 +128,14 @@ public:
             }
             // A single part is the whole text, separators included; a composite key is split by its form.
             std::vector<std::string> parts =
-                arity == 1 ? std::vector<std::string>{std::string(entityId)} : SplitKey(entityId, type_);
+                arity == 1 ? std::vector<std::string>{std::string(entityId)} : changes::SplitKey(entityId, type_);
             detail::CallDelete<Remove>((repository.*Family)(), parts, std::move(stop),
                                        std::make_index_sequence<arity>());
         }
     }
 
 private:
-    const ReplicatedType& type_;
+    const changes::ReplicatedType& type_;
 };
 
 // Appends one new adapter of each given class.

@@ -11,13 +11,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
+#include "app/page_support.h"
 #include "support/fake_key_store.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
+#include "app/resources/theme.h"
 #include "app/shell/app_services.h"
+#include "app/shell/app_shell.h"
 #include "support/temp_dir.h"
 #include "support/screenshot.h"
 
@@ -77,6 +81,7 @@ protected:
         };
         hostId = add("Hanna Berg", true, 2);
         elderId = add("Elias Roth", false, 4);
+        add("Conrad Clemensdottir-Whitfield of the Northern Hills", true, 4);
         add("Mira <b>Sol</b>", false, 2);
         RidedorudureProfile profile;
         profile.Id = Guid::NewGuid();
@@ -108,46 +113,46 @@ protected:
 
 // Plans a whole visit week through the widgets.
 void PlanWeek(CircuitOverseerPage& page) {
-    page.AddButton()->click();
-    page.StartDatePicker()->setDate(QDate(2027, 3, 9));
-    page.EndDatePicker()->setDate(QDate(2027, 3, 14));
-    page.OverseerEntry()->setText(QStringLiteral("  Jon Vale "));
-    page.SpouseEntry()->setText(QStringLiteral("Ada Vale"));
-    page.AddSlotButton()->click();
-    page.AddSlotButton()->click();
-    SlotEditor* first = page.SlotEditors()[0].get();
+    page.List()->AddButton()->click();
+    page.Form()->StartDatePicker()->setDate(QDate(2027, 3, 9));
+    page.Form()->EndDatePicker()->setDate(QDate(2027, 3, 14));
+    page.Form()->OverseerEntry()->setText(QStringLiteral("  Jon Vale "));
+    page.Form()->SpouseEntry()->setText(QStringLiteral("Ada Vale"));
+    page.Form()->AddSlotButton()->click();
+    page.Form()->AddSlotButton()->click();
+    SlotEditor* first = page.Form()->SlotEditors()[0].get();
     first->DayPicker()->SetSelectedIndex(2);  // Wednesday
     first->TimeEntry()->setText(QStringLiteral("09.30"));
     PickKingdomHall(&page, first->HostButton());
-    SlotEditor* second = page.SlotEditors()[1].get();
+    SlotEditor* second = page.Form()->SlotEditors()[1].get();
     PickPerson(&page, second->HostButton(), QStringLiteral("Hanna Berg"));
-    PickPerson(&page, page.LunchEditors()[0]->PersonButton(), QStringLiteral("Hanna Berg"));  // Wednesday
-    PickPerson(&page, page.LunchEditors()[2]->PersonButton(), QStringLiteral("Mira"));        // Friday
-    page.AddOutreachButton()->click();
-    page.AddOutreachButton()->click();
-    OutreachEditor* call = page.OutreachEditors()[0].get();
+    PickPerson(&page, page.Form()->LunchEditors()[0]->PersonButton(), QStringLiteral("Hanna Berg"));  // Wednesday
+    PickPerson(&page, page.Form()->LunchEditors()[2]->PersonButton(), QStringLiteral("Mira"));        // Friday
+    page.Form()->AddOutreachButton()->click();
+    page.Form()->AddOutreachButton()->click();
+    OutreachEditor* call = page.Form()->OutreachEditors()[0].get();
     call->TimeEntry()->setText(QStringLiteral("14.00"));
     PickPerson(&page, call->CompanionButton(), QStringLiteral("Elias Roth"));
     PickPerson(&page, call->TargetButton(), QStringLiteral("Mira"));
-    OutreachEditor* spouse = page.OutreachEditors()[1].get();
+    OutreachEditor* spouse = page.Form()->OutreachEditors()[1].get();
     PickPerson(&page, spouse->TargetButton(), QStringLiteral("Hanna"));
     spouse->WithPicker()->SetSelectedIndex(1);
-    PickKingdomHall(&page, page.PioneerMeetingEditor()->HostButton());
-    page.EldersMeetingEditor()->TimeEntry()->setText(QStringLiteral("19:15"));
-    PickPerson(&page, page.EldersMeetingEditor()->HostButton(), QStringLiteral("Hanna Berg"));
+    PickKingdomHall(&page, page.Form()->PioneerMeetingEditor()->HostButton());
+    page.Form()->EldersMeetingEditor()->TimeEntry()->setText(QStringLiteral("19:15"));
+    PickPerson(&page, page.Form()->EldersMeetingEditor()->HostButton(), QStringLiteral("Hanna Berg"));
 }
 
 TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
     auto page = ShownPage();
-    EXPECT_EQ(page->StatusLabel()->text(), CircuitOverseerPage::kNoVisitsText);
+    EXPECT_EQ(page->List()->StatusLabel()->text(), VisitListPanel::kNoVisitsText);
     EXPECT_TRUE(page->EmptyStateLabel()->isVisible());
     PlanWeek(*page);
-    OutreachEditor* spouse = page->OutreachEditors()[1].get();
+    OutreachEditor* spouse = page->Form()->OutreachEditors()[1].get();
     EXPECT_FALSE(spouse->TypePicker()->isEnabled());
     EXPECT_FALSE(spouse->TargetButton()->isVisible());
-    page->SaveButton()->click();
+    page->Form()->SaveButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
-    EXPECT_FALSE(page->ErrorLabel()->isVisible()) << page->ErrorLabel()->text().toStdString();
+    EXPECT_FALSE(page->Form()->ErrorLabel()->isVisible()) << page->Form()->ErrorLabel()->text().toStdString();
 
     auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
@@ -173,12 +178,12 @@ TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
     EXPECT_EQ(v.EldersMeeting, CoEldersMeetingSlot(DayOfWeek::Saturday, TimeOfDay(19, 15), hostId, false));
 
     // The saved visit is open again from the store; a fresh page shows the same.
-    EXPECT_EQ(page->VisitList()->count(), 1);
-    EXPECT_TRUE(page->DeleteButton()->isVisible());
-    EXPECT_EQ(page->SlotEditors()[0]->HostLabel(), QStringLiteral("Kingdom Hall, Mill Street 1"));
-    EXPECT_EQ(page->SlotEditors()[1]->HostLabel(), QStringLiteral("Hanna Berg, Linden Road 4"));
-    EXPECT_EQ(page->LunchEditors()[2]->PersonButton()->text(), QStringLiteral("Mira <b>Sol</b>"));
-    page->SaveButton()->click();  // saving the reloaded form stores the same visit
+    EXPECT_EQ(page->List()->List()->count(), 1);
+    EXPECT_TRUE(page->List()->DeleteButton()->isVisible());
+    EXPECT_EQ(page->Form()->SlotEditors()[0]->HostLabel(), QStringLiteral("Kingdom Hall, Mill Street 1"));
+    EXPECT_EQ(page->Form()->SlotEditors()[1]->HostLabel(), QStringLiteral("Hanna Berg, Linden Road 4"));
+    EXPECT_EQ(page->Form()->LunchEditors()[2]->PersonButton()->text(), QStringLiteral("Mira <b>Sol</b>"));
+    page->Form()->SaveButton()->click();  // saving the reloaded form stores the same visit
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
     auto again = Stored();
     ASSERT_EQ(again.size(), 1u);
@@ -196,19 +201,73 @@ TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
     EXPECT_TRUE(test::Screenshot(*page, "circuit_overseer_visit"));
 }
 
+// At the window's minimum size the whole form, full programme and long names included, fits the panel: no
+// horizontal scrolling, every button inside the view, a long name cut with the whole name as its tooltip.
+TEST_F(CircuitOverseerPageTest, TheFullFormFitsItsPanelAtTheWindowsMinimumSize) {
+    for (bool dark : {false, true}) {
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        auto page = ShownPage();
+        resources::MarkAs(page.get(), resources::Target::Page);
+        page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+        PlanWeek(*page);
+        const QString longName = QStringLiteral("Conrad Clemensdottir-Whitfield of the Northern Hills");
+        QPushButton* lunch = page->Form()->LunchEditors()[1]->PersonButton();
+        PickPerson(page.get(), lunch, longName);
+        PickPerson(page.get(), page->Form()->SlotEditors()[1]->HostButton(), longName);
+        QTest::qWait(50);
+
+        VisitFormPanel* form = page->Form();
+        QWidget* viewport = form->viewport();
+        EXPECT_FALSE(form->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(form->verticalScrollBar()->isVisible()) << "the full form is taller than the window";
+        EXPECT_LE(form->DetailPanel()->width(), viewport->width());
+        for (QPushButton* button : form->DetailPanel()->findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(form->DetailPanel())) continue;
+            const QRect at(button->mapTo(form->DetailPanel(), QPoint(0, 0)), button->size());
+            EXPECT_LE(at.right(), viewport->width() - 1) << button->text().toStdString();
+        }
+        EXPECT_EQ(lunch->text(), longName);
+        EXPECT_EQ(lunch->toolTip(), longName) << "the name is cut on the button";
+        OutreachEditor* call = form->OutreachEditors()[0].get();
+        EXPECT_GT(call->CompanionButton()->mapTo(call->View(), QPoint(0, 0)).y(),
+                  call->TimeEntry()->mapTo(call->View(), QPoint(0, 0)).y())
+            << "the companion goes below the day and time";
+
+        const std::string name = dark ? "circuit_overseer_visit_min_size_dark" : "circuit_overseer_visit_min_size";
+        EXPECT_TRUE(test::Screenshot(*page, name));
+        form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+        QTest::qWait(20);
+        EXPECT_TRUE(test::Screenshot(*page, name + "_end"));
+    }
+}
+
+// A wide panel keeps each outreach call on one line.
+TEST_F(CircuitOverseerPageTest, AWidePanelKeepsAnOutreachCallOnOneLine) {
+    auto page = ShownPage();
+    page->resize(1600, 900);
+    page->Form()->FullProgramSwitch()->setChecked(true);
+    page->List()->AddButton()->click();
+    page->Form()->AddOutreachButton()->click();
+    OutreachEditor* call = page->Form()->OutreachEditors()[0].get();
+    auto top = [&](QWidget* w) { return w->mapTo(call->View(), QPoint(0, 0)).y(); };
+    EXPECT_TRUE(WaitUntil([&] { return top(call->CompanionButton()) == top(call->TimeEntry()); }, 2000))
+        << top(call->CompanionButton()) << " " << top(call->TimeEntry());
+}
+
 TEST_F(CircuitOverseerPageTest, KeepsHiddenPlansWhenTheFullProgrammeIsOff) {
     auto page = ShownPage();
     PlanWeek(*page);
-    page->SaveButton()->click();
+    page->Form()->SaveButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
     RidedorudureEvent before = Stored()[0];
-    page->FullProgramSwitch()->setChecked(false);
+    page->Form()->FullProgramSwitch()->setChecked(false);
     EXPECT_FALSE(services.Settings().FullCircuitOverseerProgram());
-    EXPECT_FALSE(page->FullProgramPanel()->isVisible());
-    page->LunchEditors()[0]->ClearButton()->click();
-    page->OutreachEditors()[0]->TimeEntry()->setText(QStringLiteral("nonsense"));
-    page->OverseerEntry()->setText(QStringLiteral("Jon Vale Jr"));
-    page->SaveButton()->click();
+    EXPECT_FALSE(page->Form()->FullProgramPanel()->isVisible());
+    page->Form()->LunchEditors()[0]->ClearButton()->click();
+    page->Form()->OutreachEditors()[0]->TimeEntry()->setText(QStringLiteral("nonsense"));
+    page->Form()->OverseerEntry()->setText(QStringLiteral("Jon Vale Jr"));
+    page->Form()->SaveButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
     RidedorudureEvent after = Stored()[0];
     EXPECT_EQ(after.CircuitOverseerName, Text("Jon Vale Jr"));
@@ -220,42 +279,42 @@ TEST_F(CircuitOverseerPageTest, KeepsHiddenPlansWhenTheFullProgrammeIsOff) {
 
 TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
     auto page = ShownPage();
-    page->AddButton()->click();
-    page->AddSlotButton()->click();
-    page->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral(" <i>9</i> "));
-    page->SaveButton()->click();
-    EXPECT_TRUE(page->ErrorLabel()->isVisible());
-    EXPECT_EQ(page->ErrorLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(page->ErrorLabel()->text().toStdString(),
+    page->List()->AddButton()->click();
+    page->Form()->AddSlotButton()->click();
+    page->Form()->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral(" <i>9</i> "));
+    page->Form()->SaveButton()->click();
+    EXPECT_TRUE(page->Form()->ErrorLabel()->isVisible());
+    EXPECT_EQ(page->Form()->ErrorLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(),
               VisitPlanEditing::InvalidTimeText(" <i>9</i> ", VisitPlanEditing::kFieldServiceTimeSuffix));
-    page->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("10:00"));
-    page->SaveButton()->click();
-    EXPECT_EQ(page->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));
-    page->EndDatePicker()->setDate(page->StartDatePicker()->date().addDays(-1));
-    page->SaveButton()->click();
-    EXPECT_EQ(page->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kEndBeforeStartText));
+    page->Form()->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("10:00"));
+    page->Form()->SaveButton()->click();
+    EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));
+    page->Form()->EndDatePicker()->setDate(page->Form()->StartDatePicker()->date().addDays(-1));
+    page->Form()->SaveButton()->click();
+    EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kEndBeforeStartText));
     EXPECT_FALSE(page->IsBusy());
     EXPECT_TRUE(Stored().empty());
-    EXPECT_EQ(page->VisitList()->count(), 0);
+    EXPECT_EQ(page->List()->List()->count(), 0);
 }
 
 TEST_F(CircuitOverseerPageTest, DeletesAfterConfirmationOnly) {
     auto page = ShownPage();
     PlanWeek(*page);
-    page->SaveButton()->click();
+    page->Form()->SaveButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
     auto& d = dialogs::Dialogs::Instance();
     d.ClearAnswers();
     d.SetNextAnswer({false, {}});
-    page->DeleteButton()->click();
+    page->List()->DeleteButton()->click();
     EXPECT_FALSE(page->IsBusy());
     EXPECT_EQ(Stored().size(), 1u);
     ASSERT_EQ(d.Answered().size(), 1u);
     EXPECT_TRUE(d.Answered()[0].Text.contains(QStringLiteral("09.03.2027")));
     d.SetNextAnswer({true, {}});
-    page->DeleteButton()->click();
+    page->List()->DeleteButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy(); }));
-    EXPECT_TRUE(WaitUntil([&] { return page->VisitList()->count() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return page->List()->List()->count() == 0; }));
     EXPECT_TRUE(Stored().empty());
     EXPECT_FALSE(page->OpenVisit());
     EXPECT_TRUE(page->EmptyStateLabel()->isVisible());
@@ -273,20 +332,20 @@ TEST(CircuitOverseerPageFailureTest, AStoreFailureKeepsTheFormAndShowsItsMessage
     CircuitOverseerPage page(services.Provider(), services.Settings(), services.Dialogs());
     page.show();
     ASSERT_TRUE(WaitUntil([&] { return !page.IsBusy(); }));
-    EXPECT_TRUE(page.StatusLabel()->text().startsWith(CircuitOverseerPage::kLoadFailedPrefix));
-    EXPECT_EQ(page.StatusLabel()->textFormat(), Qt::PlainText);
-    page.AddButton()->click();
-    page.OverseerEntry()->setText(QStringLiteral("Jon Vale"));
-    page.SaveButton()->click();
+    EXPECT_TRUE(page.List()->StatusLabel()->text().startsWith(CircuitOverseerPage::kLoadFailedPrefix));
+    EXPECT_EQ(page.List()->StatusLabel()->textFormat(), Qt::PlainText);
+    page.List()->AddButton()->click();
+    page.Form()->OverseerEntry()->setText(QStringLiteral("Jon Vale"));
+    page.Form()->SaveButton()->click();
     EXPECT_TRUE(page.IsBusy());
-    EXPECT_FALSE(page.SaveButton()->isEnabled());
+    EXPECT_FALSE(page.Form()->SaveButton()->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return !page.IsBusy(); }));
-    EXPECT_TRUE(page.ErrorLabel()->isVisible());
-    EXPECT_TRUE(page.ErrorLabel()->text().startsWith(CircuitOverseerPage::kSaveFailedPrefix));
-    EXPECT_TRUE(page.ErrorLabel()->text().contains(QStringLiteral("locked")));
+    EXPECT_TRUE(page.Form()->ErrorLabel()->isVisible());
+    EXPECT_TRUE(page.Form()->ErrorLabel()->text().startsWith(CircuitOverseerPage::kSaveFailedPrefix));
+    EXPECT_TRUE(page.Form()->ErrorLabel()->text().contains(QStringLiteral("locked")));
     ASSERT_TRUE(page.OpenVisit());
-    EXPECT_EQ(page.OverseerEntry()->text(), QStringLiteral("Jon Vale"));
-    EXPECT_TRUE(page.DetailPanel()->isVisibleTo(&page));
+    EXPECT_EQ(page.Form()->OverseerEntry()->text(), QStringLiteral("Jon Vale"));
+    EXPECT_TRUE(page.Form()->DetailPanel()->isVisibleTo(&page));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <QTest>
 
 #include "app/dialogs/menu_picker.h"
-#include "app/people/elided_label.h"
-#include "app/people/person_edit_dialog.h"
+#include "app/widgets/elided_label.h"
+#include "app/people/person_edit_page.h"
 #include "app/resources/theme.h"
 #include "core/people/people_texts.h"
 #include "support/page_fixture.h"
@@ -46,10 +46,10 @@ protected:
         return page.Views()[static_cast<std::size_t>(row)];
     }
     static void Choose(dialogs::MenuPicker* picker, int index) { picker->Menu()->actions()[index]->trigger(); }
-    static PersonEditDialog* OpenAddDialog(PeoplePage& page) {
+    static PersonEditPage* OpenAddDialog(PeoplePage& page) {
         QTest::mouseClick(page.AddButton(), Qt::LeftButton);
-        PersonEditDialog* dialog = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page.findChild<PersonEditDialog*>()) != nullptr; }));
+        PersonEditPage* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page.findChild<PersonEditPage*>()) != nullptr; }));
         return dialog;
     }
 };
@@ -61,7 +61,7 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("0 people \u00B7 2 groups"));
     EXPECT_TRUE(page->EmptyText()->isVisible());
 
-    PersonEditDialog* dialog = OpenAddDialog(*page);
+    PersonEditPage* dialog = OpenAddDialog(*page);
     ASSERT_TRUE(dialog);
     QTest::keyClicks(dialog->NameEntry(), QStringLiteral("   "));
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);

@@ -59,7 +59,7 @@ TEST_F(WeeklyPrintoutsPdf, TwoWeekProgrammePrintsOnALandscapePageWithNamesAsWrit
     LifeAndMinistryPart part;
     part.Id = test::IdN(2);
     part.WeekStart = kMonday;
-    part.Section = core::meeting_workbook::MeetingSection::Treasures;
+    part.Section = core::entities::MeetingSection::Treasures;
     part.Number = 1;
     part.Minutes = 10;
     part.Title = "Opening talk";
@@ -107,7 +107,7 @@ TEST_F(WeeklyPrintoutsPdf, FullWeeksPrintInTheirOrientationAndFourProgrammeWeeks
             part.Id = test::IdN(100 + 10 * k + i);
             part.WeekStart = week;
             part.Ordinal = i;
-            using core::meeting_workbook::MeetingSection;
+            using core::entities::MeetingSection;
             part.Section = i < 3 ? MeetingSection::Treasures : i < 7 ? MeetingSection::Ministry : MeetingSection::Living;
             part.Number = i + 1;
             part.Minutes = 5;

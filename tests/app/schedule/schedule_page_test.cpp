@@ -8,7 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QHelpEvent>
 #include <QTableView>
+#include <QToolTip>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
@@ -104,6 +106,45 @@ TEST_F(SchedulePageTest, FollowsTheDarkAppearance) {
               QColor(0xEE, 0xEE, 0xEE));
     EXPECT_TRUE(page.styleSheet().contains(QStringLiteral("#1f2124")));
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_dark"));
+}
+
+// At the smallest window a long name is cut at the end of its cell and shows whole as the cell's tooltip; a
+// name that fits has none.
+TEST_F(SchedulePageTest, ALongNameIsCutWithTheWholeNameAsItsTooltipAtTheSmallestWindow) {
+    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    const int next = page.Model()->NextRow();
+    const auto slot = page.Model()->At(next).Row();
+    auto anna = sample.people[0];
+    anna.DisplayName = "Anna Berger-Clemensdottir of the Linden Valley";
+    env.Repo().People().SavePerson(anna, {});
+    core::entities::FieldServiceAssignment a;
+    a.Date = slot.Date;
+    a.StartTime = slot.StartTime;
+    a.ConductorId = anna.Id;
+    a.TechnicianId = sample.people[3].Id;
+    env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
+    page.Load();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 1; }));
+
+    QTableView* list = page.List();
+    auto tooltipOf = [&](int column) {
+        QToolTip::hideText();
+        EXPECT_TRUE(test::WaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        const QModelIndex index = page.Model()->index(next, column);
+        const QRect cell = list->visualRect(index);
+        QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTest::qWait(20);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipOf(ScheduleModel::Conductor), QString::fromStdString(*anna.DisplayName));
+    EXPECT_EQ(tooltipOf(ScheduleModel::Technician), QString()) << "David Evans fits";
+    EXPECT_GE(list->columnWidth(ScheduleModel::Conductor), 150) << "the names share the room left";
+    EXPECT_NEAR(list->columnWidth(ScheduleModel::Conductor), list->columnWidth(ScheduleModel::Host), 1);
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page_min_size"));
 }
 
 TEST_F(SchedulePageTest, AnEditChangesTheRowsThreeLabelsInPlaceAndIsStored) {

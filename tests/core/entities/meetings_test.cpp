@@ -59,7 +59,7 @@ TEST(MeetingsTest, ConstructorsSetOnlyTheirListedDefaults) {
     EXPECT_EQ(*part.PartType, "");
     EXPECT_EQ(*part.Title, "");
     EXPECT_FALSE(part.AssigneeNote.has_value());
-    EXPECT_EQ(part.Section, meeting_workbook::MeetingSection::Opening);
+    EXPECT_EQ(part.Section, entities::MeetingSection::Opening);
 
     LifeAndMinistryMeeting meeting;
     EXPECT_TRUE(meeting.Parts.empty());

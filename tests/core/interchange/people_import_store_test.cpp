@@ -8,7 +8,7 @@
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/interchange/people_import.h"
-#include "core/storage/people_test_support.h"
+#include "core/storage/stores/people_test_support.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::interchange {

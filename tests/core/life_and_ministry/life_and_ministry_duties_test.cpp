@@ -11,7 +11,7 @@ namespace tavrel::core::life_and_ministry {
 namespace {
 
 using entities::LifeAndMinistryPart;
-using meeting_workbook::MeetingSection;
+using entities::MeetingSection;
 using D = LifeAndMinistryDuties;
 
 std::string Name(std::size_t position) { return entities::StandardDutyCatalog::Items()[position].Name; }

@@ -12,7 +12,7 @@ namespace {
 
 using entities::LifeAndMinistryMeeting;
 using entities::LifeAndMinistryPart;
-using meeting_workbook::MeetingSection;
+using entities::MeetingSection;
 
 std::string Name(std::size_t position) { return entities::StandardDutyCatalog::Items()[position].Name; }
 

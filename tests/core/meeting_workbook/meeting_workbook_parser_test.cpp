@@ -12,6 +12,7 @@ namespace {
 
 using namespace tavrel;
 using namespace tavrel::core::meeting_workbook;
+using tavrel::core::entities::MeetingSection;
 
 WorkbookWeek Parse(std::string_view utf8, std::int32_t year = 2026, Text title = std::nullopt) {
     return MeetingWorkbookParser::ParseWeek(Utf8ToUtf16(utf8), year, title);

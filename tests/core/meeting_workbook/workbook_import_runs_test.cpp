@@ -13,6 +13,7 @@ using namespace tavrel;
 using namespace tavrel::core::meeting_workbook;
 using tavrel::core::entities::LifeAndMinistryMeeting;
 using tavrel::core::entities::LifeAndMinistryPart;
+using tavrel::core::entities::MeetingSection;
 using Importer = MeetingWorkbookWebImporter;
 
 const Date kMonday(2026, 1, 5);

@@ -47,7 +47,7 @@ protected:
         std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.Ordinal < b.Ordinal; });
         return parts;
     }
-    IWorkbookMeetingStore& Store() { return repo.MidweekMeetings(); }
+    tavrel::core::storage::IMidweekMeetingStore& Store() { return repo.MidweekMeetings(); }
 
     tavrel::test::LoopbackServer server{dir / "www"};
     std::shared_ptr<tavrel::test::MemoryPreferences> prefs = std::make_shared<tavrel::test::MemoryPreferences>();

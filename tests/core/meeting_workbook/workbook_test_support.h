@@ -13,8 +13,8 @@
 #include "core/common/errors.h"
 #include "core/common/sleeper.h"
 #include "core/common/utf16_text.h"
-#include "core/meeting_workbook/workbook_meeting_store.h"
 #include "core/storage/app_preferences.h"
+#include "core/storage/stores/midweek_meeting_store.h"
 #include "support/loopback_server.h"
 
 namespace tavrel::test {
@@ -46,7 +46,7 @@ public:
     std::stop_source* cancelOnWait = nullptr;  // triggered by the first wait
 };
 
-class MemoryMeetingStore final : public core::meeting_workbook::IWorkbookMeetingStore {
+class MemoryMeetingStore final : public core::storage::IMidweekMeetingStore {
 public:
     std::optional<core::entities::LifeAndMinistryMeeting> FindLifeAndMinistryMeeting(Date weekStart,
                                                                                    std::stop_token = {}) override {
@@ -54,12 +54,20 @@ public:
         if (it == meetings.end()) return std::nullopt;
         return it->second;
     }
+    std::vector<core::entities::LifeAndMinistryMeeting> GetLifeAndMinistryMeetingsInRange(
+        Date from, Date to, std::stop_token = {}) override {
+        std::vector<core::entities::LifeAndMinistryMeeting> found;
+        for (auto it = meetings.lower_bound(from); it != meetings.end() && it->first <= to; ++it)
+            found.push_back(it->second);
+        return found;
+    }
     void SaveLifeAndMinistryMeeting(const core::entities::LifeAndMinistryMeeting& meeting,
                                     std::stop_token = {}) override {
         if (failSaves) throw DatabaseError("disk I/O error", 10);
         meetings[meeting.WeekStart] = meeting;
         ++saves;
     }
+    void DeleteLifeAndMinistryMeeting(Date weekStart, std::stop_token = {}) override { meetings.erase(weekStart); }
     std::map<Date, core::entities::LifeAndMinistryMeeting> meetings;
     bool failSaves = false;
     int saves = 0;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/changes/change_keys.h"
 #include "core/entities/standard_duty_catalog.h"
 #include "core/permissions/menu_catalog.h"
-#include "core/sync/change_keys.h"
 
 namespace tavrel::core::permissions {
 namespace {
@@ -58,8 +58,8 @@ TEST(MenuCatalog, TextsSharedWithOtherParts) {
     // The attendance entry's key is the attendance changes' entity type; the territory section is named like
     // the territory table; the public-witnessing entry is titled like the first field-service duty.
     EXPECT_EQ(E()[5].Key, "MeetingAttendance");
-    EXPECT_NE(sync::FindReplicatedType(E()[5].Key), nullptr);
-    EXPECT_NE(sync::FindReplicatedType(MenuCatalog::SectionOrder()[3]), nullptr);
+    EXPECT_NE(changes::FindReplicatedType(E()[5].Key), nullptr);
+    EXPECT_NE(changes::FindReplicatedType(MenuCatalog::SectionOrder()[3]), nullptr);
     const auto& duties = entities::StandardDutyCatalog::Items();
     EXPECT_EQ(duties[22].Section, entities::DutySection::FieldService);
     EXPECT_EQ(E()[21].Title, duties[22].Name);

@@ -5,11 +5,11 @@
 
 #include "core/printing/circuit_overseer_field_schedule_printer.h"
 #include "core/printing/circuit_overseer_week_agenda_printer.h"
-#include "core/printing/field_service_group_label.h"
 #include "core/printing/field_service_schedule_printer.h"
 #include "core/printing/groups_sheet_printer.h"
 #include "core/printing/public_witnessing_approved_printer.h"
 #include "core/printing/report_html.h"
+#include "core/scheduling/field_service_group_label.h"
 #include "core/scheduling/schedule_texts.h"
 #include "support/print_fixtures.h"
 
@@ -209,6 +209,34 @@ TEST(GroupsSheet, OrdersGroupsAndMembersAndListsEachGroupsOwnMeetings) {
     std::string withIdle = GroupsSheetPrinter::BuildHtml(in, {false, false, true}, Date(2026, 3, 1));
     EXPECT_NE(withIdle.find("Ann &lt;x&gt; <span class=\"idle\">(idle)</span>"), std::string::npos);
     EXPECT_EQ(withIdle.find("in all"), std::string::npos);
+}
+
+TEST(GroupsSheet, MoreGroupsThanASheetHoldsGoOnPagesOfEvenlyManyWithTheFooterOnTheLast) {
+    struct Case {
+        int groups;
+        std::vector<int> perPage;  // empty: one table without page wrappers
+    };
+    for (const Case& c : {Case{6, {}}, Case{7, {4, 3}}, Case{13, {5, 5, 3}}}) {
+        GroupsSheetInput in;
+        for (int i = 0; i < c.groups; ++i)
+            in.Groups.push_back(ServiceGroup{FixtureId(930 + i), std::to_string(i + 1) + " G", {}, {}});
+        std::string html = GroupsSheetPrinter::BuildHtml(in, {}, Date(2026, 3, 1));
+        EXPECT_EQ(Count(html, "<th>"), c.groups);
+        EXPECT_EQ(Count(html, "Printed 01.03.2026"), 1);
+        EXPECT_EQ(Count(html, "<h1>"), 1);
+        auto pages = Pages(html);
+        ASSERT_EQ(pages.size(), c.perPage.size()) << c.groups;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_EQ(Count(pages[i], "<th>"), c.perPage[i]) << c.groups << " page " << i;
+            EXPECT_EQ(Count(pages[i], "<table"), 1);
+            EXPECT_EQ(pages[i].find("Printed") != std::string::npos, i + 1 == pages.size()) << "the footer ends the last page";
+        }
+        if (!pages.empty() && c.perPage.back() < c.perPage.front()) {
+            EXPECT_NE(pages.back().find("style=\"width:" + std::to_string(100 * c.perPage.back() / c.perPage.front())),
+                      std::string::npos)
+                << "the last page's columns are as wide as the others";
+        }
+    }
 }
 
 TEST(GroupsSheet, MarksAndCounts) {

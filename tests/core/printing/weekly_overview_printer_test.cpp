@@ -15,7 +15,7 @@ namespace tavrel::core::printing {
 namespace {
 
 using namespace entities;
-using meeting_workbook::MeetingSection;
+using entities::MeetingSection;
 using storage::StandardDutyTypeSeeder::DeterministicId;
 
 const Date kMonday(2026, 3, 2);

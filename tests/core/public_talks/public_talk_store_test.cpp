@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "core/storage/communication_fixture.h"
 #include "core/common/errors.h"
 #include "core/storage/change_log.h"
-#include "core/storage/public_talk_meeting_store.h"
-#include "core/storage/public_talk_store.h"
+#include "core/storage/stores/communication_fixture.h"
+#include "core/storage/stores/public_talk_meeting_store.h"
+#include "core/storage/stores/public_talk_store.h"
 
 namespace tavrel::core::storage::test {
 namespace {

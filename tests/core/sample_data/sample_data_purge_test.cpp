@@ -150,7 +150,7 @@ TEST_F(SampleDataPurgeTest, MidweekMeetingsLoseTheirSamplePeopleAndTheirQueuedCh
         entities::LifeAndMinistryPart part;
         part.Id = Guid::NewGuid();
         part.WeekStart = week;
-        part.Section = meeting_workbook::MeetingSection::Ministry;
+        part.Section = entities::MeetingSection::Ministry;
         part.Title = "Part";
         part.AssigneeId = assignee;
         part.AssistantId = assistant;

@@ -369,8 +369,8 @@ TEST_F(SampleSeedTest, StoredMidweekMeetingsOfTheWindowGetAssignees) {
         meeting.IsDraft = true;
         int ordinal = 0;
         for (auto section :
-             {meeting_workbook::MeetingSection::Treasures, meeting_workbook::MeetingSection::Ministry,
-              meeting_workbook::MeetingSection::Living}) {
+             {entities::MeetingSection::Treasures, entities::MeetingSection::Ministry,
+              entities::MeetingSection::Living}) {
             LifeAndMinistryPart part;
             part.Id = Guid::NewGuid();
             part.WeekStart = week;
@@ -405,7 +405,7 @@ TEST_F(SampleSeedTest, StoredMidweekMeetingsOfTheWindowGetAssignees) {
     ASSERT_EQ(assigned->Parts.size(), 3u);
     for (const auto& part : assigned->Parts) {
         SCOPED_TRACE(static_cast<int>(part.Section));
-        if (part.Section == meeting_workbook::MeetingSection::Ministry) {
+        if (part.Section == entities::MeetingSection::Ministry) {
             EXPECT_TRUE(in(people, part.AssigneeId));
             EXPECT_TRUE(in(people, part.AssistantId));
         } else {

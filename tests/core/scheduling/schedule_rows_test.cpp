@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/scheduling/field_service_schedule.h"
 #include "core/common/errors.h"
 #include "core/events/ridedorudure_event_rules.h"
-#include "core/printing/field_service_group_label.h"
+#include "core/scheduling/field_service_group_label.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "schedule_fixture.h"
 
 namespace tavrel::core::scheduling {
@@ -11,7 +11,6 @@ namespace {
 
 using namespace test;
 namespace RidedorudureEventRules = core::events::RidedorudureEventRules;
-using core::printing::FieldServiceGroupLabel;
 
 const Date kToday(2026, 3, 4);  // a Wednesday
 const TimeOfDay kNine(9, 0);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/scheduling/field_service_group_label.h"
 #include "core/scheduling/field_service_schedule.h"
-#include "core/printing/field_service_group_label.h"
 #include "schedule_fixture.h"
 
 namespace tavrel::core::scheduling {
@@ -137,7 +137,7 @@ TEST(ScheduleSlotsTest, GroupsDayText) {
     EXPECT_EQ(schedule.GroupsDayText(nullptr, false), "");
     EXPECT_EQ(schedule.GroupsDayText(&none, false), kNoGroupsText);
     EXPECT_EQ(schedule.GroupsDayText(&onlyA, false),
-              std::string(kGroupsPrefix) + "1" + std::string(core::printing::FieldServiceGroupLabel::kSuffix));
+              std::string(kGroupsPrefix) + "1" + std::string(FieldServiceGroupLabel::kSuffix));
 }
 
 }  // namespace

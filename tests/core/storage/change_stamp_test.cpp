@@ -93,7 +93,7 @@ const SyncOutboxEntry* OutboxOf(const std::vector<SyncOutboxEntry>& outbox, std:
 struct PayloadCase {
     const char* entityType;
     std::string entityId;
-    sync::EntityRef entity;
+    changes::EntityRef entity;
     std::string json;
 };
 
@@ -203,7 +203,7 @@ TEST_F(ChangeTrackingTest, SaveDeleteAndSaveAgainMoveTheKeyBetweenItsRecords) {
             EXPECT_EQ(e.Operation, SyncOperation::Upsert) << i;
             EXPECT_EQ(e.UpdatedBy, editor) << i;
             EXPECT_EQ(Text(e.Payload), Text(std::make_shared<const std::vector<std::uint8_t>>(
-                                           sync::SyncJson::SerializeObject(g))))
+                                           changes::SyncJson::SerializeObject(g))))
                 << i;
         } else {
             EXPECT_FALSE(state) << i;
@@ -378,7 +378,7 @@ TEST_F(ChangeTrackingTest, ASuppressionIsOneSwitchForItsThread) {
 TEST_F(ChangeTrackingTest, TheClockStartsAboveEveryStoredValue) {
     EXPECT_EQ(repo.Db().Hlc().Current(), 0);  // nothing stored yet
     // A value far ahead of the wall clock, so that the first stamp must count on from it.
-    const std::int64_t ahead = (sync::HlcClock::SystemWallMillis() + 10LL * 24 * 3600 * 1000) << 16;
+    const std::int64_t ahead = (changes::HlcClock::SystemWallMillis() + 10LL * 24 * 3600 * 1000) << 16;
     const char* tables[] = {"sync_state", "sync_tombstone", "sync_outbox"};
     for (std::size_t i = 0; i < std::size(tables); ++i) {
         const std::int64_t h = ahead + static_cast<std::int64_t>(i) * 1000;

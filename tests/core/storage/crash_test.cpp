@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/storage/stores/store_families.h"
 #include "storage_test_support.h"
-#include "store_families.h"
 
 namespace tavrel::core::storage::test {
 namespace {
@@ -139,7 +139,7 @@ protected:
                 for (int k = 0; k < kKeysPerFamily; ++k) {
                     const auto probe = Version(family, k, 0);
                     const std::string id =
-                        std::string(Reflect<typename F::Entity>::Name) + "|" + sync::ChangeKeyOf(probe);
+                        std::string(Reflect<typename F::Entity>::Name) + "|" + changes::ChangeKeyOf(probe);
                     Expected& want = model[{f, k}];
                     auto stored = F::Read(repo, probe);
                     auto payloadOf = [&](std::optional<int> v) {
@@ -162,7 +162,7 @@ protected:
                     } else if (want.Touched) {
                         EXPECT_FALSE(stateKeys.contains(id)) << "round " << round << ": " << id;
                         EXPECT_TRUE(repo.Changes().GetSyncTombstone(Reflect<typename F::Entity>::Name,
-                                                                    sync::ChangeKeyOf(probe)))
+                                                                    changes::ChangeKeyOf(probe)))
                             << "round " << round << ": no tombstone for " << id;
                         EXPECT_EQ(outbox.count(id), 1u) << "round " << round << ": " << id;
                         EXPECT_EQ(outbox[id], "") << "round " << round << ": " << id;

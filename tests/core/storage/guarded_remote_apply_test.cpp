@@ -10,7 +10,7 @@ using test::ChangeTrackingTest;
 const Guid kPeer = Guid::Parse("feedface-0000-0000-0000-00000000000f");
 const std::string kId = "aaaaaaaa-0000-0000-0000-000000000001";
 
-std::int64_t SoonHlc() { return (sync::HlcClock::SystemWallMillis() + 60'000) << 16; }
+std::int64_t SoonHlc() { return (changes::HlcClock::SystemWallMillis() + 60'000) << 16; }
 
 // The guarded record of a remote change writes only while the key still holds the local value read before the
 // entity was written, and that value lies below the remote one.

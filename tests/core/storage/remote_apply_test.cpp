@@ -18,7 +18,7 @@ Guid G(std::string_view s) { return Guid::Parse(s); }
 const Guid kPeer = G("feedface-0000-0000-0000-00000000000f");
 
 // A remote value a little ahead of the local clock, which the clock takes in.
-std::int64_t SoonHlc() { return (sync::HlcClock::SystemWallMillis() + 60'000) << 16; }
+std::int64_t SoonHlc() { return (changes::HlcClock::SystemWallMillis() + 60'000) << 16; }
 
 class RemoteApplyTest : public ChangeTrackingTest {
 protected:
@@ -80,7 +80,7 @@ TEST_F(RemoteApplyTest, TheClockTakesInOnlyPlausibleRemoteValues) {
         {local - 5, false},  // below the clock: stored, clock unchanged
         {-1, false},
         {SoonHlc(), true},
-        {(sync::HlcClock::SystemWallMillis() + 3LL * 24 * 3600 * 1000) << 16, false},  // days ahead: not taken in
+        {(changes::HlcClock::SystemWallMillis() + 3LL * 24 * 3600 * 1000) << 16, false},  // days ahead: not taken in
     };
     for (const Case& k : cases) {
         const std::int64_t before = repo.Db().Hlc().Current();

@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/changes/change_keys.h"
+#include "core/changes/sync_json.h"
 #include "core/common/errors.h"
 #include "core/entities/communication.h"
 #include "core/entities/companion_app.h"
@@ -26,9 +28,7 @@
 #include "core/entities/public_witnessing.h"
 #include "core/entities/rosters.h"
 #include "core/entities/territories.h"
-#include "core/sync/change_keys.h"
 #include "core/sync/sync_entity_adapter.h"
-#include "core/sync/sync_json.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::sync {
@@ -108,8 +108,8 @@ AdapterCase Case(Read read, std::function<void(E&)> adjust = {}) {
     if (adjust) adjust(sample);
     AdapterCase c;
     c.Type = Reflect<E>::Name;
-    c.Payload = PayloadText(SyncJson::Serialize(sample));
-    c.Key = ChangeKeyOf(sample);
+    c.Payload = PayloadText(changes::SyncJson::Serialize(sample));
+    c.Key = changes::ChangeKeyOf(sample);
     ForEachField<E>([&](std::string_view name, auto member) {
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(sample.*member)>, Guid>)
             if (name == "UpdatedBy") c.Author = sample.*member;
@@ -118,11 +118,11 @@ AdapterCase Case(Read read, std::function<void(E&)> adjust = {}) {
         std::vector<std::string> rows;
         auto stored = read(static_cast<IRidedorudureRepository&>(repo));
         if constexpr (IsOptional<decltype(stored)>::value) {
-            if (stored) rows.push_back(PayloadText(SyncJson::Serialize(*stored)));
+            if (stored) rows.push_back(PayloadText(changes::SyncJson::Serialize(*stored)));
         } else if constexpr (std::is_same_v<decltype(stored), E>) {
-            rows.push_back(PayloadText(SyncJson::Serialize(stored)));
+            rows.push_back(PayloadText(changes::SyncJson::Serialize(stored)));
         } else {
-            for (const auto& row : stored) rows.push_back(PayloadText(SyncJson::Serialize(row)));
+            for (const auto& row : stored) rows.push_back(PayloadText(changes::SyncJson::Serialize(row)));
         }
         return rows;
     };
@@ -269,7 +269,7 @@ TEST_F(SyncEntityAdapterTest, EveryTypeAppliesAndDeletesByItsStampedKey) {
     for (const auto& c : cases) try {
         SCOPED_TRACE(std::string(c.Type));
         const auto& adapter = Adapter(c.Type);
-        const ReplicatedType& type = ReplicatedTypeOf(c.Type);
+        const changes::ReplicatedType& type = changes::ReplicatedTypeOf(c.Type);
         EXPECT_EQ(adapter.EntityType(), c.Type);
 
         // The caller's stop token reaches the store, whose error passes unchanged.
@@ -278,7 +278,7 @@ TEST_F(SyncEntityAdapterTest, EveryTypeAppliesAndDeletesByItsStampedKey) {
         EXPECT_THROW(adapter.Apply(repo, adapter.Deserialize(Bytes(c.Payload)), stopped.get_token()),
                      OperationCanceledError);
         EXPECT_FALSE(Contains(c.StoredRows(repo), c.Payload));
-        if (type.OnTombstone == TombstoneRule::Delete) {
+        if (type.OnTombstone == changes::TombstoneRule::Delete) {
             EXPECT_THROW(adapter.Delete(repo, c.Key, stopped.get_token()), OperationCanceledError);
         }
 
@@ -298,12 +298,12 @@ TEST_F(SyncEntityAdapterTest, EveryTypeAppliesAndDeletesByItsStampedKey) {
 
         {
             auto guard = repo.Changes().SuppressSyncStamping();
-            if (type.OnTombstone == TombstoneRule::NotSupported)
+            if (type.OnTombstone == changes::TombstoneRule::NotSupported)
                 EXPECT_THROW(adapter.Delete(repo, outbox[0].EntityId), NotSupportedError);
             else
                 adapter.Delete(repo, outbox[0].EntityId);
         }
-        EXPECT_EQ(Contains(c.StoredRows(repo), c.Payload), type.OnTombstone != TombstoneRule::Delete);
+        EXPECT_EQ(Contains(c.StoredRows(repo), c.Payload), type.OnTombstone != changes::TombstoneRule::Delete);
         auto after = repo.Changes().GetSyncOutbox();
         ASSERT_EQ(after.size(), 1u);
         EXPECT_EQ(after[0].Operation, storage::SyncOperation::Upsert);
@@ -312,7 +312,7 @@ TEST_F(SyncEntityAdapterTest, EveryTypeAppliesAndDeletesByItsStampedKey) {
         repo.Changes().RemoveOutboxEntries(std::vector{storage::PushedOutboxKey::Of(outbox[0])});
 
         // A local delete stamps the same key under the same type, so a peer's adapter reads it back.
-        if (type.OnTombstone == TombstoneRule::Delete && c.DeleteStamps) {
+        if (type.OnTombstone == changes::TombstoneRule::Delete && c.DeleteStamps) {
             adapter.Delete(repo, c.Key);
             auto deleted = repo.Changes().GetSyncOutbox();  // a cascade also stamps its dependants' keys
             auto own = std::find_if(deleted.begin(), deleted.end(),
@@ -410,7 +410,7 @@ TEST_F(SyncEntityAdapterTest, DeleteKeysParseIntoTheStoreArgumentsOrFailBeforeTh
 
 TEST_F(SyncEntityAdapterTest, ApplyRefusesAMissingOrForeignEntityAndWritesNothing) {
     const auto& people = Adapter("Person");
-    std::any group = Adapter("ServiceGroup").Deserialize(Bytes(PayloadText(SyncJson::Serialize(Sample<ServiceGroup>()))));
+    std::any group = Adapter("ServiceGroup").Deserialize(Bytes(PayloadText(changes::SyncJson::Serialize(Sample<ServiceGroup>()))));
     ASSERT_TRUE(group.has_value());
     EXPECT_THROW(people.Apply(repo, group), ArgumentError);
     EXPECT_THROW(people.Apply(repo, std::any()), ArgumentError);

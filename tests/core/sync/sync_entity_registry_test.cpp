@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/changes/change_keys.h"
 #include "core/common/errors.h"
-#include "core/sync/change_keys.h"
 #include "core/sync/sync_entity_adapter.h"
 
 namespace tavrel::core::sync {
@@ -35,7 +35,7 @@ TEST(SyncEntityRegistryTest, DefaultHoldsEveryReplicatedTypeInNewAdapters) {
     auto a = SyncEntityRegistry::Default();
     auto b = SyncEntityRegistry::Default();
     std::set<std::string> expected;
-    for (const auto& t : ReplicatedTypes()) expected.insert(std::string(t.EntityType));
+    for (const auto& t : changes::ReplicatedTypes()) expected.insert(std::string(t.EntityType));
     for (const auto* r : {&a, &b}) {
         EXPECT_EQ(r->KnownTypes().size(), 48u);
         EXPECT_EQ(std::set<std::string>(r->KnownTypes().begin(), r->KnownTypes().end()), expected);

@@ -1,0 +1,404 @@
+#include "app/circuit_overseer/visit_form_panel.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/dialogs/person_picker.h"
+#include "app/resources/theme.h"
+#include "app/resources/toggle_switch.h"
+#include "core/common/clock.h"
+#include "core/common/display_formats.h"
+#include "core/common/text_scan.h"
+#include "core/events/ridedorudure_event_rules.h"
+#include "core/scheduling/field_service_schedule.h"
+#include "core/scheduling/schedule_texts.h"
+
+namespace tavrel::app::circuit_overseer {
+
+using core::events::VisitPlanEditing;
+using entities::RidedorudureEvent;
+using resources::LocalProperty;
+
+namespace {
+
+QFrame* Rule(QWidget* parent = nullptr) {
+    auto* rule = new QFrame(parent);
+    resources::MarkAs(rule, resources::Target::BoxView);
+    rule->setFixedHeight(1);
+    resources::SetLocal(rule, LocalProperty::BackgroundColor, "Divider");
+    return rule;
+}
+
+QPushButton* AccentButton(const QString& text, std::string_view style) {
+    auto* button = new QPushButton(text);
+    resources::SetStyle(button, style);
+    return button;
+}
+
+QDate ToQDate(Date d) { return QDate(d.Year(), d.Month(), d.Day()); }
+Date FromQDate(const QDate& d, Date fallback) {
+    return d.isValid() ? Date(d.year(), d.month(), d.day()) : fallback;
+}
+
+// A section caption with its explanation, and a button on the right.
+QWidget* SectionHeader(const QString& caption, const QString& explanation, std::string_view explanationFont,
+                       QPushButton* button) {
+    auto* header = new QWidget;
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(PlainLabel(caption, "FontStep8", "TextPrimary", true));
+    auto* note = PlainLabel(explanation, explanationFont, "TextMuted");
+    note->setWordWrap(true);
+    texts->addWidget(note);
+    grid->addLayout(texts, 0, 0);
+    grid->addWidget(button, 0, 1, Qt::AlignVCenter);
+    grid->setColumnStretch(0, 1);
+    return header;
+}
+
+void ClearLayout(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+}
+
+}  // namespace
+
+VisitFormPanel::VisitFormPanel(QString chooserTitle, QWidget* parent)
+    : QScrollArea(parent), chooserTitle_(std::move(chooserTitle)) {
+    BuildLayout();
+}
+
+VisitFormPanel::~VisitFormPanel() = default;
+
+void VisitFormPanel::BuildLayout() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    detailPanel_ = new QWidget;
+    auto* form = new QVBoxLayout(detailPanel_);
+    form->setContentsMargins(24, 20, 24, 20);
+    form->setSpacing(14);
+    form->addWidget(PlainLabel(QStringLiteral("Visit week"), "FontStep8", "TextPrimary", true));
+
+    auto* dates = new QGridLayout;
+    dates->setHorizontalSpacing(12);
+    auto caption = [](const QString& text) {
+        auto* l = PlainLabel(text, "FontStep5", "TextSecondary");
+        l->setFixedWidth(110);
+        return l;
+    };
+    auto datePicker = []() {
+        auto* d = new QDateEdit;
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(Q(kDateFormat));
+        return d;
+    };
+    startDate_ = datePicker();
+    endDate_ = datePicker();
+    dates->addWidget(caption(QStringLiteral("First day")), 0, 0);
+    dates->addWidget(startDate_, 0, 1);
+    dates->addWidget(caption(QStringLiteral("Last day")), 0, 2);
+    dates->addWidget(endDate_, 0, 3);
+    dates->setColumnStretch(1, 1);
+    dates->setColumnStretch(3, 1);
+    form->addLayout(dates);
+    auto nameRow = [&](const QString& text, const QString& placeholder) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(caption(text));
+        auto* entry = new QLineEdit;
+        entry->setPlaceholderText(placeholder);
+        resources::SetLocal(entry, LocalProperty::FontSize, "FontStep7");
+        row->addWidget(entry, 1);
+        form->addLayout(row);
+        return entry;
+    };
+    overseerEntry_ = nameRow(QStringLiteral("Overseer"), QStringLiteral("Name of the circuit overseer"));
+    spouseEntry_ = nameRow(QStringLiteral("Wife"), QStringLiteral("Name of his wife"));
+    form->addWidget(Rule());
+
+    addSlotButton_ = AccentButton(QStringLiteral("Add"), "CompactButton");
+    form->addWidget(SectionHeader(QStringLiteral("Meetings for field service"),
+                                  QStringLiteral("Day, time and host of each meeting during the visit."), "FontStep3",
+                                  addSlotButton_));
+    slotsPanel_ = new QVBoxLayout;
+    slotsPanel_->setSpacing(8);
+    form->addLayout(slotsPanel_);
+    noSlotsLabel_ = PlainLabel(QStringLiteral("No meetings for field service planned yet."), "FontStep5", "TextMuted");
+    form->addWidget(noSlotsLabel_);
+    form->addWidget(Rule());
+
+    auto* switchRow = new QHBoxLayout;
+    switchRow->setSpacing(12);
+    fullProgram_ = new resources::ToggleSwitch;
+    fullProgram_->setAccessibleName(QStringLiteral("Full programme"));
+    switchRow->addWidget(fullProgram_, 0, Qt::AlignVCenter);
+    auto* switchTexts = new QVBoxLayout;
+    switchTexts->setSpacing(2);
+    switchTexts->addWidget(PlainLabel(QStringLiteral("Full programme"), "FontStep5", "TextPrimary"));
+    auto* switchNote = PlainLabel(
+        QStringLiteral("Also plan the lunches, the outreach and the meetings with the pioneers and the elders."),
+        "FontStep1", "TextMuted");
+    switchNote->setWordWrap(true);
+    switchTexts->addWidget(switchNote);
+    switchRow->addLayout(switchTexts, 1);
+    form->addLayout(switchRow);
+
+    fullProgramPanel_ = new QWidget;
+    auto* full = new QVBoxLayout(fullProgramPanel_);
+    full->setContentsMargins(0, 6, 0, 0);
+    full->setSpacing(14);
+    full->addWidget(PlainLabel(QStringLiteral("Lunches"), "FontStep8", "TextPrimary", true));
+    lunchPanel_ = new QVBoxLayout;
+    lunchPanel_->setSpacing(8);
+    full->addLayout(lunchPanel_);
+    addOutreachButton_ = AccentButton(QStringLiteral("Add"), "CompactButton");
+    full->addWidget(SectionHeader(QStringLiteral("Outreach"),
+                                  QStringLiteral("Calls with the overseer or his wife, Wednesday to Friday."),
+                                  "FontStep1", addOutreachButton_));
+    outreachPanel_ = new QVBoxLayout;
+    outreachPanel_->setSpacing(8);
+    full->addLayout(outreachPanel_);
+    full->addWidget(PlainLabel(QStringLiteral("Meeting with the pioneers"), "FontStep8", "TextPrimary", true));
+    pioneerPanel_ = new QVBoxLayout;
+    full->addLayout(pioneerPanel_);
+    full->addWidget(PlainLabel(QStringLiteral("Meeting with the elders"), "FontStep8", "TextPrimary", true));
+    eldersPanel_ = new QVBoxLayout;
+    full->addLayout(eldersPanel_);
+    fullProgramPanel_->hide();
+    form->addWidget(fullProgramPanel_);
+
+    errorLabel_ = new QLabel;
+    errorLabel_->setTextFormat(Qt::PlainText);
+    errorLabel_->setWordWrap(true);
+    resources::SetStyle(errorLabel_, "ErrorLabel");
+    errorLabel_->hide();
+    form->addWidget(errorLabel_);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->setContentsMargins(0, 10, 0, 0);
+    saveRow->addStretch(1);
+    saveButton_ = AccentButton(QStringLiteral("Save"), "ActionButton");
+    saveButton_->setDefault(true);
+    saveRow->addWidget(saveButton_);
+    form->addLayout(saveRow);
+    form->addStretch(1);
+    setWidget(detailPanel_);
+    hide();
+
+    connect(addSlotButton_, &QPushButton::clicked, this, [this]() {
+        if (!open_) return;
+        AddSlotEditor(entities::CoFieldServiceSlot(DayOfWeek::Saturday, TimeOfDay(9, 0), std::nullopt, false));
+        RefreshSlotsEmptyState();
+    });
+    connect(addOutreachButton_, &QPushButton::clicked, this, [this]() {
+        if (!open_) return;
+        AddOutreachEditor(entities::CoOutreachSlot(DayOfWeek::Wednesday, TimeOfDay(9, 30),
+                                                   entities::CoOutreachWith::Overseer,
+                                                   entities::CoOutreachType::Targeted, std::nullopt, std::nullopt));
+    });
+    auto save = [this]() {
+        if (auto request = SaveRequested) request();
+    };
+    connect(saveButton_, &QPushButton::clicked, this, save);
+    for (QLineEdit* entry : {overseerEntry_, spouseEntry_}) connect(entry, &QLineEdit::returnPressed, this, save);
+    connect(fullProgram_, &QAbstractButton::toggled, this, [this](bool on) {
+        fullProgramPanel_->setVisible(on);
+        if (auto toggled = FullProgrammeToggled) toggled(on);
+    });
+    setTabOrder(startDate_, endDate_);
+    setTabOrder(endDate_, overseerEntry_);
+    setTabOrder(overseerEntry_, spouseEntry_);
+}
+
+
+void VisitFormPanel::SetPeople(core::events::VisitPeople people, Text kingdomHallAddress) {
+    people_ = std::move(people.People);
+    hosts_ = std::move(people.Hosts);
+    companions_ = std::move(people.Companions);
+    kingdomHallAddress_ = std::move(kingdomHallAddress);
+}
+
+void VisitFormPanel::SetFullProgramme(bool on) {
+    QSignalBlocker block(fullProgram_);
+    fullProgram_->setChecked(on);
+    fullProgramPanel_->setVisible(on);
+}
+
+void VisitFormPanel::SetBusy(bool busy) { saveButton_->setEnabled(!busy); }
+
+void VisitFormPanel::Close() {
+    open_ = false;
+    hide();
+}
+
+void VisitFormPanel::ShowVisit(const RidedorudureEvent& visit) {
+    open_ = true;
+    show();
+    errorLabel_->hide();
+    startDate_->setDate(ToQDate(visit.StartDate));
+    endDate_->setDate(ToQDate(core::events::RidedorudureEventRules::InclusiveEnd(visit)));
+    overseerEntry_->setText(Q(visit.CircuitOverseerName));
+    spouseEntry_->setText(Q(visit.CircuitOverseerSpouseName));
+    slotEditors_.clear();
+    ClearLayout(slotsPanel_);
+    for (const auto& slot : visit.FieldServicePlan) AddSlotEditor(slot);
+    RefreshSlotsEmptyState();
+    BuildFullProgram(visit);
+}
+
+void VisitFormPanel::BuildFullProgram(const RidedorudureEvent& visit) {
+    lunchEditors_.clear();
+    ClearLayout(lunchPanel_);
+    for (const auto& day : VisitPlanEditing::LunchDays()) {
+        auto editor = std::make_unique<LunchEditor>(
+            day.Day, Q(day.Label), VisitPlanEditing::LunchPersonFor(visit, day.Day),
+            [this](Optional<Guid> id) { return NameOf(id); },
+            [this](const QString& title, Optional<Guid> current, std::function<void(Optional<Guid>)> done) {
+                PickFrom(title, people_, current, std::move(done));
+            });
+        lunchPanel_->addWidget(editor->View());
+        lunchEditors_.push_back(std::move(editor));
+    }
+    outreachEditors_.clear();
+    ClearLayout(outreachPanel_);
+    for (const auto& slot : visit.OutreachPlan) AddOutreachEditor(slot);
+    auto meeting = [](const auto& stored, DayOfWeek day) {
+        return stored ? entities::CoFieldServiceSlot(stored->Day, stored->Time, stored->HostId, stored->HostIsKingdomHall)
+                      : entities::CoFieldServiceSlot(day, TimeOfDay(18, 0), std::nullopt, false);
+    };
+    ClearLayout(pioneerPanel_);
+    pioneerEditor_ = NewMeetingEditor(meeting(visit.PioneerMeeting, DayOfWeek::Thursday));
+    pioneerPanel_->addWidget(pioneerEditor_->View());
+    ClearLayout(eldersPanel_);
+    eldersEditor_ = NewMeetingEditor(meeting(visit.EldersMeeting, DayOfWeek::Saturday));
+    eldersPanel_->addWidget(eldersEditor_->View());
+}
+
+std::unique_ptr<SlotEditor> VisitFormPanel::NewMeetingEditor(const entities::CoFieldServiceSlot& slot) {
+    auto editor = std::make_unique<SlotEditor>(
+        slot, VisitPlanEditing::WeekDays(),
+        [this](Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
+            PickHost(current, std::move(done));
+        },
+        false, kNoHostText);
+    editor->SetHostLabel(HostText(slot.HostId, slot.HostIsKingdomHall));
+    return editor;
+}
+
+void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
+    auto editor = std::make_unique<SlotEditor>(
+        slot, VisitPlanEditing::WeekDays(),
+        [this](Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
+            PickHost(current, std::move(done));
+        },
+        true, kNoHostText);
+    SlotEditor* raw = editor.get();
+    editor->RemoveRequested = [this, raw]() {
+        auto it = std::find_if(slotEditors_.begin(), slotEditors_.end(), [&](const auto& e) { return e.get() == raw; });
+        if (it == slotEditors_.end()) return;
+        raw->View()->deleteLater();
+        slotsPanel_->removeWidget(raw->View());
+        slotEditors_.erase(it);
+        RefreshSlotsEmptyState();
+    };
+    editor->SetHostLabel(HostText(slot.HostId, slot.HostIsKingdomHall));
+    slotsPanel_->addWidget(editor->View());
+    slotEditors_.push_back(std::move(editor));
+}
+
+void VisitFormPanel::RefreshSlotsEmptyState() { noSlotsLabel_->setVisible(slotEditors_.empty()); }
+
+void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
+    auto pick = [this](const std::vector<entities::Person>* from) {
+        return [this, from](const QString& title, Optional<Guid> current, std::function<void(Optional<Guid>)> done) {
+            PickFrom(title, *from, current, std::move(done));
+        };
+    };
+    auto editor = std::make_unique<OutreachEditor>(slot, [this](Optional<Guid> id) { return NameOf(id); },
+                                                   pick(&companions_), pick(&people_));
+    OutreachEditor* raw = editor.get();
+    editor->RemoveRequested = [this, raw]() {
+        auto it = std::find_if(outreachEditors_.begin(), outreachEditors_.end(),
+                               [&](const auto& e) { return e.get() == raw; });
+        if (it == outreachEditors_.end()) return;
+        raw->View()->deleteLater();
+        outreachPanel_->removeWidget(raw->View());
+        outreachEditors_.erase(it);
+    };
+    outreachPanel_->addWidget(editor->View());
+    outreachEditors_.push_back(std::move(editor));
+}
+
+QString VisitFormPanel::HostText(Optional<Guid> hostId, bool kingdomHall) const {
+    if (kingdomHall) {
+        if (kingdomHallAddress_ && !TrimAsciiSpace(*kingdomHallAddress_).empty())
+            return Q(core::scheduling::kKingdomHallPrefix) + Q(kingdomHallAddress_);
+        return Q(core::scheduling::kKingdomHallText);
+    }
+    if (hostId) {
+        for (const auto& p : hosts_)
+            if (p.Id == *hostId) return Q(core::scheduling::FieldServiceSchedule::HostLabelOf(p));
+    }
+    return kNoHostText;
+}
+
+QString VisitFormPanel::NameOf(Optional<Guid> personId) const {
+    if (!personId) return kNobodyText;
+    for (const auto& p : people_)
+        if (p.Id == *personId) return Q(p.DisplayName);
+    return kNobodyText;
+}
+
+void VisitFormPanel::PickHost(Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
+    auto* picker = new dialogs::PersonPickerPage(kHostTitle, chooserTitle_, kHostSubheading, hosts_, std::nullopt, {},
+                                                 current, true, true, this);
+    picker->Show([this, done = std::move(done)](std::optional<dialogs::PersonPickResult> result) {
+        if (!result) return done(std::nullopt);
+        Optional<Guid> host = result->IsKingdomHall ? std::nullopt : result->PersonId;
+        done(HostChoice{host, result->IsKingdomHall, HostText(host, result->IsKingdomHall)});
+    });
+}
+
+void VisitFormPanel::PickFrom(const QString& title, const std::vector<entities::Person>& people,
+                                   Optional<Guid> current, std::function<void(Optional<Guid>)> done) {
+    auto* picker = new dialogs::PersonPickerPage(title, chooserTitle_, QString(), people, std::nullopt, {}, current,
+                                                 false, false, this);
+    picker->Show([current, done = std::move(done)](std::optional<dialogs::PersonPickResult> result) {
+        done(result ? result->PersonId : current);
+    });
+}
+
+core::events::VisitForm VisitFormPanel::Read() const {
+    Date today = SystemClock::Shared()->Today();
+    core::events::VisitForm form;
+    form.FirstDay = FromQDate(startDate_->date(), today);
+    form.LastDay = FromQDate(endDate_->date(), today);
+    form.OverseerName = overseerEntry_->text().toStdString();
+    form.SpouseName = spouseEntry_->text().toStdString();
+    for (const auto& e : slotEditors_) form.Slots.push_back(e->Input());
+    for (const auto& e : lunchEditors_) form.Lunches.emplace_back(e->Day(), e->PersonId());
+    for (const auto& e : outreachEditors_) form.Outreach.push_back(e->Input());
+    if (pioneerEditor_) form.PioneerMeeting = pioneerEditor_->Input();
+    if (eldersEditor_) form.EldersMeeting = eldersEditor_->Input();
+    return form;
+}
+
+void VisitFormPanel::ShowError(const QString& message) {
+    errorLabel_->setText(message);
+    errorLabel_->show();
+}
+
+void VisitFormPanel::HideError() { errorLabel_->hide(); }
+
+}  // namespace tavrel::app::circuit_overseer

@@ -1,0 +1,115 @@
+#pragma once
+// The form of the open visit, in a scroll view: dates, names, the meetings for field service and, behind the
+// full-programme switch, the lunches, the outreach calls and the meetings with the pioneers and with the
+// elders; an inline error line and the save button. The rows keep what the user chose until the page reads
+// them back as the core's form.
+#include <QScrollArea>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/circuit_overseer/visit_editors.h"
+#include "core/entities/events.h"
+#include "core/entities/people.h"
+#include "core/events/visit_plan_editing.h"
+
+class QAbstractButton;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tavrel::app::circuit_overseer {
+
+class VisitFormPanel final : public QScrollArea {
+public:
+    static inline const QString kNoHostText = QStringLiteral("Choose host\u2026");
+    static inline const QString kNobodyText = QStringLiteral("Nobody");
+    static inline const QString kHostTitle = QStringLiteral("Host");
+    static inline const QString kHostSubheading = QStringLiteral("Who hosts the meeting for field service?");
+
+    // The title the person choosers show above their own.
+    explicit VisitFormPanel(QString chooserTitle, QWidget* parent = nullptr);
+    ~VisitFormPanel() override;
+
+    // The people the rows name and choose from, and the Kingdom Hall's address.
+    void SetPeople(core::events::VisitPeople people, Text kingdomHallAddress);
+    // Fills the form from the visit and shows it; the error line is hidden.
+    void ShowVisit(const entities::RidedorudureEvent& visit);
+    // Hides the form; its add buttons do nothing until a visit is shown again.
+    void Close();
+    bool IsOpen() const { return open_; }
+    core::events::VisitForm Read() const;
+    void ShowError(const QString& message);
+    void HideError();
+    void SetBusy(bool busy);
+    void SetFullProgramme(bool on);
+
+    std::function<void()> SaveRequested;
+    std::function<void(bool)> FullProgrammeToggled;
+
+    QWidget* DetailPanel() const { return detailPanel_; }
+    QDateEdit* StartDatePicker() const { return startDate_; }
+    QDateEdit* EndDatePicker() const { return endDate_; }
+    QLineEdit* OverseerEntry() const { return overseerEntry_; }
+    QLineEdit* SpouseEntry() const { return spouseEntry_; }
+    QPushButton* AddSlotButton() const { return addSlotButton_; }
+    QLabel* NoSlotsLabel() const { return noSlotsLabel_; }
+    QAbstractButton* FullProgramSwitch() const { return fullProgram_; }
+    QWidget* FullProgramPanel() const { return fullProgramPanel_; }
+    QPushButton* AddOutreachButton() const { return addOutreachButton_; }
+    QLabel* ErrorLabel() const { return errorLabel_; }
+    QPushButton* SaveButton() const { return saveButton_; }
+
+    const std::vector<std::unique_ptr<SlotEditor>>& SlotEditors() const { return slotEditors_; }
+    const std::vector<std::unique_ptr<LunchEditor>>& LunchEditors() const { return lunchEditors_; }
+    const std::vector<std::unique_ptr<OutreachEditor>>& OutreachEditors() const { return outreachEditors_; }
+    SlotEditor* PioneerMeetingEditor() const { return pioneerEditor_.get(); }
+    SlotEditor* EldersMeetingEditor() const { return eldersEditor_.get(); }
+
+    QString HostText(Optional<Guid> hostId, bool kingdomHall) const;
+    QString NameOf(Optional<Guid> personId) const;
+
+private:
+    void BuildLayout();
+    void BuildFullProgram(const entities::RidedorudureEvent& visit);
+    void AddSlotEditor(const entities::CoFieldServiceSlot& slot);
+    void AddOutreachEditor(const entities::CoOutreachSlot& slot);
+    void RefreshSlotsEmptyState();
+    std::unique_ptr<SlotEditor> NewMeetingEditor(const entities::CoFieldServiceSlot& slot);
+    void PickHost(Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done);
+    void PickFrom(const QString& title, const std::vector<entities::Person>& people, Optional<Guid> current,
+                  std::function<void(Optional<Guid>)> done);
+
+    QString chooserTitle_;
+    std::vector<entities::Person> people_, hosts_, companions_;
+    Text kingdomHallAddress_;
+    bool open_ = false;
+
+    std::vector<std::unique_ptr<SlotEditor>> slotEditors_;
+    std::vector<std::unique_ptr<LunchEditor>> lunchEditors_;
+    std::vector<std::unique_ptr<OutreachEditor>> outreachEditors_;
+    std::unique_ptr<SlotEditor> pioneerEditor_, eldersEditor_;
+
+    QWidget* detailPanel_ = nullptr;
+    QDateEdit* startDate_ = nullptr;
+    QDateEdit* endDate_ = nullptr;
+    QLineEdit* overseerEntry_ = nullptr;
+    QLineEdit* spouseEntry_ = nullptr;
+    QPushButton* addSlotButton_ = nullptr;
+    QVBoxLayout* slotsPanel_ = nullptr;
+    QLabel* noSlotsLabel_ = nullptr;
+    QAbstractButton* fullProgram_ = nullptr;
+    QWidget* fullProgramPanel_ = nullptr;
+    QVBoxLayout* lunchPanel_ = nullptr;
+    QPushButton* addOutreachButton_ = nullptr;
+    QVBoxLayout* outreachPanel_ = nullptr;
+    QVBoxLayout* pioneerPanel_ = nullptr;
+    QVBoxLayout* eldersPanel_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+};
+
+}  // namespace tavrel::app::circuit_overseer

@@ -1,0 +1,128 @@
+#include "app/people/person_edit_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/dialogs/menu_picker.h"
+#include "app/resources/theme.h"
+#include "app/widgets/page_look.h"
+#include "app/people/people_page_texts.h"
+#include "core/people/group_catalog.h"
+#include "core/people/people_texts.h"
+
+namespace tavrel::app::people {
+
+using namespace widgets;
+
+namespace {
+
+QLabel* Caption(const QString& text, QWidget* parent) {
+    QLabel* label = PlainLabel(text, parent);
+    resources::SetLocal(label, resources::LocalProperty::FontSize, kBodySize);
+    return label;
+}
+
+QLineEdit* Entry(const QString& placeholder, QWidget* parent) {
+    auto* entry = new QLineEdit(parent);
+    entry->setPlaceholderText(placeholder);
+    resources::SetLocal(entry, resources::LocalProperty::FontSize, kNameSize);
+    return entry;
+}
+
+}  // namespace
+
+PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& groups, QWidget* parent)
+    : AnswerOnceDialog(parent) {
+    setWindowTitle(kTitle);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(22, 18, 22, 18);
+    stack->setSpacing(14);
+
+    name_ = Entry(QStringLiteral("First and last name"), body);
+    address_ = Entry(QStringLiteral("Street, number, town"), body);
+
+    // The same choices, in the same order, as the rows' drop-downs.
+    const auto catalog = core::people::GroupCatalog::From(groups);
+    QStringList items;
+    for (int i = 0; i <= catalog.Count(); ++i) {
+        ids_.push_back(catalog.IdAt(i));
+        items << QString::fromStdString(catalog.Names()[static_cast<std::size_t>(i)]);
+    }
+    group_ = new dialogs::MenuPicker(body);
+    group_->setObjectName(QStringLiteral("groupPicker"));
+    resources::SetLocal(group_, resources::LocalProperty::FontSize, kNameSize);
+    group_->SetItems(items);
+    group_->SetSelectedIndex(0);
+    QFrame* groupBox = MakeDropdown(group_, body, 38, QMargins(6, 0, 10, 0), "FontStep9");
+
+    error_ = PlainLabel(QString(), body, "errorLabel");
+    resources::SetStyle(error_, "ErrorLabel");  // the dialogs' warning colour
+    error_->hide();
+
+    stack->addWidget(Caption(kNameHeading, body));
+    stack->addWidget(name_);
+    stack->addWidget(Caption(kAddressHeading, body));
+    stack->addWidget(address_);
+    stack->addWidget(Caption(QStringLiteral("Field-service group"), body));
+    stack->addWidget(groupBox);
+    stack->addWidget(error_);
+    stack->addStretch(1);
+    scroll->setWidget(body);
+    Frame()->addWidget(scroll, 1);
+
+    QHBoxLayout* buttons = AddButtonRow();
+    cancel_ = AddButton(buttons, dialogs::kCancelText, false);
+    save_ = AddButton(buttons, kSaveText, true, 22);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (!BeginAnswer()) return;
+        result_.reset();
+        QDialog::done(QDialog::Rejected);
+    });
+    connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
+    setTabOrder(name_, address_);
+    setTabOrder(address_, group_);
+    setTabOrder(group_, cancel_);
+    setTabOrder(cancel_, save_);
+    setStyleSheet(PageGeometrySheet());
+    resize(440, 400);
+}
+
+void PersonEditPage::OnSave() {
+    if (Answered()) return;
+    const int index = std::clamp(group_->SelectedIndex(), 0, static_cast<int>(ids_.size()) - 1);
+    auto input = core::people::CheckNewPerson(name_->text().toStdString(), address_->text().toStdString(),
+                                              ids_[static_cast<std::size_t>(index)]);
+    if (!input) {
+        error_->setText(QString::fromUtf8(core::people::kMissingNameText.data(),
+                                          static_cast<qsizetype>(core::people::kMissingNameText.size())));
+        error_->show();
+        name_->setFocus();
+        return;
+    }
+    if (!BeginAnswer()) return;
+    result_ = std::move(input);
+    QDialog::done(QDialog::Accepted);
+}
+
+void PersonEditPage::Show(std::function<void(std::optional<core::people::NewPerson>)> done) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QDialog::finished, this, [this, done = std::move(done), called = false]() mutable {
+        if (std::exchange(called, true)) return;
+        done(result_);
+    });
+    open();
+    name_->setFocus();
+}
+
+}  // namespace tavrel::app::people

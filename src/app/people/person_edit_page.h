@@ -1,0 +1,54 @@
+#pragma once
+// The new-person form: a name (required), an address and a group. Save answers the checked input; Cancel,
+// Escape or closing answers nothing. Return in an entry does not save.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/dialogs/dialog_frame.h"
+#include "core/entities/people.h"
+#include "core/people/people_edits.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tavrel::app::dialogs {
+class MenuPicker;
+}
+
+namespace tavrel::app::people {
+
+class PersonEditPage final : public dialogs::AnswerOnceDialog {
+public:
+    static inline const QString kTitle = QStringLiteral("New person");
+    static inline const QString kSaveText = QStringLiteral("Save");
+
+    PersonEditPage(const std::vector<core::entities::ServiceGroup>& groups, QWidget* parent = nullptr);
+
+    // Shows the dialog window-modal and calls `done` once with the answer; the dialog deletes itself.
+    void Show(std::function<void(std::optional<core::people::NewPerson>)> done);
+    const std::optional<core::people::NewPerson>& Result() const { return result_; }
+
+    QLineEdit* NameEntry() const { return name_; }
+    QLineEdit* AddressEntry() const { return address_; }
+    dialogs::MenuPicker* GroupPicker() const { return group_; }
+    QLabel* ErrorLabel() const { return error_; }
+    QPushButton* SaveButton() const { return save_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+private:
+    void OnSave();
+    void AnswerNothing() override { result_.reset(); }
+
+    std::vector<std::optional<Guid>> ids_;
+    std::optional<core::people::NewPerson> result_;
+    QLineEdit* name_;
+    QLineEdit* address_;
+    dialogs::MenuPicker* group_;
+    QLabel* error_;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace tavrel::app::people

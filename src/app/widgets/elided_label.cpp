@@ -1,0 +1,34 @@
+#include "app/widgets/elided_label.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+
+namespace tavrel::app::widgets {
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::SetFullText(const QString& text) {
+    full_ = text;
+    Elide();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Elide();
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) Elide();
+}
+
+void ElidedLabel::Elide() {
+    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()));
+    setText(shown);
+    setToolTip(shown == full_ ? QString() : full_);
+}
+
+}  // namespace tavrel::app::widgets

@@ -1,0 +1,41 @@
+#include "app/widgets/elided_label.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QTest>
+
+namespace tavrel::app::widgets {
+namespace {
+
+// Cut with an ellipsis and the whole text as the tooltip while too long, whole and without a tooltip once it
+// fits; a larger font cuts it again.
+TEST(ElidedLabelTest, CutsTheTextToItsWidthAndShowsTheWholeTextAsTooltipMeanwhile) {
+    const QString text = QStringLiteral("Conrad Clemensdottir-Whitfield of the Northern Hills");
+    ElidedLabel label;
+    label.SetFullText(text);
+    label.show();
+    struct Case {
+        int width;
+        bool cut;
+    };
+    for (Case c :
+         {Case{80, true}, Case{label.fontMetrics().horizontalAdvance(text) + 10, false}, Case{60, true}}) {
+        label.resize(c.width, label.height());
+        QApplication::processEvents();
+        EXPECT_EQ(label.text() != text, c.cut) << c.width;
+        EXPECT_EQ(label.text().endsWith(QChar(0x2026)), c.cut) << c.width;
+        EXPECT_EQ(label.toolTip(), c.cut ? text : QString()) << c.width;
+        EXPECT_EQ(label.FullText(), text);
+    }
+    label.resize(label.fontMetrics().horizontalAdvance(text) + 10, label.height());
+    QFont larger = label.font();
+    larger.setPixelSize(3 * QFontInfo(label.font()).pixelSize());
+    label.setFont(larger);
+    EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << "the larger font no longer fits";
+    EXPECT_EQ(label.toolTip(), text);
+}
+
+}  // namespace
+}  // namespace tavrel::app::widgets
