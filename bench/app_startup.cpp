@@ -31,7 +31,7 @@ namespace {
 using namespace tavrel;
 
 // A key store that always holds the same key.
-class FixedKeyStore final : public app::ISecureKeyStore {
+class FixedKeyStore final : public core::storage::ISecureKeyStore {
 public:
     void Store(std::string_view, std::span<const std::uint8_t>, std::stop_token) override {}
     std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view, std::stop_token) override {

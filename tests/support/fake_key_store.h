@@ -5,16 +5,17 @@
 #include <map>
 #include <mutex>
 
-#include "app/shell/secure_key_store.h"
+#include "core/storage/secure_key_store.h"
 #include "core/common/errors.h"
 
 namespace tavrel::test {
 
-class FakeKeyStore final : public app::ISecureKeyStore {
+class FakeKeyStore final : public core::storage::ISecureKeyStore {
 public:
     void Store(std::string_view name, std::span<const std::uint8_t> value, std::stop_token = {}) override {
         std::lock_guard lock(mutex_);
         ++stores;
+        if (failStores) throw InvalidOperationError("Secure storage is unavailable (store): locked");
         values_[std::string(name)] = {value.begin(), value.end()};
     }
     std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view name, std::stop_token = {}) override {
@@ -57,6 +58,7 @@ public:
     std::atomic<int> stores{0};
     std::atomic<int> retrieves{0};
     std::atomic<bool> failReads{false};
+    std::atomic<bool> failStores{false};
 
 private:
     std::mutex mutex_;

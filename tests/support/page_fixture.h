@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/dialogs/dialogs.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "core/common/clock.h"
 #include "core/people/groups.h"
 #include "core/people/people_edits.h"
@@ -50,7 +50,7 @@ protected:
 
     TempDir dir;
     FakeKeyStore keys;
-    app::FieldServiceRepositoryProvider provider;
+    core::storage::FieldServiceRepositoryProvider provider;
     std::shared_ptr<core::storage::IRidedorudureRepository> repository;
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(Instant(Date(2026, 6, 10), TimeOfDay(10, 0)));
     app::dialogs::Dialogs& dialogs = app::dialogs::Dialogs::Instance();

@@ -16,7 +16,7 @@
 #include "app/resources/theme.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/background.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/database_replacement.h"
 

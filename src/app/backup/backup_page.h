@@ -8,9 +8,12 @@ class QLabel;
 class QPushButton;
 class QProgressDialog;
 
+namespace tavrel::core::storage {
+class FieldServiceRepositoryProvider;
+}
 namespace tavrel::app {
 
-class FieldServiceRepositoryProvider;
+using core::storage::FieldServiceRepositoryProvider;
 
 namespace dialogs {
 class IDialogs;

@@ -10,12 +10,11 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
-#include "app/shell/app_preferences.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/application.h"
 #include "app/shell/background.h"
 #include "app/shell/crash_log.h"
-#include "app/shell/repository_provider.h"
+#include "app/shell/settings_app_preferences.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 
@@ -73,7 +72,8 @@ CircuitOverseerPage::~CircuitOverseerPage() = default;
 
 void CircuitOverseerPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!openVisit_ && !busy_) Load();
+    // An open form stays, unless a restore or reset replaced the database it was opened on.
+    if ((!openVisit_ || !loaded_.IsCurrent(provider_)) && !busy_) Load();
 }
 
 void CircuitOverseerPage::SetBusy(bool busy) {
@@ -87,6 +87,7 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
     SetBusy(true);
     list_->SetStatus(kLoadingText);
     auto* provider = &provider_;
+    const std::uint64_t database = provider_.Generation();
     RunInBackground(
         this,
         [provider]() {
@@ -99,7 +100,8 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
             loaded.visits = VisitPlanEditing::VisitsNewestFirst(repo->Events().GetAllRidedorudureEvents());
             return loaded;
         },
-        [this, reselect](Loaded loaded) {
+        [this, reselect, database](Loaded loaded) {
+            loaded_.Loaded(database);
             SetBusy(false);
             ShowLoaded(std::move(loaded), reselect);
         },

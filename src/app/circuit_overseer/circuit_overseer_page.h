@@ -11,10 +11,14 @@
 #include "app/circuit_overseer/visit_form_panel.h"
 #include "app/circuit_overseer/visit_list_panel.h"
 #include "core/entities/events.h"
+#include "core/storage/repository_provider.h"
 
+namespace tavrel::core::storage {
+class FieldServiceRepositoryProvider;
+}
 namespace tavrel::app {
 class AppSettings;
-class FieldServiceRepositoryProvider;
+using core::storage::FieldServiceRepositoryProvider;
 namespace dialogs {
 class IDialogs;
 }
@@ -69,6 +73,7 @@ private:
     entities::RidedorudureEvent* openVisit_ = nullptr;
     std::unique_ptr<entities::RidedorudureEvent> newVisit_;
     bool busy_ = false;
+    core::storage::LoadedGeneration loaded_;
 
     VisitListPanel* list_ = nullptr;
     VisitFormPanel* form_ = nullptr;

@@ -21,7 +21,7 @@
 #include "app/widgets/page_style.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/shell/selectable_row.h"
 #include "core/people/people_texts.h"
 
@@ -128,6 +128,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     resources::SetStyle(groupsEmpty_, "HintLabel");
     groupsEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     paneLayout->addWidget(groupsEmpty_, 1);
+    groupsEmpty_->hide();  // until a load says so
     busy_ = widgets::MakeBusyIndicator(pane);
     paneLayout->addWidget(busy_);
     status_ = widgets::MakeStatusLabel(pane, QMargins(14, 6, 14, 6));
@@ -248,6 +249,7 @@ void GroupsPage::Load() {
                      });
                  },
                  [this](std::exception_ptr e) {
+                     if (rows_.empty()) groupsEmpty_->hide();  // not empty: unknown
                      status_->setText(QStringLiteral("The groups could not be loaded: %1").arg(FailureText(e)));
                  },
                  true);

@@ -19,8 +19,11 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 namespace dialogs {
 class IDialogs;
 }

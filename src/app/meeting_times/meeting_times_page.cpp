@@ -19,7 +19,7 @@
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/shell/background.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"
@@ -104,7 +104,7 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
     setTabOrder(add_, scroll);
     setTabOrder(scroll, save_);
     ApplyPageStyle(this);
-    UpdateEmpty();
+    listOrEmpty_->setCurrentIndex(0);  // the empty text waits for a load that says so
 }
 
 MeetingTimesPage::~MeetingTimesPage() = default;
@@ -137,7 +137,9 @@ MeetingTimesPage* MeetingTimesPage::ShowAsDialog(FieldServiceRepositoryProvider&
 
 void MeetingTimesPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && rows_.empty() && removedIds_.empty() && !busy_) Load();
+    // Unsaved edits stay, unless a restore or reset replaced the database they were made on.
+    if (!event->spontaneous() && !busy_ && ((rows_.empty() && removedIds_.empty()) || !loaded_.IsCurrent(provider_)))
+        Load();
 }
 
 bool MeetingTimesPage::ShowsEmptyText() const { return listOrEmpty_->currentIndex() == 1; }
@@ -155,14 +157,16 @@ void MeetingTimesPage::UpdateEmpty() { listOrEmpty_->setCurrentIndex(rows_.empty
 
 void MeetingTimesPage::Load() {
     const int generation = ++loadGeneration_;
+    const std::uint64_t database = provider_.Generation();
     SetBusy(true, kLoadingText);
     RunInBackground(
         this,
         [&provider = provider_] {
             return ReadSnapshot(*provider.GetRepository());
         },
-        [this, generation](Snapshot s) {
+        [this, generation, database](Snapshot s) {
             if (generation != loadGeneration_) return;
+            loaded_.Loaded(database);
             SetBusy(false, {});
             Apply(std::move(s));
             Q_EMIT Loaded();
@@ -170,6 +174,7 @@ void MeetingTimesPage::Load() {
         [this, generation](std::exception_ptr e) {
             if (generation != loadGeneration_) return;
             SetBusy(false, {});
+            if (rows_.empty()) listOrEmpty_->setCurrentIndex(0);  // not empty: unknown
             status_->setText(FailureMessage(e));
             Q_EMIT Loaded();
         });

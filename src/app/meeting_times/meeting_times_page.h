@@ -13,6 +13,7 @@
 #include "core/common/types.h"
 #include "core/entities/field_service.h"
 #include "core/scheduling/meeting_time_row.h"
+#include "core/storage/repository_provider.h"
 
 class QLabel;
 class QProgressBar;
@@ -21,8 +22,11 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 }
 namespace tavrel::core::storage {
 class IRidedorudureRepository;
@@ -107,6 +111,7 @@ private:
     std::map<Guid, Text> locations_;
     bool busy_ = false;
     int loadGeneration_ = 0;
+    core::storage::LoadedGeneration loaded_;
 
     QVBoxLayout* rowsLayout_ = nullptr;
     QStackedLayout* listOrEmpty_ = nullptr;

@@ -25,7 +25,7 @@
 #include "app/people/person_edit_page.h"
 #include "app/people/text_file.h"
 #include "app/resources/theme.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "core/interchange/people_import.h"
 #include "core/people/people_texts.h"
 
@@ -157,6 +157,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(24, 24, 24, 24);
     resources::SetStyle(empty_, "HintLabel");
+    empty_->hide();  // until a load says so
     rowsLayout_->addWidget(empty_);
     rowsLayout_->addStretch(1);
     list_->setWidget(listBody_);
@@ -179,9 +180,9 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
 void PeoplePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    if (!loaded_) {
-        loaded_ = true;
-        Load();
+    // Rows of a database that a restore or reset replaced, or none after a failed load: load them anew.
+    if (!loaded_.IsCurrent(provider_)) {
+        if (!loading_) Load();
     } else {
         ReloadGroups();
     }
@@ -189,13 +190,22 @@ void PeoplePage::showEvent(QShowEvent* event) {
 
 
 void PeoplePage::Load(std::function<void()> then) {
+    loading_ = true;
+    const std::uint64_t generation = provider_.Generation();
     work_->Queue(
         [provider = &provider_] { return core::people::LoadPeople(*provider->GetRepository()); },
-        [this, then](PeopleLoad load) {
+        [this, then, generation](PeopleLoad load) {
+            loading_ = false;
+            loaded_.Loaded(generation);
             Apply(std::move(load));
             if (then) then();
         },
-        [this](std::exception_ptr e) { ShowFailure(QStringLiteral("The people could not be loaded"), e); }, true);
+        [this](std::exception_ptr e) {
+            loading_ = false;
+            if (rows_.empty()) empty_->hide();  // not empty: unknown
+            ShowFailure(QStringLiteral("The people could not be loaded"), e);
+        },
+        true);
 }
 
 void PeoplePage::Apply(PeopleLoad load) {

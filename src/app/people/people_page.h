@@ -12,6 +12,7 @@
 #include "app/widgets/serial_work.h"
 #include "core/common/clock.h"
 #include "core/people/people_edits.h"
+#include "core/storage/repository_provider.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,8 +22,11 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 namespace dialogs {
 class IDialogs;
 class MenuPicker;
@@ -89,7 +93,8 @@ private:
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
     widgets::SerialWork* work_;
-    bool loaded_ = false;
+    core::storage::LoadedGeneration loaded_;
+    bool loading_ = false;
     int generation_ = 0;
     // Touched only by the serial work, never by two threads at once.
     std::shared_ptr<core::scheduling::FieldServiceEligibility> eligibility_;

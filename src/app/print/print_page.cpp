@@ -16,10 +16,10 @@
 
 #include "app/printing/html_printer.h"
 #include "app/resources/theme.h"
-#include "app/shell/app_preferences.h"
+#include "app/shell/settings_app_preferences.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/background.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/shell/selectable_row.h"
 #include "core/common/clock.h"
 #include "core/common/display_formats.h"

@@ -17,9 +17,12 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
+namespace tavrel::core::storage {
+class FieldServiceRepositoryProvider;
+}
 namespace tavrel::app {
 class AppSettings;
-class FieldServiceRepositoryProvider;
+using core::storage::FieldServiceRepositoryProvider;
 namespace printing {
 class IHtmlPrinter;
 }

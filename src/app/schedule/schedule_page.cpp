@@ -23,7 +23,7 @@
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
 #include "app/shell/background.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/shell/selectable_row.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
@@ -113,6 +113,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     SetUpTable(list_, {190, 60, 120, 0, 0, 0}, 40);  // the three names share the rest
     ApplySelectableRowStyle(list_);
     empty_ = AddListArea(root, this, list_, kEmptyText);
+    empty_->hide();  // until a load says so
     StatusLine line = AddStatusLine(root, this);
     status_ = line.Status;
     busyBar_ = line.Busy;
@@ -138,7 +139,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
 
 SchedulePage::~SchedulePage() = default;
 
-bool SchedulePage::ShowsEmptyText() const { return model_->Count() == 0; }
+bool SchedulePage::ShowsEmptyText() const { return !empty_->isHidden(); }
 
 void SchedulePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -187,6 +188,7 @@ void SchedulePage::Load() {
         [this, generation](ScheduleLoad load) {
             if (generation != loadGeneration_) return;  // a later load is on its way and wins
             loading_ = false;
+            loadFailure_.clear();
             schedule_ = load.schedule;
             status_->setText(ToQString(core::scheduling::ScheduleStatusText(*schedule_, load.rows)));
             model_->Reset(std::move(load.rows));
@@ -202,7 +204,10 @@ void SchedulePage::Load() {
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
             loading_ = false;
-            status_->setText(FailureMessage(failure));
+            loadFailure_ = FailureMessage(failure);
+            status_->setText(loadFailure_);
+            // No rows were read: the list is not empty, it is unknown.
+            if (model_->Count() == 0) empty_->hide();
             if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));
             UpdateBusyIndicator();
             Q_EMIT Loaded();
@@ -283,7 +288,8 @@ void SchedulePage::OnAutoAssignClicked() {
     for (int r = 0; r < model_->Count(); ++r)
         if (model_->At(r).IsOccurrence()) rows.push_back(model_->At(r).Row());
     if (rows.empty()) {
-        dialogs::Dialogs::Instance().ShowMessage(this, AutoAssignPage::kTitle, kNoMeetingsMessage);
+        dialogs::Dialogs::Instance().ShowMessage(this, AutoAssignPage::kTitle,
+                                                 loadFailure_.isEmpty() ? kNoMeetingsMessage : loadFailure_);
         return;
     }
     std::optional<Date> hint;

@@ -17,8 +17,11 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 }
 
 namespace tavrel::app::schedule {
@@ -88,6 +91,7 @@ private:
     QTableView* list_ = nullptr;
     ScheduleModel* model_ = nullptr;
     QWidget* empty_ = nullptr;
+    QString loadFailure_;  // the latest load's failure, empty after a load that worked
     QPushButton* times_ = nullptr;
     QPushButton* autoAssign_ = nullptr;
     QPushButton* edit_ = nullptr;

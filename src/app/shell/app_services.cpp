@@ -2,6 +2,8 @@
 
 #include <QStandardPaths>
 
+#include "core/backup/database_replacement.h"
+
 namespace tavrel::app {
 
 std::filesystem::path AppServices::DefaultDatabasePath() {
@@ -14,7 +16,9 @@ AppServices::AppServices(AppServicesOptions options)
       keyStore_(options.KeyStore ? std::move(options.KeyStore)
                                  : std::make_unique<SecureStorageKeyStore>(*preferences_)),
       provider_(std::make_unique<FieldServiceRepositoryProvider>(
-          *keyStore_, options.DatabasePath.empty() ? DefaultDatabasePath() : options.DatabasePath)),
+          *keyStore_, options.DatabasePath.empty() ? DefaultDatabasePath() : options.DatabasePath,
+          // A restore cut short by a crash is finished before anything opens the database.
+          [](const std::filesystem::path& db) { core::backup::RecoverInterruptedReplacement(db); })),
       settings_(std::make_unique<AppSettings>(*preferences_)),
       updates_(std::make_unique<UpdateChecker>(*preferences_)),
       printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}

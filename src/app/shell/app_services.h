@@ -6,12 +6,15 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/printing/html_printer.h"
-#include "app/shell/app_preferences.h"
-#include "app/shell/repository_provider.h"
-#include "app/shell/secure_key_store.h"
+#include "app/shell/secure_storage_key_store.h"
+#include "app/shell/settings_app_preferences.h"
 #include "app/shell/update_checker.h"
+#include "core/storage/repository_provider.h"
 
 namespace tavrel::app {
+
+using core::storage::FieldServiceRepositoryProvider;
+using core::storage::ISecureKeyStore;
 
 struct AppServicesOptions {
     std::filesystem::path DatabasePath;              // empty: the app data folder's database

@@ -1,8 +1,11 @@
 #include "app/shell/app_shell.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFrame>
 #include <QListWidget>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -86,14 +89,71 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
                                 .arg(resources::Size("SpacingStep4"))
                                 .arg(resources::Color("AccentGreen").name()));
 
+    auto* pageArea = new QVBoxLayout;
+    pageArea->setContentsMargins(0, 0, 0, 0);
+    pageArea->setSpacing(0);
+    notice_ = new QFrame(central);
+    notice_->setObjectName(QStringLiteral("databaseNotice"));
+    auto* noticeLayout = new QVBoxLayout(notice_);
+    const int across = static_cast<int>(resources::Size("SpacingStep4"));
+    const int down = static_cast<int>(resources::Size("SpacingStep2"));
+    noticeLayout->setContentsMargins(across, down, across, down);
+    noticeLayout->setSpacing(static_cast<int>(resources::Size("SpacingStep1")));
+    auto* noticeTitle = new QLabel(QStringLiteral("The database could not be opened"), notice_);
+    noticeTitle->setObjectName(QStringLiteral("noticeTitle"));
+    noticeDetail_ = new QLabel(notice_);
+    noticeDetail_->setObjectName(QStringLiteral("noticeDetail"));
+    for (QLabel* label : {noticeTitle, noticeDetail_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        noticeLayout->addWidget(label);
+    }
+    noticeDetail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // White on the danger colour reads the same in both themes.
+    notice_->setStyleSheet(QStringLiteral("QFrame#databaseNotice{background:%1;}"
+                                          "QFrame#databaseNotice QLabel{color:white;background:transparent;font-size:%2px;}"
+                                          "QLabel#noticeTitle{font-size:%3px;font-weight:bold;}")
+                               .arg(resources::Color("DangerRed").name())
+                               .arg(resources::Size("FontStep5"))
+                               .arg(resources::Size("FontStep8")));
+    notice_->hide();
     stack_ = new QStackedWidget(central);
     stack_->setObjectName(QStringLiteral("pages"));
+    pageArea->addWidget(notice_);
+    pageArea->addWidget(stack_, 1);
     layout->addWidget(sidebar_);
-    layout->addWidget(stack_, 1);
+    layout->addLayout(pageArea, 1);
     setCentralWidget(central);
+
+    // Every open that ends tells the notice, from the thread that ran it.
+    services_.Provider().SetOpenListener([self = QPointer<AppShell>(this)](std::exception_ptr failure) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, failure] {
+                if (self) self->ShowOpenOutcome(failure);
+            },
+            Qt::QueuedConnection);
+    });
 
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) { Select(row); });
     sidebar_->setCurrentRow(0);
+}
+
+AppShell::~AppShell() { services_.Provider().SetOpenListener({}); }
+
+void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
+    if (!failure) {
+        notice_->hide();
+        return;
+    }
+    // The title says what the failure's lead says; the detail keeps the rest, or the whole text of another failure.
+    constexpr std::string_view kLead = core::storage::FieldServiceRepositoryProvider::kOpenFailureLead;
+    const QString lead = QString::fromUtf8(kLead.data(), static_cast<qsizetype>(kLead.size()));
+    QString text = FailureText(failure);
+    if (text.startsWith(lead)) text.remove(0, lead.size());
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    noticeDetail_->setText(text);
+    notice_->show();
 }
 
 void AppShell::Select(int index) {

@@ -8,9 +8,11 @@
 #include <QMainWindow>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <string_view>
 
+class QLabel;
 class QListWidget;
 class QStackedWidget;
 
@@ -37,20 +39,28 @@ public:
 
     explicit AppShell(AppServices& services, std::array<PageFactory, kMainPageCount> factories = PageFactories(),
                       QWidget* parent = nullptr);
+    ~AppShell() override;
 
     QListWidget* Sidebar() const { return sidebar_; }
     // The page of the item, or null while it has not been shown.
     QWidget* PageAt(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     QWidget* CurrentPage() const;
+    // Shown above the pages while the latest open of the database failed: that it failed, then why and what
+    // to do in the detail.
+    QWidget* DatabaseNotice() const { return notice_; }
+    QLabel* DatabaseNoticeDetail() const { return noticeDetail_; }
     void ShowPage(MainPage page);
 
 private:
     void Select(int index);
+    void ShowOpenOutcome(std::exception_ptr failure);
     AppServices& services_;
     std::array<PageFactory, kMainPageCount> factories_;
     std::array<QWidget*, kMainPageCount> pages_{};
     QListWidget* sidebar_;
     QStackedWidget* stack_;
+    QWidget* notice_;
+    QLabel* noticeDetail_;
 };
 
 }  // namespace tavrel::app

@@ -18,7 +18,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/background.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
@@ -98,6 +98,7 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     list_->setTextElideMode(Qt::ElideRight);
     SetUpTable(list_, {0, 150, 150, 0, 44}, 42);
     empty_ = AddListArea(root, this, list_, kEmptyText);
+    empty_->hide();  // until a load says so
     StatusLine line = AddStatusLine(root, this);
     status_ = line.Status;
     busyBar_ = line.Busy;
@@ -163,6 +164,7 @@ void UnavailabilityPage::Load() {
         [this, generation](Snapshot s) {
             if (generation != loadGeneration_) return;  // a later load is on its way and wins
             loading_ = false;
+            loadFailure_.clear();
             activePeople_ = std::move(s.active);
             const QString summary = ToQString(core::scheduling::UnavailabilitySummary(s.rows));
             model_->Reset(std::move(s.rows));
@@ -173,7 +175,9 @@ void UnavailabilityPage::Load() {
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
             loading_ = false;
-            status_->setText(FailureMessage(failure));
+            loadFailure_ = FailureMessage(failure);
+            status_->setText(loadFailure_);
+            if (model_->Count() == 0) empty_->hide();  // not empty: unknown
             SetBusy(busy_);
             Q_EMIT Loaded();
         });
@@ -182,7 +186,8 @@ void UnavailabilityPage::Load() {
 void UnavailabilityPage::OnAddClicked() {
     if (busy_) return;
     if (activePeople_.empty()) {
-        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(), kNoActivePeopleMessage);
+        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(),
+                                                 loadFailure_.isEmpty() ? kNoActivePeopleMessage : loadFailure_);
         return;
     }
     auto* editor = new UnavailabilityEditPage(activePeople_, clock_->Today(), this);

@@ -16,8 +16,11 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+using core::storage::FieldServiceRepositoryProvider;
 }
 
 namespace tavrel::app::unavailability {
@@ -93,6 +96,7 @@ private:
     UnavailabilityModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QWidget* empty_ = nullptr;
+    QString loadFailure_;  // the latest load's failure, empty after a load that worked
     QPushButton* add_ = nullptr;
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;

@@ -23,13 +23,21 @@ constexpr std::array<std::string_view, 5> kNumberPropertyNames = {"number", "tal
 constexpr std::array<std::string_view, 5> kTitlePropertyNames = {"title", "theme", "subject", "name",
                                                                  "outlineTitle"};
 
+struct Member;
+
 // One parsed value with its byte span in the document.
 struct Element {
     json::Reader::Kind Kind = json::Reader::Kind::Null;
     std::string Value;  // a string's text, a number's token
-    std::vector<std::pair<std::string, Element>> Members;
+    std::vector<Member> Members;
     std::vector<Element> Items;
     std::size_t Begin = 0, End = 0;
+};
+
+// A named member of an object; a std::pair would need Element complete inside its own definition.
+struct Member {
+    std::string Name;
+    Element Value;
 };
 
 // The reader bounds the nesting, and with it this recursion.
@@ -43,7 +51,7 @@ Element ReadElement(json::Reader& reader) {
             std::string name;
             while (reader.NextMember(name)) {
                 std::string key = std::move(name);
-                e.Members.emplace_back(std::move(key), ReadElement(reader));
+                e.Members.push_back({std::move(key), ReadElement(reader)});
             }
             break;
         }
@@ -111,7 +119,7 @@ std::optional<ParsedOutline> TryReadOutline(const Element& element) {
 
 const Element* TryFindArrayProperty(const Element& object) {
     for (const auto& member : object.Members)
-        if (member.second.Kind == json::Reader::Kind::Array) return &member.second;
+        if (member.Value.Kind == json::Reader::Kind::Array) return &member.Value;
     return nullptr;
 }
 

@@ -230,7 +230,7 @@ std::string GeocodingService::QueryText(std::span<const QueryPair> pairs) {
     return out;
 }
 
-void GeocodingService::Throttle(std::stop_token stop) {
+Steady::time_point GeocodingService::Throttle(std::stop_token stop) {
     SharedState& s = State();
     {
         std::unique_lock lock(s.Mutex);
@@ -253,6 +253,7 @@ void GeocodingService::Throttle(std::stop_token stop) {
             SystemSleeper::Shared()->Sleep(std::chrono::ceil<std::chrono::milliseconds>(kSpacing - elapsed), stop);
     }
     s.LastPass = Steady::now();
+    return *s.LastPass;
 }
 
 std::optional<Coordinates> GeocodingService::Query(std::span<const QueryPair> pairs, std::stop_token stop) {

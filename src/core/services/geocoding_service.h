@@ -83,8 +83,9 @@ public:
     // JSON or has a member of the wrong kind; InvalidOperationError for a failed request or a status outside
     // 2xx; OperationCanceledError once the token is triggered.
     static std::optional<Coordinates> Query(std::span<const QueryPair> pairs, std::stop_token stop = {});
-    // Waits until at least 1,100 ms have passed since the previous caller was let through.
-    static void Throttle(std::stop_token stop = {});
+    // Waits until at least 1,100 ms have passed since the previous caller was let through; gives the time of
+    // this pass.
+    static std::chrono::steady_clock::time_point Throttle(std::stop_token stop = {});
 
     static AddressParts ParseHungarianAddress(const Text& address);
     static std::string StripUnitSuffix(const Text& street);

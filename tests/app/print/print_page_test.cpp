@@ -17,9 +17,9 @@
 
 #include "app/printing/html_printer.h"
 #include "app/resources/theme.h"
-#include "app/shell/app_preferences.h"
+#include "app/shell/settings_app_preferences.h"
 #include "support/fake_key_store.h"
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 #include "core/common/clock.h"
 #include "core/printing/print_choices.h"
 #include "support/print_fixtures.h"

@@ -416,7 +416,7 @@ TEST(SchedulePageFailure, AFailedLoadShowsThePrefixAndTheMessage) {
     EXPECT_TRUE(page.StatusLabel()->text().startsWith(widgets::ToQString(core::scheduling::kFailurePrefix)));
     EXPECT_GT(page.StatusLabel()->text().size(), widgets::ToQString(core::scheduling::kFailurePrefix).size());
     EXPECT_EQ(page.Model()->Count(), 0);
-    EXPECT_TRUE(page.ShowsEmptyText());
+    EXPECT_FALSE(page.ShowsEmptyText());  // nothing was read: the schedule is unknown, not empty
 }
 
 }  // namespace

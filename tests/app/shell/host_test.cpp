@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/dialogs/dialogs.h"
-#include "app/shell/app_preferences.h"
+#include "app/shell/settings_app_preferences.h"
 #include "app/shell/application.h"
 #include "app/shell/background.h"
 #include "app/shell/crash_log.h"

@@ -13,6 +13,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QMap>
 #include <QThread>
 
 #include <cstdlib>
@@ -111,12 +114,22 @@ int main(int argc, char** argv) {
     int code;
     {
         tavrel::app::App app(argc, argv);
+        qDBusRegisterMetaType<QMap<QString, QString>>();
         if (keyring > 0) {
             auto* bus = QDBusConnection::sessionBus().interface();
             for (int i = 0; i < 100 && bus && !bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); ++i)
                 QThread::msleep(50);
             tavrel::test::gKeyringSession =
                 bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+            // An unlock prompt that the keyring starts must not wait on the test's display for a password:
+            // without a display it ends at once, as a cancelled prompt does.
+            QDBusMessage noDisplay = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+            QMap<QString, QString> environment{{QStringLiteral("DISPLAY"), QString()},
+                                               {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
+            noDisplay << QVariant::fromValue(environment);
+            QDBusConnection::sessionBus().call(noDisplay);
         }
         ::testing::InitGoogleTest(&argc, argv);
         code = RUN_ALL_TESTS();

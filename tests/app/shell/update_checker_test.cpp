@@ -12,7 +12,7 @@
 #include <future>
 #include <thread>
 
-#include "app/shell/app_preferences.h"
+#include "app/shell/settings_app_preferences.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {

@@ -73,19 +73,18 @@ TEST(RefusedKinds, IgnoreLetterCase) {
 }
 
 TEST(Throttle, ACancelledWaitFreesTheGateAndKeepsTheLastPass) {
-    using Steady = std::chrono::steady_clock;
-    G::Throttle();
-    const auto first = Steady::now();
+    constexpr auto kCancelAfter = std::chrono::milliseconds(500);
+    const auto first = G::Throttle();
     std::stop_source cancel;
     std::jthread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(kCancelAfter);
         cancel.request_stop();
     });
     EXPECT_THROW(G::Throttle(cancel.get_token()), OperationCanceledError);
-    G::Throttle();  // spaced from the first pass, not from the cancelled one at about 200 ms
-    const auto waited = Steady::now() - first;
-    EXPECT_GE(waited, G::kSpacing - std::chrono::milliseconds(5));
-    EXPECT_LT(waited, G::kSpacing + std::chrono::milliseconds(190));
+    // Spaced from the first pass, not from the cancelled wait (which would put it past kSpacing + kCancelAfter).
+    const auto spacing = G::Throttle() - first;
+    EXPECT_GE(spacing, G::kSpacing);
+    EXPECT_LT(spacing, G::kSpacing + kCancelAfter - std::chrono::milliseconds(50));
 }
 
 TEST(TestServerSetting, OnlyPlainHttpOnLoopback) {

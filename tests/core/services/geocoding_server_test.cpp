@@ -177,23 +177,29 @@ TEST_F(GeocodingServerTest, SendsStructuredThenFreeFormQueries) {
                                                    fixed + "&q=Hungary", "country=Hungary&" + fixed + "&street=Tisza utca 4"}));
 }
 
-TEST_F(GeocodingServerTest, RequestsArriveAtLeast1100MsApartFromConcurrentCallers) {
-    // The gate's passes are spaced exactly; an arrival also carries the jitter of the loopback transfer.
-    constexpr auto kJitter = std::chrono::milliseconds(20);
-    std::vector<Steady::time_point> passes(3);
-    std::vector<std::thread> callers;
-    for (int i = 0; i < 3; ++i) callers.emplace_back([this] { QueryOnce(); });
-    for (auto& t : callers) t.join();
-    for (auto& pass : passes) {
-        G::Throttle();
-        pass = Steady::now();
+TEST_F(GeocodingServerTest, ConcurrentCallersPassTheGateAtLeast1100MsApart) {
+    constexpr int kCallers = 3;
+    // The spacing is decided at the gate: its own pass times, taken by callers racing for it.
+    std::vector<Steady::time_point> passes(kCallers);
+    {
+        std::vector<std::jthread> callers;
+        for (auto& pass : passes) callers.emplace_back([&pass] { pass = G::Throttle(); });
     }
+    std::sort(passes.begin(), passes.end());
     for (std::size_t i = 1; i < passes.size(); ++i) EXPECT_GE(passes[i] - passes[i - 1], G::kSpacing) << "pass " << i;
+
+    // Requests take the same gate. An arrival carries the loopback's delay, so the server can tell only that
+    // every request came and that none came before the gate can have let it through.
+    const Steady::time_point lastPass = passes.back();
+    {
+        std::vector<std::jthread> callers;
+        for (int i = 0; i < kCallers; ++i) callers.emplace_back([this] { QueryOnce(); });
+    }
     std::lock_guard lock(mutex);
-    ASSERT_EQ(arrivals.size(), 3u);
+    ASSERT_EQ(arrivals.size(), std::size_t{kCallers});
     std::sort(arrivals.begin(), arrivals.end());
-    for (std::size_t i = 1; i < arrivals.size(); ++i)
-        EXPECT_GE(arrivals[i] - arrivals[i - 1], G::kSpacing - kJitter) << "request " << i;
+    for (int i = 0; i < kCallers; ++i)
+        EXPECT_GE(arrivals[i] - lastPass, (i + 1) * G::kSpacing) << "request " << i;
 }
 
 TEST_F(GeocodingServerTest, ABatchKeepsAnEditMadeDuringIt) {

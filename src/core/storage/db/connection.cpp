@@ -133,6 +133,7 @@ std::unique_ptr<StatementHandle> MakeHandle(ConnectionImpl& impl, sqlite3_stmt* 
 
 // ---- Statement ----
 
+Statement::Statement() = default;
 Statement::Statement(std::unique_ptr<detail::StatementHandle> handle) : handle_(std::move(handle)) {}
 Statement::~Statement() = default;
 Statement::Statement(Statement&&) noexcept = default;

@@ -39,7 +39,7 @@ struct OpenOptions {
 // A statement must be destroyed before its connection.
 class Statement {
 public:
-    Statement() = default;
+    Statement();  // out of line: the handle's deleter needs the complete type
     ~Statement();
     Statement(Statement&&) noexcept;
     Statement& operator=(Statement&&) noexcept;

@@ -1,4 +1,4 @@
-#include "app/shell/repository_provider.h"
+#include "core/storage/repository_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 
-namespace tavrel::app {
+namespace tavrel::core::storage {
 namespace {
 
 using test::FakeKeyStore;
@@ -27,14 +27,14 @@ std::string Bytes(const std::filesystem::path& p) {
 class ProviderTest : public ::testing::Test {
 protected:
     std::filesystem::path Db() const { return dir / "tavrel.db"; }
-    std::string Side(int i) const { return Db().string() + std::string(core::storage::kDatabaseSideFileSuffixes[i]); }
-    static void SaveGroup(core::storage::IRidedorudureRepository& repo) {
+    std::string Side(int i) const { return Db().string() + std::string(kDatabaseSideFileSuffixes[i]); }
+    static void SaveGroup(IRidedorudureRepository& repo) {
         core::entities::ServiceGroup g;
         g.Id = Guid::NewGuid();
         g.Name = "North";
         repo.GroupsAndLinks().SaveServiceGroup(g);
     }
-    int ServiceGroupCount(core::storage::IRidedorudureRepository& repo) {
+    int ServiceGroupCount(IRidedorudureRepository& repo) {
         return static_cast<int>(repo.GroupsAndLinks().GetAllServiceGroups({}).size());
     }
     test::TempDir dir;
@@ -70,7 +70,7 @@ TEST_F(ProviderTest, MissingKeyWithAnExistingDatabaseFailsAndStoresNothing) {
         provider.GetRepository();
         FAIL() << "the open succeeded";
     } catch (const InvalidOperationError& e) {
-        EXPECT_NE(std::string(e.what()).find("missing from secure storage"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("keyring holds no key"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(keys.Peek(std::string(kKey)));
     EXPECT_EQ(keys.stores, 1);  // the first run's store only
@@ -82,12 +82,14 @@ TEST_F(ProviderTest, AnOpenFirstGivesBackTheDatabaseOfARestoreCutShort) {
         FieldServiceRepositoryProvider provider(keys, Db());
         SaveGroup(*provider.GetRepository());
     }
-    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    SqliteRidedorudureRepository::ClearAllPools();
     std::filesystem::rename(Db(), core::backup::DatabaseSetAside::AsideName(Db()));
     std::ofstream(Db()) << "half a new database";
     std::ofstream(core::backup::DatabaseSetAside::StateName(Db())) << "restoring";
 
-    FieldServiceRepositoryProvider provider(keys, Db());
+    FieldServiceRepositoryProvider provider(keys, Db(), [](const std::filesystem::path& db) {
+        backup::RecoverInterruptedReplacement(db);
+    });
     auto repo = provider.GetRepository();
     EXPECT_EQ(ServiceGroupCount(*repo), 1);
     EXPECT_EQ(keys.stores, 1);
@@ -97,7 +99,7 @@ TEST_F(ProviderTest, AnOpenFirstGivesBackTheDatabaseOfARestoreCutShort) {
 TEST_F(ProviderTest, RacingRequestsShareOneOpen) {
     FieldServiceRepositoryProvider provider(keys, Db());
     keys.HoldReads();
-    std::vector<std::future<std::shared_ptr<core::storage::IRidedorudureRepository>>> calls;
+    std::vector<std::future<std::shared_ptr<IRidedorudureRepository>>> calls;
     for (int i = 0; i < 4; ++i) calls.push_back(std::async(std::launch::async, [&] { return provider.GetRepository(); }));
     keys.WaitUntilAReadIsHeld();
     keys.ReleaseReads();
@@ -111,15 +113,110 @@ TEST_F(ProviderTest, RacingRequestsShareOneOpen) {
 }
 
 TEST_F(ProviderTest, AFailedOpenStaysFailedUntilAReset) {
-    keys.failReads = true;
+    { std::ofstream(Db()) << "not a database at all, and long enough to be read as one"; }
     FieldServiceRepositoryProvider provider(keys, Db());
-    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
-    keys.failReads = false;
-    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
+    keys.Store(kKey, std::vector<std::uint8_t>(32, 9));
+    EXPECT_THROW(provider.GetRepository(), DatabaseError);
+    EXPECT_THROW(provider.GetRepository(), DatabaseError);
     EXPECT_EQ(keys.retrieves, 1);
     provider.ResetDatabase();
     EXPECT_TRUE(provider.GetRepository());
     EXPECT_EQ(keys.retrieves, 2);
+}
+
+// A key store that cannot be used fails the open without writing anything, and is asked again by the next
+// request: once it answers, the same provider opens the database, no reset and no restart needed.
+TEST_F(ProviderTest, ARefusedKeyStoreWritesNothingAndTheNextRequestOpensOnceItAnswers) {
+    struct Case {
+        const char* name;
+        bool existingDatabase;
+        std::function<void(FakeKeyStore&)> refuse, answer;
+        const char* says;
+    };
+    std::optional<std::vector<std::uint8_t>> hidden;
+    const Case cases[] = {
+        {"read refused at the first start", false, [](FakeKeyStore& k) { k.failReads = true; },
+         [](FakeKeyStore& k) { k.failReads = false; }, "keyring could not be used (Secure storage is unavailable (read)"},
+        {"store refused at the first start", false, [](FakeKeyStore& k) { k.failStores = true; },
+         [](FakeKeyStore& k) { k.failStores = false; }, "keyring could not be used (Secure storage is unavailable (store)"},
+        {"read refused with a database", true, [](FakeKeyStore& k) { k.failReads = true; },
+         [](FakeKeyStore& k) { k.failReads = false; }, "keyring could not be used"},
+        {"no key answered with a database (a locked keyring)", true,
+         [&](FakeKeyStore& k) {
+             hidden = k.Peek(std::string(kKey));
+             k.Remove(kKey);
+         },
+         [&](FakeKeyStore& k) { k.Store(kKey, *hidden); }, "keyring holds no key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteRidedorudureRepository::ClearAllPools();
+        DeleteDatabaseFiles(Db());
+        FakeKeyStore store;
+        if (c.existingDatabase) {
+            FieldServiceRepositoryProvider first(store, Db());
+            SaveGroup(*first.GetRepository());
+            SqliteRidedorudureRepository::ClearAllPools();
+        }
+        const auto keyBefore = store.Peek(std::string(kKey));
+        const std::string bytesBefore = Bytes(Db());
+        FieldServiceRepositoryProvider provider(store, Db());
+        std::exception_ptr told = std::make_exception_ptr(0);
+        int heard = 0;
+        provider.SetOpenListener([&](std::exception_ptr e) {
+            told = e;
+            ++heard;
+        });
+        c.refuse(store);
+        const int retrievesBefore = store.retrieves;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                provider.GetRepository();
+                ADD_FAILURE() << "the open succeeded";
+            } catch (const InvalidOperationError& e) {
+                const std::string text = e.what();
+                EXPECT_EQ(text.rfind("The database could not be opened: ", 0), 0u) << text;
+                EXPECT_NE(text.find(c.says), std::string::npos) << text;
+                EXPECT_NE(text.find("Unlock the keyring"), std::string::npos) << text;
+            }
+            EXPECT_TRUE(told);
+        }
+        EXPECT_EQ(store.retrieves, retrievesBefore + 2) << "each request asks the key store again";
+        EXPECT_EQ(std::filesystem::exists(Db()), c.existingDatabase);
+        EXPECT_EQ(Bytes(Db()), bytesBefore);
+        if (!c.existingDatabase) {
+            EXPECT_FALSE(store.Peek(std::string(kKey)));
+        }
+        c.answer(store);
+        auto repo = provider.GetRepository();
+        ASSERT_TRUE(repo);
+        EXPECT_FALSE(told);
+        EXPECT_EQ(heard, 3);
+        EXPECT_EQ(provider.GetRepository(), repo);
+        EXPECT_EQ(ServiceGroupCount(*repo), c.existingDatabase ? 1 : 0);
+        if (c.existingDatabase) {
+            EXPECT_EQ(store.Peek(std::string(kKey)), keyBefore);
+        }
+        EXPECT_EQ(provider.Generation(), 0u) << "a refused open replaces no database";
+    }
+}
+
+TEST_F(ProviderTest, TheGenerationTellsRowsOfAReplacedDatabase) {
+    FieldServiceRepositoryProvider provider(keys, Db());
+    LoadedGeneration rows;
+    EXPECT_FALSE(rows.IsCurrent(provider));  // nothing loaded yet
+    rows.Loaded(provider.Generation());
+    provider.GetRepository();
+    EXPECT_TRUE(rows.IsCurrent(provider));
+    provider.ResetDatabase();
+    EXPECT_FALSE(rows.IsCurrent(provider));
+    rows.Loaded(provider.Generation());
+    provider.GetRepository();
+    provider.WithDatabaseClosed([] {});
+    EXPECT_FALSE(rows.IsCurrent(provider));
+    rows.Loaded(provider.Generation());
+    EXPECT_THROW(provider.WithDatabaseClosed([] { throw DatabaseError("moved half", 1); }), DatabaseError);
+    EXPECT_FALSE(rows.IsCurrent(provider));
 }
 
 TEST_F(ProviderTest, ResetDeletesTheFilesAndTheNextOpenIsFreshWithTheSameKey) {
@@ -180,7 +277,7 @@ TEST_F(ProviderTest, APartialDeletionFailsTheResetAndTheNextOpenStartsClean) {
 TEST_F(ProviderTest, AResetThatDeletesNothingKeepsTheOpenRepository) {
     FieldServiceRepositoryProvider provider(keys, Db());
     auto old = provider.GetRepository();
-    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    SqliteRidedorudureRepository::ClearAllPools();
     std::filesystem::remove(Db());
     std::filesystem::create_directories(Db() / "blocker");  // the database's own place cannot be deleted
     EXPECT_THROW(provider.ResetDatabase(), DatabaseError);
@@ -189,4 +286,4 @@ TEST_F(ProviderTest, AResetThatDeletesNothingKeepsTheOpenRepository) {
 }
 
 }  // namespace
-}  // namespace tavrel::app
+}  // namespace tavrel::core::storage

@@ -1,4 +1,4 @@
-#include "app/shell/secure_key_store.h"
+#include "app/shell/secure_storage_key_store.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include <future>
 
-#include "app/shell/app_preferences.h"
-#include "app/shell/repository_provider.h"
+#include "app/shell/settings_app_preferences.h"
+#include "core/storage/repository_provider.h"
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
 #include "keyring_session.h"
@@ -15,6 +15,8 @@
 
 namespace tavrel::app {
 namespace {
+
+using core::storage::FieldServiceRepositoryProvider;
 
 // Against the private keyring that the test main starts.
 class SecureStorageKeyStoreTest : public ::testing::Test {
@@ -83,8 +85,8 @@ TEST_F(SecureStorageKeyStoreTest, TheProviderKeepsItsKeyInTheKeyring) {
 }
 
 // A locked keyring answers "nothing stored" to a read; with a database on disk the open must fail and store
-// nothing, so that the key is still there once the keyring is unlocked.
-TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKey) {
+// nothing, so that the key is still there once the keyring is unlocked, and the same provider then opens it.
+TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKeyAndTheDatabaseOpensOnceUnlocked) {
     test::TempDir dir;
     const auto db = dir / "tavrel.db";
     {
@@ -94,17 +96,21 @@ TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKey) {
     const auto key = store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName);
     ASSERT_TRUE(key);
     ASSERT_TRUE(test::LockKeyring());
+    FieldServiceRepositoryProvider provider(store, db);
+    try {
+        provider.GetRepository();
+        ADD_FAILURE() << "opened with the keyring locked";
+    } catch (const InvalidOperationError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The database could not be opened: ", 0), 0u) << e.what();
+    }
     {
-        FieldServiceRepositoryProvider provider(store, db);
-        EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
         FieldServiceRepositoryProvider fresh(store, dir / "other.db");  // no file: the new key cannot be stored
         EXPECT_THROW(fresh.GetRepository(), InvalidOperationError);
         EXPECT_FALSE(std::filesystem::exists(dir / "other.db"));
     }
     ASSERT_TRUE(test::UnlockKeyring());
     EXPECT_EQ(store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName), key);
-    FieldServiceRepositoryProvider provider(store, db);
-    EXPECT_TRUE(provider.GetRepository());
+    EXPECT_TRUE(provider.GetRepository());  // no restart
     store.Remove(FieldServiceRepositoryProvider::kKeyEntryName);
 }
 

@@ -1,4 +1,4 @@
-#include "app/shell/app_preferences.h"
+#include "app/shell/settings_app_preferences.h"
 
 #include <QSettings>
 #include <QString>

@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "core/storage/app_preferences.h"
+#include "core/storage/secure_key_store.h"
 
 namespace tavrel::app {
 
-class ISecureKeyStore {
-public:
-    virtual ~ISecureKeyStore() = default;
-    // Replaces any earlier value; InvalidOperationError when the secure storage fails.
-    virtual void Store(std::string_view name, std::span<const std::uint8_t> value, std::stop_token stop = {}) = 0;
-    // nullopt when nothing (or an empty text) is stored. A failure of the secure storage is an
-    // InvalidOperationError, never taken for a missing value; a stored text that is not base64 is a
-    // FormatError.
-    virtual std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view name, std::stop_token stop = {}) = 0;
-    // Removing a name that holds nothing succeeds; InvalidOperationError when the secure storage fails.
-    virtual void Remove(std::string_view name, std::stop_token stop = {}) = 0;
-};
-
-class SecureStorageKeyStore final : public ISecureKeyStore {
+class SecureStorageKeyStore final : public core::storage::ISecureKeyStore {
 public:
     // The service name under which the entries are kept.
     static constexpr std::string_view kService = "org.tavrel.Tavrel";

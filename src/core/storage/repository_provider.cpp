@@ -1,0 +1,202 @@
+#include "core/storage/repository_provider.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <string>
+
+#include "core/common/errors.h"
+#include "core/storage/connection_gate.h"
+#include "core/storage/database_files.h"
+#include "core/storage/standard_duty_type_seeder.h"
+
+namespace tavrel::core::storage {
+
+namespace {
+
+constexpr std::string_view kLead = FieldServiceRepositoryProvider::kOpenFailureLead;
+constexpr std::string_view kWhatToDo =
+    " Unlock the keyring (or start the desktop's keyring service), then show the page again or repeat what you "
+    "did. Nothing was changed.";
+
+struct WipedKey {
+    std::vector<std::uint8_t> bytes;
+    ~WipedKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+int CountExisting(const std::filesystem::path& db) {
+    int n = 0;
+    for (const auto& p : DatabaseFiles(db)) {
+        std::error_code ec;
+        if (std::filesystem::exists(p, ec)) ++n;
+    }
+    return n;
+}
+
+// Holds the process-wide connection gate, so that no repository operation runs while the files go.
+struct GateHold {
+    explicit GateHold(std::stop_token stop) { ConnectionGate::Process().Acquire(stop); }
+    ~GateHold() { ConnectionGate::Process().Release(); }
+};
+
+// The key store's own failure, said as a user needs it: what failed, why, what to do.
+[[noreturn]] void ThrowKeyringFailure(const std::string& detail) {
+    throw InvalidOperationError(std::string(kLead) +
+                                "its key is kept in the desktop's keyring, and the keyring could not be used (" +
+                                detail + ")." + std::string(kWhatToDo));
+}
+
+}  // namespace
+
+FieldServiceRepositoryProvider::FieldServiceRepositoryProvider(ISecureKeyStore& keyStore,
+                                                               std::filesystem::path databasePath,
+                                                               const BeforeOpen& beforeOpen)
+    : keys_(keyStore), path_(std::move(databasePath)), state_(std::make_shared<OpenState>()) {
+    try {
+        if (beforeOpen) beforeOpen(path_);
+    } catch (...) {
+        recoveryError_ = std::current_exception();
+    }
+}
+
+void FieldServiceRepositoryProvider::SetOpenListener(OpenListener listener) {
+    std::lock_guard lock(stateMutex_);
+    listener_ = std::move(listener);
+}
+
+std::shared_ptr<IRidedorudureRepository> FieldServiceRepositoryProvider::GetRepository(std::stop_token stop) {
+    std::shared_lock reset(resetLock_);
+    std::shared_ptr<OpenState> state;
+    {
+        std::lock_guard lock(stateMutex_);
+        state = state_;
+    }
+    std::unique_lock lock(state->mutex);
+    if (!state->started) {
+        state->started = true;
+        bool deleteFirst = state->deleteFirst;
+        lock.unlock();
+        std::shared_ptr<SqliteRidedorudureRepository> repository;
+        std::exception_ptr error;
+        bool keyUnavailable = false;
+        try {
+            repository = Open(deleteFirst, keyUnavailable);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        OpenListener listener;
+        {
+            std::lock_guard stateLock(stateMutex_);
+            // The waiters of this open get its failure; the next request asks the key store again.
+            if (keyUnavailable && state_ == state) state_ = std::make_shared<OpenState>();
+            listener = listener_;
+        }
+        lock.lock();
+        state->repository = std::move(repository);
+        state->error = error;
+        state->finished = true;
+        state->done.notify_all();
+        lock.unlock();
+        if (listener) listener(error);
+        lock.lock();
+    } else if (!state->done.wait(lock, stop, [&] { return state->finished; })) {
+        throw OperationCanceledError();
+    }
+    if (state->error) std::rethrow_exception(state->error);
+    return state->repository;
+}
+
+void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
+    std::optional<std::vector<std::uint8_t>> stored;
+    try {
+        stored = keys_.Retrieve(kKeyEntryName);
+    } catch (const FormatError&) {
+        throw;  // a stored text that is not a key: asking again gives the same answer
+    } catch (const OperationCanceledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        ThrowKeyringFailure(e.what());
+    }
+    if (stored) {
+        key = std::move(*stored);
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec) || ec)
+        throw InvalidOperationError(std::string(kLead) + "the desktop's keyring holds no key for the database at " +
+                                    path_.string() +
+                                    " (a locked keyring can answer so). If the key is lost, a backup can be "
+                                    "restored." +
+                                    std::string(kWhatToDo));
+    key.resize(32);
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) throw Error("The random source failed.");
+    try {
+        keys_.Store(kKeyEntryName, key);
+    } catch (const OperationCanceledError&) {
+        throw;
+    } catch (const std::exception& e) {
+        ThrowKeyringFailure(e.what());
+    }
+}
+
+std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Open(bool deleteFirst,
+                                                                                   bool& keyUnavailable) {
+    if (deleteFirst) {
+        GateHold gate({});
+        DeleteFiles();
+    }
+    if (recoveryError_) std::rethrow_exception(recoveryError_);
+    WipedKey key;
+    try {
+        TakeKey(key.bytes);
+    } catch (const InvalidOperationError&) {
+        keyUnavailable = true;
+        throw;
+    }
+    auto repository = std::make_shared<SqliteRidedorudureRepository>(path_, key.bytes, true);
+    InitializeRepository(*repository);
+    return repository;
+}
+
+void FieldServiceRepositoryProvider::DeleteFiles() {
+    SqliteRidedorudureRepository::ClearAllPools();
+    DeleteDatabaseFiles(path_);
+}
+
+void FieldServiceRepositoryProvider::Rearm(bool deleteFirst) {
+    auto fresh = std::make_shared<OpenState>();
+    fresh->deleteFirst = deleteFirst;
+    std::lock_guard lock(stateMutex_);
+    state_ = std::move(fresh);
+    ++generation_;
+}
+
+void FieldServiceRepositoryProvider::ResetDatabase(std::stop_token stop) {
+    std::unique_lock reset(resetLock_);  // waits for every request, a running open included
+    {
+        GateHold gate(stop);
+        int before = CountExisting(path_);
+        try {
+            DeleteFiles();
+        } catch (...) {
+            if (CountExisting(path_) != before) Rearm(true);
+            throw;
+        }
+    }
+    Rearm(false);
+}
+
+void FieldServiceRepositoryProvider::WithDatabaseClosed(const std::function<void()>& work, std::stop_token stop) {
+    std::unique_lock reset(resetLock_);
+    GateHold gate(stop);
+    SqliteRidedorudureRepository::ClearAllPools();
+    try {
+        work();
+    } catch (...) {
+        Rearm(false);
+        throw;
+    }
+    Rearm(false);
+}
+
+}  // namespace tavrel::core::storage

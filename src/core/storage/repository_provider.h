@@ -1,0 +1,106 @@
+#pragma once
+// The one owner of the open database. The first GetRepository opens it (key from the key store or a new one,
+// the repository, its schema, the standard duty types); every caller shares that open and its result or
+// failure until a reset. Only a key store that could not be used (a locked or absent keyring) is not held
+// against later requests: the callers of that open get the failure, and the next request tries again, so the
+// database opens once the keyring answers. Its operations block: call them off the main thread.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+#include "core/storage/repository.h"
+#include "core/storage/secure_key_store.h"
+
+namespace tavrel::core::storage {
+
+class FieldServiceRepositoryProvider {
+public:
+    static constexpr std::string_view kDatabaseFileName = "tavrel.db";
+    static constexpr std::string_view kKeyEntryName = "DatabaseKey";
+    // How a failure of the key store begins.
+    static constexpr std::string_view kOpenFailureLead = "The database could not be opened: ";
+
+    // Work on the database's path before anything opens it (the application finishes a restore that a crash
+    // cut short); its failure is reported by every open.
+    using BeforeOpen = std::function<void(const std::filesystem::path&)>;
+    // Told of every open that ends, on the thread that ran it: null when it succeeded, else its failure.
+    using OpenListener = std::function<void(std::exception_ptr)>;
+
+    FieldServiceRepositoryProvider(ISecureKeyStore& keyStore, std::filesystem::path databasePath,
+                                   const BeforeOpen& beforeOpen = {});
+
+    // The shared open's repository. Waiting honours the token; the open itself is never cancelled. Nothing is
+    // written while the key cannot be had: the failure then says so, why and what to do.
+    std::shared_ptr<IRidedorudureRepository> GetRepository(std::stop_token stop = {});
+
+    // Waits for a running open, then, holding the connection gate, deletes the database and its side files and
+    // arms a fresh open with the same key. A failed deletion propagates; when it had already deleted a file,
+    // the next open first deletes what is left, so it never opens a half-deleted database.
+    void ResetDatabase(std::stop_token stop = {});
+
+    // Holding the connection gate, with every request finished and every kept handle closed, runs the work
+    // (which may move the database's files); the next request opens afresh, whether the work failed or not.
+    void WithDatabaseClosed(const std::function<void()>& work, std::stop_token stop = {});
+
+    // Grows whenever the database in place may have been replaced (a reset, a closed-database work): rows read
+    // under an earlier value may belong to a database that is gone. Read it before the request.
+    std::uint64_t Generation() const { return generation_.load(); }
+
+    void SetOpenListener(OpenListener listener);
+
+    const std::filesystem::path& DatabaseFilePath() const { return path_; }
+
+private:
+    struct OpenState {
+        std::mutex mutex;
+        std::condition_variable_any done;
+        bool started = false;
+        bool finished = false;
+        bool deleteFirst = false;
+        std::shared_ptr<SqliteRidedorudureRepository> repository;
+        std::exception_ptr error;
+    };
+
+    std::shared_ptr<SqliteRidedorudureRepository> Open(bool deleteFirst, bool& keyUnavailable);
+    void TakeKey(std::vector<std::uint8_t>& key);
+    void DeleteFiles();
+    void Rearm(bool deleteFirst);
+
+    ISecureKeyStore& keys_;
+    const std::filesystem::path path_;
+    std::shared_mutex resetLock_;  // shared by requests, exclusive for a reset
+    std::mutex stateMutex_;
+    std::shared_ptr<OpenState> state_;
+    OpenListener listener_;
+    std::exception_ptr recoveryError_;
+    std::atomic<std::uint64_t> generation_{0};
+};
+
+// Which database a page's rows came from. A page loads again on its next appearance unless its rows are from
+// the database now in place: none loaded yet, the last load failed, or the database was replaced since.
+class LoadedGeneration {
+public:
+    bool IsCurrent(const FieldServiceRepositoryProvider& provider) const {
+        return loaded_ && generation_ == provider.Generation();
+    }
+    // After a load that read the provider's Generation() before its request.
+    void Loaded(std::uint64_t generation) {
+        loaded_ = true;
+        generation_ = generation;
+    }
+
+private:
+    bool loaded_ = false;
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace tavrel::core::storage

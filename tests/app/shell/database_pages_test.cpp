@@ -1,0 +1,267 @@
+// The pages over the database the shell's provider holds: a replaced database (restore, reset) and one whose
+// key the keyring will not give.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "app/circuit_overseer/circuit_overseer_page.h"
+#include "app/circuit_overseer/visit_list_panel.h"
+#include "app/dialogs/dialogs.h"
+#include "app/groups/groups_page.h"
+#include "app/meeting_times/meeting_times_page.h"
+#include "app/page_support.h"
+#include "app/people/people_page.h"
+#include "app/schedule/schedule_model.h"
+#include "app/schedule/schedule_page.h"
+#include "app/shell/app_shell.h"
+#include "app/unavailability/unavailability_page.h"
+#include "core/backup/backup_service.h"
+#include "core/backup/database_replacement.h"
+#include "core/events/visit_plan_editing.h"
+#include "core/people/groups.h"
+#include "core/people/people_edits.h"
+#include "core/scheduling/field_service_schedule.h"
+#include "core/scheduling/unavailability_rows.h"
+
+namespace tavrel::app {
+namespace {
+
+using Rows = std::vector<std::string>;
+using Repo = core::storage::IRidedorudureRepository;
+
+Rows Sorted(Rows r) {
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+template <class Row>
+Rows Names(const std::vector<Row>& rows) {
+    Rows names;
+    for (const Row& row : rows) names.push_back(row.Name);
+    return names;
+}
+
+// What a page shows and what the store holds, in the same terms.
+struct PageRows {
+    MainPage page;
+    std::function<Rows(QWidget*)> shown;
+    std::function<Rows(Repo&)> stored;
+};
+
+const std::vector<PageRows>& EveryPage() {
+    static const std::vector<PageRows> pages = {
+        {MainPage::Schedule,
+         [](QWidget* w) { return Rows{std::to_string(static_cast<schedule::SchedulePage*>(w)->Model()->Count())}; },
+         [](Repo& r) {
+             core::scheduling::FieldServiceSchedule s(SystemClock::Shared());
+             s.Load(r.Schedule(), {});
+             return Rows{std::to_string(s.BuildRows().size())};
+         }},
+        {MainPage::MeetingTimes,
+         [](QWidget* w) {
+             auto* p = static_cast<meeting_times::MeetingTimesPage*>(w);
+             Rows ids;
+             for (int i = 0; i < p->RowCount(); ++i) ids.push_back(p->RowAt(i).Id().ToString());
+             return Sorted(ids);
+         },
+         [](Repo& r) {
+             Rows ids;
+             for (const auto& t : r.FieldService().GetAllFieldServiceMeetingTimes({})) ids.push_back(t.Id.ToString());
+             return Sorted(ids);
+         }},
+        {MainPage::People, [](QWidget* w) { return Names(static_cast<people::PeoplePage*>(w)->Rows()); },
+         [](Repo& r) { return Names(core::people::LoadPeople(r).Rows); }},
+        {MainPage::Groups, [](QWidget* w) { return Names(static_cast<groups::GroupsPage*>(w)->Rows()); },
+         [](Repo& r) { return Names(core::people::LoadGroups(r).Rows); }},
+        {MainPage::Unavailability,
+         [](QWidget* w) {
+             auto* model = static_cast<unavailability::UnavailabilityPage*>(w)->Model();
+             Rows ids;
+             for (int i = 0; i < model->Count(); ++i) ids.push_back(model->At(i).Id.ToString());
+             return ids;
+         },
+         [](Repo& r) {
+             Rows ids;
+             auto active = core::scheduling::ActivePeopleByName(r.People().GetAllPeople({}));
+             for (const auto& row : core::scheduling::BuildUnavailabilityRows(active, r.Absences().GetAllUnavailability({}),
+                                                                             SystemClock().Today()))
+                 ids.push_back(row.Id.ToString());
+             return ids;
+         }},
+        {MainPage::CircuitOverseer,
+         [](QWidget* w) {
+             return Rows{std::to_string(static_cast<circuit_overseer::CircuitOverseerPage*>(w)->List()->List()->count())};
+         },
+         [](Repo& r) {
+             auto visits = core::events::VisitPlanEditing::VisitsNewestFirst(r.Events().GetAllRidedorudureEvents());
+             return Rows{std::to_string(visits.size())};
+         }},
+    };
+    return pages;
+}
+
+// Some of everything each page lists, told apart by the names and the number of rows.
+void Seed(Repo& repo, const char* prefix, int count) {
+    const Date today = SystemClock().Today();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = std::string(prefix) + " " + std::to_string(i);
+        core::entities::ServiceGroup g;
+        g.Id = Guid::NewGuid();
+        g.Name = name + " group";
+        repo.GroupsAndLinks().SaveServiceGroup(g, {});
+        auto person = test::SampleCongregation::MakePerson((name + " person").c_str(), g.Id);
+        repo.People().SavePerson(person, {});
+        core::entities::FieldServiceMeetingTime t;
+        t.Id = Guid::NewGuid();
+        t.DayOfWeek = i == 0 ? DayOfWeek::Wednesday : DayOfWeek::Saturday;
+        t.StartTime = TimeOfDay(9 + i, 30);
+        t.GroupIds = {g.Id};
+        repo.FieldService().SaveFieldServiceMeetingTime(t, {});
+        core::entities::UnavailabilityEntry away;
+        away.Id = Guid::NewGuid();
+        away.PersonId = person.Id;
+        away.DateRangeStart = today.AddDays(3 + i);
+        away.DateRangeEnd = today.AddDays(9 + i);
+        repo.Absences().SaveUnavailabilityEntry(away, {});
+        core::entities::RidedorudureEvent visit;
+        visit.Id = Guid::NewGuid();
+        visit.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
+        visit.Name = "Circuit overseer visit";
+        visit.SingleDay = false;
+        visit.StartDate = today.AddDays(30 + 10 * i);
+        visit.EndDate = visit.StartDate.AddDays(5);
+        visit.CircuitOverseerName = name + " overseer";
+        repo.Events().SaveRidedorudureEvent(visit, {});
+    }
+}
+
+void ExpectEveryPageShowsTheStore(AppShell& shell, Repo& repo, const char* when) {
+    for (const PageRows& p : EveryPage()) {
+        SCOPED_TRACE(::testing::Message() << when << ", page " << static_cast<int>(p.page));
+        shell.ShowPage(p.page);
+        QWidget* page = shell.CurrentPage();
+        const Rows expected = p.stored(repo);
+        test::WaitFor([&] { return p.shown(page) == expected; }, 5000);
+        EXPECT_EQ(p.shown(page), expected);
+    }
+}
+
+// A page shown before a restore (or a reset) shows the replacing database's rows on its next appearance.
+TEST(DatabasePages, EveryPageShowsTheReplacingDatabaseOnItsNextAppearance) {
+    for (bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restore" : "reset");
+        test::PageEnvironment env;
+        Seed(env.Repo(), "Old", 1);
+        AppShell shell(env.services);
+        shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+        shell.show();
+        ExpectEveryPageShowsTheStore(shell, env.Repo(), "before");
+
+        auto& provider = env.services.Provider();
+        if (restore) {
+            test::PageEnvironment other;
+            Seed(other.Repo(), "New", 2);
+            const auto data = core::backup::BackupService::Export(other.Repo());
+            core::backup::DatabaseOwner owner;  // as the backup page hands it over
+            owner.DatabasePath = provider.DatabaseFilePath();
+            owner.WithDatabaseClosed = [&](const std::function<void()>& work) { provider.WithDatabaseClosed(work); };
+            owner.OpenNew = [&] {
+                provider.ResetDatabase();
+                return provider.GetRepository();
+            };
+            core::backup::RestoreReplacingDatabase(owner, data);
+        } else {
+            provider.ResetDatabase();
+            Seed(env.Repo(), "New", 2);
+        }
+        shell.ShowPage(MainPage::Backup);
+        ExpectEveryPageShowsTheStore(shell, env.Repo(), "after");
+    }
+}
+
+std::string Bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// While the keyring refuses, the window says so and why, the pages claim no empty database and their commands
+// give the same reason; once it answers, showing a page again opens the database, without a restart.
+TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItAnswers) {
+    test::TempDir dir;
+    test::FakeKeyStore seedKeys;
+    {
+        core::storage::FieldServiceRepositoryProvider seeding(seedKeys, dir / "tavrel.db");
+        Seed(*seeding.GetRepository(), "Kept", 1);
+        core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    }
+    const auto key = *seedKeys.Peek(std::string(core::storage::FieldServiceRepositoryProvider::kKeyEntryName));
+    auto keys = std::make_unique<test::FakeKeyStore>();
+    test::FakeKeyStore& keyring = *keys;
+    keyring.Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, key);
+    keyring.failReads = true;
+    const std::string before = Bytes(dir / "tavrel.db");
+
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::move(keys);
+    AppServices services(std::move(options));
+    AppShell shell(services);
+    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+    shell.show();
+
+    QWidget* notice = shell.DatabaseNotice();
+    ASSERT_TRUE(test::WaitFor([&] { return notice->isVisible(); }));
+    const QString said = shell.DatabaseNoticeDetail()->text();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Its key is kept in the desktop's keyring"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Unlock the keyring"))) << said.toStdString();
+    QApplication::processEvents();  // the status line's wrapped text settles its height
+    EXPECT_TRUE(test::Screenshot(shell, "keyring_refused_light"));
+    {
+        test::DarkTheme dark;
+        QApplication::processEvents();
+        EXPECT_TRUE(test::Screenshot(shell, "keyring_refused_dark"));
+    }
+
+    auto* schedule = static_cast<schedule::SchedulePage*>(shell.CurrentPage());
+    ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
+    EXPECT_FALSE(schedule->ShowsEmptyText());
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    dialogs.SetNextAnswer({true, {}});
+    schedule->AutoAssignButton()->click();
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("desktop's keyring")))
+        << dialogs.Answered()[0].Text.toStdString();
+    dialogs.ClearAnswers();
+
+    shell.ShowPage(MainPage::People);
+    auto* people = static_cast<people::PeoplePage*>(shell.CurrentPage());
+    ASSERT_TRUE(test::WaitFor([&] { return people->IsIdle(); }));
+    EXPECT_FALSE(people->EmptyText()->isVisible());
+    people->AddButton()->click();
+    ASSERT_TRUE(test::WaitFor([&] { return people->IsIdle() && people->AddButton()->isEnabled(); }));
+    EXPECT_TRUE(people->StatusLabel()->text().contains(QStringLiteral("desktop's keyring")))
+        << people->StatusLabel()->text().toStdString();
+    EXPECT_TRUE(dialogs.Answered().empty());
+    EXPECT_EQ(Bytes(dir / "tavrel.db"), before);  // nothing written
+    EXPECT_EQ(keyring.Peek(std::string(core::storage::FieldServiceRepositoryProvider::kKeyEntryName)), key);
+
+    keyring.failReads = false;
+    shell.ShowPage(MainPage::Groups);
+    shell.ShowPage(MainPage::People);
+    ASSERT_TRUE(test::WaitFor([&] { return people->Rows().size() == 1; })) << people->StatusLabel()->text().toStdString();
+    EXPECT_EQ(people->Rows()[0].Name, "Kept 0 person");
+    ASSERT_TRUE(test::WaitFor([&] { return !notice->isVisible(); }));
+    shell.ShowPage(MainPage::Schedule);
+    ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading() && schedule->Model()->Count() > 0; }));
+}
+
+}  // namespace
+}  // namespace tavrel::app
