@@ -40,8 +40,8 @@ public:
                         std::stop_token stop = {});
 
     // Restore into a database that was just created: the saves commit together in one transaction (those
-    // before a refused one are kept, as above), and the whole database is flushed once at the end, before this
-    // returns. The connection's setting is put back.
+    // before a refused one are kept, as above), and the whole database is flushed once at the end, before
+    // this returns. The connection's setting is put back.
     static void RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository, const BackupData& data,
                                        std::stop_token stop = {});
 

@@ -114,7 +114,8 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
 
 // The line on which the byte at `at` stands.
 std::size_t LineAt(std::string_view s, std::size_t at) {
-    return 1 + static_cast<std::size_t>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    return 1 +
+           static_cast<std::size_t>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 // The line of the first byte that is not part of a well-formed UTF-8 sequence, or 0 when all are.
@@ -248,7 +249,8 @@ std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view te
     return records;
 }
 
-void CsvUtil::ForEachRow(std::string_view text, const std::function<void(std::vector<std::string>&&)>& onHeader,
+void CsvUtil::ForEachRow(std::string_view text,
+                         const std::function<void(std::vector<std::string>&&)>& onHeader,
                          const std::function<void(std::size_t, const CsvRecord&)>& onRow) {
     bool header = true;
     Scan(text, [&](std::size_t line, CsvRecord& fields) {

@@ -86,12 +86,13 @@ public:
     CsvColumn(std::span<const std::string> header, CsvAliases aliases);
     // Whether any alias names a column of the header.
     bool InHeader() const { return !places_.empty(); }
-    // As CsvUtil::Get: the value of the first alias whose value is not blank, trimmed; the empty text when none
-    // has one. It points into the record.
+    // As CsvUtil::Get: the value of the first alias whose value is not blank, trimmed; the empty text when
+    // none has one. It points into the record.
     std::string_view Get(std::span<const std::string> fields) const;
 
 private:
-    std::vector<std::vector<std::size_t>> places_;  // per alias found, in alias order: its columns, last first
+    std::vector<std::vector<std::size_t>>
+        places_;  // per alias found, in alias order: its columns, last first
 };
 
 class CsvUtil final {
@@ -107,9 +108,11 @@ public:
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text);
     // Every record after the first as a row keyed by the first record's trimmed fields; blank lines give no row.
     static CsvRows ReadCsv(std::string text) { return CsvRows(std::move(text)); }
-    // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for every
-    // later record that is not blank, with the line on which it starts. A record lives until onRow returns.
-    static void ForEachRow(std::string_view text, const std::function<void(std::vector<std::string>&&)>& onHeader,
+    // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
+    // every later record that is not blank, with the line on which it starts. A record lives until onRow
+    // returns.
+    static void ForEachRow(std::string_view text,
+                           const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow);
 
     // The first alias whose value is not blank, trimmed; the empty text when none has one.

@@ -65,9 +65,10 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes) {
         [&](std::vector<std::string>&& header) {
             columns.emplace(header);
             if (!columns->HasNameColumn())
-                throw FormatError(fmt::format("Line 1: the header has no name column (such as {}, {}, {} or {}).",
-                                              aliases::DisplayName[0], aliases::DisplayName[1],
-                                              aliases::LastName[0], aliases::FirstName[0]));
+                throw FormatError(
+                    fmt::format("Line 1: the header has no name column (such as {}, {}, {} or {}).",
+                                aliases::DisplayName[0], aliases::DisplayName[1], aliases::LastName[0],
+                                aliases::FirstName[0]));
         },
         [&](std::size_t line, const CsvRecord& fields) {
             PeopleFileLine& read = file.Lines.emplace_back();

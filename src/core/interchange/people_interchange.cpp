@@ -51,19 +51,65 @@ namespace {
 
 // The values of a line, in the order of the column list below.
 enum Value : std::size_t {
-    kLastName, kFirstName, kDisplayName, kFullName, kGender, kPhone, kMobile, kEmail, kAddress, kPrivilege,
-    kPioneerStatus, kBaptismDate, kDateOfBirth, kGroup, kGroupResponsibility, kPublicTalkNumbers, kNotes, kActive,
-    kMoved, kRegularPublisher, kClmStudent, kRemoved, kRemovedDate, kElderly, kChild, kBlind, kDeaf,
-    kIncarcerated, kValueCount
+    kLastName,
+    kFirstName,
+    kDisplayName,
+    kFullName,
+    kGender,
+    kPhone,
+    kMobile,
+    kEmail,
+    kAddress,
+    kPrivilege,
+    kPioneerStatus,
+    kBaptismDate,
+    kDateOfBirth,
+    kGroup,
+    kGroupResponsibility,
+    kPublicTalkNumbers,
+    kNotes,
+    kActive,
+    kMoved,
+    kRegularPublisher,
+    kClmStudent,
+    kRemoved,
+    kRemovedDate,
+    kElderly,
+    kChild,
+    kBlind,
+    kDeaf,
+    kIncarcerated,
+    kValueCount
 };
 
-const std::array<CsvAliases, kValueCount> kValueAliases{
-    a::LastName,   a::FirstName,        a::DisplayName,  a::FullName,         a::Gender,
-    a::Phone,      a::Mobile,           a::Email,        a::Address,          a::Privilege,
-    a::PioneerStatus, a::BaptismDate,   a::DateOfBirth,  a::Group,            a::GroupResponsibility,
-    a::PublicTalkNumbers, a::Notes,     a::Active,       a::Moved,            a::RegularPublisher,
-    a::ClmStudent, a::Removed,          a::RemovedDate,  a::Elderly,          a::Child,
-    a::Blind,      a::Deaf,             a::Incarcerated};
+const std::array<CsvAliases, kValueCount> kValueAliases{a::LastName,
+                                                        a::FirstName,
+                                                        a::DisplayName,
+                                                        a::FullName,
+                                                        a::Gender,
+                                                        a::Phone,
+                                                        a::Mobile,
+                                                        a::Email,
+                                                        a::Address,
+                                                        a::Privilege,
+                                                        a::PioneerStatus,
+                                                        a::BaptismDate,
+                                                        a::DateOfBirth,
+                                                        a::Group,
+                                                        a::GroupResponsibility,
+                                                        a::PublicTalkNumbers,
+                                                        a::Notes,
+                                                        a::Active,
+                                                        a::Moved,
+                                                        a::RegularPublisher,
+                                                        a::ClmStudent,
+                                                        a::Removed,
+                                                        a::RemovedDate,
+                                                        a::Elderly,
+                                                        a::Child,
+                                                        a::Blind,
+                                                        a::Deaf,
+                                                        a::Incarcerated};
 
 }  // namespace
 
@@ -73,7 +119,8 @@ PeopleColumns::PeopleColumns(std::span<const std::string> header) {
 }
 
 bool PeopleColumns::HasNameColumn() const {
-    return columns_[kDisplayName].InHeader() || columns_[kLastName].InHeader() || columns_[kFirstName].InHeader();
+    return columns_[kDisplayName].InHeader() || columns_[kLastName].InHeader() ||
+           columns_[kFirstName].InHeader();
 }
 
 bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) const {

@@ -86,7 +86,8 @@ std::string AnalysisReportPrinter::BuildHtml(storage::IRidedorudureRepository& r
     const std::int32_t midweekAverage = AverageAttendance(attendance, midweekDay);
 
     const auto people = repository.People().GetAllPeople();
-    // Every earlier year counts: whether a publisher is inactive or reactivated depends on reports of any age.
+    // Every earlier year counts: whether a publisher is inactive or reactivated depends on reports of any
+    // age.
     const auto reports = repository.FieldService().GetFieldServiceReportsInRange(0, 1, serviceYear, 8);
     const auto activity = reporting::FieldServiceSummary::ComputePublisherActivity(serviceYear, 8, reports,
                                                                                    people, kInactiveAfter);

@@ -122,7 +122,8 @@ void Database::InOneTransaction(const std::function<void()>& work, std::stop_tok
     } catch (...) {
         heldBy_.store({});
         try {
-            tx.Commit();  // fails too when the engine has given the transaction up; the first error is reported
+            tx.Commit();  // fails too when the engine has given the transaction up; the first error is
+                          // reported
         } catch (...) {
         }
         throw;

@@ -88,8 +88,8 @@ private:
     DatabaseKey key_;
     std::string openTimeStatement_;
     std::shared_ptr<ConnectionPool> pool_;
-    std::atomic<std::thread::id> heldBy_{};   // the thread of a running InOneTransaction
-    db::Connection* held_ = nullptr;          // its connection, read by that thread only
+    std::atomic<std::thread::id> heldBy_{};  // the thread of a running InOneTransaction
+    db::Connection* held_ = nullptr;         // its connection, read by that thread only
 };
 
 }  // namespace tavrel::core::storage

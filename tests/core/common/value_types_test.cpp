@@ -75,8 +75,8 @@ TEST(TextTest, BlankAndTrimUseUnicodeWhiteSpace) {
     EXPECT_EQ(Trim("\u00a0 Nord \u3000"), "Nord");
 }
 
-// The trimmed view is the part Trim copies: inner white space stays, bytes that are no UTF-8 are kept as text,
-// and white space next to them still goes.
+// The trimmed view is the part Trim copies: inner white space stays, bytes that are no UTF-8 are kept as
+// text, and white space next to them still goes.
 TEST(TextTest, TrimmedViewKeepsTheInnerTextAndBytesThatAreNoCharacter) {
     const struct {
         std::string_view text, trimmed;

@@ -144,13 +144,11 @@ TEST(ReadCsvTest, IteratorTellsTheLineOfEachRow) {
 // Columns looked up once by position give what the rows keyed by name give, row by row and line by line:
 // repeated names in any letter case, short and long records, blank values, blank lines and a blank header.
 TEST(CsvColumnTest, ReadsEveryRowAsTheRowKeyedByNameDoes) {
-    const std::vector<std::vector<std::string_view>> aliasLists{
-        {"A"}, {"b", "A"}, {"C", "B"}, {"straße"}, {"missing"}, {"missing", "a"}};
-    for (const std::string text : {"A,B,a\n1,2,3\n1,2\n 4 ,, \n,,\n\n5,6,7,8\n",
-                                   "B , C ,b\n\"x\ny\", ,z\nq\n\n   \n",
-                                   "STRASSE,STRAßE\n1,2\n",
-                                   "\nA\n1\n",
-                                   "A\n"}) {
+    const std::vector<std::vector<std::string_view>> aliasLists{{"A"},      {"b", "A"},  {"C", "B"},
+                                                                {"straße"}, {"missing"}, {"missing", "a"}};
+    for (const std::string text :
+         {"A,B,a\n1,2,3\n1,2\n 4 ,, \n,,\n\n5,6,7,8\n", "B , C ,b\n\"x\ny\", ,z\nq\n\n   \n",
+          "STRASSE,STRAßE\n1,2\n", "\nA\n1\n", "A\n"}) {
         SCOPED_TRACE(text);
         std::vector<std::pair<std::size_t, CsvRecord>> records;
         std::vector<std::string> header;

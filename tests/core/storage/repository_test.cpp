@@ -270,7 +270,8 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBefo
         End end;
         std::int64_t kept;  // groups (and their outbox entries) stored afterwards
     };
-    for (const Case& c : {Case{End::Done, 4}, Case{End::Refused, 3}, Case{End::Failed, 2}, Case{End::Cancelled, 2}}) {
+    for (const Case& c :
+         {Case{End::Done, 4}, Case{End::Refused, 3}, Case{End::Failed, 2}, Case{End::Cancelled, 2}}) {
         SCOPED_TRACE(static_cast<int>(c.end));
         std::filesystem::remove_all(dir.Path());
         std::filesystem::create_directories(dir.Path());
@@ -280,7 +281,8 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBefo
         if (c.end == End::Refused)
             repo->Open()->ExecuteScript(
                 "CREATE TRIGGER refuse BEFORE INSERT ON sync_outbox "
-                "WHEN (SELECT count(*) FROM \"ServiceGroup\") = 4 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+                "WHEN (SELECT count(*) FROM \"ServiceGroup\") = 4 BEGIN SELECT RAISE(ABORT, 'refused'); "
+                "END;");
         auto other = test::OpenRaw(file, MakeKey(1));
         auto stored = [&](db::Connection& on) {
             return on.Scalar("SELECT count(*) FROM \"ServiceGroup\"").AsInteger();
@@ -299,9 +301,15 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBefo
             seenByOther = stored(other);
         };
         switch (c.end) {
-            case End::Done: repo->Db().InOneTransaction(work, cancel.get_token()); break;
-            case End::Refused: EXPECT_THROW(repo->Db().InOneTransaction(work), DatabaseError); break;
-            case End::Failed: EXPECT_THROW(repo->Db().InOneTransaction(work), InvalidOperationError); break;
+            case End::Done:
+                repo->Db().InOneTransaction(work, cancel.get_token());
+                break;
+            case End::Refused:
+                EXPECT_THROW(repo->Db().InOneTransaction(work), DatabaseError);
+                break;
+            case End::Failed:
+                EXPECT_THROW(repo->Db().InOneTransaction(work), InvalidOperationError);
+                break;
             case End::Cancelled:
                 EXPECT_THROW(repo->Db().InOneTransaction(work, cancel.get_token()), OperationCanceledError);
                 break;
@@ -312,8 +320,9 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBefo
         EXPECT_FALSE(GateTaken());
         EXPECT_EQ(stored(other), c.kept);
         for (const char* table : {"sync_state", "sync_outbox"})
-            EXPECT_EQ(other.Scalar(std::string("SELECT count(*) FROM ") + table +
-                                   " WHERE \"EntityType\" = 'ServiceGroup'")
+            EXPECT_EQ(other
+                          .Scalar(std::string("SELECT count(*) FROM ") + table +
+                                  " WHERE \"EntityType\" = 'ServiceGroup'")
                           .AsInteger(),
                       c.kept)
                 << table;

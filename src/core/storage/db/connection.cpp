@@ -274,7 +274,8 @@ std::string_view Statement::GetText(int ordinal) const {
     RequireValue(ordinal);
     const unsigned char* t = sqlite3_column_text(handle_->stmt, ordinal);
     int n = sqlite3_column_bytes(handle_->stmt, ordinal);
-    return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)) : std::string_view();
+    return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n))
+             : std::string_view();
 }
 
 std::int32_t Statement::GetInt32(int ordinal) const {

@@ -93,9 +93,10 @@ const std::string& ReportsOfMonthSql() {
     return sql;
 }
 const std::string& ReportsInRangeSql() {
-    static const std::string sql = ReportColumns().Select() +
-                                   R"( WHERE ("Year", "Month") >= (@FirstYear, @FirstMonth))"
-                                   R"( AND ("Year", "Month") <= (@LastYear, @LastMonth) ORDER BY "Year", "Month")";
+    static const std::string sql =
+        ReportColumns().Select() +
+        R"( WHERE ("Year", "Month") >= (@FirstYear, @FirstMonth))"
+        R"( AND ("Year", "Month") <= (@LastYear, @LastMonth) ORDER BY "Year", "Month")";
     return sql;
 }
 
