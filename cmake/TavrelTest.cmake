@@ -10,7 +10,7 @@ function(tavrel_add_test_binary name)
   target_compile_definitions(${name} PRIVATE TAVREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8")
 endfunction()
 
 # Every sub-folder of `dir` that holds .cpp files becomes a binary named <prefix>_<folder>.

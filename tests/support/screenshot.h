@@ -1,9 +1,13 @@
 #pragma once
 // Pictures of widgets for review, written to the build's screenshot folder.
+#include <QColor>
 #include <QDir>
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <cstdlib>
 #include <string_view>
 
 namespace tavrel::test {
@@ -22,5 +26,18 @@ inline QString ScreenshotPath(std::string_view name) {
 }
 
 inline bool Screenshot(QWidget& widget, std::string_view name) { return widget.grab().save(ScreenshotPath(name)); }
+
+// How many pixels of the rectangle lie within a few steps of the colour.
+inline int PixelsNear(const QImage& image, const QRect& rect, const QColor& colour, int steps = 48) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - colour.red()) <= steps && std::abs(p.green() - colour.green()) <= steps &&
+                std::abs(p.blue() - colour.blue()) <= steps)
+                ++count;
+        }
+    return count;
+}
 
 }  // namespace tavrel::test

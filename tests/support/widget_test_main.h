@@ -12,6 +12,10 @@
 
 #include "app/resources/theme.h"
 #include "app/shell/application.h"
+#include "support/display_leaks.h"
+
+// This header is included by the main file only.
+extern "C" const char* __lsan_default_suppressions() { return TAVREL_DISPLAY_LEAK_SUPPRESSIONS; }
 
 namespace tavrel::test {
 

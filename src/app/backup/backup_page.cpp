@@ -19,6 +19,8 @@
 #include "core/storage/repository_provider.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/database_replacement.h"
+#include "core/common/errors.h"
+#include "core/people/people_texts.h"
 
 namespace tavrel::app {
 
@@ -29,10 +31,28 @@ using resources::LocalProperty;
 namespace {
 
 const QString kImportTitle = QStringLiteral("Restore backup");
-const QString kSummaryMiddle = QStringLiteral(" people and ");
 const QString kFileFilter = QStringLiteral("Backup (*.json);;All files (*)");
+const QString kNotABackupText = QStringLiteral("This file is not a Tavrel backup, or it is damaged.");
+const QString kNewerBackupText = QStringLiteral("This file holds no backup that this version can restore.");
+
+// A file that is no readable backup leads with the plain sentence; the reader's detail follows.
+QString ReadFailureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FormatError&) {
+        return kNotABackupText + QStringLiteral("\n\nDetails: ") + FailureText(failure);
+    } catch (...) {
+        return QStringLiteral("The file could not be read: ") + FailureText(failure);
+    }
+}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// "1 person and 3 assignments"
+QString Summary(std::size_t people, std::size_t assignments) {
+    return Q(core::people::PeopleCountText(people) + " and " +
+             CountText(assignments, "assignment", "assignments"));
+}
 
 QLabel* AddLabel(QVBoxLayout* column, const QString& text, std::string_view colour, std::string_view size,
                  bool bold = false) {
@@ -197,22 +217,16 @@ void BackupPage::OnExportClicked() {
             return Written{path, data.People.size(), data.Assignments.size()};
         },
         [this](Written w) {
-            status_->setText(QStringLiteral("Backed up: %1%2%3 assignments.")
-                                 .arg(w.people)
-                                 .arg(kSummaryMiddle)
-                                 .arg(w.assignments) +
-                             QStringLiteral(" Choose where to save the file."));
+            status_->setText(QStringLiteral("Backed up: ") + Summary(w.people, w.assignments) +
+                             QStringLiteral(". Choose where to save the file."));
             try {
                 QString target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
                                                        Q(w.path.filename().string()), kFileFilter);
                 if (!target.isEmpty()) {
                     std::filesystem::path to = target.toStdString();
                     if (to != w.path) BackupService::CopyFile(w.path, to);
-                    status_->setText(QStringLiteral("Backed up: %1%2%3 assignments.")
-                                         .arg(w.people)
-                                         .arg(kSummaryMiddle)
-                                         .arg(w.assignments) +
-                                     QStringLiteral(" Saved to ") + target);
+                    status_->setText(QStringLiteral("Backed up: ") + Summary(w.people, w.assignments) +
+                                     QStringLiteral(". Saved to ") + target);
                 }
             } catch (...) {
                 status_->setText(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
@@ -238,8 +252,7 @@ void BackupPage::OnImportClicked() {
         [this](std::shared_ptr<std::optional<BackupData>> read) {
             if (!*read || (*read)->FormatVersion > core::backup::kBackupFormatVersion) {
                 SetBusy(false);
-                dialogs_.ShowMessage(this, kImportTitle,
-                                     QStringLiteral("This file holds no backup that this version can restore."));
+                dialogs_.ShowMessage(this, kImportTitle, *read ? kNewerBackupText : kNotABackupText);
                 return;
             }
             auto data = std::make_shared<BackupData>(std::move(**read));
@@ -268,12 +281,11 @@ void BackupPage::OnImportClicked() {
                 },
                 [this, data] {
                     HideRestoreProgress();
-                    status_->setText(QStringLiteral("Restored %1%2%3 assignments from file.")
-                                         .arg(data->People.size())
-                                         .arg(kSummaryMiddle)
-                                         .arg(data->Assignments.size()));
+                    status_->setText(QStringLiteral("Restored ") +
+                                     Summary(data->People.size(), data->Assignments.size()) +
+                                     QStringLiteral(" from file."));
                     SetBusy(false);
-                    dialogs_.ShowMessage(this, QStringLiteral("Restore complete"),
+                    dialogs_.ShowInformation(this, QStringLiteral("Restore complete"),
                                          QStringLiteral("The backup has been restored."));
                 },
                 [this](std::exception_ptr error) {
@@ -284,8 +296,7 @@ void BackupPage::OnImportClicked() {
         },
         [this](std::exception_ptr error) {
             SetBusy(false);
-            dialogs_.ShowMessage(this, kImportTitle,
-                                 QStringLiteral("The file could not be read: ") + FailureText(error));
+            dialogs_.ShowMessage(this, kImportTitle, ReadFailureText(error));
         });
 }
 

@@ -156,6 +156,10 @@ void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {
 
 void CircuitOverseerPage::OnSaveClicked() {
     if (!openVisit_ || busy_) return;
+    if (QString invalid = form_->InvalidDates(); !invalid.isEmpty()) {
+        form_->ShowError(invalid);
+        return;
+    }
     std::string error;
     if (!VisitPlanEditing::ApplyForm(*openVisit_, form_->Read(), settings_.FullCircuitOverseerProgram(),
                                      SystemClock::Shared()->UtcNow(), error)) {

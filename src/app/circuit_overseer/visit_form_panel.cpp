@@ -1,6 +1,5 @@
 #include "app/circuit_overseer/visit_form_panel.h"
 
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,11 +13,12 @@
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
 #include "app/resources/toggle_switch.h"
+#include "app/widgets/date_field.h"
 #include "core/common/clock.h"
-#include "core/common/display_formats.h"
 #include "core/common/text_scan.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/field_service_schedule.h"
+#include "core/scheduling/page_rules.h"
 #include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::app::circuit_overseer {
@@ -43,10 +43,8 @@ QPushButton* AccentButton(const QString& text, std::string_view style) {
     return button;
 }
 
-QDate ToQDate(Date d) { return QDate(d.Year(), d.Month(), d.Day()); }
-Date FromQDate(const QDate& d, Date fallback) {
-    return d.isValid() ? Date(d.year(), d.month(), d.day()) : fallback;
-}
+constexpr std::string_view kFirstDayText = "First day";
+constexpr std::string_view kLastDayText = "Last day";
 
 // A section caption with its explanation, and a button on the right.
 QWidget* SectionHeader(const QString& caption, const QString& explanation, std::string_view explanationFont,
@@ -98,17 +96,12 @@ void VisitFormPanel::BuildLayout() {
         l->setFixedWidth(110);
         return l;
     };
-    auto datePicker = []() {
-        auto* d = new QDateEdit;
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(Q(kDateFormat));
-        return d;
-    };
-    startDate_ = datePicker();
-    endDate_ = datePicker();
-    dates->addWidget(caption(QStringLiteral("First day")), 0, 0);
+    const Date today = SystemClock::Shared()->Today();
+    startDate_ = new widgets::DateField(today, today);
+    endDate_ = new widgets::DateField(today, today);
+    dates->addWidget(caption(Q(kFirstDayText)), 0, 0);
     dates->addWidget(startDate_, 0, 1);
-    dates->addWidget(caption(QStringLiteral("Last day")), 0, 2);
+    dates->addWidget(caption(Q(kLastDayText)), 0, 2);
     dates->addWidget(endDate_, 0, 3);
     dates->setColumnStretch(1, 1);
     dates->setColumnStretch(3, 1);
@@ -246,8 +239,8 @@ void VisitFormPanel::ShowVisit(const RidedorudureEvent& visit) {
     open_ = true;
     show();
     errorLabel_->hide();
-    startDate_->setDate(ToQDate(visit.StartDate));
-    endDate_->setDate(ToQDate(core::events::RidedorudureEventRules::InclusiveEnd(visit)));
+    startDate_->SetValue(visit.StartDate);
+    endDate_->SetValue(core::events::RidedorudureEventRules::InclusiveEnd(visit));
     overseerEntry_->setText(Q(visit.CircuitOverseerName));
     spouseEntry_->setText(Q(visit.CircuitOverseerSpouseName));
     slotEditors_.clear();
@@ -379,11 +372,17 @@ void VisitFormPanel::PickFrom(const QString& title, const std::vector<entities::
     });
 }
 
+QString VisitFormPanel::InvalidDates() const {
+    for (auto [field, caption] : {std::pair{startDate_, kFirstDayText}, std::pair{endDate_, kLastDayText}})
+        if (!field->Value()) return Q(core::scheduling::InvalidDateText(caption, field->text().toStdString()));
+    return {};
+}
+
 core::events::VisitForm VisitFormPanel::Read() const {
     Date today = SystemClock::Shared()->Today();
     core::events::VisitForm form;
-    form.FirstDay = FromQDate(startDate_->date(), today);
-    form.LastDay = FromQDate(endDate_->date(), today);
+    form.FirstDay = startDate_->Value().value_or(today);
+    form.LastDay = endDate_->Value().value_or(today);
     form.OverseerName = overseerEntry_->text().toStdString();
     form.SpouseName = spouseEntry_->text().toStdString();
     for (const auto& e : slotEditors_) form.Slots.push_back(e->Input());

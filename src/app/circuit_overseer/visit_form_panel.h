@@ -15,11 +15,14 @@
 #include "core/events/visit_plan_editing.h"
 
 class QAbstractButton;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+
+namespace tavrel::app::widgets {
+class DateField;
+}
 
 namespace tavrel::app::circuit_overseer {
 
@@ -42,6 +45,8 @@ public:
     void Close();
     bool IsOpen() const { return open_; }
     core::events::VisitForm Read() const;
+    // The refusal of the first date field whose text is no date; empty when both hold dates.
+    QString InvalidDates() const;
     void ShowError(const QString& message);
     void HideError();
     void SetBusy(bool busy);
@@ -51,8 +56,8 @@ public:
     std::function<void(bool)> FullProgrammeToggled;
 
     QWidget* DetailPanel() const { return detailPanel_; }
-    QDateEdit* StartDatePicker() const { return startDate_; }
-    QDateEdit* EndDatePicker() const { return endDate_; }
+    widgets::DateField* StartDatePicker() const { return startDate_; }
+    widgets::DateField* EndDatePicker() const { return endDate_; }
     QLineEdit* OverseerEntry() const { return overseerEntry_; }
     QLineEdit* SpouseEntry() const { return spouseEntry_; }
     QPushButton* AddSlotButton() const { return addSlotButton_; }
@@ -94,8 +99,8 @@ private:
     std::unique_ptr<SlotEditor> pioneerEditor_, eldersEditor_;
 
     QWidget* detailPanel_ = nullptr;
-    QDateEdit* startDate_ = nullptr;
-    QDateEdit* endDate_ = nullptr;
+    widgets::DateField* startDate_ = nullptr;
+    widgets::DateField* endDate_ = nullptr;
     QLineEdit* overseerEntry_ = nullptr;
     QLineEdit* spouseEntry_ = nullptr;
     QPushButton* addSlotButton_ = nullptr;

@@ -1,10 +1,36 @@
 #include "app/dialogs/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace tavrel::app::dialogs {
+namespace {
+
+const QString kFolderKey = QStringLiteral("FileDialogFolder");
+
+void RememberFolder(const QString& chosen) {
+    if (!chosen.isEmpty()) QSettings().setValue(kFolderKey, QFileInfo(chosen).absolutePath());
+}
+
+void Show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace
+
+QString Dialogs::StartFolder() {
+    const QString last = QSettings().value(kFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 Dialogs& Dialogs::Instance() {
     static Dialogs instance;
@@ -29,9 +55,13 @@ void Dialogs::ClearAnswers() {
 void Dialogs::ShowMessage(QWidget* parent, const QString& title, const QString& text) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::Message, title, text}, a)) return;
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    Show(QMessageBox::Warning, parent, title, text);
+}
+
+void Dialogs::ShowInformation(QWidget* parent, const QString& title, const QString& text) {
+    DialogAnswer a;
+    if (TakeAnswer({DialogKind::Information, title, text}, a)) return;
+    Show(QMessageBox::Information, parent, title, text);
 }
 
 bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
@@ -52,13 +82,18 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QStri
                               const QString& filter) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::SaveFile, title, suggestedPath}, a)) return a.Accept ? a.Path : QString();
-    return QFileDialog::getSaveFileName(parent, title, suggestedPath, filter);
+    const QString start = QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
+    const QString chosen = QFileDialog::getSaveFileName(parent, title, start, filter);
+    RememberFolder(chosen);
+    return chosen;
 }
 
 QString Dialogs::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::OpenFile, title, QString()}, a)) return a.Accept ? a.Path : QString();
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    const QString chosen = QFileDialog::getOpenFileName(parent, title, StartFolder(), filter);
+    RememberFolder(chosen);
+    return chosen;
 }
 
 }  // namespace tavrel::app::dialogs

@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests queue
 // the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded instead
-// of showing a window. Main thread only.
+// of showing a window. The file dialogs open in the folder last chosen in one of them, at first in the user's
+// documents folder. Main thread only.
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@ class QWidget;
 
 namespace tavrel::app::dialogs {
 
-enum class DialogKind { Message, Confirm, SaveFile, OpenFile };
+enum class DialogKind { Message, Information, Confirm, SaveFile, OpenFile };
 
 struct DialogRequest {
     DialogKind Kind;
@@ -28,11 +29,14 @@ struct DialogAnswer {
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
+    // A refusal or a failure, with the warning icon.
     virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A completed piece of work, with the information icon.
+    virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text) = 0;
     // True when the user takes the accept button.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
                          const QString& cancelText) = 0;
-    // The chosen path, or the empty text on cancel.
+    // The chosen path, or the empty text on cancel. A suggested bare file name is offered in the dialogs' folder.
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                                  const QString& filter) = 0;
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
@@ -43,11 +47,16 @@ public:
     static Dialogs& Instance();
 
     void ShowMessage(QWidget* parent, const QString& title, const QString& text) override;
+    void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
     bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
                  const QString& cancelText) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                          const QString& filter) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
+
+    // The folder the next file dialog opens in: the last chosen one while it exists, else the documents folder
+    // (the home folder when there is none).
+    static QString StartFolder();
 
     // Test hook: the next dialog answers this at once, without a window.
     void SetNextAnswer(DialogAnswer answer);

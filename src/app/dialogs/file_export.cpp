@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace tavrel::app::dialogs {
 
@@ -51,9 +50,7 @@ QString ExportFile(QWidget* parent, IDialogs& dialogs, const QString& sourcePath
         }
     } cleanup{sourcePath, after == SourceAfterExport::Remove};
 
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString suggested = folder.isEmpty() ? suggestedName : QDir(folder).filePath(suggestedName);
-    QString target = dialogs.SaveFileName(parent, QStringLiteral("Save a copy"), suggested, filter);
+    QString target = dialogs.SaveFileName(parent, QStringLiteral("Save a copy"), suggestedName, filter);
     if (target.isEmpty()) return {};
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(sourcePath).absoluteFilePath()) {
         cleanup.remove = false;

@@ -273,7 +273,9 @@ void GroupsPage::Apply(GroupsLoad load, const Reselect& reselect) {
     }
     groupList_->setVisible(!rows_.empty());
     groupsEmpty_->setVisible(rows_.empty());
-    status_->setText(QStringLiteral("%1 groups \u00B7 %2 people without a group").arg(rows_.size()).arg(load.Ungrouped));
+    status_->setText(ToQString(core::people::GroupCountText(rows_.size())) + QStringLiteral(" \u00B7 ") +
+                     ToQString(core::people::PeopleCountText(static_cast<std::size_t>(load.Ungrouped))) +
+                     QStringLiteral(" without a group"));
     const GroupRow* pick = reselect ? reselect(rows_) : nullptr;
     if (!pick) {
         ShowEmptyState();
@@ -390,7 +392,8 @@ void GroupsPage::OnDeleteClicked() {
     const QString message =
         row.MemberCount <= 0
             ? QStringLiteral("Delete the group %1?").arg(name)
-            : QStringLiteral("Delete the group %1? Its %2 members will have no group.").arg(name).arg(row.MemberCount);
+            : QStringLiteral("Delete the group %1? Its %2 will have no group.")
+                  .arg(name, ToQString(CountText(static_cast<std::size_t>(row.MemberCount), "member", "members")));
     if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), message, widgets::kDeleteText, dialogs::kCancelText))
         return;
     SetWriting(true);

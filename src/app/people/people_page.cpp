@@ -234,7 +234,8 @@ void PeoplePage::ReloadGroups() {
 }
 
 void PeoplePage::ShowSummary() {
-    status_->setText(QStringLiteral("%1 people \u00B7 %2 groups").arg(rows_.size()).arg(groups_.Count()));
+    status_->setText(ToQString(core::people::PeopleCountText(rows_.size())) + QStringLiteral(" \u00B7 ") +
+                     ToQString(core::people::GroupCountText(static_cast<std::size_t>(groups_.Count()))));
 }
 
 void PeoplePage::BuildRows() {

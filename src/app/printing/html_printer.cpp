@@ -315,9 +315,8 @@ void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> wind
         }
         if (!preview) {
             dialogs::IDialogs& d = options_.Dialogs ? *options_.Dialogs : dialogs::Dialogs::Instance();
-            QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                    .filePath(QFileInfo(result.Path).fileName());
-            QString target = d.SaveFileName(window, QStringLiteral("Save PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
+            QString target = d.SaveFileName(window, QStringLiteral("Save PDF"), QFileInfo(result.Path).fileName(),
+                                            QStringLiteral("PDF (*.pdf)"));
             bool ok = true;
             if (!target.isEmpty()) {
                 if (QFileInfo::exists(target)) QFile::remove(target);

@@ -118,8 +118,6 @@ std::vector<std::string> Declarations(const Writer& w, const std::vector<Setter>
         switch (prop) {
         case Prop::TextColor: out.push_back("color: " + w.Colour(v)); break;
         case Prop::BackgroundColor:
-            // A transparent spin box punches a hole where its drop-down button is; its own base shows instead.
-            if (target == Target::DatePicker && std::holds_alternative<TransparentColor>(v)) break;
             out.push_back("background-color: " + w.Colour(v));
             break;
         case Prop::FontFamily: out.push_back(fmt::format("font-family: \"{}\"", AppFontFamily())); break;
@@ -252,7 +250,7 @@ const char* PropertyName(LocalProperty property) {
 
 bool IsMarkedTarget(Target target) {
     return target == Target::Border || target == Target::BoxView || target == Target::Page ||
-           target == Target::Shell || target == Target::Grid;
+           target == Target::Shell || target == Target::Grid || target == Target::DatePicker;
 }
 
 std::string_view TargetName(Target target) {
@@ -262,6 +260,7 @@ std::string_view TargetName(Target target) {
     case Target::Page: return "Page";
     case Target::Shell: return "Shell";
     case Target::Grid: return "Grid";
+    case Target::DatePicker: return "DatePicker";
     default: return {};
     }
 }
@@ -270,7 +269,7 @@ std::optional<std::string> ImplicitSelector(Target target) {
     switch (target) {
     case Target::Button: return ".QPushButton";
     case Target::CheckBox: return ".QCheckBox";
-    case Target::DatePicker: return ".QDateEdit";
+    case Target::DatePicker: return fmt::format("QLineEdit[{}=\"{}\"]", kTargetProperty, TargetName(target));
     case Target::Editor: return ".QPlainTextEdit";
     case Target::Entry: return ".QLineEdit";
     case Target::Label: return ".QLabel";
@@ -280,6 +279,47 @@ std::optional<std::string> ImplicitSelector(Target target) {
     case Target::Shell: return fmt::format("QWidget[{}=\"{}\"]", kTargetProperty, TargetName(target));
     default: return std::nullopt;
     }
+}
+
+CalendarLook CalendarLookOf(Theme theme) {
+    const Style& picker = *FindImplicitStyle(Target::DatePicker);
+    auto colour = [&](const std::vector<Setter>& setters, Prop prop) { return *ResolveColor(*FindValue(setters, prop), theme); };
+    CalendarLook look;
+    look.Text = colour(picker.Setters, Prop::TextColor);
+    look.MutedText = colour(EffectiveSetters(picker, State::Disabled), Prop::TextColor);
+    look.Background = colour(EffectiveSetters(*FindImplicitStyle(Target::Page), std::nullopt), Prop::BackgroundColor);
+    look.Accent = Color("AccentGreen");
+    look.OnAccent = Color("White");
+    look.Outline = PairColor("Divider", theme);
+    return look;
+}
+
+std::string CalendarStyleSheet(Theme theme) {
+    const CalendarLook look = CalendarLookOf(theme);
+    const Style& picker = *FindImplicitStyle(Target::DatePicker);
+    const std::string text = ColorText(look.Text), back = ColorText(look.Background);
+    const std::string accent = ColorText(look.Accent), onAccent = ColorText(look.OnAccent);
+    const std::string font = fmt::format("font-family: \"{}\"; font-size: {}", AppFontFamily(),
+                                         FontSize(NumberOf(*FindValue(picker.Setters, Prop::FontSize))));
+    Writer w(theme);
+    w.Add("QCalendarWidget", {"background-color: " + back, "color: " + text});
+    w.Add("QCalendarWidget QTableView",
+          {"background-color: " + back, "alternate-background-color: " + back, "color: " + text,
+           "selection-background-color: " + accent, "selection-color: " + onAccent, "border: none", "outline: 0",
+           font});
+    w.Add("QCalendarWidget QTableView:disabled", {"color: " + ColorText(look.MutedText)});
+    w.Add("QCalendarWidget QWidget#qt_calendar_navigationbar", {"background-color: " + accent});
+    w.Add("QCalendarWidget QToolButton",
+          {"color: " + onAccent, "background-color: transparent", "border: none", "padding: 4px 8px",
+           "font-weight: bold", font});
+    w.Add("QCalendarWidget QToolButton:hover", {"background-color: " + ColorText(look.Accent.lighter(125))});
+    w.Add("QCalendarWidget QToolButton::menu-indicator", {"image: none", "width: 0px"});
+    w.Add("QCalendarWidget QSpinBox",
+          {"background-color: " + back, "color: " + text, "selection-background-color: " + accent,
+           "selection-color: " + onAccent, font});
+    w.Add("QCalendarWidget QMenu", {"background-color: " + back, "color: " + text});
+    w.Add("QCalendarWidget QMenu::item:selected", {"background-color: " + accent, "color: " + onAccent});
+    return w.Text();
 }
 
 std::string BuildStyleSheet(Theme theme) {

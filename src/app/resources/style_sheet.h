@@ -16,7 +16,8 @@ inline constexpr char kTargetProperty[] = "styleTarget";
 enum class LocalProperty { TextColor, BackgroundColor, BorderColor, FontSize, CornerRadius };
 const char* PropertyName(LocalProperty property);
 
-// The kinds that a widget declares through kTargetProperty, since no Qt class stands for them.
+// The kinds that a widget declares through kTargetProperty, since no Qt class stands for them (a date field
+// is a line edit of its own kind).
 bool IsMarkedTarget(Target target);
 std::string_view TargetName(Target target);
 
@@ -25,5 +26,14 @@ std::string_view TargetName(Target target);
 std::optional<std::string> ImplicitSelector(Target target);
 
 std::string BuildStyleSheet(Theme theme);
+
+// The colours of a date field's calendar, taken from the date picker's style: its text and disabled text
+// (the days of the neighbouring months) over the page background, the chosen day in the accent colour.
+struct CalendarLook {
+    QColor Text, MutedText, Background, Accent, OnAccent, Outline;
+};
+CalendarLook CalendarLookOf(Theme theme);
+// The sheet that a calendar sets on itself, so that no sheet of the page it opens from reaches its cells.
+std::string CalendarStyleSheet(Theme theme);
 
 }  // namespace tavrel::app::resources

@@ -135,6 +135,7 @@ bool Accepts(Target target, QWidget* w) {
     case Target::Border:
     case Target::BoxView:
     case Target::Grid: return qobject_cast<QFrame*>(w) != nullptr;
+    case Target::DatePicker: return qobject_cast<QLineEdit*>(w) != nullptr;
     case Target::Page:
     case Target::Shell: return true;
     default: return false;

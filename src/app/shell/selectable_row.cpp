@@ -3,15 +3,22 @@
 #include <QAbstractItemView>
 #include <QEvent>
 
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
+
 namespace tavrel::app {
 namespace {
 
-// Sets the view's rule for its appearance now; nothing when it already has it.
+// Sets the view's rule for its appearance now; nothing when it already has it. A view whose sheet made its
+// base transparent (no brush) shows the page behind it: the theme then tells the appearance.
 void Refresh(QAbstractItemView* view) {
-    const bool dark = view->palette().color(QPalette::Base).lightness() < 128;
+    const QBrush base = view->palette().brush(QPalette::Base);
+    const bool seeThrough = base.style() == Qt::NoBrush || base.color().alpha() == 0;
+    const bool dark = seeThrough ? resources::CurrentTheme() == resources::Theme::Dark : base.color().lightness() < 128;
+    const QColor text = resources::PairColor("TextPrimary", dark ? resources::Theme::Dark : resources::Theme::Light);
     const QString sheet = QStringLiteral("QAbstractItemView::item{background:transparent;}"
-                                         "QAbstractItemView::item:selected{background:%1;color:palette(text);}")
-                              .arg((dark ? kSelectedRowDark : kSelectedRowLight).name());
+                                         "QAbstractItemView::item:selected{background:%1;color:%2;}")
+                              .arg((dark ? kSelectedRowDark : kSelectedRowLight).name(), text.name());
     if (view->styleSheet() != sheet) view->setStyleSheet(sheet);
 }
 

@@ -1,13 +1,13 @@
 #include "app/unavailability/unavailability_editor.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/dialogs/menu_picker.h"
+#include "app/widgets/date_field.h"
 #include "app/widgets/page_style.h"
-#include "core/common/display_formats.h"
+#include "core/scheduling/page_rules.h"
 #include "core/scheduling/unavailability_rows.h"
 
 namespace tavrel::app::unavailability {
@@ -15,32 +15,13 @@ namespace tavrel::app::unavailability {
 using widgets::PlainLabel;
 using widgets::ToQString;
 
-namespace {
-
-QDate ToQDate(Date d) { return QDate(d.Year(), d.Month(), d.Day()); }
-
-Date FromQDate(const QDate& d, Date fallback) {
-    if (!d.isValid() || !Date::IsValid(d.year(), d.month(), d.day())) return fallback;
-    return Date(d.year(), d.month(), d.day());
-}
-
-QDateEdit* DatePicker(Date today) {
-    auto* picker = new QDateEdit(ToQDate(today));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(ToQString(kDateFormat));
-    return picker;
-}
-
-}  // namespace
-
 UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Person> people, Date today,
                                                QWidget* parent)
     : EditorDialog(kTitle, parent),
       people_(std::move(people)),
-      today_(today),
       person_(new dialogs::MenuPicker),
-      start_(DatePicker(today)),
-      end_(DatePicker(today)),
+      start_(new widgets::DateField(today, today)),
+      end_(new widgets::DateField(today, today)),
       reason_(new QLineEdit) {
     person_->setObjectName(QStringLiteral("personPicker"));
     person_->SetTitle(kPersonPrompt);
@@ -74,13 +55,16 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
 
 bool UnavailabilityEditPage::Validate() {
     const int index = person_->SelectedIndex();
-    const Date start = FromQDate(start_->date(), today_);
-    const Date end = FromQDate(end_->date(), today_);
-    if (auto error = core::scheduling::CheckUnavailabilityInput(index, static_cast<int>(people_.size()), start, end)) {
+    const std::optional<Date> start = start_->Value(), end = end_->Value();
+    std::optional<std::string> error;
+    if (!start) error = core::scheduling::InvalidDateText(kStartText.toStdString(), start_->text().toStdString());
+    else if (!end) error = core::scheduling::InvalidDateText(kEndText.toStdString(), end_->text().toStdString());
+    else error = core::scheduling::CheckUnavailabilityInput(index, static_cast<int>(people_.size()), *start, *end);
+    if (error) {
         Fail(ToQString(*error));
         return false;
     }
-    result_ = EditResult{people_[static_cast<std::size_t>(index)].Id, start, end, reason_->text().toStdString()};
+    result_ = EditResult{people_[static_cast<std::size_t>(index)].Id, *start, *end, reason_->text().toStdString()};
     return true;
 }
 

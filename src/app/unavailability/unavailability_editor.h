@@ -10,11 +10,13 @@
 #include "core/common/types.h"
 #include "core/entities/people.h"
 
-class QDateEdit;
 class QLineEdit;
 
 namespace tavrel::app::dialogs {
 class MenuPicker;
+}
+namespace tavrel::app::widgets {
+class DateField;
 }
 
 namespace tavrel::app::unavailability {
@@ -43,8 +45,8 @@ public:
     const std::optional<EditResult>& Result() const { return result_; }
 
     dialogs::MenuPicker* PersonPicker() const { return person_; }
-    QDateEdit* StartPicker() const { return start_; }
-    QDateEdit* EndPicker() const { return end_; }
+    widgets::DateField* StartPicker() const { return start_; }
+    widgets::DateField* EndPicker() const { return end_; }
     QLineEdit* ReasonEntry() const { return reason_; }
 
 protected:
@@ -52,10 +54,9 @@ protected:
 
 private:
     std::vector<core::entities::Person> people_;
-    Date today_;
     dialogs::MenuPicker* person_;
-    QDateEdit* start_;
-    QDateEdit* end_;
+    widgets::DateField* start_;
+    widgets::DateField* end_;
     QLineEdit* reason_;
     std::optional<EditResult> result_;
 };

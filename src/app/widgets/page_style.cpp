@@ -28,6 +28,16 @@ ThemePair PairOf(std::string_view stem) {
 
 QString Rgb(const QColor& c) { return c.name(QColor::HexRgb); }
 
+// A command that cannot run now: the buttons' disabled background with muted text, so that it reads as off.
+QString DisabledButtonRule(bool dark) {
+    const auto theme = dark ? resources::Theme::Dark : resources::Theme::Light;
+    const auto setters = resources::EffectiveSetters(*resources::FindImplicitStyle(resources::Target::Button),
+                                                     resources::State::Disabled);
+    const QColor back = *resources::ResolveColor(*resources::FindValue(setters, resources::Prop::BackgroundColor), theme);
+    return QStringLiteral("QPushButton[role=\"primaryButton\"]:disabled{background-color:%1;color:%2;}")
+        .arg(Rgb(back), Rgb(MutedTextPair().For(dark)));
+}
+
 QString SheetFor(bool dark) {
     auto pair = [dark](const ThemePair& p) { return Rgb(p.For(dark)); };
     return QStringLiteral(
@@ -41,14 +51,13 @@ QString SheetFor(bool dark) {
                "QPushButton[role=\"secondaryButton\"]:disabled{color:%4;}"
                "QPushButton[role=\"primaryButton\"]{background-color:%7;color:white;font-size:13px;"
                "padding:6px 20px;border:none;border-radius:6px;}"
-               "QPushButton[role=\"primaryButton\"]:disabled{background-color:%8;}"
-               "QAbstractButton[role=\"dangerButton\"]{background-color:%9;color:white;font-size:16px;"
+               "QAbstractButton[role=\"dangerButton\"]{background-color:%8;color:white;font-size:16px;"
                "border:none;border-radius:16px;padding:0;}"
-               "QLabel[role=\"status\"]{color:%10;font-size:12px;}"
-               "QLabel[role=\"emptyText\"]{color:%10;font-size:13px;font-style:italic;padding:24px;}"
-               "QLabel[role=\"errorText\"]{color:%11;font-size:12px;}"
-               "QFrame[role=\"dropdownBox\"]{border:1px solid %12;border-radius:6px;background-color:%5;}"
-               "QLabel[role=\"chevron\"]{color:%13;font-size:14px;font-weight:bold;border:none;background:transparent;}"
+               "QLabel[role=\"status\"]{color:%9;font-size:12px;}"
+               "QLabel[role=\"emptyText\"]{color:%9;font-size:13px;font-style:italic;padding:24px;}"
+               "QLabel[role=\"errorText\"]{color:%10;font-size:12px;}"
+               "QFrame[role=\"dropdownBox\"]{border:1px solid %11;border-radius:6px;background-color:%5;}"
+               "QLabel[role=\"chevron\"]{color:%12;font-size:14px;font-weight:bold;border:none;background:transparent;}"
                "QHeaderView::section{background-color:%2;color:%4;font-weight:bold;font-size:13px;border:none;"
                "padding:8px 5px 8px 10px;}"
                "QTableView::item{padding-left:8px;}"
@@ -57,9 +66,9 @@ QString SheetFor(bool dark) {
                "QPushButton::menu-indicator{image:none;width:0px;}"
                "QPushButton[flat=\"true\"]{text-align:left;padding-left:4px;border:none;}")
         .arg(pair(kBandPair), pair(kHeadingBandPair), pair(SeparatorPair()), pair(SecondaryTextPair()),
-             pair(kButtonPair), pair(PrimaryTextPair()), Rgb(dialogs::AccentGreen()), Rgb(dialogs::AccentGreen().lighter(140)),
-             Rgb(DangerColor()))
-        .arg(pair(MutedTextPair()), Rgb(dialogs::WarningColor()), pair(kOutlinePair), pair(kChevronPair));
+             pair(kButtonPair), pair(PrimaryTextPair()), Rgb(dialogs::AccentGreen()), Rgb(DangerColor()))
+        .arg(pair(MutedTextPair()), Rgb(dialogs::WarningColor()), pair(kOutlinePair), pair(kChevronPair)) +
+           DisabledButtonRule(dark);
 }
 
 // Re-applies the sheet when the application's palette changes (a switch of the desktop's appearance).

@@ -130,4 +130,8 @@ std::optional<double> TryParseInvariantDouble(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::string CountText(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 }  // namespace tavrel

@@ -1,5 +1,6 @@
 #pragma once
 // Culture-invariant number texts, never dependent on the process locale.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,8 @@ std::string FormatRoundTripDouble(double value);
 // No group separators, hex, "inf" or "nan". A value too large for a double gives none (it would be
 // infinite); one too small gives zero of its sign.
 std::optional<double> TryParseInvariantDouble(std::string_view text);
+
+// A count and its noun in that number: "1 person", "2 people", "0 groups".
+std::string CountText(std::size_t count, std::string_view one, std::string_view many);
 
 }  // namespace tavrel

@@ -13,8 +13,8 @@ inline constexpr char kListSeparatorChar = ',';
 // Joins the parts of a composite key text, in key order; no stored date, time or Guid text contains it.
 inline constexpr std::string_view kKeySeparator = "|";
 
-// The one date-label pattern (ICU syntax) and date-range separator of the notices and printouts.
-// The visit notice formats with the current culture, the printers with the invariant one.
+// The one date-label pattern (ICU syntax) and date-range separator of the printouts, which format with
+// the invariant culture; the visit notice shares the separator.
 inline constexpr std::string_view kDateLabelPattern = "d MMM yyyy";
 inline constexpr std::string_view kDateRangeSeparator = " - ";
 

@@ -1,6 +1,7 @@
 #include "core/events/ridedorudure_event_rules.h"
 
 #include "core/common/date_format.h"
+#include "core/common/display_formats.h"
 #include "core/common/text_forms.h"
 
 namespace tavrel::core::events {
@@ -61,11 +62,12 @@ const RidedorudureEventRules::Event* RidedorudureEventRules::CircuitOverseerForD
 }
 
 std::string RidedorudureEventRules::FieldServiceCoVisitNotice(const Event& event) {
+    // In the date format of every other date of the schedule.
     Date end = InclusiveEnd(event);
-    std::string dates = FormatDate(event.StartDate, kDateLabelPattern);
+    std::string dates = FormatDate(event.StartDate, kDateFormat, kInvariantLocale);
     if (event.StartDate != end) {
         dates += kDateRangeSeparator;
-        dates += FormatDate(end, kDateLabelPattern);
+        dates += FormatDate(end, kDateFormat, kInvariantLocale);
     }
     return std::string(kVisitNoticePrefix) + dates + std::string(kVisitNoticeSuffix);
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The texts that the people and groups pages and their rows share.
+#include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "core/common/number_text.h"
 
 namespace tavrel::core::people {
 
@@ -18,5 +22,8 @@ inline constexpr std::string_view kRoleSeparator = " \u00B7 ";
 
 // The missing-name message of the new-person form and of the groups page.
 inline constexpr std::string_view kMissingNameText = "Please enter a name.";
+
+inline std::string PeopleCountText(std::size_t count) { return CountText(count, "person", "people"); }
+inline std::string GroupCountText(std::size_t count) { return CountText(count, "group", "groups"); }
 
 }  // namespace tavrel::core::people

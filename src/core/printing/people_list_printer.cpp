@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/common/culture.h"
+#include "core/people/people_texts.h"
 #include "core/printing/report_html.h"
 #include "core/printing/service_groups_printer.h"
 
@@ -21,7 +22,7 @@ constexpr std::string_view kCss =
 
 constexpr std::string_view kDocHeadingOpen = "<div class=\"heading\"><h1>People</h1>";
 constexpr std::string_view kSummaryOpen = "<div class=\"subtitle\">";
-constexpr std::string_view kSummaryClose = " people</div>";
+constexpr std::string_view kSummaryClose = "</div>";
 constexpr std::string_view kHeadsOpen =
     "<table class=\"people\"><thead><tr><th class=\"no\">No.</th><th>Name</th><th>Group</th>";
 constexpr std::string_view kPrivilegeHeads = "<th>Privilege</th><th>Pioneer</th>";
@@ -84,7 +85,7 @@ std::string PeopleListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
         if (i == 0) {
             doc += kDocHeadingOpen;
             doc += kSummaryOpen;
-            doc += std::to_string(listed.size());
+            doc += people::PeopleCountText(listed.size());
             doc += kSummaryClose;
             if (!includeInactive) doc += Groups::kActiveOnlyNote;
             doc += kClose;

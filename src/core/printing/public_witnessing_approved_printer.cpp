@@ -5,6 +5,7 @@
 
 #include "core/common/culture.h"
 #include "core/entities/standard_duty_catalog.h"
+#include "core/people/people_texts.h"
 #include "core/printing/report_html.h"
 
 namespace tavrel::core::printing {
@@ -89,7 +90,7 @@ std::string PublicWitnessingApprovedPrinter::BuildHtml(const PublicWitnessingInp
     for (std::size_t p = 0; p < pages.size(); ++p) {
         doc += kPageOpen;
         if (p == 0)
-            doc += title + "<div class=\"subtitle\">" + std::to_string(listed.size()) + " people, printed " + date +
+            doc += title + "<div class=\"subtitle\">" + people::PeopleCountText(listed.size()) + ", printed " + date +
                    std::string(kClose);
         doc += "<table class=\"names\">";
         for (std::size_t i = 0; i < pages[p].size(); i += kPerRow) {

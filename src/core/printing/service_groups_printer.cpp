@@ -8,6 +8,7 @@
 #include "core/common/culture.h"
 #include "core/common/text_forms.h"
 #include "core/printing/groups_sheet_printer.h"
+#include "core/people/people_texts.h"
 #include "core/printing/report_html.h"
 
 namespace tavrel::core::printing {
@@ -25,8 +26,8 @@ constexpr std::string_view kCss =
 
 constexpr std::string_view kDocHeadingOpen = "<div class=\"heading\"><h1>Field service groups</h1>";
 constexpr std::string_view kSummaryOpen = "<div class=\"subtitle\">";
-constexpr std::string_view kSummaryMiddle = " people in ";
-constexpr std::string_view kSummaryClose = " groups</div>";
+constexpr std::string_view kSummaryMiddle = " in ";
+constexpr std::string_view kSummaryClose = "</div>";
 constexpr std::string_view kSectionHeadingOpen = "<h2>";
 constexpr std::string_view kSectionHeadingMiddle = " (";
 constexpr std::string_view kSectionHeadingClose = ")</h2>";
@@ -184,9 +185,9 @@ std::string GroupsListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
         if (i == 0) {
             doc += kDocHeadingOpen;
             doc += kSummaryOpen;
-            doc += std::to_string(total);
+            doc += people::PeopleCountText(total);
             doc += kSummaryMiddle;
-            doc += std::to_string(sections.size());
+            doc += people::GroupCountText(sections.size());
             doc += kSummaryClose;
             if (!includeInactive) doc += kActiveOnlyNote;
             doc += kClose;

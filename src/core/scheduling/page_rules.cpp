@@ -22,6 +22,34 @@ Text TrimmedOrNone(const Text& text) {
     return Trim(*text);
 }
 
+std::optional<Date> ParseDateEntry(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    int parts[3] = {0, 0, 0};
+    const std::size_t maxDigits[3] = {2, 2, 4};
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (at >= text.size() || text[at] != '.') return std::nullopt;
+            ++at;
+        }
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < maxDigits[i])
+            parts[i] = parts[i] * 10 + (text[at++] - '0');
+        const std::size_t digits = at - start;
+        if (digits == 0 || (i == 2 && digits != 4)) return std::nullopt;
+    }
+    if (at != text.size() || !Date::IsValid(parts[2], parts[1], parts[0])) return std::nullopt;
+    return Date(parts[2], parts[1], parts[0]);
+}
+
+std::string InvalidDateText(std::string_view caption, std::string_view typed) {
+    std::string text(caption);
+    if (IsBlank(typed)) return text + ": no date given; " + std::string(kDateEntryHint);
+    return text + ": \u201C" + std::string(typed) + "\u201D is not a date; " + std::string(kDateEntryHint);
+}
+
 std::vector<Date> AutoAssignMonths(Date today) {
     Date first(today.Year(), today.Month(), 1);
     std::vector<Date> months;

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the schedule, meeting-times and unavailability pages that need no display: the schedule's
-// status line, the auto-assignment's month choices and role check, the trimmed note, and the texts they show.
+// status line, the auto-assignment's month choices and role check, the trimmed note, typed dates, and the texts
+// they show.
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,14 @@ std::string FailureText(std::string_view message);
 
 // A typed note or reason as stored: trimmed at both ends, none when it is absent or blank.
 Text TrimmedOrNone(const Text& text);
+
+// A date typed in the date format: day, month and year separated by full stops (one or two digits for the day
+// and the month, four for the year), blanks around it ignored; none for any other text or a day that does not
+// exist.
+std::optional<Date> ParseDateEntry(std::string_view text);
+// The inline error of a date field whose text is no date, after the field's caption.
+inline constexpr std::string_view kDateEntryHint = "type it as day.month.year, for example 05.01.2027.";
+std::string InvalidDateText(std::string_view caption, std::string_view typed);
 
 // The auto-assignment's choices: the first days of the current month and the 15 after it.
 inline constexpr int kAutoAssignMonthCount = 16;

@@ -5,6 +5,7 @@
 
 #include "core/common/date_format.h"
 #include "core/common/display_formats.h"
+#include "core/common/number_text.h"
 #include "core/common/text_forms.h"
 #include "core/scheduling/page_rules.h"
 
@@ -45,9 +46,10 @@ std::vector<UnavailabilityRow> BuildUnavailabilityRows(std::span<const entities:
 
 std::string UnavailabilitySummary(std::span<const UnavailabilityRow> rows) {
     if (rows.empty()) return std::string(kNoUnavailabilityText);
-    auto current = std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.IsCurrent; });
-    return std::to_string(rows.size()) + std::string(kEntriesCountClosing) + std::to_string(current) +
-           std::string(kCurrentCountClosing);
+    const auto current = std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.IsCurrent; });
+    std::string text = CountText(rows.size(), "period", "periods");
+    if (rows.size() == 1) return current ? text + std::string(kSingleCurrentText) : text;
+    return text + ", " + std::to_string(current) + std::string(current == 1 ? kOneCurrentClosing : kCurrentCountClosing);
 }
 
 std::optional<std::string> CheckUnavailabilityInput(int personIndex, int personCount, Date start, Date end) {

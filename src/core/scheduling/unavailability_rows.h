@@ -15,8 +15,9 @@ namespace tavrel::core::scheduling {
 
 inline constexpr std::string_view kUnknownPersonName = "(not an active person)";
 inline constexpr std::string_view kNoUnavailabilityText = "No periods of unavailability recorded.";
-inline constexpr std::string_view kEntriesCountClosing = " periods, ";
 inline constexpr std::string_view kCurrentCountClosing = " of them include today";
+inline constexpr std::string_view kOneCurrentClosing = " of them includes today";
+inline constexpr std::string_view kSingleCurrentText = ", which includes today";
 inline constexpr std::string_view kPersonRequiredText = "Choose a person.";
 inline constexpr std::string_view kEndBeforeStartText = "The end date lies before the start date.";
 

@@ -71,7 +71,7 @@ TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
     dialogs().SetNextAnswer({true, Q(file)});
     QTest::mouseClick(page.ExportButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle());
-    EXPECT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Backed up: 1 people and 0 assignments.")))
+    EXPECT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Backed up: 1 person and 0 assignments.")))
         << page.StatusLabel()->text().toStdString();
     ASSERT_TRUE(std::filesystem::exists(file));
     struct stat st {};
@@ -91,13 +91,14 @@ TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
     dialogs().SetNextAnswer({true, {}});       // the done alert
     QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 3; }, 20000));
-    EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("Restored 1 people and 0 assignments from file."));
+    EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("Restored 1 person and 0 assignments from file."));
     EXPECT_EQ(Names(), std::vector<std::string>{"Anna Original"});
     const auto& asked = dialogs().Answered();
     EXPECT_EQ(asked[0].Kind, DialogKind::OpenFile);
     EXPECT_EQ(asked[1].Kind, DialogKind::Confirm);
     EXPECT_TRUE(asked[1].Text.contains(QStringLiteral("People: 1, groups: 0"))) << asked[1].Text.toStdString();
     EXPECT_EQ(asked[2].Title, QStringLiteral("Restore complete"));
+    EXPECT_EQ(asked[2].Kind, DialogKind::Information);
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_FALSE(e.path().string().ends_with(".restore-aside")) << e.path();
 
@@ -112,11 +113,13 @@ TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {
     struct Case {
         std::string text;
         QString message;
+        bool detailFollows = false;  // the reader's own detail follows the message
     } cases[] = {
         {"{\"FormatVersion\": 2}", QStringLiteral("This file holds no backup that this version can restore.")},
-        {"null", QStringLiteral("This file holds no backup that this version can restore.")},
-        {"{\"People\": null}", QStringLiteral("The file could not be read: The backup file cannot be read: a list is "
-                                              "null at $.People (line 0, byte 11).")},
+        {"null", QStringLiteral("This file is not a Tavrel backup, or it is damaged.")},
+        {"{\"People\": null}", QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: The backup "
+                                              "file cannot be read: a list is null at $.People (line 0, byte 11).")},
+        {"Name,Group\nAnna,North\n", QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: "), true},
     };
     for (const auto& c : cases) {
         auto file = dir / "bad.json";
@@ -128,7 +131,9 @@ TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 2; }, 20000)) << c.text;
         EXPECT_EQ(dialogs().Answered()[1].Kind, DialogKind::Message);
         EXPECT_EQ(dialogs().Answered()[1].Title, QStringLiteral("Restore backup"));
-        EXPECT_EQ(dialogs().Answered()[1].Text, c.message);
+        const QString shown = dialogs().Answered()[1].Text;
+        if (c.detailFollows) EXPECT_TRUE(shown.startsWith(c.message) && shown.size() > c.message.size()) << shown.toStdString();
+        else EXPECT_EQ(shown, c.message);
         ASSERT_TRUE(WaitIdle());
         EXPECT_TRUE(page.StatusLabel()->text().isEmpty());
         EXPECT_EQ(Names(), std::vector<std::string>{"Anna Original"});

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -16,12 +15,15 @@
 
 #include "app/page_support.h"
 #include "support/fake_key_store.h"
+#include "app/date_typing.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
+#include "core/events/ridedorudure_event_rules.h"
+#include "core/scheduling/page_rules.h"
 #include "support/temp_dir.h"
 #include "support/screenshot.h"
 
@@ -114,8 +116,8 @@ protected:
 // Plans a whole visit week through the widgets.
 void PlanWeek(CircuitOverseerPage& page) {
     page.List()->AddButton()->click();
-    page.Form()->StartDatePicker()->setDate(QDate(2027, 3, 9));
-    page.Form()->EndDatePicker()->setDate(QDate(2027, 3, 14));
+    page.Form()->StartDatePicker()->SetValue(Date(2027, 3, 9));
+    page.Form()->EndDatePicker()->SetValue(Date(2027, 3, 14));
     page.Form()->OverseerEntry()->setText(QStringLiteral("  Jon Vale "));
     page.Form()->SpouseEntry()->setText(QStringLiteral("Ada Vale"));
     page.Form()->AddSlotButton()->click();
@@ -290,12 +292,44 @@ TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
     page->Form()->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("10:00"));
     page->Form()->SaveButton()->click();
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));
-    page->Form()->EndDatePicker()->setDate(page->Form()->StartDatePicker()->date().addDays(-1));
+    page->Form()->EndDatePicker()->SetValue(page->Form()->StartDatePicker()->Value()->AddDays(-1));
     page->Form()->SaveButton()->click();
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kEndBeforeStartText));
     EXPECT_FALSE(page->IsBusy());
     EXPECT_TRUE(Stored().empty());
     EXPECT_EQ(page->List()->List()->count(), 0);
+}
+
+// Each date field of the visit saves the date as typed, or shows at once that its text is no date and Save
+// refuses it with the error label.
+TEST_F(CircuitOverseerPageTest, TypedDatesAreSavedAsTypedOrRefused) {
+    auto page = ShownPage();
+    std::size_t saved = 0;
+    for (bool firstDay : {true, false}) {
+        for (const auto& c : test::kDateTypingCases) {
+            SCOPED_TRACE(::testing::Message() << (firstDay ? "First day: " : "Last day: ") << c.Name);
+            page->List()->AddButton()->click();
+            widgets::DateField* field = firstDay ? page->Form()->StartDatePicker() : page->Form()->EndDatePicker();
+            (firstDay ? page->Form()->EndDatePicker() : page->Form()->StartDatePicker())->SetValue(firstDay ? Date(2027, 12, 31) : Date(2027, 1, 1));
+            test::TypeInto(field, c);
+            EXPECT_EQ(field->IsMarkedInvalid(), !c.Expected);
+            page->Form()->SaveButton()->click();
+            if (c.Expected) {
+                ASSERT_TRUE(WaitUntil([&] { return Stored().size() == saved + 1 && !page->IsBusy(); }));
+                ++saved;
+                const auto stored = Stored();
+                EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const RidedorudureEvent& v) {
+                    return (firstDay ? v.StartDate : core::events::RidedorudureEventRules::InclusiveEnd(v)) == *c.Expected;
+                }));
+            } else {
+                EXPECT_TRUE(page->Form()->ErrorLabel()->isVisible());
+                EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(),
+                          core::scheduling::InvalidDateText(firstDay ? "First day" : "Last day", c.Typed));
+                EXPECT_FALSE(page->IsBusy());
+                EXPECT_EQ(Stored().size(), saved);
+            }
+        }
+    }
 }
 
 TEST_F(CircuitOverseerPageTest, DeletesAfterConfirmationOnly) {

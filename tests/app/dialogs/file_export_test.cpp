@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "support/temp_dir.h"
@@ -65,6 +75,56 @@ TEST_F(FileExportTest, AFailedCopyIsShownAndLeavesTheTargetAlone) {
     EXPECT_EQ(Dialogs::Instance().Answered()[1].Kind, DialogKind::Message);
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_TRUE(std::filesystem::exists(source));
+}
+
+// Runs the file dialog that `open` shows: notes the folder it opens in and chooses the file. Any other dialog
+// still open after ten seconds is closed, so that the test fails instead of hanging.
+QString FolderOfNextDialog(const QString& file, const std::function<QString()>& open) {
+    QString folder;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool late = ++ticks > 500;
+        if (late) poll.stop();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                poll.stop();
+                folder = files->directory().absolutePath();
+                // Typed into the name field, as the list's folder may still be loading.
+                files->setDirectory(QFileInfo(file).absolutePath());
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(file).fileName());
+                d->done(QDialog::Accepted);
+                return;
+            }
+            if (late) d->reject();
+        }
+    });
+    poll.start(20);
+    EXPECT_EQ(open(), file);
+    return folder;
+}
+
+// The real dialogs open in the documents folder at first, then in the folder last chosen in any of them (not in
+// the working folder), and in the documents folder again once that folder is gone.
+TEST(FileDialogs, OpenInTheDocumentsFolderFirstThenInTheLastFolderChosen) {
+    QSettings().clear();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    test::TempDir work, first, second;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(Q(work.Path()));
+    std::ofstream(second / "people.csv") << "Name\n";
+    auto save = [] { return Dialogs::Instance().SaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("week.pdf"), {}); };
+    auto open = [] { return Dialogs::Instance().OpenFileName(nullptr, QStringLiteral("Open"), {}); };
+
+    EXPECT_EQ(FolderOfNextDialog(Q(first / "week.pdf"), save), QDir(documents).absolutePath());
+    EXPECT_EQ(FolderOfNextDialog(Q(second / "people.csv"), open), Q(first.Path()));
+    EXPECT_EQ(FolderOfNextDialog(Q(first / "week.pdf"), save), Q(second.Path()));
+    std::filesystem::remove_all(first.Path());
+    EXPECT_EQ(FolderOfNextDialog(Q(second / "week.pdf"), save), QDir(documents).absolutePath());
+    QDir::setCurrent(before);
 }
 
 }  // namespace

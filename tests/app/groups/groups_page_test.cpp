@@ -58,7 +58,7 @@ TEST_F(GroupsPageTest, ListsTheGroupsWithCountsAndShowsTheMembersWithTheirRoles)
     EXPECT_EQ(RowText(*page, 0, "groupName"), QStringLiteral("East"));
     EXPECT_EQ(RowText(*page, 0, "memberCount"), QStringLiteral("2 in group"));
     EXPECT_EQ(RowText(*page, 1, "memberCount"), QStringLiteral("No members"));
-    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("2 groups \u00B7 1 people without a group"));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("2 groups \u00B7 1 person without a group"));
     EXPECT_TRUE(page->EmptyState()->isVisible());
     EXPECT_FALSE(page->DetailPanel()->isVisible());
 
@@ -91,7 +91,8 @@ TEST_F(GroupsPageTest, AddsAndRenamesAGroupAndRefusesABlankName) {
     EXPECT_TRUE(page->DetailPanel()->isVisible());
     EXPECT_FALSE(page->DeleteButton()->isVisible());
     EXPECT_FALSE(page->MemberList()->isVisible());
-    EXPECT_TRUE(page->NameEntry()->hasFocus());
+    // The window's focus child, whether or not the display has made the window active (tests share it).
+    EXPECT_EQ(page->window()->focusWidget(), page->NameEntry());
 
     dialogs.SetNextAnswer(DialogAnswer{});
     QTest::keyClicks(page->NameEntry(), QStringLiteral("   "));
@@ -148,7 +149,7 @@ TEST_F(GroupsPageTest, DeletingAGroupTakesItFromItsMembersAndFromAMeetingTimeTha
     QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 2u);
-    EXPECT_EQ(dialogs.Answered()[1].Text, QStringLiteral("Delete the group East side? Its 1 members will have no group."));
+    EXPECT_EQ(dialogs.Answered()[1].Text, QStringLiteral("Delete the group East side? Its 1 member will have no group."));
     auto groups = Repo().GroupsAndLinks().GetAllServiceGroups({});
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].Id, west.Id);
@@ -159,7 +160,7 @@ TEST_F(GroupsPageTest, DeletingAGroupTakesItFromItsMembersAndFromAMeetingTimeTha
     EXPECT_FALSE(page->OpenRow());
     EXPECT_TRUE(page->EmptyState()->isVisible());
     EXPECT_EQ(page->GroupList()->count(), 1);
-    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("1 groups \u00B7 1 people without a group"));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("1 group \u00B7 1 person without a group"));
 }
 
 TEST_F(GroupsPageTest, WritesAScreenshotWithSampleRows) {

@@ -108,7 +108,7 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     const PersonRowView& reopened = ViewOf(*again, ann.Id);
     for (auto& [field, check] : reopened.Checks) EXPECT_TRUE(check->isChecked()) << static_cast<int>(field);
     EXPECT_EQ(reopened.Group->CurrentTitle(), QStringLiteral("West"));
-    EXPECT_EQ(again->StatusLabel()->text(), QStringLiteral("1 people \u00B7 2 groups"));
+    EXPECT_EQ(again->StatusLabel()->text(), QStringLiteral("1 person \u00B7 2 groups"));
 
     // Unticking takes the link away again.
     QTest::mouseClick(reopened.Checks.at(PersonField::Conductor), Qt::LeftButton);
@@ -272,7 +272,7 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     Repo().People().SavePerson(gone, {});
     auto page = Open();
     EXPECT_EQ(page->Rows().size(), 3u);
-    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 1 groups"));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 1 group"));
 
     struct Case {
         const char* query;
@@ -285,7 +285,7 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
             if (page->IsRowShown(i) && page->Views()[static_cast<std::size_t>(i)].Row->isVisible())
                 shown.push_back(page->Rows()[static_cast<std::size_t>(i)].Id);
         EXPECT_EQ(shown, c.shown) << c.query;
-        EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 1 groups"));
+        EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 1 group"));
     }
 
     // Deleted on the groups page while this page was hidden: the row's choices no longer offer it.

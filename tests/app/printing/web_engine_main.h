@@ -12,6 +12,7 @@
 
 #include "app/printing/html_printer.h"
 #include "app/resources/theme.h"
+#include "support/display_leaks.h"
 
 // Included by the main file only. Under the sanitizers: Chromium inside Qt WebEngine frees with a size of its
 // own and keeps some allocations for the life of the process, and the PDF view keeps its scroller and its
@@ -19,7 +20,7 @@
 extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libQt6WebEngineCore\nleak:libudev\nleak:libfontconfig\nleak:libglib\nleak:<unknown module>\n"
-           "leak:QScroller::grabGesture\nleak:QPdfPageRenderer\n";
+           "leak:QScroller::grabGesture\nleak:QPdfPageRenderer\n" TAVREL_DISPLAY_LEAK_SUPPRESSIONS;
 }
 
 namespace tavrel::test {

@@ -1,7 +1,9 @@
 #pragma once
-// One QApplication for the widget tests of this binary, with the theme installed.
+// One QApplication for the widget tests of this binary, with the theme installed; on the offscreen platform
+// unless QT_QPA_PLATFORM names another.
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "app/resources/theme.h"
 
@@ -20,6 +22,7 @@ inline QApplication& TestApp() {
     };
     static Owner* owner = [] {
         auto* o = new Owner;
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         o->App = new QApplication(argc, argv);
         ApplyTheme(*o->App);
         ::testing::AddGlobalTestEnvironment(o);

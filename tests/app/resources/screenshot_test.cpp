@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "app/resources/toggle_switch.h"
 #include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/date_field.h"
 #include "support/temp_dir.h"
 #include "qt_app.h"
 
@@ -81,9 +82,7 @@ public:
         auto* disabledEntry = new QLineEdit(T("Disabled entry"));
         disabledEntry->setEnabled(false);
         fields->addWidget(disabledEntry);
-        auto* date = new QDateEdit(QDate(2026, 12, 19));
-        date->setCalendarPopup(true);
-        fields->addWidget(date);
+        fields->addWidget(new widgets::DateField(Date(2026, 12, 19), Date(2026, 12, 19)));
         col->addLayout(fields);
 
         auto* toggles = new QHBoxLayout;
@@ -141,6 +140,8 @@ void ShootShell(std::array<PageFactory, kMainPageCount> factories, const char* s
         EXPECT_EQ(img.pixelColor(100, img.height() - 20), back) << stem;
     }
     ForceTheme(std::nullopt);
+    // The pages' loads use the services; they end before the services do.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(Screenshots, MainWindowInLightAndDark) { ShootShell(PageFactories(), "main_window", {900, 500}); }

@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <memory>
 
 #include "app/resources/toggle_switch.h"
+#include "app/widgets/date_field.h"
 #include "core/common/errors.h"
 #include "qt_app.h"
 
@@ -269,10 +269,9 @@ TEST_F(ThemeSwitch, KeysThatDoNotFitAreRefused) {
 
 TEST_F(ThemeSwitch, DatePickerCalendarsStartOnMonday) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QDateEdit edit;
-    edit.setCalendarPopup(true);
+    widgets::DateField field(Date(2026, 12, 19), Date(2026, 12, 19));
     ASSERT_EQ(QLocale().firstDayOfWeek(), Qt::Sunday);
-    QCalendarWidget* calendar = edit.calendarWidget();
+    QCalendarWidget* calendar = field.Calendar();
     calendar->ensurePolished();
     EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
     QCalendarWidget plain;
@@ -308,7 +307,7 @@ TEST_F(ThemeSwitch, ControlsAskForTheirMinimumHeight) {
         {"CompactButtonTeal", button("CompactButtonTeal"), 44},
         {"SubtleButton", button("SubtleButton"), 44},
         {"entry", [] { return new QLineEdit; }, 44},
-        {"date picker", [] { return new QDateEdit; }, 44},
+        {"date field", [] { return new widgets::DateField(Date(2026, 12, 19), Date(2026, 12, 19)); }, 44},
         {"check box", [] { return new QCheckBox(T("x")); }, 44},
     };
     for (const auto& c : cases) {

@@ -22,6 +22,7 @@
 #include "app/schedule/schedule_model.h"
 #include "app/unavailability/unavailability_page.h"
 #include "app/page_support.h"
+#include "app/shell/selectable_row.h"
 #include "app/widgets/page_style.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
@@ -179,6 +180,38 @@ TEST_F(SchedulePageTest, AnEditChangesTheRowsThreeLabelsInPlaceAndIsStored) {
     EXPECT_FALSE(stored[0].HostId);
     EXPECT_EQ(stored[0].TechnicianId, sample.people[4].Id);
     EXPECT_EQ(stored[0].Note, Text("bring maps"));
+}
+
+// After a save the edited row stays selected in the light highlight of the theme with its names in the text
+// colour (it was black on navy in the light theme), and Assign looks disabled once nothing is selected.
+TEST_F(SchedulePageTest, TheSelectedRowIsReadableAfterASaveAndAssignLooksDisabledWithoutOne) {
+    ShowAndLoad();
+    const int row = page.Model()->NextRow();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        QApplication::processEvents();
+        OccurrenceEditPage* editor = OpenEditor(row);
+        ASSERT_TRUE(editor);
+        Pick(editor, Role::Conductor, [dark](auto* p) { ChooseRow(p, dark ? "Anna Berger" : "Ben Carter"); });
+        SaveAndWait(editor);
+        ASSERT_TRUE(page.List()->selectionModel()->isRowSelected(row, {}));
+        QApplication::processEvents();
+        const QImage rows = page.List()->viewport()->grab().toImage();
+        const QRect technician = page.List()->visualRect(page.Model()->index(row, ScheduleModel::Technician));
+        const QColor want = dark ? kSelectedRowDark : kSelectedRowLight;
+        EXPECT_EQ(rows.pixelColor(technician.right() - 4, technician.center().y()), want);
+        const QRect conductor = page.List()->visualRect(page.Model()->index(row, ScheduleModel::Conductor));
+        EXPECT_GE(test::PixelsNear(rows, conductor, widgets::PrimaryTextPair().For(dark), 60), 10);
+        EXPECT_TRUE(test::Screenshot(page, dark ? "schedule_selected_after_save_dark" : "schedule_selected_after_save"));
+
+        page.List()->clearSelection();
+        EXPECT_FALSE(page.EditButton()->isEnabled());
+        const QImage button = page.EditButton()->grab().toImage();
+        const QColor face = button.pixelColor(button.width() / 2, 3);
+        EXPECT_LT(face.saturation(), 30) << "a disabled Assign still shows the accent colour: " << face.name().toStdString();
+    }
 }
 
 TEST_F(SchedulePageTest, ClearingEveryRoleDeletesTheStoredOccurrenceAndShowsDashes) {

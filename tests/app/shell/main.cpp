@@ -1,6 +1,7 @@
 // The app shell tests run inside a private session bus with an unlocked keyring of their own when
 // dbus-run-session and gnome-keyring-daemon are installed; the process then re-runs itself under
-// dbus-run-session. Home, settings and data folders are temporary.
+// dbus-run-session. Home, settings and data folders are temporary. The bus and the keyring never see the X
+// display (a locked keyring would otherwise wait for its unlock prompt there); the tests do.
 #include <gtest/gtest.h>
 #include <openssl/rand.h>
 #include <signal.h>
@@ -25,8 +26,10 @@
 
 #include "app/shell/application.h"
 #include "keyring_session.h"
+#include "support/display_leaks.h"
 
 extern char** environ;
+extern "C" const char* __lsan_default_suppressions() { return TAVREL_DISPLAY_LEAK_SUPPRESSIONS; }
 
 namespace {
 
@@ -100,16 +103,25 @@ int main(int argc, char** argv) {
         std::filesystem::path root = MakeTempRoot();
         setenv("TAVREL_KEYRING_SESSION", root.c_str(), 1);
         SetFolders(root);
+        if (const char* display = std::getenv("DISPLAY")) {
+            setenv("TAVREL_TEST_DISPLAY", display, 1);
+            unsetenv("DISPLAY");
+        }
         std::vector<char*> args = {const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
         for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
         args.push_back(nullptr);
         execvp("dbus-run-session", args.data());
         // exec failed: run without the keyring
         unsetenv("TAVREL_KEYRING_SESSION");
+        if (const char* display = std::getenv("TAVREL_TEST_DISPLAY")) setenv("DISPLAY", display, 1);
     }
     std::filesystem::path root = session ? std::filesystem::path(session) : MakeTempRoot();
     if (!session) SetFolders(root);
     pid_t keyring = session ? StartKeyring(tavrel::test::gKeyringPassword) : -1;
+    if (const char* display = std::getenv("TAVREL_TEST_DISPLAY")) {
+        setenv("DISPLAY", display, 1);
+        unsetenv("TAVREL_TEST_DISPLAY");
+    }
 
     int code;
     {

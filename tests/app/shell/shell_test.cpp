@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "app/shell/app_services.h"
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
 #include "app/shell/selectable_row.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
@@ -117,6 +119,43 @@ TEST(SelectableRow, HighlightsTheSelectedRowInTheViewsAppearance) {
         EXPECT_TRUE(near(sel, dark ? kSelectedRowDark : kSelectedRowLight)) << sel.name().toStdString();
         EXPECT_TRUE(near(plain, palette.color(QPalette::Base))) << plain.name().toStdString();
     }
+}
+
+// A page's sheet that makes the list transparent (the page shows through it) leaves the highlight to the theme,
+// also after the view is styled again (as a save re-styles it), and the selected text stays readable.
+TEST(SelectableRow, ATransparentListTakesTheThemesHighlight) {
+    for (auto theme : {resources::Theme::Light, resources::Theme::Dark}) {
+        const bool dark = theme == resources::Theme::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        resources::ForceTheme(theme);
+        QWidget page;
+        page.setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:none;}"));
+        page.setAutoFillBackground(true);
+        QPalette pagePalette = page.palette();
+        pagePalette.setColor(QPalette::Window, dark ? QColor(0x1F, 0x1F, 0x1F) : QColor(Qt::white));
+        page.setPalette(pagePalette);
+        auto* list = new QListWidget(&page);
+        list->addItems({QStringLiteral("Anna Berger"), QStringLiteral("Ben Carter")});
+        ApplySelectableRowStyle(list);
+        page.resize(220, 100);
+        list->resize(220, 100);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        list->setEnabled(false);  // styled again, as after a save
+        list->setEnabled(true);
+        list->setCurrentRow(1);
+        QApplication::processEvents();
+        QImage image = list->viewport()->grab().toImage();
+        QRect selected = list->visualItemRect(list->item(1));
+        QColor sel = image.pixelColor(selected.right() - 10, selected.center().y());
+        const QColor want = dark ? kSelectedRowDark : kSelectedRowLight;
+        EXPECT_LE(std::abs(sel.red() - want.red()) + std::abs(sel.green() - want.green()) + std::abs(sel.blue() - want.blue()), 18)
+            << sel.name().toStdString();
+        // The name is drawn in the theme's text colour, far from the highlight.
+        const QColor text = resources::PairColor("TextPrimary", theme);
+        EXPECT_GE(test::PixelsNear(image, selected, text, 40), 10);
+    }
+    resources::ForceTheme(std::nullopt);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,9 +9,13 @@
 #include <QTableView>
 
 #include "app/dialogs/dialogs.h"
+#include "app/date_typing.h"
 #include "app/dialogs/menu_picker.h"
+#include "app/resources/style_sheet.h"
+#include "app/resources/theme.h"
 #include "app/page_support.h"
 #include "app/unavailability/unavailability_editor.h"
+#include "core/scheduling/page_rules.h"
 
 namespace tavrel::app::unavailability {
 namespace {
@@ -63,7 +66,7 @@ TEST_F(UnavailabilityPageTest, ListsLatestStartFirstHighlightsTodayAndSummarises
     EXPECT_TRUE(page.Model()->At(1).IsCurrent);
     EXPECT_TRUE(page.Model()->index(1, 0).data(Qt::BackgroundRole).isValid());
     EXPECT_FALSE(page.Model()->index(2, 0).data(Qt::BackgroundRole).isValid());
-    EXPECT_EQ(page.StatusLabel()->text().toStdString(), "3 periods, 1 of them include today");
+    EXPECT_EQ(page.StatusLabel()->text().toStdString(), "3 periods, 1 of them includes today");
     EXPECT_EQ(page.ActivePeople().size(), 5u);
     EXPECT_TRUE(test::Screenshot(page, "unavailability_page"));
     test::DarkTheme dark;
@@ -81,11 +84,15 @@ TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
     QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton);
     EXPECT_EQ(form->ErrorLabel()->text().toStdString(), core::scheduling::kPersonRequiredText);
     form->PersonPicker()->SetSelectedIndex(2);
-    form->StartPicker()->setDate(QDate(2027, 3, 10));
-    form->EndPicker()->setDate(QDate(2027, 3, 9));
+    auto type = [](widgets::DateField* field, const char* text) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromUtf8(text));
+    };
+    type(form->StartPicker(), "10.03.2027");
+    type(form->EndPicker(), "09.03.2027");
     QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton);
     EXPECT_EQ(form->ErrorLabel()->text().toStdString(), core::scheduling::kEndBeforeStartText);
-    form->EndPicker()->setDate(QDate(2027, 3, 20));
+    type(form->EndPicker(), "20.03.2027");
     QTest::keyClicks(form->ReasonEntry(), QStringLiteral("  Family visit  "));
     EXPECT_TRUE(test::Screenshot(*form, "unavailability_editor"));
     WaitForLoad([&] { QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton); });
@@ -98,6 +105,77 @@ TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
     EXPECT_EQ(stored[0].Reason, Text("Family visit"));
     ASSERT_EQ(page.Model()->Count(), 1);
     EXPECT_EQ(Cell(0, UnavailabilityModel::Start), "10.03.2027");
+}
+
+// Each date field gives the date as typed, or shows at once that its text is no date and the form refuses it.
+TEST_F(UnavailabilityPageTest, TypedDatesAreTakenAsTypedOrRefused) {
+    ShowAndLoad();
+    for (bool startField : {true, false}) {
+        for (const auto& c : test::kDateTypingCases) {
+            SCOPED_TRACE(::testing::Message() << (startField ? "From: " : "To: ") << c.Name);
+            UnavailabilityEditPage form(page.ActivePeople(), today);
+            form.show();
+            form.PersonPicker()->SetSelectedIndex(1);
+            widgets::DateField* field = startField ? form.StartPicker() : form.EndPicker();
+            (startField ? form.EndPicker() : form.StartPicker())->SetValue(startField ? Date(2027, 12, 31) : Date(2027, 1, 1));
+            test::TypeInto(field, c);
+            EXPECT_EQ(field->Value(), c.Expected);
+            EXPECT_EQ(field->IsMarkedInvalid(), !c.Expected);
+            QTest::mouseClick(form.ConfirmButton(), Qt::LeftButton);
+            if (c.Expected) {
+                ASSERT_TRUE(form.Result());
+                EXPECT_EQ(startField ? form.Result()->Start : form.Result()->End, *c.Expected);
+                EXPECT_FALSE(form.isVisible());
+            } else {
+                EXPECT_FALSE(form.Result());
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_TRUE(form.ErrorLabel()->isVisible());
+                const QString caption = startField ? UnavailabilityEditPage::kStartText : UnavailabilityEditPage::kEndText;
+                EXPECT_EQ(form.ErrorLabel()->text().toStdString(),
+                          core::scheduling::InvalidDateText(caption.toStdString(), c.Typed));
+            }
+        }
+    }
+}
+
+// The calendar opens on the field's date, Monday first, with its days readable and today and the chosen day
+// marked, in both themes; a day chosen in it becomes the field's text.
+TEST_F(UnavailabilityPageTest, TheCalendarIsReadableInBothThemesAndPicksADay) {
+    ShowAndLoad();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        UnavailabilityEditPage form(page.ActivePeople(), Date(2027, 3, 16));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        widgets::DateField* field = form.StartPicker();
+        field->SetValue(Date(2027, 3, 10));
+        QTest::keyClick(field, Qt::Key_F4);
+        ASSERT_TRUE(field->CalendarPopup()->isVisible());
+        QCalendarWidget* calendar = field->Calendar();
+        EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+        EXPECT_EQ(calendar->selectedDate(), QDate(2027, 3, 10));
+        QApplication::processEvents();
+        auto* view = calendar->findChild<QTableView*>();
+        const QImage cells = view->viewport()->grab().toImage();
+        const auto look = resources::CalendarLookOf(dark ? resources::Theme::Dark : resources::Theme::Light);
+        const QRect plain = test::DayCell(*calendar, 18), chosen = test::DayCell(*calendar, 10),
+                    marked = test::DayCell(*calendar, 16);
+        ASSERT_FALSE(plain.isEmpty());
+        EXPECT_EQ(cells.pixelColor(plain.topLeft() + QPoint(2, 2)), look.Background);
+        EXPECT_GE(test::PixelsNear(cells, plain, look.Text), 6) << "the day's number is not drawn in the text colour";
+        EXPECT_GE(test::PixelsNear(cells, chosen, look.Accent, 8), chosen.width() * chosen.height() / 2);
+        EXPECT_NE(cells.pixelColor(marked.topLeft() + QPoint(2, 2)), look.Background) << "today is not marked";
+        EXPECT_EQ(calendar->dateTextFormat(QDate(2027, 3, 16)).fontWeight(), QFont::Bold);
+        EXPECT_TRUE(test::WithCalendar(form, *field).save(
+            test::ScreenshotPath(dark ? "unavailability_calendar_dark" : "unavailability_calendar_light")));
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_FALSE(field->CalendarPopup()->isVisible());
+        EXPECT_EQ(field->text(), QStringLiteral("11.03.2027"));
+        EXPECT_EQ(field->Value(), Date(2027, 3, 11));
+    }
 }
 
 TEST_F(UnavailabilityPageTest, DeletesAPeriodOnlyAfterConfirmation) {

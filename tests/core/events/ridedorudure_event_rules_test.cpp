@@ -125,15 +125,14 @@ TEST(EventRulesTest, VisitSearchesTakeTheFirstVisitInSequenceOrder) {
 
 TEST(EventRulesTest, VisitNoticeShowsOneDateOrTheRange) {
     const Date tuesday(2026, 3, 10), sunday(2026, 3, 15);
-    auto label = [](Date d) { return FormatDate(d, kDateLabelPattern); };
     const std::string prefix(Rules::kVisitNoticePrefix), suffix(Rules::kVisitNoticeSuffix);
-    EXPECT_EQ(Rules::FieldServiceCoVisitNotice(Visit(tuesday)), prefix + label(tuesday) + suffix);
-    EXPECT_EQ(Rules::FieldServiceCoVisitNotice(Visit(tuesday, tuesday)), prefix + label(tuesday) + suffix);
-    EXPECT_EQ(Rules::FieldServiceCoVisitNotice(Visit(tuesday, sunday)),
-              prefix + label(tuesday) + std::string(kDateRangeSeparator) + label(sunday) + suffix);
+    const std::string separator(kDateRangeSeparator);
+    // The schedule's own date format, whatever the culture.
+    EXPECT_EQ(Rules::FieldServiceCoVisitNotice(Visit(tuesday)), prefix + "10.03.2026" + suffix);
+    EXPECT_EQ(Rules::FieldServiceCoVisitNotice(Visit(tuesday, tuesday)), prefix + "10.03.2026" + suffix);
+    EXPECT_EQ(Rules::FieldServiceCoVisitNotice(Visit(tuesday, sunday)), prefix + "10.03.2026" + separator + "15.03.2026" + suffix);
     // Stored data that breaks the rules is answered: both dates are shown.
-    EXPECT_EQ(Rules::FieldServiceCoVisitNotice(Visit(sunday, tuesday)),
-              prefix + label(sunday) + std::string(kDateRangeSeparator) + label(tuesday) + suffix);
+    EXPECT_EQ(Rules::FieldServiceCoVisitNotice(Visit(sunday, tuesday)), prefix + "15.03.2026" + separator + "10.03.2026" + suffix);
 }
 
 }  // namespace

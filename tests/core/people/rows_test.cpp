@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/people/groups.h"
 #include "core/people/people_edits.h"
 #include "core/people/people_texts.h"
@@ -13,6 +15,15 @@ using entities::Person;
 using entities::PersonStatus;
 using entities::ServiceGroup;
 using scheduling::FieldServiceEligibility;
+
+TEST(CountText, PutsTheNounInTheNumberOfTheCount) {
+    const std::tuple<std::size_t, std::string, std::string> cases[] = {
+        {0, "0 people", "0 groups"}, {1, "1 person", "1 group"}, {2, "2 people", "2 groups"}, {21, "21 people", "21 groups"}};
+    for (const auto& [count, people, groups] : cases) {
+        EXPECT_EQ(PeopleCountText(count), people);
+        EXPECT_EQ(GroupCountText(count), groups);
+    }
+}
 
 ServiceGroup Group(const char* name) {
     ServiceGroup g;

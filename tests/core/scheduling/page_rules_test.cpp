@@ -26,6 +26,25 @@ TEST(ParseMeetingTime, AcceptsTheTwoFormatsAfterTrimmingAndAFullStop) {
         EXPECT_EQ(ParseMeetingTime(FieldServiceSchedule::FormatTime(TimeOfDay(h, 7))), TimeOfDay(h, 7));
 }
 
+TEST(ParseDateEntry, ReadsDayMonthYearAndRefusesAnythingElse) {
+    struct Case {
+        const char* text;
+        std::optional<Date> expected;
+    } cases[] = {
+        {"05.01.2027", Date(2027, 1, 5)}, {"5.1.2027", Date(2027, 1, 5)},   {" 25.12.2026\t", Date(2026, 12, 25)},
+        {"29.02.2028", Date(2028, 2, 29)}, {"31.12.9999", Date(9999, 12, 31)}, {"31.02.2027", std::nullopt},
+        {"29.02.2027", std::nullopt},     {"00.01.2027", std::nullopt},      {"05.13.2027", std::nullopt},
+        {"", std::nullopt},               {"  ", std::nullopt},              {"05.01.27", std::nullopt},
+        {"05.01.20271", std::nullopt},    {"005.01.2027", std::nullopt},     {"05/01/2027", std::nullopt},
+        {"05.01.2027.", std::nullopt},    {"05..2027", std::nullopt},        {"05.01.0000", std::nullopt},
+        {"-5.01.2027", std::nullopt},     {"05 .01.2027", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseDateEntry(c.text), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(InvalidDateText("From", "31.02.2027"),
+              "From: \u201C31.02.2027\u201D is not a date; " + std::string(kDateEntryHint));
+    EXPECT_EQ(InvalidDateText("To", " "), "To: no date given; " + std::string(kDateEntryHint));
+}
+
 TEST(SortMeetingTimes, PutsSundayFirstThenTheStartTimeAndKeepsTies) {
     auto make = [](DayOfWeek d, int h, const char* loc) {
         entities::FieldServiceMeetingTime t;
@@ -125,7 +144,11 @@ TEST(UnavailabilityRows, OrderNamesCurrentAndSummary) {
     EXPECT_EQ(rows[1].PersonName, kUnknownPersonName);
     EXPECT_TRUE(rows[1].IsCurrent);
     EXPECT_FALSE(rows[2].IsCurrent);
-    EXPECT_EQ(UnavailabilitySummary(rows), "3 periods, 1 of them include today");
+    EXPECT_EQ(UnavailabilitySummary(rows), "3 periods, 1 of them includes today");
+    EXPECT_EQ(UnavailabilitySummary(std::span(rows).first(2)), "2 periods, 1 of them includes today");
+    EXPECT_EQ(UnavailabilitySummary(std::vector{rows[0], rows[2]}), "2 periods, 0 of them include today");
+    EXPECT_EQ(UnavailabilitySummary(std::span(rows).first(1)), "1 period");
+    EXPECT_EQ(UnavailabilitySummary(std::span(rows).subspan(1, 1)), "1 period, which includes today");
     EXPECT_EQ(UnavailabilitySummary({}), kNoUnavailabilityText);
 }
 
