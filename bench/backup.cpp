@@ -1,12 +1,16 @@
-// Backup and restore of five years of a 300-person ridedorudure: the export and the file written, then the
-// file read and restored into a fresh encrypted database.
+// Backup and restore of five years of a 300-person ridedorudure, interleaved in one run: the file read and
+// restored into a fresh encrypted database, the export written to a file, and beside them the same JSON
+// text read and written without a database. Goal: the restore in at most 100 ms (medians of wall time).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
+#include "bench_support.h"
 #include "core/backup/backup_service.h"
+#include "core/storage/database_files.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/repository_fixture.h"
@@ -19,11 +23,7 @@ using tavrel::core::storage::SqliteRidedorudureRepository;
 
 constexpr int kPeople = 300;
 constexpr int kYears = 5;
-constexpr double kBackupGoalSeconds = 0.5;
-constexpr double kRestoreGoalSeconds = 2.0;
-
-double backupSeconds = 0;
-double restoreSeconds = 0;
+constexpr double kRestoreGoalMs = 100;
 
 std::unique_ptr<SqliteRidedorudureRepository> FreshRepository(const std::filesystem::path& path) {
     auto repo = std::make_unique<SqliteRidedorudureRepository>(path, tavrel::test::RepositoryKey(), true);
@@ -31,41 +31,72 @@ std::unique_ptr<SqliteRidedorudureRepository> FreshRepository(const std::filesys
     return repo;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void BackupAndRestore(benchmark::State& state) {
-    tavrel::test::TempDir dir;
-    const Date today = tavrel::SystemClock().Today();
-    auto source = FreshRepository(dir / "source.db");
-    BackupService::Restore(*source, tavrel::test::SampleBackup(kPeople, kYears, today.AddYears(-kYears / 2)));
-    int run = 0;
-    for (auto _ : state) {
-        auto file = dir / "backup.json";
-        auto t0 = std::chrono::steady_clock::now();
+// The source database and its backup file, made once.
+struct Fixture {
+    Fixture() {
+        const Date today = tavrel::SystemClock().Today();
+        source = FreshRepository(dir / "source.db");
+        BackupService::RestoreIntoNewDatabase(
+            *source, tavrel::test::SampleBackup(kPeople, kYears, today.AddYears(-kYears / 2)));
         BackupService::Write(file, BackupService::Export(*source));
-        auto t1 = std::chrono::steady_clock::now();
-        auto target = FreshRepository(dir / ("target" + std::to_string(run++) + ".db"));
-        auto t2 = std::chrono::steady_clock::now();
-        BackupService::RestoreIntoNewDatabase(*target, *BackupService::Read(file));
-        auto t3 = std::chrono::steady_clock::now();
-        backupSeconds = Seconds(t1 - t0);
-        restoreSeconds = Seconds(t3 - t2);
-        state.SetIterationTime(backupSeconds + restoreSeconds);
-        state.counters["backup_s"] = backupSeconds;
-        state.counters["restore_s"] = restoreSeconds;
+    }
+    static Fixture& Get() {
+        static Fixture f;
+        return f;
+    }
+
+    tavrel::test::TempDir dir;
+    std::filesystem::path file = dir / "backup.json";
+    std::unique_ptr<SqliteRidedorudureRepository> source;
+    int targets = 0;
+};
+
+void Restore(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto path = f.dir / ("target" + std::to_string(f.targets++) + ".db");
+        auto target = FreshRepository(path);
+        state.ResumeTiming();
+
+        BackupService::RestoreIntoNewDatabase(*target, *BackupService::Read(f.file));
+
+        state.PauseTiming();
+        target.reset();
+        SqliteRidedorudureRepository::ClearAllPools();
+        tavrel::core::storage::DeleteDatabaseFiles(path);
+        state.ResumeTiming();
     }
 }
 
-BENCHMARK(BackupAndRestore)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+void Backup(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    for (auto _ : state) BackupService::Write(f.dir / "export.json", BackupService::Export(*f.source));
+}
+
+// The same text read and written again, without a database.
+void JsonOnly(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    for (auto _ : state) BackupService::Write(f.dir / "copy.json", *BackupService::Read(f.file));
+}
+
+BENCHMARK(Restore)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Backup)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonOnly)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("backup %.3f s (ratio %.2f, goal under %.1f s), restore %.3f s (ratio %.2f, goal under %.1f s)\n",
-                backupSeconds, backupSeconds / kBackupGoalSeconds, kBackupGoalSeconds, restoreSeconds,
-                restoreSeconds / kRestoreGoalSeconds, kRestoreGoalSeconds);
-    benchmark::Shutdown();
-    return 0;
+    Fixture::Get();  // made before timing starts
+    return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        const double restore = r.Median("Restore/iterations:1/repeats:7/real_time");
+        const double backup = r.Median("Backup/iterations:1/repeats:7/real_time");
+        const double json = r.Median("JsonOnly/iterations:1/repeats:7/real_time");
+        if (restore <= 0 || backup <= 0 || json <= 0) return;
+        const auto bytes = std::filesystem::file_size(Fixture::Get().file);
+        std::printf(
+            "restore of %.2f MB (median wall) %.1f ms, backup %.1f ms, the JSON read and written alone %.1f ms; "
+            "ratio %.1f (goal: restore <= %.0f ms)\n",
+            static_cast<double>(bytes) / 1e6, restore, backup, json, restore / json, kRestoreGoalMs);
+    });
 }

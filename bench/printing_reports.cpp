@@ -1,6 +1,7 @@
 // The service-year analysis and a 52-week overview with the meetings for field service, printed from a
 // ridedorudure of 300 people with five years of reports, meetings and territory assignments, and from one of
-// twice the size, interleaved in one run. Goal: twice the people cost at most 2.2 times the time (medians).
+// twice the size, interleaved in one run. Goals: twice the people cost at most 2.2 times the time, and the
+// analysis of 300 people takes at most 20 ms (medians).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "core/printing/service_year_analysis_printer.h"
 #include "core/printing/weekly_overview_printer.h"
 #include "core/reporting/service_year.h"
+#include "core/storage/database.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/numbered_ids.h"
@@ -30,6 +32,7 @@ constexpr int kLarge = 600;
 constexpr int kYears = 5;
 constexpr int kWeeks = 52;
 constexpr double kGoalRatio = 2.2;
+constexpr double kAnalysisGoalMs = 20;
 
 const Date kToday(2026, 6, 15);
 const FixedClock kClock(kToday);
@@ -47,13 +50,16 @@ struct Ridedorudure {
             auto c = repository->Open();
             c->ExecuteScript("PRAGMA synchronous = OFF;");  // seeding only: nothing here must survive a crash
         }
-        auto data = test::SampleBackup(people, kYears, kFirstDay);
-        backup::BackupService::Restore(*repository, data);
-        std::vector<Guid> ids;
-        for (const auto& p : data.People) ids.push_back(p.Id);
-        SeedReports(ids);
-        SeedMeetings(ids);
-        SeedTerritories(ids);
+        repository->Db().InOneTransaction([&] {
+            auto data = test::SampleBackup(people, kYears, kFirstDay);
+            backup::BackupService::Restore(*repository, data);
+            std::vector<Guid> ids;
+            for (const auto& p : data.People) ids.push_back(p.Id);
+            SeedReports(ids);
+            SeedMeetings(ids);
+            SeedTerritories(ids);
+        });
+        repository->Checkpoint();  // the reads below find every page in the database file
     }
 
     void SeedReports(const std::vector<Guid>& ids) {
@@ -193,7 +199,8 @@ int main(int argc, char** argv) {
         if (a1 <= 0 || a2 <= 0 || o1 <= 0 || o2 <= 0) return;
         std::printf(
             "analysis %.2f ms at %d people, %.2f ms at %d; %d-week overview %.2f ms, %.2f ms; "
-            "ratio %.2f (analysis %.2f, overview %.2f) (goal <= %.1f)\n",
-            a1, kSmall, a2, kLarge, kWeeks, o1, o2, std::max(a2 / a1, o2 / o1), a2 / a1, o2 / o1, kGoalRatio);
+            "ratio %.2f (analysis %.2f, overview %.2f) (goals: ratio <= %.1f, analysis at %d people <= %.0f ms)\n",
+            a1, kSmall, a2, kLarge, kWeeks, o1, o2, std::max(a2 / a1, o2 / o1), a2 / a1, o2 / o1, kGoalRatio, kSmall,
+            kAnalysisGoalMs);
     });
 }

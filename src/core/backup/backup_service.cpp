@@ -151,7 +151,8 @@ void BackupService::Restore(storage::IRidedorudureRepository& repository, const 
 
 void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
                                            const BackupData& data, std::stop_token stop) {
-    repository.WithDeferredFlush([&] { Restore(repository, data, stop); }, stop);
+    repository.WithDeferredFlush(
+        [&] { repository.Db().InOneTransaction([&] { Restore(repository, data, stop); }, stop); }, stop);
 }
 
 std::string BackupService::Describe(const BackupData& data) {

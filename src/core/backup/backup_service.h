@@ -39,8 +39,9 @@ public:
     static void Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
                         std::stop_token stop = {});
 
-    // Restore into a database that was just created: the saves are not flushed to disk one by one, and the
-    // whole database is flushed once at the end, before this returns. The connection's setting is put back.
+    // Restore into a database that was just created: the saves commit together in one transaction (those
+    // before a refused one are kept, as above), and the whole database is flushed once at the end, before
+    // this returns. The connection's setting is put back.
     static void RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository, const BackupData& data,
                                        std::stop_token stop = {});
 

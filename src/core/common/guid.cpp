@@ -27,11 +27,11 @@ std::optional<Guid> FromDigits(std::string_view digits) {
 
 std::optional<Guid> FromDForm(std::string_view s) {
     if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return std::nullopt;
-    std::string digits;
-    digits.reserve(32);
+    std::array<char, 32> digits;
+    std::size_t n = 0;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (i != 8 && i != 13 && i != 18 && i != 23) digits.push_back(s[i]);
-    return FromDigits(digits);
+        if (i != 8 && i != 13 && i != 18 && i != 23) digits[n++] = s[i];
+    return FromDigits(std::string_view(digits.data(), digits.size()));
 }
 
 // {0x00000000,0x0000,0x0000,{0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00}}

@@ -6,29 +6,39 @@
 namespace tavrel {
 namespace {
 
-bool IsWhiteSpaceAt(std::string_view s, std::size_t i, std::size_t& length) {
-    UChar32 c;
-    std::int32_t next = static_cast<std::int32_t>(i);
-    U8_NEXT(s.data(), next, static_cast<std::int32_t>(s.size()), c);
-    length = static_cast<std::size_t>(next) - i;
-    return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+bool IsWhiteSpace(UChar32 c) {
+    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');  // the ASCII white space
+    return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
 }  // namespace
 
-std::string Trim(std::string_view s) {
-    std::size_t start = 0, len = 0;
-    while (start < s.size() && IsWhiteSpaceAt(s, start, len)) start += len;
-    std::size_t end = start, lastKept = start;
-    while (end < s.size()) {
-        bool ws = IsWhiteSpaceAt(s, end, len);
-        end += len;
-        if (!ws) lastKept = end;
+std::string_view TrimmedView(std::string_view s) {
+    auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !IsWhiteSpace(c); };
+    if (s.empty() || (plain(s.front()) && plain(s.back()))) return s;  // the usual case, decided by two bytes
+    const auto n = static_cast<std::int32_t>(s.size());
+    std::int32_t start = 0;
+    while (start < n) {
+        std::int32_t next = start;
+        UChar32 c;
+        U8_NEXT(s.data(), next, n, c);
+        if (c < 0 || !IsWhiteSpace(c)) break;
+        start = next;
     }
-    return std::string(s.substr(start, lastKept - start));
+    std::int32_t end = n;
+    while (end > start) {
+        std::int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s.data(), start, previous, c);
+        if (c < 0 || !IsWhiteSpace(c)) break;
+        end = previous;
+    }
+    return s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
-bool IsBlank(std::string_view text) { return Trim(text).empty(); }
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
+
+bool IsBlank(std::string_view text) { return TrimmedView(text).empty(); }
 bool IsBlank(const Text& text) { return !text || IsBlank(std::string_view(*text)); }
 
 }  // namespace tavrel

@@ -98,5 +98,7 @@ bool IsBlank(const Text& text);
 bool IsBlank(std::string_view text);
 // The text without leading and trailing Unicode white space.
 std::string Trim(std::string_view text);
+// The same part of the text, without a copy.
+std::string_view TrimmedView(std::string_view text);
 
 }  // namespace tavrel

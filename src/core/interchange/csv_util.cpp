@@ -5,7 +5,10 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "core/common/errors.h"
 
@@ -13,6 +16,17 @@ namespace tavrel::core::interchange {
 namespace {
 
 constexpr std::string_view kSpecial = ",\"\n\r";
+
+// The place of the first special character at or after i, or the text's size.
+std::size_t NextSpecial(std::string_view text, std::size_t i) {
+    static constexpr auto kIsSpecial = [] {
+        std::array<bool, 256> table{};
+        for (char c : kSpecial) table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    while (i < text.size() && !kIsSpecial[static_cast<unsigned char>(text[i])]) ++i;
+    return i;
+}
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The next code point of s at i, simply case-folded; an invalid byte gets a value of its own above Unicode.
@@ -29,11 +43,27 @@ UChar32 NextFolded(std::string_view s, std::size_t& i) {
     return c < 0 ? 0x110000 + b : u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 
-// One pass of the record grammar; calls onRecord(line, record) for every finished record.
+// One pass of the record grammar; calls onRecord(line, record) for every finished record. A record that the
+// callback leaves in place lends its strings to the next one, so a reader that does not keep records
+// allocates nothing per record once the widths are known.
 template <class OnRecord>
 void Scan(std::string_view text, OnRecord&& onRecord) {
-    std::string field;
     CsvRecord record;
+    std::size_t used = 0;  // fields of the current record
+    auto next = [&]() -> std::string& {
+        if (used == record.size()) record.emplace_back();
+        std::string& f = record[used++];
+        f.clear();
+        return f;
+    };
+    auto finish = [&](std::size_t line) {
+        const std::size_t width = used;
+        record.resize(width);
+        onRecord(line, record);
+        used = 0;
+        record.reserve(width);  // a record moved away leaves none
+    };
+    std::string* field = &next();
     bool quoted = false;
     bool recordHasQuote = false;  // tells a last record of one quoted empty field from nothing at all
     std::size_t line = 1, recordLine = 1;
@@ -44,11 +74,11 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
             std::size_t q = text.find('"', i);
             std::size_t stop = q == std::string_view::npos ? n : q;
             line += static_cast<std::size_t>(std::count(text.begin() + i, text.begin() + stop, '\n'));
-            field.append(text, i, stop - i);
+            field->append(text, i, stop - i);
             i = stop;
             if (i == n) break;
             if (i + 1 < n && text[i + 1] == '"') {
-                field += '"';
+                *field += '"';
                 i += 2;
             } else {
                 quoted = false;
@@ -56,17 +86,14 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
             }
             continue;
         }
-        std::size_t stop = text.find_first_of(kSpecial, i);
-        if (stop == std::string_view::npos) stop = n;
-        field.append(text, i, stop - i);
+        std::size_t stop = NextSpecial(text, i);
+        field->append(text, i, stop - i);
         i = stop;
         if (i == n) break;
         switch (text[i]) {
             case '\n':
-                record.push_back(std::move(field));
-                field.clear();
-                onRecord(recordLine, std::move(record));
-                record.clear();
+                finish(recordLine);
+                field = &next();
                 recordHasQuote = false;
                 recordLine = ++line;
                 break;
@@ -75,25 +102,36 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
                 recordHasQuote = true;
                 break;
             case ',':
-                record.push_back(std::move(field));
-                field.clear();
+                field = &next();
                 break;
             default:  // CR is dropped wherever it stands outside quotes
                 break;
         }
         ++i;
     }
-    record.push_back(std::move(field));
-    if (recordHasQuote || !(record.size() == 1 && record[0].empty())) onRecord(recordLine, std::move(record));
+    if (recordHasQuote || !(used == 1 && field->empty())) finish(recordLine);
+}
+
+// The line on which the byte at `at` stands.
+std::size_t LineAt(std::string_view s, std::size_t at) {
+    return 1 +
+           static_cast<std::size_t>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 // The line of the first byte that is not part of a well-formed UTF-8 sequence, or 0 when all are.
 std::size_t FirstInvalidUtf8Line(std::string_view s) {
-    std::size_t line = 1, i = 0;
+    std::size_t i = 0;
     while (i < s.size()) {
+        std::uint64_t eight;
+        if (i + sizeof eight <= s.size()) {
+            std::memcpy(&eight, s.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080ull) == 0) {  // eight ASCII bytes
+                i += sizeof eight;
+                continue;
+            }
+        }
         auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            if (b == '\n') ++line;
             ++i;
             continue;
         }
@@ -106,15 +144,15 @@ std::size_t FirstInvalidUtf8Line(std::string_view s) {
         } else if ((b & 0xF8) == 0xF0) {
             length = 4, cp = b & 0x07u, min = 0x10000;
         } else {
-            return line;
+            return LineAt(s, i);
         }
-        if (i + length > s.size()) return line;
+        if (i + length > s.size()) return LineAt(s, i);
         for (std::size_t k = 1; k < length; ++k) {
             auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return line;
+            if ((c & 0xC0) != 0x80) return LineAt(s, i);
             cp = (cp << 6) | (c & 0x3Fu);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return line;
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return LineAt(s, i);
         i += length;
     }
     return 0;
@@ -123,23 +161,18 @@ std::size_t FirstInvalidUtf8Line(std::string_view s) {
 // The line on which a quotation mark opens a quoted part that runs to the end of the text, or 0.
 std::size_t UnclosedQuoteLine(std::string_view s) {
     bool quoted = false;
-    std::size_t line = 1, openedOn = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '\n') {
-            ++line;
-        } else if (c == '"') {
-            if (!quoted) {
-                quoted = true;
-                openedOn = line;
-            } else if (i + 1 < s.size() && s[i + 1] == '"') {
-                ++i;
-            } else {
-                quoted = false;
-            }
+    std::size_t openedAt = 0;
+    for (std::size_t i = s.find('"'); i != std::string_view::npos; i = s.find('"', i + 1)) {
+        if (!quoted) {
+            quoted = true;
+            openedAt = i;
+        } else if (i + 1 < s.size() && s[i + 1] == '"') {
+            ++i;
+        } else {
+            quoted = false;
         }
     }
-    return quoted ? openedOn : 0;
+    return quoted ? LineAt(s, openedAt) : 0;
 }
 
 }  // namespace
@@ -206,22 +239,60 @@ CsvRows::Iterator CsvRows::begin() const {
 
 std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text) {
     std::vector<CsvRecord> records;
-    Scan(text, [&](std::size_t, CsvRecord&& record) { records.push_back(std::move(record)); });
+    Scan(text, [&](std::size_t, CsvRecord& record) { records.push_back(std::move(record)); });
     return records;
 }
 
 std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view text) {
     std::vector<CsvNumberedRecord> records;
-    Scan(text, [&](std::size_t line, CsvRecord&& record) { records.push_back({line, std::move(record)}); });
+    Scan(text, [&](std::size_t line, CsvRecord& record) { records.push_back({line, std::move(record)}); });
     return records;
+}
+
+void CsvUtil::ForEachRow(std::string_view text,
+                         const std::function<void(std::vector<std::string>&&)>& onHeader,
+                         const std::function<void(std::size_t, const CsvRecord&)>& onRow) {
+    bool header = true;
+    Scan(text, [&](std::size_t line, CsvRecord& fields) {
+        if (header) {
+            header = false;
+            std::vector<std::string> names;
+            names.reserve(fields.size());
+            for (const auto& name : fields) names.emplace_back(TrimmedView(name));
+            onHeader(std::move(names));
+        } else if (!(fields.size() == 1 && fields[0].empty())) {
+            onRow(line, fields);
+        }
+    });
+}
+
+CsvColumn::CsvColumn(std::span<const std::string> header, CsvAliases aliases) {
+    const CsvKeyLess less;
+    for (std::string_view alias : aliases) {
+        std::vector<std::size_t> places;
+        for (std::size_t j = header.size(); j-- > 0;)
+            if (!less(alias, header[j]) && !less(header[j], alias)) places.push_back(j);
+        if (!places.empty()) places_.push_back(std::move(places));
+    }
+}
+
+std::string_view CsvColumn::Get(std::span<const std::string> fields) const {
+    for (const auto& places : places_)
+        for (std::size_t j : places) {
+            if (j >= fields.size()) continue;  // a row that ends early reaches an earlier column of the name
+            std::string_view value = TrimmedView(fields[j]);
+            if (!value.empty()) return value;
+            break;
+        }
+    return {};
 }
 
 std::string CsvUtil::Get(const CsvRow& row, CsvAliases aliases) {
     for (std::string_view alias : aliases) {
         auto it = row.find(alias);
         if (it == row.end()) continue;
-        std::string value = Trim(it->second);
-        if (!value.empty()) return value;
+        std::string_view value = TrimmedView(it->second);
+        if (!value.empty()) return std::string(value);
     }
     return {};
 }
@@ -267,9 +338,13 @@ std::string CsvUtil::Field(const Text& value) {
 }
 
 std::string CsvUtil::Unguard(std::string value) {
-    std::string_view view(value);
-    if (view.starts_with(kGuardPrefix) && NeedsGuard(view.substr(kGuardPrefix.size())))
-        return Trim(view.substr(kGuardPrefix.size()));
+    std::string_view view = UnguardedView(value);
+    return view.size() == value.size() ? std::move(value) : std::string(view);
+}
+
+std::string_view CsvUtil::UnguardedView(std::string_view value) {
+    if (value.starts_with(kGuardPrefix) && NeedsGuard(value.substr(kGuardPrefix.size())))
+        return TrimmedView(value.substr(kGuardPrefix.size()));
     return value;
 }
 

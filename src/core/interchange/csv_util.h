@@ -1,6 +1,7 @@
 #pragma once
 // The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field writer.
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -75,6 +76,25 @@ private:
     std::string text_;
 };
 
+// The columns of one header that a list of aliases names, looked up once per file, so that a record's value
+// is found by position. A name that the header repeats stands, as in CsvRow, for its last column that the
+// record reaches.
+class CsvColumn {
+public:
+    CsvColumn() = default;
+    // The header's names, trimmed.
+    CsvColumn(std::span<const std::string> header, CsvAliases aliases);
+    // Whether any alias names a column of the header.
+    bool InHeader() const { return !places_.empty(); }
+    // As CsvUtil::Get: the value of the first alias whose value is not blank, trimmed; the empty text when
+    // none has one. It points into the record.
+    std::string_view Get(std::span<const std::string> fields) const;
+
+private:
+    std::vector<std::vector<std::size_t>>
+        places_;  // per alias found, in alias order: its columns, last first
+};
+
 class CsvUtil final {
 public:
     CsvUtil() = delete;
@@ -88,6 +108,12 @@ public:
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text);
     // Every record after the first as a row keyed by the first record's trimmed fields; blank lines give no row.
     static CsvRows ReadCsv(std::string text) { return CsvRows(std::move(text)); }
+    // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
+    // every later record that is not blank, with the line on which it starts. A record lives until onRow
+    // returns.
+    static void ForEachRow(std::string_view text,
+                           const std::function<void(std::vector<std::string>&&)>& onHeader,
+                           const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow);
 
     // The first alias whose value is not blank, trimmed; the empty text when none has one.
     static std::string Get(const CsvRow& row, CsvAliases aliases);
@@ -111,6 +137,8 @@ public:
     // Undoes the guard of Field: a leading guard prefix is dropped when the rest is a value that Field guards
     // (and the rest trimmed, as every read value is). Any other text is returned as it is.
     static std::string Unguard(std::string value);
+    // The same for a view: the part of the value that Unguard keeps.
+    static std::string_view UnguardedView(std::string_view value);
 
     // Checks raw file content before it is read: at most maxBytes bytes, valid UTF-8 and every quotation
     // mark closed. Returns the text without a leading byte-order mark. Throws FormatError naming the line.

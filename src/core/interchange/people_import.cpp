@@ -17,15 +17,6 @@ using entities::Person;
 using entities::PersonStatus;
 using entities::ServiceGroup;
 
-bool HasNameColumn(const std::vector<std::string>& columns) {
-    std::set<std::string, CsvKeyLess> present(columns.begin(), columns.end());
-    for (CsvAliases names : {CsvAliases(aliases::DisplayName), CsvAliases(aliases::LastName),
-                             CsvAliases(aliases::FirstName)})
-        for (std::string_view name : names)
-            if (present.contains(name)) return true;
-    return false;
-}
-
 // Takes the line's value when it has one, else keeps the person's.
 void Overwrite(Text& target, const Text& value) {
     if (value) target = value;
@@ -67,18 +58,26 @@ PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
 PeopleFile PeopleImport::ReadFile(std::string_view bytes) {
     std::string_view text = CsvUtil::CheckText(bytes, kMaxFileBytes);
     PeopleFile file;
-    CsvRows rows = CsvUtil::ReadCsv(std::string(text));
-    auto it = rows.begin();
-    if (!it.Columns().empty() && !HasNameColumn(it.Columns()))
-        throw FormatError(fmt::format("Line 1: the header has no name column (such as {}, {}, {} or {}).",
-                                      aliases::DisplayName[0], aliases::DisplayName[1], aliases::LastName[0],
-                                      aliases::FirstName[0]));
-    for (; it != rows.end(); ++it) {
-        if (auto person = PeopleInterchange::ReadPerson(*it))
-            file.Lines.push_back({it.Line(), std::move(*person)});
-        else
-            file.SkippedLines.push_back(it.Line());
-    }
+    file.Lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    std::optional<PeopleColumns> columns;
+    CsvUtil::ForEachRow(
+        text,
+        [&](std::vector<std::string>&& header) {
+            columns.emplace(header);
+            if (!columns->HasNameColumn())
+                throw FormatError(
+                    fmt::format("Line 1: the header has no name column (such as {}, {}, {} or {}).",
+                                aliases::DisplayName[0], aliases::DisplayName[1], aliases::LastName[0],
+                                aliases::FirstName[0]));
+        },
+        [&](std::size_t line, const CsvRecord& fields) {
+            PeopleFileLine& read = file.Lines.emplace_back();
+            read.Line = line;
+            if (!columns->Read(fields, read.Person)) {
+                file.Lines.pop_back();
+                file.SkippedLines.push_back(line);
+            }
+        });
     return file;
 }
 

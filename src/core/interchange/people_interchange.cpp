@@ -1,5 +1,6 @@
 #include "core/interchange/people_interchange.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/interchange/csv_aliases.h"
@@ -46,52 +47,144 @@ void AppendLine(std::string& out, const std::vector<Text>& values) {
 
 }  // namespace detail
 
-std::optional<CsvPerson> PeopleInterchange::ReadPerson(const CsvRow& row) {
-    std::string lastName = detail::ReadText(row, a::LastName);
-    std::string firstName = detail::ReadText(row, a::FirstName);
-    std::string displayName = detail::ReadText(row, a::DisplayName);
-    if (displayName.empty()) displayName = detail::ComposeName(lastName, firstName);
-    if (displayName.empty()) return std::nullopt;
-    std::string fullName = detail::ReadText(row, a::FullName);
-    if (fullName.empty()) fullName = detail::ComposeName(lastName, firstName);
-    if (fullName.empty()) fullName = displayName;
+namespace {
 
-    CsvPerson p;
-    p.DisplayName = displayName;
-    p.FullName = CsvUtil::NullIf(fullName);
-    p.LastName = CsvUtil::NullIf(lastName);
-    p.FirstName = CsvUtil::NullIf(firstName);
-    p.Gender = detail::ReadValue(row, a::Gender);
-    p.Phone = detail::ReadValue(row, a::Phone);
-    p.Mobile = detail::ReadValue(row, a::Mobile);
-    p.Email = detail::ReadValue(row, a::Email);
-    p.Address = detail::ReadValue(row, a::Address);
-    p.Privilege = detail::ReadValue(row, a::Privilege);
-    p.PioneerStatus = detail::ReadValue(row, a::PioneerStatus);
-    p.BaptismDate = detail::ReadValue(row, a::BaptismDate);
-    p.DateOfBirth = detail::ReadValue(row, a::DateOfBirth);
-    p.Group = detail::ReadValue(row, a::Group);
-    p.GroupResponsibility = detail::ReadValue(row, a::GroupResponsibility);
-    p.PublicTalkNumbers = detail::ReadValue(row, a::PublicTalkNumbers);
-    p.Notes = detail::ReadValue(row, a::Notes);
-    p.Active = TriBool(row, a::Active);
-    p.Moved = TriBool(row, a::Moved);
-    p.RegularPublisher = Flag(row, a::RegularPublisher);
-    p.ClmStudent = Flag(row, a::ClmStudent);
-    p.Removed = Flag(row, a::Removed);
-    p.RemovedDate = detail::ReadValue(row, a::RemovedDate);
-    p.Elderly = Flag(row, a::Elderly);
-    p.Child = Flag(row, a::Child);
-    p.Blind = Flag(row, a::Blind);
-    p.Deaf = Flag(row, a::Deaf);
-    p.Incarcerated = Flag(row, a::Incarcerated);
-    return p;
+// The values of a line, in the order of the column list below.
+enum Value : std::size_t {
+    kLastName,
+    kFirstName,
+    kDisplayName,
+    kFullName,
+    kGender,
+    kPhone,
+    kMobile,
+    kEmail,
+    kAddress,
+    kPrivilege,
+    kPioneerStatus,
+    kBaptismDate,
+    kDateOfBirth,
+    kGroup,
+    kGroupResponsibility,
+    kPublicTalkNumbers,
+    kNotes,
+    kActive,
+    kMoved,
+    kRegularPublisher,
+    kClmStudent,
+    kRemoved,
+    kRemovedDate,
+    kElderly,
+    kChild,
+    kBlind,
+    kDeaf,
+    kIncarcerated,
+    kValueCount
+};
+
+const std::array<CsvAliases, kValueCount> kValueAliases{a::LastName,
+                                                        a::FirstName,
+                                                        a::DisplayName,
+                                                        a::FullName,
+                                                        a::Gender,
+                                                        a::Phone,
+                                                        a::Mobile,
+                                                        a::Email,
+                                                        a::Address,
+                                                        a::Privilege,
+                                                        a::PioneerStatus,
+                                                        a::BaptismDate,
+                                                        a::DateOfBirth,
+                                                        a::Group,
+                                                        a::GroupResponsibility,
+                                                        a::PublicTalkNumbers,
+                                                        a::Notes,
+                                                        a::Active,
+                                                        a::Moved,
+                                                        a::RegularPublisher,
+                                                        a::ClmStudent,
+                                                        a::Removed,
+                                                        a::RemovedDate,
+                                                        a::Elderly,
+                                                        a::Child,
+                                                        a::Blind,
+                                                        a::Deaf,
+                                                        a::Incarcerated};
+
+}  // namespace
+
+PeopleColumns::PeopleColumns(std::span<const std::string> header) {
+    columns_.reserve(kValueCount);
+    for (CsvAliases aliases : kValueAliases) columns_.emplace_back(header, aliases);
+}
+
+bool PeopleColumns::HasNameColumn() const {
+    return columns_[kDisplayName].InHeader() || columns_[kLastName].InHeader() ||
+           columns_[kFirstName].InHeader();
+}
+
+bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) const {
+    auto text = [&](Value v) { return CsvUtil::UnguardedView(columns_[v].Get(fields)); };
+    auto value = [&](Value v) -> Text {
+        std::string_view t = text(v);
+        if (t.empty()) return std::nullopt;
+        return std::string(t);
+    };
+    auto flag = [&](Value v) { return PeopleInterchange::IsTrue(columns_[v].Get(fields)); };
+    auto tri = [&](Value v) -> std::optional<bool> {
+        std::string_view t = columns_[v].Get(fields);
+        if (t.empty()) return std::nullopt;
+        return PeopleInterchange::IsTrue(t);
+    };
+
+    const std::string_view lastName = text(kLastName), firstName = text(kFirstName);
+    std::string displayName(text(kDisplayName));
+    if (displayName.empty()) displayName = detail::ComposeName(std::string(lastName), std::string(firstName));
+    if (displayName.empty()) return false;
+
+    p.FullName = value(kFullName);
+    if (!p.FullName) {
+        std::string composed = detail::ComposeName(std::string(lastName), std::string(firstName));
+        p.FullName = composed.empty() ? displayName : std::move(composed);
+    }
+    p.DisplayName = std::move(displayName);
+    p.LastName = value(kLastName);
+    p.FirstName = value(kFirstName);
+    p.Gender = value(kGender);
+    p.Phone = value(kPhone);
+    p.Mobile = value(kMobile);
+    p.Email = value(kEmail);
+    p.Address = value(kAddress);
+    p.Privilege = value(kPrivilege);
+    p.PioneerStatus = value(kPioneerStatus);
+    p.BaptismDate = value(kBaptismDate);
+    p.DateOfBirth = value(kDateOfBirth);
+    p.Group = value(kGroup);
+    p.GroupResponsibility = value(kGroupResponsibility);
+    p.PublicTalkNumbers = value(kPublicTalkNumbers);
+    p.Notes = value(kNotes);
+    p.Active = tri(kActive);
+    p.Moved = tri(kMoved);
+    p.RegularPublisher = flag(kRegularPublisher);
+    p.ClmStudent = flag(kClmStudent);
+    p.Removed = flag(kRemoved);
+    p.RemovedDate = value(kRemovedDate);
+    p.Elderly = flag(kElderly);
+    p.Child = flag(kChild);
+    p.Blind = flag(kBlind);
+    p.Deaf = flag(kDeaf);
+    p.Incarcerated = flag(kIncarcerated);
+    return true;
 }
 
 std::vector<CsvPerson> PeopleInterchange::ParsePeopleCsv(std::string text) {
     std::vector<CsvPerson> people;
-    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text)))
-        if (auto person = ReadPerson(row)) people.push_back(std::move(*person));
+    std::optional<PeopleColumns> columns;
+    CsvUtil::ForEachRow(
+        text, [&](std::vector<std::string>&& header) { columns.emplace(header); },
+        [&](std::size_t, const CsvRecord& fields) {
+            if (!columns->Read(fields, people.emplace_back())) people.pop_back();
+        });
     return people;
 }
 
@@ -142,11 +235,12 @@ std::optional<bool> PeopleInterchange::TriBool(const CsvRow& row, CsvAliases ali
 bool PeopleInterchange::Flag(const CsvRow& row, CsvAliases aliases) { return IsTrue(CsvUtil::Get(row, aliases)); }
 
 bool PeopleInterchange::IsTrue(std::string_view text) {
-    std::string word = Trim(text);
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string_view word = TrimmedView(text);
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (std::string_view t : kTrueWords)
-        if (word == t) return true;
+        if (std::equal(word.begin(), word.end(), t.begin(), t.end(),
+                       [&](char x, char y) { return lower(x) == y; }))
+            return true;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The people, ridedorudures and speakers CSV formats: lenient readers and writers.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,21 @@ struct CsvSpeaker {
     friend bool operator==(const CsvSpeaker&, const CsvSpeaker&) = default;
 };
 
+// The columns of a people file's header, looked up once; the file's records are then read by position.
+class PeopleColumns {
+public:
+    // The header's names, trimmed.
+    explicit PeopleColumns(std::span<const std::string> header);
+    // Whether the header has a display-name, last-name or first-name column.
+    bool HasNameColumn() const;
+    // Reads the person one record names into p (every member); false, with p left as it was, when the record
+    // yields no display name.
+    bool Read(std::span<const std::string> fields, CsvPerson& p) const;
+
+private:
+    std::vector<CsvColumn> columns_;  // one per value of a line
+};
+
 class PeopleInterchange final {
 public:
     PeopleInterchange() = delete;
@@ -81,8 +97,6 @@ public:
 
     // One person per data line that yields a display name, in file order; nothing is an error.
     static std::vector<CsvPerson> ParsePeopleCsv(std::string text);
-    // The person one row names, or none when the row yields no display name.
-    static std::optional<CsvPerson> ReadPerson(const CsvRow& row);
     // The header line, then one line per person; every line ends with LF.
     static std::string WritePeopleCsv(const std::vector<CsvPerson>& people);
     // The header line of the people file, without its line end.

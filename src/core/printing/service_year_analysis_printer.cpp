@@ -86,7 +86,9 @@ std::string AnalysisReportPrinter::BuildHtml(storage::IRidedorudureRepository& r
     const std::int32_t midweekAverage = AverageAttendance(attendance, midweekDay);
 
     const auto people = repository.People().GetAllPeople();
-    const auto reports = repository.FieldService().GetAllFieldServiceReports();
+    // Every earlier year counts: whether a publisher is inactive or reactivated depends on reports of any
+    // age.
+    const auto reports = repository.FieldService().GetFieldServiceReportsInRange(0, 1, serviceYear, 8);
     const auto activity = reporting::FieldServiceSummary::ComputePublisherActivity(serviceYear, 8, reports,
                                                                                    people, kInactiveAfter);
     std::int32_t deaf = 0, blind = 0, imprisoned = 0;

@@ -20,9 +20,10 @@ public:
     // Missed months that make a publisher inactive.
     static constexpr std::int32_t kInactiveAfter = 6;
 
-    // Reads the profile, the midweek and weekend schedules, the year's attendance, people, reports,
-    // territories and territory assignments, in this order. ArgumentError for a service year outside 2 to
-    // 9999 (after the profile and schedule reads).
+    // Reads the profile, the midweek and weekend schedules, the year's attendance, people, the reports up to
+    // the end of the year (later ones cannot change the activity at its end), territories and territory
+    // assignments, in this order. ArgumentError for a service year outside 2 to 9999 (after the profile and
+    // schedule reads).
     static std::string BuildHtml(storage::IRidedorudureRepository& repository, std::int32_t serviceYear);
 
     // The mean of the monthly mean attendance of the meetings on the weekday, rounded half to even; a row

@@ -194,7 +194,7 @@ db::Value ToDbValue(const Optional<std::int32_t>& number) {
 db::Value ToDbValue(const Optional<double>& number) { return number ? db::Value(*number) : db::Value(db::Null); }
 db::Value ToDbValue(const Optional<Date>& date) { return date ? db::Value(ToText(*date)) : db::Value(db::Null); }
 
-Guid ReadGuid(const db::Reader& row, int ordinal) { return Guid::Parse(row.GetString(ordinal)); }
+Guid ReadGuid(const db::Reader& row, int ordinal) { return Guid::Parse(row.GetText(ordinal)); }
 
 Optional<Guid> ReadNullableGuid(const db::Reader& row, int ordinal) {
     if (row.IsNull(ordinal)) return std::nullopt;
@@ -211,14 +211,14 @@ Bytes ReadNullableBlob(const db::Reader& row, int ordinal) {
     return row.GetBlob(ordinal);
 }
 
-Instant ReadDateTimeOffset(const db::Reader& row, int ordinal) { return ParseInstant(row.GetString(ordinal)); }
+Instant ReadDateTimeOffset(const db::Reader& row, int ordinal) { return ParseInstant(row.GetText(ordinal)); }
 
 Optional<Instant> ReadNullableDateTimeOffset(const db::Reader& row, int ordinal) {
     if (row.IsNull(ordinal)) return std::nullopt;
     return ReadDateTimeOffset(row, ordinal);
 }
 
-Date ReadDateOnly(const db::Reader& row, int ordinal) { return ParseDate(row.GetString(ordinal)); }
+Date ReadDateOnly(const db::Reader& row, int ordinal) { return ParseDate(row.GetText(ordinal)); }
 
 Optional<Date> ReadNullableDateOnly(const db::Reader& row, int ordinal) {
     if (row.IsNull(ordinal)) return std::nullopt;
@@ -227,7 +227,7 @@ Optional<Date> ReadNullableDateOnly(const db::Reader& row, int ordinal) {
 
 Optional<TimeOfDay> ReadNullableTimeOnly(const db::Reader& row, int ordinal) {
     if (row.IsNull(ordinal)) return std::nullopt;
-    std::string text = row.GetString(ordinal);
+    std::string_view text = row.GetText(ordinal);
     if (auto t = TryParseTime(text)) return t;
     return TryParseTimeLenient(text);
 }

@@ -75,5 +75,26 @@ TEST(TextTest, BlankAndTrimUseUnicodeWhiteSpace) {
     EXPECT_EQ(Trim("\u00a0 Nord \u3000"), "Nord");
 }
 
+// The trimmed view is the part Trim copies: inner white space stays, bytes that are no UTF-8 are kept as
+// text, and white space next to them still goes.
+TEST(TextTest, TrimmedViewKeepsTheInnerTextAndBytesThatAreNoCharacter) {
+    const struct {
+        std::string_view text, trimmed;
+    } cases[] = {
+        {"", ""},
+        {" \t\n\v\f\r", ""},
+        {"\u2028a b\u3000", "a b"},
+        {"\x1f a", "\x1f a"},  // a control character that is no white space
+        {" \xe3\x80 ", "\xe3\x80"},
+        {"\x80\u3000", "\x80"},
+        {"\xa0x\xa0", "\xa0x\xa0"},  // the no-break space's code point alone is no character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrimmedView(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(Trim(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(IsBlank(c.text), c.trimmed.empty()) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace tavrel

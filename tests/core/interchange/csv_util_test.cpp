@@ -141,6 +141,36 @@ TEST(ReadCsvTest, IteratorTellsTheLineOfEachRow) {
     EXPECT_EQ(lines, (std::vector<std::size_t>{2, 5}));
 }
 
+// Columns looked up once by position give what the rows keyed by name give, row by row and line by line:
+// repeated names in any letter case, short and long records, blank values, blank lines and a blank header.
+TEST(CsvColumnTest, ReadsEveryRowAsTheRowKeyedByNameDoes) {
+    const std::vector<std::vector<std::string_view>> aliasLists{{"A"},      {"b", "A"},  {"C", "B"},
+                                                                {"straße"}, {"missing"}, {"missing", "a"}};
+    for (const std::string text :
+         {"A,B,a\n1,2,3\n1,2\n 4 ,, \n,,\n\n5,6,7,8\n", "B , C ,b\n\"x\ny\", ,z\nq\n\n   \n",
+          "STRASSE,STRAßE\n1,2\n", "\nA\n1\n", "A\n"}) {
+        SCOPED_TRACE(text);
+        std::vector<std::pair<std::size_t, CsvRecord>> records;
+        std::vector<std::string> header;
+        CsvUtil::ForEachRow(
+            text, [&](std::vector<std::string>&& names) { header = std::move(names); },
+            [&](std::size_t line, const CsvRecord& fields) { records.emplace_back(line, fields); });
+        std::vector<std::pair<std::size_t, CsvRow>> rows;
+        CsvRows keyed = CsvUtil::ReadCsv(text);
+        for (auto it = keyed.begin(); it != keyed.end(); ++it) rows.emplace_back(it.Line(), *it);
+        EXPECT_EQ(header, keyed.begin().Columns());
+        ASSERT_EQ(records.size(), rows.size());
+        for (const auto& aliases : aliasLists) {
+            const CsvColumn column(header, aliases);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(records[i].first, rows[i].first);
+                EXPECT_EQ(column.Get(records[i].second), CsvUtil::Get(rows[i].second, aliases))
+                    << "row " << i << ", first alias " << aliases[0];
+            }
+        }
+    }
+}
+
 TEST(GetTest, TakesTheFirstAliasWithAValue) {
     CsvRow row{{"A", "  "}, {"B", " x "}};
     EXPECT_EQ(CsvUtil::Get(row, {"A", "B"}), "x");

@@ -95,6 +95,27 @@ TEST_F(AnalysisReportPrinterTest, PrintsAttendanceActivityNeedsAndCoverageOfTheS
                "Blind publishers", "Imprisoned publishers", "Territories", "Territories not worked"}));
 }
 
+// The activity at the end of the year looks at every earlier year: a publisher who last reported years ago is
+// inactive, one who comes back after years is reactivated; reports after the year change nothing.
+TEST_F(AnalysisReportPrinterTest, TheActivityTakesEveryEarlierYearIntoAccount) {
+    const Person longGone = Add(1, "Last reported three years before");
+    const Person returning = Add(2, "Back after two years");
+    const Person later = Add(3, "Reports only after the year");
+    SavePeople();
+    Reports(longGone, 2022, 3, 1);
+    Reports(returning, 2022, 5, 1);
+    Reports(returning, 2025, 7, 2);
+    Reports(returning, 2025, 9, 12);
+    Reports(later, 2025, 9, 3);
+
+    const std::string html = AnalysisReportPrinter::BuildHtml(repo, 2025);
+    const auto values = Values(html);
+    ASSERT_EQ(values.size(), 10u);
+    // Active, inactive, reactivated.
+    EXPECT_EQ(std::vector<std::string>(values.begin() + 2, values.begin() + 5),
+              (std::vector<std::string>{"1", "1", "1"}));
+}
+
 TEST_F(AnalysisReportPrinterTest, AnEmptyStorePrintsEmptyValuesAndAYearOutOfRangeFails) {
     const std::string html = AnalysisReportPrinter::BuildHtml(repo, 2026);
     EXPECT_EQ(Occurrences(html, "<div class=\"ident\"><span class=\"caption\">"), 2);

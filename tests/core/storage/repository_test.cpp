@@ -261,6 +261,76 @@ TEST_F(RepositoryTest, ADeferredFlushEndsWithTheDataInTheFileAndTheSettingBack) 
     EXPECT_EQ(repo->Open()->Scalar("SELECT count(*) FROM batch").AsInteger(), 2);
 }
 
+// Saves through the stores inside one run share one transaction: nothing is visible to another connection
+// until the run ends, a refused save takes only its own rows and change records with it, and the saves
+// before a failure or a cancellation are kept.
+TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBeforeAnEnd) {
+    enum class End { Done, Refused, Failed, Cancelled };
+    struct Case {
+        End end;
+        std::int64_t kept;  // groups (and their outbox entries) stored afterwards
+    };
+    for (const Case& c :
+         {Case{End::Done, 4}, Case{End::Refused, 3}, Case{End::Failed, 2}, Case{End::Cancelled, 2}}) {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        auto repo = Make();
+        repo->Initialize();
+        // The fourth save of the refusing run fails at its outbox entry, after its row and sync state.
+        if (c.end == End::Refused)
+            repo->Open()->ExecuteScript(
+                "CREATE TRIGGER refuse BEFORE INSERT ON sync_outbox "
+                "WHEN (SELECT count(*) FROM \"ServiceGroup\") = 4 BEGIN SELECT RAISE(ABORT, 'refused'); "
+                "END;");
+        auto other = test::OpenRaw(file, MakeKey(1));
+        auto stored = [&](db::Connection& on) {
+            return on.Scalar("SELECT count(*) FROM \"ServiceGroup\"").AsInteger();
+        };
+        std::stop_source cancel;
+        std::int64_t seenByOther = -1;
+        auto work = [&] {
+            for (int i = 0; i < 4; ++i) {
+                if (i == 2 && c.end == End::Failed) throw InvalidOperationError("failed");
+                if (i == 2 && c.end == End::Cancelled) cancel.request_stop();
+                entities::ServiceGroup g;
+                g.Id = Guid::NewGuid();
+                g.Name = "g" + std::to_string(i);
+                repo->GroupsAndLinks().SaveServiceGroup(g, cancel.get_token());
+            }
+            seenByOther = stored(other);
+        };
+        switch (c.end) {
+            case End::Done:
+                repo->Db().InOneTransaction(work, cancel.get_token());
+                break;
+            case End::Refused:
+                EXPECT_THROW(repo->Db().InOneTransaction(work), DatabaseError);
+                break;
+            case End::Failed:
+                EXPECT_THROW(repo->Db().InOneTransaction(work), InvalidOperationError);
+                break;
+            case End::Cancelled:
+                EXPECT_THROW(repo->Db().InOneTransaction(work, cancel.get_token()), OperationCanceledError);
+                break;
+        }
+        if (c.end == End::Done) {
+            EXPECT_EQ(seenByOther, 0);
+        }
+        EXPECT_FALSE(GateTaken());
+        EXPECT_EQ(stored(other), c.kept);
+        for (const char* table : {"sync_state", "sync_outbox"})
+            EXPECT_EQ(other
+                          .Scalar(std::string("SELECT count(*) FROM ") + table +
+                                  " WHERE \"EntityType\" = 'ServiceGroup'")
+                          .AsInteger(),
+                      c.kept)
+                << table;
+        other.Close();
+        SqliteRidedorudureRepository::ClearAllPools();
+    }
+}
+
 TEST_F(RepositoryTest, StampingIsSuppressedOnlyForTheThreadThatAskedUntilTheGuardGoes) {
     auto repo = Make();
     EXPECT_FALSE(repo->Changes().IsStampingSuppressed());

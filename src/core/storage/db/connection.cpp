@@ -275,11 +275,14 @@ ValueKind Statement::ColumnKind(int ordinal) const {
 
 bool Statement::IsNull(int ordinal) const { return ColumnKind(ordinal) == ValueKind::Null; }
 
-std::string Statement::GetString(int ordinal) const {
+std::string Statement::GetString(int ordinal) const { return std::string(GetText(ordinal)); }
+
+std::string_view Statement::GetText(int ordinal) const {
     RequireValue(ordinal);
     const unsigned char* t = sqlite3_column_text(handle_->stmt, ordinal);
     int n = sqlite3_column_bytes(handle_->stmt, ordinal);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)) : std::string();
+    return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n))
+             : std::string_view();
 }
 
 std::int32_t Statement::GetInt32(int ordinal) const {

@@ -70,6 +70,8 @@ public:
     // The plain getters fail with InvalidOperationError on a NULL. GetInt32 fails with FormatError on a
     // stored integer outside the 32-bit range, GetBlob with FormatError on a value that is not a blob.
     std::string GetString(int ordinal) const;
+    // The same text without a copy; it lasts until the statement steps or is reset.
+    std::string_view GetText(int ordinal) const;
     std::int32_t GetInt32(int ordinal) const;
     std::int64_t GetInt64(int ordinal) const;
     double GetDouble(int ordinal) const;

@@ -92,6 +92,13 @@ const std::string& ReportsOfMonthSql() {
     static const std::string sql = ReportColumns().Select() + R"( WHERE "Year" = @Year AND "Month" = @Month)";
     return sql;
 }
+const std::string& ReportsInRangeSql() {
+    static const std::string sql =
+        ReportColumns().Select() +
+        R"( WHERE ("Year", "Month") >= (@FirstYear, @FirstMonth))"
+        R"( AND ("Year", "Month") <= (@LastYear, @LastMonth) ORDER BY "Year", "Month")";
+    return sql;
+}
 
 // The rows whose start time reads; a row without a readable start time is left out.
 template <class E>
@@ -175,6 +182,21 @@ std::vector<FieldServiceReport> FieldServiceStore::GetFieldServiceReportsForMont
                                                                                   std::stop_token st) {
     return Read(st, [&](db::Connection& c) {
         return ReadRows(c, ReportsOfMonthSql(), {{"@Year", year}, {"@Month", month}},
+                        ReportColumns().Reader(), st);
+    });
+}
+
+std::vector<FieldServiceReport> FieldServiceStore::GetFieldServiceReportsInRange(std::int32_t firstYear,
+                                                                                 std::int32_t firstMonth,
+                                                                                 std::int32_t lastYear,
+                                                                                 std::int32_t lastMonth,
+                                                                                 std::stop_token st) {
+    return Read(st, [&](db::Connection& c) {
+        return ReadRows(c, ReportsInRangeSql(),
+                        {{"@FirstYear", firstYear},
+                         {"@FirstMonth", firstMonth},
+                         {"@LastYear", lastYear},
+                         {"@LastMonth", lastMonth}},
                         ReportColumns().Reader(), st);
     });
 }

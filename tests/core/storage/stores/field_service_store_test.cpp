@@ -269,6 +269,36 @@ TEST_F(FieldServiceStoreTest, ReportsAreReadAllOrByMonth) {
     EXPECT_TRUE(read[0].ReportedLate);
 }
 
+// Both bounds belong to the range, the pair compares year first, and an odd stored month keeps its place.
+TEST_F(FieldServiceStoreTest, AReportRangeHoldsBothBoundsInYearAndMonthOrder) {
+    const Guid person = Guid::NewGuid();
+    const std::vector<std::pair<int, int>> stored{{2024, 12}, {2025, 1},  {2025, 8},
+                                                  {2025, 9},  {2025, 13}, {2026, 1}};
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it)  // saved out of order
+        repo.FieldService().SaveFieldServiceReport(Report(person, it->first, it->second), {});
+    const struct {
+        int firstYear, firstMonth, lastYear, lastMonth;
+        std::vector<std::pair<int, int>> months;
+    } cases[] = {
+        {2024, 9, 2025, 8, {{2024, 12}, {2025, 1}, {2025, 8}}},
+        {2025, 8, 2025, 9, {{2025, 8}, {2025, 9}}},
+        {2025, 9, 2026, 1, {{2025, 9}, {2025, 13}, {2026, 1}}},
+        {2025, 2, 2025, 7, {}},
+        {2026, 1, 2025, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.firstYear << "-" << c.firstMonth << " " << c.lastYear << "-" << c.lastMonth);
+        std::vector<std::pair<int, int>> months;
+        for (const auto& r : repo.FieldService().GetFieldServiceReportsInRange(c.firstYear, c.firstMonth,
+                                                                               c.lastYear, c.lastMonth, {})) {
+            EXPECT_EQ(r.Id, FieldServiceReport::MakeId(person, r.Year, r.Month));
+            months.emplace_back(r.Year, r.Month);
+        }
+        EXPECT_EQ(months, c.months);
+    }
+}
+
 // ---- Deletes ----
 
 struct DeleteCase {
