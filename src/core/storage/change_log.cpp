@@ -10,7 +10,6 @@
 
 #include "core/common/errors.h"
 #include "core/storage/database.h"
-#include "core/storage/kept_transaction.h"
 #include "core/storage/schema.h"
 #include "core/storage/statement_cache.h"
 #include "core/storage/value_text.h"
@@ -211,7 +210,7 @@ bool ChangeLog::ApplyRemote(const SlottedSql& removeSql, const SlottedSql& write
                             const Guid& actor, std::optional<std::int64_t> expectedLocal,
                             std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
-    KeptTransaction tx(*c, stop);  // rolled back by its destructor unless committed
+    db::Transaction tx(*c, stop);  // rolled back by its destructor unless committed
     if (expectedLocal) {
         const std::int64_t local = ReadLocalHlc(*c, entityType, entityId, stop);
         if (local != *expectedLocal || local >= hlc) return false;

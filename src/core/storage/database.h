@@ -18,7 +18,6 @@
 #include "core/common/clock.h"
 #include "core/storage/database_key.h"
 #include "core/storage/gated_connection.h"
-#include "core/storage/kept_transaction.h"
 #include "core/storage/migration.h"
 
 namespace tavrel::core::storage {
@@ -46,7 +45,7 @@ public:
 private:
     Database& database_;
     GatedSqliteConnection connection_;
-    std::optional<KeptTransaction> tx_;
+    std::optional<db::Transaction> tx_;
     bool outermost_ = false;
 };
 

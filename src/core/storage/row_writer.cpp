@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/common/errors.h"
-#include "core/storage/kept_transaction.h"
+#include "core/storage/db/connection.h"
 #include "core/storage/schema.h"
 
 namespace tavrel::core::storage {
@@ -58,7 +58,7 @@ std::pair<std::string, std::string> UpsertTexts(const TableDef& table,
 template <class Text>
 void RunUpsert(db::Connection& connection, const Text* update, const Text& insert,
                std::span<const db::Value> values, std::stop_token stop) {
-    std::optional<KeptTransaction> tx;
+    std::optional<db::Transaction> tx;
     if (!connection.InTransaction()) tx.emplace(connection, stop);
     auto run = [&](const Text& sql) {
         CachedStatement statement(connection, sql, {}, stop);

@@ -28,7 +28,6 @@
 #include "core/storage/column_table.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/gated_connection.h"
-#include "core/storage/kept_transaction.h"
 #include "core/storage/row_reader.h"
 #include "core/storage/row_writer.h"
 
@@ -61,7 +60,7 @@ protected:
     template <class F>
     decltype(auto) Write(std::stop_token stop, F&& work) {
         GatedSqliteConnection c = Open(stop);
-        KeptTransaction tx(*c, stop);
+        db::Transaction tx(*c, stop);
         if constexpr (std::is_void_v<std::invoke_result_t<F&, db::Connection&>>) {
             std::forward<F>(work)(*c);
             tx.Commit(stop);

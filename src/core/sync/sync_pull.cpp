@@ -5,7 +5,7 @@
 
 #include "core/common/errors.h"
 #include "core/sample_data/sample_ids.h"
-#include "core/storage/kept_transaction.h"
+#include "core/storage/db/connection.h"
 #include "core/storage/repository.h"
 #include "core/sync/sync_engine.h"
 
@@ -155,7 +155,7 @@ void SyncEngine::ApplyDelete(const PendingApply& p, std::stop_token stop) { Appl
 // write-back: they are kept together or not at all.
 void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_token stop) {
     auto connection = repository_.Open(stop);  // the page's connection
-    storage::KeptTransaction change(*connection, stop);
+    storage::db::Transaction change(*connection, stop);
     ApplyChangeSteps(p, isDelete, stop);
     change.Commit(std::stop_token());
 }

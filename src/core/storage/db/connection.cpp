@@ -468,32 +468,63 @@ bool Connection::ColumnExists(std::string_view table, std::string_view column, s
 
 bool Connection::InTransaction() const { return sqlite3_get_autocommit(Impl().db) == 0; }
 
-bool Connection::HasOpenStatements() const { return sqlite3_next_stmt(Impl().db, nullptr) != nullptr; }
+bool Connection::HasOpenStatements() const {
+    const ConnectionImpl& impl = Impl();
+    for (sqlite3_stmt* s = sqlite3_next_stmt(impl.db, nullptr); s; s = sqlite3_next_stmt(impl.db, s))
+        if (!impl.IsControl(s)) return true;
+    return false;
+}
 
 std::int64_t Connection::LastInsertRowId() const { return sqlite3_last_insert_rowid(Impl().db); }
 
 // ---- Transaction ----
 
+namespace {
+
+// Savepoints share one name: nested transactions end in the reverse order of their beginning, and the
+// engine resolves the name to the innermost savepoint.
+constexpr std::string_view kControlSql[ConnectionImpl::kControlCount] = {
+    "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT tavrel_sp", "RELEASE tavrel_sp", "ROLLBACK TO tavrel_sp"};
+
+// Runs a kept control statement, failing like Connection::Execute does.
+void RunControl(ConnectionImpl& impl, ConnectionImpl::Control which, const std::stop_token& stop) {
+    if (stop.stop_requested()) throw OperationCanceledError();
+    StopScope scope(impl, stop);
+    sqlite3_stmt*& s = impl.control[which];
+    if (!s) {
+        const std::string_view sql = kControlSql[which];
+        s = PrepareFirst(impl, sql.data(), sql.data() + sql.size(), nullptr);
+    }
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(s);
+        return;
+    }
+    try {
+        detail::ThrowEngineError(impl.db, rc, &stop);
+    } catch (...) {
+        sqlite3_reset(s);
+        throw;
+    }
+}
+
+}  // namespace
+
 Transaction::Transaction(Connection& connection, std::stop_token stop) {
     detail::ConnectionImpl& impl = connection.Impl();
-    if (connection.InTransaction()) {
-        std::string name = fmt::format("tavrel_sp{}", ++impl.savepointCounter);
-        connection.Execute("SAVEPOINT " + name, {}, stop);
-        savepoint_ = std::move(name);
-    } else {
-        connection.Execute("BEGIN IMMEDIATE", {}, stop);
-    }
+    savepoint_ = connection.InTransaction();
+    RunControl(impl, savepoint_ ? ConnectionImpl::kSavepoint : ConnectionImpl::kBegin, stop);
     connection_ = &connection;
 }
 
 Transaction::Transaction(Transaction&& other) noexcept
-    : connection_(std::exchange(other.connection_, nullptr)), savepoint_(std::move(other.savepoint_)) {}
+    : connection_(std::exchange(other.connection_, nullptr)), savepoint_(other.savepoint_) {}
 
 Transaction::~Transaction() { Rollback(); }
 
 void Transaction::Commit(std::stop_token stop) {
     if (!connection_) throw InvalidOperationError("The transaction is no longer active.");
-    connection_->Execute(savepoint_.empty() ? std::string("COMMIT") : "RELEASE " + savepoint_, {}, stop);
+    RunControl(connection_->Impl(), savepoint_ ? ConnectionImpl::kRelease : ConnectionImpl::kCommit, stop);
     connection_ = nullptr;
 }
 
@@ -501,13 +532,19 @@ void Transaction::Rollback() noexcept {
     if (!connection_) return;
     Connection* c = std::exchange(connection_, nullptr);
     if (!c->IsOpen()) return;
-    sqlite3* db = c->impl_->db;
-    // Failures are ignored: the engine may already have rolled back on its own after an error.
-    if (savepoint_.empty()) {
-        if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    } else {
-        std::string sql = "ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_;
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    ConnectionImpl& impl = *c->impl_;
+    // Nothing to do when the engine has already rolled back on its own after an error; other failures are
+    // ignored.
+    if (sqlite3_get_autocommit(impl.db) != 0) return;
+    const std::stop_token none;  // a rollback is never cut short
+    try {
+        if (savepoint_) {
+            RunControl(impl, ConnectionImpl::kRollbackTo, none);
+            RunControl(impl, ConnectionImpl::kRelease, none);
+        } else {
+            RunControl(impl, ConnectionImpl::kRollback, none);
+        }
+    } catch (...) {
     }
 }
 

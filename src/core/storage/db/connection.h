@@ -134,7 +134,7 @@ public:
     bool ColumnExists(std::string_view table, std::string_view column, std::stop_token stop = {});
 
     bool InTransaction() const;
-    // Statements of this connection that have not been destroyed yet.
+    // Statements of this connection that have not been destroyed yet (the transactions' own aside).
     bool HasOpenStatements() const;
     std::int64_t LastInsertRowId() const;
 
@@ -149,6 +149,7 @@ private:
 };
 
 // Rolls back in its destructor unless it was committed. Nested inside another transaction it is a savepoint.
+// Its control statements are prepared once per connection.
 class Transaction {
 public:
     Transaction(Connection& connection, std::stop_token stop = {});
@@ -164,7 +165,7 @@ public:
 
 private:
     Connection* connection_ = nullptr;
-    std::string savepoint_;  // empty for the outermost transaction
+    bool savepoint_ = false;
 };
 
 // The text quoted as an SQL identifier ("name", with inner quotes doubled).

@@ -16,15 +16,26 @@ struct ConnectionImpl {
     // How long one call waits for a lock held by another connection, and since when the current wait runs.
     std::chrono::milliseconds busyTimeout{0};
     std::chrono::steady_clock::time_point busySince;
-    int savepointCounter = 0;
+    // The transaction control statements, prepared on first use and finalized before the handle closes.
+    enum Control { kBegin, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo, kControlCount };
+    sqlite3_stmt* control[kControlCount] = {};
 
     ConnectionImpl() = default;
     ConnectionImpl(const ConnectionImpl&) = delete;
     ConnectionImpl& operator=(const ConnectionImpl&) = delete;
     ~ConnectionImpl() { Close(); }
     void Close() noexcept {
+        for (sqlite3_stmt*& s : control) {
+            if (s) sqlite3_finalize(s);
+            s = nullptr;
+        }
         if (db) sqlite3_close_v2(db);
         db = nullptr;
+    }
+    bool IsControl(const sqlite3_stmt* s) const {
+        for (const sqlite3_stmt* c : control)
+            if (c == s) return true;
+        return false;
     }
 };
 
