@@ -51,9 +51,10 @@ private:
 
 class Database {
 public:
-    // The first open-time text runs on every open of a new handle; the second is appended when the open-time
+    // The first open-time text runs on every open of a new handle (the page cache of about 20 MB is the
+    // handle's own: nothing of the file changes); the second is appended when the open-time
     // option is set.
-    static constexpr std::string_view kOpenTimeText = "PRAGMA temp_store = MEMORY;";
+    static constexpr std::string_view kOpenTimeText = "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -20000;";
     static constexpr std::string_view kOpenTimeOptionText = "PRAGMA journal_mode = WAL;";
     static constexpr std::string_view kCheckpointText = "PRAGMA wal_checkpoint(TRUNCATE)";
 
