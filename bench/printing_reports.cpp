@@ -50,7 +50,7 @@ struct Ridedorudure {
             auto c = repository->Open();
             c->ExecuteScript("PRAGMA synchronous = OFF;");  // seeding only: nothing here must survive a crash
         }
-        repository->Db().InOneTransaction([&] {
+        repository->Db().RunSaves([&] {
             auto data = test::SampleBackup(people, kYears, kFirstDay);
             backup::BackupService::Restore(*repository, data);
             std::vector<Guid> ids;

@@ -302,16 +302,16 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBefo
         };
         switch (c.end) {
             case End::Done:
-                repo->Db().InOneTransaction(work, cancel.get_token());
+                repo->Db().RunSaves(work, cancel.get_token());
                 break;
             case End::Refused:
-                EXPECT_THROW(repo->Db().InOneTransaction(work), DatabaseError);
+                EXPECT_THROW(repo->Db().RunSaves(work), DatabaseError);
                 break;
             case End::Failed:
-                EXPECT_THROW(repo->Db().InOneTransaction(work), InvalidOperationError);
+                EXPECT_THROW(repo->Db().RunSaves(work), InvalidOperationError);
                 break;
             case End::Cancelled:
-                EXPECT_THROW(repo->Db().InOneTransaction(work, cancel.get_token()), OperationCanceledError);
+                EXPECT_THROW(repo->Db().RunSaves(work, cancel.get_token()), OperationCanceledError);
                 break;
         }
         if (c.end == End::Done) {
