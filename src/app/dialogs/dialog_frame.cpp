@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/resources/theme.h"
+
 namespace tavrel::app::dialogs {
 
 AnswerOnceDialog::AnswerOnceDialog(QWidget* parent) : QDialog(parent), frame_(new QVBoxLayout(this)) {
@@ -36,15 +38,11 @@ QHBoxLayout* AnswerOnceDialog::AddButtonRow() {
     return row;
 }
 
-QPushButton* AnswerOnceDialog::AddButton(QHBoxLayout* row, const QString& text, bool primary, int sidePadding) {
+QPushButton* AnswerOnceDialog::AddButton(QHBoxLayout* row, const QString& text, bool primary) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);
-    if (primary) {
-        // Set on the button itself, so that it wins over the application's button rules in either theme.
-        button->setStyleSheet(QStringLiteral("QPushButton{color:white;background-color:%1;padding:4px %2px;}")
-                                  .arg(AccentGreen().name())
-                                  .arg(sidePadding));
-    }
+    // The pages' two button looks, so that both stand the same height in either theme.
+    resources::SetStyle(button, primary ? "CompactButton" : "SubtleButton");
     row->addWidget(button);
     return button;
 }

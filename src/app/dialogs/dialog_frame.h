@@ -34,7 +34,7 @@ protected:
     QVBoxLayout* Frame() const { return frame_; }
     // A button row with Cancel first; buttons are added to its end in order.
     QHBoxLayout* AddButtonRow();
-    QPushButton* AddButton(QHBoxLayout* row, const QString& text, bool primary, int sidePadding = 18);
+    QPushButton* AddButton(QHBoxLayout* row, const QString& text, bool primary);
     virtual void AnswerNothing() = 0;
 
 private:

@@ -35,7 +35,7 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
 
     QHBoxLayout* buttons = AddButtonRow();
     cancel_ = AddButton(buttons, kCancelText, false);
-    done_ = AddButton(buttons, kDoneText, true, 22);
+    done_ = AddButton(buttons, kDoneText, true);
     connect(cancel_, &QPushButton::clicked, this, [this] { Complete(std::nullopt); });
     connect(done_, &QPushButton::clicked, this, [this] {
         std::vector<Guid> chosen;

@@ -23,6 +23,7 @@
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"
+#include "core/common/number_text.h"
 
 namespace tavrel::app::meeting_times {
 
@@ -41,6 +42,10 @@ MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedo
     s.times = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     core::scheduling::SortMeetingTimes(s.times);
     return s;
+}
+
+QString MeetingTimesPage::CountText(std::size_t count) {
+    return QString::fromStdString(tavrel::CountText(count, "meeting time", "meeting times"));
 }
 
 MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent)
@@ -191,7 +196,7 @@ void MeetingTimesPage::Apply(Snapshot s) {
         AddRow(MeetingTimeRow(t.Id, t.DayOfWeek, t.StartTime, t.GroupIds, groups_));
     }
     UpdateEmpty();
-    status_->setText(rows_.empty() ? kNoTimesText : QString::number(rows_.size()) + kCountSuffix);
+    status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()));
 }
 
 void MeetingTimesPage::AddRow(MeetingTimeRow row) {
@@ -320,7 +325,7 @@ void MeetingTimesPage::OnSave() {
             SetBusy(false, {});
             if (generation != loadGeneration_) return;
             Apply(std::move(s));
-            status_->setText(kSavedPrefix + QString::number(rows_.size()) + kCountSuffix);
+            status_->setText(kSavedPrefix + CountText(rows_.size()));
             Q_EMIT Saved();
         },
         [this](std::exception_ptr e) {

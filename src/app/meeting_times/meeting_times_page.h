@@ -45,7 +45,8 @@ public:
     static inline const QString kStartText = QStringLiteral("Start");
     static inline const QString kEmptyText = QStringLiteral("No meeting times yet. Add one to start.");
     static inline const QString kTimeHint = QStringLiteral("HH:MM");
-    static inline const QString kCountSuffix = QStringLiteral(" meeting times");
+    // "1 meeting time", "2 meeting times".
+    static QString CountText(std::size_t count);
     static inline const QString kNoTimesText = QStringLiteral("No meeting times saved.");
     static inline const QString kPendingText = QStringLiteral("Unsaved changes: press Save to keep them.");
     static inline const QString kSavedPrefix = QStringLiteral("Saved: ");

@@ -83,7 +83,7 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
 
     QHBoxLayout* buttons = AddButtonRow();
     cancel_ = AddButton(buttons, dialogs::kCancelText, false);
-    save_ = AddButton(buttons, kSaveText, true, 22);
+    save_ = AddButton(buttons, kSaveText, true);
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (!BeginAnswer()) return;
         result_.reset();

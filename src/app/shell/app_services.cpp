@@ -1,6 +1,7 @@
 #include "app/shell/app_services.h"
 
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include "core/backup/database_replacement.h"
 
@@ -22,5 +23,8 @@ AppServices::AppServices(AppServicesOptions options)
       settings_(std::make_unique<AppSettings>(*preferences_)),
       updates_(std::make_unique<UpdateChecker>(*preferences_)),
       printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}
+
+// The pages' background work uses these services: it ends before they do.
+AppServices::~AppServices() { QThreadPool::globalInstance()->waitForDone(); }
 
 }  // namespace tavrel::app

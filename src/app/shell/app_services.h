@@ -24,6 +24,9 @@ struct AppServicesOptions {
 class AppServices {
 public:
     explicit AppServices(AppServicesOptions options = {});
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
 
     // The database file in the app data folder.
     static std::filesystem::path DefaultDatabasePath();

@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "app/backup/backup_page.h"
 #include "app/resources/theme.h"
@@ -11,13 +10,6 @@
 #include "core/backup/backup_service.h"
 
 namespace tavrel::app {
-
-RunningApp::~RunningApp() {
-    Updates.reset();
-    Window.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    Services.reset();
-}
 
 RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
     RunningApp running;

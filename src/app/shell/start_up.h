@@ -8,14 +8,8 @@
 
 namespace tavrel::app {
 
+// Ended in reverse order: the update loop, the window, then the services (which wait for background work).
 struct RunningApp {
-    RunningApp() = default;
-    RunningApp(RunningApp&&) = default;
-    RunningApp& operator=(RunningApp&&) = default;
-    // Ends the update loop and the window, then waits for the background work that may still use the
-    // services, and only then ends the services.
-    ~RunningApp();
-
     std::unique_ptr<AppServices> Services;
     std::unique_ptr<AppShell> Window;
     std::unique_ptr<UpdateLoop> Updates;

@@ -84,7 +84,7 @@ void EditorDialog::showEvent(QShowEvent* event) {
 }
 
 // The style sheet of the application decides the controls' sizes, so the content is measured once polished.
-void EditorDialog::FitHeight() {
+void EditorDialog::FitHeight(bool growOnly) {
     constexpr int kWindowMargin = 24;
     ensurePolished();
     stack_->activate();
@@ -93,7 +93,9 @@ void EditorDialog::FitHeight() {
     int room = 0;
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) room = owner->height() - 2 * kWindowMargin;
     else if (QScreen* s = screen()) room = s->availableGeometry().height() - 2 * kWindowMargin;
-    resize(w, room > 0 ? std::min(wanted, room) : wanted);
+    int height = room > 0 ? std::min(wanted, room) : wanted;
+    if (growOnly) height = std::max(height, this->height());
+    resize(w, height);
 }
 
 void EditorDialog::Submit() {
@@ -107,6 +109,8 @@ void EditorDialog::Fail(const QString& message) {
     SetBusy(false);
     error_->setText(message);
     error_->show();
+    // The message takes room of its own: the buttons stay in view.
+    if (isVisible()) FitHeight(true);
 }
 
 void EditorDialog::SetBusy(bool busy) {

@@ -51,7 +51,8 @@ protected:
 
 private:
     void Submit();
-    void FitHeight();
+    // The content's height, within the window; `growOnly` keeps a taller dialog as it is.
+    void FitHeight(bool growOnly = false);
 
     QWidget* content_;
     QVBoxLayout* stack_;

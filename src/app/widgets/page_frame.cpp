@@ -65,11 +65,16 @@ QWidget* AddListArea(QVBoxLayout* root, QWidget* page, QTableView* table, const 
     auto* area = new QWidget(page);
     auto* stack = new QStackedLayout(area);
     stack->setStackingMode(QStackedLayout::StackAll);
-    QLabel* empty = EmptyText(emptyText, area);
-    empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    empty->setContentsMargins(0, 36, 0, 0);
+    // The text stands below the table's heading band; the style's padding would replace the label's own
+    // margins, so the holder keeps the band's height free.
+    auto* holder = new QWidget(area);
+    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 36, 0, 0);
+    QLabel* empty = EmptyText(emptyText, holder);
+    column->addWidget(empty, 1);
     stack->addWidget(table);
-    stack->addWidget(empty);
+    stack->addWidget(holder);
     stack->setCurrentIndex(1);
     root->addWidget(area, 1);
     return empty;

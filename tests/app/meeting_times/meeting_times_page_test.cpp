@@ -55,7 +55,7 @@ TEST_F(MeetingTimesPageTest, ListsSundayFirstWithTheStatusAndNoCloseButton) {
     EXPECT_EQ(page.RowAt(1).Day(), DayOfWeek::Monday);
     EXPECT_EQ(InRow<QLineEdit>(0, "timeEntry")->text(), QStringLiteral("09:30"));
     EXPECT_EQ(InRow<QPushButton>(0, "groupsButton")->text(), QStringLiteral("Group 1 North, Group 2 South"));
-    EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("2") + MeetingTimesPage::kCountSuffix);
+    EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("2 meeting times"));
     EXPECT_FALSE(page.CloseButton()->isVisible());
     EXPECT_TRUE(test::Screenshot(page, "meeting_times_page"));
 }
@@ -99,7 +99,7 @@ TEST_F(MeetingTimesPageTest, AddEditAndDeleteAMeetingTime) {
     ASSERT_EQ(page.RowCount(), 2);
     SaveAndWait();
 
-    EXPECT_EQ(page.StatusLabel()->text(), MeetingTimesPage::kSavedPrefix + QStringLiteral("2") + MeetingTimesPage::kCountSuffix);
+    EXPECT_EQ(page.StatusLabel()->text(), MeetingTimesPage::kSavedPrefix + QStringLiteral("2 meeting times"));
     auto after = Stored();
     ASSERT_EQ(after.size(), 2u);
     for (const auto& t : after) {

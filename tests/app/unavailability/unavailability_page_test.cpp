@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,6 +134,9 @@ TEST_F(UnavailabilityPageTest, TypedDatesAreTakenAsTypedOrRefused) {
                 const QString caption = startField ? UnavailabilityEditPage::kStartText : UnavailabilityEditPage::kEndText;
                 EXPECT_EQ(form.ErrorLabel()->text().toStdString(),
                           core::scheduling::InvalidDateText(caption.toStdString(), c.Typed));
+                // The message makes room for itself: the buttons stay whole in view.
+                QApplication::processEvents();
+                EXPECT_EQ(form.ConfirmButton()->visibleRegion().boundingRect(), form.ConfirmButton()->rect());
             }
         }
     }
