@@ -1,7 +1,10 @@
 // Person saves through the people store (the row and its change records) against raw inserts of like rows
 // into a separate encrypted WAL database of the same schema and settings, prepared once and bound with plain
 // sqlite3 calls. Both sides do the same durable work: 1,000 saves each in a transaction of its own, and
-// 1,000 saves in one transaction (the store's in one WriteScope). Interleaved in one run, medians.
+// 1,000 saves in one transaction (the store's in one WriteScope). A second raw side writes what a store save
+// writes for durability: the row, its sync-state row and its outbox entry with a payload of the store's size,
+// so the second ratio shows how far our code is from what the encrypted engine itself costs. Interleaved in
+// one run, medians.
 // Goals: single saves at most 1.5 times the raw inserts' wall time and 2 times their CPU time; in one
 // transaction at most 3 times the raw wall time.
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "core/storage/database.h"
@@ -64,7 +68,22 @@ struct RawDatabase {
         const std::string sql = "INSERT INTO \"Person\" (" + columns + ") VALUES (" + numbers + ")";
         Check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr));
     }
+    // The sync-state and outbox tables with their indexes, as the store's schema has them.
+    void AddRecordTables(const std::vector<std::string>& schema) {
+        for (const auto& sql : schema) Check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
+        Check(db, sqlite3_prepare_v2(db,
+                                     "INSERT OR REPLACE INTO \"sync_state\" (\"EntityType\", \"EntityId\", "
+                                     "\"HlcTimestamp\", \"UpdatedBy\") VALUES (?1, ?2, ?3, ?4)",
+                                     -1, &state, nullptr));
+        Check(db, sqlite3_prepare_v2(db,
+                                     "INSERT OR REPLACE INTO \"sync_outbox\" (\"EntityType\", \"EntityId\", "
+                                     "\"Operation\", \"HlcTimestamp\", \"UpdatedBy\", \"CreatedAt\", "
+                                     "\"Payload\") VALUES (?1, ?2, 'Upsert', ?3, ?4, ?5, ?6)",
+                                     -1, &outbox, nullptr));
+    }
     ~RawDatabase() {
+        sqlite3_finalize(state);
+        sqlite3_finalize(outbox);
         sqlite3_finalize(insert);
         sqlite3_close_v2(db);
     }
@@ -89,10 +108,33 @@ struct RawDatabase {
         Check(db, sqlite3_step(insert));
         sqlite3_reset(insert);
     }
+    // The row, its sync state and its outbox entry in one transaction, as a store save writes them.
+    void InsertWithRecords(const entities::Person& p, std::int64_t hlc, const std::string& payload) {
+        static const std::string kType = "Person", kActor = "00000000-0000-0000-0000-000000000001",
+                                 kCreatedAt = "2026-01-01T00:00:00.0000000Z";
+        const std::string id = p.Id.ToString();
+        Exec("BEGIN IMMEDIATE");
+        Insert(p);
+        for (sqlite3_stmt* s : {state, outbox}) {
+            sqlite3_bind_text64(s, 1, kType.data(), kType.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_text64(s, 2, id.data(), id.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_int64(s, 3, hlc);
+            sqlite3_bind_text64(s, 4, kActor.data(), kActor.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+        sqlite3_bind_text64(outbox, 5, kCreatedAt.data(), kCreatedAt.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_text64(outbox, 6, payload.data(), payload.size(), SQLITE_STATIC, SQLITE_UTF8);
+        for (sqlite3_stmt* s : {state, outbox}) {
+            Check(db, sqlite3_step(s));
+            sqlite3_reset(s);
+        }
+        Exec("COMMIT");
+    }
     void Exec(const char* sql) { Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
 
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* state = nullptr;
+    sqlite3_stmt* outbox = nullptr;
 };
 
 struct Fixture {
@@ -100,13 +142,22 @@ struct Fixture {
         for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 17 + 1);
         repository = std::make_unique<SqliteRidedorudureRepository>(dir / "save.db", key, true);
         repository->Initialize();
+        repository->People().SavePerson(MakePerson(0, 0));  // for the size of a payload
         std::string createTable;
+        std::vector<std::string> recordTables;
         {
             auto c = repository->Open();
             createTable = c->Scalar("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Person'").AsText();
+            auto q = c->Query(
+                "SELECT sql FROM sqlite_master WHERE tbl_name IN ('sync_state', 'sync_outbox') AND sql IS NOT NULL "
+                "ORDER BY type DESC");
+            while (q.Step()) recordTables.push_back(q.GetString(0));
+            const auto size = c->Scalar("SELECT length(\"Payload\") FROM \"sync_outbox\" LIMIT 1").AsInteger();
+            payload.assign(static_cast<std::size_t>(size), 'x');
         }
         KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key)};
         raw = std::make_unique<RawDatabase>(dir / "raw.db", passphrase.View(), createTable);
+        raw->AddRecordTables(recordTables);
     }
     static Fixture& Get() {
         static Fixture f;
@@ -117,6 +168,8 @@ struct Fixture {
     std::array<std::uint8_t, 32> key{};
     std::unique_ptr<SqliteRidedorudureRepository> repository;
     std::unique_ptr<RawDatabase> raw;
+    std::string payload;
+    std::int64_t hlc = 0;
     int batch = 0;  // every batch writes new rows, on either side
 };
 
@@ -133,6 +186,14 @@ void RawInserts(benchmark::State& state) {
     for (auto _ : state) {
         const int batch = ++f.batch;
         for (int i = 0; i < kSaves; ++i) f.raw->Insert(MakePerson(batch, i));
+    }
+}
+
+void RawSavesWithRecords(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    for (auto _ : state) {
+        const int batch = ++f.batch;
+        for (int i = 0; i < kSaves; ++i) f.raw->InsertWithRecords(MakePerson(batch, i), ++f.hlc, f.payload);
     }
 }
 
@@ -160,6 +221,7 @@ void RawInsertsInOneTransaction(benchmark::State& state) {
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)
 TAVREL_SAVE_BENCHMARK(StoreSaves);
 TAVREL_SAVE_BENCHMARK(RawInserts);
+TAVREL_SAVE_BENCHMARK(RawSavesWithRecords);
 TAVREL_SAVE_BENCHMARK(StoreSavesInOneTransaction);
 TAVREL_SAVE_BENCHMARK(RawInsertsInOneTransaction);
 
@@ -172,12 +234,15 @@ int main(int argc, char** argv) {
         const double storeCpu = r.CpuMedian(name("StoreSaves")), rawCpu = r.CpuMedian(name("RawInserts"));
         const double batch = r.Median(name("StoreSavesInOneTransaction"));
         const double rawBatch = r.Median(name("RawInsertsInOneTransaction"));
-        if (store <= 0 || raw <= 0 || batch <= 0 || rawBatch <= 0 || rawCpu <= 0) return;
+        const double full = r.Median(name("RawSavesWithRecords")), fullCpu = r.CpuMedian(name("RawSavesWithRecords"));
+        if (store <= 0 || raw <= 0 || batch <= 0 || rawBatch <= 0 || rawCpu <= 0 || full <= 0 || fullCpu <= 0)
+            return;
         std::printf(
             "%d person saves (medians): one transaction each: store %.1f ms wall / %.1f ms CPU, raw %.1f ms "
             "wall / %.1f ms CPU, ratio %.2f wall, %.2f CPU (goal <= 1.5 wall, <= 2 CPU); in one transaction: "
-            "store %.1f ms, raw %.1f ms, ratio %.2f (goal <= 3)\n",
+            "store %.1f ms, raw %.1f ms, ratio %.2f (goal <= 3); raw row, sync state and outbox entry %.1f ms "
+            "wall / %.1f ms CPU, ratio %.2f wall, %.2f CPU\n",
             kSaves, store, storeCpu, raw, rawCpu, store / raw, storeCpu / rawCpu, batch, rawBatch,
-            batch / rawBatch);
+            batch / rawBatch, full, fullCpu, store / full, storeCpu / fullCpu);
     });
 }
