@@ -1,16 +1,21 @@
 // Importing a people file of 1,000 new people into a fresh encrypted database, beside a raw transaction that
 // writes the same rows (the people and their new groups) into a fresh database of the same kind; and reading a
-// people file of 20,000 lines, beside the record parser alone on the same text. Interleaved in one run.
+// people file of 20,000 lines, beside the record parser alone on the same text. A second raw transaction also
+// writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3 binds into
+// a separate keyed WAL file: the durable work of the import's saves. Interleaved in one run.
 // Goals: the import of 1,000 people in at most 80 ms, the file read at 80 MB/s or more (medians of wall time).
 #include "core/interchange/people_import.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "core/common/clock.h"
@@ -130,6 +135,122 @@ void RawTransaction(benchmark::State& state) {
     }
 }
 
+void Check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void BindText(sqlite3_stmt* s, int index, const std::string& text) {
+    sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void BindValue(sqlite3_stmt* s, int index, const storage::db::Value& v) {
+    switch (v.Kind()) {
+        case storage::db::ValueKind::Integer: sqlite3_bind_int64(s, index, v.AsInteger()); break;
+        case storage::db::ValueKind::Real: sqlite3_bind_double(s, index, v.AsReal()); break;
+        case storage::db::ValueKind::Text: BindText(s, index, v.AsText()); break;
+        case storage::db::ValueKind::Blob:
+            sqlite3_bind_blob64(s, index, v.AsBlob().data(), v.AsBlob().size(), SQLITE_TRANSIENT);
+            break;
+        default: sqlite3_bind_null(s, index); break;
+    }
+}
+
+// The rows as above, each with its sync state and its outbox entry, in one transaction of plain sqlite3 calls
+// on a file of the store's schema.
+void RawTransactionWithRecords(benchmark::State& state) {
+    SystemClock clock;
+    const auto plan = interchange::PeopleImport::MakePlan(interchange::PeopleImport::ReadFile(ImportText()), {}, {},
+                                                          clock);
+    std::string payload;
+    {
+        test::TempDir dir;
+        auto repo = FreshRepository(dir);
+        interchange::PeopleImport::Apply(*repo, ImportText(), clock);
+        {
+            auto c = repo->Open();
+            const auto size = c->Scalar("SELECT CAST(avg(length(\"Payload\")) AS INTEGER) FROM \"sync_outbox\"");
+            payload.assign(static_cast<std::size_t>(size.AsInteger()), 'x');
+        }
+        repo.reset();
+        storage::SqliteRidedorudureRepository::ClearAllPools();
+    }
+    std::string columns, numbers;
+    const auto& personColumns = storage::PersonColumns().Columns();
+    for (std::size_t i = 0; i < personColumns.size(); ++i) {
+        columns += (columns.empty() ? "" : ", ") + storage::db::QuoteIdentifier(personColumns[i].Name);
+        numbers += (numbers.empty() ? "?" : ", ?") + std::to_string(i + 1);
+    }
+    const std::string insertPerson = "INSERT INTO \"Person\" (" + columns + ") VALUES (" + numbers + ")";
+    const char* insertGroup =
+        "INSERT INTO \"ServiceGroup\" (\"Id\", \"Name\", \"CreatedAt\", \"UpdatedAt\") VALUES (?1, ?2, ?3, ?4)";
+    const char* writeState =
+        "INSERT OR REPLACE INTO \"sync_state\" (\"EntityType\", \"EntityId\", \"HlcTimestamp\", \"UpdatedBy\") "
+        "VALUES (?1, ?2, ?3, ?4)";
+    const char* queue =
+        "INSERT OR REPLACE INTO \"sync_outbox\" (\"EntityType\", \"EntityId\", \"Operation\", \"HlcTimestamp\", "
+        "\"UpdatedBy\", \"CreatedAt\", \"Payload\") VALUES (?1, ?2, 'Upsert', ?3, ?4, ?5, ?6)";
+    const std::string actor = "00000000-0000-0000-0000-000000000001";
+    const auto key = Key();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = std::make_unique<test::TempDir>();
+        FreshRepository(*dir).reset();
+        storage::SqliteRidedorudureRepository::ClearAllPools();
+        storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key)};
+        sqlite3* db = nullptr;
+        Check(db, sqlite3_open_v2((*dir / "import.db").string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr));
+        Check(db, sqlite3_key_v2(db, "main", passphrase.View().data(), static_cast<int>(passphrase.View().size())));
+        Check(db, sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr));
+        state.ResumeTiming();
+
+        std::vector<sqlite3_stmt*> s(4, nullptr);
+        Check(db, sqlite3_prepare_v2(db, insertPerson.c_str(), -1, &s[0], nullptr));
+        Check(db, sqlite3_prepare_v2(db, insertGroup, -1, &s[1], nullptr));
+        Check(db, sqlite3_prepare_v2(db, writeState, -1, &s[2], nullptr));
+        Check(db, sqlite3_prepare_v2(db, queue, -1, &s[3], nullptr));
+        std::int64_t hlc = 0;
+        auto run = [&](sqlite3_stmt* statement) {
+            Check(db, sqlite3_step(statement));
+            sqlite3_reset(statement);
+        };
+        auto records = [&](const std::string& type, const std::string& id) {
+            ++hlc;
+            for (sqlite3_stmt* r : {s[2], s[3]}) {
+                BindText(r, 1, type);
+                BindText(r, 2, id);
+                sqlite3_bind_int64(r, 3, hlc);
+                BindText(r, 4, actor);
+            }
+            BindText(s[3], 5, storage::ToText(clock.UtcNow()));
+            BindText(s[3], 6, payload);
+            run(s[2]);
+            run(s[3]);
+        };
+        Check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        for (const auto& step : plan.Steps) {
+            if (step.NewGroup) {
+                BindText(s[1], 1, storage::ToText(step.NewGroup->Id));
+                BindText(s[1], 2, *step.NewGroup->Name);
+                BindText(s[1], 3, storage::ToText(step.NewGroup->CreatedAt));
+                BindText(s[1], 4, storage::ToText(step.NewGroup->UpdatedAt));
+                run(s[1]);
+                records("ServiceGroup", storage::ToText(step.NewGroup->Id));
+            }
+            for (std::size_t i = 0; i < personColumns.size(); ++i)
+                BindValue(s[0], static_cast<int>(i + 1), personColumns[i].Bind(step.Person));
+            run(s[0]);
+            records("Person", storage::ToText(step.Person.Id));
+        }
+        Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+        for (sqlite3_stmt* statement : s) sqlite3_finalize(statement);
+
+        state.PauseTiming();
+        sqlite3_close_v2(db);
+        dir.reset();
+        state.ResumeTiming();
+    }
+}
+
 void ReadFile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(interchange::PeopleImport::ReadFile(ReadText()));
 }
@@ -146,6 +267,7 @@ void Timed(B* b) {
 const bool kRegistered = [] {
     Timed(benchmark::RegisterBenchmark("Import", Import));
     Timed(benchmark::RegisterBenchmark("RawTransaction", RawTransaction));
+    Timed(benchmark::RegisterBenchmark("RawTransactionWithRecords", RawTransactionWithRecords));
     Timed(benchmark::RegisterBenchmark("ReadFile", ReadFile));
     Timed(benchmark::RegisterBenchmark("ParseRecords", ParseRecords));
     return true;
@@ -157,14 +279,15 @@ int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
         auto median = [&](const char* name) { return r.Median(std::string(name) + "/iterations:1/repeats:9/real_time"); };
         const double import = median("Import"), raw = median("RawTransaction");
+        const double full = median("RawTransactionWithRecords");
         const double read = median("ReadFile"), parse = median("ParseRecords");
-        if (import <= 0 || raw <= 0 || read <= 0 || parse <= 0) return;
+        if (import <= 0 || raw <= 0 || full <= 0 || read <= 0 || parse <= 0) return;
         const double megabytes = static_cast<double>(ReadText().size()) / 1e6;
         std::printf(
             "importing %d people (median wall) %.1f ms, a raw transaction of the same rows %.1f ms, ratio %.2f; "
-            "people file read %.0f MB/s, the record parser alone %.0f MB/s, ratio %.2f "
+            "with their sync states and outbox entries %.1f ms, ratio %.2f; people file read %.0f MB/s, the record parser alone %.0f MB/s, ratio %.2f "
             "(goals: import <= %.0f ms, read >= %.0f MB/s)\n",
-            kImported, import, raw, import / raw, megabytes / (read / 1e3), megabytes / (parse / 1e3), parse / read,
+            kImported, import, raw, import / raw, full, import / full, megabytes / (read / 1e3), megabytes / (parse / 1e3), parse / read,
             kImportGoalMs, kReadGoalMegabytesPerSecond);
     });
 }
