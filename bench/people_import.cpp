@@ -65,6 +65,14 @@ std::unique_ptr<storage::SqliteRidedorudureRepository> FreshRepository(const tes
     return repo;
 }
 
+// A directory holding a fresh database file of the store's schema, with no handle left open on it.
+std::unique_ptr<test::TempDir> FreshSchemaFile() {
+    auto dir = std::make_unique<test::TempDir>();
+    FreshRepository(*dir).reset();
+    storage::SqliteRidedorudureRepository::ClearAllPools();
+    return dir;
+}
+
 void Import(benchmark::State& state) {
     SystemClock clock;
     for (auto _ : state) {
@@ -100,9 +108,7 @@ void RawTransaction(benchmark::State& state) {
     const auto key = Key();
     for (auto _ : state) {
         state.PauseTiming();
-        auto dir = std::make_unique<test::TempDir>();
-        FreshRepository(*dir).reset();
-        storage::SqliteRidedorudureRepository::ClearAllPools();
+        auto dir = FreshSchemaFile();
         storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key)};
         auto raw = storage::db::Connection::OpenEncrypted(*dir / "import.db", passphrase.View());
         raw.ExecuteScript("PRAGMA journal_mode = WAL;");
@@ -193,9 +199,7 @@ void RawTransactionWithRecords(benchmark::State& state) {
     const auto key = Key();
     for (auto _ : state) {
         state.PauseTiming();
-        auto dir = std::make_unique<test::TempDir>();
-        FreshRepository(*dir).reset();
-        storage::SqliteRidedorudureRepository::ClearAllPools();
+        auto dir = FreshSchemaFile();
         storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key)};
         sqlite3* db = nullptr;
         Check(db, sqlite3_open_v2((*dir / "import.db").string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr));
