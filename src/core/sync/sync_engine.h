@@ -121,8 +121,6 @@ private:
     void ApplyUpsert(const PendingApply& pending, std::stop_token stop);
     void ApplyDelete(const PendingApply& pending, std::stop_token stop);
     void ApplyChange(const PendingApply& pending, bool isDelete, std::stop_token stop);
-    void ApplyChangeSteps(const PendingApply& pending, bool isDelete, std::stop_token stop);
-    void WriteBackLocalChange(const PendingApply& pending, std::stop_token stop);
 
     storage::SqliteRidedorudureRepository& repository_;
     IRelayClient& relay_;

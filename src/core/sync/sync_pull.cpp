@@ -21,9 +21,6 @@ std::int64_t HlcOf(const HlcMap& map, const ChangeKey& key) {
     return it == map.end() ? 0 : it->second;
 }
 
-// How often one change is written again while local changes of its key keep coming in.
-constexpr int kMaxAttempts = 8;
-
 }  // namespace
 
 int SyncEngine::PullPages(std::stop_token stop) {
@@ -151,64 +148,28 @@ void SyncEngine::ApplyUpsert(const PendingApply& p, std::stop_token stop) { Appl
 
 void SyncEngine::ApplyDelete(const PendingApply& p, std::stop_token stop) { ApplyChange(p, true, stop); }
 
-// One savepoint of the page's transaction holds the check, the adapter's write, the record and any
-// write-back: they are kept together or not at all.
+// One savepoint of the page's transaction holds the check, the adapter's write and the record: they are kept
+// together or not at all. The page holds the gate, so no local save comes between the check and the record.
 void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_token stop) {
     auto connection = repository_.Open(stop);  // the page's connection
     storage::db::Transaction change(*connection, stop);
-    ApplyChangeSteps(p, isDelete, stop);
-    change.Commit(std::stop_token());
-}
-
-void SyncEngine::ApplyChangeSteps(const PendingApply& p, bool isDelete, std::stop_token stop) {
     storage::ChangeLog& changes = repository_.Changes();
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        // Checked again right before the write: a local change stamped since the page's maps were read wins.
-        const std::int64_t local = changes.GetLocalHlc(p.Type, p.Id, stop);
-        if (local >= p.Hlc) return;
-        {
-            auto suppressed = changes.SuppressSyncStamping();
-            if (isDelete)
-                p.Adapter->Delete(repository_, p.Id, stop);
-            else
-                p.Adapter->Apply(repository_, p.Entity, stop);
-        }
-        // Once the entity is written its record, or the write-back of a newer local change, is finished
-        // whatever the token says: left halfway, the page pulled again would skip the key over the local
-        // change's records and keep the remote row.
-        const std::stop_token uncancelled;
-        // Recorded only over the value checked: a local save or delete stamped in between keeps its records.
-        if (isDelete ? changes.TryApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, local, uncancelled)
-                     : changes.TryApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, local, uncancelled))
-            return;
-        if (changes.GetLocalHlc(p.Type, p.Id, uncancelled) >= p.Hlc) {
-            WriteBackLocalChange(p, uncancelled);
-            return;
-        }
-        // The change in between carries a smaller value (a remote one the clock did not take in): it loses,
-        // and the remote change is written over it again.
+    const std::int64_t local = changes.GetLocalHlc(p.Type, p.Id, stop);
+    if (local >= p.Hlc) return;  // a newer local change wins
+    {
+        auto suppressed = changes.SuppressSyncStamping();
+        if (isDelete)
+            p.Adapter->Delete(repository_, p.Id, stop);
+        else
+            p.Adapter->Apply(repository_, p.Entity, stop);
     }
-    throw InvalidOperationError("Local changes of " + p.Type + " " + p.Id +
-                                " kept coming in while it was applied.");
-}
-
-// The adapter's write may have replaced the row of a newer local change, which stays queued: its own payload
-// (or its delete) goes back into the store, again while further local saves keep replacing it.
-void SyncEngine::WriteBackLocalChange(const PendingApply& p, std::stop_token stop) {
-    storage::ChangeLog& changes = repository_.Changes();
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        const std::optional<storage::SyncOutboxEntry> entry = changes.GetOutboxEntry(p.Type, p.Id, stop);
-        if (!entry) return;
-        {
-            auto suppressed = changes.SuppressSyncStamping();
-            if (entry->Operation == storage::SyncOperation::Delete)
-                p.Adapter->Delete(repository_, p.Id, stop);
-            else if (entry->Payload)
-                p.Adapter->Apply(repository_, p.Adapter->Deserialize(*entry->Payload), stop);
-        }
-        const std::optional<storage::SyncOutboxEntry> after = changes.GetOutboxEntry(p.Type, p.Id, stop);
-        if (!after || after->HlcTimestamp == entry->HlcTimestamp) return;
-    }
+    // Once the entity is written its record is finished whatever the token says.
+    const std::stop_token uncancelled;
+    const bool recorded = isDelete ? changes.TryApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, local, uncancelled)
+                                   : changes.TryApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, local, uncancelled);
+    if (!recorded)
+        throw InvalidOperationError("A local change of " + p.Type + " " + p.Id + " came in while it was applied.");
+    change.Commit(uncancelled);
 }
 
 }  // namespace tavrel::core::sync
