@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QTest>
+#include <QWidget>
 
 namespace tavrel::app::widgets {
 namespace {
@@ -13,9 +14,12 @@ namespace {
 // fits; a larger font cuts it again.
 TEST(ElidedLabelTest, CutsTheTextToItsWidthAndShowsTheWholeTextAsTooltipMeanwhile) {
     const QString text = QStringLiteral("Conrad Clemensdottir-Whitfield of the Northern Hills");
-    ElidedLabel label;
+    // A child, so that a resize takes effect at once on a real display too (a window's waits for the server).
+    QWidget window;
+    window.resize(1200, 100);
+    ElidedLabel& label = *new ElidedLabel(&window);
     label.SetFullText(text);
-    label.show();
+    window.show();
     struct Case {
         int width;
         bool cut;
