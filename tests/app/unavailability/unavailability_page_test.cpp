@@ -134,9 +134,10 @@ TEST_F(UnavailabilityPageTest, TypedDatesAreTakenAsTypedOrRefused) {
                 const QString caption = startField ? UnavailabilityEditPage::kStartText : UnavailabilityEditPage::kEndText;
                 EXPECT_EQ(form.ErrorLabel()->text().toStdString(),
                           core::scheduling::InvalidDateText(caption.toStdString(), c.Typed));
-                // The message makes room for itself: the buttons stay whole in view.
-                QApplication::processEvents();
-                EXPECT_EQ(form.ConfirmButton()->visibleRegion().boundingRect(), form.ConfirmButton()->rect());
+                // The message makes room for itself: the buttons stay whole in view (a window's resize reaches
+                // a real display a little later).
+                QPushButton* confirm = form.ConfirmButton();
+                EXPECT_TRUE(test::WaitFor([&] { return confirm->visibleRegion().boundingRect() == confirm->rect(); }));
             }
         }
     }
