@@ -95,6 +95,15 @@ struct FieldServiceReport {
     bool IsEmpty() const;
 };
 
+// Of a report, what tells whether its month counts as reported: read without the rest of the row.
+struct FieldServiceReportMonth {
+    Guid PersonId;
+    std::int32_t Year = 0;
+    std::int32_t Month = 0;
+    bool Participated = false;
+    Optional<std::int32_t> Hours;
+};
+
 }  // namespace tavrel::core::entities
 
 TAVREL_REFLECT(tavrel::core::entities, FieldServiceMeetingTime)

@@ -88,7 +88,7 @@ std::string AnalysisReportPrinter::BuildHtml(storage::IRidedorudureRepository& r
     const auto people = repository.People().GetAllPeople();
     // Every earlier year counts: whether a publisher is inactive or reactivated depends on reports of any
     // age.
-    const auto reports = repository.FieldService().GetFieldServiceReportsInRange(0, 1, serviceYear, 8);
+    const auto reports = repository.FieldService().GetFieldServiceReportMonthsInRange(0, 1, serviceYear, 8);
     const auto activity = reporting::FieldServiceSummary::ComputePublisherActivity(serviceYear, 8, reports,
                                                                                    people, kInactiveAfter);
     std::int32_t deaf = 0, blind = 0, imprisoned = 0;

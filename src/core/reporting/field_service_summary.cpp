@@ -33,9 +33,15 @@ PersonMap MapById(std::span<const Person> people) {
     return map;
 }
 
-bool IsCountingReport(const FieldServiceReport& report) {
+namespace {
+template <class Report>
+bool Counts(const Report& report) {
     return report.Participated || report.Hours.value_or(0) >= 1;
 }
+}  // namespace
+
+bool IsCountingReport(const FieldServiceReport& report) { return Counts(report); }
+bool IsCountingReport(const entities::FieldServiceReportMonth& report) { return Counts(report); }
 
 MonthlySummary ComputeMonth(std::int32_t year, std::int32_t month,
                             std::span<const FieldServiceReport> reports, const PersonMap& people) {
@@ -91,6 +97,15 @@ ServiceYearSummary ComputeServiceYear(std::int32_t serviceYear, std::span<const 
 
 PublisherActivity ComputePublisherActivity(std::int32_t year, std::int32_t month,
                                            std::span<const FieldServiceReport> reports,
+                                           std::span<const Person> people, std::int32_t inactiveAfter) {
+    std::vector<entities::FieldServiceReportMonth> months;
+    months.reserve(reports.size());
+    for (const auto& r : reports) months.push_back({r.PersonId, r.Year, r.Month, r.Participated, r.Hours});
+    return ComputePublisherActivity(year, month, months, people, inactiveAfter);
+}
+
+PublisherActivity ComputePublisherActivity(std::int32_t year, std::int32_t month,
+                                           std::span<const entities::FieldServiceReportMonth> reports,
                                            std::span<const Person> people, std::int32_t inactiveAfter) {
     std::unordered_map<Guid, std::set<std::int32_t>> reported;
     for (const auto& r : reports)

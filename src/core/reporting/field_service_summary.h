@@ -93,6 +93,7 @@ PersonMap MapById(std::span<const entities::Person> people);
 constexpr std::int32_t MonthIndex(std::int32_t year, std::int32_t month) { return year * 12 + month - 1; }
 // Participated, or at least one hour.
 bool IsCountingReport(const entities::FieldServiceReport& report);
+bool IsCountingReport(const entities::FieldServiceReportMonth& report);
 
 // Reports of other months and of persons not in the map are ignored.
 MonthlySummary ComputeMonth(std::int32_t year, std::int32_t month,
@@ -103,6 +104,10 @@ ServiceYearSummary ComputeServiceYear(std::int32_t serviceYear,
                                       std::span<const entities::Person> people);
 // The state of every publisher at the month; `inactiveAfter` missed months make one inactive and as many
 // reported months in a row make an irregular or reactivated one plainly active.
+PublisherActivity ComputePublisherActivity(std::int32_t year, std::int32_t month,
+                                           std::span<const entities::FieldServiceReportMonth> reports,
+                                           std::span<const entities::Person> people,
+                                           std::int32_t inactiveAfter);
 PublisherActivity ComputePublisherActivity(std::int32_t year, std::int32_t month,
                                            std::span<const entities::FieldServiceReport> reports,
                                            std::span<const entities::Person> people,

@@ -92,11 +92,11 @@ const std::string& ReportsOfMonthSql() {
     static const std::string sql = ReportColumns().Select() + R"( WHERE "Year" = @Year AND "Month" = @Month)";
     return sql;
 }
-const std::string& ReportsInRangeSql() {
+const std::string& ReportMonthsInRangeSql() {
     static const std::string sql =
-        ReportColumns().Select() +
+        R"(SELECT "PersonId", "Year", "Month", "Participated", "Hours" FROM "FieldServiceReport")"
         R"( WHERE ("Year", "Month") >= (@FirstYear, @FirstMonth))"
-        R"( AND ("Year", "Month") <= (@LastYear, @LastMonth) ORDER BY "Year", "Month")";
+        R"( AND ("Year", "Month") <= (@LastYear, @LastMonth))";
     return sql;
 }
 
@@ -186,18 +186,20 @@ std::vector<FieldServiceReport> FieldServiceStore::GetFieldServiceReportsForMont
     });
 }
 
-std::vector<FieldServiceReport> FieldServiceStore::GetFieldServiceReportsInRange(std::int32_t firstYear,
-                                                                                 std::int32_t firstMonth,
-                                                                                 std::int32_t lastYear,
-                                                                                 std::int32_t lastMonth,
-                                                                                 std::stop_token st) {
+std::vector<entities::FieldServiceReportMonth> FieldServiceStore::GetFieldServiceReportMonthsInRange(
+    std::int32_t firstYear, std::int32_t firstMonth, std::int32_t lastYear, std::int32_t lastMonth,
+    std::stop_token st) {
     return Read(st, [&](db::Connection& c) {
-        return ReadRows(c, ReportsInRangeSql(),
+        return ReadRows(c, ReportMonthsInRangeSql(),
                         {{"@FirstYear", firstYear},
                          {"@FirstMonth", firstMonth},
                          {"@LastYear", lastYear},
                          {"@LastMonth", lastMonth}},
-                        ReportColumns().Reader(), st);
+                        [](const db::Reader& r) {
+                            return entities::FieldServiceReportMonth{ReadGuid(r, 0), r.GetInt32(1), r.GetInt32(2),
+                                                                     ReadFlag(r, 3), ReadNullableInt(r, 4)};
+                        },
+                        st);
     });
 }
 

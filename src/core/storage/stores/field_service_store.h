@@ -49,9 +49,10 @@ public:
     // The reports stored with exactly this year and month (no range check on either).
     virtual std::vector<entities::FieldServiceReport> GetFieldServiceReportsForMonth(
         std::int32_t year, std::int32_t month, std::stop_token stop = {}) = 0;
-    // The reports from firstYear/firstMonth through lastYear/lastMonth, both included, (year, month) compared
-    // as a pair (no range check on either), in year and month order.
-    virtual std::vector<entities::FieldServiceReport> GetFieldServiceReportsInRange(
+    // Of the reports from firstYear/firstMonth through lastYear/lastMonth, both included, (year, month)
+    // compared as a pair (no range check on either), their months, in no set order (a sort would cost
+    // more than the read).
+    virtual std::vector<entities::FieldServiceReportMonth> GetFieldServiceReportMonthsInRange(
         std::int32_t firstYear, std::int32_t firstMonth, std::int32_t lastYear, std::int32_t lastMonth,
         std::stop_token stop = {}) = 0;
     virtual void SaveFieldServiceReport(const entities::FieldServiceReport& report,
@@ -82,11 +83,9 @@ public:
     std::vector<entities::FieldServiceReport> GetFieldServiceReportsForMonth(std::int32_t year,
                                                                              std::int32_t month,
                                                                              std::stop_token stop) override;
-    std::vector<entities::FieldServiceReport> GetFieldServiceReportsInRange(std::int32_t firstYear,
-                                                                            std::int32_t firstMonth,
-                                                                            std::int32_t lastYear,
-                                                                            std::int32_t lastMonth,
-                                                                            std::stop_token stop) override;
+    std::vector<entities::FieldServiceReportMonth> GetFieldServiceReportMonthsInRange(
+        std::int32_t firstYear, std::int32_t firstMonth, std::int32_t lastYear, std::int32_t lastMonth,
+        std::stop_token stop) override;
     void SaveFieldServiceReport(const entities::FieldServiceReport& report, std::stop_token stop) override;
     void DeleteFieldServiceReport(const Guid& id, std::stop_token stop) override;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -270,7 +271,7 @@ TEST_F(FieldServiceStoreTest, ReportsAreReadAllOrByMonth) {
 }
 
 // Both bounds belong to the range, the pair compares year first, and an odd stored month keeps its place.
-TEST_F(FieldServiceStoreTest, AReportRangeHoldsBothBoundsInYearAndMonthOrder) {
+TEST_F(FieldServiceStoreTest, AReportRangeHoldsBothBounds) {
     const Guid person = Guid::NewGuid();
     const std::vector<std::pair<int, int>> stored{{2024, 12}, {2025, 1},  {2025, 8},
                                                   {2025, 9},  {2025, 13}, {2026, 1}};
@@ -290,12 +291,35 @@ TEST_F(FieldServiceStoreTest, AReportRangeHoldsBothBoundsInYearAndMonthOrder) {
         SCOPED_TRACE(testing::Message()
                      << c.firstYear << "-" << c.firstMonth << " " << c.lastYear << "-" << c.lastMonth);
         std::vector<std::pair<int, int>> months;
-        for (const auto& r : repo.FieldService().GetFieldServiceReportsInRange(c.firstYear, c.firstMonth,
-                                                                               c.lastYear, c.lastMonth, {})) {
-            EXPECT_EQ(r.Id, FieldServiceReport::MakeId(person, r.Year, r.Month));
+        for (const auto& r : repo.FieldService().GetFieldServiceReportMonthsInRange(
+                 c.firstYear, c.firstMonth, c.lastYear, c.lastMonth, {})) {
+            EXPECT_EQ(r.PersonId, person);
             months.emplace_back(r.Year, r.Month);
         }
+        std::sort(months.begin(), months.end());
         EXPECT_EQ(months, c.months);
+    }
+}
+
+// A report's month carries what decides whether it counts, as saved.
+TEST_F(FieldServiceStoreTest, AReportMonthCarriesItsParticipationAndHours) {
+    const Guid person = Guid::NewGuid();
+    const std::vector<std::pair<bool, Optional<std::int32_t>>> saved{
+        {false, std::nullopt}, {true, std::nullopt}, {false, 0}, {true, 40}};
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        auto r = Report(person, 2025, static_cast<int>(i) + 1);
+        r.Participated = saved[i].first;
+        r.Hours = saved[i].second;
+        r.Note = "kept apart";
+        repo.FieldService().SaveFieldServiceReport(r, {});
+    }
+    auto months = repo.FieldService().GetFieldServiceReportMonthsInRange(2025, 1, 2025, 12, {});
+    std::sort(months.begin(), months.end(), [](const auto& a, const auto& b) { return a.Month < b.Month; });
+    ASSERT_EQ(months.size(), saved.size());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(months[i].Month, static_cast<int>(i) + 1);
+        EXPECT_EQ(months[i].Participated, saved[i].first);
+        EXPECT_EQ(months[i].Hours, saved[i].second);
     }
 }
 
