@@ -1,6 +1,8 @@
 // The change log: local stamps, the stamping switch, the sync engine's reads and writes of the
 // change-tracking tables and the record of an applied remote change. The change-tracking tables are
-// referenced by nothing, so replacing a row there deletes nothing else. Every read fails as a whole on a
+// referenced by nothing, so replacing a row there deletes nothing else. A row is replaced by a delete and a
+// plain insert, not INSERT OR REPLACE: inside a transaction the engine keeps an encrypted copy of every page
+// that a statement able to fail halfway changes, and neither of these can. Every read fails as a whole on a
 // malformed stored value.
 #include "core/storage/change_log.h"
 
@@ -21,13 +23,10 @@ inline constexpr std::string_view kEntityIdParam = "@EntityId";
 inline constexpr std::string_view kHlcParam = "@HlcTimestamp";
 inline constexpr std::string_view kActorParam = "@Actor";
 
-// First statement of the local upsert stamp and of the remote upsert.
 const SlottedSql kRemoveTombstone{std::string(
     R"(DELETE FROM "sync_tombstone" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
-// First statement of the local delete stamp and of the remote delete.
 const SlottedSql kRemoveState{
     std::string(R"(DELETE FROM "sync_state" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
-// Last statement of both remote applies: the key's pending change is superseded by the remote one.
 const SlottedSql kRemoveOutboxEntry{
     std::string(R"(DELETE FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
 
@@ -45,32 +44,24 @@ inline db::Params RecordParams(std::string_view entityType, std::string_view ent
     return p;
 }
 
-const SlottedSql kWriteState{std::string(
-    R"(INSERT OR REPLACE INTO "sync_state" ("EntityType", "EntityId", "HlcTimestamp", "UpdatedBy") )"
-    R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
-const SlottedSql kWriteTombstone{std::string(
-    R"(INSERT OR REPLACE INTO "sync_tombstone" ("EntityType", "EntityId", "HlcTimestamp", "DeletedBy") )"
-    R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
+const SlottedSql kWriteState{
+    std::string(R"(INSERT INTO "sync_state" ("EntityType", "EntityId", "HlcTimestamp", "UpdatedBy") )"
+                R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
+const SlottedSql kWriteTombstone{
+    std::string(R"(INSERT INTO "sync_tombstone" ("EntityType", "EntityId", "HlcTimestamp", "DeletedBy") )"
+                R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
 // One pending entry per key: a later stamp replaces the earlier entry whatever its operation.
 const SlottedSql kQueueUpsert{std::string(
-    R"(INSERT OR REPLACE INTO "sync_outbox" )"
+    R"(INSERT INTO "sync_outbox" )"
     R"(("EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload") )"
     R"(VALUES (@EntityType, @EntityId, 'Upsert', @HlcTimestamp, @Actor, @CreatedAt, @Payload))")};
 const SlottedSql kQueueDelete{std::string(
-    R"(INSERT OR REPLACE INTO "sync_outbox" )"
+    R"(INSERT INTO "sync_outbox" )"
     R"(("EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload") )"
     R"(VALUES (@EntityType, @EntityId, 'Delete', @HlcTimestamp, @Actor, @CreatedAt, NULL))")};
 
 constexpr std::string_view kCreatedAtParam = "@CreatedAt";
 constexpr std::string_view kPayloadParam = "@Payload";
-
-// Statements of the remote applies alone (the local stamps write their records with texts of their own).
-const SlottedSql kRemoteWriteState{
-    std::string(R"(REPLACE INTO "sync_state" ("EntityType", "EntityId", "HlcTimestamp", "UpdatedBy") )"
-                R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
-const SlottedSql kRemoteWriteTombstone{
-    std::string(R"(REPLACE INTO "sync_tombstone" ("EntityType", "EntityId", "HlcTimestamp", "DeletedBy") )"
-                R"(VALUES (@EntityType, @EntityId, @HlcTimestamp, @Actor))")};
 
 const SlottedSql kReadOutbox{std::string(
     R"(SELECT "EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload" )"
@@ -147,6 +138,13 @@ void Run(db::Connection& connection, const db::Transaction* transaction, std::st
     statement->Execute(stop);  // the count of changed rows is not used
 }
 
+// The key's row of one table replaced by the record.
+void Replace(db::Connection& connection, std::stop_token stop, const SlottedSql& remove,
+             const SlottedSql& insert, const db::Params& key, const db::Params& record) {
+    Run(connection, nullptr, stop, remove, key);
+    Run(connection, nullptr, stop, insert, record);
+}
+
 }  // namespace
 
 void ChangeLog::Exec(db::Connection& connection, const db::Transaction* transaction, std::stop_token stop,
@@ -165,12 +163,13 @@ void ChangeLog::StampUpsert(db::Connection& connection, std::string_view entityT
     db::Value payload =
         entity.HasValue() ? db::Value(changes::SyncJson::SerializeObject(entity)) : db::Value(db::Null);
 
-    Run(connection, nullptr, stop, kRemoveTombstone, KeyParams(entityType, entityId));
+    const db::Params key = KeyParams(entityType, entityId);
+    Run(connection, nullptr, stop, kRemoveTombstone, key);
     db::Params record = RecordParams(entityType, entityId, hlc, std::move(actorText));
-    Run(connection, nullptr, stop, kWriteState, record);
+    Replace(connection, stop, kRemoveState, kWriteState, key, record);
     record.emplace_back(std::string(kCreatedAtParam), std::move(createdAt));
     record.emplace_back(std::string(kPayloadParam), std::move(payload));
-    Run(connection, nullptr, stop, kQueueUpsert, record);
+    Replace(connection, stop, kRemoveOutboxEntry, kQueueUpsert, key, record);
 }
 
 void ChangeLog::StampDelete(db::Connection& connection, std::string_view entityType,
@@ -180,11 +179,12 @@ void ChangeLog::StampDelete(db::Connection& connection, std::string_view entityT
     std::string actorText = ToText(actor);
     std::string createdAt = ToText(database_.WallClock().UtcNow());
 
-    Run(connection, nullptr, stop, kRemoveState, KeyParams(entityType, entityId));
+    const db::Params key = KeyParams(entityType, entityId);
+    Run(connection, nullptr, stop, kRemoveState, key);
     db::Params record = RecordParams(entityType, entityId, hlc, std::move(actorText));
-    Run(connection, nullptr, stop, kWriteTombstone, record);
+    Replace(connection, stop, kRemoveTombstone, kWriteTombstone, key, record);
     record.emplace_back(std::string(kCreatedAtParam), std::move(createdAt));
-    Run(connection, nullptr, stop, kQueueDelete, record);
+    Replace(connection, stop, kRemoveOutboxEntry, kQueueDelete, key, record);
 }
 
 void ChangeLog::RecordLocalUpsert(std::string_view entityType, std::string_view entityId, const Guid& actor,
@@ -205,9 +205,8 @@ void ChangeLog::RecordLocalDelete(std::string_view entityType, std::string_view 
 
 void ChangeLog::ObserveRemoteHlc(std::int64_t hlc) { database_.Hlc().ObserveRemote(hlc); }
 
-bool ChangeLog::ApplyRemote(const SlottedSql& removeSql, const SlottedSql& writeSql,
-                            std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                            const Guid& actor, std::optional<std::int64_t> expectedLocal,
+bool ChangeLog::ApplyRemote(bool isDelete, std::string_view entityType, std::string_view entityId,
+                            std::int64_t hlc, const Guid& actor, std::optional<std::int64_t> expectedLocal,
                             std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
     db::Transaction tx(*c, stop);  // rolled back by its destructor unless committed
@@ -216,8 +215,9 @@ bool ChangeLog::ApplyRemote(const SlottedSql& removeSql, const SlottedSql& write
         if (local != *expectedLocal || local >= hlc) return false;
     }
     const db::Params key = KeyParams(entityType, entityId);
-    Run(*c, nullptr, stop, removeSql, key);
-    Run(*c, nullptr, stop, writeSql, RecordParams(entityType, entityId, hlc, ToText(actor)));
+    Run(*c, nullptr, stop, isDelete ? kRemoveState : kRemoveTombstone, key);
+    Replace(*c, stop, isDelete ? kRemoveTombstone : kRemoveState, isDelete ? kWriteTombstone : kWriteState,
+            key, RecordParams(entityType, entityId, hlc, ToText(actor)));
     Run(*c, nullptr, stop, kRemoveOutboxEntry, key);
     tx.Commit(stop);
     // Only after the commit, and while the gate is still held.
@@ -227,24 +227,22 @@ bool ChangeLog::ApplyRemote(const SlottedSql& removeSql, const SlottedSql& write
 
 void ChangeLog::ApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                                   const Guid& actor, std::stop_token stop) {
-    ApplyRemote(kRemoveTombstone, kRemoteWriteState, entityType, entityId, hlc, actor, std::nullopt, stop);
+    ApplyRemote(false, entityType, entityId, hlc, actor, std::nullopt, stop);
 }
 
 void ChangeLog::ApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                                   const Guid& actor, std::stop_token stop) {
-    ApplyRemote(kRemoveState, kRemoteWriteTombstone, entityType, entityId, hlc, actor, std::nullopt, stop);
+    ApplyRemote(true, entityType, entityId, hlc, actor, std::nullopt, stop);
 }
 
 bool ChangeLog::TryApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                                      const Guid& actor, std::int64_t expectedLocal, std::stop_token stop) {
-    return ApplyRemote(kRemoveTombstone, kRemoteWriteState, entityType, entityId, hlc, actor, expectedLocal,
-                       stop);
+    return ApplyRemote(false, entityType, entityId, hlc, actor, expectedLocal, stop);
 }
 
 bool ChangeLog::TryApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                                      const Guid& actor, std::int64_t expectedLocal, std::stop_token stop) {
-    return ApplyRemote(kRemoveState, kRemoteWriteTombstone, entityType, entityId, hlc, actor, expectedLocal,
-                       stop);
+    return ApplyRemote(true, entityType, entityId, hlc, actor, expectedLocal, stop);
 }
 
 std::int64_t ChangeLog::GetLocalHlc(std::string_view entityType, std::string_view entityId,

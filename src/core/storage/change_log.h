@@ -113,11 +113,11 @@ public:
 
 private:
     void SetSuppressed(std::thread::id thread, bool suppressed);
-    // The remote apply frame: the three statements in one transaction, then the clock observes the value.
-    // With an expected local value, nothing is written (false) unless the key still holds it below `hlc`.
-    bool ApplyRemote(const SlottedSql& removeSql, const SlottedSql& writeSql, std::string_view entityType,
-                     std::string_view entityId, std::int64_t hlc, const Guid& actor,
-                     std::optional<std::int64_t> expectedLocal, std::stop_token stop);
+    // The remote apply frame: in one transaction the key's other record removed, its record of this kind
+    // replaced and its pending change dropped; then the clock observes the value. With an expected local
+    // value, nothing is written (false) unless the key still holds it below `hlc`.
+    bool ApplyRemote(bool isDelete, std::string_view entityType, std::string_view entityId, std::int64_t hlc,
+                     const Guid& actor, std::optional<std::int64_t> expectedLocal, std::stop_token stop);
 
     Database& database_;
     mutable std::mutex suppressionMutex_;

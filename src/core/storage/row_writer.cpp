@@ -25,7 +25,9 @@ std::string_view ColumnOf(const TableDef& table, const db::Param& p) {
 }
 
 // The UPDATE text (empty when every column is a key column) and the INSERT text of the columns, each
-// column's value numbered by its place in the list.
+// column's value numbered by its place in the list. The update is OR FAIL: it changes one row, by its key,
+// whose checks all run before it is written, so the engine need not keep a copy of each page it changes
+// to undo the statement (a plain update inside a transaction does, encrypted).
 std::pair<std::string, std::string> UpsertTexts(const TableDef& table,
                                                 std::span<const std::string_view> columns) {
     std::string set, where, names, numbers;
@@ -49,7 +51,7 @@ std::pair<std::string, std::string> UpsertTexts(const TableDef& table,
     // Only key columns: the row either exists or is added; nothing to update.
     if (set.empty())
         return {"", fmt::format("INSERT OR IGNORE INTO {} ({}) VALUES ({})", quoted, names, numbers)};
-    return {fmt::format("UPDATE {} SET {} WHERE {}", quoted, set, where),
+    return {fmt::format("UPDATE OR FAIL {} SET {} WHERE {}", quoted, set, where),
             fmt::format("INSERT INTO {} ({}) VALUES ({})", quoted, names, numbers)};
 }
 
