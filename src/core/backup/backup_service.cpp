@@ -152,7 +152,7 @@ void BackupService::Restore(storage::IRidedorudureRepository& repository, const 
 void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
                                            const BackupData& data, std::stop_token stop) {
     repository.WithDeferredFlush(
-        [&] { repository.Db().RunSaves([&] { Restore(repository, data, stop); }, stop); }, stop);
+        [&] { repository.Db().RunAllOrNothing([&] { Restore(repository, data, stop); }, stop); }, stop);
 }
 
 std::string BackupService::Describe(const BackupData& data) {

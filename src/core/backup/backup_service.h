@@ -39,11 +39,11 @@ public:
     static void Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
                         std::stop_token stop = {});
 
-    // Restore into a database that was just created: the saves commit together in one transaction (those
-    // before a refused one are kept, as above), and the whole database is flushed once at the end, before
-    // this returns. The connection's setting is put back.
-    static void RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository, const BackupData& data,
-                                       std::stop_token stop = {});
+    // Restore into a database that was just created: the saves commit together in one transaction, or none
+    // of them when one is refused (the caller then puts the replaced database back), and the whole database
+    // is flushed once at the end, before this returns. The connection's setting is put back.
+    static void RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
+                                       const BackupData& data, std::stop_token stop = {});
 
     // The summary confirmed before a restore: creation time, ridedorudure name, and the counts.
     static std::string Describe(const BackupData& data);

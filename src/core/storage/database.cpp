@@ -1,6 +1,7 @@
 #include "core/storage/database.h"
 
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <string>
 #include <thread>
@@ -125,6 +126,45 @@ void Database::RunSaves(const std::function<void()>& work, std::stop_token stop)
         throw;
     }
     scope.Commit();  // saves that all went through stay, even when the token stopped the run just after
+}
+
+void Database::RunAllOrNothing(const std::function<void()>& work, std::stop_token stop) {
+    WriteScope scope(*this, stop);
+    db::Connection& connection = scope.Connection();
+    const bool joined = connection.JoinsNestedTransactions();
+    connection.SetJoinNestedTransactions(true);
+    try {
+        work();
+        scope.Commit(stop);
+    } catch (...) {
+        connection.SetJoinNestedTransactions(joined);
+        throw;  // the scope rolls everything back
+    }
+    connection.SetJoinNestedTransactions(joined);
+}
+
+void Database::RunSaveList(std::size_t count, const std::function<void(std::size_t, std::stop_token)>& save,
+                           std::stop_token stop) {
+    std::size_t done = 0;
+    try {
+        RunAllOrNothing(
+            [&] {
+                for (; done < count; ++done) save(done, stop);
+            },
+            stop);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (done > 0) {
+            try {
+                RunSaves([&] {
+                    for (std::size_t i = 0; i < done; ++i) save(i, {});
+                });
+            } catch (...) {
+                // The first error is the one reported; RunSaves kept what went through again.
+            }
+        }
+        std::rethrow_exception(error);
+    }
 }
 
 WriteScope::WriteScope(Database& database, std::stop_token stop)

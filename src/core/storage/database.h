@@ -91,6 +91,17 @@ public:
     // the error goes on.
     void RunSaves(const std::function<void()>& work, std::stop_token stop = {});
 
+    // Runs work in one WriteScope whose saves join its transaction, without savepoints of their own, and
+    // commits once when the work returns; when it fails (or is cancelled) nothing of it is kept.
+    void RunAllOrNothing(const std::function<void()>& work, std::stop_token stop = {});
+
+    // Runs save(0) .. save(count - 1) as RunAllOrNothing does. When save k fails (or the token stops the run
+    // before it), the saves before k are run again as RunSaves runs them, with a token that does not stop,
+    // and the error goes on: the outcome of RunSaves, without a savepoint per save on the way that succeeds.
+    // Each save must do the same when it runs again.
+    void RunSaveList(std::size_t count, const std::function<void(std::size_t, std::stop_token)>& save,
+                     std::stop_token stop = {});
+
     // Discards every kept handle of the process (before the database files are deleted).
     static void ClearAllPools();
 

@@ -262,17 +262,29 @@ TEST_F(RepositoryTest, ADeferredFlushEndsWithTheDataInTheFileAndTheSettingBack) 
 }
 
 // Saves through the stores inside one run share one transaction: nothing is visible to another connection
-// until the run ends, a refused save takes only its own rows and change records with it, and the saves
-// before a failure or a cancellation are kept.
-TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBeforeAnEnd) {
+// until the run ends, and a refused save takes its own rows and change records with it. RunSaves and
+// RunSaveList keep the saves before a failure or a cancellation, RunAllOrNothing none; after each run the
+// kept handle opens savepoints again.
+TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPromisesAtAnEnd) {
     enum class End { Done, Refused, Failed, Cancelled };
+    enum class Runner { Saves, SaveList, AllOrNothing };
     struct Case {
+        Runner runner;
         End end;
         std::int64_t kept;  // groups (and their outbox entries) stored afterwards
     };
-    for (const Case& c :
-         {Case{End::Done, 4}, Case{End::Refused, 3}, Case{End::Failed, 2}, Case{End::Cancelled, 2}}) {
-        SCOPED_TRACE(static_cast<int>(c.end));
+    std::vector<Case> cases;
+    for (Runner runner : {Runner::Saves, Runner::SaveList}) {
+        cases.push_back({runner, End::Done, 4});
+        cases.push_back({runner, End::Refused, 3});
+        cases.push_back({runner, End::Failed, 2});
+        cases.push_back({runner, End::Cancelled, 2});
+    }
+    for (End end : {End::Done, End::Refused, End::Failed, End::Cancelled})
+        cases.push_back({Runner::AllOrNothing, end, end == End::Done ? 4 : 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "runner " << static_cast<int>(c.runner) << ", end "
+                                        << static_cast<int>(c.end));
         std::filesystem::remove_all(dir.Path());
         std::filesystem::create_directories(dir.Path());
         auto repo = Make();
@@ -289,29 +301,50 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBefo
         };
         std::stop_source cancel;
         std::int64_t seenByOther = -1;
-        auto work = [&] {
-            for (int i = 0; i < 4; ++i) {
-                if (i == 2 && c.end == End::Failed) throw InvalidOperationError("failed");
-                if (i == 2 && c.end == End::Cancelled) cancel.request_stop();
-                entities::ServiceGroup g;
-                g.Id = Guid::NewGuid();
-                g.Name = "g" + std::to_string(i);
-                repo->GroupsAndLinks().SaveServiceGroup(g, cancel.get_token());
+        std::vector<Guid> ids;
+        for (int i = 0; i < 4; ++i) ids.push_back(Guid::NewGuid());
+        auto save = [&](std::size_t i, std::stop_token token) {
+            if (i == 2 && c.end == End::Failed) throw InvalidOperationError("failed");
+            if (i == 2 && c.end == End::Cancelled) cancel.request_stop();
+            entities::ServiceGroup g;
+            g.Id = ids[i];
+            g.Name = "g" + std::to_string(i);
+            repo->GroupsAndLinks().SaveServiceGroup(g, token);
+            if (i == 3) seenByOther = stored(other);
+        };
+        auto run = [&] {
+            switch (c.runner) {
+                case Runner::Saves:
+                    repo->Db().RunSaves(
+                        [&] {
+                            for (std::size_t i = 0; i < 4; ++i) save(i, cancel.get_token());
+                        },
+                        cancel.get_token());
+                    break;
+                case Runner::SaveList:
+                    repo->Db().RunSaveList(4, save, cancel.get_token());
+                    break;
+                case Runner::AllOrNothing:
+                    repo->Db().RunAllOrNothing(
+                        [&] {
+                            for (std::size_t i = 0; i < 4; ++i) save(i, cancel.get_token());
+                        },
+                        cancel.get_token());
+                    break;
             }
-            seenByOther = stored(other);
         };
         switch (c.end) {
             case End::Done:
-                repo->Db().RunSaves(work, cancel.get_token());
+                run();
                 break;
             case End::Refused:
-                EXPECT_THROW(repo->Db().RunSaves(work), DatabaseError);
+                EXPECT_THROW(run(), DatabaseError);
                 break;
             case End::Failed:
-                EXPECT_THROW(repo->Db().RunSaves(work), InvalidOperationError);
+                EXPECT_THROW(run(), InvalidOperationError);
                 break;
             case End::Cancelled:
-                EXPECT_THROW(repo->Db().RunSaves(work, cancel.get_token()), OperationCanceledError);
+                EXPECT_THROW(run(), OperationCanceledError);
                 break;
         }
         if (c.end == End::Done) {
@@ -326,9 +359,29 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsThoseBefo
                           .AsInteger(),
                       c.kept)
                 << table;
+        EXPECT_FALSE(repo->Open()->JoinsNestedTransactions());
         other.Close();
         SqliteRidedorudureRepository::ClearAllPools();
     }
+}
+
+// Inside a run that joins, a transaction begun by a save is the outer one: its rollback undoes nothing, and
+// the run alone decides.
+TEST_F(RepositoryTest, ATransactionInsideAJoiningRunIsTheRunsOwn) {
+    auto repo = Make();
+    repo->Initialize();
+    EXPECT_THROW(repo->Db().RunAllOrNothing([&] {
+        auto c = repo->Open();
+        c->ExecuteScript("CREATE TABLE joined(x); INSERT INTO joined VALUES (1);");
+        {
+            db::Transaction inner(*c);
+            c->ExecuteScript("INSERT INTO joined VALUES (2);");
+        }  // not committed: rolled back, which a joined transaction leaves to the run
+        EXPECT_EQ(c->Scalar("SELECT count(*) FROM joined").AsInteger(), 2);
+        throw InvalidOperationError("end");
+    }),
+                 InvalidOperationError);
+    EXPECT_EQ(repo->Open()->Scalar("SELECT count(*) FROM sqlite_master WHERE name = 'joined'").AsInteger(), 0);
 }
 
 TEST_F(RepositoryTest, StampingIsSuppressedOnlyForTheThreadThatAskedUntilTheGuardGoes) {

@@ -468,6 +468,10 @@ bool Connection::ColumnExists(std::string_view table, std::string_view column, s
 
 bool Connection::InTransaction() const { return sqlite3_get_autocommit(Impl().db) == 0; }
 
+void Connection::SetJoinNestedTransactions(bool join) { Impl().joinNested = join; }
+
+bool Connection::JoinsNestedTransactions() const { return Impl().joinNested; }
+
 bool Connection::HasOpenStatements() const {
     const ConnectionImpl& impl = Impl();
     for (sqlite3_stmt* s = sqlite3_next_stmt(impl.db, nullptr); s; s = sqlite3_next_stmt(impl.db, s))
@@ -513,25 +517,30 @@ void RunControl(ConnectionImpl& impl, ConnectionImpl::Control which, const std::
 Transaction::Transaction(Connection& connection, std::stop_token stop) {
     detail::ConnectionImpl& impl = connection.Impl();
     savepoint_ = connection.InTransaction();
-    RunControl(impl, savepoint_ ? ConnectionImpl::kSavepoint : ConnectionImpl::kBegin, stop);
+    joined_ = savepoint_ && impl.joinNested;
+    if (!joined_) RunControl(impl, savepoint_ ? ConnectionImpl::kSavepoint : ConnectionImpl::kBegin, stop);
     connection_ = &connection;
 }
 
 Transaction::Transaction(Transaction&& other) noexcept
-    : connection_(std::exchange(other.connection_, nullptr)), savepoint_(other.savepoint_) {}
+    : connection_(std::exchange(other.connection_, nullptr)),
+      savepoint_(other.savepoint_),
+      joined_(other.joined_) {}
 
 Transaction::~Transaction() { Rollback(); }
 
 void Transaction::Commit(std::stop_token stop) {
     if (!connection_) throw InvalidOperationError("The transaction is no longer active.");
-    RunControl(connection_->Impl(), savepoint_ ? ConnectionImpl::kRelease : ConnectionImpl::kCommit, stop);
+    if (!joined_)
+        RunControl(connection_->Impl(), savepoint_ ? ConnectionImpl::kRelease : ConnectionImpl::kCommit,
+                   stop);
     connection_ = nullptr;
 }
 
 void Transaction::Rollback() noexcept {
     if (!connection_) return;
     Connection* c = std::exchange(connection_, nullptr);
-    if (!c->IsOpen()) return;
+    if (joined_ || !c->IsOpen()) return;
     ConnectionImpl& impl = *c->impl_;
     // Nothing to do when the engine has already rolled back on its own after an error; other failures are
     // ignored.

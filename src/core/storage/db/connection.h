@@ -134,6 +134,11 @@ public:
     bool ColumnExists(std::string_view table, std::string_view column, std::stop_token stop = {});
 
     bool InTransaction() const;
+    // While on, a transaction begun inside another one joins it: no savepoint, and its commit and rollback
+    // leave the outer transaction to decide alone. For work that is kept whole or not at all (the engine
+    // keeps an encrypted copy of each page a savepoint changes).
+    void SetJoinNestedTransactions(bool join);
+    bool JoinsNestedTransactions() const;
     // Statements of this connection that have not been destroyed yet (the transactions' own aside).
     bool HasOpenStatements() const;
     std::int64_t LastInsertRowId() const;
@@ -148,8 +153,9 @@ private:
     std::unique_ptr<detail::ConnectionImpl> impl_;
 };
 
-// Rolls back in its destructor unless it was committed. Nested inside another transaction it is a savepoint.
-// Its control statements are prepared once per connection.
+// Rolls back in its destructor unless it was committed. Nested inside another transaction it is a savepoint,
+// or joins the outer one (SetJoinNestedTransactions). Its control statements are prepared once per
+// connection.
 class Transaction {
 public:
     Transaction(Connection& connection, std::stop_token stop = {});
@@ -166,6 +172,7 @@ public:
 private:
     Connection* connection_ = nullptr;
     bool savepoint_ = false;
+    bool joined_ = false;
 };
 
 // The text quoted as an SQL identifier ("name", with inner quotes doubled).

@@ -19,6 +19,8 @@ struct ConnectionImpl {
     // The transaction control statements, prepared on first use and finalized before the handle closes.
     enum Control { kBegin, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo, kControlCount };
     sqlite3_stmt* control[kControlCount] = {};
+    // Transactions begun inside another one join it instead of opening a savepoint.
+    bool joinNested = false;
 
     ConnectionImpl() = default;
     ConnectionImpl(const ConnectionImpl&) = delete;

@@ -196,13 +196,22 @@ void PeopleStore::SavePerson(const Person& person, std::stop_token st) {
 }
 
 void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::stop_token st) {
-    Db().RunSaves(
-        [&] {
-            for (const PersonSave& save : saves) {
-                if (st.stop_requested()) throw OperationCanceledError();
-                if (save.NewGroup) Repository().GroupsAndLinks().SaveServiceGroup(*save.NewGroup, st);
-                SavePerson(save.Person, st);
-            }
+    // Each group and each person is a save of its own: a group saved just before a refused person stays.
+    std::vector<std::pair<const PersonSave*, bool>> steps;  // the save, and whether the step is its group
+    steps.reserve(saves.size() * 2);
+    for (const PersonSave& save : saves) {
+        if (save.NewGroup) steps.emplace_back(&save, true);
+        steps.emplace_back(&save, false);
+    }
+    Db().RunSaveList(
+        steps.size(),
+        [&](std::size_t i, std::stop_token token) {
+            if (token.stop_requested()) throw OperationCanceledError();
+            const auto [save, isGroup] = steps[i];
+            if (isGroup)
+                Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup, token);
+            else
+                SavePerson(save->Person, token);
         },
         st);
 }
