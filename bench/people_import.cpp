@@ -190,10 +190,10 @@ void RawTransactionWithRecords(benchmark::State& state) {
     const char* insertGroup =
         "INSERT INTO \"ServiceGroup\" (\"Id\", \"Name\", \"CreatedAt\", \"UpdatedAt\") VALUES (?1, ?2, ?3, ?4)";
     const char* writeState =
-        "INSERT OR REPLACE INTO \"sync_state\" (\"EntityType\", \"EntityId\", \"HlcTimestamp\", \"UpdatedBy\") "
+        "INSERT INTO \"sync_state\" (\"EntityType\", \"EntityId\", \"HlcTimestamp\", \"UpdatedBy\") "
         "VALUES (?1, ?2, ?3, ?4)";
     const char* queue =
-        "INSERT OR REPLACE INTO \"sync_outbox\" (\"EntityType\", \"EntityId\", \"Operation\", \"HlcTimestamp\", "
+        "INSERT INTO \"sync_outbox\" (\"EntityType\", \"EntityId\", \"Operation\", \"HlcTimestamp\", "
         "\"UpdatedBy\", \"CreatedAt\", \"Payload\") VALUES (?1, ?2, 'Upsert', ?3, ?4, ?5, ?6)";
     const std::string actor = "00000000-0000-0000-0000-000000000001";
     const auto key = Key();

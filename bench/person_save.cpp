@@ -1,10 +1,10 @@
 // Person saves through the people store (the row and its change records) against raw inserts of like rows
 // into a separate encrypted WAL database of the same schema and settings, prepared once and bound with plain
 // sqlite3 calls. Both sides do the same durable work: 1,000 saves each in a transaction of its own, and
-// 1,000 saves in one transaction (the store's in one WriteScope). A second raw side writes what a store save
-// writes for durability: the row, its sync-state row and its outbox entry with a payload of the store's size,
-// so the second ratio shows how far our code is from what the encrypted engine itself costs. Interleaved in
-// one run, medians.
+// 1,000 saves in one transaction (the store's in one WriteScope with a savepoint per save, and as the store's
+// list save that the import uses). A second raw side writes what a store save writes for durability: the row,
+// its sync-state row and its outbox entry with a payload of the store's size, so the second ratios show how
+// far our code is from what the encrypted engine itself costs. Interleaved in one run, medians.
 // Goals: single saves at most 1.5 times the raw inserts' wall time and 2 times their CPU time; in one
 // transaction at most 3 times the raw wall time.
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,11 +73,11 @@ struct RawDatabase {
     void AddRecordTables(const std::vector<std::string>& schema) {
         for (const auto& sql : schema) Check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
         Check(db, sqlite3_prepare_v2(db,
-                                     "INSERT OR REPLACE INTO \"sync_state\" (\"EntityType\", \"EntityId\", "
+                                     "INSERT INTO \"sync_state\" (\"EntityType\", \"EntityId\", "
                                      "\"HlcTimestamp\", \"UpdatedBy\") VALUES (?1, ?2, ?3, ?4)",
                                      -1, &state, nullptr));
         Check(db, sqlite3_prepare_v2(db,
-                                     "INSERT OR REPLACE INTO \"sync_outbox\" (\"EntityType\", \"EntityId\", "
+                                     "INSERT INTO \"sync_outbox\" (\"EntityType\", \"EntityId\", "
                                      "\"Operation\", \"HlcTimestamp\", \"UpdatedBy\", \"CreatedAt\", "
                                      "\"Payload\") VALUES (?1, ?2, 'Upsert', ?3, ?4, ?5, ?6)",
                                      -1, &outbox, nullptr));
@@ -110,10 +111,14 @@ struct RawDatabase {
     }
     // The row, its sync state and its outbox entry in one transaction, as a store save writes them.
     void InsertWithRecords(const entities::Person& p, std::int64_t hlc, const std::string& payload) {
+        Exec("BEGIN IMMEDIATE");
+        InsertRecords(p, hlc, payload);
+        Exec("COMMIT");
+    }
+    void InsertRecords(const entities::Person& p, std::int64_t hlc, const std::string& payload) {
         static const std::string kType = "Person", kActor = "00000000-0000-0000-0000-000000000001",
                                  kCreatedAt = "2026-01-01T00:00:00.0000000Z";
         const std::string id = p.Id.ToString();
-        Exec("BEGIN IMMEDIATE");
         Insert(p);
         for (sqlite3_stmt* s : {state, outbox}) {
             sqlite3_bind_text64(s, 1, kType.data(), kType.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -127,7 +132,6 @@ struct RawDatabase {
             Check(db, sqlite3_step(s));
             sqlite3_reset(s);
         }
-        Exec("COMMIT");
     }
     void Exec(const char* sql) { Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
 
@@ -207,6 +211,27 @@ void StoreSavesInOneTransaction(benchmark::State& state) {
     }
 }
 
+void StoreSavePeople(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    for (auto _ : state) {
+        const int batch = ++f.batch;
+        std::vector<PersonSave> saves;
+        saves.reserve(kSaves);
+        for (int i = 0; i < kSaves; ++i) saves.push_back({std::nullopt, MakePerson(batch, i)});
+        f.repository->People().SavePeople(saves);
+    }
+}
+
+void RawInsertsWithRecordsInOneTransaction(benchmark::State& state) {
+    Fixture& f = Fixture::Get();
+    for (auto _ : state) {
+        const int batch = ++f.batch;
+        f.raw->Exec("BEGIN IMMEDIATE");
+        for (int i = 0; i < kSaves; ++i) f.raw->InsertRecords(MakePerson(batch, i), ++f.hlc, f.payload);
+        f.raw->Exec("COMMIT");
+    }
+}
+
 void RawInsertsInOneTransaction(benchmark::State& state) {
     Fixture& f = Fixture::Get();
     for (auto _ : state) {
@@ -224,6 +249,8 @@ TAVREL_SAVE_BENCHMARK(RawInserts);
 TAVREL_SAVE_BENCHMARK(RawSavesWithRecords);
 TAVREL_SAVE_BENCHMARK(StoreSavesInOneTransaction);
 TAVREL_SAVE_BENCHMARK(RawInsertsInOneTransaction);
+TAVREL_SAVE_BENCHMARK(StoreSavePeople);
+TAVREL_SAVE_BENCHMARK(RawInsertsWithRecordsInOneTransaction);
 
 }  // namespace
 
@@ -235,14 +262,19 @@ int main(int argc, char** argv) {
         const double batch = r.Median(name("StoreSavesInOneTransaction"));
         const double rawBatch = r.Median(name("RawInsertsInOneTransaction"));
         const double full = r.Median(name("RawSavesWithRecords")), fullCpu = r.CpuMedian(name("RawSavesWithRecords"));
-        if (store <= 0 || raw <= 0 || batch <= 0 || rawBatch <= 0 || rawCpu <= 0 || full <= 0 || fullCpu <= 0)
+        const double list = r.Median(name("StoreSavePeople"));
+        const double fullBatch = r.Median(name("RawInsertsWithRecordsInOneTransaction"));
+        if (store <= 0 || raw <= 0 || batch <= 0 || rawBatch <= 0 || rawCpu <= 0 || full <= 0 ||
+            fullCpu <= 0 || list <= 0 || fullBatch <= 0)
             return;
         std::printf(
             "%d person saves (medians): one transaction each: store %.1f ms wall / %.1f ms CPU, raw %.1f ms "
             "wall / %.1f ms CPU, ratio %.2f wall, %.2f CPU (goal <= 1.5 wall, <= 2 CPU); in one transaction: "
             "store %.1f ms, raw %.1f ms, ratio %.2f (goal <= 3); raw row, sync state and outbox entry %.1f ms "
-            "wall / %.1f ms CPU, ratio %.2f wall, %.2f CPU\n",
+            "wall / %.1f ms CPU, ratio %.2f wall, %.2f CPU; in one transaction with the records: a savepoint "
+            "per save %.1f ms, the list save %.1f ms, raw %.1f ms, ratios %.2f and %.2f\n",
             kSaves, store, storeCpu, raw, rawCpu, store / raw, storeCpu / rawCpu, batch, rawBatch,
-            batch / rawBatch, full, fullCpu, store / full, storeCpu / fullCpu);
+            batch / rawBatch, full, fullCpu, store / full, storeCpu / fullCpu, batch, list, fullBatch,
+            batch / fullBatch, list / fullBatch);
     });
 }
