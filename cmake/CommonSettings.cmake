@@ -23,6 +23,11 @@ target_compile_definitions(tavrel_settings INTERFACE $<$<CONFIG:Debug>:_GLIBCXX_
 if(TAVREL_SANITIZE)
   target_compile_options(tavrel_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tavrel_settings INTERFACE -fsanitize=address,undefined)
+  # g++ reports uninitialised reads that cannot happen in optimised sanitizer code; the normal build keeps
+  # the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(tavrel_settings INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()
 if(TAVREL_TSAN)
   if(TAVREL_SANITIZE)
