@@ -312,24 +312,19 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPro
             repo->GroupsAndLinks().SaveServiceGroup(g, token);
             if (i == 3) seenByOther = stored(other);
         };
+        auto all = [&] {
+            for (std::size_t i = 0; i < 4; ++i) save(i, cancel.get_token());
+        };
         auto run = [&] {
             switch (c.runner) {
                 case Runner::Saves:
-                    repo->Db().RunSaves(
-                        [&] {
-                            for (std::size_t i = 0; i < 4; ++i) save(i, cancel.get_token());
-                        },
-                        cancel.get_token());
+                    repo->Db().RunSaves(all, cancel.get_token());
                     break;
                 case Runner::SaveList:
                     repo->Db().RunSaveList(4, save, cancel.get_token());
                     break;
                 case Runner::AllOrNothing:
-                    repo->Db().RunAllOrNothing(
-                        [&] {
-                            for (std::size_t i = 0; i < 4; ++i) save(i, cancel.get_token());
-                        },
-                        cancel.get_token());
+                    repo->Db().RunAllOrNothing(all, cancel.get_token());
                     break;
             }
         };
