@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "app/resources/theme.h"
+
 namespace tavrel::app::dialogs {
 namespace {
 
@@ -20,6 +22,7 @@ void RememberFolder(const QString& chosen) {
 void Show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    resources::SetStyle(box.button(QMessageBox::Ok), "CompactButton");
     box.exec();
 }
 
@@ -72,6 +75,9 @@ bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text
     box.setTextFormat(Qt::PlainText);
     QPushButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(cancelText, QMessageBox::RejectRole);
+    // The pages' two button looks: the action stands out from the way back.
+    resources::SetStyle(accept, "CompactButton");
+    resources::SetStyle(cancel, "SubtleButton");
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
