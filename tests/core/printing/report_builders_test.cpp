@@ -277,7 +277,7 @@ TEST(PublicWitnessing, ListsActiveApprovedPeopleFourToARowOnPagesOfTheirBudget) 
     for (int i = 0; i < 161; ++i) {
         Person p;
         p.Id = FixtureId(i + 1);
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "Name %03d", i);
         p.DisplayName = name;
         in.People.push_back(p);
