@@ -1,5 +1,7 @@
 #include "app/dialogs/dialogs.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +19,23 @@ const QString kFolderKey = QStringLiteral("FileDialogFolder");
 
 void RememberFolder(const QString& chosen) {
     if (!chosen.isEmpty()) QSettings().setValue(kFolderKey, QFileInfo(chosen).absolutePath());
+}
+
+// The file dialog's one chosen path, or an empty text when it was cancelled. Qt's own dialog (where the desktop
+// offers none) gives its buttons the pages' two looks, as the application's dialogs have them.
+QString ChooseFile(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                   QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) dialog.setFileMode(QFileDialog::ExistingFile);
+    if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons())
+            resources::SetStyle(button, box->buttonRole(button) == QDialogButtonBox::AcceptRole ? "CompactButton"
+                                                                                                  : "SubtleButton");
+    }
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 void Show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text) {
@@ -89,7 +108,7 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QStri
     DialogAnswer a;
     if (TakeAnswer({DialogKind::SaveFile, title, suggestedPath}, a)) return a.Accept ? a.Path : QString();
     const QString start = QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
-    const QString chosen = QFileDialog::getSaveFileName(parent, title, start, filter);
+    const QString chosen = ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
     RememberFolder(chosen);
     return chosen;
 }
@@ -97,7 +116,7 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QStri
 QString Dialogs::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::OpenFile, title, QString()}, a)) return a.Accept ? a.Path : QString();
-    const QString chosen = QFileDialog::getOpenFileName(parent, title, StartFolder(), filter);
+    const QString chosen = ChooseFile(parent, title, StartFolder(), filter, QFileDialog::AcceptOpen);
     RememberFolder(chosen);
     return chosen;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,7 +16,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <utility>
 
+#include "app/resources/style_sheet.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app::dialogs {
@@ -77,10 +81,22 @@ TEST_F(FileExportTest, AFailedCopyIsShownAndLeavesTheTargetAlone) {
     EXPECT_TRUE(std::filesystem::exists(source));
 }
 
+// The looks of the dialog's buttons, by role: the action's, then the way back's.
+std::pair<QString, QString> ButtonLooks(QFileDialog& dialog) {
+    std::pair<QString, QString> looks;
+    if (auto* box = dialog.findChild<QDialogButtonBox*>())
+        for (QAbstractButton* b : box->buttons())
+            (box->buttonRole(b) == QDialogButtonBox::AcceptRole ? looks.first : looks.second) =
+                b->property(resources::kStyleKeyProperty).toString();
+    return looks;
+}
+
 // Runs the file dialog that `open` shows: notes the folder it opens in and chooses the file. Any other dialog
-// still open after ten seconds is closed, so that the test fails instead of hanging.
+// still open after ten seconds is closed, so that the test fails instead of hanging. Qt's own dialog gives its
+// action and its way back the pages' two button looks.
 QString FolderOfNextDialog(const QString& file, const std::function<QString()>& open) {
     QString folder;
+    std::pair<QString, QString> looks;
     QTimer poll;
     int ticks = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -92,6 +108,7 @@ QString FolderOfNextDialog(const QString& file, const std::function<QString()>& 
             if (auto* files = qobject_cast<QFileDialog*>(d)) {
                 poll.stop();
                 folder = files->directory().absolutePath();
+                looks = ButtonLooks(*files);
                 // Typed into the name field, as the list's folder may still be loading.
                 files->setDirectory(QFileInfo(file).absolutePath());
                 files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(file).fileName());
@@ -103,6 +120,7 @@ QString FolderOfNextDialog(const QString& file, const std::function<QString()>& 
     });
     poll.start(20);
     EXPECT_EQ(open(), file);
+    EXPECT_EQ(looks, std::make_pair(QStringLiteral("CompactButton"), QStringLiteral("SubtleButton")));
     return folder;
 }
 
