@@ -154,7 +154,8 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
             stop);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (done > 0) {
+        // Not when the commit itself failed: then, as in RunSaves, nothing stays.
+        if (done > 0 && done < count) {
             try {
                 RunSaves([&] {
                     for (std::size_t i = 0; i < done; ++i) save(i, {});
