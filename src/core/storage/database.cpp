@@ -129,18 +129,16 @@ void Database::RunSaves(const std::function<void()>& work, std::stop_token stop)
 }
 
 void Database::RunAllOrNothing(const std::function<void()>& work, std::stop_token stop) {
-    WriteScope scope(*this, stop);
-    db::Connection& connection = scope.Connection();
-    const bool joined = connection.JoinsNestedTransactions();
-    connection.SetJoinNestedTransactions(true);
-    try {
-        work();
-        scope.Commit(stop);
-    } catch (...) {
-        connection.SetJoinNestedTransactions(joined);
-        throw;  // the scope rolls everything back
-    }
-    connection.SetJoinNestedTransactions(joined);
+    WriteScope scope(*this, stop);  // rolls everything back unless committed
+    // The kept handle's setting is put back on every path, before the scope ends.
+    struct Joining {
+        db::Connection& connection;
+        bool before;
+        ~Joining() { connection.SetJoinNestedTransactions(before); }
+    } joining{scope.Connection(), scope.Connection().JoinsNestedTransactions()};
+    joining.connection.SetJoinNestedTransactions(true);
+    work();
+    scope.Commit(stop);
 }
 
 void Database::RunSaveList(std::size_t count, const std::function<void(std::size_t, std::stop_token)>& save,

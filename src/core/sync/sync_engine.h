@@ -118,8 +118,6 @@ private:
     std::optional<std::any> Open(const SyncEntityAdapter& adapter, const storage::ChangeKey& key,
                                  const Candidate& candidate);
     void ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyFunction apply, std::stop_token stop);
-    // Every change in turn, in a transaction that its changes join; false at the first that fails.
-    bool ApplyAllJoined(const std::vector<PendingApply>& pending, ApplyFunction apply, std::stop_token stop);
     void ApplyUpsert(const PendingApply& pending, std::stop_token stop);
     void ApplyDelete(const PendingApply& pending, std::stop_token stop);
     void ApplyChange(const PendingApply& pending, bool isDelete, std::stop_token stop);

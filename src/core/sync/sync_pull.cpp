@@ -108,30 +108,27 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
     }
 
     // The page in one transaction. First its changes join it without a savepoint each (the engine keeps an
-    // encrypted copy of every page a savepoint changes); when they all go through, that is all. When one
-    // fails, nothing of that run is kept, and the page runs again with each change a savepoint of it (see
-    // ApplyChange), so that a failed change rolls back alone and is retried, and a cancellation keeps the
-    // changes before it. Either way a cancellation leaves the cursor, and the page is pulled again.
-    struct ChangeFailed {};
-    bool joined = true;
+    // encrypted copy of every page a savepoint changes); when they all go through, that is all. When one (or
+    // the commit) fails, nothing of that run is kept, and the page runs again with each change a savepoint of
+    // it (see ApplyChange), so that a failed change rolls back alone and is retried, and a cancellation keeps
+    // the changes before it. Either way a cancellation leaves the cursor, and the page is pulled again.
     try {
         repository_.Db().RunAllOrNothing(
             [&] {
-                if (!ApplyAllJoined(upserts, &SyncEngine::ApplyUpsert, stop) ||
-                    !ApplyAllJoined(deletes, &SyncEngine::ApplyDelete, stop))
-                    throw ChangeFailed();
+                for (const PendingApply& p : upserts) ApplyUpsert(p, stop);
+                for (const PendingApply& p : deletes) ApplyDelete(p, stop);
             },
             stop);
-    } catch (const ChangeFailed&) {
-        joined = false;
-    }
-    if (!joined)
+    } catch (const OperationCanceledError&) {
+        throw;
+    } catch (const std::exception&) {
         repository_.Db().RunSaves(
             [&] {
                 ApplyWithRetry(upserts, &SyncEngine::ApplyUpsert, stop);
                 ApplyWithRetry(deletes, &SyncEngine::ApplyDelete, stop);
             },
             stop);
+    }
     return {page.MaxCursor, page.HasMore, static_cast<int>(upserts.size() + deletes.size())};
 }
 
@@ -159,20 +156,6 @@ void SyncEngine::ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyF
         }
         pass = std::move(failed);
     }
-}
-
-bool SyncEngine::ApplyAllJoined(const std::vector<PendingApply>& pending, ApplyFunction apply,
-                                std::stop_token stop) {
-    for (const PendingApply& p : pending) {
-        try {
-            (this->*apply)(p, stop);
-        } catch (const OperationCanceledError&) {
-            throw;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void SyncEngine::ApplyUpsert(const PendingApply& p, std::stop_token stop) { ApplyChange(p, false, stop); }
