@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources/theme.h"
 #include "app/shell/application.h"
 #include "keyring_session.h"
 #include "support/display_leaks.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     int code;
     {
         tavrel::app::App app(argc, argv);
+        tavrel::app::resources::ApplyTheme(app);  // the look follows the desktop's palette, as in the application
         qDBusRegisterMetaType<QMap<QString, QString>>();
         if (keyring > 0) {
             auto* bus = QDBusConnection::sessionBus().interface();
