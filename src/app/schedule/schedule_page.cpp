@@ -39,23 +39,16 @@ using namespace widgets;
 
 namespace {
 
-// Paints a row's own background under its text (the list's style keeps items transparent); wraps the date
-// and the notices, cuts the other cells at their end.
-class ScheduleDelegate final : public QStyledItemDelegate {
+// Wraps the date and the notices, cuts the other cells at their end.
+class ScheduleDelegate final : public RowBackgroundDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QVariant background = index.data(Qt::BackgroundRole);
-        if (background.canConvert<QColor>() && !(option.state & QStyle::State_Selected))
-            painter->fillRect(option.rect, background.value<QColor>());
-        QStyledItemDelegate::paint(painter, option, index);
-    }
+    using RowBackgroundDelegate::RowBackgroundDelegate;
 
     // A cut cell shows its whole text as the tooltip; a cell that shows all of it has none.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
         if (event->type() != QEvent::ToolTip || index.column() <= ScheduleModel::Time)
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
+            return RowBackgroundDelegate::helpEvent(event, view, option, index);
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
         const QStyle* style = view->style();
@@ -68,8 +61,7 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->backgroundBrush = Qt::NoBrush;
+        RowBackgroundDelegate::initStyleOption(option, index);
         if (index.column() <= ScheduleModel::Time) {
             option->features |= QStyleOptionViewItem::WrapText;
         } else {
@@ -104,13 +96,13 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     list_ = new QTableView(this);
     list_->setObjectName(QStringLiteral("ScheduleList"));
     list_->setModel(model_);
-    list_->setItemDelegate(new ScheduleDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setWordWrap(true);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     SetUpTable(list_, {190, 60, 120, 0, 0, 0}, 40);  // the three names share the rest
+    list_->setItemDelegate(new ScheduleDelegate(list_));
     ApplySelectableRowStyle(list_);
     empty_ = AddListArea(root, this, list_, kEmptyText);
     empty_->hide();  // until a load says so

@@ -21,6 +21,7 @@
 #include "core/storage/repository_provider.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/page_frame.h"
+#include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
 
 namespace tavrel::app::unavailability {
@@ -135,8 +136,8 @@ void UnavailabilityPage::AttachRemoveButtons() {
         button->setObjectName(QStringLiteral("removeButton"));
         button->setAutoDefault(false);
         button->setToolTip(kDeleteText);
-        button->setFixedSize(32, 32);
-        SetRole(button, role::kDangerButton);
+        widgets::SetRoundButton(button, "IconButtonSizeSmall", "IconButtonCornerRadiusSmall", widgets::kDanger,
+                                widgets::kRemoveSize);
         button->setEnabled(!busy_);
         UnavailabilityRow row = model_->At(r);
         connect(button, &QPushButton::clicked, this, [this, row] { OnRemoveClicked(row); });

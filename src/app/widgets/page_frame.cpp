@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QTableView>
@@ -38,7 +39,24 @@ QHBoxLayout* TopBand(QVBoxLayout* root, QWidget* page, const QString& headerText
     return commands;
 }
 
+void RowBackgroundDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    QVariant background = index.data(Qt::BackgroundRole);
+    if (background.canConvert<QColor>() && !(option.state & QStyle::State_Selected))
+        painter->fillRect(option.rect, background.value<QColor>());
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+void RowBackgroundDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->backgroundBrush = Qt::NoBrush;
+}
+
 void SetUpTable(QTableView* table, std::initializer_list<int> columnWidths, int rowHeight) {
+    // Items drawn by the sheet (a transparent background), so that the page's item padding applies; the
+    // delegate paints a row's own background.
+    table->setStyleSheet(QStringLiteral("QTableView::item{background:transparent;}"));
+    table->setItemDelegate(new RowBackgroundDelegate(table));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(false);
     table->setFrameShape(QFrame::NoFrame);

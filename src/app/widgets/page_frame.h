@@ -4,6 +4,8 @@
 // over it, and the status line under a separator.
 #include <initializer_list>
 
+#include <QStyledItemDelegate>
+
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -17,7 +19,19 @@ namespace tavrel::app::widgets {
 QVBoxLayout* PageRoot(QWidget* page, const QString& title, const QString& objectName);
 // Adds the band to the root; the returned row takes the command buttons.
 QHBoxLayout* TopBand(QVBoxLayout* root, QWidget* page, const QString& headerText);
-// Rows of the height, no grid or frame, headings left aligned; a positive width is fixed, 0 stretches.
+// Paints a row's own background (its BackgroundRole) under its text: the pages' style keeps items transparent,
+// which is what lets that style's item padding line the text up with its heading.
+class RowBackgroundDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// Rows of the height, no grid or frame, headings left aligned, a RowBackgroundDelegate; a positive width is
+// fixed, 0 stretches.
 void SetUpTable(QTableView* table, std::initializer_list<int> columnWidths, int rowHeight);
 // Adds the table with the empty text lying over it below its headings (letting clicks through); returns the
 // empty text, which the page shows while the table has no rows.

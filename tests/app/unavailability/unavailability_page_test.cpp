@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+
+#include <cstdlib>
 
 #include "app/dialogs/dialogs.h"
 #include "app/date_typing.h"
@@ -73,6 +76,67 @@ TEST_F(UnavailabilityPageTest, ListsLatestStartFirstHighlightsTodayAndSummarises
     test::DarkTheme dark;
     QApplication::processEvents();
     EXPECT_TRUE(test::Screenshot(page, "unavailability_page_dark"));
+}
+
+// The first column's text starts where its heading's does, today's row shows its highlight, and a remove
+// button is the pages' small round button (a fixed size alone lost to the buttons' minimum size).
+TEST_F(UnavailabilityPageTest, RowsLineUpWithTheirHeadingsShowTodayAndHaveRoundRemoveButtons) {
+    AddEntry(1, today, today, std::nullopt);
+    AddEntry(0, today.AddDays(-10), today.AddDays(-1), "Holiday");
+    ShowAndLoad();
+    QApplication::processEvents();
+    QTableView* list = page.List();
+    // The first pixel of a line that stands out from the line's own background.
+    auto firstInk = [](const QImage& image, int y, int left, int right) {
+        const QColor back = image.pixelColor(left + 1, y);
+        for (int x = left + 1; x < right; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int apart = std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                              std::abs(c.blue() - back.blue());
+            if (apart > 200) return x;
+        }
+        return -1;
+    };
+    auto firstInkIn = [&](const QImage& image, QRect band) {
+        int best = -1;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            if (int x = firstInk(image, y, band.left(), band.left() + band.width() / 2);
+                x >= 0 && (best < 0 || x < best))
+                best = x;
+        return best;
+    };
+    const QImage shot = page.grab().toImage();
+    auto onPage = [&](QWidget* from, QRect r) { return QRect(from->mapTo(&page, r.topLeft()), r.size()); };
+    QHeaderView* header = list->horizontalHeader();
+    const int heading = firstInkIn(shot, onPage(header, header->rect().adjusted(0, 4, 0, -4)));
+    for (int row : {0, 1}) {
+        const QRect cell = list->visualRect(page.Model()->index(row, UnavailabilityModel::Person));
+        const int text = firstInkIn(shot, onPage(list->viewport(), cell.adjusted(0, 4, 0, -4)));
+        EXPECT_GE(text, 0) << row;
+        EXPECT_LE(std::abs(text - heading), 3) << "row " << row << " at " << text << ", heading at " << heading;
+    }
+    ASSERT_TRUE(page.Model()->At(0).IsCurrent);
+    const QRect today = list->visualRect(page.Model()->index(0, UnavailabilityModel::Reason));
+    const QRect other = list->visualRect(page.Model()->index(1, UnavailabilityModel::Reason));
+    EXPECT_NE(shot.pixelColor(onPage(list->viewport(), today).center()),
+              shot.pixelColor(onPage(list->viewport(), other).center()));
+    // The red fills the button to its edges, but not its corners.
+    for (int row : {0, 1}) {
+        QPushButton* remove = page.RemoveButton(row);
+        const QImage button = shot.copy(onPage(remove, remove->rect()));
+        const QColor red = resources::Color("DangerRed");
+        auto isRed = [&](int x, int y) {
+            const QColor c = button.pixelColor(x, y);
+            return std::abs(c.red() - red.red()) + std::abs(c.green() - red.green()) +
+                       std::abs(c.blue() - red.blue()) <
+                   40;
+        };
+        const int w = button.width(), h = button.height();
+        EXPECT_GE(w, 28) << row;
+        EXPECT_EQ(w, h) << row;
+        EXPECT_TRUE(isRed(w / 2, 1) && isRed(1, h / 2) && isRed(w - 2, h / 2) && isRed(w / 2, h - 2)) << row;
+        EXPECT_FALSE(isRed(0, 0) || isRed(w - 1, h - 1)) << row;
+    }
 }
 
 TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
