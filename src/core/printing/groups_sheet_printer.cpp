@@ -85,8 +85,9 @@ std::string Summary(const std::vector<const Person*>& members, bool countIdle) {
 
 using TimeList = std::vector<const entities::FieldServiceMeetingTime*>;
 
-// A meeting of every group (or of none, when there are several groups) stands once under the table, in no column.
-bool IsCombined(const entities::FieldServiceMeetingTime& t, const std::vector<entities::ServiceGroup>& groups) {
+// A meeting of every group (or of none, when there are several groups): once under the table, in no column.
+bool IsCombined(const entities::FieldServiceMeetingTime& t,
+                const std::vector<entities::ServiceGroup>& groups) {
     if (groups.size() < 2) return false;
     if (t.GroupIds.empty()) return true;
     return std::all_of(groups.begin(), groups.end(), [&](const auto& g) {
@@ -115,8 +116,8 @@ std::string MeetingsFor(const std::vector<entities::FieldServiceMeetingTime>& ti
                         const std::vector<entities::ServiceGroup>& groups, bool anyCombined) {
     TimeList mine;
     for (const auto& t : times)
-        if (!IsCombined(t, groups) &&
-            (t.GroupIds.empty() || std::find(t.GroupIds.begin(), t.GroupIds.end(), groupId) != t.GroupIds.end()))
+        if (!IsCombined(t, groups) && (t.GroupIds.empty() || std::find(t.GroupIds.begin(), t.GroupIds.end(),
+                                                                       groupId) != t.GroupIds.end()))
             mine.push_back(&t);
     if (mine.empty()) return anyCombined ? std::string() : Html(GroupsSheetPrinter::kNoMeetingText);
     return MeetingEntries(std::move(mine), "<br>");
@@ -184,7 +185,8 @@ std::string BuildSheet(const GroupsSheetInput& in, const GroupsSheetOptions& opt
     const std::string combined = withMeetings ? CombinedLine(in.MeetingTimes, in.Groups) : std::string();
     std::vector<Column> columns;
     for (const auto& g : groups) {
-        Column c{&g, {}, withMeetings ? MeetingsFor(in.MeetingTimes, g.Id, in.Groups, !combined.empty()) : std::string()};
+        Column c{&g, {},
+                 withMeetings ? MeetingsFor(in.MeetingTimes, g.Id, in.Groups, !combined.empty()) : std::string()};
         for (const Person& p : in.People)
             if (p.ServiceGroupId && *p.ServiceGroupId == g.Id && keep(p)) c.Members.push_back(&p);
         std::stable_sort(c.Members.begin(), c.Members.end(), [](const Person* a, const Person* b) {

@@ -25,9 +25,10 @@ bool NoKeyringService(std::string_view detail) {
 std::string KeyStoreFailureText(std::string_view detail) {
     std::string text(kLead);
     if (NoKeyringService(detail)) {
-        text += "no keyring service is running on this desktop, and the database's key is kept in the keyring. "
-                "Start the desktop's keyring service, or install one (such as GNOME Keyring), then repeat what you "
-                "did.";
+        text +=
+            "no keyring service is running on this desktop, and the database's key is kept in the keyring. "
+            "Start the desktop's keyring service, or install one (such as GNOME Keyring), then repeat "
+            "what you did.";
         text += kNothingChanged;
         text += " Details: ";
         text += detail;
@@ -35,16 +36,17 @@ std::string KeyStoreFailureText(std::string_view detail) {
     }
     text += "its key is kept in the desktop's keyring, and the keyring could not be used (";
     text += detail;
-    text += "). Unlock the keyring (or start the desktop's keyring service), then show the page again or repeat "
-            "what you did.";
+    text +=
+        "). Unlock the keyring (or start the desktop's keyring service), then show the page again or repeat "
+        "what you did.";
     text += kNothingChanged;
     return text;
 }
 
 std::string MissingKeyText(const std::filesystem::path& database) {
     return std::string(kLead) +
-           "the desktop's keyring gave no key for it: the keyring is locked, or its unlock prompt was cancelled. "
-           "Repeat what you did and the keyring asks again; unlock it then." +
+           "the desktop's keyring gave no key for it: the keyring is locked, or its unlock prompt was "
+           "cancelled. Repeat what you did and the keyring asks again; unlock it then." +
            std::string(kNothingChanged) +
            " (Only if the keyring is unlocked and still gives no key is the key for the database at " +
            database.string() + " missing from it.)";

@@ -1,8 +1,9 @@
+#include "core/storage/keyring_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/storage/keyring_texts.h"
 #include "core/storage/repository_provider.h"
 
 namespace tavrel::core::storage {
@@ -20,12 +21,16 @@ TEST(KeyringTexts, AKeyStoreFailureSaysWhatToDoAndKeepsItsDetail) {
         const char* advises;
     };
     const Case cases[] = {
-        {"Secure storage is unavailable (read): The name org.freedesktop.secrets was not provided by any .service "
+        {"Secure storage is unavailable (read): The name org.freedesktop.secrets was not provided by any "
+         ".service "
          "files",
-         "no keyring service is running on this desktop", "Start the desktop's keyring service, or install one"},
-        {"Secure storage is unavailable (store): GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name "
+         "no keyring service is running on this desktop",
+         "Start the desktop's keyring service, or install one"},
+        {"Secure storage is unavailable (store): GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The "
+         "name "
          "is not activatable",
-         "no keyring service is running on this desktop", "Start the desktop's keyring service, or install one"},
+         "no keyring service is running on this desktop",
+         "Start the desktop's keyring service, or install one"},
         {"Secure storage is unavailable (read): Access denied", "its key is kept in the desktop's keyring",
          "Unlock the keyring"},
     };
@@ -38,16 +43,18 @@ TEST(KeyringTexts, AKeyStoreFailureSaysWhatToDoAndKeepsItsDetail) {
         EXPECT_TRUE(Has(text, "Nothing was changed.")) << text;
     }
     const std::string noService = KeyStoreFailureText(cases[0].detail);
-    EXPECT_LT(noService.find("Nothing was changed."), noService.find(cases[0].detail)) << "the raw text comes last";
+    EXPECT_LT(noService.find("Nothing was changed."), noService.find(cases[0].detail))
+        << "the raw text comes last";
 }
 
 // A locked keyring whose prompt was cancelled answers "no key": that is said, not a lost key.
 TEST(KeyringTexts, NoKeyForAnExistingDatabaseSaysLockedOrCancelledAndThatRepeatingAsksAgain) {
     const std::string text = MissingKeyText("/home/a/tavrel.db");
-    EXPECT_EQ(text.rfind(kLead + "the desktop's keyring gave no key for it: the keyring is locked, or its unlock "
-                                 "prompt was cancelled.",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(kLead + "the desktop's keyring gave no key for it: the keyring is locked, or its unlock "
+                           "prompt was cancelled.",
+                   0),
+        0u)
         << text;
     EXPECT_TRUE(Has(text, "Repeat what you did and the keyring asks again")) << text;
     EXPECT_TRUE(Has(text, "/home/a/tavrel.db")) << text;
@@ -63,7 +70,8 @@ TEST(KeyringTexts, TheBriefFormPointsToTheNoticeOnlyForTheKeyStoresOpenFailures)
         std::string expected;
     };
     const Case cases[] = {
-        {KeyStoreFailureText("The name org.freedesktop.secrets was not provided by any .service files"), brief},
+        {KeyStoreFailureText("The name org.freedesktop.secrets was not provided by any .service files"),
+         brief},
         {KeyStoreFailureText("Access denied"), brief},
         {MissingKeyText("/tmp/tavrel.db"), brief},
         {"file is not a database", "file is not a database"},
