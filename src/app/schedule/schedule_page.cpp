@@ -192,6 +192,7 @@ void SchedulePage::Load() {
             UpdateCommands();
             UpdateBusyIndicator();
             Q_EMIT Loaded();
+            if (std::exchange(fillAfterLoad_, false)) OnAutoAssignClicked();
         },
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
@@ -203,6 +204,8 @@ void SchedulePage::Load() {
             if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));
             UpdateBusyIndicator();
             Q_EMIT Loaded();
+            if (std::exchange(fillAfterLoad_, false))
+                dialogs::Dialogs::Instance().ShowMessage(this, AutoAssignPage::kTitle, loadFailure_);
         });
 }
 
@@ -276,12 +279,17 @@ void SchedulePage::OnEditTimesClicked() {
 
 void SchedulePage::OnAutoAssignClicked() {
     if (busy_) return;
+    if (!loadFailure_.isEmpty()) {
+        // The last load failed: the database is asked again before anything is said.
+        fillAfterLoad_ = true;
+        Load();
+        return;
+    }
     std::vector<ScheduleRow> rows;
     for (int r = 0; r < model_->Count(); ++r)
         if (model_->At(r).IsOccurrence()) rows.push_back(model_->At(r).Row());
     if (rows.empty()) {
-        dialogs::Dialogs::Instance().ShowMessage(this, AutoAssignPage::kTitle,
-                                                 loadFailure_.isEmpty() ? kNoMeetingsMessage : loadFailure_);
+        dialogs::Dialogs::Instance().ShowMessage(this, AutoAssignPage::kTitle, kNoMeetingsMessage);
         return;
     }
     std::optional<Date> hint;

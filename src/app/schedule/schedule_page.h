@@ -92,6 +92,7 @@ private:
     ScheduleModel* model_ = nullptr;
     QWidget* empty_ = nullptr;
     QString loadFailure_;  // the latest load's failure, empty after a load that worked
+    bool fillAfterLoad_ = false;  // the fill was asked for while the rows were unknown: go on once read
     QPushButton* times_ = nullptr;
     QPushButton* autoAssign_ = nullptr;
     QPushButton* edit_ = nullptr;

@@ -149,7 +149,7 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
     // The title says what the failure's lead says; the detail keeps the rest, or the whole text of another failure.
     constexpr std::string_view kLead = core::storage::FieldServiceRepositoryProvider::kOpenFailureLead;
     const QString lead = QString::fromUtf8(kLead.data(), static_cast<qsizetype>(kLead.size()));
-    QString text = FailureText(failure);
+    QString text = WholeFailureText(failure);
     if (text.startsWith(lead)) text.remove(0, lead.size());
     if (!text.isEmpty()) text[0] = text[0].toUpper();
     noticeDetail_->setText(text);

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/shell/crash_log.h"
+#include "core/storage/keyring_texts.h"
 
 namespace tavrel::app {
 
@@ -49,7 +50,7 @@ void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* 
     }
 }
 
-QString FailureText(std::exception_ptr failure) {
+QString WholeFailureText(std::exception_ptr failure) {
     try {
         if (failure) std::rethrow_exception(failure);
     } catch (const std::exception& e) {
@@ -57,6 +58,10 @@ QString FailureText(std::exception_ptr failure) {
     } catch (...) {
     }
     return QStringLiteral("An unknown failure occurred.");
+}
+
+QString FailureText(std::exception_ptr failure) {
+    return QString::fromStdString(core::storage::BriefFailureText(WholeFailureText(failure).toStdString()));
 }
 
 }  // namespace tavrel::app

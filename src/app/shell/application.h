@@ -22,7 +22,10 @@ public:
 // Main thread only.
 void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* parent = nullptr) noexcept;
 
-// The failure's own message, for a status or error label; a fixed text when it carries none.
+// The failure's own message, whole; a fixed text when it carries none.
+QString WholeFailureText(std::exception_ptr failure);
+// For a status or error label or a message box: the failure's own message, but a key store's open failure,
+// which the window's notice shows whole, in its brief form.
 QString FailureText(std::exception_ptr failure);
 
 }  // namespace tavrel::app

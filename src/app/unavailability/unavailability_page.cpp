@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/shell/app_shell.h"
@@ -172,6 +174,7 @@ void UnavailabilityPage::Load() {
             status_->setText(summary);
             SetBusy(busy_);
             Q_EMIT Loaded();
+            if (std::exchange(addAfterLoad_, false)) OnAddClicked();
         },
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
@@ -181,14 +184,21 @@ void UnavailabilityPage::Load() {
             if (model_->Count() == 0) empty_->hide();  // not empty: unknown
             SetBusy(busy_);
             Q_EMIT Loaded();
+            if (std::exchange(addAfterLoad_, false))
+                dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(), loadFailure_);
         });
 }
 
 void UnavailabilityPage::OnAddClicked() {
     if (busy_) return;
+    if (!loadFailure_.isEmpty()) {
+        // The last load failed: the database is asked again before anything is said.
+        addAfterLoad_ = true;
+        Load();
+        return;
+    }
     if (activePeople_.empty()) {
-        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(),
-                                                 loadFailure_.isEmpty() ? kNoActivePeopleMessage : loadFailure_);
+        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(), kNoActivePeopleMessage);
         return;
     }
     auto* editor = new UnavailabilityEditPage(activePeople_, clock_->Today(), this);

@@ -97,6 +97,7 @@ private:
     QTableView* list_ = nullptr;
     QWidget* empty_ = nullptr;
     QString loadFailure_;  // the latest load's failure, empty after a load that worked
+    bool addAfterLoad_ = false;  // Add was pressed while the people were unknown: go on once they are read
     QPushButton* add_ = nullptr;
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;

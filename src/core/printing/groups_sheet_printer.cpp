@@ -11,6 +11,7 @@
 #include "core/common/display_formats.h"
 #include "core/printing/report_html.h"
 #include "core/printing/service_groups_printer.h"
+#include "core/scheduling/field_service_group_label.h"
 
 namespace tavrel::core::printing {
 namespace {
@@ -26,6 +27,7 @@ constexpr std::string_view kCss =
     ".idle{color:#888;font-style:italic}"
     "td.summary{font-size:7.5pt;color:#444}"
     "td.meetings{background:#f3f6f4}"
+    ".combined{margin-top:6pt;padding:3pt 5pt;background:#f3f6f4;border:0.5pt solid #bbb}"
     ".footer{margin-top:8pt;font-size:7.5pt;color:#666}";
 
 int RolePriority(const Person& p) {
@@ -81,32 +83,56 @@ std::string Summary(const std::vector<const Person*>& members, bool countIdle) {
     return out;
 }
 
-std::string MeetingsFor(const std::vector<entities::FieldServiceMeetingTime>& times, const Guid& groupId,
-                        const std::vector<entities::ServiceGroup>& groups) {
-    auto combined = [&](const entities::FieldServiceMeetingTime& t) {
-        if (groups.size() < 2) return false;
-        if (t.GroupIds.empty()) return true;
-        return std::all_of(groups.begin(), groups.end(), [&](const auto& g) {
-            return std::find(t.GroupIds.begin(), t.GroupIds.end(), g.Id) != t.GroupIds.end();
-        });
-    };
-    std::vector<const entities::FieldServiceMeetingTime*> mine;
-    for (const auto& t : times)
-        if (!combined(t) && (t.GroupIds.empty() || std::find(t.GroupIds.begin(), t.GroupIds.end(), groupId) != t.GroupIds.end()))
-            mine.push_back(&t);
-    std::stable_sort(mine.begin(), mine.end(), [](const auto* a, const auto* b) {
+using TimeList = std::vector<const entities::FieldServiceMeetingTime*>;
+
+// A meeting of every group (or of none, when there are several groups): once under the table, in no column.
+bool IsCombined(const entities::FieldServiceMeetingTime& t,
+                const std::vector<entities::ServiceGroup>& groups) {
+    if (groups.size() < 2) return false;
+    if (t.GroupIds.empty()) return true;
+    return std::all_of(groups.begin(), groups.end(), [&](const auto& g) {
+        return std::find(t.GroupIds.begin(), t.GroupIds.end(), g.Id) != t.GroupIds.end();
+    });
+}
+
+// Monday first, then by start time; each entry the day name and the time, escaped, joined by the separator.
+std::string MeetingEntries(TimeList times, std::string_view separator) {
+    std::stable_sort(times.begin(), times.end(), [](const auto* a, const auto* b) {
         int da = (static_cast<int>(a->DayOfWeek) + 6) % 7, db = (static_cast<int>(b->DayOfWeek) + 6) % 7;
         return da != db ? da < db : a->StartTime < b->StartTime;
     });
-    if (mine.empty()) return Html(GroupsSheetPrinter::kNoMeetingText);
     std::string out;
-    for (std::size_t i = 0; i < mine.size(); ++i) {
-        int day = static_cast<int>(mine[i]->DayOfWeek);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        int day = static_cast<int>(times[i]->DayOfWeek);
         std::string_view dayName = day >= 0 && day < 7 ? kDayNames[static_cast<std::size_t>(day)] : "";
-        if (i) out += "<br>";
-        out += Html(std::string(dayName) + std::string(kNameSeparator) + CommonTime(mine[i]->StartTime));
+        if (i) out += separator;
+        out += Html(std::string(dayName) + std::string(kNameSeparator) + CommonTime(times[i]->StartTime));
     }
     return out;
+}
+
+// The group's own meetings; the no-meeting text only when the group has no combined meeting either.
+std::string MeetingsFor(const std::vector<entities::FieldServiceMeetingTime>& times, const Guid& groupId,
+                        const std::vector<entities::ServiceGroup>& groups, bool anyCombined) {
+    TimeList mine;
+    for (const auto& t : times)
+        if (!IsCombined(t, groups) && (t.GroupIds.empty() || std::find(t.GroupIds.begin(), t.GroupIds.end(),
+                                                                       groupId) != t.GroupIds.end()))
+            mine.push_back(&t);
+    if (mine.empty()) return anyCombined ? std::string() : Html(GroupsSheetPrinter::kNoMeetingText);
+    return MeetingEntries(std::move(mine), "<br>");
+}
+
+// The line of the combined meetings, or empty text when there are none.
+std::string CombinedLine(const std::vector<entities::FieldServiceMeetingTime>& times,
+                         const std::vector<entities::ServiceGroup>& groups) {
+    TimeList combined;
+    for (const auto& t : times)
+        if (IsCombined(t, groups)) combined.push_back(&t);
+    if (combined.empty()) return {};
+    return "<div class=\"combined\"><b>" + Html(scheduling::FieldServiceGroupLabel::kAllText) +
+           std::string(GroupsSheetPrinter::kLabelSeparator) + "</b>" +
+           MeetingEntries(std::move(combined), GroupsSheetPrinter::kCombinedSeparator) + std::string(kClose);
 }
 
 }  // namespace
@@ -156,9 +182,11 @@ std::string BuildSheet(const GroupsSheetInput& in, const GroupsSheetOptions& opt
         std::vector<const Person*> Members;
         std::string Meetings;
     };
+    const std::string combined = withMeetings ? CombinedLine(in.MeetingTimes, in.Groups) : std::string();
     std::vector<Column> columns;
     for (const auto& g : groups) {
-        Column c{&g, {}, withMeetings ? MeetingsFor(in.MeetingTimes, g.Id, in.Groups) : std::string()};
+        Column c{&g, {},
+                 withMeetings ? MeetingsFor(in.MeetingTimes, g.Id, in.Groups, !combined.empty()) : std::string()};
         for (const Person& p : in.People)
             if (p.ServiceGroupId && *p.ServiceGroupId == g.Id && keep(p)) c.Members.push_back(&p);
         std::stable_sort(c.Members.begin(), c.Members.end(), [](const Person* a, const Person* b) {
@@ -210,7 +238,7 @@ std::string BuildSheet(const GroupsSheetInput& in, const GroupsSheetOptions& opt
     // of evenly many groups each, so a page breaks between groups and the footer stays with the last ones.
     const std::size_t pages = std::max<std::size_t>(1, (columns.size() + GroupsSheetPrinter::kGroupsPerSheet - 1) / GroupsSheetPrinter::kGroupsPerSheet);
     if (pages == 1) {
-        doc += "<h1>" + Html(title) + "</h1>" + table(0, columns.size(), columns.size()) + footer;
+        doc += "<h1>" + Html(title) + "</h1>" + table(0, columns.size(), columns.size()) + combined + footer;
     } else {
         const std::size_t perPage = (columns.size() + pages - 1) / pages;
         for (std::size_t first = 0; first < columns.size(); first += perPage) {
@@ -218,7 +246,7 @@ std::string BuildSheet(const GroupsSheetInput& in, const GroupsSheetOptions& opt
             doc += kPageOpen;
             if (first == 0) doc += "<h1>" + Html(title) + "</h1>";
             doc += table(first, last, perPage);
-            if (last == columns.size()) doc += footer;
+            if (last == columns.size()) doc += combined + footer;
             doc += kClose;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The sheet of the field-service groups: one column per group with its members (role, privilege and pioneer
-// marks), an optional line of counts, and the group's weekly meetings. Up to kGroupsPerSheet groups make one
-// table written as one flow; more are divided evenly over landscape pages, one table each.
+// marks), an optional line of counts, and the group's weekly meetings; the meetings of all groups together
+// stand once in a line under the last table. Up to kGroupsPerSheet groups make one table written as one flow;
+// more are divided evenly over landscape pages, one table each.
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -34,6 +35,8 @@ public:
     GroupsSheetPrinter() = delete;
 
     static constexpr std::string_view kNoMeetingText = "No meeting for field service";
+    // Between the meetings of all groups together in their line, which the all-groups text opens.
+    static constexpr std::string_view kCombinedSeparator = "; ";
     static constexpr std::string_view kLabelSeparator = ": ";
     static constexpr std::size_t kGroupsPerSheet = 6;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/common/date_time.h"
+#include "core/storage/keyring_texts.h"
 
 namespace tavrel::core::printing {
 
@@ -46,7 +47,10 @@ public:
     // Without the full programme the visit programme always prints only the plan.
     static bool PlanOnly(bool fullProgramme, bool planOnlyChecked) { return fullProgramme ? planOnlyChecked : true; }
     static bool Landscape(PrintReport report, bool scheduleLandscape);
-    static std::string StatusForError(std::string_view message) { return std::string(kErrorPrefix) + std::string(message); }
+    // The prefix and the message; a key store's open failure briefly, as the window's notice shows it whole.
+    static std::string StatusForError(std::string_view message) {
+        return std::string(kErrorPrefix) + storage::BriefFailureText(message);
+    }
 
     // Letters and decimal digits of any script, '-' and '_' kept, every other UTF-16 unit a '-'; '-' trimmed
     // from both ends; a default name when nothing is left; then ".pdf".

@@ -8,16 +8,12 @@
 #include "core/common/errors.h"
 #include "core/storage/connection_gate.h"
 #include "core/storage/database_files.h"
+#include "core/storage/keyring_texts.h"
 #include "core/storage/standard_duty_type_seeder.h"
 
 namespace tavrel::core::storage {
 
 namespace {
-
-constexpr std::string_view kLead = FieldServiceRepositoryProvider::kOpenFailureLead;
-constexpr std::string_view kWhatToDo =
-    " Unlock the keyring (or start the desktop's keyring service), then show the page again or repeat what you "
-    "did. Nothing was changed.";
 
 struct WipedKey {
     std::vector<std::uint8_t> bytes;
@@ -41,9 +37,7 @@ struct GateHold {
 
 // The key store's own failure, said as a user needs it: what failed, why, what to do.
 [[noreturn]] void ThrowKeyringFailure(const std::string& detail) {
-    throw InvalidOperationError(std::string(kLead) +
-                                "its key is kept in the desktop's keyring, and the keyring could not be used (" +
-                                detail + ")." + std::string(kWhatToDo));
+    throw InvalidOperationError(KeyStoreFailureText(detail));
 }
 
 }  // namespace
@@ -123,11 +117,7 @@ void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
     }
     std::error_code ec;
     if (std::filesystem::exists(path_, ec) || ec)
-        throw InvalidOperationError(std::string(kLead) + "the desktop's keyring holds no key for the database at " +
-                                    path_.string() +
-                                    " (a locked keyring can answer so). If the key is lost, a backup can be "
-                                    "restored." +
-                                    std::string(kWhatToDo));
+        throw InvalidOperationError(MissingKeyText(path_));
     key.resize(32);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) throw Error("The random source failed.");
     try {

@@ -376,7 +376,9 @@ TEST(CircuitOverseerPageFailureTest, AStoreFailureKeepsTheFormAndShowsItsMessage
     ASSERT_TRUE(WaitUntil([&] { return !page.IsBusy(); }));
     EXPECT_TRUE(page.Form()->ErrorLabel()->isVisible());
     EXPECT_TRUE(page.Form()->ErrorLabel()->text().startsWith(CircuitOverseerPage::kSaveFailedPrefix));
-    EXPECT_TRUE(page.Form()->ErrorLabel()->text().contains(QStringLiteral("locked")));
+    EXPECT_TRUE(page.Form()->ErrorLabel()->text().contains(
+        QStringLiteral("the database could not be opened (the notice")))
+        << "the window's notice says why";
     ASSERT_TRUE(page.OpenVisit());
     EXPECT_EQ(page.Form()->OverseerEntry()->text(), QStringLiteral("Jon Vale"));
     EXPECT_TRUE(page.Form()->DetailPanel()->isVisibleTo(&page));

@@ -209,7 +209,8 @@ TEST_F(PrintPageTest, AFailureToOpenTheDatabaseShowsTheErrorAsText) {
     for (int i = 0; i < 400 && !page.PrintButton()->isEnabled(); ++i) QTest::qWait(10);
     EXPECT_TRUE(printer.requests.empty());
     EXPECT_TRUE(page.StatusLabel()->text().startsWith(Q(PrintChoices::kErrorPrefix))) << page.StatusLabel()->text().toStdString();
-    EXPECT_TRUE(page.StatusLabel()->text().contains(QStringLiteral("locked")));
+    EXPECT_TRUE(page.StatusLabel()->text().contains(QStringLiteral("the database could not be opened (the notice")))
+        << "the window's notice says why";
 }
 
 TEST_F(PrintPageTest, PreviewThroughTheRealPrinterShowsThePdf) {

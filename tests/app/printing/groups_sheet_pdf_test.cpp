@@ -13,7 +13,8 @@ namespace {
 
 using namespace core::entities;
 
-// Groups of the sizes, their members with the usual marks, and a meeting time for each pair of groups.
+// Groups of the sizes, their members with the usual marks, a meeting time for each pair of groups and one of
+// all groups together.
 core::printing::GroupsSheetInput Sheet(const std::vector<int>& sizes, bool withTitle) {
     core::printing::GroupsSheetInput in;
     int id = 1;
@@ -45,6 +46,12 @@ core::printing::GroupsSheetInput Sheet(const std::vector<int>& sizes, bool withT
             in.MeetingTimes.push_back(t);
         }
     }
+    FieldServiceMeetingTime all;
+    all.Id = test::IdN(2999);
+    all.DayOfWeek = tavrel::DayOfWeek::Saturday;
+    all.StartTime = TimeOfDay(9, 30);
+    for (const auto& g : in.Groups) all.GroupIds.push_back(g.Id);
+    in.MeetingTimes.push_back(all);
     if (withTitle) {
         RidedorudureProfile profile;
         profile.Id = test::IdN(3000);
@@ -82,7 +89,8 @@ TEST_F(GroupsSheetPdf, AFewGroupsFitOneLandscapeSheetWithTheirFooter) {
         ASSERT_TRUE(r.Ok) << r.Error.toStdString();
         EXPECT_EQ(r.Pages, 1) << "title " << title;
         QString text = PageText(r.Path, 1);
-        for (const char* words : {"1 Group A", "4 Group D", "Clemensdottir-Whitfield", "Printed 01.03.2026"})
+        for (const char* words :
+             {"1 Group A", "4 Group D", "Clemensdottir-Whitfield", "All groups: Saturday, 09:30", "Printed 01.03.2026"})
             EXPECT_TRUE(text.contains(QLatin1String(words))) << words;
         QSizeF size = test::FirstPageSize(r.Path);
         EXPECT_NEAR(size.width(), 841.9, 1.5);
@@ -106,6 +114,7 @@ TEST_F(GroupsSheetPdf, ALongerListBreaksBetweenGroupsAndTheFooterStaysWithTheLas
         QString text = PageText(r.Path, page);
         EXPECT_TRUE(text.contains(QLatin1String(firstGroupOfPage[page - 1]))) << "page " << page;
         EXPECT_EQ(text.contains(QStringLiteral("Printed 01.03.2026")), page == 3) << "page " << page;
+        EXPECT_EQ(text.contains(QStringLiteral("All groups: Saturday, 09:30")), page == 3) << "page " << page;
     }
     EXPECT_TRUE(PageText(r.Path, 3).contains(QStringLiteral("13 Group M")));
     QSizeF size = test::FirstPageSize(r.Path);

@@ -18,9 +18,11 @@
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/page_support.h"
 #include "app/people/people_page.h"
+#include "app/schedule/auto_assign_dialog.h"
 #include "app/schedule/schedule_model.h"
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_shell.h"
+#include "app/unavailability/unavailability_editor.h"
 #include "app/unavailability/unavailability_page.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/database_replacement.h"
@@ -191,30 +193,49 @@ std::string Bytes(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// While the keyring refuses, the window says so and why, the pages claim no empty database and their commands
-// give the same reason; once it answers, showing a page again opens the database, without a restart.
-TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItAnswers) {
-    test::TempDir dir;
-    test::FakeKeyStore seedKeys;
-    {
-        core::storage::FieldServiceRepositoryProvider seeding(seedKeys, dir / "tavrel.db");
-        Seed(*seeding.GetRepository(), "Kept", 1);
-        core::storage::SqliteRidedorudureRepository::ClearAllPools();
+// A database of one of everything whose key the keyring holds but refuses to give, under the shell.
+struct RefusedKeyring {
+    RefusedKeyring() {
+        test::FakeKeyStore seedKeys;
+        {
+            core::storage::FieldServiceRepositoryProvider seeding(seedKeys, dir / "tavrel.db");
+            Seed(*seeding.GetRepository(), "Kept", 1);
+            core::storage::SqliteRidedorudureRepository::ClearAllPools();
+        }
+        key = *seedKeys.Peek(std::string(core::storage::FieldServiceRepositoryProvider::kKeyEntryName));
+        auto keys = std::make_unique<test::FakeKeyStore>();
+        keyring = keys.get();
+        keyring->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, key);
+        keyring->failReads = true;
+        before = Bytes(dir / "tavrel.db");
+        AppServicesOptions options;
+        options.DatabasePath = dir / "tavrel.db";
+        options.KeyStore = std::move(keys);
+        services = std::make_unique<AppServices>(std::move(options));
+        shell = std::make_unique<AppShell>(*services);
+        shell->resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+        shell->show();
     }
-    const auto key = *seedKeys.Peek(std::string(core::storage::FieldServiceRepositoryProvider::kKeyEntryName));
-    auto keys = std::make_unique<test::FakeKeyStore>();
-    test::FakeKeyStore& keyring = *keys;
-    keyring.Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, key);
-    keyring.failReads = true;
-    const std::string before = Bytes(dir / "tavrel.db");
+    ~RefusedKeyring() { dialogs::Dialogs::Instance().ClearAnswers(); }
 
-    AppServicesOptions options;
-    options.DatabasePath = dir / "tavrel.db";
-    options.KeyStore = std::move(keys);
-    AppServices services(std::move(options));
-    AppShell shell(services);
-    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
-    shell.show();
+    test::TempDir dir;
+    std::vector<std::uint8_t> key;
+    std::string before;
+    test::FakeKeyStore* keyring = nullptr;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppShell> shell;
+};
+
+const QString kBrief = QStringLiteral("the database could not be opened (the notice at the top says why).");
+
+// While the keyring refuses, the window's notice says so and why, and only there in full: the pages claim no
+// empty database, and their commands ask the keyring again and point to the notice. Once it answers, showing
+// a page again opens the database, without a restart.
+TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItAnswers) {
+    RefusedKeyring r;
+    AppShell& shell = *r.shell;
+    test::FakeKeyStore& keyring = *r.keyring;
+    const auto& dir = r.dir;
 
     QWidget* notice = shell.DatabaseNotice();
     ASSERT_TRUE(test::WaitFor([&] { return notice->isVisible(); }));
@@ -232,13 +253,17 @@ TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItA
     auto* schedule = static_cast<schedule::SchedulePage*>(shell.CurrentPage());
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
     EXPECT_FALSE(schedule->ShowsEmptyText());
+    EXPECT_TRUE(schedule->StatusLabel()->text().endsWith(kBrief)) << schedule->StatusLabel()->text().toStdString();
     auto& dialogs = dialogs::Dialogs::Instance();
     dialogs.ClearAnswers();
     dialogs.SetNextAnswer({true, {}});
+    const int asked = keyring.retrieves;
     schedule->AutoAssignButton()->click();
-    ASSERT_EQ(dialogs.Answered().size(), 1u);
-    EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("desktop's keyring")))
-        << dialogs.Answered()[0].Text.toStdString();
+    ASSERT_TRUE(test::WaitFor([&] { return dialogs.Answered().size() == 1; }));
+    EXPECT_GT(keyring.retrieves, asked) << "the fill asks the keyring again";
+    EXPECT_EQ(dialogs.Answered()[0].Title, schedule::AutoAssignPage::kTitle);
+    EXPECT_TRUE(dialogs.Answered()[0].Text.endsWith(kBrief)) << dialogs.Answered()[0].Text.toStdString();
+    EXPECT_FALSE(test::OpenDialog<schedule::AutoAssignPage>());
     dialogs.ClearAnswers();
 
     shell.ShowPage(MainPage::People);
@@ -247,11 +272,10 @@ TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItA
     EXPECT_FALSE(people->EmptyText()->isVisible());
     people->AddButton()->click();
     ASSERT_TRUE(test::WaitFor([&] { return people->IsIdle() && people->AddButton()->isEnabled(); }));
-    EXPECT_TRUE(people->StatusLabel()->text().contains(QStringLiteral("desktop's keyring")))
-        << people->StatusLabel()->text().toStdString();
+    EXPECT_TRUE(people->StatusLabel()->text().endsWith(kBrief)) << people->StatusLabel()->text().toStdString();
     EXPECT_TRUE(dialogs.Answered().empty());
-    EXPECT_EQ(Bytes(dir / "tavrel.db"), before);  // nothing written
-    EXPECT_EQ(keyring.Peek(std::string(core::storage::FieldServiceRepositoryProvider::kKeyEntryName)), key);
+    EXPECT_EQ(Bytes(dir / "tavrel.db"), r.before);  // nothing written
+    EXPECT_EQ(keyring.Peek(std::string(core::storage::FieldServiceRepositoryProvider::kKeyEntryName)), r.key);
 
     keyring.failReads = false;
     shell.ShowPage(MainPage::Groups);
@@ -261,6 +285,61 @@ TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItA
     ASSERT_TRUE(test::WaitFor([&] { return !notice->isVisible(); }));
     shell.ShowPage(MainPage::Schedule);
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading() && schedule->Model()->Count() > 0; }));
+}
+
+// The keyring refused a page's load and answers now: the page's command that needs the rows, pressed on the
+// page as it stands, reads them and opens its dialog, both times, without another page shown in between.
+TEST(DatabasePages, ACommandAfterARefusedLoadAsksTheKeyringAgainOnceItAnswers) {
+    struct Command {
+        const char* name;
+        MainPage page;
+        std::function<QPushButton*(QWidget*)> button;
+        std::function<QDialog*()> dialog;
+        std::function<int(QWidget*)> rows;
+        std::function<QLabel*(QWidget*)> status;
+    };
+    const Command commands[] = {
+        {"Fill a Month", MainPage::Schedule,
+         [](QWidget* w) { return static_cast<schedule::SchedulePage*>(w)->AutoAssignButton(); },
+         [] { return static_cast<QDialog*>(test::OpenDialog<schedule::AutoAssignPage>()); },
+         [](QWidget* w) { return static_cast<schedule::SchedulePage*>(w)->Model()->Count(); },
+         [](QWidget* w) { return static_cast<schedule::SchedulePage*>(w)->StatusLabel(); }},
+        {"Add unavailability", MainPage::Unavailability,
+         [](QWidget* w) { return static_cast<unavailability::UnavailabilityPage*>(w)->AddButton(); },
+         [] { return static_cast<QDialog*>(test::OpenDialog<unavailability::UnavailabilityEditPage>()); },
+         [](QWidget* w) {
+             return static_cast<int>(static_cast<unavailability::UnavailabilityPage*>(w)->ActivePeople().size());
+         },
+         [](QWidget* w) { return static_cast<unavailability::UnavailabilityPage*>(w)->StatusLabel(); }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        RefusedKeyring r;
+        AppShell& shell = *r.shell;
+        shell.ShowPage(c.page);
+        QWidget* page = shell.CurrentPage();
+        ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
+        ASSERT_TRUE(test::WaitFor([&] { return c.status(page)->text().endsWith(kBrief); }))
+            << c.status(page)->text().toStdString();
+        ASSERT_EQ(c.rows(page), 0);
+
+        r.keyring->failReads = false;
+        auto& dialogs = dialogs::Dialogs::Instance();
+        dialogs.ClearAnswers();
+        for (int press = 0; press < 2; ++press) {
+            SCOPED_TRACE(press);
+            dialogs.SetNextAnswer({true, {}});  // a message in place of the dialog is recorded, not shown
+            QTest::mouseClick(c.button(page), Qt::LeftButton);
+            QDialog* opened = nullptr;
+            test::WaitFor([&] { return (opened = c.dialog()) != nullptr || !dialogs.Answered().empty(); });
+            ASSERT_TRUE(opened) << (dialogs.Answered().empty() ? "" : dialogs.Answered()[0].Text.toStdString());
+            EXPECT_TRUE(dialogs.Answered().empty());
+            EXPECT_GT(c.rows(page), 0);
+            opened->reject();
+            ASSERT_TRUE(test::WaitFor([&] { return !c.dialog(); }));
+        }
+        EXPECT_TRUE(test::WaitFor([&] { return !shell.DatabaseNotice()->isVisible(); }));
+    }
 }
 
 }  // namespace

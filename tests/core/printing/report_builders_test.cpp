@@ -200,15 +200,71 @@ TEST(GroupsSheet, OrdersGroupsAndMembersAndListsEachGroupsOwnMeetings) {
     EXPECT_EQ(html.find("Gone"), std::string::npos);
     EXPECT_NE(html.find("<td class=\"meetings\">Saturday, 09:00<br>Sunday, 08:00</td>"), std::string::npos);
     EXPECT_NE(html.find("<td class=\"meetings\">Tuesday, 10:00</td>"), std::string::npos);
-    EXPECT_EQ(html.find("Monday"), std::string::npos) << "a meeting without groups is combined";
-    EXPECT_EQ(html.find("Wednesday"), std::string::npos);
-    EXPECT_EQ(Count(html, GroupsSheetPrinter::kNoMeetingText.data()), 3);
+    EXPECT_EQ(Count(html, "Monday"), 1) << "a meeting without groups is combined";
+    EXPECT_EQ(Count(html, "Wednesday"), 1);
+    EXPECT_NE(html.find("<div class=\"combined\"><b>All groups: </b>Monday, 18:00; Wednesday, 07:00</div>"),
+              std::string::npos);
+    EXPECT_EQ(Count(html, GroupsSheetPrinter::kNoMeetingText.data()), 0) << "the combined meetings are theirs";
     EXPECT_NE(html.find("<b>3</b> in all<br>Publishers: 3"), std::string::npos);
     EXPECT_NE(html.find("Printed 01.03.2026"), std::string::npos);
 
     std::string withIdle = GroupsSheetPrinter::BuildHtml(in, {false, false, true}, Date(2026, 3, 1));
     EXPECT_NE(withIdle.find("Ann &lt;x&gt; <span class=\"idle\">(idle)</span>"), std::string::npos);
     EXPECT_EQ(withIdle.find("in all"), std::string::npos);
+}
+
+// Four groups that all meet on Saturday, two of them also on Wednesday: Saturday stands once under the table,
+// and no group is told that it has no meeting unless it has none at all.
+TEST(GroupsSheet, TheMeetingsOfAllGroupsStandOnceUnderTheTable) {
+    struct Case {
+        const char* name;
+        int groups;
+        bool shared;
+        std::vector<std::string> cells;  // the meeting cells in group order
+        int combinedLines;
+    };
+    const std::string none(GroupsSheetPrinter::kNoMeetingText);
+    const std::vector<Case> cases = {
+        {"shared", 4, true, {"Wednesday, 18:00", "Wednesday, 18:00", "", ""}, 1},
+        {"none shared", 4, false, {"Wednesday, 18:00", "Wednesday, 18:00", none, none}, 0},
+        {"on the last of two pages", 8, true,
+         {"Wednesday, 18:00", "Wednesday, 18:00", "", "", "", "", "", ""}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupsSheetInput in;
+        std::vector<Guid> all;
+        for (int i = 0; i < c.groups; ++i) {
+            in.Groups.push_back(ServiceGroup{FixtureId(940 + i), std::to_string(i + 1) + " G", {}, {}});
+            all.push_back(in.Groups.back().Id);
+        }
+        FieldServiceMeetingTime wednesday = Time(DayOfWeek::Wednesday, 18);
+        wednesday.GroupIds = {all[0], all[1]};
+        in.MeetingTimes = {wednesday};
+        if (c.shared) {
+            in.MeetingTimes.push_back(Time(DayOfWeek::Saturday, 9, 30));
+            in.MeetingTimes.back().GroupIds = all;
+        }
+        std::string html = GroupsSheetPrinter::BuildHtml(in, {}, Date(2026, 3, 1));
+        std::vector<std::string> cells;
+        const std::string open = "<td class=\"meetings\">";
+        for (std::size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+            const std::size_t from = at + open.size();
+            cells.push_back(html.substr(from, html.find("</td>", from) - from));
+        }
+        EXPECT_EQ(cells, c.cells);
+        EXPECT_EQ(Count(html, "<div class=\"combined\"><b>All groups: </b>Saturday, 09:30</div>"), c.combinedLines);
+        EXPECT_EQ(Count(html, "Saturday"), c.combinedLines);
+        auto pages = Pages(html);
+        if (!pages.empty()) {
+            EXPECT_EQ(Count(pages.back(), "All groups: "), 1) << "with the footer on the last page";
+        }
+        const std::size_t line = html.find("class=\"combined\"");
+        if (c.shared) {
+            EXPECT_LT(html.rfind("</table>"), line);
+            EXPECT_LT(line, html.find("Printed 01.03.2026"));
+        }
+    }
 }
 
 TEST(GroupsSheet, MoreGroupsThanASheetHoldsGoOnPagesOfEvenlyManyWithTheFooterOnTheLast) {

@@ -70,7 +70,7 @@ TEST_F(ProviderTest, MissingKeyWithAnExistingDatabaseFailsAndStoresNothing) {
         provider.GetRepository();
         FAIL() << "the open succeeded";
     } catch (const InvalidOperationError& e) {
-        EXPECT_NE(std::string(e.what()).find("keyring holds no key"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("keyring gave no key"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(keys.Peek(std::string(kKey)));
     EXPECT_EQ(keys.stores, 1);  // the first run's store only
@@ -132,6 +132,7 @@ TEST_F(ProviderTest, ARefusedKeyStoreWritesNothingAndTheNextRequestOpensOnceItAn
         bool existingDatabase;
         std::function<void(FakeKeyStore&)> refuse, answer;
         const char* says;
+        const char* advises = "Unlock the keyring";
     };
     std::optional<std::vector<std::uint8_t>> hidden;
     const Case cases[] = {
@@ -146,7 +147,7 @@ TEST_F(ProviderTest, ARefusedKeyStoreWritesNothingAndTheNextRequestOpensOnceItAn
              hidden = k.Peek(std::string(kKey));
              k.Remove(kKey);
          },
-         [&](FakeKeyStore& k) { k.Store(kKey, *hidden); }, "keyring holds no key"},
+         [&](FakeKeyStore& k) { k.Store(kKey, *hidden); }, "keyring gave no key", "the keyring asks again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +178,7 @@ TEST_F(ProviderTest, ARefusedKeyStoreWritesNothingAndTheNextRequestOpensOnceItAn
                 const std::string text = e.what();
                 EXPECT_EQ(text.rfind("The database could not be opened: ", 0), 0u) << text;
                 EXPECT_NE(text.find(c.says), std::string::npos) << text;
-                EXPECT_NE(text.find("Unlock the keyring"), std::string::npos) << text;
+                EXPECT_NE(text.find(c.advises), std::string::npos) << text;
             }
             EXPECT_TRUE(told);
         }

@@ -1,0 +1,60 @@
+#include "core/storage/keyring_texts.h"
+
+#include "core/storage/repository_provider.h"
+
+namespace tavrel::core::storage {
+
+namespace {
+
+constexpr std::string_view kLead = FieldServiceRepositoryProvider::kOpenFailureLead;
+constexpr std::string_view kNothingChanged = " Nothing was changed.";
+
+// The session bus's answers when nothing provides the Secret Service's name (dbus-daemon, dbus-broker).
+constexpr std::string_view kNoServiceAnswers[] = {"was not provided by any .service files",
+                                                  "org.freedesktop.DBus.Error.ServiceUnknown",
+                                                  "The name is not activatable"};
+
+bool NoKeyringService(std::string_view detail) {
+    for (std::string_view answer : kNoServiceAnswers)
+        if (detail.find(answer) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string KeyStoreFailureText(std::string_view detail) {
+    std::string text(kLead);
+    if (NoKeyringService(detail)) {
+        text +=
+            "no keyring service is running on this desktop, and the database's key is kept in the keyring. "
+            "Start the desktop's keyring service, or install one (such as GNOME Keyring), then repeat "
+            "what you did.";
+        text += kNothingChanged;
+        text += " Details: ";
+        text += detail;
+        return text;
+    }
+    text += "its key is kept in the desktop's keyring, and the keyring could not be used (";
+    text += detail;
+    text +=
+        "). Unlock the keyring (or start the desktop's keyring service), then show the page again or repeat "
+        "what you did.";
+    text += kNothingChanged;
+    return text;
+}
+
+std::string MissingKeyText(const std::filesystem::path& database) {
+    return std::string(kLead) +
+           "the desktop's keyring gave no key for it: the keyring is locked, or its unlock prompt was "
+           "cancelled. Repeat what you did and the keyring asks again; unlock it then." +
+           std::string(kNothingChanged) +
+           " (Only if the keyring is unlocked and still gives no key is the key for the database at " +
+           database.string() + " missing from it.)";
+}
+
+std::string BriefFailureText(std::string_view message) {
+    if (message.substr(0, kLead.size()) != kLead) return std::string(message);
+    return "the database could not be opened (the notice at the top says why).";
+}
+
+}  // namespace tavrel::core::storage

@@ -1,0 +1,22 @@
+#pragma once
+// What an open that the key store could not serve says: in full for the window's notice, and briefly for the
+// status lines and message boxes that stand beside that notice.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavrel::core::storage {
+
+// The key store itself failed, with its own text as the detail. No keyring service on the session bus leads
+// with that plainly; any other failure asks to unlock the keyring or start its service.
+std::string KeyStoreFailureText(std::string_view detail);
+
+// The keyring answered that it holds no key while the database exists: a locked keyring whose unlock prompt
+// was cancelled answers so, and the next request brings the prompt back.
+std::string MissingKeyText(const std::filesystem::path& database);
+
+// An open failure of the key store (one of the texts above) as a short pointer to the notice; any other text
+// unchanged.
+std::string BriefFailureText(std::string_view message);
+
+}  // namespace tavrel::core::storage
