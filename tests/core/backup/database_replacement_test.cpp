@@ -165,6 +165,21 @@ TEST_F(DatabaseReplacementTest, PutsBackWhenTheNewDatabaseCannotOpen) {
     EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
 }
 
+TEST_F(DatabaseReplacementTest, RefusesADocumentThatNoBackupWriterMadeBeforeTouchingTheDatabase) {
+    BackupData notABackup;
+    notABackup.CarriesWriterMembers = false;
+    BackupData newer = test::SampleBackup(5, 1, Date(2026, 1, 1));
+    newer.FormatVersion = kBackupFormatVersion + 1;
+    for (const BackupData* data : {&notABackup, &newer}) {
+        bool touched = false;
+        DatabaseOwner owner = Owner(false);
+        owner.WithDatabaseClosed = [&](const std::function<void()>&) { touched = true; };
+        EXPECT_THROW(RestoreReplacingDatabase(owner, *data), FormatError);
+        EXPECT_FALSE(touched);
+        EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+    }
+}
+
 // A restore cut short by a crash at each of its steps: the next start gives back one whole database, the
 // previous one unless the restore had completed, and nothing is left aside.
 TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
