@@ -46,7 +46,10 @@ private:
             base->SavePerson(p, st);
         }
         void DeletePerson(const Guid& id, std::stop_token st) override { base->DeletePerson(id, st); }
-        void SavePeople(std::span<const storage::PersonSave> s, std::stop_token st) override { base->SavePeople(s, st); }
+        void SavePeople(std::span<const storage::PersonSave> s, std::optional<std::size_t>* failed,
+                        std::stop_token st) override {
+            base->SavePeople(s, failed, st);
+        }
     } people_;
 };
 
