@@ -32,8 +32,8 @@ namespace {
 
 const QString kImportTitle = QStringLiteral("Restore backup");
 const QString kFileFilter = QStringLiteral("Backup (*.json);;All files (*)");
-const QString kNotABackupText = QStringLiteral("This file is not a Tavrel backup, or it is damaged.");
-const QString kNewerBackupText = QStringLiteral("This file holds no backup that this version can restore.");
+const QString kNotABackupText = QString::fromUtf8(
+    core::backup::kNotABackupText.data(), static_cast<qsizetype>(core::backup::kNotABackupText.size()));
 
 // A file that is no readable backup leads with the plain sentence; the reader's detail follows.
 QString ReadFailureText(std::exception_ptr failure) {
@@ -165,6 +165,21 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     connect(import_, &QPushButton::clicked, this, [this] { OnImportClicked(); });
 }
 
+void BackupPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!restoreFailed_ || busy_) return;
+    // The failure of a restore stands until the database in place opens again.
+    auto* provider = &provider_;
+    RunInBackground(
+        this, [provider] { provider->GetRepository(); },
+        [this] {
+            if (!restoreFailed_ || busy_) return;
+            restoreFailed_ = false;
+            status_->clear();
+        },
+        [](std::exception_ptr) {});
+}
+
 void BackupPage::SetBusy(bool busy) {
     busy_ = busy;
     export_->setEnabled(!busy);
@@ -192,6 +207,7 @@ void BackupPage::HideRestoreProgress() {
 void BackupPage::OnExportClicked() {
     if (busy_) return;
     SetBusy(true);
+    restoreFailed_ = false;
     status_->setText(QStringLiteral("Preparing the backup…"));
     struct Written {
         std::filesystem::path path;
@@ -250,19 +266,26 @@ void BackupPage::OnImportClicked() {
     RunInBackground(
         this, [file] { return std::make_shared<std::optional<BackupData>>(BackupService::Read(file)); },
         [this](std::shared_ptr<std::optional<BackupData>> read) {
-            if (!*read || (*read)->FormatVersion > core::backup::kBackupFormatVersion) {
+            const auto refusal = *read ? BackupService::RestoreRefusal(**read)
+                                       : std::optional<std::string_view>(core::backup::kNotABackupText);
+            if (refusal) {
                 SetBusy(false);
-                dialogs_.ShowMessage(this, kImportTitle, *read ? kNewerBackupText : kNotABackupText);
+                dialogs_.ShowMessage(this, kImportTitle, Q(std::string(*refusal)));
                 return;
             }
             auto data = std::make_shared<BackupData>(std::move(**read));
             QString summary = Q(BackupService::Describe(*data)) +
                               QStringLiteral("\n\nRestoring replaces all field-service data on this computer.");
+            if (data->People.empty() && data->Groups.empty())
+                summary += QStringLiteral(
+                    " This backup holds no people and no groups: after the restore there "
+                    "are none on this computer.");
             if (!dialogs_.Confirm(this, kImportTitle, summary, kImportTitle, QStringLiteral("Cancel"))) {
                 SetBusy(false);
                 return;
             }
             status_->setText(QStringLiteral("Restoring the backup…"));
+            restoreFailed_ = false;
             ShowRestoreProgress();
             auto* provider = &provider_;
             RunInBackground(
@@ -291,6 +314,7 @@ void BackupPage::OnImportClicked() {
                 [this](std::exception_ptr error) {
                     HideRestoreProgress();
                     status_->setText(QStringLiteral("Restore failed: ") + FailureText(error));
+                    restoreFailed_ = true;
                     SetBusy(false);
                 });
         },

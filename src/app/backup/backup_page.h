@@ -33,6 +33,9 @@ public:
     void OnExportClicked();
     void OnImportClicked();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void SetBusy(bool busy);
     // From the set-aside to the end of a restore the whole application waits on this dialog.
@@ -46,6 +49,7 @@ private:
     QPushButton* import_;
     QProgressDialog* progress_ = nullptr;
     bool busy_ = false;
+    bool restoreFailed_ = false;  // the status reports a failed restore
 };
 
 }  // namespace tavrel::app

@@ -115,7 +115,7 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QStri
 
 QString Dialogs::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {
     DialogAnswer a;
-    if (TakeAnswer({DialogKind::OpenFile, title, QString()}, a)) return a.Accept ? a.Path : QString();
+    if (TakeAnswer({DialogKind::OpenFile, title, filter}, a)) return a.Accept ? a.Path : QString();
     const QString chosen = ChooseFile(parent, title, StartFolder(), filter, QFileDialog::AcceptOpen);
     RememberFolder(chosen);
     return chosen;

@@ -18,7 +18,7 @@ enum class DialogKind { Message, Information, Confirm, SaveFile, OpenFile };
 struct DialogRequest {
     DialogKind Kind;
     QString Title;
-    QString Text;  // the message, or the suggested file name
+    QString Text;  // the message, the suggested file name, or the open dialog's filter
 };
 
 struct DialogAnswer {

@@ -345,6 +345,7 @@ void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int 
         if (row.Flag(field) == value) return;
         row.SetFlag(field, value);
     }
+    ShowSummary();  // what the status said of an earlier action no longer describes the list
     const auto key = std::make_pair(index, field);
     ++pendingSaves_[key];
     const int generation = generation_;
@@ -428,11 +429,16 @@ void PeoplePage::OnRemoveClicked(int index) {
         },
         [this, id, name, enableAgain](std::size_t count) {
             const QString message =
-                count > 0 ? QStringLiteral("%1: %2 meetings for field service name this person. They will be cleared "
-                                           "and the person removed with their unavailability and duties.")
-                                .arg(name)
-                                .arg(count)
-                          : QStringLiteral("Remove %1 with their unavailability and duties?").arg(name);
+                count == 1 ? QStringLiteral(
+                                 "%1: 1 meeting for field service names this person. It will be cleared "
+                                 "and the person removed with their unavailability and duties.")
+                                 .arg(name)
+                : count > 0 ? QStringLiteral(
+                                  "%1: %2 meetings for field service name this person. They will be "
+                                  "cleared and the person removed with their unavailability and duties.")
+                                  .arg(name)
+                                  .arg(count)
+                            : QStringLiteral("Remove %1 with their unavailability and duties?").arg(name);
             if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText, dialogs::kCancelText)) {
                 enableAgain();
                 return;
@@ -461,23 +467,55 @@ void PeoplePage::OnRemoveClicked(int index) {
 }
 
 void PeoplePage::OnImportClicked() {
-    const QString path = dialogs_.OpenFileName(this, QStringLiteral("Import people"), QString());
+    const QString path = dialogs_.OpenFileName(this, QStringLiteral("Import people"),
+                                               QStringLiteral("CSV (*.csv);;All files (*)"));
     if (path.isEmpty()) return;
     import_->setEnabled(false);
-    using Outcome = std::pair<core::interchange::PeopleImport::Result, PeopleLoad>;
+    using core::interchange::PeopleImport;
+    struct Outcome {
+        PeopleImport::Result Result;
+        PeopleImport::Partial Partial;
+        std::exception_ptr Failure;  // of the import, after which the page shows what the store holds
+        PeopleLoad Load;
+    };
     work_->Queue(
         [provider = &provider_, path, clock = clock_] {
             // Room for a UTF-16 or UTF-32 file whose text is within the import's own limit.
             const std::string text =
-                ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(core::interchange::PeopleImport::kMaxFileBytes));
+                ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(PeopleImport::kMaxFileBytes));
             auto repository = provider->GetRepository();
-            auto result = core::interchange::PeopleImport::Apply(*repository, text, *clock);
-            return Outcome{result, core::people::LoadPeople(*repository)};
+            Outcome outcome;
+            try {
+                outcome.Result = PeopleImport::Apply(*repository, text, *clock, &outcome.Partial);
+            } catch (...) {
+                outcome.Failure = std::current_exception();
+            }
+            try {
+                outcome.Load = core::people::LoadPeople(*repository);
+            } catch (...) {
+                if (outcome.Failure) std::rethrow_exception(outcome.Failure);
+                throw;
+            }
+            return outcome;
         },
         [this](Outcome outcome) {
-            Apply(std::move(outcome.second));
-            status_->setText(QString::fromStdString(outcome.first.ToString()));
+            Apply(std::move(outcome.Load));
             import_->setEnabled(true);
+            if (!outcome.Failure) {
+                status_->setText(QString::fromStdString(outcome.Result.ToString()));
+                return;
+            }
+            if (outcome.Partial.RefusedLine == 0) {
+                dialogs_.ShowMessage(
+                    this, QStringLiteral("Import failed"),
+                    QStringLiteral("The people could not be imported: %1").arg(FailureText(outcome.Failure)));
+                return;
+            }
+            const QString partial = QString::fromStdString(outcome.Partial.ToString());
+            status_->setText(partial);
+            dialogs_.ShowMessage(this, QStringLiteral("Import failed"),
+                                 QStringLiteral("The people could not all be imported: %1\n\n%2")
+                                     .arg(FailureText(outcome.Failure), partial));
         },
         [this](std::exception_ptr e) {
             import_->setEnabled(true);

@@ -346,8 +346,12 @@ void PrintPage::Run(bool preview) {
             if (!built.Html) return Finish(Q(PrintChoices::kNoWeekText));
             auto orientation = built.Landscape ? printing::PageOrientation::Landscape : printing::PageOrientation::Portrait;
             QPointer<PrintPage> self(this);
-            auto done = [self](bool ok) {
-                if (self) self->Finish(Q(ok ? PrintChoices::kDoneText : PrintChoices::kFailedText));
+            auto done = [self](printing::PrintOutcome outcome) {
+                if (!self) return;
+                // A cancelled save dialog made nothing: no status stays of it.
+                if (outcome == printing::PrintOutcome::Cancelled) return self->Finish(QString());
+                self->Finish(Q(outcome == printing::PrintOutcome::Completed ? PrintChoices::kDoneText
+                                                                            : PrintChoices::kFailedText));
             };
             QString html = QString::fromStdString(*built.Html), title = QString::fromStdString(built.Title);
             if (preview) printer_.Preview(html, title, orientation, window(), done);

@@ -293,37 +293,37 @@ void WebEngineHtmlPrinter::Discard(const QString& path) {
 
 void WebEngineHtmlPrinter::Print(const QString& html, const QString& title, PageOrientation orientation,
                                  QWidget* window, Done done) {
-    if (!window || busy_) return done(false);
+    if (!window || busy_) return done(PrintOutcome::Failed);
     QPointer<QWidget> target(window);
     Render(html, title, orientation, [this, target, done](PdfResult r) { Offer(r, target, false, done); });
 }
 
 void WebEngineHtmlPrinter::Preview(const QString& html, const QString& title, PageOrientation orientation,
                                    QWidget* window, Done done) {
-    if (!window || busy_) return done(false);
+    if (!window || busy_) return done(PrintOutcome::Failed);
     QPointer<QWidget> target(window);
     Render(html, title, orientation, [this, target, done](PdfResult r) { Offer(r, target, true, done); });
 }
 
 void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> window, bool preview, Done done) {
-    if (!result.Ok) return done(false);
+    if (!result.Ok) return done(PrintOutcome::Failed);
     // Shown from a clean stack, not from inside the engine's callback.
     QTimer::singleShot(0, this, [this, result, window, preview, done] {
         if (!window) {
             Discard(result.Path);
-            return done(false);
+            return done(PrintOutcome::Failed);
         }
         if (!preview) {
             dialogs::IDialogs& d = options_.Dialogs ? *options_.Dialogs : dialogs::Dialogs::Instance();
             QString target = d.SaveFileName(window, QStringLiteral("Save PDF"), QFileInfo(result.Path).fileName(),
                                             QStringLiteral("PDF (*.pdf)"));
-            bool ok = true;
+            PrintOutcome outcome = PrintOutcome::Cancelled;
             if (!target.isEmpty()) {
                 if (QFileInfo::exists(target)) QFile::remove(target);
-                ok = QFile::copy(result.Path, target);
+                outcome = QFile::copy(result.Path, target) ? PrintOutcome::Completed : PrintOutcome::Failed;
             }
             Discard(result.Path);
-            return done(ok);
+            return done(outcome);
         }
         auto* dialog = new QDialog(window);
         dialog->setObjectName(QStringLiteral("pdfPreview"));
@@ -349,10 +349,10 @@ void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> wind
         if (!loaded) {
             dialog->deleteLater();
             Discard(path);
-            return done(false);
+            return done(PrintOutcome::Failed);
         }
         dialog->open();
-        done(true);
+        done(PrintOutcome::Completed);
     });
 }
 

@@ -21,16 +21,20 @@ namespace tavrel::app::printing {
 
 enum class PageOrientation { Portrait, Landscape };
 
+// How a print or preview request ended: the PDF saved or shown, its save dialog cancelled, or no PDF.
+enum class PrintOutcome { Completed, Cancelled, Failed };
+
 class IHtmlPrinter {
 public:
-    using Done = std::function<void(bool ok)>;
+    using Done = std::function<void(PrintOutcome)>;
     virtual ~IHtmlPrinter() = default;
     virtual bool CanPrint() const = 0;
     virtual bool CanPreview() const = 0;
     // True while a document is being rendered.
     virtual bool Busy() const = 0;
     // Renders the document and offers the PDF for saving from `window`. `done` runs once on the main thread:
-    // true once the PDF was offered. A request while another renders, or without a window, gives false.
+    // Completed once the PDF was saved, Cancelled when the user closed the save dialog without a choice. A
+    // request while another renders, or without a window, gives Failed.
     virtual void Print(const QString& html, const QString& title, PageOrientation orientation, QWidget* window,
                        Done done) = 0;
     // The same, showing the PDF in a preview dialog over `window`.
@@ -43,8 +47,12 @@ public:
     bool CanPrint() const override { return false; }
     bool CanPreview() const override { return false; }
     bool Busy() const override { return false; }
-    void Print(const QString&, const QString&, PageOrientation, QWidget*, Done done) override { done(false); }
-    void Preview(const QString&, const QString&, PageOrientation, QWidget*, Done done) override { done(false); }
+    void Print(const QString&, const QString&, PageOrientation, QWidget*, Done done) override {
+        done(PrintOutcome::Failed);
+    }
+    void Preview(const QString&, const QString&, PageOrientation, QWidget*, Done done) override {
+        done(PrintOutcome::Failed);
+    }
 };
 
 struct PdfResult {

@@ -51,21 +51,42 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
     setTabOrder(reason_, CancelButton());
     setTabOrder(CancelButton(), ConfirmButton());
     SetWidth(480);
+    connect(start_, &QLineEdit::textChanged, this, [this] { Recheck(); });
+    connect(end_, &QLineEdit::textChanged, this, [this] { Recheck(); });
+    connect(person_, &dialogs::MenuPicker::SelectedIndexChanged, this, [this] { Recheck(); });
+}
+
+std::optional<std::string> UnavailabilityEditPage::CheckInput() const {
+    const std::optional<Date> start = start_->Value(), end = end_->Value();
+    if (!start)
+        return core::scheduling::InvalidDateText(kStartText.toStdString(), start_->text().toStdString());
+    if (!end) return core::scheduling::InvalidDateText(kEndText.toStdString(), end_->text().toStdString());
+    return core::scheduling::CheckUnavailabilityInput(person_->SelectedIndex(),
+                                                      static_cast<int>(people_.size()), *start, *end);
 }
 
 bool UnavailabilityEditPage::Validate() {
-    const int index = person_->SelectedIndex();
-    const std::optional<Date> start = start_->Value(), end = end_->Value();
-    std::optional<std::string> error;
-    if (!start) error = core::scheduling::InvalidDateText(kStartText.toStdString(), start_->text().toStdString());
-    else if (!end) error = core::scheduling::InvalidDateText(kEndText.toStdString(), end_->text().toStdString());
-    else error = core::scheduling::CheckUnavailabilityInput(index, static_cast<int>(people_.size()), *start, *end);
-    if (error) {
-        Fail(ToQString(*error));
+    if (auto error = CheckInput()) {
+        shownCheck_ = ToQString(*error);
+        Fail(shownCheck_);
         return false;
     }
-    result_ = EditResult{people_[static_cast<std::size_t>(index)].Id, *start, *end, reason_->text().toStdString()};
+    const auto index = static_cast<std::size_t>(person_->SelectedIndex());
+    result_ = EditResult{people_[index].Id, *start_->Value(), *end_->Value(), reason_->text().toStdString()};
     return true;
+}
+
+void UnavailabilityEditPage::Recheck() {
+    // Only the check's own message follows the input; a failed save's stays until the next Save.
+    QLabel* label = ErrorLabel();
+    if (label->isHidden() || label->text() != shownCheck_) return;
+    if (auto error = CheckInput()) {
+        shownCheck_ = ToQString(*error);
+        label->setText(shownCheck_);
+    } else {
+        shownCheck_.clear();
+        label->hide();
+    }
 }
 
 }  // namespace tavrel::app::unavailability

@@ -2,6 +2,7 @@
 // The form of one new period of unavailability: a person (offered in the given order, nobody chosen), the
 // first and last day (today at first) and an optional reason, checked before it is handed on.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/widgets/editor_dialog.h"
@@ -53,12 +54,18 @@ protected:
     bool Validate() override;
 
 private:
+    // The message that refuses the input as it stands, or none.
+    std::optional<std::string> CheckInput() const;
+    // After an input change: the refusal shown is replaced by the current one, or goes when none is left.
+    void Recheck();
+
     std::vector<core::entities::Person> people_;
     dialogs::MenuPicker* person_;
     widgets::DateField* start_;
     widgets::DateField* end_;
     QLineEdit* reason_;
     std::optional<EditResult> result_;
+    QString shownCheck_;  // the refusal of the last check, while it is shown
 };
 
 }  // namespace tavrel::app::unavailability

@@ -123,7 +123,9 @@ void DateField::UpdateMark() {
     const bool invalid = !Value();
     if (IsMarkedInvalid() == invalid) return;
     setProperty(kInvalidProperty, invalid);
-    setToolTip(invalid ? ToQString(core::scheduling::kDateEntryHint) : QString());
+    QString hint = ToQString(core::scheduling::kDateEntryHint);
+    hint[0] = hint[0].toUpper();  // the hint follows the refusal inside a sentence; the tooltip starts one
+    setToolTip(invalid ? hint : QString());
     styling_ = true;
     style()->unpolish(this);
     style()->polish(this);

@@ -35,6 +35,9 @@ inline constexpr std::int32_t kBackupFormatVersion = 1;
 
 struct BackupData {
     TAVREL_FIELDS_BackupData(TAVREL_MEMBER)
+    // Not a member of the file: false when the document read lacked FormatVersion or CreatedAt, which every
+    // backup written here carries, so that no backup writer made it.
+    bool CarriesWriterMembers = true;
 };
 
 }  // namespace tavrel::core::backup

@@ -244,6 +244,7 @@ private:
     void ReadRecord(E& record) {
         auto required = RequiredMembers<E>();
         std::vector<bool> seen(required.size());
+        bool version = false, created = false;  // the members every backup writer writes
         r_.BeginObject();
         std::string name;
         while (r_.NextMember(name)) {
@@ -256,11 +257,14 @@ private:
                 path_.pop_back();
                 for (std::size_t k = 0; k < required.size(); ++k)
                     if (required[k] == declared) seen[k] = true;
+                version = version || declared == "FormatVersion";
+                created = created || declared == "CreatedAt";
             });
             if (!matched) r_.Skip();
         }
         for (std::size_t k = 0; k < required.size(); ++k)
             if (!seen[k]) Fail(fmt::format("the required member {} is missing", required[k]));
+        if constexpr (std::same_as<E, BackupData>) record.CarriesWriterMembers = version && created;
     }
 
     template <class E, class V>

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/backup/backup_json.h"
+#include "core/common/date_format.h"
+#include "core/common/display_formats.h"
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
 
@@ -137,6 +139,12 @@ std::optional<BackupData> BackupService::Read(const std::filesystem::path& path,
     return ReadBackupJson(bytes);
 }
 
+std::optional<std::string_view> BackupService::RestoreRefusal(const BackupData& data) {
+    if (data.FormatVersion > kBackupFormatVersion) return kNewerBackupText;
+    if (!data.CarriesWriterMembers || data.FormatVersion < 1) return kNotABackupText;
+    return std::nullopt;
+}
+
 void BackupService::Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
                             std::stop_token stop) {
     if (data.Profile) repository.Profile().SaveRidedorudureProfile(*data.Profile, stop);
@@ -161,9 +169,9 @@ std::string BackupService::Describe(const BackupData& data) {
         s += "unknown";
     } else {
         Instant local = ToLocal(data.CreatedAt);
-        Date d = local.LocalDate();
         TimeOfDay t = local.LocalTime();
-        s += fmt::format("{} {}:{}", d.ToIsoString(), TwoDigits(t.Hour()), TwoDigits(t.Minute()));
+        s += fmt::format("{} {}:{}", FormatDate(local.LocalDate(), kDateFormat, kInvariantLocale),
+                         TwoDigits(t.Hour()), TwoDigits(t.Minute()));
     }
     if (!IsBlank(data.RidedorudureName)) s += "\nRidedorudure: " + *data.RidedorudureName;
     s += fmt::format("\nPeople: {}, groups: {}, meeting times: {}.", data.People.size(), data.Groups.size(),

@@ -7,12 +7,18 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "core/backup/backup_data.h"
 #include "core/common/clock.h"
 #include "core/storage/repository.h"
 
 namespace tavrel::core::backup {
+
+// The refusals of a document that cannot be restored.
+inline constexpr std::string_view kNotABackupText = "This file is not a Tavrel backup, or it is damaged.";
+inline constexpr std::string_view kNewerBackupText =
+    "This file holds no backup that this version can restore.";
 
 class BackupService {
 public:
@@ -32,6 +38,11 @@ public:
     // None when the file holds the JSON literal null. FormatError for a file beyond the size limit or one
     // that breaks a reading rule; Error when the file cannot be read.
     static std::optional<BackupData> Read(const std::filesystem::path& path, std::stop_token stop = {});
+
+    // Why the data read from a file cannot be restored, or none. A later format version than this program's
+    // gives kNewerBackupText; a document that no backup writer made (without FormatVersion or CreatedAt, or
+    // of a version below the first) gives kNotABackupText.
+    static std::optional<std::string_view> RestoreRefusal(const BackupData& data);
 
     // Saves the content in the order that saves what is referred to first: profile, groups, people, duty
     // links, meeting times, assignments, unavailability, visits. Each item is saved as read, its UpdatedAt and

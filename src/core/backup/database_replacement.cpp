@@ -174,6 +174,7 @@ bool RecoverInterruptedReplacement(const std::filesystem::path& database, const 
 
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop,
                               const MoveFile& move) {
+    if (auto refusal = BackupService::RestoreRefusal(data)) throw FormatError(std::string(*refusal));
     std::optional<DatabaseSetAside> aside;
     owner.WithDatabaseClosed([&] { aside = DatabaseSetAside::Move(owner.DatabasePath, move); });
     try {

@@ -52,7 +52,8 @@ struct DatabaseOwner {
 bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move = RenameFile);
 
 // Sets the database aside, restores the data into a new one and discards the old files; on any failure the
-// old database is put back and the error propagates.
+// old database is put back and the error propagates. Data that BackupService::RestoreRefusal refuses fails
+// with a FormatError of that text before anything is touched.
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop = {},
                               const MoveFile& move = RenameFile);
 

@@ -354,7 +354,10 @@ std::string_view CsvUtil::CheckText(std::string_view bytes, std::size_t maxBytes
                                       bytes.size(), maxBytes));
     if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
     if (std::size_t line = FirstInvalidUtf8Line(bytes))
-        throw FormatError(fmt::format("Line {}: the file is not UTF-8 text.", line));
+        throw FormatError(
+            fmt::format("Line {}: the file is not UTF-8 text. Save it as CSV in UTF-8 (spreadsheets "
+                        "offer \u201CCSV UTF-8\u201D) and import it again.",
+                        line));
     if (std::size_t line = UnclosedQuoteLine(bytes))
         throw FormatError(fmt::format("Line {}: a quotation mark opened on this line is never closed.", line));
     return bytes;

@@ -178,4 +178,9 @@ std::string PeopleImport::Result::ToString() const {
     return text;
 }
 
+std::string PeopleImport::Partial::ToString() const {
+    return fmt::format("Line {} was refused. People saved from the lines before it: {}.", RefusedLine,
+                       PeopleSaved);
+}
+
 }  // namespace tavrel::core::interchange

@@ -52,6 +52,15 @@ public:
         friend bool operator==(const Result&, const Result&) = default;
     };
 
+    // How far an import that failed got.
+    struct Partial {
+        int PeopleSaved = 0;          // by the lines before the one that failed; they stay
+        std::size_t RefusedLine = 0;  // the line whose save was refused; 0 when no line's save failed
+        // The message that names the refused line and the people saved before it.
+        std::string ToString() const;
+        friend bool operator==(const Partial&, const Partial&) = default;
+    };
+
     struct Plan {
         std::vector<PeopleImportStep> Steps;  // in file order
         std::vector<std::size_t> SkippedLines;
@@ -76,32 +85,51 @@ public:
 
     // Reads the file before any repository call, loads people and groups (repository.People() and
     // repository.GroupsAndLinks()), then saves step by step in file order: each new group before the person
-    // that names it. A failure leaves the earlier saves in place. A people store that saves a list of people
-    // in one go (SavePeople) gets all steps in one call.
+    // that names it. A failure leaves the earlier saves in place and, before its error goes on, tells
+    // `partial` (when given) how far the import got. A people store that saves a list of people in one go
+    // (SavePeople) gets all steps in one call.
     template <class Repository>
-    static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock,
+    static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
                         std::stop_token stop = {}) {
         PeopleFile file = ReadFile(bytes);
         auto people = repository.People().GetAllPeople(stop);
         auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
         Plan plan = MakePlan(file, people, groups, clock);
         const Result counts = plan.Counts();
-        if constexpr (requires {
-                          repository.People().SavePeople(std::span<const storage::PersonSave>(), stop);
-                      }) {
-            std::vector<storage::PersonSave> saves;
-            saves.reserve(plan.Steps.size());
-            for (PeopleImportStep& step : plan.Steps)
-                saves.push_back({std::move(step.NewGroup), std::move(step.Person)});
-            repository.People().SavePeople(saves, stop);
-        } else {
-            for (const PeopleImportStep& step : plan.Steps) {
-                if (stop.stop_requested()) throw OperationCanceledError();
-                if (step.NewGroup) repository.GroupsAndLinks().SaveServiceGroup(*step.NewGroup, stop);
-                repository.People().SavePerson(step.Person, stop);
+        std::optional<std::size_t> failed;  // the step that failed or was not reached for the stop
+        try {
+            if constexpr (requires {
+                              repository.People().SavePeople(std::span<const storage::PersonSave>(), &failed,
+                                                             stop);
+                          }) {
+                std::vector<storage::PersonSave> saves;
+                saves.reserve(plan.Steps.size());
+                for (PeopleImportStep& step : plan.Steps)
+                    saves.push_back({std::move(step.NewGroup), std::move(step.Person)});
+                repository.People().SavePeople(saves, &failed, stop);
+            } else {
+                for (std::size_t i = 0; i < plan.Steps.size(); ++i) {
+                    const PeopleImportStep& step = plan.Steps[i];
+                    failed = i;
+                    if (stop.stop_requested()) throw OperationCanceledError();
+                    if (step.NewGroup) repository.GroupsAndLinks().SaveServiceGroup(*step.NewGroup, stop);
+                    repository.People().SavePerson(step.Person, stop);
+                }
+                failed.reset();
             }
+        } catch (const OperationCanceledError&) {
+            if (partial && failed) partial->PeopleSaved = static_cast<int>(*failed);
+            throw;
+        } catch (...) {
+            if (partial && failed) *partial = {static_cast<int>(*failed), plan.Steps[*failed].Line};
+            throw;
         }
         return counts;
+    }
+    template <class Repository>
+    static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock,
+                        std::stop_token stop = {}) {
+        return Apply(repository, bytes, clock, nullptr, stop);
     }
 };
 

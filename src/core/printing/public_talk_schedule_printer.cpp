@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/common/date_format.h"
+#include "core/common/number_text.h"
 #include "core/common/text_forms.h"
 #include "core/entities/public_talks.h"
 #include "core/printing/report_html.h"
@@ -58,8 +59,8 @@ std::string PublicTalkSchedulePrinter::BuildHtml(storage::IRidedorudureRepositor
         return html + "<p class=\"nodata\">" + Html(kNothingText) + "</p>" + std::string(kDocumentEnd);
 
     PagedTable pages(kPageBudget,
-                     fmt::format("<h1>{}</h1><p class=\"subtitle\">{} talks from {}</p>", Html(kTitle),
-                                 talks.size(), Html(HeadingDate(from))),
+                     fmt::format("<h1>{}</h1><p class=\"subtitle\">{} from {}</p>", Html(kTitle),
+                                 CountText(talks.size(), "talk", "talks"), Html(HeadingDate(from))),
                      kTitleHeight, std::string(kTableOpen), std::string(kTableClose), kHeaderHeight);
     for (const auto& talk : talks) {
         std::string date = FormatDate(talk.Date, kDateLabelPattern, kPrintingCulture);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/common/errors.h"
+#include "core/common/number_text.h"
 
 namespace tavrel::core::sample_data {
 
@@ -16,9 +17,6 @@ using entities::ExternalRidedorudure;
 using entities::PublicTalkMeeting;
 using entities::PublicTalkOutline;
 using entities::Speaker;
-
-// Follows the speaker count in both summaries.
-constexpr std::string_view kSpeakersText = " speakers, ";
 
 constexpr std::int32_t kFirstSong = 1;
 constexpr std::int32_t kSongsEnd = 160;
@@ -117,9 +115,10 @@ std::string PublicTalkDemoSeeder::Seed(storage::IRidedorudureRepository& reposit
         ++created;
     }
 
-    return "Demonstration talks: " + std::to_string(ridedorudureIds.size()) + " ridedorudures, " +
-           std::to_string(speakerIds.size()) + std::string(kSpeakersText) + std::to_string(created) +
-           " meetings from " + first.ToIsoString() + " to " + last.ToIsoString() + ".";
+    return "Demonstration talks: " + CountText(ridedorudureIds.size(), "ridedorudure", "ridedorudures") +
+           ", " + CountText(speakerIds.size(), "speaker", "speakers") + ", " +
+           CountText(static_cast<std::size_t>(created), "meeting", "meetings") + " from " +
+           first.ToIsoString() + " to " + last.ToIsoString() + ".";
 }
 
 std::string PublicTalkDemoSeeder::Clear(storage::IRidedorudureRepository& repository) {
@@ -144,9 +143,10 @@ std::string PublicTalkDemoSeeder::Clear(storage::IRidedorudureRepository& reposi
             repository.PublicTalks().DeleteExternalRidedorudure(ridedorudure.Id);
             ++ridedorudureCount;
         }
-    return "Demonstration talks removed: " + std::to_string(meetings) + " meetings, " +
-           std::to_string(speakerCount) + std::string(kSpeakersText) + std::to_string(ridedorudureCount) +
-           " ridedorudures.";
+    return "Demonstration talks removed: " +
+           CountText(static_cast<std::size_t>(meetings), "meeting", "meetings") + ", " +
+           CountText(static_cast<std::size_t>(speakerCount), "speaker", "speakers") + ", " +
+           CountText(static_cast<std::size_t>(ridedorudureCount), "ridedorudure", "ridedorudures") + ".";
 }
 
 }  // namespace tavrel::core::sample_data

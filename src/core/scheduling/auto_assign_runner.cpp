@@ -115,8 +115,10 @@ std::string AutoAssignRunner::Result::ToString() const {
     if (Assigned == 0 && Skipped == 0) return MonthLabel + std::string(kNothingToDoText);
     std::string text = MonthLabel + std::string(kSavedCountLead) + std::to_string(Assigned);
     if (Skipped != 0)
-        return text + std::string(kSkippedCountLead) + std::to_string(Skipped) + std::string(kSkippedCountClosing);
-    return text + std::string(kSavedCountClosing);
+        return text + std::string(Assigned == 1 ? kOneSavedSkippedLead : kSkippedCountLead) +
+               std::to_string(Skipped) +
+               std::string(Skipped == 1 ? kOneSkippedClosing : kSkippedCountClosing);
+    return text + std::string(Assigned == 1 ? kOneSavedClosing : kSavedCountClosing);
 }
 
 std::string AutoAssignRunner::MonthLabel(Date date) {

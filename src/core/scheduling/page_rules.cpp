@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "core/common/errors.h"
+#include "core/common/number_text.h"
 
 namespace tavrel::core::scheduling {
 
 std::string ScheduleStatusText(const FieldServiceSchedule& schedule, std::span<const ScheduleRow> rows) {
     if (schedule.Times().empty()) return std::string(kNoMeetingTimesText);
     auto meetings = std::count_if(rows.begin(), rows.end(), [](const ScheduleRow& r) { return !r.IsCoVisitNotice; });
-    return std::to_string(meetings) + std::string(kMeetingsCountClosing) + std::to_string(schedule.Conductors().size()) +
-           std::string(kConductorsCountClosing) + std::to_string(schedule.Hosts().size()) +
-           std::string(kHostsCountClosing) + std::to_string(schedule.Technicians().size()) +
-           std::string(kTechniciansCountClosing);
+    return CountText(static_cast<std::size_t>(meetings), "meeting", "meetings") + ", " +
+           CountText(schedule.Conductors().size(), "conductor", "conductors") + ", " +
+           CountText(schedule.Hosts().size(), "host", "hosts") + ", " +
+           CountText(schedule.Technicians().size(), "technician", "technicians");
 }
 
 std::string FailureText(std::string_view message) { return std::string(kFailurePrefix) + std::string(message); }

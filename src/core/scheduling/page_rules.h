@@ -17,10 +17,6 @@ namespace tavrel::core::scheduling {
 
 // The schedule page's status line.
 inline constexpr std::string_view kNoMeetingTimesText = "No weekly meeting times yet: add them under Meeting Times.";
-inline constexpr std::string_view kMeetingsCountClosing = " meetings, ";
-inline constexpr std::string_view kConductorsCountClosing = " conductors, ";
-inline constexpr std::string_view kHostsCountClosing = " hosts, ";
-inline constexpr std::string_view kTechniciansCountClosing = " technicians";
 // Put before the message of a failed load or save (the print page's failures take the same prefix).
 inline constexpr std::string_view kFailurePrefix = "Could not complete: ";
 

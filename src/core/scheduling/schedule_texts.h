@@ -33,7 +33,10 @@ inline constexpr std::string_view kMonthLabelSeparator = ", ";
 inline constexpr std::string_view kNothingToDoText = ": nothing to assign.";
 inline constexpr std::string_view kSavedCountLead = ": ";
 inline constexpr std::string_view kSavedCountClosing = " meetings saved.";
+inline constexpr std::string_view kOneSavedClosing = " meeting saved.";
 inline constexpr std::string_view kSkippedCountLead = " meetings saved, ";
+inline constexpr std::string_view kOneSavedSkippedLead = " meeting saved, ";
 inline constexpr std::string_view kSkippedCountClosing = " roles left open (nobody available).";
+inline constexpr std::string_view kOneSkippedClosing = " role left open (nobody available).";
 
 }  // namespace tavrel::core::scheduling

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/common/errors.h"
+#include "core/common/number_text.h"
 #include "core/sample_data/seeding_guard.h"
 #include "core/storage/repository.h"
 
@@ -143,10 +144,12 @@ std::exception_ptr SyncEngine::PushOutbox(std::stop_token stop) {
         std::rethrow_exception(firstFailure);
     } catch (const std::exception& first) {
         try {
-            std::throw_with_nested(InvalidOperationError(
-                fmt::format("The push did not go through whole: {} chunks pushed whole, {} chunks failed "
-                            "(chunks of {}), {} entries pushed one by one. First failure: {}",
-                            chunksWhole, chunksFailed, kPushChunkSize, pushedOneByOne, first.what())));
+            std::throw_with_nested(InvalidOperationError(fmt::format(
+                "The push did not go through whole: {} pushed whole, {} failed (chunks of {}), {} "
+                "pushed one by one. First failure: {}",
+                CountText(static_cast<std::size_t>(chunksWhole), "chunk", "chunks"),
+                CountText(static_cast<std::size_t>(chunksFailed), "chunk", "chunks"), kPushChunkSize,
+                CountText(static_cast<std::size_t>(pushedOneByOne), "entry", "entries"), first.what())));
         } catch (...) {
             return std::current_exception();
         }

@@ -6,16 +6,17 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
-
 #include <fstream>
 
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
+#include "core/backup/backup_service.h"
 #include "support/fake_key_store.h"
-#include "support/temp_dir.h"
 #include "support/screenshot.h"
+#include "support/temp_dir.h"
 
 namespace tavrel::app {
 namespace {
@@ -34,7 +35,9 @@ protected:
     AppServicesOptions Options() {
         AppServicesOptions o;
         o.DatabasePath = dir / "tavrel.db";
-        o.KeyStore = std::make_unique<test::FakeKeyStore>();
+        auto keys = std::make_unique<test::FakeKeyStore>();
+        keyStore = keys.get();
+        o.KeyStore = std::move(keys);
         return o;
     }
     static dialogs::Dialogs& dialogs() { return dialogs::Dialogs::Instance(); }
@@ -57,7 +60,22 @@ protected:
                                20000);
     }
 
+    // Exports the database to the file through the page.
+    void Export(const std::filesystem::path& file) {
+        dialogs().ClearAnswers();
+        dialogs().SetNextAnswer({true, Q(file)});
+        QTest::mouseClick(page.ExportButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(std::filesystem::exists(file));
+        dialogs().ClearAnswers();
+    }
+    static std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
     test::TempDir dir;
+    test::FakeKeyStore* keyStore = nullptr;
     AppServices services;
     BackupPage page;
 };
@@ -110,16 +128,36 @@ TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
 
 TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {
     SavePerson(kFirst, "Anna Original");
+    // A real backup of this database, its own creation time taken out.
+    core::backup::BackupService::Write(
+        dir / "exported.json", core::backup::BackupService::Export(*services.Provider().GetRepository()));
+    std::string withoutCreatedAt = Read(dir / "exported.json");
+    const auto created = withoutCreatedAt.find("\n  \"CreatedAt\"");
+    ASSERT_NE(created, std::string::npos);
+    withoutCreatedAt.erase(created, withoutCreatedAt.find('\n', created + 1) - created);
+    ASSERT_NE(withoutCreatedAt.find("\"CreatedAt\""), std::string::npos);  // the person's stays
+
     struct Case {
         std::string text;
         QString message;
         bool detailFollows = false;  // the reader's own detail follows the message
     } cases[] = {
-        {"{\"FormatVersion\": 2}", QStringLiteral("This file holds no backup that this version can restore.")},
+        {"{\"FormatVersion\": 2}",
+         QStringLiteral("This file holds no backup that this version can restore.")},
         {"null", QStringLiteral("This file is not a Tavrel backup, or it is damaged.")},
-        {"{\"People\": null}", QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: The backup "
-                                              "file cannot be read: a list is null at $.People (line 0, byte 11).")},
-        {"Name,Group\nAnna,North\n", QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: "), true},
+        {"{}", QStringLiteral("This file is not a Tavrel backup, or it is damaged.")},
+        {"{\"hello\": \"this is not a backup\"}",
+         QStringLiteral("This file is not a Tavrel backup, or it is damaged.")},
+        {"{\"name\": \"tool\", \"version\": \"1.0\", \"dependencies\": {\"a\": \"^2\"}}",
+         QStringLiteral("This file is not a Tavrel backup, or it is damaged.")},
+        {"[{\"FormatVersion\": 1}]",
+         QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: "), true},
+        {withoutCreatedAt, QStringLiteral("This file is not a Tavrel backup, or it is damaged.")},
+        {"{\"People\": null}",
+         QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: The backup "
+                        "file cannot be read: a list is null at $.People (line 0, byte 11).")},
+        {"Name,Group\nAnna,North\n",
+         QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: "), true},
     };
     for (const auto& c : cases) {
         auto file = dir / "bad.json";
@@ -138,6 +176,54 @@ TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {
         EXPECT_TRUE(page.StatusLabel()->text().isEmpty());
         EXPECT_EQ(Names(), std::vector<std::string>{"Anna Original"});
     }
+}
+
+TEST_F(BackupPageTest, ABackupOfAnEmptyDatabaseRestoresAfterAConfirmationThatSaysSo) {
+    auto file = dir / "empty.json";
+    Export(file);
+    SavePerson(kFirst, "Anna Added");
+
+    dialogs().SetNextAnswer({true, Q(file)});
+    dialogs().SetNextAnswer({true, {}});
+    dialogs().SetNextAnswer({true, {}});
+    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 3; }, 20000));
+    const auto& asked = dialogs().Answered();
+    ASSERT_EQ(asked[1].Kind, DialogKind::Confirm);
+    EXPECT_TRUE(asked[1].Text.contains(QStringLiteral(
+        "This backup holds no people and no groups: after the restore there are none on this computer.")))
+        << asked[1].Text.toStdString();
+    EXPECT_TRUE(asked[1].Text.contains(
+        QRegularExpression(QStringLiteral("Created: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\n"))))
+        << asked[1].Text.toStdString();
+    EXPECT_EQ(asked[2].Title, QStringLiteral("Restore complete"));
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(BackupPageTest, ARestoreFailureGoesOnceTheDatabaseOpensAgain) {
+    SavePerson(kFirst, "Anna Original");
+    auto file = dir / "b.json";
+    Export(file);
+    keyStore->failReads = true;
+    dialogs().SetNextAnswer({true, Q(file)});
+    dialogs().SetNextAnswer({true, {}});
+    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 2; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Restore failed: ")))
+        << page.StatusLabel()->text().toStdString();
+
+    page.hide();
+    page.show();  // the keyring still refuses: the failure stands
+    QTest::qWait(300);
+    EXPECT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Restore failed: ")));
+
+    keyStore->failReads = false;
+    page.hide();
+    page.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.StatusLabel()->text().isEmpty(); }, 10000))
+        << page.StatusLabel()->text().toStdString();
+    EXPECT_EQ(Names(), std::vector<std::string>{"Anna Original"});
 }
 
 TEST_F(BackupPageTest, CancellingThePickerOrTheConfirmationChangesNothing) {

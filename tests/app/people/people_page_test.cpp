@@ -200,6 +200,61 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
     EXPECT_EQ(remaining[0].PersonId, bob.Id);
 }
 
+TEST_F(PeoplePageTest, ARemovalThatClearsOneMeetingSaysSoInTheSingular) {
+    Person ann = AddPerson("Ann");
+    FieldServiceAssignment a;
+    a.Date = clock->Today();
+    a.StartTime = TimeOfDay(9, 30);
+    a.ConductorId = ann.Id;
+    a.HostId = ann.Id;  // one meeting, however many roles in it
+    Repo().FieldService().SaveFieldServiceAssignment(a, {});
+    auto page = Open();
+    dialogs.SetNextAnswer(DialogAnswer{false, {}});
+    QTest::mouseClick(ViewOf(*page, ann.Id).Remove, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_TRUE(dialogs.Answered()[0].Text.startsWith(
+        QStringLiteral("Ann: 1 meeting for field service names this person. It will be cleared")))
+        << dialogs.Answered()[0].Text.toStdString();
+}
+
+// A save refused at line 4: the people of the lines before it stay, the page shows them and says how many
+// were saved and which line was refused; the next change in the list replaces that report.
+TEST_F(PeoplePageTest, AnImportRefusedPartWayShowsThePeopleSavedBeforeTheRefusedLine) {
+    Person kept = AddPerson("Zora Kept");
+    auto page = Open();
+    Sql("CREATE TRIGGER refuse_carl BEFORE INSERT ON Person WHEN NEW.DisplayName = 'Carl Third' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the store'); END;");
+    const QString path = QString::fromStdString((dir / "people.csv").string());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name,Group\nAnna First,North\nBen Second,\nCarl Third,South\nDora Fourth,\n");
+    file.close();
+
+    dialogs.SetNextAnswer(DialogAnswer{true, path});
+    dialogs.SetNextAnswer(DialogAnswer{});
+    QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(dialogs.Answered().size(), 2u);
+    EXPECT_EQ(dialogs.Answered()[0].Kind, DialogKind::OpenFile);
+    EXPECT_EQ(dialogs.Answered()[0].Text, QStringLiteral("CSV (*.csv);;All files (*)"));
+    EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Message);
+    const QString report = QStringLiteral("Line 4 was refused. People saved from the lines before it: 2.");
+    EXPECT_TRUE(dialogs.Answered()[1].Text.contains(QStringLiteral("refused by the store")))
+        << dialogs.Answered()[1].Text.toStdString();
+    EXPECT_TRUE(dialogs.Answered()[1].Text.endsWith(report)) << dialogs.Answered()[1].Text.toStdString();
+    EXPECT_EQ(page->StatusLabel()->text(), report);
+
+    std::vector<std::string> shown;
+    for (const auto& row : page->Rows()) shown.push_back(row.Name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Anna First", "Ben Second", "Zora Kept"}));
+    EXPECT_TRUE(page->ImportButton()->isEnabled());
+
+    QTest::mouseClick(ViewOf(*page, kept.Id).Checks.at(PersonField::CanHost), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 2 groups"));
+}
+
 TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     AddPerson("Anna Weber");
     auto page = Open();

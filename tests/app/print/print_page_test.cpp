@@ -55,9 +55,12 @@ public:
         pending = std::move(done);
     }
     void Complete(bool ok) {
+        Complete(ok ? printing::PrintOutcome::Completed : printing::PrintOutcome::Failed);
+    }
+    void Complete(printing::PrintOutcome outcome) {
         auto done = std::move(*pending);
         pending.reset();
-        done(ok);
+        done(outcome);
     }
     std::vector<Request> requests;
     std::optional<Done> pending;
@@ -164,6 +167,14 @@ TEST_F(PrintPageTest, PrintsTheScheduleOnceWhileBusyAndReportsTheOutcome) {
     EXPECT_EQ(printer.requests[1].Html, r.Html) << "preview and print build the same document";
     printer.Complete(false);
     EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kFailedText));
+
+    // The save dialog closed without a choice: nothing was made, and no earlier status stays.
+    QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
+    WaitForRequest(page, 3);
+    printer.Complete(printing::PrintOutcome::Cancelled);
+    EXPECT_EQ(page.StatusLabel()->text(), QString());
+    EXPECT_TRUE(page.PrintButton()->isEnabled());
+    EXPECT_FALSE(page.BusyIndicator()->isVisible());
 }
 
 TEST_F(PrintPageTest, WithNoWeekCheckedNothingIsPrinted) {

@@ -259,14 +259,15 @@ protected:
         o.Dialogs = &dialogs::Dialogs::Instance();
         return o;
     }
-    bool Run(bool preview, QWidget* window) {
-        std::optional<bool> ok;
-        auto done = [&](bool v) { ok = v; };
+    std::optional<PrintOutcome> Present(bool preview, QWidget* window) {
+        std::optional<PrintOutcome> outcome;
+        auto done = [&](PrintOutcome v) { outcome = v; };
         if (preview) printer2.Preview(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, window, done);
         else printer2.Print(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, window, done);
-        for (int i = 0; i < 600 && !ok; ++i) QTest::qWait(50);
-        return ok.value_or(false);
+        for (int i = 0; i < 600 && !outcome; ++i) QTest::qWait(50);
+        return outcome;
     }
+    bool Run(bool preview, QWidget* window) { return Present(preview, window) == PrintOutcome::Completed; }
     QStringList TempPdfs() {
         QStringList out;
         QDir root(printer2.Folder());
@@ -294,6 +295,18 @@ TEST_F(PresentTest, PrintSavesACopyWhereTheUserChoseAndRemovesItsOwn) {
     EXPECT_EQ(dialogs::Dialogs::Instance().Answered()[0].Kind, dialogs::DialogKind::SaveFile);
     EXPECT_TRUE(dialogs::Dialogs::Instance().Answered()[0].Text.endsWith(QStringLiteral("Week.pdf")));
     EXPECT_TRUE(test::PdfText(target).contains(QStringLiteral("Technician")));
+    EXPECT_TRUE(TempPdfs().isEmpty());
+    dialogs::Dialogs::Instance().ClearAnswers();
+}
+
+TEST_F(PresentTest, ACancelledSaveDialogEndsThePrintAsCancelledAndRemovesThePdf) {
+    QWidget window;
+    window.resize(1100, 700);
+    window.show();
+    dialogs::Dialogs::Instance().ClearAnswers();
+    dialogs::Dialogs::Instance().SetNextAnswer({false, {}});
+    EXPECT_EQ(Present(false, &window), PrintOutcome::Cancelled);
+    EXPECT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
     EXPECT_TRUE(TempPdfs().isEmpty());
     dialogs::Dialogs::Instance().ClearAnswers();
 }

@@ -186,6 +186,9 @@ TEST_F(UnavailabilityPageTest, TypedDatesAreTakenAsTypedOrRefused) {
             test::TypeInto(field, c);
             EXPECT_EQ(field->Value(), c.Expected);
             EXPECT_EQ(field->IsMarkedInvalid(), !c.Expected);
+            EXPECT_EQ(field->toolTip(),
+                      c.Expected ? QString()
+                                 : QStringLiteral("Type it as day.month.year, for example 05.01.2027."));
             QTest::mouseClick(form.ConfirmButton(), Qt::LeftButton);
             if (c.Expected) {
                 ASSERT_TRUE(form.Result());
@@ -205,6 +208,35 @@ TEST_F(UnavailabilityPageTest, TypedDatesAreTakenAsTypedOrRefused) {
             }
         }
     }
+}
+
+// The form's refusal follows the input once shown: replaced while another holds, gone once the input is put
+// right, without another Save; the message of a failed save stays until the next Save.
+TEST_F(UnavailabilityPageTest, TheFormsRefusalGoesOnceTheInputIsPutRight) {
+    ShowAndLoad();
+    UnavailabilityEditPage form(page.ActivePeople(), today);
+    form.show();
+    form.PersonPicker()->SetSelectedIndex(1);
+    form.StartPicker()->clear();
+    QTest::mouseClick(form.ConfirmButton(), Qt::LeftButton);
+    QLabel* error = form.ErrorLabel();
+    ASSERT_FALSE(error->isHidden());
+    const std::string from = UnavailabilityEditPage::kStartText.toStdString();
+    const std::string to = UnavailabilityEditPage::kEndText.toStdString();
+    EXPECT_EQ(error->text().toStdString(), core::scheduling::InvalidDateText(from, ""));
+    form.EndPicker()->setText(QStringLiteral("x"));  // the From field still refuses first
+    EXPECT_EQ(error->text().toStdString(), core::scheduling::InvalidDateText(from, ""));
+    form.StartPicker()->SetValue(today);
+    EXPECT_EQ(error->text().toStdString(), core::scheduling::InvalidDateText(to, "x"));
+    form.EndPicker()->SetValue(today);
+    EXPECT_TRUE(error->isHidden());
+    EXPECT_FALSE(form.Result());  // nothing was confirmed on the way
+
+    form.Fail(QStringLiteral("Could not complete: disk full"));
+    form.StartPicker()->clear();
+    form.StartPicker()->SetValue(today);
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(), QStringLiteral("Could not complete: disk full"));
 }
 
 // The calendar opens on the field's date, Monday first, with its days readable and today and the chosen day

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/backup/backup_json.h"
+#include "core/common/entity_json.h"
 #include "core/common/errors.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
@@ -87,10 +88,43 @@ TEST(BackupService, DescribesTheBackup) {
               "Backup of the field-service data\nCreated: unknown\nPeople: 2, groups: 0, meeting times: 0."
               "\nAssignments: 3, times away: 0, CO visits: 0.");
     d.RidedorudureName = "Nord";
-    d.CreatedAt = Instant(Date(2026, 3, 14), TimeOfDay(14, 7), 0);
+    d.CreatedAt = Instant(Date(2026, 3, 14), TimeOfDay(12, 7), 0);
     std::string s = BackupService::Describe(d);
     EXPECT_NE(s.find("\nRidedorudure: Nord\n"), std::string::npos) << s;
     EXPECT_EQ(s.find("unknown"), std::string::npos) << s;
+    EXPECT_NE(s.find("\nCreated: 14.03.2026 "), std::string::npos) << s;  // the application's date format
+}
+
+// Only a document that a backup writer made is restored: the writer always writes FormatVersion and CreatedAt
+// at the root, also for an empty database.
+TEST(BackupService, RefusesToRestoreADocumentThatNoBackupWriterMade) {
+    BackupData empty;
+    empty.CreatedAt = Instant(Date(2026, 3, 14), TimeOfDay(14, 7), 0);
+    const std::string_view none;
+    const struct {
+        std::string text;
+        std::string_view refusal;
+    } cases[] = {
+        {WriteBackupJson(empty), none},
+        {WriteBackupJson(BackupData{}), none},
+        {WriteBackupJson(test::SampleBackup(3, 1, Date(2026, 1, 1))), none},
+        {R"({"FormatVersion": 1, "CreatedAt": "2026-03-14T14:07:00Z"})", none},
+        {"{}", kNotABackupText},
+        {R"({"hello": "this is not a backup"})", kNotABackupText},
+        {R"({"FormatVersion": 1, "People": []})", kNotABackupText},
+        {R"({"CreatedAt": "2026-03-14T14:07:00Z"})", kNotABackupText},
+        {R"({"FormatVersion": 1, "Groups": [{"Id": "11111111-2222-4333-8444-555555555555", "Name": "North",)"
+         R"( "CreatedAt": "2026-03-14T14:07:00Z", "UpdatedAt": "2026-03-14T14:07:00Z"}]})",
+         kNotABackupText},  // a CreatedAt of a record, not of the backup
+        {R"({"FormatVersion": 0, "CreatedAt": "2026-03-14T14:07:00Z"})", kNotABackupText},
+        {R"({"FormatVersion": 2, "CreatedAt": "2026-03-14T14:07:00Z"})", kNewerBackupText},
+        {R"({"FormatVersion": 2})", kNewerBackupText},
+    };
+    for (const auto& c : cases) {
+        auto read = ReadBackupJson(json::AsBytes(c.text));
+        ASSERT_TRUE(read) << c.text;
+        EXPECT_EQ(BackupService::RestoreRefusal(*read).value_or(none), c.refusal) << c.text;
+    }
 }
 
 TEST(BackupService, SuggestsAFileNameThatItRecognises) {

@@ -46,7 +46,10 @@ private:
             base->SavePerson(p, st);
         }
         void DeletePerson(const Guid& id, std::stop_token st) override { base->DeletePerson(id, st); }
-        void SavePeople(std::span<const storage::PersonSave> s, std::stop_token st) override { base->SavePeople(s, st); }
+        void SavePeople(std::span<const storage::PersonSave> s, std::optional<std::size_t>* failed,
+                        std::stop_token st) override {
+            base->SavePeople(s, failed, st);
+        }
     } people_;
 };
 
@@ -163,6 +166,21 @@ TEST_F(DatabaseReplacementTest, PutsBackWhenTheNewDatabaseCannotOpen) {
     };
     EXPECT_THROW(RestoreReplacingDatabase(owner, BackupData{}), DatabaseError);
     EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+}
+
+TEST_F(DatabaseReplacementTest, RefusesADocumentThatNoBackupWriterMadeBeforeTouchingTheDatabase) {
+    BackupData notABackup;
+    notABackup.CarriesWriterMembers = false;
+    BackupData newer = test::SampleBackup(5, 1, Date(2026, 1, 1));
+    newer.FormatVersion = kBackupFormatVersion + 1;
+    for (const BackupData* data : {&notABackup, &newer}) {
+        bool touched = false;
+        DatabaseOwner owner = Owner(false);
+        owner.WithDatabaseClosed = [&](const std::function<void()>&) { touched = true; };
+        EXPECT_THROW(RestoreReplacingDatabase(owner, *data), FormatError);
+        EXPECT_FALSE(touched);
+        EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+    }
 }
 
 // A restore cut short by a crash at each of its steps: the next start gives back one whole database, the

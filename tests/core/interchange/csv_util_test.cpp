@@ -263,7 +263,10 @@ TEST_P(CheckTextTest, NamesTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, CheckTextTest,
     testing::Values(BadTextCase{"StrayByte", "Name\nAnna\n\xff\n", "Line 3: the file is not UTF-8"},
-                    BadTextCase{"Latin1", "Name\nM\xfcller\n", "Line 2: the file is not UTF-8"},
+                    BadTextCase{
+                        "Latin1", "Name\nM\xfcller\n",
+                        "Line 2: the file is not UTF-8 text. Save it as CSV in UTF-8 (spreadsheets offer "
+                        "\u201CCSV UTF-8\u201D) and import it again."},
                     BadTextCase{"Overlong", "\xC0\xAF", "Line 1: the file is not UTF-8"},
                     BadTextCase{"Truncated", "ab\xE2\x82", "Line 1: the file is not UTF-8"},
                     BadTextCase{"Surrogate", "\xED\xA0\x80", "Line 1: the file is not UTF-8"},

@@ -132,8 +132,10 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
             c->Execute("DROP TRIGGER IF EXISTS fail");
             c->Execute(trigger);
         }
-        EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock),
+        PeopleImport::Partial partial;
+        EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock, &partial),
                      DatabaseError);
+        EXPECT_EQ(partial, (PeopleImport::Partial{2, 4}));  // Carl's line, after the two people before it
         auto people = repo.People().GetAllPeople();
         ASSERT_EQ(people.size(), 2u);
         EXPECT_EQ(people[0].DisplayName, Text("Anna"));

@@ -271,8 +271,11 @@ TEST(PeopleImportApplyTest, AnUnreadableFileTouchesNoRepository) {
 TEST(PeopleImportApplyTest, AFailedSaveEndsTheRunAndKeepsEarlierSaves) {
     FakeRepository repo;
     repo.failOnSave = 1;
-    EXPECT_THROW(PeopleImport::Apply(repo, "Name\nAnna\nBob\nCarl\n", kClock), DatabaseError);
+    PeopleImport::Partial partial;
+    EXPECT_THROW(PeopleImport::Apply(repo, "Name\nAnna\nBob\nCarl\n", kClock, &partial), DatabaseError);
     EXPECT_EQ(repo.calls.back(), "SavePerson Anna");
+    EXPECT_EQ(partial, (PeopleImport::Partial{1, 3}));
+    EXPECT_EQ(partial.ToString(), "Line 3 was refused. People saved from the lines before it: 1.");
 }
 
 TEST(PeopleImportApplyTest, AStoppedRunSavesNoMore) {

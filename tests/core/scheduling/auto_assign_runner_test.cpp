@@ -284,9 +284,14 @@ TEST(AutoAssignRunnerTest, AFailedSaveEndsTheRunKeepingTheEarlierSaves) {
 TEST(AutoAssignRunnerTest, TheSummary) {
     const std::pair<AutoAssignRunner::Result, std::string> cases[] = {
         {{"2026, March", 0, 0}, "2026, March" + std::string(kNothingToDoText)},
-        {{"2026, March", 5, 0}, "2026, March" + std::string(kSavedCountLead) + "5" + std::string(kSavedCountClosing)},
-        {{"2026, March", 0, 2}, "2026, March" + std::string(kSavedCountLead) + "0" + std::string(kSkippedCountLead) +
-                                    "2" + std::string(kSkippedCountClosing)},
+        {{"2026, March", 5, 0},
+         "2026, March" + std::string(kSavedCountLead) + "5" + std::string(kSavedCountClosing)},
+        {{"2026, March", 0, 2},
+         "2026, March" + std::string(kSavedCountLead) + "0" + std::string(kSkippedCountLead) + "2" +
+             std::string(kSkippedCountClosing)},
+        {{"2026, March", 1, 0}, "2026, March: 1 meeting saved."},
+        {{"2026, March", 1, 1}, "2026, March: 1 meeting saved, 1 role left open (nobody available)."},
+        {{"2026, March", 2, 1}, "2026, March: 2 meetings saved, 1 role left open (nobody available)."},
     };
     for (const auto& [result, text] : cases) EXPECT_EQ(result.ToString(), text);
     EXPECT_EQ(AutoAssignRunner::MonthLabel(Date(2027, 1, 31)), "2027, January");

@@ -6,6 +6,7 @@
 
 #include "core/scheduling/meeting_time_row.h"
 #include "core/scheduling/unavailability_rows.h"
+#include "schedule_fixture.h"
 
 namespace tavrel::core::scheduling {
 namespace {
@@ -43,6 +44,21 @@ TEST(ParseDateEntry, ReadsDayMonthYearAndRefusesAnythingElse) {
     EXPECT_EQ(InvalidDateText("From", "31.02.2027"),
               "From: \u201C31.02.2027\u201D is not a date; " + std::string(kDateEntryHint));
     EXPECT_EQ(InvalidDateText("To", " "), "To: no date given; " + std::string(kDateEntryHint));
+}
+
+TEST(ScheduleStatusText, CountsInTheNumberOfTheNoun) {
+    for (int n : {1, 2}) {
+        test::ScheduleWorld world(Date(2026, 3, 2));
+        for (int i = 0; i < n; ++i) world.AddPerson("P" + std::to_string(i), {true, true, true});
+        world.AddTime(DayOfWeek::Saturday, TimeOfDay(9, 30));
+        FieldServiceSchedule schedule = world.Load();
+        std::vector<ScheduleRow> rows(static_cast<std::size_t>(n));
+        rows.push_back(ScheduleRow{});
+        rows.back().IsCoVisitNotice = true;  // not a meeting
+        EXPECT_EQ(ScheduleStatusText(schedule, rows),
+                  n == 1 ? "1 meeting, 1 conductor, 1 host, 1 technician"
+                         : "2 meetings, 2 conductors, 2 hosts, 2 technicians");
+    }
 }
 
 TEST(SortMeetingTimes, PutsSundayFirstThenTheStartTimeAndKeepsTies) {

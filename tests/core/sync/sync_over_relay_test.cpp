@@ -70,9 +70,9 @@ TEST_F(SyncOverRelayTest, ARefusedChunkGoesOneByOneAndThePushReportsIt) {
         ADD_FAILURE() << "the push went through";
     } catch (const InvalidOperationError& e) {
         const std::string message = e.what();
-        EXPECT_NE(message.find(
-                      "0 chunks pushed whole, 1 chunks failed (chunks of 25), 4 entries pushed one by one"),
-                  std::string::npos)
+        EXPECT_NE(
+            message.find("0 chunks pushed whole, 1 chunk failed (chunks of 25), 4 entries pushed one by one"),
+            std::string::npos)
             << message;
         EXPECT_NE(message.find("413"), std::string::npos) << message;
     }

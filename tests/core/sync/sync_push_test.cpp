@@ -118,7 +118,7 @@ TEST_F(SyncPushTest, ARefusedChunkIsRetriedOneByOneAndThePushEndsWithItsSummary)
     const Case cases[] = {
         {1, "0 chunks pushed whole, 2 chunks failed (chunks of 25), 30 entries pushed one by one", 0},
         {0, "0 chunks pushed whole, 2 chunks failed (chunks of 25), 0 entries pushed one by one", 30},
-        {5, "1 chunks pushed whole, 1 chunks failed (chunks of 25), 25 entries pushed one by one", 0},
+        {5, "1 chunk pushed whole, 1 chunk failed (chunks of 25), 25 entries pushed one by one", 0},
     };
     for (const Case& k : cases) {
         MemoryRelay relay;

@@ -195,7 +195,9 @@ void PeopleStore::SavePerson(const Person& person, std::stop_token st) {
     Write(st, [&](db::Connection& c) { WritePerson(c, person, st); });
 }
 
-void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::stop_token st) {
+void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::optional<std::size_t>* failed,
+                             std::stop_token st) {
+    if (failed) failed->reset();
     // Each group and each person is a save of its own: a group saved just before a refused person stays.
     std::vector<std::pair<const PersonSave*, bool>> steps;  // the save, and whether the step is its group
     steps.reserve(saves.size() * 2);
@@ -206,12 +208,17 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::stop_token 
     Db().RunSaveList(
         steps.size(),
         [&](std::size_t i, std::stop_token token) {
-            if (token.stop_requested()) throw OperationCanceledError();
             const auto [save, isGroup] = steps[i];
-            if (isGroup)
-                Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup, token);
-            else
-                SavePerson(save->Person, token);
+            try {
+                if (token.stop_requested()) throw OperationCanceledError();
+                if (isGroup)
+                    Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup, token);
+                else
+                    SavePerson(save->Person, token);
+            } catch (...) {
+                if (failed && !*failed) *failed = static_cast<std::size_t>(save - saves.data());
+                throw;
+            }
         },
         st);
 }

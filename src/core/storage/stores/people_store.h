@@ -33,9 +33,11 @@ public:
     // transaction: on any failure nothing of it remains.
     virtual void DeletePerson(const Guid& id, std::stop_token stop = {}) = 0;
     // The saves in order, each exactly as SaveServiceGroup and SavePerson would make it (rows and stamps), in
-    // one transaction. When one fails, it leaves nothing, the saves before it are kept and its error is
-    // rethrown.
-    virtual void SavePeople(std::span<const PersonSave> saves, std::stop_token stop = {}) = 0;
+    // one transaction. When one fails (or the token stops the run before it), it leaves nothing, the saves
+    // before it are kept, `failed` (when given) is set to its index and its error is rethrown; a failure that
+    // is no save's (the commit's) keeps nothing and leaves `failed` empty.
+    virtual void SavePeople(std::span<const PersonSave> saves, std::optional<std::size_t>* failed = nullptr,
+                            std::stop_token stop = {}) = 0;
 };
 
 // The person row's 48 columns.
@@ -49,7 +51,8 @@ public:
     std::vector<entities::Person> GetAllPeople(std::stop_token stop) override;
     void SavePerson(const entities::Person& person, std::stop_token stop) override;
     void DeletePerson(const Guid& id, std::stop_token stop) override;
-    void SavePeople(std::span<const PersonSave> saves, std::stop_token stop) override;
+    void SavePeople(std::span<const PersonSave> saves, std::optional<std::size_t>* failed,
+                    std::stop_token stop) override;
 
 private:
     void WritePerson(db::Connection& connection, const entities::Person& person, std::stop_token stop);
