@@ -1,5 +1,6 @@
 #include "app/shell/app_services.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -39,6 +40,7 @@ AppServices::AppServices(AppServicesOptions options)
 // The pages' background work uses these services: it ends before they do. Work not started by now is dropped,
 // and a call waiting for the keyring, whose jobs the ended event loop no longer runs, ends cancelled.
 AppServices::~AppServices() {
+    if (!QCoreApplication::instance()) return;  // the application's end has drained and deleted the pool
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->clear();
     if (keyring_) keyring_->EndWaits();
