@@ -77,6 +77,22 @@ TEST_F(ProviderTest, MissingKeyWithAnExistingDatabaseFailsAndStoresNothing) {
     EXPECT_EQ(Bytes(Db()), before);
 }
 
+// A restore cut short left the database set aside, and nothing put it back: a key made now would be stored
+// over the one that file needs.
+TEST_F(ProviderTest, NoKeyIsMadeWhileTheDatabaseIsSetAside) {
+    {
+        FieldServiceRepositoryProvider provider(keys, Db());
+        provider.GetRepository();
+    }
+    SqliteRidedorudureRepository::ClearAllPools();
+    std::filesystem::rename(Db(), SetAsideName(Db()));
+    keys.locked = true;
+    FieldServiceRepositoryProvider provider(keys, Db());
+    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
+    EXPECT_EQ(keys.stores, 1);  // the first run's store only
+    EXPECT_FALSE(std::filesystem::exists(Db()));
+}
+
 TEST_F(ProviderTest, AnOpenFirstGivesBackTheDatabaseOfARestoreCutShort) {
     {
         FieldServiceRepositoryProvider provider(keys, Db());
