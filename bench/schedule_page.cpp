@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "app/schedule/schedule_page.h"
@@ -91,11 +92,12 @@ struct Fixture {
 };
 
 std::vector<double> gSamples;
+std::unique_ptr<Fixture> gFixture;  // ends before the application: its services wait for the thread pool
 
 void BM_SchedulePageLoadToPaint(benchmark::State& state) {
-    static Fixture fixture;
+    if (!gFixture) gFixture = std::make_unique<Fixture>();
     for (auto _ : state) {
-        app::schedule::SchedulePage page(fixture.services->Provider());
+        app::schedule::SchedulePage page(gFixture->services->Provider());
         page.resize(1280, 760);
         PaintWatch watch;
         QSignalSpy loaded(&page, &app::schedule::SchedulePage::Loaded);
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gFixture.reset();
     if (gSamples.empty()) return 1;
     std::sort(gSamples.begin(), gSamples.end());
     const double median = gSamples[gSamples.size() / 2];

@@ -1,7 +1,13 @@
 #pragma once
-// An in-memory key store that counts its calls and can hold a read until released.
+// An in-memory key store that counts its calls and can hold a read until released. Locked, a read answers
+// nothing while the entry is kept, and a write replaces it (as a desktop keyring whose unlock prompt is
+// accepted for the write). Given a folder, the entries live there as files, so that a child process shares
+// them.
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -12,11 +18,14 @@ namespace tavrel::test {
 
 class FakeKeyStore final : public core::storage::ISecureKeyStore {
 public:
+    FakeKeyStore() = default;
+    explicit FakeKeyStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
     void Store(std::string_view name, std::span<const std::uint8_t> value, std::stop_token = {}) override {
         std::lock_guard lock(mutex_);
         ++stores;
         if (failStores) throw InvalidOperationError("Secure storage is unavailable (store): locked");
-        values_[std::string(name)] = {value.begin(), value.end()};
+        Put(std::string(name), std::vector<std::uint8_t>(value.begin(), value.end()));
     }
     std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view name, std::stop_token = {}) override {
         std::unique_lock lock(mutex_);
@@ -25,20 +34,18 @@ public:
         changed_.notify_all();
         changed_.wait(lock, [&] { return !holdReads_; });
         if (failReads) throw InvalidOperationError("Secure storage is unavailable (read): locked");
-        auto it = values_.find(std::string(name));
-        if (it == values_.end() || it->second.empty()) return std::nullopt;
-        return it->second;
+        auto value = Get(std::string(name));
+        if (locked || !value || value->empty()) return std::nullopt;
+        return value;
     }
     void Remove(std::string_view name, std::stop_token = {}) override {
         std::lock_guard lock(mutex_);
-        values_.erase(std::string(name));
+        Put(std::string(name), std::nullopt);
     }
 
     std::optional<std::vector<std::uint8_t>> Peek(const std::string& name) {
         std::lock_guard lock(mutex_);
-        auto it = values_.find(name);
-        if (it == values_.end()) return std::nullopt;
-        return it->second;
+        return Get(name);
     }
     void HoldReads() {
         std::lock_guard lock(mutex_);
@@ -48,6 +55,10 @@ public:
     void WaitUntilAReadIsHeld() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return entered_; });
+    }
+    bool ReadIsHeld() {
+        std::lock_guard lock(mutex_);
+        return holdReads_ && entered_;
     }
     void ReleaseReads() {
         std::lock_guard lock(mutex_);
@@ -59,8 +70,34 @@ public:
     std::atomic<int> retrieves{0};
     std::atomic<bool> failReads{false};
     std::atomic<bool> failStores{false};
+    std::atomic<bool> locked{false};
 
 private:
+    std::optional<std::vector<std::uint8_t>> Get(const std::string& name) {
+        if (folder_.empty()) {
+            auto it = values_.find(name);
+            if (it == values_.end()) return std::nullopt;
+            return it->second;
+        }
+        std::ifstream in(folder_ / name, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    void Put(const std::string& name, const std::optional<std::vector<std::uint8_t>>& value) {
+        if (folder_.empty()) {
+            if (value) values_[name] = *value;
+            else values_.erase(name);
+            return;
+        }
+        if (!value) {
+            std::filesystem::remove(folder_ / name);
+            return;
+        }
+        std::ofstream(folder_ / name, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(value->data()), static_cast<std::streamsize>(value->size()));
+    }
+
+    std::filesystem::path folder_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool holdReads_ = false;

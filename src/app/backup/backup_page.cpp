@@ -293,13 +293,7 @@ void BackupPage::OnImportClicked() {
                 [provider, data] {
                     core::backup::DatabaseOwner owner;
                     owner.DatabasePath = provider->DatabaseFilePath();
-                    owner.WithDatabaseClosed = [provider](const std::function<void()>& work) {
-                        provider->WithDatabaseClosed(work);
-                    };
-                    owner.OpenNew = [provider] {
-                        provider->ResetDatabase();
-                        return provider->GetRepository();
-                    };
+                    owner.Replace = [provider](const auto& work) { provider->ReplaceDatabase(work); };
                     core::backup::RestoreReplacingDatabase(owner, *data);
                 },
                 [this, data] {

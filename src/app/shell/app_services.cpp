@@ -1,5 +1,6 @@
 #include "app/shell/app_services.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -12,10 +13,22 @@ std::filesystem::path AppServices::DefaultDatabasePath() {
            std::string(FieldServiceRepositoryProvider::kDatabaseFileName);
 }
 
+namespace {
+
+std::unique_ptr<ISecureKeyStore> MakeKeyStore(std::unique_ptr<ISecureKeyStore> given,
+                                              core::storage::IAppPreferences& preferences,
+                                              SecureStorageKeyStore*& keyring) {
+    if (given) return given;
+    auto made = std::make_unique<SecureStorageKeyStore>(preferences);
+    keyring = made.get();
+    return made;
+}
+
+}  // namespace
+
 AppServices::AppServices(AppServicesOptions options)
     : preferences_(std::make_unique<SettingsAppPreferences>()),
-      keyStore_(options.KeyStore ? std::move(options.KeyStore)
-                                 : std::make_unique<SecureStorageKeyStore>(*preferences_)),
+      keyStore_(MakeKeyStore(std::move(options.KeyStore), *preferences_, keyring_)),
       provider_(std::make_unique<FieldServiceRepositoryProvider>(
           *keyStore_, options.DatabasePath.empty() ? DefaultDatabasePath() : options.DatabasePath,
           // A restore cut short by a crash is finished before anything opens the database.
@@ -24,7 +37,14 @@ AppServices::AppServices(AppServicesOptions options)
       updates_(std::make_unique<UpdateChecker>(*preferences_)),
       printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}
 
-// The pages' background work uses these services: it ends before they do.
-AppServices::~AppServices() { QThreadPool::globalInstance()->waitForDone(); }
+// The pages' background work uses these services: it ends before they do. Work not started by now is dropped,
+// and a call waiting for the keyring, whose jobs the ended event loop no longer runs, ends cancelled.
+AppServices::~AppServices() {
+    if (!QCoreApplication::instance()) return;  // the application's end has drained and deleted the pool
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->clear();
+    if (keyring_) keyring_->EndWaits();
+    pool->waitForDone();
+}
 
 }  // namespace tavrel::app

@@ -41,6 +41,7 @@ public:
 
 private:
     std::unique_ptr<core::storage::IAppPreferences> preferences_;
+    SecureStorageKeyStore* keyring_ = nullptr;  // the key store when it is the desktop's keyring; set first
     std::unique_ptr<ISecureKeyStore> keyStore_;
     std::unique_ptr<FieldServiceRepositoryProvider> provider_;
     std::unique_ptr<AppSettings> settings_;

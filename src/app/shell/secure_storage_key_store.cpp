@@ -38,11 +38,14 @@ Outcome OutcomeOf(QKeychain::Error e) {
     return Outcome::Failed;
 }
 
-// Runs one job on the main thread, where the Secret Service backend gets its callbacks, and waits for it.
-JobResult RunJob(std::function<QKeychain::Job*()> make) {
+// Runs one job on the main thread, where the Secret Service backend gets its callbacks, and waits for it,
+// until `ended` is set: a job not started by then never starts.
+JobResult RunJob(const std::shared_ptr<std::atomic<bool>>& ended, std::function<QKeychain::Job*()> make) {
+    if (*ended) throw OperationCanceledError("The application is ending; the keyring was not asked.");
     auto promise = std::make_shared<std::promise<JobResult>>();
     auto future = promise->get_future();
-    auto start = [make, promise] {
+    auto start = [make, promise, ended] {
+        if (*ended) return;
         QKeychain::Job* job = make();
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
@@ -69,6 +72,8 @@ JobResult RunJob(std::function<QKeychain::Job*()> make) {
             loop.processEvents(QEventLoop::WaitForMoreEvents);
     } else {
         QMetaObject::invokeMethod(app, start, Qt::QueuedConnection);
+        while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (*ended) throw OperationCanceledError("The application ended while the keyring was being asked.");
     }
     return future.get();
 }
@@ -85,7 +90,7 @@ QString Service() { return Name(SecureStorageKeyStore::kService); }
 void SecureStorageKeyStore::StoreText(std::string_view name, const std::string& text) {
     QString key = Name(name);
     QByteArray data(text.data(), static_cast<qsizetype>(text.size()));
-    JobResult r = RunJob([key, data] {
+    JobResult r = RunJob(ended_, [key, data] {
         auto* job = new QKeychain::WritePasswordJob(Service());
         job->setKey(key);
         job->setBinaryData(data);
@@ -103,7 +108,7 @@ void SecureStorageKeyStore::Store(std::string_view name, std::span<const std::ui
 
 std::optional<std::vector<std::uint8_t>> SecureStorageKeyStore::Retrieve(std::string_view name, std::stop_token) {
     QString key = Name(name);
-    JobResult r = RunJob([key] {
+    JobResult r = RunJob(ended_, [key] {
         auto* job = new QKeychain::ReadPasswordJob(Service());
         job->setKey(key);
         return job;
@@ -132,7 +137,7 @@ std::optional<std::vector<std::uint8_t>> SecureStorageKeyStore::Retrieve(std::st
 
 void SecureStorageKeyStore::Remove(std::string_view name, std::stop_token) {
     QString key = Name(name);
-    JobResult r = RunJob([key] {
+    JobResult r = RunJob(ended_, [key] {
         auto* job = new QKeychain::DeletePasswordJob(Service());
         job->setKey(key);
         return job;

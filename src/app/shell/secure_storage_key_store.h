@@ -2,7 +2,9 @@
 // The database key's home: the desktop's Secret Service, reached through QtKeychain. Values are kept as
 // base64 text under a name. There is no insecure fallback and no file fallback: without a Secret Service
 // every operation fails.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -25,6 +27,10 @@ public:
 
     explicit SecureStorageKeyStore(core::storage::IAppPreferences& preferences) : preferences_(preferences) {}
 
+    // For the application's end, once its event loop (where the keyring's jobs run) has stopped: a call
+    // waiting for the keyring now, and every later call, fails with OperationCanceledError.
+    void EndWaits() { *ended_ = true; }
+
     void Store(std::string_view name, std::span<const std::uint8_t> value, std::stop_token stop = {}) override;
     std::optional<std::vector<std::uint8_t>> Retrieve(std::string_view name, std::stop_token stop = {}) override;
     void Remove(std::string_view name, std::stop_token stop = {}) override;
@@ -32,6 +38,7 @@ public:
 private:
     void StoreText(std::string_view name, const std::string& text);
     core::storage::IAppPreferences& preferences_;
+    std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace tavrel::app

@@ -104,7 +104,7 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 }
 
 std::filesystem::path DatabaseSetAside::AsideName(const std::filesystem::path& file) {
-    return file.string() + ".restore-aside";
+    return storage::SetAsideName(file);
 }
 
 std::filesystem::path DatabaseSetAside::StateName(const std::filesystem::path& database) {
@@ -175,26 +175,28 @@ bool RecoverInterruptedReplacement(const std::filesystem::path& database, const 
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop,
                               const MoveFile& move) {
     if (auto refusal = BackupService::RestoreRefusal(data)) throw FormatError(std::string(*refusal));
-    std::optional<DatabaseSetAside> aside;
-    owner.WithDatabaseClosed([&] { aside = DatabaseSetAside::Move(owner.DatabasePath, move); });
-    try {
-        auto repository = owner.OpenNew();
-        if (auto* sqlite = dynamic_cast<storage::SqliteRidedorudureRepository*>(repository.get()))
-            BackupService::RestoreIntoNewDatabase(*sqlite, data, stop);
-        else
-            BackupService::Restore(*repository, data, stop);
-    } catch (...) {
-        auto error = std::current_exception();
+    owner.Replace([&](const DatabaseOwner::OpenNew& openNew) {
+        auto aside = DatabaseSetAside::Move(owner.DatabasePath, move);
         try {
-            owner.WithDatabaseClosed([&] { aside->PutBack(move); });
-        } catch (const std::exception& e) {
-            throw Error(std::string("The restore failed, and putting the previous database back failed too (") +
-                        e.what() + "). Its files are kept beside the database with the ending .restore-aside and are put back at the "
-                        "next start.");
+            auto repository = openNew();
+            if (auto* sqlite = dynamic_cast<storage::SqliteRidedorudureRepository*>(repository.get()))
+                BackupService::RestoreIntoNewDatabase(*sqlite, data, stop);
+            else
+                BackupService::Restore(*repository, data, stop);
+        } catch (...) {
+            auto error = std::current_exception();
+            try {
+                storage::SqliteRidedorudureRepository::ClearAllPools();  // the new database's handle goes first
+                aside.PutBack(move);
+            } catch (const std::exception& e) {
+                throw Error(std::string("The restore failed, and putting the previous database back failed too (") +
+                            e.what() + "). Its files are kept beside the database with the ending .restore-aside and are put back at the "
+                            "next start.");
+            }
+            std::rethrow_exception(error);
         }
-        std::rethrow_exception(error);
-    }
-    aside->Discard();
+        aside.Discard();
+    });
 }
 
 }  // namespace tavrel::core::backup

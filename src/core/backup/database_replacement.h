@@ -39,11 +39,15 @@ private:
 
 // What the restore needs of the owner of the open database.
 struct DatabaseOwner {
+    // A new database at the path, with the schema and the standard duty types, encrypted with the key of the
+    // database it replaces.
+    using OpenNew = std::function<std::shared_ptr<storage::IRidedorudureRepository>()>;
+
     std::filesystem::path DatabasePath;
-    // Runs the work while no connection is in use and every kept handle is closed; the next open starts afresh.
-    std::function<void(const std::function<void()>&)> WithDatabaseClosed;
-    // Opens the database anew: a new database with the schema and the standard duty types.
-    std::function<std::shared_ptr<storage::IRidedorudureRepository>()> OpenNew;
+    // Runs the whole replacement: only when the key of the database in place can be had (else it throws and
+    // runs nothing), with every kept handle closed and no other thread's connection in use until it returns,
+    // the work's own connections excepted; the next open starts afresh.
+    std::function<void(const std::function<void(const OpenNew&)>&)> Replace;
 };
 
 // Finishes a replacement that a crash cut short, before the database is opened: a restore that had not

@@ -15,9 +15,11 @@ void ConnectionGate::Acquire(std::stop_token stop) {
     if (taken_ && holder_ == std::this_thread::get_id())
         throw InvalidOperationError(
             "This thread already holds the repository connection; further steps must run on that connection.");
-    if (!freed_.wait(lock, stop, [this] { return !taken_; })) throw OperationCanceledError();
+    const auto self = std::this_thread::get_id();
+    if (!freed_.wait(lock, stop, [&] { return !taken_ && (!reserved_ || reserver_ == self); }))
+        throw OperationCanceledError();
     taken_ = true;
-    holder_ = std::this_thread::get_id();
+    holder_ = self;
 }
 
 void ConnectionGate::Release() noexcept {
@@ -26,7 +28,28 @@ void ConnectionGate::Release() noexcept {
         taken_ = false;
         holder_ = std::thread::id();
     }
-    freed_.notify_one();
+    freed_.notify_all();  // a reservation lets only some waiters on
+}
+
+void ConnectionGate::Reserve(std::stop_token stop) {
+    Acquire(stop);
+    {
+        std::lock_guard lock(mutex_);
+        reserved_ = true;
+        reserver_ = holder_;
+        taken_ = false;
+        holder_ = std::thread::id();
+    }
+    freed_.notify_all();
+}
+
+void ConnectionGate::Unreserve() noexcept {
+    {
+        std::lock_guard lock(mutex_);
+        reserved_ = false;
+        reserver_ = std::thread::id();
+    }
+    freed_.notify_all();
 }
 
 bool ConnectionGate::IsTaken() const {

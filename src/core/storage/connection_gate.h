@@ -2,7 +2,8 @@
 // The process-wide gate of one slot: at most one repository connection is in use at a time in the whole
 // process, whichever repository object opened it. It has no owner and no time limit; a wait honours its stop
 // token. It is not re-entrant: a thread that holds it and asks again gets InvalidOperationError instead of
-// waiting for itself forever.
+// waiting for itself forever. One thread may reserve it for a while (a database being replaced): only that
+// thread's connections get the slot until the reservation ends.
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -23,6 +24,10 @@ public:
     void Acquire(std::stop_token stop = {});
     // Frees the slot; may be called from any thread.
     void Release() noexcept;
+    // Waits as Acquire does, then keeps the slot for this thread's own Acquire calls until Unreserve: another
+    // thread's Acquire waits until then. The slot itself stays free.
+    void Reserve(std::stop_token stop = {});
+    void Unreserve() noexcept;
     bool IsTaken() const;
 
 private:
@@ -30,6 +35,8 @@ private:
     std::condition_variable_any freed_;
     bool taken_ = false;
     std::thread::id holder_;
+    bool reserved_ = false;
+    std::thread::id reserver_;
 };
 
 }  // namespace tavrel::core::storage

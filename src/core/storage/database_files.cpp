@@ -8,6 +8,8 @@
 
 namespace tavrel::core::storage {
 
+std::filesystem::path SetAsideName(const std::filesystem::path& file) { return file.string() + ".restore-aside"; }
+
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database) {
     std::vector<std::filesystem::path> files{database};
     for (std::string_view suffix : kDatabaseSideFileSuffixes) files.emplace_back(database.string() + std::string(suffix));

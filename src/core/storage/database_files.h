@@ -9,6 +9,10 @@ namespace tavrel::core::storage {
 
 inline constexpr std::array<std::string_view, 3> kDatabaseSideFileSuffixes = {"-journal", "-wal", "-shm"};
 
+// Where a restore keeps a file of the database while it fills the new one: the file's name and ".restore-aside".
+// The database's key belongs to a file there as much as to one at the database's place.
+std::filesystem::path SetAsideName(const std::filesystem::path& file);
+
 // The database file, then each side file's path.
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database);
 

@@ -8,6 +8,7 @@
 #include "core/common/errors.h"
 #include "core/storage/connection_gate.h"
 #include "core/storage/database_files.h"
+#include "core/storage/database_key.h"
 #include "core/storage/keyring_texts.h"
 #include "core/storage/standard_duty_type_seeder.h"
 
@@ -35,6 +36,17 @@ struct GateHold {
     ~GateHold() { ConnectionGate::Process().Release(); }
 };
 
+// Keeps the gate for this thread's connections alone.
+struct GateReservation {
+    explicit GateReservation(std::stop_token stop) { ConnectionGate::Process().Reserve(stop); }
+    ~GateReservation() { ConnectionGate::Process().Unreserve(); }
+};
+
+bool Exists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec) || ec;
+}
+
 // The key store's own failure, said as a user needs it: what failed, why, what to do.
 [[noreturn]] void ThrowKeyringFailure(const std::string& detail) {
     throw InvalidOperationError(KeyStoreFailureText(detail));
@@ -52,6 +64,8 @@ FieldServiceRepositoryProvider::FieldServiceRepositoryProvider(ISecureKeyStore& 
         recoveryError_ = std::current_exception();
     }
 }
+
+FieldServiceRepositoryProvider::~FieldServiceRepositoryProvider() { OPENSSL_cleanse(key_.data(), key_.size()); }
 
 void FieldServiceRepositoryProvider::SetOpenListener(OpenListener listener) {
     std::lock_guard lock(stateMutex_);
@@ -115,8 +129,8 @@ void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
         key = std::move(*stored);
         return;
     }
-    std::error_code ec;
-    if (std::filesystem::exists(path_, ec) || ec)
+    // A restore cut short keeps the database's files aside until the next start puts them back.
+    if (Exists(path_) || Exists(SetAsideName(path_)))
         throw InvalidOperationError(MissingKeyText(path_));
     key.resize(32);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) throw Error("The random source failed.");
@@ -129,6 +143,17 @@ void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
     }
 }
 
+std::vector<std::uint8_t> FieldServiceRepositoryProvider::Key() {
+    std::lock_guard lock(keyMutex_);
+    if (key_.empty()) {
+        WipedKey taken;
+        TakeKey(taken.bytes);
+        if (taken.bytes.size() != DatabaseKey::kLength) return taken.bytes;  // the open refuses it
+        key_ = taken.bytes;
+    }
+    return key_;
+}
+
 std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Open(bool deleteFirst,
                                                                                    bool& keyUnavailable) {
     if (deleteFirst) {
@@ -138,8 +163,11 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
     if (recoveryError_) std::rethrow_exception(recoveryError_);
     WipedKey key;
     try {
-        TakeKey(key.bytes);
+        key.bytes = Key();
     } catch (const InvalidOperationError&) {
+        keyUnavailable = true;
+        throw;
+    } catch (const OperationCanceledError&) {
         keyUnavailable = true;
         throw;
     }
@@ -176,12 +204,21 @@ void FieldServiceRepositoryProvider::ResetDatabase(std::stop_token stop) {
     Rearm(false);
 }
 
-void FieldServiceRepositoryProvider::WithDatabaseClosed(const std::function<void()>& work, std::stop_token stop) {
-    std::unique_lock reset(resetLock_);
-    GateHold gate(stop);
+void FieldServiceRepositoryProvider::ReplaceDatabase(const std::function<void(const OpenNewDatabase&)>& work,
+                                                     std::stop_token stop) {
+    if (recoveryError_) std::rethrow_exception(recoveryError_);
+    WipedKey key;
+    key.bytes = Key();
+    std::unique_lock reset(resetLock_);  // waits for every request, a running open included
+    GateReservation gate(stop);
     SqliteRidedorudureRepository::ClearAllPools();
+    const OpenNewDatabase openNew = [&]() -> std::shared_ptr<IRidedorudureRepository> {
+        auto repository = std::make_shared<SqliteRidedorudureRepository>(path_, key.bytes, true);
+        InitializeRepository(*repository);
+        return repository;
+    };
     try {
-        work();
+        work(openNew);
     } catch (...) {
         Rearm(false);
         throw;

@@ -3,7 +3,9 @@
 // the repository, its schema, the standard duty types); every caller shares that open and its result or
 // failure until a reset. Only a key store that could not be used (a locked or absent keyring) is not held
 // against later requests: the callers of that open get the failure, and the next request tries again, so the
-// database opens once the keyring answers. Its operations block: call them off the main thread.
+// database opens once the keyring answers. The key, once had, is kept for every later open, so a reset or a
+// replacement never asks the key store again nor makes a new key. Its operations block: call them off the
+// main thread.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -37,6 +39,9 @@ public:
 
     FieldServiceRepositoryProvider(ISecureKeyStore& keyStore, std::filesystem::path databasePath,
                                    const BeforeOpen& beforeOpen = {});
+    ~FieldServiceRepositoryProvider();
+    FieldServiceRepositoryProvider(const FieldServiceRepositoryProvider&) = delete;
+    FieldServiceRepositoryProvider& operator=(const FieldServiceRepositoryProvider&) = delete;
 
     // The shared open's repository. Waiting honours the token; the open itself is never cancelled. Nothing is
     // written while the key cannot be had: the failure then says so, why and what to do.
@@ -47,11 +52,17 @@ public:
     // the next open first deletes what is left, so it never opens a half-deleted database.
     void ResetDatabase(std::stop_token stop = {});
 
-    // Holding the connection gate, with every request finished and every kept handle closed, runs the work
-    // (which may move the database's files); the next request opens afresh, whether the work failed or not.
-    void WithDatabaseClosed(const std::function<void()>& work, std::stop_token stop = {});
+    // A new database at the path with the key of the database it replaces, its schema and standard duty types.
+    using OpenNewDatabase = std::function<std::shared_ptr<IRidedorudureRepository>()>;
 
-    // Grows whenever the database in place may have been replaced (a reset, a closed-database work): rows read
+    // Replaces the database in place. First has the key of the database there (when the key store cannot give
+    // it, or the start's recovery failed, nothing runs and the failure propagates). Then, with every request
+    // and every other thread's connection held off until it returns and every kept handle closed, runs the
+    // work, which may move the database's files and open a new database at the path; the next request opens
+    // what the work left there, whether it failed or not.
+    void ReplaceDatabase(const std::function<void(const OpenNewDatabase&)>& work, std::stop_token stop = {});
+
+    // Grows whenever the database in place may have been replaced (a reset, a replacement): rows read
     // under an earlier value may belong to a database that is gone. Read it before the request.
     std::uint64_t Generation() const { return generation_.load(); }
 
@@ -71,6 +82,7 @@ private:
     };
 
     std::shared_ptr<SqliteRidedorudureRepository> Open(bool deleteFirst, bool& keyUnavailable);
+    std::vector<std::uint8_t> Key();
     void TakeKey(std::vector<std::uint8_t>& key);
     void DeleteFiles();
     void Rearm(bool deleteFirst);
@@ -80,6 +92,8 @@ private:
     std::shared_mutex resetLock_;  // shared by requests, exclusive for a reset
     std::mutex stateMutex_;
     std::shared_ptr<OpenState> state_;
+    std::mutex keyMutex_;
+    std::vector<std::uint8_t> key_;  // empty until had; wiped at the end
     OpenListener listener_;
     std::exception_ptr recoveryError_;
     std::atomic<std::uint64_t> generation_{0};

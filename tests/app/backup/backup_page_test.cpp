@@ -14,6 +14,7 @@
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "core/backup/backup_service.h"
+#include "support/backup_sample.h"
 #include "support/fake_key_store.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
@@ -200,30 +201,62 @@ TEST_F(BackupPageTest, ABackupOfAnEmptyDatabaseRestoresAfterAConfirmationThatSay
     EXPECT_TRUE(Names().empty());
 }
 
+// The restore is the first request of a run whose keyring refuses: it fails without its key, and its status
+// goes once the keyring answers and the page is shown again.
 TEST_F(BackupPageTest, ARestoreFailureGoesOnceTheDatabaseOpensAgain) {
-    SavePerson(kFirst, "Anna Original");
+    const auto keys = dir / "keys";
+    std::filesystem::create_directories(keys);
+    const auto database = dir / "other" / "tavrel.db";
+    std::filesystem::create_directories(database.parent_path());
+    auto options = [&] {
+        AppServicesOptions o;
+        o.DatabasePath = database;
+        o.KeyStore = std::make_unique<test::FakeKeyStore>(keys);
+        return o;
+    };
+    {
+        AppServices earlier(options());
+        Person p;
+        p.Id = Guid::Parse(kFirst);
+        p.DisplayName = p.FullName = "Anna Original";
+        earlier.Provider().GetRepository()->People().SavePerson(p);
+    }
     auto file = dir / "b.json";
-    Export(file);
-    keyStore->failReads = true;
+    core::backup::BackupService::Write(file, test::SampleBackup(3, 1, Date(2026, 1, 1)));
+
+    auto o = options();
+    auto* refusing = static_cast<test::FakeKeyStore*>(o.KeyStore.get());
+    refusing->failReads = true;
+    AppServices later(std::move(o));
+    BackupPage restoring(later.Provider(), later.Dialogs());
+    restoring.show();
+    auto idle = [&] {
+        return QTest::qWaitFor(
+            [&] { return restoring.ImportButton()->isEnabled() && restoring.ExportButton()->isEnabled(); }, 20000);
+    };
+    ASSERT_TRUE(idle());
+    dialogs().ClearAnswers();
     dialogs().SetNextAnswer({true, Q(file)});
     dialogs().SetNextAnswer({true, {}});
-    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    QTest::mouseClick(restoring.ImportButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 2; }, 20000));
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Restore failed: ")))
-        << page.StatusLabel()->text().toStdString();
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(restoring.StatusLabel()->text().startsWith(QStringLiteral("Restore failed: ")))
+        << restoring.StatusLabel()->text().toStdString();
 
-    page.hide();
-    page.show();  // the keyring still refuses: the failure stands
+    restoring.hide();
+    restoring.show();  // the keyring still refuses: the failure stands
     QTest::qWait(300);
-    EXPECT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Restore failed: ")));
+    EXPECT_TRUE(restoring.StatusLabel()->text().startsWith(QStringLiteral("Restore failed: ")));
 
-    keyStore->failReads = false;
-    page.hide();
-    page.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page.StatusLabel()->text().isEmpty(); }, 10000))
-        << page.StatusLabel()->text().toStdString();
-    EXPECT_EQ(Names(), std::vector<std::string>{"Anna Original"});
+    refusing->failReads = false;
+    restoring.hide();
+    restoring.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return restoring.StatusLabel()->text().isEmpty(); }, 10000))
+        << restoring.StatusLabel()->text().toStdString();
+    std::vector<std::string> names;
+    for (const auto& p : later.Provider().GetRepository()->People().GetAllPeople()) names.push_back(*p.DisplayName);
+    EXPECT_EQ(names, std::vector<std::string>{"Anna Original"});
 }
 
 TEST_F(BackupPageTest, CancellingThePickerOrTheConfirmationChangesNothing) {

@@ -173,11 +173,7 @@ TEST(DatabasePages, EveryPageShowsTheReplacingDatabaseOnItsNextAppearance) {
             const auto data = core::backup::BackupService::Export(other.Repo());
             core::backup::DatabaseOwner owner;  // as the backup page hands it over
             owner.DatabasePath = provider.DatabaseFilePath();
-            owner.WithDatabaseClosed = [&](const std::function<void()>& work) { provider.WithDatabaseClosed(work); };
-            owner.OpenNew = [&] {
-                provider.ResetDatabase();
-                return provider.GetRepository();
-            };
+            owner.Replace = [&](const auto& work) { provider.ReplaceDatabase(work); };
             core::backup::RestoreReplacingDatabase(owner, data);
         } else {
             provider.ResetDatabase();

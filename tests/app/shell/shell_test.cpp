@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <utility>
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <QDir>
 #include <QLabel>
@@ -11,6 +18,7 @@
 #include <QTest>
 
 #include "app/shell/app_services.h"
+#include "app/shell/background.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/selectable_row.h"
@@ -156,6 +164,64 @@ TEST(SelectableRow, ATransparentListTakesTheThemesHighlight) {
         EXPECT_GE(test::PixelsNear(image, selected, text, 40), 10);
     }
     resources::ForceTheme(std::nullopt);
+}
+
+// The window is gone and a page's open still waits for the key store: the services end within two seconds
+// whatever the key store does, and nothing is written once they have ended. The desktop keyring's store waits
+// because its job would run on the event loop, which no longer runs.
+TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
+    struct Case {
+        const char* state;
+        std::function<std::unique_ptr<ISecureKeyStore>()> keys;
+    };
+    const Case cases[] = {
+        {"answering", [] { return std::make_unique<test::FakeKeyStore>(); }},
+        {"locked",
+         [] {
+             auto k = std::make_unique<test::FakeKeyStore>();
+             k->locked = true;
+             return k;
+         }},
+        {"refusing",
+         [] {
+             auto k = std::make_unique<test::FakeKeyStore>();
+             k->failReads = k->failStores = true;
+             return k;
+         }},
+        {"waiting", [] { return nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        test::TempDir dir;
+        AppServicesOptions options;
+        options.DatabasePath = dir / "tavrel.db";
+        options.KeyStore = c.keys();
+        const bool waits = !options.KeyStore;
+        auto services = std::make_unique<AppServices>(std::move(options));
+        QObject page;
+        auto* provider = &services->Provider();
+        RunInBackground(&page, [provider] { provider->GetRepository(); }, [] {}, [](std::exception_ptr) {});
+        QThread::msleep(100);  // the open is asking the key store
+
+        std::atomic<bool> ended{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 1000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (ended) return;
+            std::fprintf(stderr, "The services' end still waits after 10 s (key store %s).\n", c.state);
+            std::_Exit(1);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        services.reset();
+        const qint64 ms = timer.elapsed();
+        ended = true;
+        watchdog.join();
+        EXPECT_LT(ms, 2000);
+        if (waits) {
+            QCoreApplication::processEvents();  // the keyring job that was posted, had it not been ended
+            EXPECT_FALSE(std::filesystem::exists(dir / "tavrel.db"));
+        }
+    }
 }
 
 }  // namespace

@@ -75,27 +75,31 @@ protected:
         std::ofstream(Db().string() + "-journal").flush();
     }
 
-    DatabaseOwner Owner(bool refuse) {
-        DatabaseOwner owner;
-        owner.DatabasePath = Db();
-        owner.WithDatabaseClosed = [](const std::function<void()>& work) {
-            auto& gate = storage::ConnectionGate::Process();
-            gate.Acquire();
-            SqliteRidedorudureRepository::ClearAllPools();
-            try {
-                work();
-            } catch (...) {
-                gate.Release();
-                throw;
-            }
-            gate.Release();
-        };
-        owner.OpenNew = [this, refuse]() -> std::shared_ptr<storage::IRidedorudureRepository> {
+    DatabaseOwner::OpenNew NewDatabase(bool refuse) {
+        return [this, refuse]() -> std::shared_ptr<storage::IRidedorudureRepository> {
             std::shared_ptr<SqliteRidedorudureRepository> repo =
                 refuse ? std::make_shared<RefusingRepository>(Db(), test::RepositoryKey(), true)
                        : std::make_shared<SqliteRidedorudureRepository>(Db(), test::RepositoryKey(), true);
             storage::InitializeRepository(*repo);
             return repo;
+        };
+    }
+
+    DatabaseOwner Owner(bool refuse) { return OwnerOpening(NewDatabase(refuse)); }
+    DatabaseOwner OwnerOpening(DatabaseOwner::OpenNew openNew) {
+        DatabaseOwner owner;
+        owner.DatabasePath = Db();
+        owner.Replace = [openNew](const std::function<void(const DatabaseOwner::OpenNew&)>& work) {
+            auto& gate = storage::ConnectionGate::Process();
+            gate.Reserve();
+            SqliteRidedorudureRepository::ClearAllPools();
+            try {
+                work(openNew);
+            } catch (...) {
+                gate.Unreserve();
+                throw;
+            }
+            gate.Unreserve();
         };
         return owner;
     }
@@ -145,11 +149,10 @@ TEST_F(DatabaseReplacementTest, PutsEveryMovedFileBackWhenTheSetAsideFailsPartWa
         RenameFile(from, to);
     };
     bool opened = false;
-    DatabaseOwner owner = Owner(false);
-    owner.OpenNew = [&]() -> std::shared_ptr<storage::IRidedorudureRepository> {
+    DatabaseOwner owner = OwnerOpening([&]() -> std::shared_ptr<storage::IRidedorudureRepository> {
         opened = true;
         return nullptr;
-    };
+    });
     EXPECT_THROW(RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, failSecond),
                  Error);
     EXPECT_FALSE(opened);
@@ -160,10 +163,9 @@ TEST_F(DatabaseReplacementTest, PutsEveryMovedFileBackWhenTheSetAsideFailsPartWa
 }
 
 TEST_F(DatabaseReplacementTest, PutsBackWhenTheNewDatabaseCannotOpen) {
-    DatabaseOwner owner = Owner(false);
-    owner.OpenNew = []() -> std::shared_ptr<storage::IRidedorudureRepository> {
+    DatabaseOwner owner = OwnerOpening([]() -> std::shared_ptr<storage::IRidedorudureRepository> {
         throw DatabaseError("cannot open", 14);
-    };
+    });
     EXPECT_THROW(RestoreReplacingDatabase(owner, BackupData{}), DatabaseError);
     EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
 }
@@ -176,7 +178,7 @@ TEST_F(DatabaseReplacementTest, RefusesADocumentThatNoBackupWriterMadeBeforeTouc
     for (const BackupData* data : {&notABackup, &newer}) {
         bool touched = false;
         DatabaseOwner owner = Owner(false);
-        owner.WithDatabaseClosed = [&](const std::function<void()>&) { touched = true; };
+        owner.Replace = [&](const std::function<void(const DatabaseOwner::OpenNew&)>&) { touched = true; };
         EXPECT_THROW(RestoreReplacingDatabase(owner, *data), FormatError);
         EXPECT_FALSE(touched);
         EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});

@@ -77,6 +77,22 @@ TEST_F(ProviderTest, MissingKeyWithAnExistingDatabaseFailsAndStoresNothing) {
     EXPECT_EQ(Bytes(Db()), before);
 }
 
+// A restore cut short left the database set aside, and nothing put it back: a key made now would be stored
+// over the one that file needs.
+TEST_F(ProviderTest, NoKeyIsMadeWhileTheDatabaseIsSetAside) {
+    {
+        FieldServiceRepositoryProvider provider(keys, Db());
+        provider.GetRepository();
+    }
+    SqliteRidedorudureRepository::ClearAllPools();
+    std::filesystem::rename(Db(), SetAsideName(Db()));
+    keys.locked = true;
+    FieldServiceRepositoryProvider provider(keys, Db());
+    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
+    EXPECT_EQ(keys.stores, 1);  // the first run's store only
+    EXPECT_FALSE(std::filesystem::exists(Db()));
+}
+
 TEST_F(ProviderTest, AnOpenFirstGivesBackTheDatabaseOfARestoreCutShort) {
     {
         FieldServiceRepositoryProvider provider(keys, Db());
@@ -115,13 +131,16 @@ TEST_F(ProviderTest, RacingRequestsShareOneOpen) {
 TEST_F(ProviderTest, AFailedOpenStaysFailedUntilAReset) {
     { std::ofstream(Db()) << "not a database at all, and long enough to be read as one"; }
     FieldServiceRepositoryProvider provider(keys, Db());
+    int opens = 0;
+    provider.SetOpenListener([&](std::exception_ptr) { ++opens; });
     keys.Store(kKey, std::vector<std::uint8_t>(32, 9));
     EXPECT_THROW(provider.GetRepository(), DatabaseError);
     EXPECT_THROW(provider.GetRepository(), DatabaseError);
-    EXPECT_EQ(keys.retrieves, 1);
+    EXPECT_EQ(opens, 1);
     provider.ResetDatabase();
     EXPECT_TRUE(provider.GetRepository());
-    EXPECT_EQ(keys.retrieves, 2);
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(keys.retrieves, 1) << "the fresh open keeps the key it had";
 }
 
 // A key store that cannot be used fails the open without writing anything, and is asked again by the next
@@ -213,10 +232,10 @@ TEST_F(ProviderTest, TheGenerationTellsRowsOfAReplacedDatabase) {
     EXPECT_FALSE(rows.IsCurrent(provider));
     rows.Loaded(provider.Generation());
     provider.GetRepository();
-    provider.WithDatabaseClosed([] {});
+    provider.ReplaceDatabase([](const auto&) {});
     EXPECT_FALSE(rows.IsCurrent(provider));
     rows.Loaded(provider.Generation());
-    EXPECT_THROW(provider.WithDatabaseClosed([] { throw DatabaseError("moved half", 1); }), DatabaseError);
+    EXPECT_THROW(provider.ReplaceDatabase([](const auto&) { throw DatabaseError("moved half", 1); }), DatabaseError);
     EXPECT_FALSE(rows.IsCurrent(provider));
 }
 

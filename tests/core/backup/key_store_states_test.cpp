@@ -1,0 +1,278 @@
+// The database's key against every state of the key store, through the provider's operations: whatever
+// database is left on disk opens with the key the key store holds.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <thread>
+
+#include "core/backup/database_replacement.h"
+#include "core/common/errors.h"
+#include "core/storage/repository_provider.h"
+#include "support/backup_sample.h"
+#include "support/fake_key_store.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::core::backup {
+namespace {
+
+using storage::FieldServiceRepositoryProvider;
+using storage::IRidedorudureRepository;
+using storage::SqliteRidedorudureRepository;
+using test::FakeKeyStore;
+using namespace std::chrono_literals;
+
+constexpr std::string_view kKey = FieldServiceRepositoryProvider::kKeyEntryName;
+
+enum State { kAnswering, kLocked, kRefusing, kWaiting, kStateCount };
+constexpr const char* kStateNames[] = {"answering", "locked", "refusing", "waiting"};
+
+// What the database on disk holds after an operation.
+enum class Content { None, Empty, Kept, Restored };
+
+std::string Bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+BackupData Sample() { return test::SampleBackup(6, 1, Date(2026, 1, 1)); }
+
+BackupData SampleWithARefusedPerson() {
+    BackupData data = Sample();
+    data.People[3].DisplayName.reset();
+    return data;
+}
+
+void SaveGroup(IRidedorudureRepository& repo, const std::string& name) {
+    entities::ServiceGroup g;
+    g.Id = Guid::NewGuid();
+    g.Name = name;
+    repo.GroupsAndLinks().SaveServiceGroup(g);
+}
+
+struct Env {
+    test::TempDir dir;
+    std::filesystem::path db = dir / "tavrel.db";
+    FakeKeyStore keys{MakeFolder(dir / "keyring")};
+
+    static std::filesystem::path MakeFolder(const std::filesystem::path& p) {
+        std::filesystem::create_directories(p);
+        return p;
+    }
+    // A start of the application: a restore cut short is finished first.
+    std::unique_ptr<FieldServiceRepositoryProvider> Start() {
+        return std::make_unique<FieldServiceRepositoryProvider>(
+            keys, db, [](const std::filesystem::path& path) { RecoverInterruptedReplacement(path); });
+    }
+};
+
+// The restore the backup page runs; the hooks run once the old files are aside, before and after the new
+// database is made.
+void Restore(FieldServiceRepositoryProvider& provider, const BackupData& data,
+             const std::function<void()>& beforeTheNew = {}, const std::function<void()>& afterTheNew = {}) {
+    DatabaseOwner owner;
+    owner.DatabasePath = provider.DatabaseFilePath();
+    owner.Replace = [&](const auto& work) {
+        provider.ReplaceDatabase([&](const auto& openNew) {
+            work([&] {
+                if (beforeTheNew) beforeTheNew();
+                auto repository = openNew();
+                if (afterTheNew) afterTheNew();
+                return repository;
+            });
+        });
+    };
+    RestoreReplacingDatabase(owner, data);
+}
+
+// Each runs with the key store in the state that `apply` sets; a refusal is an outcome, not a failure.
+struct Operation {
+    const char* name;
+    bool previous;      // starts over a database with a group and its key in the key store
+    bool needsKeyStore; // has no key at hand
+    Content after[kStateCount];
+    std::function<void(Env&, const std::function<void()>& apply)> run;
+};
+
+const Operation kOperations[] = {
+    {"first start", false, true, {Content::Empty, Content::Empty, Content::None, Content::Empty},
+     [](Env& env, const auto& apply) {
+         apply();
+         env.Start()->GetRepository();
+     }},
+    {"open", true, true, {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+     [](Env& env, const auto& apply) {
+         apply();
+         env.Start()->GetRepository();
+     }},
+    {"restore after an open", true, false,
+     {Content::Restored, Content::Restored, Content::Restored, Content::Restored},
+     [](Env& env, const auto& apply) {
+         auto provider = env.Start();
+         provider->GetRepository();
+         apply();
+         Restore(*provider, Sample());
+     }},
+    {"restore as the first request", true, true,
+     {Content::Restored, Content::Kept, Content::Kept, Content::Restored},
+     [](Env& env, const auto& apply) {
+         apply();
+         Restore(*env.Start(), Sample());
+     }},
+    {"restore failing on a refused save", true, false, {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+     [](Env& env, const auto& apply) {
+         auto provider = env.Start();
+         provider->GetRepository();
+         apply();
+         Restore(*provider, SampleWithARefusedPerson());
+     }},
+    {"restore killed, then the next start", true, false,
+     {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+     [](Env& env, const auto& apply) {
+         pid_t child = fork();
+         ASSERT_NE(child, -1);
+         if (child == 0) {
+             auto provider = env.Start();
+             provider->GetRepository();
+             apply();
+             try {
+                 Restore(*provider, Sample(), {}, [] { kill(getpid(), SIGKILL); });
+             } catch (...) {
+             }
+             _exit(0);
+         }
+         int status = 0;
+         ASSERT_EQ(waitpid(child, &status, 0), child);
+         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore was not cut short";
+         apply();
+         env.Start()->GetRepository();
+     }},
+    {"reset", true, false, {Content::Empty, Content::Empty, Content::Empty, Content::Empty},
+     [](Env& env, const auto& apply) {
+         auto provider = env.Start();
+         provider->GetRepository();
+         apply();
+         provider->ResetDatabase();
+         provider->GetRepository();
+     }},
+};
+
+void Apply(FakeKeyStore& keys, State state) {
+    switch (state) {
+        case kLocked: keys.locked = true; break;
+        case kRefusing: keys.failReads = keys.failStores = true; break;
+        case kWaiting: keys.HoldReads(); break;
+        default: break;
+    }
+}
+
+TEST(KeyStoreStates, WhateverDatabaseIsLeftOpensWithTheKeyTheKeyStoreHolds) {
+    for (const Operation& op : kOperations) {
+        for (int s = 0; s < kStateCount; ++s) {
+            const State state = static_cast<State>(s);
+            SCOPED_TRACE(::testing::Message() << op.name << ", key store " << kStateNames[s]);
+            Env env;
+            if (op.previous) {
+                SaveGroup(*env.Start()->GetRepository(), "Kept");
+                SqliteRidedorudureRepository::ClearAllPools();
+            }
+            const auto keyBefore = env.keys.Peek(std::string(kKey));
+            const std::string bytesBefore = Bytes(env.db);
+
+            auto run = [&] {
+                try {
+                    op.run(env, [&] { Apply(env.keys, state); });
+                } catch (const Error&) {
+                }
+            };
+            if (state == kWaiting) {
+                auto running = std::async(std::launch::async, run);
+                while (running.wait_for(10ms) != std::future_status::ready) {
+                    if (env.keys.ReadIsHeld()) {
+                        std::this_thread::sleep_for(50ms);
+                        env.keys.ReleaseReads();
+                    }
+                }
+                running.get();
+            } else {
+                run();
+            }
+            SqliteRidedorudureRepository::ClearAllPools();
+
+            for (const auto& e : std::filesystem::directory_iterator(env.dir.Path())) {
+                EXPECT_FALSE(e.path().string().ends_with(".restore-aside") ||
+                             e.path() == DatabaseSetAside::StateName(env.db))
+                    << e.path();
+            }
+            const auto key = env.keys.Peek(std::string(kKey));
+            if (state == kRefusing) {
+                EXPECT_EQ(key, keyBefore) << "the key store was written while it refused";
+                if (op.needsKeyStore) {
+                    EXPECT_EQ(Bytes(env.db), bytesBefore) << "the database changed";
+                }
+            }
+            const Content expected = op.after[s];
+            if (expected == Content::None) {
+                EXPECT_FALSE(std::filesystem::exists(env.db));
+                continue;
+            }
+            ASSERT_TRUE(key) << "a database and no key";
+            std::vector<std::string> groups;
+            std::size_t people = 0;
+            try {
+                SqliteRidedorudureRepository repo(env.db, *key, true);
+                for (const auto& g : repo.GroupsAndLinks().GetAllServiceGroups({})) groups.push_back(g.Name.value_or(""));
+                people = repo.People().GetAllPeople({}).size();
+            } catch (const DatabaseError& e) {
+                ADD_FAILURE() << "the database does not open with the key store's key: " << e.what();
+            }
+            SqliteRidedorudureRepository::ClearAllPools();
+            switch (expected) {
+                case Content::Empty:
+                    EXPECT_TRUE(groups.empty());
+                    EXPECT_EQ(people, 0u);
+                    break;
+                case Content::Kept: EXPECT_EQ(groups, std::vector<std::string>{"Kept"}); break;
+                case Content::Restored:
+                    EXPECT_EQ(people, Sample().People.size());
+                    EXPECT_EQ(std::count(groups.begin(), groups.end(), "Kept"), 0);
+                    break;
+                case Content::None: break;
+            }
+        }
+    }
+}
+
+// A save through a repository taken before the restore, and a request made during it, wait for the restore to
+// finish and then reach the restored database: neither meets the moment in which no database is at the path
+// (the save would fail on a missing table and leave a database file there).
+TEST(KeyStoreStates, WorkFromAnotherThreadDuringARestoreWaitsForIt) {
+    Env env;
+    auto provider = env.Start();
+    auto before = provider->GetRepository();
+    SaveGroup(*before, "Kept");
+    std::future<void> save;
+    std::future<std::shared_ptr<IRidedorudureRepository>> request;
+    Restore(*provider, Sample(), [&] {
+        save = std::async(std::launch::async, [&] { SaveGroup(*before, "Saved meanwhile"); });
+        request = std::async(std::launch::async, [&] { return provider->GetRepository(); });
+        EXPECT_EQ(save.wait_for(200ms), std::future_status::timeout) << "the save ran during the restore";
+        EXPECT_EQ(request.wait_for(0ms), std::future_status::timeout) << "the request ran during the restore";
+    });
+    ASSERT_NO_THROW(save.get());
+    auto after = request.get();
+    std::vector<std::string> groups;
+    for (const auto& g : after->GroupsAndLinks().GetAllServiceGroups({})) groups.push_back(g.Name.value_or(""));
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), "Saved meanwhile"), 1);
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), "Kept"), 0);
+    EXPECT_EQ(after->People().GetAllPeople({}).size(), Sample().People.size());
+}
+
+}  // namespace
+}  // namespace tavrel::core::backup
