@@ -205,13 +205,12 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::stop_token 
     }
     Db().RunSaveList(
         steps.size(),
-        [&](std::size_t i, std::stop_token token) {
-            if (token.stop_requested()) throw OperationCanceledError();
+        [&](std::size_t i) {
             const auto [save, isGroup] = steps[i];
             if (isGroup)
-                Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup, token);
+                Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup);
             else
-                SavePerson(save->Person, token);
+                SavePerson(save->Person, {});
         },
         st);
 }
