@@ -3,7 +3,7 @@
 // people file of 20,000 lines, beside the record parser alone on the same text. A second raw transaction also
 // writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3 binds into
 // a separate keyed WAL file: the durable work of the import's saves. And an import of 20,000 people stopped
-// 300 ms in, timed from the stop to its return. Interleaved in one run.
+// 800 ms in (past half of its saves), timed from the stop to its return. Interleaved in one run.
 // Goals: the import of 1,000 people in at most 80 ms, the file read at 80 MB/s or more, a stopped import back
 // within 200 ms of the stop (medians of wall time).
 #include "core/interchange/people_import.h"
@@ -38,6 +38,7 @@ using namespace tavrel::core;
 constexpr int kImported = 1000;
 constexpr int kRead = 20000;
 constexpr int kStopped = 20000;
+constexpr int kStopAfterMs = 800;
 constexpr double kImportGoalMs = 80;
 constexpr double kStopGoalMs = 200;
 constexpr double kReadGoalMegabytesPerSecond = 80;
@@ -281,7 +282,7 @@ void StoppedImport(benchmark::State& state) {
         std::stop_source stop;
         Clock::time_point stoppedAt;
         std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStopAfterMs));
             stoppedAt = Clock::now();
             stop.request_stop();
         });
@@ -332,6 +333,10 @@ const bool kRegistered = [] {
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        if (!stopToReturn.empty())
+            std::printf("an import of %d people stopped %d ms in returned %.0f ms after the stop (median; goal <= "
+                        "%.0f ms)\n",
+                        kStopped, kStopAfterMs, tavrel::bench::Median(stopToReturn), kStopGoalMs);
         auto median = [&](const char* name) { return r.Median(std::string(name) + "/iterations:1/repeats:9/real_time"); };
         const double import = median("Import"), raw = median("RawTransaction");
         const double full = median("RawTransactionWithRecords");
@@ -344,8 +349,5 @@ int main(int argc, char** argv) {
             "(goals: import <= %.0f ms, read >= %.0f MB/s)\n",
             kImported, import, raw, import / raw, full, import / full, megabytes / (read / 1e3), megabytes / (parse / 1e3), parse / read,
             kImportGoalMs, kReadGoalMegabytesPerSecond);
-        if (!stopToReturn.empty())
-            std::printf("an import of %d people stopped 300 ms in returned %.0f ms after the stop (median; goal <= %.0f ms)\n",
-                        kStopped, tavrel::bench::Median(stopToReturn), kStopGoalMs);
     });
 }

@@ -180,6 +180,10 @@ BENCHMARK(RawTransaction)
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        if (!stopToReturn.empty())
+            std::printf("a pull cancelled while another connection holds the write lock returned %.0f ms after "
+                        "the stop (median; goal <= 200 ms)\n",
+                        tavrel::bench::Median(stopToReturn));
         const double raw = r.Median("RawTransaction/iterations:1/repeats:5/real_time");
         if (pushTimes.empty() || pullTimes.empty() || raw <= 0) return;
         const double push = tavrel::bench::Median(pushTimes), pull = tavrel::bench::Median(pullTimes);
@@ -188,9 +192,5 @@ int main(int argc, char** argv) {
             "transaction of the rows and states %.0f ms; ratio %.1f (goal: in all under 1000 ms, pull >= 15000 "
             "changes/s)\n",
             kChanges, push, pull, kChanges / (pull / 1000), push + pull, raw, (push + pull) / raw);
-        if (!stopToReturn.empty())
-            std::printf("a pull cancelled while another connection holds the write lock returned %.0f ms after "
-                        "the stop (median; goal <= 200 ms)\n",
-                        tavrel::bench::Median(stopToReturn));
     });
 }

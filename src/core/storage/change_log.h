@@ -105,14 +105,6 @@ public:
     // The key's pending outbox entry, if it has one.
     std::optional<SyncOutboxEntry> GetOutboxEntry(std::string_view entityType, std::string_view entityId,
                                                   std::stop_token stop = {});
-    // As ApplyRemoteUpsert and ApplyRemoteDelete, but only while the key's local clock value is still
-    // `expectedLocal` (read before the entity was written) and below `hlc`. Otherwise a local change was
-    // stamped in between: its records and its outbox entry stay as they are, nothing is written, the clock
-    // is left alone, and the result is false.
-    bool TryApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                              const Guid& actor, std::int64_t expectedLocal, std::stop_token stop = {});
-    bool TryApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                              const Guid& actor, std::int64_t expectedLocal, std::stop_token stop = {});
 
 private:
     void SetSuppressed(std::thread::id thread, bool suppressed);
