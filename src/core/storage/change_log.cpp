@@ -84,8 +84,10 @@ const SlottedSql kReadLocalHlc{
                 R"(coalesce((SELECT "HlcTimestamp" FROM "sync_tombstone" )"
                 R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0)))")};
 const SlottedSql kReadKeyHlcs{
-    std::string(R"(SELECT (SELECT "HlcTimestamp" FROM "sync_state" WHERE "EntityType" = ?1 AND "EntityId" = ?2), )"
-                R"((SELECT "HlcTimestamp" FROM "sync_tombstone" WHERE "EntityType" = ?1 AND "EntityId" = ?2))")};
+    std::string(R"(SELECT (SELECT "HlcTimestamp" FROM "sync_state" )"
+                R"(WHERE "EntityType" = ?1 AND "EntityId" = ?2), )"
+                R"((SELECT "HlcTimestamp" FROM "sync_tombstone" )"
+                R"(WHERE "EntityType" = ?1 AND "EntityId" = ?2))")};
 const SlottedSql kReadOutboxEntry{std::string(
     R"(SELECT "EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload" )"
     R"(FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};

@@ -101,7 +101,8 @@ public:
     // OperationCanceledError goes on (a stop after the last save keeps them all and throws nothing). When
     // save k fails, the saves before k run again as RunSaves runs them and the error goes on; when the commit
     // fails, nothing stays. Each save must do the same when it runs again.
-    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::stop_token stop = {});
+    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
+                     std::stop_token stop = {});
 
     // Hands a clock value seen on another device to the clock once the record that holds it is committed:
     // at once, or, inside a WriteScope of the calling thread, when its outermost scope commits.

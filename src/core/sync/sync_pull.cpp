@@ -135,8 +135,10 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
     return {page.MaxCursor, page.HasMore, queued};
 }
 
-bool SyncEngine::IsNewer(const ChangeKey& key, bool isDelete, std::int64_t hlc, const storage::KeyHlcs& local) {
-    if (hlc <= std::max(local.State.value_or(0), local.Tombstone.value_or(0))) return false;  // this or a newer
+bool SyncEngine::IsNewer(const ChangeKey& key, bool isDelete, std::int64_t hlc,
+                         const storage::KeyHlcs& local) {
+    // Not this change again, nor one older than the key's newest record.
+    if (hlc <= std::max(local.State.value_or(0), local.Tombstone.value_or(0))) return false;
     return isDelete || !local.Tombstone ||
            std::ranges::find(ResurrectionBlockedTypes, key.EntityType) == ResurrectionBlockedTypes.end();
 }
@@ -184,7 +186,8 @@ void SyncEngine::ApplyUpsert(const PendingApply& p, std::stop_token stop) { Appl
 void SyncEngine::ApplyDelete(const PendingApply& p, std::stop_token stop) { ApplyChange(p, true, stop); }
 
 // One savepoint of the page's transaction holds the adapter's write and the record: they are kept together or
-// not at all. The page holds the gate, so no local save comes between the page's read of the key and the record.
+// not at all. The page holds the gate, so no local save comes between the page's read of the key and the
+// record.
 void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_token stop) {
     auto connection = repository_.Open(stop);  // the page's connection
     storage::db::Transaction change(*connection, stop);
