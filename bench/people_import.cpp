@@ -2,8 +2,10 @@
 // writes the same rows (the people and their new groups) into a fresh database of the same kind; and reading a
 // people file of 20,000 lines, beside the record parser alone on the same text. A second raw transaction also
 // writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3 binds into
-// a separate keyed WAL file: the durable work of the import's saves. Interleaved in one run.
-// Goals: the import of 1,000 people in at most 80 ms, the file read at 80 MB/s or more (medians of wall time).
+// a separate keyed WAL file: the durable work of the import's saves. And an import of 20,000 people stopped
+// 800 ms in (past half of its saves), timed from the stop to its return. Interleaved in one run.
+// Goals: the import of 1,000 people in at most 80 ms, the file read at 80 MB/s or more, a stopped import back
+// within 200 ms of the stop (medians of wall time).
 #include "core/interchange/people_import.h"
 
 #include <benchmark/benchmark.h>
@@ -11,14 +13,17 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
 #include "core/common/clock.h"
+#include "core/common/errors.h"
 #include "core/interchange/csv_util.h"
 #include "core/storage/database_key.h"
 #include "core/storage/repository.h"
@@ -32,7 +37,10 @@ using namespace tavrel::core;
 
 constexpr int kImported = 1000;
 constexpr int kRead = 20000;
+constexpr int kStopped = 20000;
+constexpr int kStopAfterMs = 800;
 constexpr double kImportGoalMs = 80;
+constexpr double kStopGoalMs = 200;
 constexpr double kReadGoalMegabytesPerSecond = 80;
 
 std::string PeopleText(int count) {
@@ -50,6 +58,10 @@ const std::string& ImportText() {
 }
 const std::string& ReadText() {
     static const std::string text = PeopleText(kRead);
+    return text;
+}
+const std::string& StoppedText() {
+    static const std::string text = PeopleText(kStopped);
     return text;
 }
 
@@ -255,6 +267,45 @@ void RawTransactionWithRecords(benchmark::State& state) {
     }
 }
 
+std::vector<double> stopToReturn;  // milliseconds, per repetition
+
+// Timed from the stop to the return, by hand; the benchmark's own time is the whole stopped import.
+void StoppedImport(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    SystemClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = std::make_unique<test::TempDir>();
+        auto repo = FreshRepository(*dir);
+        state.ResumeTiming();
+
+        std::stop_source stop;
+        Clock::time_point stoppedAt;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStopAfterMs));
+            stoppedAt = Clock::now();
+            stop.request_stop();
+        });
+        bool stopped = false;
+        try {
+            interchange::PeopleImport::Apply(*repo, StoppedText(), clock, stop.get_token());
+        } catch (const OperationCanceledError&) {
+            stopped = true;
+        }
+        const Clock::time_point returned = Clock::now();
+        stopper.join();
+
+        state.PauseTiming();
+        if (stopped)
+            stopToReturn.push_back(std::chrono::duration<double, std::milli>(returned - stoppedAt).count());
+        else
+            state.SkipWithError("the import ended before the stop");
+        repo.reset();
+        dir.reset();
+        state.ResumeTiming();
+    }
+}
+
 void ReadFile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(interchange::PeopleImport::ReadFile(ReadText()));
 }
@@ -274,6 +325,7 @@ const bool kRegistered = [] {
     Timed(benchmark::RegisterBenchmark("RawTransactionWithRecords", RawTransactionWithRecords));
     Timed(benchmark::RegisterBenchmark("ReadFile", ReadFile));
     Timed(benchmark::RegisterBenchmark("ParseRecords", ParseRecords));
+    Timed(benchmark::RegisterBenchmark("StoppedImport", StoppedImport));
     return true;
 }();
 
@@ -281,6 +333,10 @@ const bool kRegistered = [] {
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        if (!stopToReturn.empty())
+            std::printf("an import of %d people stopped %d ms in returned %.0f ms after the stop (median; goal <= "
+                        "%.0f ms)\n",
+                        kStopped, kStopAfterMs, tavrel::bench::Median(stopToReturn), kStopGoalMs);
         auto median = [&](const char* name) { return r.Median(std::string(name) + "/iterations:1/repeats:9/real_time"); };
         const double import = median("Import"), raw = median("RawTransaction");
         const double full = median("RawTransactionWithRecords");

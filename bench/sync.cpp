@@ -1,17 +1,21 @@
 // 10,000 service-group changes pushed by one replica and pulled and applied by another (two encrypted
 // databases, the relay in memory), the push and the pull timed apart, beside the same durable work done raw:
 // one transaction writing 10,000 like group rows with their sync states into a third database of the same
-// schema, through statements prepared once. Interleaved in one run, medians of wall time.
-// Goal: push and pull together under 1 s, the pull at least 15,000 changes/s.
+// schema, through statements prepared once. And a pull cancelled 200 ms in while another connection holds the
+// write lock, timed from the stop to its return. Interleaved in one run, medians of wall time.
+// Goal: push and pull together under 1 s, the pull at least 15,000 changes/s, the cancelled pull back within
+// 200 ms of the stop.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
+#include "core/common/errors.h"
 #include "core/storage/database.h"
 #include "core/storage/database_key.h"
 #include "core/storage/value_text.h"
@@ -61,6 +65,48 @@ void PushAndPull(benchmark::State& state) {
         if (applied != kChanges || !pair->from.repo.Changes().GetSyncOutbox().empty())
             state.SkipWithError("not every change went across");
         pair.reset();
+        state.ResumeTiming();
+    }
+}
+
+std::vector<double> stopToReturn;  // milliseconds, per repetition
+
+void CancelledPullWhileLocked(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MemoryRelay relay;
+        Replica local{relay, SyncEntityRegistry::Default(), kStart};
+        relay.Append(SealedRecord("ServiceGroup", Group(1).Id.ToString(), HlcAt(5000), Guid(), Group(1)));
+        const std::vector<std::uint8_t> key = Replica::DatabaseKey();
+        KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key.data(), 32)};
+        auto other = storage::db::Connection::OpenEncrypted(local.repo.Db().Path(), passphrase.View());
+        other.Execute("BEGIN IMMEDIATE");
+        state.ResumeTiming();
+
+        std::stop_source stop;
+        Clock::time_point stoppedAt;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stoppedAt = Clock::now();
+            stop.request_stop();
+        });
+        bool cancelled = false;
+        try {
+            local.engine.Pull(stop.get_token());
+        } catch (const OperationCanceledError&) {
+            cancelled = true;
+        }
+        const Clock::time_point returned = Clock::now();
+        stopper.join();
+
+        state.PauseTiming();
+        if (cancelled)
+            stopToReturn.push_back(std::chrono::duration<double, std::milli>(returned - stoppedAt).count());
+        else
+            state.SkipWithError("the pull was not cancelled");
+        other.Execute("ROLLBACK");
+        other.Close();
         state.ResumeTiming();
     }
 }
@@ -117,6 +163,12 @@ BENCHMARK(PushAndPull)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(CancelledPullWhileLocked)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(RawTransaction)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -128,6 +180,10 @@ BENCHMARK(RawTransaction)
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
+        if (!stopToReturn.empty())
+            std::printf("a pull cancelled while another connection holds the write lock returned %.0f ms after "
+                        "the stop (median; goal <= 200 ms)\n",
+                        tavrel::bench::Median(stopToReturn));
         const double raw = r.Median("RawTransaction/iterations:1/repeats:5/real_time");
         if (pushTimes.empty() || pullTimes.empty() || raw <= 0) return;
         const double push = tavrel::bench::Median(pushTimes), pull = tavrel::bench::Median(pullTimes);

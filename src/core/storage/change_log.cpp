@@ -83,6 +83,11 @@ const SlottedSql kReadLocalHlc{
                 R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0), )"
                 R"(coalesce((SELECT "HlcTimestamp" FROM "sync_tombstone" )"
                 R"(WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId), 0)))")};
+const SlottedSql kReadKeyHlcs{
+    std::string(R"(SELECT (SELECT "HlcTimestamp" FROM "sync_state" )"
+                R"(WHERE "EntityType" = ?1 AND "EntityId" = ?2), )"
+                R"((SELECT "HlcTimestamp" FROM "sync_tombstone" )"
+                R"(WHERE "EntityType" = ?1 AND "EntityId" = ?2))")};
 const SlottedSql kReadOutboxEntry{std::string(
     R"(SELECT "EntityType", "EntityId", "Operation", "HlcTimestamp", "UpdatedBy", "CreatedAt", "Payload" )"
     R"(FROM "sync_outbox" WHERE "EntityType" = @EntityType AND "EntityId" = @EntityId)")};
@@ -205,44 +210,28 @@ void ChangeLog::RecordLocalDelete(std::string_view entityType, std::string_view 
 
 void ChangeLog::ObserveRemoteHlc(std::int64_t hlc) { database_.Hlc().ObserveRemote(hlc); }
 
-bool ChangeLog::ApplyRemote(bool isDelete, std::string_view entityType, std::string_view entityId,
-                            std::int64_t hlc, const Guid& actor, std::optional<std::int64_t> expectedLocal,
-                            std::stop_token stop) {
+void ChangeLog::ApplyRemote(bool isDelete, std::string_view entityType, std::string_view entityId,
+                            std::int64_t hlc, const Guid& actor, std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
     db::Transaction tx(*c, stop);  // rolled back by its destructor unless committed
-    if (expectedLocal) {
-        const std::int64_t local = ReadLocalHlc(*c, entityType, entityId, stop);
-        if (local != *expectedLocal || local >= hlc) return false;
-    }
     const db::Params key = KeyParams(entityType, entityId);
     Run(*c, nullptr, stop, isDelete ? kRemoveState : kRemoveTombstone, key);
     Replace(*c, stop, isDelete ? kRemoveTombstone : kRemoveState, isDelete ? kWriteTombstone : kWriteState,
             key, RecordParams(entityType, entityId, hlc, ToText(actor)));
     Run(*c, nullptr, stop, kRemoveOutboxEntry, key);
     tx.Commit(stop);
-    // Only after the commit, and while the gate is still held.
-    database_.Hlc().ObserveRemote(hlc);
-    return true;
+    // Only once the record is kept (inside a run, when the run commits), and while the gate is still held.
+    database_.ObserveRemoteHlcOnCommit(hlc);
 }
 
 void ChangeLog::ApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                                   const Guid& actor, std::stop_token stop) {
-    ApplyRemote(false, entityType, entityId, hlc, actor, std::nullopt, stop);
+    ApplyRemote(false, entityType, entityId, hlc, actor, stop);
 }
 
 void ChangeLog::ApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                                   const Guid& actor, std::stop_token stop) {
-    ApplyRemote(true, entityType, entityId, hlc, actor, std::nullopt, stop);
-}
-
-bool ChangeLog::TryApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                                     const Guid& actor, std::int64_t expectedLocal, std::stop_token stop) {
-    return ApplyRemote(false, entityType, entityId, hlc, actor, expectedLocal, stop);
-}
-
-bool ChangeLog::TryApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                                     const Guid& actor, std::int64_t expectedLocal, std::stop_token stop) {
-    return ApplyRemote(true, entityType, entityId, hlc, actor, expectedLocal, stop);
+    ApplyRemote(true, entityType, entityId, hlc, actor, stop);
 }
 
 std::int64_t ChangeLog::GetLocalHlc(std::string_view entityType, std::string_view entityId,
@@ -346,6 +335,22 @@ HlcMap ChangeLog::GetAllSyncStateHlcs(std::stop_token stop) {
 HlcMap ChangeLog::GetAllSyncTombstoneHlcs(std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
     return ReadHlcMap(*c, kReadTombstoneHlcs, stop);
+}
+
+std::vector<KeyHlcs> ChangeLog::GetKeyHlcs(std::span<const ChangeKey> keys, std::stop_token stop) {
+    GatedSqliteConnection c = database_.Open(stop);
+    std::vector<KeyHlcs> values;
+    values.reserve(keys.size());
+    for (const ChangeKey& key : keys) {
+        CachedStatement r(*c, kReadKeyHlcs, {}, stop);
+        r->Bind(1, key.EntityType);
+        r->Bind(2, key.EntityId);
+        r->Next(stop);
+        KeyHlcs& v = values.emplace_back();
+        if (!r->IsNull(0)) v.State = r->GetInt64(0);
+        if (!r->IsNull(1)) v.Tombstone = r->GetInt64(1);
+    }
+    return values;
 }
 
 std::vector<SyncTombstoneEntry> ChangeLog::GetTombstones(std::stop_token stop) {

@@ -85,13 +85,16 @@ public:
                                                        std::stop_token stop = {});
     HlcMap GetAllSyncStateHlcs(std::stop_token stop = {});
     HlcMap GetAllSyncTombstoneHlcs(std::stop_token stop = {});
+    // The records' values of each key, in the order of the keys.
+    std::vector<KeyHlcs> GetKeyHlcs(std::span<const ChangeKey> keys, std::stop_token stop = {});
     std::vector<SyncTombstoneEntry> GetTombstones(std::stop_token stop = {});
     // The pull cursor of a scope; 0 when none is stored or the stored value is no integer.
     std::int64_t GetSyncCursor(std::string_view scope, std::stop_token stop = {});
     void SetSyncCursor(std::string_view scope, std::int64_t value, std::stop_token stop = {});
     // Record a remote change that was applied through the entity's store: in one transaction the key's
     // tombstone (or sync state) is removed, its sync state (or tombstone) written with the remote clock value
-    // and actor, and its outbox entry dropped; after the commit the clock observes the remote value.
+    // and actor, and its outbox entry dropped; once that is committed (inside a WriteScope, with the scope)
+    // the clock observes the remote value.
     void ApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
                            const Guid& actor, std::stop_token stop = {});
     void ApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
@@ -102,22 +105,13 @@ public:
     // The key's pending outbox entry, if it has one.
     std::optional<SyncOutboxEntry> GetOutboxEntry(std::string_view entityType, std::string_view entityId,
                                                   std::stop_token stop = {});
-    // As ApplyRemoteUpsert and ApplyRemoteDelete, but only while the key's local clock value is still
-    // `expectedLocal` (read before the entity was written) and below `hlc`. Otherwise a local change was
-    // stamped in between: its records and its outbox entry stay as they are, nothing is written, the clock
-    // is left alone, and the result is false.
-    bool TryApplyRemoteUpsert(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                              const Guid& actor, std::int64_t expectedLocal, std::stop_token stop = {});
-    bool TryApplyRemoteDelete(std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                              const Guid& actor, std::int64_t expectedLocal, std::stop_token stop = {});
 
 private:
     void SetSuppressed(std::thread::id thread, bool suppressed);
     // The remote apply frame: in one transaction the key's other record removed, its record of this kind
-    // replaced and its pending change dropped; then the clock observes the value. With an expected local
-    // value, nothing is written (false) unless the key still holds it below `hlc`.
-    bool ApplyRemote(bool isDelete, std::string_view entityType, std::string_view entityId, std::int64_t hlc,
-                     const Guid& actor, std::optional<std::int64_t> expectedLocal, std::stop_token stop);
+    // replaced and its pending change dropped; the clock observes the value once that is committed.
+    void ApplyRemote(bool isDelete, std::string_view entityType, std::string_view entityId, std::int64_t hlc,
+                     const Guid& actor, std::stop_token stop);
 
     Database& database_;
     mutable std::mutex suppressionMutex_;

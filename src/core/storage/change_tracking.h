@@ -30,6 +30,14 @@ struct ChangeKeyHash {
 // Every key of one change-tracking table with its clock value.
 using HlcMap = std::unordered_map<ChangeKey, std::int64_t, ChangeKeyHash>;
 
+// The clock values of one key's records: its sync state's and its tombstone's, none for a record it lacks.
+struct KeyHlcs {
+    std::optional<std::int64_t> State;
+    std::optional<std::int64_t> Tombstone;
+
+    friend bool operator==(const KeyHlcs&, const KeyHlcs&) = default;
+};
+
 // An outbox entry that a push delivered: its key and the clock value it carried when it was read. Removing it
 // spares a newer entry that a local change left under the same key after the read.
 struct PushedOutboxKey {

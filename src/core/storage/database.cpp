@@ -1,10 +1,13 @@
 #include "core/storage/database.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "core/common/errors.h"
 #include "core/storage/change_log.h"
@@ -21,6 +24,22 @@ std::atomic<int> gProviderInitialized{0};
 std::shared_ptr<const IClock> OrSystemClock(std::shared_ptr<const IClock> clock) {
     return clock ? std::move(clock) : SystemClock::Shared();
 }
+
+// Lets transactions begun on the handle join the open one while it lives, then puts the setting back.
+class JoiningRun {
+public:
+    explicit JoiningRun(db::Connection& connection)
+        : connection_(connection), before_(connection.JoinsNestedTransactions()) {
+        connection_.SetJoinNestedTransactions(true);
+    }
+    ~JoiningRun() { connection_.SetJoinNestedTransactions(before_); }
+    JoiningRun(const JoiningRun&) = delete;
+    JoiningRun& operator=(const JoiningRun&) = delete;
+
+private:
+    db::Connection& connection_;
+    bool before_;
+};
 
 }  // namespace
 
@@ -103,7 +122,16 @@ void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_to
         Checkpoint(stop);
     } catch (...) {
         try {
-            Checkpoint();  // what the work committed before it failed
+            // What the work committed before it failed, as far as it goes without waiting for a lock that
+            // another connection holds.
+            GatedSqliteConnection c = Open();
+            const std::chrono::milliseconds timeout = c->BusyTimeout();
+            c->SetBusyTimeout(std::chrono::milliseconds::zero());
+            try {
+                c->Execute(kCheckpointText);
+            } catch (...) {
+            }
+            c->SetBusyTimeout(timeout);
         } catch (...) {
         }
         restore();
@@ -130,33 +158,29 @@ void Database::RunSaves(const std::function<void()>& work, std::stop_token stop)
 
 void Database::RunAllOrNothing(const std::function<void()>& work, std::stop_token stop) {
     WriteScope scope(*this, stop);  // rolls everything back unless committed
-    // The kept handle's setting is put back on every path, before the scope ends.
-    struct Joining {
-        db::Connection& connection;
-        bool before;
-        ~Joining() { connection.SetJoinNestedTransactions(before); }
-    } joining{scope.Connection(), scope.Connection().JoinsNestedTransactions()};
-    joining.connection.SetJoinNestedTransactions(true);
+    JoiningRun joining(scope.Connection());
     work();
     scope.Commit(stop);
 }
 
-void Database::RunSaveList(std::size_t count, const std::function<void(std::size_t, std::stop_token)>& save,
+void Database::RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
                            std::stop_token stop) {
     std::size_t done = 0;
+    bool saved = false;  // every save before the stop went through
     try {
-        RunAllOrNothing(
-            [&] {
-                for (; done < count; ++done) save(done, stop);
-            },
-            stop);
+        WriteScope scope(*this, stop);
+        JoiningRun joining(scope.Connection());
+        for (; done < count && !stop.stop_requested(); ++done) save(done);
+        saved = true;
+        scope.Commit();  // the whole prefix, even when the token stopped the run
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        // Not when the commit itself failed: then, as in RunSaves, nothing stays.
-        if (done > 0 && done < count) {
+        // Save `done` failed and left its writes in the transaction: the saves before it run again, each a
+        // savepoint. When the commit failed, nothing stays, as in RunSaves.
+        if (!saved && done > 0) {
             try {
                 RunSaves([&] {
-                    for (std::size_t i = 0; i < done; ++i) save(i, {});
+                    for (std::size_t i = 0; i < done; ++i) save(i);
                 });
             } catch (...) {
                 // The first error is the one reported; RunSaves kept what went through again.
@@ -164,6 +188,14 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
         }
         std::rethrow_exception(error);
     }
+    if (done < count) throw OperationCanceledError();
+}
+
+void Database::ObserveRemoteHlcOnCommit(std::int64_t hlc) {
+    if (scopeThread_.load() == std::this_thread::get_id())
+        scopeRemoteHlc_ = std::max(scopeRemoteHlc_, hlc);
+    else
+        hlc_.ObserveRemote(hlc);
 }
 
 WriteScope::WriteScope(Database& database, std::stop_token stop)
@@ -172,6 +204,7 @@ WriteScope::WriteScope(Database& database, std::stop_token stop)
     if (database_.scopeThread_.load() != self) {
         outermost_ = true;
         database_.scopeConnection_ = &*connection_;
+        database_.scopeRemoteHlc_ = 0;
         database_.scopeThread_.store(self);
     }
     try {
@@ -193,11 +226,11 @@ WriteScope::~WriteScope() {
     }
 }
 
-bool WriteScope::IsOpen() { return tx_ && tx_->IsActive() && connection_->InTransaction(); }
-
 void WriteScope::Commit(std::stop_token stop) {
     if (!tx_) throw InvalidOperationError("The transaction is no longer active.");
     tx_->Commit(stop);
+    // Still on the gate: a save that waits for it stamps after every value of the run.
+    if (outermost_) database_.hlc_.ObserveRemote(std::exchange(database_.scopeRemoteHlc_, 0));
 }
 
 void Database::ClearAllPools() { ConnectionPool::ClearAll(); }

@@ -38,8 +38,7 @@ public:
     WriteScope& operator=(const WriteScope&) = delete;
 
     db::Connection& Connection() { return *connection_; }
-    // False once the engine has given the whole transaction up after a failure (a full disk, for one).
-    bool IsOpen();
+    // The outermost scope's commit also hands the clock the remote values recorded inside it.
     void Commit(std::stop_token stop = {});
 
 private:
@@ -83,7 +82,8 @@ public:
 
     // Runs a long batch of commits that do not each wait for the disk (a power failure may lose the batch's
     // last commits, in order, never the database's consistency), then writes everything to the file with one
-    // checkpoint and restores the previous setting, both also when the work fails.
+    // checkpoint and restores the previous setting, both also when the work fails. After a failure (a
+    // cancellation included) the checkpoint takes what it can without waiting for another connection's lock.
     void WithDeferredFlush(const std::function<void()>& work, std::stop_token stop = {});
 
     // Runs a run of saves in one WriteScope and commits it once. When the work fails (a save whose own
@@ -95,12 +95,18 @@ public:
     // commits once when the work returns; when it fails (or is cancelled) nothing of it is kept.
     void RunAllOrNothing(const std::function<void()>& work, std::stop_token stop = {});
 
-    // Runs save(0) .. save(count - 1) as RunAllOrNothing does. When save k fails (or the token stops the run
-    // before it), the saves before k are run again as RunSaves runs them, with a token that does not stop,
-    // and the error goes on: the outcome of RunSaves, without a savepoint per save on the way that succeeds.
-    // Each save must do the same when it runs again.
-    void RunSaveList(std::size_t count, const std::function<void(std::size_t, std::stop_token)>& save,
+    // Runs save(0) .. save(count - 1) in one WriteScope whose saves join its transaction, and commits once:
+    // the outcome of RunSaves, without a savepoint per save. Each save runs whole; the token is looked at
+    // between two saves, and when it stops the run before save k, the saves before k are committed and
+    // OperationCanceledError goes on (a stop after the last save keeps them all and throws nothing). When
+    // save k fails, the saves before k run again as RunSaves runs them and the error goes on; when the commit
+    // fails, nothing stays. Each save must do the same when it runs again.
+    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
                      std::stop_token stop = {});
+
+    // Hands a clock value seen on another device to the clock once the record that holds it is committed:
+    // at once, or, inside a WriteScope of the calling thread, when its outermost scope commits.
+    void ObserveRemoteHlcOnCommit(std::int64_t hlc);
 
     // Discards every kept handle of the process (before the database files are deleted).
     static void ClearAllPools();
@@ -127,9 +133,11 @@ private:
     DatabaseKey key_;
     std::string openTimeStatement_;
     std::shared_ptr<ConnectionPool> pool_;
-    // The thread with a WriteScope open, and the scope's connection.
+    // The thread with a WriteScope open, the scope's connection, and the greatest remote clock value recorded
+    // inside it (0 for none).
     std::atomic<std::thread::id> scopeThread_{};
     db::Connection* scopeConnection_ = nullptr;
+    std::int64_t scopeRemoteHlc_ = 0;
 };
 
 }  // namespace tavrel::core::storage

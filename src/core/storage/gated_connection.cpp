@@ -2,14 +2,13 @@
 
 #include "core/storage/connection_gate.h"
 #include "core/storage/connection_pool.h"
-#include "core/storage/statement_cache.h"
 
 namespace tavrel::core::storage {
 
 GatedSqliteConnection::GatedSqliteConnection(db::Connection connection, ConnectionGate& gate,
                                              std::shared_ptr<ConnectionPool> pool, std::uint64_t generation)
     : connection_(std::move(connection)), gate_(&gate), pool_(std::move(pool)), generation_(generation) {
-    if (pool_) StatementCache::Attach(connection_, &pool_->Statements());
+    if (pool_) connection_.SetStatements(&pool_->Statements());
 }
 
 GatedSqliteConnection GatedSqliteConnection::Borrowing(db::Connection& connection) {
@@ -27,11 +26,7 @@ GatedSqliteConnection::GatedSqliteConnection(GatedSqliteConnection&& other) noex
       generation_(other.generation_),
       keep_(other.keep_),
       disposed_(other.disposed_.exchange(1)),
-      released_(other.released_.exchange(1)) {
-    if (borrowed_) return;
-    StatementCache::Detach(other.connection_);
-    if (pool_ && disposed_.load() == 0) StatementCache::Attach(connection_, &pool_->Statements());
-}
+      released_(other.released_.exchange(1)) {}
 
 GatedSqliteConnection::~GatedSqliteConnection() { Dispose(); }
 
@@ -39,7 +34,7 @@ void GatedSqliteConnection::Dispose() noexcept {
     // Only the first disposal closes and releases, so the gate is never free while the connection still
     // closes.
     if (disposed_.exchange(1) != 0 || borrowed_) return;
-    StatementCache::Detach(connection_);
+    connection_.SetStatements(nullptr);
     if (pool_ && keep_) {
         pool_->Return(std::move(connection_), generation_);
     } else {

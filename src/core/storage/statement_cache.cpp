@@ -1,8 +1,6 @@
 #include "core/storage/statement_cache.h"
 
-#include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -11,16 +9,6 @@
 
 namespace tavrel::core::storage {
 namespace {
-
-struct Attachments {
-    std::mutex mutex;
-    std::vector<std::pair<const db::Connection*, StatementCache*>> list;
-};
-
-Attachments& TheAttachments() {
-    static Attachments a;
-    return a;
-}
 
 std::atomic<std::size_t>& SlotCount() {
     static std::atomic<std::size_t> count{0};
@@ -58,25 +46,6 @@ StatementCache::Kept* StatementCache::TakeKept(db::Connection& connection, const
     return Lend(*kept);
 }
 
-db::Statement* StatementCache::Take(db::Connection& connection, std::string_view sql) {
-    Kept* kept = TakeKept(connection, sql);
-    return kept ? &kept->Statement : nullptr;
-}
-
-db::Statement* StatementCache::Take(db::Connection& connection, const SlottedSql& sql) {
-    Kept* kept = TakeKept(connection, sql);
-    return kept ? &kept->Statement : nullptr;
-}
-
-void StatementCache::Give(db::Statement& statement) noexcept {
-    for (auto& [sql, kept] : statements_)
-        if (&kept->Statement == &statement) return GiveBack(*kept);
-    for (auto& kept : slots_)
-        if (kept && &kept->Statement == &statement) return GiveBack(*kept);
-    statement.Reset();
-    statement.ClearBindings();
-}
-
 void StatementCache::ResetAll() noexcept {
     for (auto& [sql, kept] : statements_) kept->Statement.Reset();
     for (auto& kept : slots_)
@@ -101,27 +70,6 @@ bool StatementCache::AnyInUse() const {
     for (const auto& kept : slots_)
         if (kept && kept->InUse) return true;
     return false;
-}
-
-StatementCache* StatementCache::Of(const db::Connection& connection) {
-    Attachments& a = TheAttachments();
-    std::lock_guard lock(a.mutex);
-    for (const auto& [c, cache] : a.list)
-        if (c == &connection) return cache;
-    return nullptr;
-}
-
-void StatementCache::Attach(const db::Connection& connection, StatementCache* cache) {
-    Attachments& a = TheAttachments();
-    std::lock_guard lock(a.mutex);
-    std::erase_if(a.list, [&](const auto& e) { return e.first == &connection; });
-    if (cache) a.list.emplace_back(&connection, cache);
-}
-
-void StatementCache::Detach(const db::Connection& connection) noexcept {
-    Attachments& a = TheAttachments();
-    std::lock_guard lock(a.mutex);
-    std::erase_if(a.list, [&](const auto& e) { return e.first == &connection; });
 }
 
 template <class Text>

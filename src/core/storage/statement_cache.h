@@ -37,11 +37,6 @@ public:
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
-    // The kept statement of the text, prepared on the connection on first use; null while it is in use
-    // (a caller then prepares one of its own).
-    db::Statement* Take(db::Connection& connection, std::string_view sql);
-    db::Statement* Take(db::Connection& connection, const SlottedSql& sql);
-    void Give(db::Statement& statement) noexcept;
     // Resets every kept statement, so none holds a read snapshot while the handle waits in the pool.
     void ResetAll() noexcept;
     // Finalises every kept statement; run before their handle closes.
@@ -52,9 +47,7 @@ public:
 
     // The cache of the statements of a connection; none for a connection that has none. Set by the gated
     // connection for the time it is in use.
-    static StatementCache* Of(const db::Connection& connection);
-    static void Attach(const db::Connection& connection, StatementCache* cache);
-    static void Detach(const db::Connection& connection) noexcept;
+    static StatementCache* Of(const db::Connection& connection) { return connection.Statements(); }
 
 private:
     friend class CachedStatement;

@@ -117,6 +117,12 @@ private:
     // The opened entity of a record; none (and counted) when the envelope does not read, open or parse.
     std::optional<std::any> Open(const SyncEntityAdapter& adapter, const storage::ChangeKey& key,
                                  const Candidate& candidate);
+    // Whether a remote change of the key lies above both of its local records and, for an upsert of a type
+    // whose deletes stay, the key has no tombstone.
+    static bool IsNewer(const storage::ChangeKey& key, bool isDelete, std::int64_t hlc,
+                        const storage::KeyHlcs& local);
+    // Drops the changes that a local change made since they were chosen now outdoes.
+    void KeepNewer(std::vector<PendingApply>& pending, bool isDelete, std::stop_token stop);
     void ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyFunction apply, std::stop_token stop);
     void ApplyUpsert(const PendingApply& pending, std::stop_token stop);
     void ApplyDelete(const PendingApply& pending, std::stop_token stop);

@@ -12,16 +12,6 @@
 namespace tavrel::core::sync {
 
 using storage::ChangeKey;
-using storage::HlcMap;
-
-namespace {
-
-std::int64_t HlcOf(const HlcMap& map, const ChangeKey& key) {
-    auto it = map.find(key);
-    return it == map.end() ? 0 : it->second;
-}
-
-}  // namespace
 
 int SyncEngine::PullPages(std::stop_token stop) {
     storage::ChangeLog& changes = repository_.Changes();
@@ -77,44 +67,52 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
         for (const RemoteTombstone& t : *page.Tombstones)
             Consider(candidates, {t.EntityType, t.EntityId}, {true, t.HlcTimestamp, t.DeletedBy, nullptr});
 
-    storage::ChangeLog& changes = repository_.Changes();
-    const HlcMap states = changes.GetAllSyncStateHlcs(stop);
-    const HlcMap tombstones = changes.GetAllSyncTombstoneHlcs(stop);
-
-    std::vector<PendingApply> upserts;
-    std::vector<PendingApply> deletes;
+    std::vector<ChangeKey> keys;
+    std::vector<const SyncEntityAdapter*> adapters;
     for (const ChangeKey& key : candidates.Order) {
-        const Candidate& c = candidates.ByKey.at(key);
         const SyncEntityAdapter* adapter = registry_.TryGet(key.EntityType);
         if (!adapter) continue;
         if (std::optional<Guid> id = Guid::TryParse(key.EntityId); id && sample_data::IsSampleRowId(*id)) {
             ++quarantined_;
             continue;
         }
-        if (c.Hlc <= std::max(HlcOf(states, key), HlcOf(tombstones, key)))
-            continue;  // this change or a newer
-        if (c.IsDelete) {
-            deletes.push_back({adapter, key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
-            continue;
-        }
-        if (std::ranges::find(ResurrectionBlockedTypes, key.EntityType) != ResurrectionBlockedTypes.end() &&
-            tombstones.contains(key))
-            continue;
-        std::optional<std::any> entity = Open(*adapter, key, c);
-        if (!entity) continue;
-        // Taken in only now that it opened: a value that does not verify never moves the clock.
-        changes.ObserveRemoteHlc(c.Hlc);
-        upserts.push_back({adapter, key.EntityType, key.EntityId, c.Hlc, c.Actor, std::move(*entity)});
+        keys.push_back(key);
+        adapters.push_back(adapter);
     }
 
     // The page in one transaction. First its changes join it without a savepoint each (the engine keeps an
     // encrypted copy of every page a savepoint changes); when they all go through, that is all. When one (or
     // the commit) fails, nothing of that run is kept, and the page runs again with each change a savepoint of
     // it (see ApplyChange), so that a failed change rolls back alone and is retried, and a cancellation keeps
-    // the changes before it. Either way a cancellation leaves the cursor, and the page is pulled again.
+    // the changes before it. Either way a cancellation leaves the cursor, and the page is pulled again. The
+    // local records are read inside each run, under the gate it holds, so no local change comes between the
+    // read and the records of the page.
+    storage::ChangeLog& changes = repository_.Changes();
+    std::vector<PendingApply> upserts;
+    std::vector<PendingApply> deletes;
+    int queued = 0;
+    bool applying = false;
     try {
         repository_.Db().RunAllOrNothing(
             [&] {
+                const std::vector<storage::KeyHlcs> local = changes.GetKeyHlcs(keys, stop);
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    const ChangeKey& key = keys[i];
+                    const Candidate& c = candidates.ByKey.at(key);
+                    if (!IsNewer(key, c.IsDelete, c.Hlc, local[i])) continue;
+                    if (c.IsDelete) {
+                        deletes.push_back({adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
+                        continue;
+                    }
+                    std::optional<std::any> entity = Open(*adapters[i], key, c);
+                    if (!entity) continue;
+                    // Taken in only now that it opened: a value that does not verify never moves the clock.
+                    changes.ObserveRemoteHlc(c.Hlc);
+                    upserts.push_back(
+                        {adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor, std::move(*entity)});
+                }
+                queued = static_cast<int>(upserts.size() + deletes.size());
+                applying = true;
                 for (const PendingApply& p : upserts) ApplyUpsert(p, stop);
                 for (const PendingApply& p : deletes) ApplyDelete(p, stop);
             },
@@ -122,14 +120,39 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
     } catch (const OperationCanceledError&) {
         throw;
     } catch (const std::exception&) {
+        // Not a change's failure (the run did not begin while another connection kept the write lock, or the
+        // read failed): the page fails as it is, and is pulled again.
+        if (!applying) throw;
         repository_.Db().RunSaves(
             [&] {
+                KeepNewer(upserts, false, stop);
+                KeepNewer(deletes, true, stop);
                 ApplyWithRetry(upserts, &SyncEngine::ApplyUpsert, stop);
                 ApplyWithRetry(deletes, &SyncEngine::ApplyDelete, stop);
             },
             stop);
     }
-    return {page.MaxCursor, page.HasMore, static_cast<int>(upserts.size() + deletes.size())};
+    return {page.MaxCursor, page.HasMore, queued};
+}
+
+bool SyncEngine::IsNewer(const ChangeKey& key, bool isDelete, std::int64_t hlc,
+                         const storage::KeyHlcs& local) {
+    // Not this change again, nor one older than the key's newest record.
+    if (hlc <= std::max(local.State.value_or(0), local.Tombstone.value_or(0))) return false;
+    return isDelete || !local.Tombstone ||
+           std::ranges::find(ResurrectionBlockedTypes, key.EntityType) == ResurrectionBlockedTypes.end();
+}
+
+void SyncEngine::KeepNewer(std::vector<PendingApply>& pending, bool isDelete, std::stop_token stop) {
+    std::vector<ChangeKey> keys;
+    keys.reserve(pending.size());
+    for (const PendingApply& p : pending) keys.push_back({p.Type, p.Id});
+    const std::vector<storage::KeyHlcs> local = repository_.Changes().GetKeyHlcs(keys, stop);
+    std::size_t i = 0;
+    std::erase_if(pending, [&](const PendingApply& p) {
+        const std::size_t at = i++;
+        return !IsNewer(keys[at], isDelete, p.Hlc, local[at]);
+    });
 }
 
 void SyncEngine::ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyFunction apply,
@@ -162,14 +185,13 @@ void SyncEngine::ApplyUpsert(const PendingApply& p, std::stop_token stop) { Appl
 
 void SyncEngine::ApplyDelete(const PendingApply& p, std::stop_token stop) { ApplyChange(p, true, stop); }
 
-// One savepoint of the page's transaction holds the check, the adapter's write and the record: they are kept
-// together or not at all. The page holds the gate, so no local save comes between the check and the record.
+// One savepoint of the page's transaction holds the adapter's write and the record: they are kept together or
+// not at all. The page holds the gate, so no local save comes between the page's read of the key and the
+// record.
 void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_token stop) {
     auto connection = repository_.Open(stop);  // the page's connection
     storage::db::Transaction change(*connection, stop);
     storage::ChangeLog& changes = repository_.Changes();
-    const std::int64_t local = changes.GetLocalHlc(p.Type, p.Id, stop);
-    if (local >= p.Hlc) return;  // a newer local change wins
     {
         auto suppressed = changes.SuppressSyncStamping();
         if (isDelete)
@@ -179,10 +201,10 @@ void SyncEngine::ApplyChange(const PendingApply& p, bool isDelete, std::stop_tok
     }
     // Once the entity is written its record is finished whatever the token says.
     const std::stop_token uncancelled;
-    const bool recorded = isDelete ? changes.TryApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, local, uncancelled)
-                                   : changes.TryApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, local, uncancelled);
-    if (!recorded)
-        throw InvalidOperationError("A local change of " + p.Type + " " + p.Id + " came in while it was applied.");
+    if (isDelete)
+        changes.ApplyRemoteDelete(p.Type, p.Id, p.Hlc, p.Actor, uncancelled);
+    else
+        changes.ApplyRemoteUpsert(p.Type, p.Id, p.Hlc, p.Actor, uncancelled);
     change.Commit(uncancelled);
 }
 

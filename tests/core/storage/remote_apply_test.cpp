@@ -95,6 +95,52 @@ TEST_F(RemoteApplyTest, TheClockTakesInOnlyPlausibleRemoteValues) {
     EXPECT_GT(repo.Changes().GetSyncState("Person", "mine")->HlcTimestamp, cases[2].hlc);
 }
 
+// Inside a run the clock takes a recorded remote value in only when the run commits, so a run that is rolled
+// back leaves the clock where it was, for a remote delete as for an upsert.
+TEST_F(RemoteApplyTest, InsideARunTheClockTakesARemoteValueInOnlyWithTheCommit) {
+    enum class Runner { AllOrNothing, Saves };
+    struct Case {
+        Runner runner;
+        bool upsert;
+        bool fails;  // the run fails after the record
+        bool kept;
+    };
+    const Case cases[] = {
+        {Runner::AllOrNothing, false, true, false}, {Runner::AllOrNothing, true, true, false},
+        {Runner::AllOrNothing, false, false, true}, {Runner::Saves, false, true, true},
+        {Runner::Saves, true, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(k.runner) << k.upsert << k.fails);
+        const std::int64_t clock = repo.Db().Hlc().Current();
+        const std::int64_t hlc = SoonHlc() + (static_cast<std::int64_t>(&k - cases) << 16);
+        std::int64_t seenInside = -1;
+        auto work = [&] {
+            if (k.upsert)
+                repo.Changes().ApplyRemoteUpsert("Person", "k", hlc, kPeer);
+            else
+                repo.Changes().ApplyRemoteDelete("Person", "k", hlc, kPeer);
+            seenInside = repo.Db().Hlc().Current();
+            if (k.fails) throw InvalidOperationError("failed");
+        };
+        auto run = [&] {
+            if (k.runner == Runner::AllOrNothing)
+                repo.Db().RunAllOrNothing(work);
+            else
+                repo.Db().RunSaves(work);
+        };
+        if (k.fails)
+            EXPECT_THROW(run(), InvalidOperationError);
+        else
+            run();
+        EXPECT_EQ(seenInside, clock);
+        EXPECT_EQ(repo.Changes().GetLocalHlc("Person", "k"), k.kept ? hlc : 0);
+        EXPECT_EQ(repo.Db().Hlc().Current(), k.kept ? hlc : clock);
+        Run("DELETE FROM sync_state");
+        Run("DELETE FROM sync_tombstone");
+    }
+}
+
 TEST_F(RemoteApplyTest, AFailedOrCancelledApplyLeavesEverythingAsItWas) {
     repo.Changes().RecordLocalDelete("Person", "k", Guid());
     const auto outbox = Outbox();

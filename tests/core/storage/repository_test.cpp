@@ -263,25 +263,35 @@ TEST_F(RepositoryTest, ADeferredFlushEndsWithTheDataInTheFileAndTheSettingBack) 
 
 // Saves through the stores inside one run share one transaction: nothing is visible to another connection
 // until the run ends, and a refused save takes its own rows and change records with it. RunSaves and
-// RunSaveList keep the saves before a failure or a cancellation, RunAllOrNothing none; after each run the
-// kept handle opens savepoints again.
+// RunSaveList keep the saves before a failure or a cancellation (RunSaveList runs the save during which the
+// stop came to its end), and both keep every save when the stop comes after the last one; RunAllOrNothing
+// keeps none. After each run the kept handle opens savepoints again.
 TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPromisesAtAnEnd) {
-    enum class End { Done, Refused, Failed, Cancelled };
+    enum class End { Done, Refused, Failed, Cancelled, StoppedAfterLast };
     enum class Runner { Saves, SaveList, AllOrNothing };
     struct Case {
         Runner runner;
         End end;
         std::int64_t kept;  // groups (and their outbox entries) stored afterwards
+        int calls;          // of the saves: a list runs those before a refused or failed save again
     };
-    std::vector<Case> cases;
-    for (Runner runner : {Runner::Saves, Runner::SaveList}) {
-        cases.push_back({runner, End::Done, 4});
-        cases.push_back({runner, End::Refused, 3});
-        cases.push_back({runner, End::Failed, 2});
-        cases.push_back({runner, End::Cancelled, 2});
-    }
-    for (End end : {End::Done, End::Refused, End::Failed, End::Cancelled})
-        cases.push_back({Runner::AllOrNothing, end, end == End::Done ? 4 : 0});
+    const Case cases[] = {
+        {Runner::Saves, End::Done, 4, 4},
+        {Runner::Saves, End::Refused, 3, 4},
+        {Runner::Saves, End::Failed, 2, 3},
+        {Runner::Saves, End::Cancelled, 2, 3},
+        {Runner::Saves, End::StoppedAfterLast, 4, 4},
+        {Runner::SaveList, End::Done, 4, 4},
+        {Runner::SaveList, End::Refused, 3, 4 + 3},
+        {Runner::SaveList, End::Failed, 2, 3 + 2},
+        {Runner::SaveList, End::Cancelled, 3, 3},
+        {Runner::SaveList, End::StoppedAfterLast, 4, 4},
+        {Runner::AllOrNothing, End::Done, 4, 4},
+        {Runner::AllOrNothing, End::Refused, 0, 4},
+        {Runner::AllOrNothing, End::Failed, 0, 3},
+        {Runner::AllOrNothing, End::Cancelled, 0, 3},
+        {Runner::AllOrNothing, End::StoppedAfterLast, 0, 4},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "runner " << static_cast<int>(c.runner) << ", end "
                                         << static_cast<int>(c.end));
@@ -303,7 +313,9 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPro
         std::int64_t seenByOther = -1;
         std::vector<Guid> ids;
         for (int i = 0; i < 4; ++i) ids.push_back(Guid::NewGuid());
+        int calls = 0;
         auto save = [&](std::size_t i, std::stop_token token) {
+            ++calls;
             if (i == 2 && c.end == End::Failed) throw InvalidOperationError("failed");
             if (i == 2 && c.end == End::Cancelled) cancel.request_stop();
             entities::ServiceGroup g;
@@ -311,6 +323,7 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPro
             g.Name = "g" + std::to_string(i);
             repo->GroupsAndLinks().SaveServiceGroup(g, token);
             if (i == 3) seenByOther = stored(other);
+            if (i == 3 && c.end == End::StoppedAfterLast) cancel.request_stop();
         };
         auto all = [&] {
             for (std::size_t i = 0; i < 4; ++i) save(i, cancel.get_token());
@@ -321,16 +334,18 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPro
                     repo->Db().RunSaves(all, cancel.get_token());
                     break;
                 case Runner::SaveList:
-                    repo->Db().RunSaveList(4, save, cancel.get_token());
+                    repo->Db().RunSaveList(4, [&](std::size_t i) { save(i, {}); }, cancel.get_token());
                     break;
                 case Runner::AllOrNothing:
                     repo->Db().RunAllOrNothing(all, cancel.get_token());
                     break;
             }
         };
-        switch (c.end) {
+        // A stop after the last save ends only the run that keeps nothing unless it commits.
+        const bool stops = c.end != End::StoppedAfterLast || c.runner == Runner::AllOrNothing;
+        switch (stops ? c.end : End::Done) {
             case End::Done:
-                run();
+                EXPECT_NO_THROW(run());
                 break;
             case End::Refused:
                 EXPECT_THROW(run(), DatabaseError);
@@ -339,6 +354,7 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPro
                 EXPECT_THROW(run(), InvalidOperationError);
                 break;
             case End::Cancelled:
+            case End::StoppedAfterLast:
                 EXPECT_THROW(run(), OperationCanceledError);
                 break;
         }
@@ -346,6 +362,7 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPro
             EXPECT_EQ(seenByOther, 0);
         }
         EXPECT_FALSE(GateTaken());
+        EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(stored(other), c.kept);
         for (const char* table : {"sync_state", "sync_outbox"})
             EXPECT_EQ(other

@@ -13,20 +13,19 @@ namespace {
 class StatementCacheTest : public test::RepositoryFixture {};
 
 TEST_F(StatementCacheTest, AKeptHandleKeepsItsStatementsAndDoesNotRerunTheOpenTimeStatements) {
-    db::Statement* first = nullptr;
+    const db::Statement* first = nullptr;
     {
         auto c = repo.Open();
         c->Execute("PRAGMA temp_store = FILE");  // the open-time text sets MEMORY
-        StatementCache* kept = StatementCache::Of(*c);
-        ASSERT_NE(kept, nullptr);
-        first = kept->Take(*c, "SELECT 1");
-        kept->Give(*first);
+        ASSERT_NE(StatementCache::Of(*c), nullptr);
+        CachedStatement s(*c, "SELECT 1", {});
+        first = &*s;
     }
     auto c = repo.Open();
     EXPECT_EQ(c->Scalar("PRAGMA temp_store").AsInteger(), 1);
-    StatementCache* kept = StatementCache::Of(*c);
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->Take(*c, "SELECT 1"), first);
+    ASSERT_NE(StatementCache::Of(*c), nullptr);
+    CachedStatement again(*c, "SELECT 1", {});
+    EXPECT_EQ(&*again, first);
 }
 
 TEST_F(StatementCacheTest, ATextInUseIsPreparedAgainForANestedUse) {

@@ -57,6 +57,20 @@ TEST_F(SyncQueriesTest, AnEmptyStoreGivesEmptyResults) {
     EXPECT_FALSE(repo.Changes().GetSyncTombstone("Person", "a"));
 }
 
+// Each key asked for gets its own records' values, in the order asked, letter case and composite keys exact;
+// a key with both records (which no stamp leaves) shows both.
+TEST_F(SyncQueriesTest, TheValuesOfTheKeysAskedForComeInTheirOrder) {
+    Fill();
+    InsertTombstone("Person", "a", 15, "a11ce000-0000-0000-0000-000000000001");
+    const std::vector<ChangeKey> keys{{"Person", "b"}, {"PersonDutyTypeAssignment", "p|d"}, {"Person", "c"},
+                                      {"person", "a"}, {"Person", "a"}, {"Person", "B"}};
+    const std::vector<KeyHlcs> expected{{std::nullopt, 20}, {12, std::nullopt}, {}, {11, std::nullopt},
+                                        {10, 15}, {std::nullopt, 21}};
+    EXPECT_EQ(repo.Changes().GetKeyHlcs(keys), expected);
+    EXPECT_TRUE(repo.Changes().GetKeyHlcs({}).empty());
+    EXPECT_FALSE(GateTaken());
+}
+
 TEST_F(SyncQueriesTest, TheMapsHoldEveryKeyExactly) {
     Fill();
     const HlcMap states{{{"Person", "a"}, 10}, {{"person", "a"}, 11}, {{"PersonDutyTypeAssignment", "p|d"}, 12}};

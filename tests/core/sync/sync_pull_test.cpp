@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <latch>
 #include <string>
 #include <thread>
 
 #include "core/entities/people.h"
 #include "core/sample_data/sample_ids.h"
+#include "core/storage/connection_gate.h"
+#include "core/storage/database_key.h"
+#include "core/storage/db/connection.h"
 #include "support/sync_replicas.h"
 
 namespace tavrel::core::sync::testing {
@@ -353,6 +358,85 @@ TEST(SyncPullTest, ACancellationAfterTheWriteStillKeepsAUsersNewerSave) {
     EXPECT_EQ(entry->HlcTimestamp, local.repo.Changes().GetLocalHlc("ServiceGroup", IdOf(1)));
 }
 
+// A page that is cancelled after a remote delete was written and recorded keeps nothing, and the clock has
+// not taken in the delete's value, which lies ahead of it.
+TEST(SyncPullTest, ACancelledPageLeavesTheClockWhereItWas) {
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    std::stop_source cancel;
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    adapters.push_back(std::make_unique<InterruptedAdapter>(*real.TryGet("ServiceGroup"), true,
+                                                            [&] { cancel.request_stop(); }));
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    local.repo.GroupsAndLinks().SaveServiceGroup(Group(1, "before"));
+    const std::int64_t clock = local.repo.Db().Hlc().Current();
+    relay.Append(GroupTombstone(1, HlcAt(60'000)));
+
+    EXPECT_THROW(local.engine.Pull(cancel.get_token()), OperationCanceledError);
+    EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | before\n");
+    EXPECT_EQ(TombstoneOf(local, "ServiceGroup", IdOf(1)), 0);
+    EXPECT_EQ(local.repo.Db().Hlc().Current(), clock);
+}
+
+// Runs a user's action on another thread while the pull opens a record, and gives it a moment to finish
+// before the pull goes on; the action is waited for after the pull.
+class OpeningAdapter final : public SyncEntityAdapter {
+public:
+    OpeningAdapter(const SyncEntityAdapter& inner, std::function<void()> user)
+        : inner_(inner), user_(std::move(user)) {}
+    ~OpeningAdapter() override { UserDone(); }
+    std::string_view EntityType() const override { return inner_.EntityType(); }
+    std::any Deserialize(std::span<const std::uint8_t> payload) const override {
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] {
+                user_();
+                done_.set_value();
+            });
+            done_.get_future().wait_for(std::chrono::milliseconds(500));
+        }
+        return inner_.Deserialize(payload);
+    }
+    void Apply(storage::IRidedorudureRepository& repo, const std::any& entity,
+               std::stop_token stop) const override {
+        inner_.Apply(repo, entity, stop);
+    }
+    void Delete(storage::IRidedorudureRepository& repo, std::string_view id,
+                std::stop_token stop) const override {
+        inner_.Delete(repo, id, stop);
+    }
+    void UserDone() const {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    const SyncEntityAdapter& inner_;
+    std::function<void()> user_;
+    mutable std::promise<void> done_;
+    mutable std::thread thread_;
+};
+
+// A person deleted here while the pull is under way stays deleted, even against a remote save whose clock
+// value lies ahead of the delete.
+TEST(SyncPullTest, APersonDeletedWhileThePullRunsStaysDeleted) {
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    Replica* self = nullptr;
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    auto opening = std::make_unique<OpeningAdapter>(*real.TryGet("Person"),
+                                                    [&] { self->repo.People().DeletePerson(Person(1).Id); });
+    const OpeningAdapter& user = *opening;
+    adapters.push_back(std::move(opening));
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    self = &local;
+    local.repo.People().SavePerson(Person(1));
+    relay.Append(SealedRecord("Person", Person(1).Id.ToString(), HlcAt(60'000), kPeer, Person(1)));
+
+    local.engine.Pull();
+    user.UserDone();
+    EXPECT_FALSE(local.repo.People().FindPerson(Person(1).Id));
+    EXPECT_GT(TombstoneOf(local, "Person", Person(1).Id.ToString()), 0);
+}
+
 // A change whose record cannot be written is rolled back whole, its row included, and counted; the changes
 // of the page before and after it are applied with their records.
 TEST(SyncPullTest, AChangeThatFailsAfterItsWriteLeavesNothingAndTheRestOfThePageIsApplied) {
@@ -445,6 +529,54 @@ TEST(SyncPullTest, FailedAppliesAreRetriedInPassesWhileAPassMakesProgress) {
         // Dropped for this pull: the cursor moves past them all the same.
         EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope),
                   static_cast<std::int64_t>(relay.Size()));
+    }
+}
+
+// While another connection (another process's) holds the database's write lock, a cancelled pull or push
+// returns at once, and a pull that gives up waits out the busy timeout once; the page is pulled again later.
+TEST(SyncPullTest, WhileAnotherConnectionHoldsTheWriteLockAPullOrPushEndsAfterOneWaitAtMost) {
+    using namespace std::chrono_literals;
+    enum class Op { CancelledPull, CancelledPush, FailingPull };
+    for (Op op : {Op::CancelledPull, Op::CancelledPush, Op::FailingPull}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        MemoryRelay relay;
+        Replica local{relay, SyncEntityRegistry::Default(), kStart};
+        relay.Append(GroupRecord(1, HlcAt(5000), "remote"));
+        if (op == Op::FailingPull) local.repo.Open()->SetBusyTimeout(1s);
+        const std::vector<std::uint8_t> key = Replica::DatabaseKey();
+        storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key.data(), 32)};
+        auto other = storage::db::Connection::OpenEncrypted(local.repo.Db().Path(), passphrase.View());
+        other.Execute("BEGIN IMMEDIATE");
+
+        std::stop_source cancel;
+        std::jthread canceller;
+        if (op != Op::FailingPull)
+            canceller = std::jthread([&] {
+                std::this_thread::sleep_for(200ms);
+                cancel.request_stop();
+            });
+        const auto start = std::chrono::steady_clock::now();
+        switch (op) {
+            case Op::CancelledPull:
+                EXPECT_THROW(local.engine.Pull(cancel.get_token()), OperationCanceledError);
+                break;
+            case Op::CancelledPush:
+                try {
+                    local.engine.Push(cancel.get_token());  // nothing to push: the flush at its end waits
+                } catch (const OperationCanceledError&) {
+                }
+                break;
+            case Op::FailingPull:
+                EXPECT_THROW(local.engine.Pull(), DatabaseError);
+                break;
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, op == Op::FailingPull ? 2500ms : 10s);  // the busy timeout is 1 s, or 30 s
+        EXPECT_FALSE(storage::ConnectionGate::Process().IsTaken());
+
+        other.Execute("ROLLBACK");
+        EXPECT_EQ(local.engine.Pull(), 1);
+        EXPECT_EQ(local.Rows(kGroups), IdOf(1) + " | remote\n");
     }
 }
 

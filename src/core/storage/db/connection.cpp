@@ -481,6 +481,16 @@ bool Connection::HasOpenStatements() const {
 
 std::int64_t Connection::LastInsertRowId() const { return sqlite3_last_insert_rowid(Impl().db); }
 
+std::chrono::milliseconds Connection::BusyTimeout() const { return Impl().busyTimeout; }
+
+void Connection::SetBusyTimeout(std::chrono::milliseconds timeout) { Impl().busyTimeout = timeout; }
+
+StatementCache* Connection::Statements() const { return impl_ ? impl_->statements : nullptr; }
+
+void Connection::SetStatements(StatementCache* statements) noexcept {
+    if (impl_) impl_->statements = statements;
+}
+
 // ---- Transaction ----
 
 namespace {

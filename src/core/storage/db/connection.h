@@ -6,6 +6,7 @@
 // that was never bound, or was bound to an unset value, makes the statement fail before it runs. Every step
 // honours a stop token: it is tested before the step, and a long step, or a wait for another connection's
 // lock, ends with OperationCanceledError when it is requested.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,10 @@
 #include <vector>
 
 #include "core/storage/db/value.h"
+
+namespace tavrel::core::storage {
+class StatementCache;
+}
 
 namespace tavrel::core::storage::db {
 
@@ -142,6 +147,15 @@ public:
     // Statements of this connection that have not been destroyed yet (the transactions' own aside).
     bool HasOpenStatements() const;
     std::int64_t LastInsertRowId() const;
+
+    // How long a statement waits for a lock held by another connection (OpenOptions gives the first value).
+    std::chrono::milliseconds BusyTimeout() const;
+    void SetBusyTimeout(std::chrono::milliseconds timeout);
+
+    // The prepared statements that the layer above keeps for this handle while it uses it (not owned); none
+    // unless set. The handle takes it along when it moves.
+    StatementCache* Statements() const;
+    void SetStatements(StatementCache* statements) noexcept;
 
 private:
     friend class Transaction;

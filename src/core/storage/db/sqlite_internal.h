@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tavrel::core::storage {
+class StatementCache;
+}
+
 namespace tavrel::core::storage::db::detail {
 
 struct ConnectionImpl {
@@ -21,6 +25,8 @@ struct ConnectionImpl {
     sqlite3_stmt* control[kControlCount] = {};
     // Transactions begun inside another one join it instead of opening a savepoint.
     bool joinNested = false;
+    // The statements the layer above keeps for the handle while it uses it.
+    StatementCache* statements = nullptr;
 
     ConnectionImpl() = default;
     ConnectionImpl(const ConnectionImpl&) = delete;

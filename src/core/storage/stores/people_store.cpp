@@ -207,14 +207,13 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::optional<st
     }
     Db().RunSaveList(
         steps.size(),
-        [&](std::size_t i, std::stop_token token) {
+        [&](std::size_t i) {
             const auto [save, isGroup] = steps[i];
             try {
-                if (token.stop_requested()) throw OperationCanceledError();
                 if (isGroup)
-                    Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup, token);
+                    Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup);
                 else
-                    SavePerson(save->Person, token);
+                    SavePerson(save->Person, {});
             } catch (...) {
                 if (failed && !*failed) *failed = static_cast<std::size_t>(save - saves.data());
                 throw;
