@@ -116,6 +116,33 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     EXPECT_FALSE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
 }
 
+// Return in either entry of the new-person form saves it, as the Save button does; without a name it refuses.
+TEST_F(PeoplePageTest, ReturnInTheNewPersonFormSavesIt) {
+    auto page = Open();
+    struct Case {
+        const char* name;
+        QLineEdit* (PersonEditPage::*entry)() const;
+    };
+    const Case cases[] = {{"Lena Roth", &PersonEditPage::NameEntry}, {"Max Amsel", &PersonEditPage::AddressEntry}};
+    std::size_t stored = 0;
+    for (const Case& c : cases) {
+        PersonEditPage* dialog = OpenAddDialog(*page);
+        ASSERT_TRUE(dialog);
+        QLineEdit* entry = (dialog->*c.entry)();
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_Return);
+        EXPECT_TRUE(dialog->ErrorLabel()->isVisible()) << c.name;
+        EXPECT_TRUE(dialog->isVisible()) << c.name;
+        dialog->NameEntry()->setText(QString::fromUtf8(c.name));
+        QTest::keyClick(entry, Qt::Key_Return);
+        ASSERT_TRUE(WaitIdle(*page));
+        auto people = Repo().People().GetAllPeople({});
+        ASSERT_EQ(people.size(), ++stored) << c.name;
+        EXPECT_TRUE(std::any_of(people.begin(), people.end(), [&](const Person& p) { return p.DisplayName == c.name; }));
+        EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("%1 was added.").arg(QString::fromUtf8(c.name)));
+    }
+}
+
 TEST_F(PeoplePageTest, AFailedSaveIsShownAndTheRowShowsTheStoredValueAgain) {
     auto east = AddGroup("East");
     Person ann = AddPerson("Ann");
