@@ -208,6 +208,15 @@ TEST_P(ThemeTest, FieldsThatTakeTextShowTheirFrame) {
         EXPECT_EQ(Hex(w.At(img, field, {field->width() / 2, field->height() - 1})), c.fieldFrame);
         EXPECT_EQ(Hex(w.At(img, field, {3, mid})), c.page);
     }
+    // Text that is no date: a danger-coloured frame, the field as tall as before.
+    const int height = date->height();
+    date->setText(T("31.02."));
+    ASSERT_TRUE(date->IsMarkedInvalid());
+    QApplication::processEvents();
+    img = w.Grab();
+    EXPECT_EQ(date->height(), height);
+    EXPECT_EQ(Hex(w.At(img, date, {1, date->height() / 2})), "#C0392B");
+    EXPECT_EQ(Hex(w.At(img, date, {date->width() / 2, date->height() - 2})), "#C0392B");
 }
 
 // A ticked box is filled with the accent and carries a tick; an empty one is only outlined.
