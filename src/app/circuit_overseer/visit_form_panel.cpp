@@ -101,7 +101,8 @@ void VisitFormPanel::BuildLayout() {
     endDate_ = new widgets::DateField(today, today);
     dates->addWidget(caption(Q(kFirstDayText)), 0, 0);
     dates->addWidget(startDate_, 0, 1);
-    dates->addWidget(caption(Q(kLastDayText)), 0, 2);
+    // Only the first column's captions line up; the second keeps its own width, leaving the dates their room.
+    dates->addWidget(PlainLabel(Q(kLastDayText), "FontStep5", "TextSecondary"), 0, 2);
     dates->addWidget(endDate_, 0, 3);
     dates->setColumnStretch(1, 1);
     dates->setColumnStretch(3, 1);

@@ -50,16 +50,28 @@ QIcon CalendarIcon(const QColor& colour, qreal ratio) {
     return QIcon(pixmap);
 }
 
+// The date picker style's frame, padding and minimum height, which the field's own rules make room for.
+struct PickerFrame {
+    double Border;
+    resources::Thickness Padding;
+    double MinimumHeight;
+};
+
+PickerFrame FrameOfPicker() {
+    using resources::Prop;
+    const auto setters = resources::EffectiveSetters(*resources::FindImplicitStyle(resources::Target::DatePicker), std::nullopt);
+    return {std::get<double>(*resources::FindValue(setters, Prop::BorderWidth)),
+            std::get<resources::Thickness>(*resources::FindValue(setters, Prop::Padding)),
+            std::get<double>(*resources::FindValue(setters, Prop::MinimumHeight))};
+}
+
 // Text that is no date gets a wider border in the danger colour. The field keeps the size and the text the
 // place that the date picker's style gives them: the padding and the minimum height give way to the border.
 QString InvalidMarkSheet() {
-    using resources::Prop;
     constexpr int kBorder = 2;
-    const auto setters = resources::EffectiveSetters(*resources::FindImplicitStyle(resources::Target::DatePicker), std::nullopt);
-    const double frame = std::get<double>(*resources::FindValue(setters, Prop::BorderWidth));
-    const auto pad = std::get<resources::Thickness>(*resources::FindValue(setters, Prop::Padding));
-    const double height = std::get<double>(*resources::FindValue(setters, Prop::MinimumHeight));
-    const double inset = kBorder - frame;
+    const PickerFrame frame = FrameOfPicker();
+    const resources::Thickness& pad = frame.Padding;
+    const double inset = kBorder - frame.Border;
     const double top = std::max(0.0, pad.Top - inset), bottom = std::max(0.0, pad.Bottom - inset);
     return QStringLiteral("QLineEdit[%1=\"true\"]{border:%2px solid %3;padding:%4px %5px %6px %7px;min-height:%8px;}")
         .arg(QLatin1String(DateField::kInvalidProperty))
@@ -69,7 +81,7 @@ QString InvalidMarkSheet() {
         .arg(std::max(0.0, pad.Right - inset))
         .arg(bottom)
         .arg(std::max(0.0, pad.Left - inset))
-        .arg(std::max(0.0, height - top - bottom - 2 * kBorder));
+        .arg(std::max(0.0, frame.MinimumHeight - top - bottom - 2 * kBorder));
 }
 
 }  // namespace
@@ -78,8 +90,10 @@ DateField::DateField(Date date, Date today, QWidget* parent)
     : QLineEdit(parent), today_(today), popup_(new QFrame(this, Qt::Popup)), calendar_(new QCalendarWidget(popup_)) {
     setText(DateText(date));
     resources::MarkAs(this, resources::Target::DatePicker);
-    setStyleSheet(InvalidMarkSheet());
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 40);  // the date and the calendar button
+    // Room for a date and the calendar button. In the field's own sheet, since the style's minimum width would
+    // replace a minimum set on the widget whenever the style polishes it; the font is the polished one.
+    const int room = fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 30;
+    setStyleSheet(QStringLiteral("QLineEdit{min-width:%1px;}").arg(room) + InvalidMarkSheet());
     open_ = addAction(QIcon(), QLineEdit::TrailingPosition);
     open_->setObjectName(QStringLiteral("openCalendar"));
     open_->setToolTip(QStringLiteral("Choose the date in a calendar"));
