@@ -1,5 +1,6 @@
 #include "app/circuit_overseer/visit_editors.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <algorithm>
 
 #include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
@@ -40,6 +43,8 @@ dialogs::MenuPicker* Picker(const QStringList& items, int position) {
 QLineEdit* TimeEdit(const QString& text, const QString& placeholder, std::string_view fontKey) {
     auto* edit = new QLineEdit(text);
     edit->setPlaceholderText(placeholder);
+    // As tall as the row's drop-downs and buttons: the entries' own minimum would stand above them.
+    edit->setStyleSheet(QStringLiteral("min-height: 0px;"));
     edit->setFixedHeight(32);
     resources::SetLocal(edit, LocalProperty::FontSize, fontKey);
     return edit;
@@ -66,21 +71,34 @@ protected:
     }
 };
 
-// The outreach row's controls: four of a fixed width, the remove button, and the companion and person visited
-// that need some room of their own on one line.
+// The outreach row: the day, the time, with whom and the kind of call on the first line with the remove
+// button; the companion and the person visited, each after its caption, beside them when the row is wide
+// enough, else on a second line.
 constexpr int kSpacing = 8;
-constexpr int kOutreachWidths[] = {110, 80, 130, 110};
-constexpr int kOutreachTwoLineWidth = 110 + 80 + 130 + 110 + 4 * kSpacing + 32;
-constexpr int kOutreachOneLineWidth = kOutreachTwoLineWidth + 2 * (120 + kSpacing);
+constexpr int kOutreachTimeWidth = 64;
+constexpr int kPickerFontPx = 13;
+// What a drop-down adds to its picker's text: the frame's margins and border, the chevron and its spacing.
+constexpr int kDropdownChrome = 4 + 8 + 2 + 14 + 2;
+// The least room of the "with" drop-down, which cuts its text with an ellipsis below its natural width.
+constexpr int kWithMinimumWidth = 96;
 
-// The outreach row: one line when it is wide enough for all its controls, else the companion and the
-// person visited on a second line.
+// The width at which a drop-down shows the longest of its items whole.
+int DropdownWidth(const QStringList& items) {
+    QFont font;
+    font.setPixelSize(kPickerFontPx);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& item : items) widest = std::max(widest, metrics.horizontalAdvance(item));
+    return widest + kDropdownChrome;
+}
+
 class ReflowRow final : public QWidget {
 public:
-    ReflowRow(int oneLineWidth, int twoLineWidth) : oneLineWidth_(oneLineWidth) { setMinimumWidth(twoLineWidth); }
-    void Place(QGridLayout* grid, QWidget* people) {
+    void Place(QGridLayout* grid, QWidget* people, int oneLineWidth, int twoLineWidth) {
         grid_ = grid;
         people_ = people;
+        oneLineWidth_ = oneLineWidth;
+        setMinimumWidth(twoLineWidth);
         Reflow(width());
     }
     bool IsOneLine() const { return oneLine_; }
@@ -100,9 +118,12 @@ private:
         grid_->removeWidget(people_);
         if (oneLine) grid_->addWidget(people_, 0, 4);
         else grid_->addWidget(people_, 1, 0, 1, 6);
+        // On one line the people take the free room; on two the "with" drop-down takes it up to its own width.
+        grid_->setColumnStretch(2, oneLine ? 0 : 100);
+        grid_->setColumnStretch(4, 1);
     }
 
-    int oneLineWidth_;
+    int oneLineWidth_ = 0;
     QGridLayout* grid_ = nullptr;
     QWidget* people_ = nullptr;
     bool oneLine_ = false;
@@ -180,9 +201,7 @@ QWidget* Dropdown(dialogs::MenuPicker* picker) {
     layout->setContentsMargins(4, 0, 8, 0);
     layout->setSpacing(2);
     picker->setFlat(true);
-    QObject::connect(picker, &dialogs::MenuPicker::SelectedIndexChanged, picker,
-                     [picker](int) { picker->setToolTip(picker->CurrentTitle()); });
-    picker->setToolTip(picker->CurrentTitle());
+    picker->setSizePolicy(QSizePolicy::Ignored, picker->sizePolicy().verticalPolicy());
     layout->addWidget(picker, 1);
     auto* chevron = new QLabel(kChevronGlyph);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -267,7 +286,7 @@ LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> 
 
 OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup nameOf, PersonChooser companionChooser,
                                PersonChooser targetChooser)
-    : view_(new ReflowRow(kOutreachOneLineWidth, kOutreachTwoLineWidth)),
+    : view_(new ReflowRow),
       day_(Picker(Labels(VisitPlanEditing::OutreachDays()),
                   VisitPlanEditing::DayPosition(VisitPlanEditing::OutreachDays(), slot.Day))),
       time_(TimeEdit(Q(FieldServiceSchedule::FormatTime(slot.Time)), kOutreachTimePlaceholder, "FontStep5")),
@@ -309,20 +328,38 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
     auto* row = static_cast<ReflowRow*>(view_);
     auto* grid = RowGrid(row, kSpacing);
     grid->setVerticalSpacing(kSpacing);
-    QWidget* cells[] = {Dropdown(day_), time_, Dropdown(with_), Dropdown(type_)};
-    for (int i = 0; i < 4; ++i) {
-        cells[i]->setFixedWidth(kOutreachWidths[i]);
-        grid->addWidget(cells[i], 0, i);
-    }
+    const int dayWidth = DropdownWidth(day_->Items()), withWidth = DropdownWidth(with_->Items());
+    const int typeWidth = DropdownWidth(type_->Items());
+    QWidget* withFrame = Dropdown(with_);
+    withFrame->setMinimumWidth(kWithMinimumWidth);
+    withFrame->setMaximumWidth(withWidth);
+    withFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QWidget* dayFrame = Dropdown(day_);
+    QWidget* typeFrame = Dropdown(type_);
+    dayFrame->setFixedWidth(dayWidth);
+    time_->setFixedWidth(kOutreachTimeWidth);
+    typeFrame->setFixedWidth(typeWidth);
+    grid->addWidget(dayFrame, 0, 0);
+    grid->addWidget(time_, 0, 1);
+    grid->addWidget(withFrame, 0, 2);
+    grid->addWidget(typeFrame, 0, 3);
     auto* people = new QWidget;
     auto* line = new QHBoxLayout(people);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(kSpacing);
+    companionCaption_ = PlainLabel(kCompanionTitle, "FontStep5", "TextSecondary");
+    targetCaption_ = PlainLabel(kTargetTitle, "FontStep5", "TextSecondary");
+    companion_->setAccessibleName(kCompanionTitle);
+    target_->setAccessibleName(kTargetTitle);
+    line->addWidget(companionCaption_);
     line->addWidget(companion_, 1);
+    line->addWidget(targetCaption_);
     line->addWidget(target_, 1);
     grid->addWidget(remove, 0, 6);
-    grid->setColumnStretch(4, 1);
-    row->Place(grid, people);
+    const int fixedFirstLine = dayWidth + kOutreachTimeWidth + typeWidth + 32 + 4 * kSpacing;
+    const int peopleWidth = companionCaption_->sizeHint().width() + targetCaption_->sizeHint().width() +
+                            2 * companion_->minimumSizeHint().width() + 3 * kSpacing;
+    row->Place(grid, people, fixedFirstLine + withWidth + peopleWidth + kSpacing, fixedFirstLine + kWithMinimumWidth);
     RefreshTargetVisibility();
 }
 
@@ -338,7 +375,9 @@ void OutreachEditor::ApplyWithRule() {
 
 void OutreachEditor::RefreshTargetVisibility() {
     // The target id stays, so it comes back with type 0.
-    target_->setVisible(VisitPlanEditing::ClampChoice(type_->SelectedIndex()) == 0);
+    const bool targeted = VisitPlanEditing::ClampChoice(type_->SelectedIndex()) == 0;
+    target_->setVisible(targeted);
+    targetCaption_->setVisible(targeted);
 }
 
 core::events::OutreachInput OutreachEditor::Input() const {

@@ -119,6 +119,8 @@ public:
     dialogs::MenuPicker* TypePicker() const { return type_; }
     QPushButton* CompanionButton() const { return companion_; }
     QPushButton* TargetButton() const { return target_; }
+    QLabel* CompanionCaption() const { return companionCaption_; }
+    QLabel* TargetCaption() const { return targetCaption_; }
 
 private:
     void ApplyWithRule();
@@ -129,6 +131,8 @@ private:
     dialogs::MenuPicker* type_;
     QPushButton* companion_;
     QPushButton* target_;
+    QLabel* companionCaption_ = nullptr;
+    QLabel* targetCaption_ = nullptr;
     Optional<Guid> companionId_;
     Optional<Guid> targetId_;
 };

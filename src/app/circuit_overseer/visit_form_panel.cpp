@@ -101,7 +101,8 @@ void VisitFormPanel::BuildLayout() {
     endDate_ = new widgets::DateField(today, today);
     dates->addWidget(caption(Q(kFirstDayText)), 0, 0);
     dates->addWidget(startDate_, 0, 1);
-    dates->addWidget(caption(Q(kLastDayText)), 0, 2);
+    // Only the first column's captions line up; the second keeps its own width, leaving the dates their room.
+    dates->addWidget(PlainLabel(Q(kLastDayText), "FontStep5", "TextSecondary"), 0, 2);
     dates->addWidget(endDate_, 0, 3);
     dates->setColumnStretch(1, 1);
     dates->setColumnStretch(3, 1);
@@ -313,13 +314,17 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
 void VisitFormPanel::RefreshSlotsEmptyState() { noSlotsLabel_->setVisible(slotEditors_.empty()); }
 
 void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
-    auto pick = [this](const std::vector<entities::Person>* from) {
-        return [this, from](const QString& title, Optional<Guid> current, std::function<void(Optional<Guid>)> done) {
-            PickFrom(title, *from, current, std::move(done));
+    auto pick = [this](const std::vector<entities::Person>* from, QString subheading, QString emptyText) {
+        return [this, from, subheading, emptyText](const QString& title, Optional<Guid> current,
+                                                   std::function<void(Optional<Guid>)> done) {
+            PickFrom(title, *from, current, std::move(done), subheading, emptyText);
         };
     };
-    auto editor = std::make_unique<OutreachEditor>(slot, [this](Optional<Guid> id) { return NameOf(id); },
-                                                   pick(&companions_), pick(&people_));
+    using core::events::VisitPeople;
+    auto editor = std::make_unique<OutreachEditor>(
+        slot, [this](Optional<Guid> id) { return NameOf(id); },
+        pick(&companions_, Q(VisitPeople::kCompanionsText), Q(VisitPeople::kNoCompanionsText)),
+        pick(&people_, {}, {}));
     OutreachEditor* raw = editor.get();
     editor->RemoveRequested = [this, raw]() {
         auto it = std::find_if(outreachEditors_.begin(), outreachEditors_.end(),
@@ -364,9 +369,11 @@ void VisitFormPanel::PickHost(Optional<Guid> current, std::function<void(std::op
 }
 
 void VisitFormPanel::PickFrom(const QString& title, const std::vector<entities::Person>& people,
-                                   Optional<Guid> current, std::function<void(Optional<Guid>)> done) {
-    auto* picker = new dialogs::PersonPickerPage(title, chooserTitle_, QString(), people, std::nullopt, {}, current,
+                              Optional<Guid> current, std::function<void(Optional<Guid>)> done,
+                              const QString& subheading, const QString& emptyText) {
+    auto* picker = new dialogs::PersonPickerPage(title, chooserTitle_, subheading, people, std::nullopt, {}, current,
                                                  false, false, this);
+    if (!emptyText.isEmpty()) picker->SetEmptyText(emptyText);
     picker->Show([current, done = std::move(done)](std::optional<dialogs::PersonPickResult> result) {
         done(result ? result->PersonId : current);
     });

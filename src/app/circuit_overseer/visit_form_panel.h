@@ -86,7 +86,8 @@ private:
     std::unique_ptr<SlotEditor> NewMeetingEditor(const entities::CoFieldServiceSlot& slot);
     void PickHost(Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done);
     void PickFrom(const QString& title, const std::vector<entities::Person>& people, Optional<Guid> current,
-                  std::function<void(Optional<Guid>)> done);
+                  std::function<void(Optional<Guid>)> done, const QString& subheading = {},
+                  const QString& emptyText = {});
 
     QString chooserTitle_;
     std::vector<entities::Person> people_, hosts_, companions_;

@@ -94,8 +94,8 @@ bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text
     box.setTextFormat(Qt::PlainText);
     QPushButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(cancelText, QMessageBox::RejectRole);
-    // The pages' two button looks: the action stands out from the way back.
-    resources::SetStyle(accept, "CompactButton");
+    // The pages' two button looks: the action stands out from the way back, in red when it destroys.
+    resources::SetStyle(accept, kDestructiveTexts.contains(acceptText) ? "CompactButtonDanger" : "CompactButton");
     resources::SetStyle(cancel, "SubtleButton");
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

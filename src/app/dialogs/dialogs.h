@@ -15,6 +15,9 @@ namespace tavrel::app::dialogs {
 
 enum class DialogKind { Message, Information, Confirm, SaveFile, OpenFile };
 
+// The accept texts of a confirmation that destroys something.
+inline const QStringList kDestructiveTexts = {QStringLiteral("Delete"), QStringLiteral("Remove")};
+
 struct DialogRequest {
     DialogKind Kind;
     QString Title;
@@ -33,7 +36,8 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text) = 0;
     // A completed piece of work, with the information icon.
     virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text) = 0;
-    // True when the user takes the accept button.
+    // True when the user takes the accept button. An accept text that deletes or removes (kDestructiveTexts)
+    // gives its button the destructive look.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
                          const QString& cancelText) = 0;
     // The chosen path, or the empty text on cancel. A suggested bare file name is offered in the dialogs' folder.

@@ -3,6 +3,8 @@
 #include <QActionGroup>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +92,17 @@ QSize MenuPicker::sizeHint() const {
     if (widthRequest_ > 0) width = std::max(width, static_cast<double>(widthRequest_));
     double height = heightRequest_ > 0 ? heightRequest_ : std::max(metrics.height() + 14, 34.0);
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+void MenuPicker::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    const QString tip = option.text == text() ? QString() : text();
+    if (toolTip() != tip) setToolTip(tip);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 }  // namespace tavrel::app::dialogs

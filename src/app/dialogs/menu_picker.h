@@ -1,7 +1,8 @@
 #pragma once
 // A button that opens a pull-down menu of its items; the selected item carries a check mark and is the
 // button's text (the title while nothing is selected). Every setter rebuilds the menu; choosing an item other
-// than the selected one selects it and emits SelectedIndexChanged.
+// than the selected one selects it and emits SelectedIndexChanged. A text too long for the button is cut with
+// an ellipsis and shown whole as the tooltip.
 #include <QColor>
 #include <QPushButton>
 #include <QStringList>
@@ -35,6 +36,9 @@ public:
 
 Q_SIGNALS:
     void SelectedIndexChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool HasSelection() const { return selected_ >= 0 && selected_ < items_.size(); }

@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "app/widgets/elided_label.h"
 #include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/schedule_texts.h"
 
@@ -27,15 +28,25 @@ QLabel* MakeLabel(const QString& text, double pixelSize, QWidget* parent) {
     return label;
 }
 
+// A label of the row that cuts a text too long for its share of the row, with the whole text as its tooltip.
+widgets::ElidedLabel* CutLabel(const QString& text, double pixelSize, QWidget* parent) {
+    auto* label = new widgets::ElidedLabel(parent);
+    QFont f = label->font();
+    f.setPixelSize(static_cast<int>(pixelSize));
+    label->setFont(f);
+    label->SetFullText(text);
+    return label;
+}
+
 QWidget* RowWidget(const PersonPickRow& row) {
     auto* w = new QWidget;
     w->setMinimumHeight(40);
     auto* grid = new QGridLayout(w);
     grid->setContentsMargins(18, 8, 18, 8);
     grid->setHorizontalSpacing(10);
-    auto* name = MakeLabel(Q(row.Label), 14, w);
+    auto* name = CutLabel(Q(row.Label), 14, w);
     name->setObjectName(QStringLiteral("name"));
-    auto* conflict = MakeLabel(Q(row.Conflict), 11, w);
+    auto* conflict = CutLabel(Q(row.Conflict), 11, w);
     conflict->setObjectName(QStringLiteral("conflict"));
     conflict->setStyleSheet(QStringLiteral("color:%1;").arg(WarningColor().name()));
     conflict->setVisible(row.HasConflict());
@@ -47,7 +58,9 @@ QWidget* RowWidget(const PersonPickRow& row) {
     grid->addWidget(name, 0, 0, Qt::AlignVCenter);
     grid->addWidget(conflict, 0, 1, Qt::AlignVCenter);
     grid->addWidget(marker, 0, 2, Qt::AlignVCenter);
-    grid->setColumnStretch(0, 1);
+    // The name has the larger share; the warnings, when there are any, the rest.
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, row.HasConflict() ? 2 : 0);
     return w;
 }
 
@@ -89,10 +102,12 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
 
     list_ = new QListWidget(this);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
+    // Rows take the list's width and cut what does not fit, so the list never scrolls sideways.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const auto& row : rows_) {
         auto* item = new QListWidgetItem(list_);
         QWidget* w = RowWidget(row);
-        item->setSizeHint(w->sizeHint());
+        item->setSizeHint(QSize(0, w->sizeHint().height()));
         list_->setItemWidget(item, w);
     }
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -100,9 +115,10 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
         if (index >= 0 && index < static_cast<int>(rows_.size()))
             Complete(PersonPickResult{rows_[static_cast<std::size_t>(index)].Id, false});
     });
-    auto* empty = MakeLabel(kEmptyText, 14, this);
+    auto* empty = empty_ = MakeLabel(kEmptyText, 14, this);
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    empty->setWordWrap(true);
     empty->setContentsMargins(24, 24, 24, 24);
     auto* listArea = new QWidget(this);
     listOrEmpty_ = new QStackedLayout(listArea);
@@ -124,6 +140,8 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
 }
 
 bool PersonPickerPage::ShowsEmptyText() const { return listOrEmpty_->currentIndex() == 1; }
+
+void PersonPickerPage::SetEmptyText(const QString& text) { empty_->setText(text); }
 
 void PersonPickerPage::Complete(std::optional<PersonPickResult> result) {
     if (!BeginAnswer()) return;

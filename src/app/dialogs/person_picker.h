@@ -13,6 +13,7 @@
 #include "core/common/guid.h"
 #include "core/entities/people.h"
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedLayout;
@@ -60,6 +61,9 @@ public:
     QPushButton* ClearButton() const { return clear_; }
     QPushButton* KingdomHallButton() const { return kingdomHall_; }  // null when not offered
     bool ShowsEmptyText() const;
+    // Replaces kEmptyText, for a picker that can say why nobody may be chosen.
+    void SetEmptyText(const QString& text);
+    QLabel* EmptyLabel() const { return empty_; }
 
 private:
     void Complete(std::optional<PersonPickResult> result);
@@ -69,6 +73,7 @@ private:
     std::optional<PersonPickResult> result_;
     QListWidget* list_ = nullptr;
     QStackedLayout* listOrEmpty_ = nullptr;
+    QLabel* empty_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* kingdomHall_ = nullptr;

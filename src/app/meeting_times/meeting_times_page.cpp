@@ -233,11 +233,14 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     time->setObjectName(QStringLiteral("timeEntry"));
     time->setPlaceholderText(kTimeHint);
     time->setFixedWidth(110);
+    // As tall as the drop-down and the groups button beside it: the entries' own minimum would stand above them.
+    time->setStyleSheet(QStringLiteral("min-height: 0px;"));
+    time->setFixedHeight(32);
     QFont f = time->font();
     f.setPixelSize(14);
     time->setFont(f);
     connect(time, &QLineEdit::textEdited, this, [entry](const QString& text) { entry->row.SetTimeText(text.toStdString()); });
-    grid->addWidget(time, 0, 1, Qt::AlignVCenter);
+    grid->addWidget(time, 0, 1);
 
     auto* groups = RoleButton(ToQString(entry->row.GroupsLabel()), role::kSecondaryButton, w);
     groups->setObjectName(QStringLiteral("groupsButton"));

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 #include "app/dialogs/dialog_frame.h"
@@ -43,11 +44,18 @@ constexpr std::array<PersonField, 4> kCheckFields = {PersonField::CanHost, Perso
 // The columns after name and address: group, the four check boxes, the remove button.
 constexpr std::array<int, 6> kFixedWidths = {150, 90, 90, 90, 90, 40};
 
-// The band and row layout: name and address share the free width 2 : 3, the other columns are fixed.
+// The band and row layout: the name column takes the room the names need, the address the rest of the free
+// width, the other columns are fixed.
+// The name column takes the free width up to its own maximum before the address gets any; neither raises the
+// page's minimum width.
+constexpr int kNameStretch = 1000;
+constexpr int kSideMargin = 18;
+constexpr int kColumnSpacing = 8;
+
 QHBoxLayout* ColumnLayout(QWidget* owner, int vertical) {
     auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(18, vertical, 18, vertical);
-    layout->setSpacing(8);
+    layout->setContentsMargins(kSideMargin, vertical, kSideMargin, vertical);
+    layout->setSpacing(kColumnSpacing);
     return layout;
 }
 
@@ -124,8 +132,10 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
         SetText(label, kSecondaryText, kBodySize);
         return label;
     };
-    AddStretchColumn(headingRow, heading(kNameHeading), 2);
-    AddStretchColumn(headingRow, heading(kAddressHeading), 3);
+    nameHeading_ = heading(kNameHeading);
+    AddStretchColumn(headingRow, nameHeading_, kNameStretch);
+    addressHeading_ = heading(kAddressHeading);
+    AddStretchColumn(headingRow, addressHeading_, 1);
     AddFixedColumn(headingRow, 0, heading(kGroupHeading), true);
     const std::array<std::string_view, 4> roles = {core::people::kHostRole, core::people::kTechnicianRole,
                                                    core::people::kConductorRole, core::people::kPublicWitnessingRole};
@@ -161,6 +171,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     rowsLayout_->addWidget(empty_);
     rowsLayout_->addStretch(1);
     list_->setWidget(listBody_);
+    listBody_->installEventFilter(this);
     root->addWidget(list_, 1);
 
     busy_ = MakeBusyIndicator(this);
@@ -246,6 +257,30 @@ void PeoplePage::BuildRows() {
         rowsLayout_->insertWidget(i, views_.back().Row);
         ShowRow(i);
     }
+    FitNameColumn();
+}
+
+bool PeoplePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == listBody_ && event->type() == QEvent::Resize) FitNameColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PeoplePage::FitNameColumn() {
+    int fixed = 0;
+    for (int w : kFixedWidths) fixed += w;
+    // Name, address and the fixed columns stand between the two margins, a spacing apart.
+    const int gaps = static_cast<int>(kFixedWidths.size() + 1) * kColumnSpacing;
+    const int free = std::max(0, listBody_->width() - 2 * kSideMargin - gaps - fixed);
+    auto textWidth = [](QLabel* label, const QString& text) {
+        label->ensurePolished();
+        return label->fontMetrics().horizontalAdvance(text) + 1;
+    };
+    int needed = textWidth(nameHeading_, nameHeading_->text());
+    for (const PersonRowView& v : views_) needed = std::max(needed, textWidth(v.Name, v.Name->FullText()));
+    // The names first; the address column keeps the room of its heading.
+    const int width = std::max(0, std::min(needed, free - textWidth(addressHeading_, addressHeading_->text())));
+    nameHeading_->setMaximumWidth(width);
+    for (const PersonRowView& v : views_) v.Name->setMaximumWidth(width);
 }
 
 PersonRowView PeoplePage::MakeRowView(int index) {
@@ -260,8 +295,8 @@ PersonRowView PeoplePage::MakeRowView(int index) {
     v.Address = new ElidedLabel(v.Row);
     v.Address->setObjectName(QStringLiteral("rowAddress"));
     SetText(v.Address, kSecondaryText, kBodySize);
-    AddStretchColumn(layout, v.Name, 2);
-    AddStretchColumn(layout, v.Address, 3);
+    AddStretchColumn(layout, v.Name, kNameStretch);
+    AddStretchColumn(layout, v.Address, 1);
 
     v.Group = new dialogs::MenuPicker(v.Row);
     v.Group->setObjectName(QStringLiteral("groupPicker"));

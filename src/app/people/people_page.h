@@ -73,6 +73,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Load(std::function<void()> then = {});
@@ -81,6 +82,8 @@ private:
     void ApplyFilter();
     void ShowSummary();
     void BuildRows();
+    // The name column as wide as the widest name, within the room the address keeps.
+    void FitNameColumn();
     PersonRowView MakeRowView(int index);
     void ShowRow(int index);
     void OnSettingChanged(int index, core::people::PersonField field, bool value, int groupIndex);
@@ -108,6 +111,8 @@ private:
     QLineEdit* search_;
     QPushButton* import_;
     QPushButton* add_;
+    QLabel* nameHeading_ = nullptr;
+    QLabel* addressHeading_ = nullptr;
     QScrollArea* list_;
     QWidget* listBody_;
     QVBoxLayout* rowsLayout_;

@@ -90,6 +90,8 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
         QDialog::done(QDialog::Rejected);
     });
     connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
+    // Return in an entry saves; on the focused group drop-down it opens the drop-down.
+    save_->setDefault(true);
     setTabOrder(name_, address_);
     setTabOrder(address_, group_);
     setTabOrder(group_, cancel_);

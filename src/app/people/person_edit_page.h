@@ -1,6 +1,6 @@
 #pragma once
-// The new-person form: a name (required), an address and a group. Save answers the checked input; Cancel,
-// Escape or closing answers nothing. Return in an entry does not save.
+// The new-person form: a name (required), an address and a group. Save, or Return in an entry, answers the
+// checked input; Cancel, Escape or closing answers nothing.
 #include <functional>
 #include <optional>
 #include <vector>

@@ -6,15 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/resources/theme_style.h"
 #include "core/common/errors.h"
 
 namespace tavrel::app::resources {
 namespace {
-
-// The check box tint is drawn as the indicator's border and, when checked, its fill.
-constexpr int kIndicatorPx = 14;
-constexpr int kIndicatorBorderPx = 2;
-constexpr int kIndicatorRadiusPx = 3;
 
 std::string Number(double v) {
     if (v == std::floor(v)) return fmt::format("{}", static_cast<long long>(v));
@@ -103,7 +99,7 @@ void MinimumSizes(const std::vector<Setter>& all, Target target, std::vector<std
     if (const Value* b = FindValue(all, Prop::BorderWidth)) border = NumberOf(*b);
     if (const Value* b = FindValue(all, Prop::StrokeThickness)) border = NumberOf(*b);
     if (target == Target::CheckBox) {
-        // The indicator carries the tint; the box itself has no padding or border.
+        // The application style draws the indicator; the box itself has no padding or border.
         pad = {};
         border = 0;
     }
@@ -151,22 +147,6 @@ std::vector<std::string> Declarations(const Writer& w, const std::vector<Setter>
     return out;
 }
 
-void CheckBoxTint(Writer& w, const std::string& selector, const std::vector<Setter>& setters, const char* state) {
-    const Value* tint = FindValue(setters, Prop::Color);
-    if (!tint) return;
-    std::string c = w.Colour(*tint);
-    if (*state == '\0') {
-        w.Add(selector + "::indicator",
-              {"width: " + Px(kIndicatorPx), "height: " + Px(kIndicatorPx), "border-style: solid",
-               "border-width: " + Px(kIndicatorBorderPx), "border-radius: " + Px(kIndicatorRadiusPx), "border-color: " + c,
-               "background-color: transparent"});
-        w.Add(selector + "::indicator:checked", {"background-color: " + c});
-    } else {
-        w.Add(selector + "::indicator" + state, {"border-color: " + c});
-        w.Add(selector + "::indicator:checked" + state, {"background-color: " + c});
-    }
-}
-
 bool HasBoxSetter(const std::vector<Setter>& setters) {
     return std::any_of(setters.begin(), setters.end(), [](const Setter& s) {
         return s.Property == Prop::Padding || s.Property == Prop::BorderWidth || s.Property == Prop::StrokeThickness ||
@@ -191,11 +171,12 @@ void ImplicitRules(Writer& w, const Style& style) {
     auto decl = Declarations(w, own, style.TargetType);
     MinimumSizes(own, style.TargetType, decl);
     w.Add(*selector, decl);
-    if (style.TargetType == Target::CheckBox) CheckBoxTint(w, *selector, own, "");
+    // Only the indicator's size: a rule that drew it would keep the application style from drawing the tick.
+    if (style.TargetType == Target::CheckBox)
+        w.Add(*selector + "::indicator", {"width: " + Px(ThemeStyle::kIndicatorSide), "height: " + Px(ThemeStyle::kIndicatorSide)});
     for (const auto& state : style.States) {
         if (state.Name != State::Disabled || state.Setters.empty()) continue;
         w.Add(*selector + ":disabled", Declarations(w, state.Setters, style.TargetType));
-        if (style.TargetType == Target::CheckBox) CheckBoxTint(w, *selector, state.Setters, ":disabled");
     }
 }
 

@@ -30,6 +30,16 @@ std::vector<Setter> TextLook(std::vector<Setter> colours, bool minimumSize) {
     return colours;
 }
 
+// The frame of the fields a user types into, so that they read as editable in either theme.
+std::vector<Setter> FieldFrame(std::vector<Setter> setters) {
+    using enum Prop;
+    setters.push_back({BorderWidth, 1.0});
+    setters.push_back({Stroke, P("GreyStep3", "GreyStep5")});
+    setters.push_back({CornerRadius, Whole{6}});
+    setters.push_back({Padding, HorizontalVertical(8, 0)});
+    return setters;
+}
+
 std::vector<Style> BuildStyles() {
     using enum Prop;
     using enum Target;
@@ -61,13 +71,16 @@ std::vector<Style> BuildStyles() {
                   Disabled({{TextColor, P("GreyStep8", "GreyStep2")}, {BackgroundColor, P("GreyStep2", "GreyStep6")}}),
                   Other()}});
     // 6 to 11
+    // Color outlines the box; ticked, the box is filled with the On colour and the tick drawn in IndicatorColor.
     s.push_back({CT, CheckBox, {}, {}, false,
-                 {{Color, P("AccentGreen", "White")}, {MinimumHeight, 44.0}, {MinimumWidth, 44.0}},
-                 {Normal(), Disabled({{Color, kMutedDisabled}})}});
-    s.push_back({CT, DatePicker, {}, {}, false, TextLook({{TextColor, P("GreyStep7", "White")}}, true),
+                 {{Color, P("AccentGreen", "White")}, {IndicatorColor, P("White", "OnAccentBright")},
+                  {MinimumHeight, 44.0}, {MinimumWidth, 44.0}},
+                 {Normal(), Disabled({{Color, kMutedDisabled}, {IndicatorColor, P("White", "GreyStep3")}}),
+                  {State::On, {{Color, P("AccentGreen", "AccentGreenBright")}}}}});
+    s.push_back({CT, DatePicker, {}, {}, false, FieldFrame(TextLook({{TextColor, P("GreyStep7", "White")}}, true)),
                  {Normal(), Disabled({{TextColor, P("GreyStep2", "GreyStep5")}})}});
     for (Target t : {Editor, Entry}) {
-        auto setters = TextLook({{TextColor, P("Black", "White")}}, false);
+        auto setters = FieldFrame(TextLook({{TextColor, P("Black", "White")}}, false));
         setters.push_back({PlaceholderColor, P("GreyStep2", "GreyStep5")});
         setters.push_back({MinimumHeight, 44.0});
         setters.push_back({MinimumWidth, 44.0});
@@ -116,10 +129,10 @@ std::vector<Style> BuildStyles() {
     s.push_back({CT, Span, {}, {}, false, {{BackgroundColor, P("White", "Black")}}, {}});
     s.push_back({CT, Switch, {}, {}, false, {{OnColor, P("AccentGreen", "White")}, {ThumbColor, KeyRef{"White"}}},
                  {Normal(), Disabled({{OnColor, kMutedDisabled}, {ThumbColor, kMutedDisabled}}),
-                  {State::On, {{OnColor, P("PaleGreen", "GreyStep2")}, {ThumbColor, P("AccentGreen", "White")}}},
+                  {State::On, {{OnColor, P("PaleGreen", "AccentGreenBright")}, {ThumbColor, P("AccentGreen", "White")}}},
                   {State::Off, {{ThumbColor, P("GreyStep4", "GreyStep5")}}}}});
     // 24 to 28
-    s.push_back({CT, TimePicker, {}, {}, false, TextLook({{TextColor, P("GreyStep7", "White")}}, true),
+    s.push_back({CT, TimePicker, {}, {}, false, FieldFrame(TextLook({{TextColor, P("GreyStep7", "White")}}, true)),
                  {Normal(), Disabled({{TextColor, kMutedDisabled}})}});
     s.push_back({CT, Page, {}, {}, true, {{Padding, Uniform(0)}, {BackgroundColor, P("White", "Charcoal")}}, {}});
     s.push_back({CT, Shell, {}, {}, true,

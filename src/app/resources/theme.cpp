@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "app/resources/theme_style.h"
 #include "core/common/errors.h"
 
 namespace tavrel::app::resources {
@@ -23,6 +24,7 @@ namespace {
 class ThemeController : public QObject {
 public:
     explicit ThemeController(QApplication& app) : QObject(&app) {
+        QApplication::setStyle(new ThemeStyle);
         app.installEventFilter(this);
         Apply(true);
     }

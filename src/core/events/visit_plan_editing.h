@@ -127,6 +127,10 @@ public:
 
 // The people lists of the page: the active people by name, and of them the hosts and the appointed men.
 struct VisitPeople {
+    // Who may go along on an outreach call, and why nobody can when the list is empty.
+    static constexpr std::string_view kCompanionsText = "Active elders and ministerial servants";
+    static constexpr std::string_view kNoCompanionsText =
+        "Only active elders and ministerial servants can go along on a call, and no active person is one.";
     std::vector<entities::Person> People;
     std::vector<entities::Person> Hosts;
     std::vector<entities::Person> Companions;

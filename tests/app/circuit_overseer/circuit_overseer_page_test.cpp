@@ -244,6 +244,73 @@ TEST_F(CircuitOverseerPageTest, TheFullFormFitsItsPanelAtTheWindowsMinimumSize) 
     }
 }
 
+// At the window's minimum size an outreach call names its two people with a caption each, and its kind of
+// call stands whole in its drop-down; a text too long for its drop-down is cut with the whole text as tooltip.
+TEST_F(CircuitOverseerPageTest, AnOutreachCallCaptionsItsPeopleAndShowsItsChoices) {
+    auto page = ShownPage();
+    page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    page->List()->AddButton()->click();
+    page->Form()->AddOutreachButton()->click();
+    OutreachEditor* call = page->Form()->OutreachEditors()[0].get();
+    auto shown = [&] {
+        QTest::qWait(20);
+        page->Form()->ensureWidgetVisible(call->View());
+        page->grab();  // the pickers cut their text as they paint
+    };
+    shown();
+    auto inView = [&](QWidget* w) { return w->mapTo(call->View(), QPoint(0, 0)); };
+    const std::pair<QLabel*, QPushButton*> fields[] = {{call->CompanionCaption(), call->CompanionButton()},
+                                                       {call->TargetCaption(), call->TargetButton()}};
+    for (auto [caption, button] : fields) {
+        EXPECT_TRUE(caption->isVisible()) << caption->text().toStdString();
+        EXPECT_EQ(button->accessibleName(), caption->text());
+        EXPECT_LT(inView(caption).x(), inView(button).x()) << "the caption stands before its field";
+        EXPECT_LT(std::abs(inView(caption).y() + caption->height() / 2 - inView(button).y() - button->height() / 2), 3);
+    }
+    EXPECT_EQ(call->CompanionCaption()->text(), kCompanionTitle);
+    EXPECT_EQ(call->TargetCaption()->text(), kTargetTitle);
+
+    dialogs::MenuPicker* type = call->TypePicker();
+    EXPECT_EQ(type->CurrentTitle(), QStringLiteral("Call on a person"));
+    EXPECT_LE(type->fontMetrics().horizontalAdvance(type->CurrentTitle()), type->width());
+    EXPECT_TRUE(type->toolTip().isEmpty());
+    dialogs::MenuPicker* with = call->WithPicker();
+    with->SetSelectedIndex(1);
+    shown();
+    const bool whole = with->fontMetrics().horizontalAdvance(with->CurrentTitle()) <= with->width();
+    EXPECT_EQ(with->toolTip(), whole ? QString() : with->CurrentTitle());
+    // A general call has nobody to visit: the caption goes with its field.
+    EXPECT_FALSE(call->TargetCaption()->isVisible());
+    EXPECT_FALSE(call->TargetButton()->isVisible());
+    EXPECT_TRUE(call->CompanionCaption()->isVisible());
+}
+
+// With nobody who may go along, the companion's chooser says who could and why nobody can.
+TEST_F(CircuitOverseerPageTest, TheCompanionChooserSaysWhyNobodyCanGoAlong) {
+    auto repo = services.Provider().GetRepository();
+    for (Person p : repo->People().GetAllPeople()) {
+        p.Privilege = RidedorudurePrivilege::Publisher;
+        repo->People().SavePerson(p);
+    }
+    auto page = ShownPage();
+    page->List()->AddButton()->click();
+    page->Form()->AddOutreachButton()->click();
+    AnswerPicker(page.get(), page->Form()->OutreachEditors()[0]->CompanionButton(), [](dialogs::PersonPickerPage* p) {
+        EXPECT_TRUE(p->ShowsEmptyText());
+        EXPECT_EQ(p->EmptyLabel()->text().toStdString(), core::events::VisitPeople::kNoCompanionsText);
+        const auto labels = p->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->text().toStdString() == core::events::VisitPeople::kCompanionsText;
+        })) << "the subheading names who may go along";
+        p->CancelButton()->click();
+    });
+    // The person visited may be anybody active.
+    AnswerPicker(page.get(), page->Form()->OutreachEditors()[0]->TargetButton(), [](dialogs::PersonPickerPage* p) {
+        EXPECT_FALSE(p->ShowsEmptyText());
+        p->CancelButton()->click();
+    });
+}
+
 // A wide panel keeps each outreach call on one line.
 TEST_F(CircuitOverseerPageTest, AWidePanelKeepsAnOutreachCallOnOneLine) {
     auto page = ShownPage();

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/person_picker.h"
+#include "app/widgets/elided_label.h"
 #include "support/screenshot.h"
 
 namespace tavrel::app::dialogs {
@@ -32,9 +34,12 @@ struct People {
     std::vector<Person> All() const { return {anna, ben, cara}; }
 };
 
+// The whole text a row's label holds, also when the label shows it cut.
 QString RowText(QListWidget* list, int row, const char* name) {
     auto* label = list->itemWidget(list->item(row))->findChild<QLabel*>(QString::fromLatin1(name));
-    return label && !label->isHidden() ? label->text() : QString();
+    if (!label || label->isHidden()) return {};
+    auto* cut = dynamic_cast<widgets::ElidedLabel*>(label);
+    return cut ? cut->FullText() : label->text();
 }
 
 void ClickRow(QListWidget* list, int row) {
@@ -128,6 +133,40 @@ TEST(PersonPicker, APersonListedTwiceAnswersTheSameId) {
     ASSERT_EQ(page.List()->count(), 2);
     ClickRow(page.List(), 1);
     EXPECT_EQ(page.Result(), (PersonPickResult{p.anna.Id, false}));
+}
+
+// At the picker's own size a long name and a long warning are cut with their whole text as the tooltip, a
+// short one stays whole, and the list never scrolls sideways.
+TEST(PersonPicker, LongTextsAreCutWithinTheRowAndTheListNeverScrollsSideways) {
+    People p;
+    const QString longName = QStringLiteral("Conrad Clemensdottir-Whitfield of the Northern Hills and Dales");
+    Person conrad = MakePerson(longName.toUtf8().constData(), "Linden Road 4");
+    std::map<Guid, std::vector<std::string>> conflicts = {
+        {conrad.Id, {"Unavailable: a long holiday by the sea", "Also at 09:30 as conductor"}}};
+    PersonPickerPage page(QStringLiteral("Host"), {}, {}, {p.anna, conrad}, std::nullopt, conflicts, conrad.Id, true,
+                          true);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    QListWidget* list = page.List();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    for (int row = 0; row < list->count(); ++row) {
+        QWidget* w = list->itemWidget(list->item(row));
+        EXPECT_LE(w->geometry().right(), list->viewport()->width() - 1) << row;
+    }
+    auto label = [&](int row, const char* name) {
+        auto* found = list->itemWidget(list->item(row))->findChild<QLabel*>(QString::fromLatin1(name));
+        return dynamic_cast<widgets::ElidedLabel*>(found);
+    };
+    EXPECT_EQ(label(0, "name")->text(), QStringLiteral("Anna, Main Street 1"));
+    EXPECT_TRUE(label(0, "name")->toolTip().isEmpty());
+    for (const char* name : {"name", "conflict"}) {
+        widgets::ElidedLabel* cut = label(1, name);
+        EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << name << ": " << cut->text().toStdString();
+        EXPECT_EQ(cut->toolTip(), cut->FullText()) << name;
+    }
+    EXPECT_TRUE(label(1, "name")->FullText().startsWith(longName));
+    EXPECT_TRUE(test::Screenshot(page, "person_picker_long_names"));
 }
 
 TEST(PersonPicker, WritesAScreenshot) {

@@ -5,6 +5,9 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QWidget>
+
+#include <utility>
 
 #include <cmath>
 
@@ -71,6 +74,24 @@ TEST(MenuPicker, SizesFromTheShownTextAndTheRequests) {
     EXPECT_EQ(picker.sizeHint().width(), 2000);
     picker.SetHeightRequest(20);
     EXPECT_EQ(picker.sizeHint().height(), 20);
+}
+
+// Too narrow for its text, the picker paints it cut and offers it whole as the tooltip; wide enough, no tooltip.
+TEST(MenuPicker, CutsATextTooLongForItsWidthAndShowsItWholeAsTooltip) {
+    QWidget window;
+    auto* picker = new MenuPicker(&window);
+    picker->SetItems({QStringLiteral("Circuit overseer's wife")});
+    picker->SetSelectedIndex(0);
+    window.resize(600, 60);
+    window.show();
+    const int whole = picker->fontMetrics().horizontalAdvance(picker->CurrentTitle());
+    for (auto [width, cut] : {std::pair{whole / 2, true}, std::pair{whole + 60, false}, std::pair{40, true}}) {
+        picker->setFixedWidth(width);
+        QCoreApplication::processEvents();
+        window.grab();
+        EXPECT_EQ(picker->toolTip(), cut ? picker->CurrentTitle() : QString()) << width;
+        EXPECT_EQ(picker->text(), picker->CurrentTitle()) << "the button keeps its whole text";
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/widgets/elided_label.h"
 #include "app/people/person_edit_page.h"
 #include "app/resources/theme.h"
+#include "app/shell/app_shell.h"
 #include "core/people/people_texts.h"
 #include "support/page_fixture.h"
 
@@ -114,6 +115,33 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     QTest::mouseClick(reopened.Checks.at(PersonField::Conductor), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*again));
     EXPECT_FALSE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
+}
+
+// Return in either entry of the new-person form saves it, as the Save button does; without a name it refuses.
+TEST_F(PeoplePageTest, ReturnInTheNewPersonFormSavesIt) {
+    auto page = Open();
+    struct Case {
+        const char* name;
+        QLineEdit* (PersonEditPage::*entry)() const;
+    };
+    const Case cases[] = {{"Lena Roth", &PersonEditPage::NameEntry}, {"Max Amsel", &PersonEditPage::AddressEntry}};
+    std::size_t stored = 0;
+    for (const Case& c : cases) {
+        PersonEditPage* dialog = OpenAddDialog(*page);
+        ASSERT_TRUE(dialog);
+        QLineEdit* entry = (dialog->*c.entry)();
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_Return);
+        EXPECT_TRUE(dialog->ErrorLabel()->isVisible()) << c.name;
+        EXPECT_TRUE(dialog->isVisible()) << c.name;
+        dialog->NameEntry()->setText(QString::fromUtf8(c.name));
+        QTest::keyClick(entry, Qt::Key_Return);
+        ASSERT_TRUE(WaitIdle(*page));
+        auto people = Repo().People().GetAllPeople({});
+        ASSERT_EQ(people.size(), ++stored) << c.name;
+        EXPECT_TRUE(std::any_of(people.begin(), people.end(), [&](const Person& p) { return p.DisplayName == c.name; }));
+        EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("%1 was added.").arg(QString::fromUtf8(c.name)));
+    }
 }
 
 TEST_F(PeoplePageTest, AFailedSaveIsShownAndTheRowShowsTheStoredValueAgain) {
@@ -352,6 +380,43 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     EXPECT_EQ(view.Group->Items(), QStringList{QString::fromUtf8(core::people::kNoGroupLabel.data())});
     EXPECT_EQ(view.Group->SelectedIndex(), 0);
     EXPECT_EQ(page->SearchEntry()->text(), QStringLiteral("  "));  // not reloaded: the page is as it was left
+}
+
+// At the window's minimum width the names get the room they need before the addresses; a name too long even
+// for that is cut with its whole text as tooltip, and the addresses keep a share of the row.
+TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
+    Person ben = AddPerson("Annemarie Okafor-Lind", std::nullopt,
+                           "A very long street name that does not fit into its column 117, Springfield");
+    Person cleo = AddPerson("Cleo Diaz-Wittelsbach");  // no address
+    auto atMinimumWidth = [&] {
+        auto page = Open();
+        page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, 520);
+        QTest::qWait(20);
+        EXPECT_EQ(page->width(), AppShell::kMinimumWidth - AppShell::kSidebarWidth);
+        return page;
+    };
+    auto page = atMinimumWidth();
+    for (const Person& p : {ben, cleo}) {
+        const PersonRowView& v = ViewOf(*page, p.Id);
+        EXPECT_EQ(v.Name->text(), v.Name->FullText()) << *p.DisplayName;
+        EXPECT_TRUE(v.Name->toolTip().isEmpty()) << *p.DisplayName;
+    }
+    const PersonRowView& benRow = ViewOf(*page, ben.Id);
+    EXPECT_GE(benRow.Address->width(), 40);
+    EXPECT_EQ(benRow.Address->toolTip(), benRow.Address->FullText());
+    auto* heading = page->findChild<QLabel*>(QStringLiteral("heading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->width(), benRow.Name->width()) << "the heading stands over its column";
+
+    Person longest = AddPerson("Benedikt Alexander Okafor-Lindqvist von und zu Hohenberg-Wittelsbach");
+    page.reset();
+    page = atMinimumWidth();
+    const PersonRowView& cut = ViewOf(*page, longest.Id);
+    EXPECT_TRUE(cut.Name->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(cut.Name->toolTip(), cut.Name->FullText());
+    EXPECT_GE(ViewOf(*page, ben.Id).Address->width(), 40) << "the addresses keep their share";
+    EXPECT_EQ(ViewOf(*page, ben.Id).Address->x(), cut.Name->geometry().right() + 1 + 8) << "no overlap";
+    EXPECT_TRUE(test::Screenshot(*page, "people_page_min_width"));
 }
 
 TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {

@@ -8,14 +8,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
+#include "app/resources/theme_style.h"
 #include "app/resources/toggle_switch.h"
 #include "app/widgets/date_field.h"
 #include "core/common/errors.h"
 #include "qt_app.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app::resources {
 namespace {
@@ -33,14 +36,16 @@ struct Window {
     QLineEdit* entry = new QLineEdit;
     QFrame* card = new QFrame;
     QCheckBox* check = new QCheckBox(T("Check"));
+    QCheckBox* ticked = new QCheckBox(T("Ticked"));
+    QCheckBox* empty = new QCheckBox(T("Empty"));
     ToggleSwitch* on = new ToggleSwitch;
     ToggleSwitch* off = new ToggleSwitch;
     ToggleSwitch* disabledOn = new ToggleSwitch;
 
     Window() {
         auto* layout = new QVBoxLayout(&page);
-        for (QWidget* w : std::initializer_list<QWidget*>{danger, plain, disabled, title, hint, entry, card, check, on,
-                                                          off, disabledOn})
+        for (QWidget* w : std::initializer_list<QWidget*>{danger, plain, disabled, title, hint, entry, card, check, ticked,
+                                                          empty, on, off, disabledOn})
             layout->addWidget(w);
         MarkAs(&page, Target::Page);
         SetStyle(danger, "ActionButtonDanger");
@@ -52,6 +57,7 @@ struct Window {
         card->setFixedHeight(40);
         check->setChecked(true);
         check->setEnabled(false);
+        ticked->setChecked(true);
         on->setChecked(true);
         disabledOn->setChecked(true);
         disabledOn->setEnabled(false);
@@ -61,6 +67,7 @@ struct Window {
     }
 
     QImage Grab() { return page.grab().toImage(); }
+    QPoint ToPage(QWidget* w, QPoint p) { return w->mapTo(&page, p); }
     QColor At(const QImage& img, QWidget* w, QPoint p) {
         return img.pixelColor(w->mapTo(&page, p) * img.devicePixelRatio());
     }
@@ -80,6 +87,11 @@ struct ThemeCase {
     const char* cardBack;
     const char* cardOutline;
     const char* checkDisabled;
+    const char* checkDisabledTick;
+    const char* checkOutline;
+    const char* checkFill;
+    const char* checkTick;
+    const char* fieldFrame;
     const char* switchOnTrack;
     const char* switchOnThumb;
     const char* switchOffThumb;
@@ -88,9 +100,11 @@ struct ThemeCase {
 
 const ThemeCase kCases[] = {
     {Theme::Light, "#FFFFFF", "#297552", "#FFFFFF", "#C8C8C8", "#141414", "#222222", "#6B6B6B", "#ACACAC", "#C8C8C8",
-     "#FFFFFF", "#DDDDDD", "#ACACAC", "#D4E8DC", "#297552", "#919191", "#ACACAC"},
+     "#FFFFFF", "#DDDDDD", "#ACACAC", "#FFFFFF", "#297552", "#297552", "#FFFFFF", "#ACACAC", "#D4E8DC", "#297552", "#919191",
+     "#ACACAC"},
     {Theme::Dark, "#1F1F1F", "#5BB98C", "#242424", "#404040", "#C8C8C8", "#EEEEEE", "#999999", "#404040", "#6E6E6E",
-     "#1F2533", "#333333", "#404040", "#C8C8C8", "#FFFFFF", "#6E6E6E", "#404040"},
+     "#1F2533", "#333333", "#404040", "#ACACAC", "#FFFFFF", "#5BB98C", "#242424", "#6E6E6E", "#5BB98C", "#FFFFFF", "#6E6E6E",
+     "#404040"},
 };
 
 void PrintTo(const ThemeCase& c, std::ostream* os) { *os << (c.theme == Theme::Light ? "light" : "dark"); }
@@ -166,8 +180,8 @@ TEST_P(ThemeTest, DisabledControlsShowTheirMutedLook) {
     EXPECT_EQ(Hex(w.entry->palette().color(QPalette::Disabled, QPalette::PlaceholderText)), c.placeholder);
     EXPECT_EQ(Hex(w.entry->palette().color(QPalette::Active, QPalette::PlaceholderText)), c.placeholder);
     QImage img = w.Grab();
-    // The disabled check box's indicator, filled because it is checked.
-    EXPECT_EQ(Hex(w.At(img, w.check, {8, w.check->height() / 2})), c.checkDisabled);
+    // The disabled check box's indicator, filled because it is checked (probed above the tick).
+    EXPECT_EQ(Hex(w.At(img, w.check, {9, w.check->height() / 2 - 4})), c.checkDisabled);
 }
 
 TEST_P(ThemeTest, CardBorderShowsItsBackgroundAndOutline) {
@@ -177,6 +191,69 @@ TEST_P(ThemeTest, CardBorderShowsItsBackgroundAndOutline) {
     EXPECT_EQ(Hex(w.At(img, w.card, {w.card->width() / 2, w.card->height() / 2})), c.cardBack);
     EXPECT_EQ(Hex(w.At(img, w.card, {w.card->width() / 2, 0})), c.cardOutline);
     EXPECT_EQ(w.card->contentsRect().topLeft(), QPoint(17, 13));  // outline 1 and padding (16, 12)
+}
+
+// Text and date fields stand in a visible frame, the page showing inside it.
+TEST_P(ThemeTest, FieldsThatTakeTextShowTheirFrame) {
+    const auto& c = GetParam();
+    Window w;
+    auto* date = new widgets::DateField(Date(2026, 12, 19), Date(2026, 12, 19));
+    w.page.layout()->addWidget(date);
+    QApplication::processEvents();
+    QImage img = w.Grab();
+    for (QWidget* field : std::initializer_list<QWidget*>{w.entry, date}) {
+        const int mid = field->height() / 2;
+        EXPECT_EQ(Hex(w.At(img, field, {0, mid})), c.fieldFrame) << field->metaObject()->className();
+        EXPECT_EQ(Hex(w.At(img, field, {field->width() / 2, 0})), c.fieldFrame) << field->metaObject()->className();
+        EXPECT_EQ(Hex(w.At(img, field, {field->width() / 2, field->height() - 1})), c.fieldFrame);
+        EXPECT_EQ(Hex(w.At(img, field, {3, mid})), c.page);
+    }
+    // Text that is no date: a danger-coloured frame, the field as tall as before.
+    const int height = date->height();
+    date->setText(T("31.02."));
+    ASSERT_TRUE(date->IsMarkedInvalid());
+    QApplication::processEvents();
+    img = w.Grab();
+    EXPECT_EQ(date->height(), height);
+    EXPECT_EQ(Hex(w.At(img, date, {1, date->height() / 2})), "#C0392B");
+    EXPECT_EQ(Hex(w.At(img, date, {date->width() / 2, date->height() - 2})), "#C0392B");
+}
+
+// A ticked box is filled with the accent and carries a tick; an empty one is only outlined.
+TEST_P(ThemeTest, ATickedCheckBoxDiffersClearlyFromAnEmptyOne) {
+    const auto& c = GetParam();
+    Window w;
+    QImage img = w.Grab();
+    auto probe = [&](QCheckBox* box, double x, double y) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        EXPECT_EQ(r.width(), ThemeStyle::kIndicatorSide);
+        return w.ToPage(box, r.topLeft() + QPoint(static_cast<int>(x * r.width()), static_cast<int>(y * r.height())));
+    };
+    auto hex = [&](QPoint p) { return Hex(img.pixelColor(p)); };
+    auto tickPixels = [&](QCheckBox* box, const char* colour) {
+        return test::PixelsNear(img, QRect(probe(box, 0.43, 0.70) - QPoint(1, 1), QSize(3, 3)), QColor(colour), 24);
+    };
+    EXPECT_EQ(hex(probe(w.empty, 0, 0.5)), c.checkOutline);
+    EXPECT_EQ(hex(probe(w.empty, 0.5, 0.25)), c.page);
+    EXPECT_EQ(hex(probe(w.empty, 0.43, 0.70)), c.page);  // where a tick would be
+    EXPECT_EQ(hex(probe(w.ticked, 0, 0.5)), c.checkFill);
+    EXPECT_EQ(hex(probe(w.ticked, 0.5, 0.25)), c.checkFill);
+    EXPECT_GE(tickPixels(w.ticked, c.checkTick), 3);
+    EXPECT_EQ(hex(probe(w.check, 0.5, 0.25)), c.checkDisabled);
+    EXPECT_GE(tickPixels(w.check, c.checkDisabledTick), 3);
+    // Unticked again, the box shows the page through it at once.
+    w.ticked->setChecked(false);
+    img = w.Grab();
+    EXPECT_EQ(hex(probe(w.ticked, 0.5, 0.25)), c.page);
+
+    // The check boxes and switches as a user sees them, for review.
+    w.ticked->setChecked(true);
+    const QRect strip(QPoint(0, w.ToPage(w.check, {0, 0}).y()),
+                      QPoint(w.page.width() - 1, w.ToPage(w.disabledOn, {0, w.disabledOn->height()}).y()));
+    EXPECT_TRUE(w.Grab().copy(strip).save(
+        test::ScreenshotPath(c.theme == Theme::Light ? "check_boxes_and_switches_light" : "check_boxes_and_switches_dark")));
 }
 
 TEST_P(ThemeTest, SwitchShowsItsOnOffAndDisabledLook) {
@@ -219,7 +296,7 @@ TEST_F(ThemeSwitch, ForcingTheThemeRestylesAnOpenWindow) {
     EXPECT_EQ(Hex(w.At(after, &w.page, {1, 1})), "#1F1F1F");
     EXPECT_EQ(Hex(w.At(after, w.plain, {4, 4})), "#5BB98C");
     EXPECT_EQ(Hex(w.title->palette().color(QPalette::WindowText)), "#EEEEEE");
-    EXPECT_EQ(Hex(w.At(after, w.on, {8, w.on->height() / 2})), "#C8C8C8");
+    EXPECT_EQ(Hex(w.At(after, w.on, {8, w.on->height() / 2})), "#5BB98C");
     EXPECT_EQ(Hex(w.entry->palette().color(QPalette::PlaceholderText)), "#6E6E6E");
     // The keyed danger button keeps its colour.
     EXPECT_EQ(Hex(w.At(after, w.danger, {4, 4})), "#C0392B");

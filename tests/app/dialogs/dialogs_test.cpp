@@ -1,0 +1,49 @@
+#include "app/dialogs/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/resources/resource_tables.h"
+
+namespace tavrel::app::dialogs {
+namespace {
+
+// A confirmation that deletes or removes shows its accept button in the destructive red; any other in the
+// action colour of the theme. The way back answers no.
+TEST(Confirm, AnAcceptThatDestroysTakesTheDestructiveLook) {
+    Dialogs::Instance().ClearAnswers();
+    const QColor action = resources::Color("AccentGreen");  // the compact button's colour in both themes
+    struct Case {
+        const char* accept;
+        QColor back;
+    };
+    const Case cases[] = {{"Delete", resources::Color("DangerRed")},
+                          {"Remove", resources::Color("DangerRed")},
+                          {"Restore", action}};
+    for (const Case& c : cases) {
+        const QString acceptText = QString::fromUtf8(c.accept);
+        QColor seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box) << c.accept;
+            QPushButton* accept = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == acceptText) accept = qobject_cast<QPushButton*>(b);
+            ASSERT_TRUE(accept) << c.accept;
+            seen = accept->grab().toImage().pixelColor(4, accept->height() / 2);
+            box->reject();
+        });
+        EXPECT_FALSE(Dialogs::Instance().Confirm(nullptr, QStringLiteral("Confirm"), QStringLiteral("Sure?"),
+                                                 acceptText, kCancelText))
+            << c.accept;
+        EXPECT_EQ(seen, c.back) << c.accept << " shows " << seen.name().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tavrel::app::dialogs
