@@ -4,10 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrel::bench {
@@ -43,6 +47,30 @@ public:
 inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Runs the work with a token that is stopped after the delay. The milliseconds from the stop to the work's
+// return when the work ended with a cancellation; none when it ended otherwise.
+template <class Cancelled, class Work>
+std::optional<double> StopToReturn(std::chrono::milliseconds delay, Work work) {
+    using Clock = std::chrono::steady_clock;
+    std::stop_source stop;
+    Clock::time_point stoppedAt;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(delay);
+        stoppedAt = Clock::now();
+        stop.request_stop();
+    });
+    bool cancelled = false;
+    try {
+        work(stop.get_token());
+    } catch (const Cancelled&) {
+        cancelled = true;
+    }
+    const Clock::time_point returned = Clock::now();
+    stopper.join();
+    if (!cancelled) return std::nullopt;
+    return std::chrono::duration<double, std::milli>(returned - stoppedAt).count();
 }
 
 // Runs the benchmarks with their repetitions interleaved, then prints the summary as the last line.

@@ -271,7 +271,6 @@ std::vector<double> stopToReturn;  // milliseconds, per repetition
 
 // Timed from the stop to the return, by hand; the benchmark's own time is the whole stopped import.
 void StoppedImport(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     SystemClock clock;
     for (auto _ : state) {
         state.PauseTiming();
@@ -279,25 +278,14 @@ void StoppedImport(benchmark::State& state) {
         auto repo = FreshRepository(*dir);
         state.ResumeTiming();
 
-        std::stop_source stop;
-        Clock::time_point stoppedAt;
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kStopAfterMs));
-            stoppedAt = Clock::now();
-            stop.request_stop();
-        });
-        bool stopped = false;
-        try {
-            interchange::PeopleImport::Apply(*repo, StoppedText(), clock, stop.get_token());
-        } catch (const OperationCanceledError&) {
-            stopped = true;
-        }
-        const Clock::time_point returned = Clock::now();
-        stopper.join();
+        auto ms = tavrel::bench::StopToReturn<OperationCanceledError>(
+            std::chrono::milliseconds(kStopAfterMs), [&](std::stop_token stop) {
+                interchange::PeopleImport::Apply(*repo, StoppedText(), clock, stop);
+            });
 
         state.PauseTiming();
-        if (stopped)
-            stopToReturn.push_back(std::chrono::duration<double, std::milli>(returned - stoppedAt).count());
+        if (ms)
+            stopToReturn.push_back(*ms);
         else
             state.SkipWithError("the import ended before the stop");
         repo.reset();

@@ -72,7 +72,6 @@ void PushAndPull(benchmark::State& state) {
 std::vector<double> stopToReturn;  // milliseconds, per repetition
 
 void CancelledPullWhileLocked(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         state.PauseTiming();
         MemoryRelay relay;
@@ -84,25 +83,12 @@ void CancelledPullWhileLocked(benchmark::State& state) {
         other.Execute("BEGIN IMMEDIATE");
         state.ResumeTiming();
 
-        std::stop_source stop;
-        Clock::time_point stoppedAt;
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            stoppedAt = Clock::now();
-            stop.request_stop();
-        });
-        bool cancelled = false;
-        try {
-            local.engine.Pull(stop.get_token());
-        } catch (const OperationCanceledError&) {
-            cancelled = true;
-        }
-        const Clock::time_point returned = Clock::now();
-        stopper.join();
+        auto ms = tavrel::bench::StopToReturn<OperationCanceledError>(
+            std::chrono::milliseconds(200), [&](std::stop_token stop) { local.engine.Pull(stop); });
 
         state.PauseTiming();
-        if (cancelled)
-            stopToReturn.push_back(std::chrono::duration<double, std::milli>(returned - stoppedAt).count());
+        if (ms)
+            stopToReturn.push_back(*ms);
         else
             state.SkipWithError("the pull was not cancelled");
         other.Execute("ROLLBACK");

@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include <algorithm>
 
@@ -52,23 +50,11 @@ QLineEdit* TimeEdit(const QString& text, const QString& placeholder, std::string
 
 // A push button that cuts a text too long for it with an ellipsis and then shows the whole text as its tooltip,
 // so that a long name never widens the form.
-class ElidedButton final : public QPushButton {
+class NarrowElidedButton final : public dialogs::ElidedButton {
 public:
     static constexpr int kMinimumWidth = 80;
-    using QPushButton::QPushButton;
+    using dialogs::ElidedButton::ElidedButton;
     QSize minimumSizeHint() const override { return {kMinimumWidth, QPushButton::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, room);
-        const QString tip = option.text == text() ? QString() : text();
-        if (toolTip() != tip) setToolTip(tip);
-        painter.drawControl(QStyle::CE_PushButton, option);
-    }
 };
 
 // The outreach row: the day, the time, with whom and the kind of call on the first line with the remove
@@ -130,7 +116,7 @@ private:
 };
 
 QPushButton* MakePersonButton(const QString& text, int padding) {
-    auto* button = new ElidedButton(text);
+    auto* button = new NarrowElidedButton(text);
     button->setFixedHeight(32);
     resources::SetStyle(button, "SubtleButton");
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 0 %1px;").arg(padding));

@@ -15,7 +15,7 @@ namespace {
 constexpr double kDefaultFontSize = 15;
 }
 
-MenuPicker::MenuPicker(QWidget* parent) : QPushButton(parent), menu_(new QMenu(this)) {
+MenuPicker::MenuPicker(QWidget* parent) : ElidedButton(parent), menu_(new QMenu(this)) {
     setMenu(menu_);
     Rebuild();
 }
@@ -94,7 +94,7 @@ QSize MenuPicker::sizeHint() const {
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
-void MenuPicker::paintEvent(QPaintEvent*) {
+void ElidedButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);

@@ -11,7 +11,16 @@ class QMenu;
 
 namespace tavrel::app::dialogs {
 
-class MenuPicker final : public QPushButton {
+// A push button whose text is cut with an ellipsis where it does not fit; the whole text is then its tooltip.
+class ElidedButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class MenuPicker final : public ElidedButton {
     Q_OBJECT
 public:
     explicit MenuPicker(QWidget* parent = nullptr);
@@ -36,9 +45,6 @@ public:
 
 Q_SIGNALS:
     void SelectedIndexChanged(int index);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool HasSelection() const { return selected_ >= 0 && selected_ < items_.size(); }
