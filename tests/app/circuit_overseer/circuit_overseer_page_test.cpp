@@ -261,11 +261,22 @@ TEST_F(CircuitOverseerPageTest, AnOutreachCallCaptionsItsPeopleAndShowsItsChoice
     auto inView = [&](QWidget* w) { return w->mapTo(call->View(), QPoint(0, 0)); };
     const std::pair<QLabel*, QPushButton*> fields[] = {{call->CompanionCaption(), call->CompanionButton()},
                                                        {call->TargetCaption(), call->TargetButton()}};
+    auto centreOffset = [&](QWidget* caption, QWidget* button) {
+        return std::abs(inView(caption).y() + caption->height() / 2 - inView(button).y() - button->height() / 2);
+    };
+    // The row lays itself out again once it has its width, which a slow build takes a while to reach.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto [caption, button] : fields)
+                if (caption->height() == 0 || centreOffset(caption, button) >= 3) return false;
+            return true;
+        },
+        5000));
     for (auto [caption, button] : fields) {
         EXPECT_TRUE(caption->isVisible()) << caption->text().toStdString();
         EXPECT_EQ(button->accessibleName(), caption->text());
         EXPECT_LT(inView(caption).x(), inView(button).x()) << "the caption stands before its field";
-        EXPECT_LT(std::abs(inView(caption).y() + caption->height() / 2 - inView(button).y() - button->height() / 2), 3);
+        EXPECT_LT(centreOffset(caption, button), 3);
     }
     EXPECT_EQ(call->CompanionCaption()->text(), kCompanionTitle);
     EXPECT_EQ(call->TargetCaption()->text(), kTargetTitle);
