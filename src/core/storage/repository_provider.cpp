@@ -208,7 +208,21 @@ void FieldServiceRepositoryProvider::ReplaceDatabase(const std::function<void(co
                                                      std::stop_token stop) {
     if (recoveryError_) std::rethrow_exception(recoveryError_);
     WipedKey key;
-    key.bytes = Key();
+    // The listener hears whether the key could be had, as from an open: a failure it showed before no
+    // longer holds once the keyring has answered, whatever the work then meets.
+    std::exception_ptr keyFailure;
+    try {
+        key.bytes = Key();
+    } catch (...) {
+        keyFailure = std::current_exception();
+    }
+    OpenListener listener;
+    {
+        std::lock_guard lock(stateMutex_);
+        listener = listener_;
+    }
+    if (listener) listener(keyFailure);
+    if (keyFailure) std::rethrow_exception(keyFailure);
     std::unique_lock reset(resetLock_);  // waits for every request, a running open included
     GateReservation gate(stop);
     SqliteRidedorudureRepository::ClearAllPools();

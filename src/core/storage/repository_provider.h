@@ -34,7 +34,8 @@ public:
     // Work on the database's path before anything opens it (the application finishes a restore that a crash
     // cut short); its failure is reported by every open.
     using BeforeOpen = std::function<void(const std::filesystem::path&)>;
-    // Told of every open that ends, on the thread that ran it: null when it succeeded, else its failure.
+    // Told of every open that ends, on the thread that ran it: null when it succeeded, else its failure. A
+    // replacement tells it whether its key could be had.
     using OpenListener = std::function<void(std::exception_ptr)>;
 
     FieldServiceRepositoryProvider(ISecureKeyStore& keyStore, std::filesystem::path databasePath,

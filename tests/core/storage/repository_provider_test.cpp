@@ -221,6 +221,30 @@ TEST_F(ProviderTest, ARefusedKeyStoreWritesNothingAndTheNextRequestOpensOnceItAn
     }
 }
 
+// A replacement tells the listener whether its key could be had: a keyring failure shown before goes once the
+// keyring answers, even when the replacement itself then fails; a refusal is told as such.
+TEST_F(ProviderTest, AReplacementTellsTheListenerWhetherItsKeyCouldBeHad) {
+    {
+        FieldServiceRepositoryProvider first(keys, Db());
+        SaveGroup(*first.GetRepository());
+    }
+    FieldServiceRepositoryProvider provider(keys, Db());
+    std::vector<bool> told;  // per outcome heard: whether it was a failure
+    provider.SetOpenListener([&](std::exception_ptr e) { told.push_back(static_cast<bool>(e)); });
+    keys.failReads = true;
+    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
+    bool ran = false;
+    EXPECT_THROW(provider.ReplaceDatabase([&](const auto&) { ran = true; }), InvalidOperationError);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(told, (std::vector<bool>{true, true}));
+
+    keys.failReads = false;
+    EXPECT_THROW(provider.ReplaceDatabase([](const auto&) { throw DatabaseError("database or disk is full", 13); }),
+                 DatabaseError);
+    EXPECT_EQ(told, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(ServiceGroupCount(*provider.GetRepository()), 1);
+}
+
 TEST_F(ProviderTest, TheGenerationTellsRowsOfAReplacedDatabase) {
     FieldServiceRepositoryProvider provider(keys, Db());
     LoadedGeneration rows;
