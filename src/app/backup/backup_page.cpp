@@ -307,9 +307,14 @@ void BackupPage::OnImportClicked() {
                 },
                 [this](std::exception_ptr error) {
                     HideRestoreProgress();
-                    status_->setText(QStringLiteral("Restore failed: ") + FailureText(error));
+                    const QString reason = FailureText(error);
+                    status_->setText(QStringLiteral("Restore failed: ") + reason);
                     restoreFailed_ = true;
                     SetBusy(false);
+                    QString text = QStringLiteral("The backup was not restored: ") + reason;
+                    if (!reason.startsWith(Q(std::string(core::backup::kPutBackFailedLead))))
+                        text += QStringLiteral("\n\nThe data on this computer is as it was before the restore.");
+                    dialogs_.ShowMessage(this, kImportTitle, text);
                 });
         },
         [this](std::exception_ptr error) {

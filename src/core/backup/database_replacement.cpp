@@ -189,7 +189,7 @@ void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data
                 storage::SqliteRidedorudureRepository::ClearAllPools();  // the new database's handle goes first
                 aside.PutBack(move);
             } catch (const std::exception& e) {
-                throw Error(std::string("The restore failed, and putting the previous database back failed too (") +
+                throw Error(std::string(kPutBackFailedLead) + " (" +
                             e.what() + "). Its files are kept beside the database with the ending .restore-aside and are put back at the "
                             "next start.");
             }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <string_view>
 #include <vector>
 
 #include "core/backup/backup_data.h"
@@ -54,6 +55,10 @@ struct DatabaseOwner {
 // completed gives the previous database back (the partial one is deleted); one that had completed keeps the
 // new database and deletes the files set aside. Returns whether anything was left to finish.
 bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move = RenameFile);
+
+// How the failure of a restore begins whose previous database could not be put back at once.
+inline constexpr std::string_view kPutBackFailedLead =
+    "The restore failed, and putting the previous database back failed too";
 
 // Sets the database aside, restores the data into a new one and discards the old files; on any failure the
 // old database is put back and the error propagates. Data that BackupService::RestoreRefusal refuses fails

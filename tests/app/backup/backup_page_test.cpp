@@ -238,11 +238,17 @@ TEST_F(BackupPageTest, ARestoreFailureGoesOnceTheDatabaseOpensAgain) {
     dialogs().ClearAnswers();
     dialogs().SetNextAnswer({true, Q(file)});
     dialogs().SetNextAnswer({true, {}});
+    dialogs().SetNextAnswer({true, {}});
     QTest::mouseClick(restoring.ImportButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 3; }, 20000));
     ASSERT_TRUE(idle());
     ASSERT_TRUE(restoring.StatusLabel()->text().startsWith(QStringLiteral("Restore failed: ")))
         << restoring.StatusLabel()->text().toStdString();
+    const dialogs::DialogRequest told = dialogs().Answered()[2];
+    EXPECT_EQ(told.Kind, DialogKind::Message);
+    EXPECT_TRUE(told.Text.startsWith(QStringLiteral("The backup was not restored: "))) << told.Text.toStdString();
+    EXPECT_TRUE(told.Text.endsWith(QStringLiteral("The data on this computer is as it was before the restore.")))
+        << told.Text.toStdString();
 
     restoring.hide();
     restoring.show();  // the keyring still refuses: the failure stands
