@@ -234,20 +234,24 @@ void PeoplePage::Apply(PeopleLoad load) {
 void PeoplePage::ReloadGroups() {
     work_->Queue([provider = &provider_] { return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({}); },
                  [this](std::vector<core::entities::ServiceGroup> groups) {
+                     const bool summaryShown = status_->text() == SummaryText();
                      auto fresh = core::people::GroupCatalog::From(std::move(groups));
                      // A group deleted meanwhile was taken from its members: their rows show no group.
                      for (auto* list : {&rows_, &stored_})
                          for (PersonRow& row : *list) row.GroupIndex = fresh.IndexOf(groups_.IdAt(row.GroupIndex));
                      groups_ = std::move(fresh);
                      for (int i = 0; i < static_cast<int>(views_.size()); ++i) ShowRow(i);
+                     if (summaryShown) ShowSummary();  // the groups may have changed on another page
                  },
                  [this](std::exception_ptr e) { ShowFailure(QStringLiteral("The groups could not be loaded"), e); });
 }
 
-void PeoplePage::ShowSummary() {
-    status_->setText(ToQString(core::people::PeopleCountText(rows_.size())) + QStringLiteral(" \u00B7 ") +
-                     ToQString(core::people::GroupCountText(static_cast<std::size_t>(groups_.Count()))));
+QString PeoplePage::SummaryText() const {
+    return ToQString(core::people::PeopleCountText(rows_.size())) + QStringLiteral(" \u00B7 ") +
+           ToQString(core::people::GroupCountText(static_cast<std::size_t>(groups_.Count())));
 }
+
+void PeoplePage::ShowSummary() { status_->setText(SummaryText()); }
 
 void PeoplePage::BuildRows() {
     for (PersonRowView& view : views_) delete view.Row;

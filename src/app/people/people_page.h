@@ -80,6 +80,7 @@ private:
     void Apply(core::people::PeopleLoad load);
     void ReloadGroups();
     void ApplyFilter();
+    QString SummaryText() const;
     void ShowSummary();
     void BuildRows();
     // The name column as wide as the widest name, within the room the address keeps.

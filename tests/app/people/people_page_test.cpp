@@ -55,6 +55,26 @@ protected:
     }
 };
 
+// Groups made on another page show in the summary when the page is shown again; a message of an action stays.
+TEST_F(PeoplePageTest, TheSummaryCountsGroupsMadeWhileThePageWasHidden) {
+    AddGroup("East");
+    auto page = Open();
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("0 people \u00B7 1 group"));
+    page->hide();
+    AddGroup("West");
+    page->show();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page->StatusLabel()->text() == QStringLiteral("0 people \u00B7 2 groups"); }, 5000))
+        << page->StatusLabel()->text().toStdString();
+
+    page->StatusLabel()->setText(QStringLiteral("Ann Weber was added."));
+    page->hide();
+    AddGroup("North");
+    page->show();
+    ASSERT_TRUE(WaitIdle(*page));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("Ann Weber was added."));
+}
+
 TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     auto east = AddGroup("East");
     auto west = AddGroup("West");
