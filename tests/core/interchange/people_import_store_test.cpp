@@ -146,5 +146,17 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
     }
 }
 
+// A list save that the token stops names the first save it did not keep, as a refused one would.
+TEST_F(PeopleImportStoreTest, AStoppedListSaveNamesTheFirstSaveNotKept) {
+    const std::vector<storage::PersonSave> saves{{std::nullopt, storage::test::BarePerson("Anna")},
+                                                 {std::nullopt, storage::test::BarePerson("Bob")}};
+    std::stop_source stop;
+    stop.request_stop();
+    std::optional<std::size_t> failed;
+    EXPECT_THROW(repo.People().SavePeople(saves, &failed, stop.get_token()), OperationCanceledError);
+    EXPECT_EQ(failed, std::optional<std::size_t>(0));
+    EXPECT_TRUE(repo.People().GetAllPeople().empty());
+}
+
 }  // namespace
 }  // namespace tavrel::core::interchange

@@ -205,21 +205,30 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::optional<st
         if (save.NewGroup) steps.emplace_back(&save, true);
         steps.emplace_back(&save, false);
     }
-    Db().RunSaveList(
-        steps.size(),
-        [&](std::size_t i) {
-            const auto [save, isGroup] = steps[i];
-            try {
-                if (isGroup)
-                    Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup);
-                else
-                    SavePerson(save->Person, {});
-            } catch (...) {
-                if (failed && !*failed) *failed = static_cast<std::size_t>(save - saves.data());
-                throw;
-            }
-        },
-        st);
+    auto indexOf = [&](std::size_t step) { return static_cast<std::size_t>(steps[step].first - saves.data()); };
+    std::size_t next = 0;  // the first step not yet run whole
+    try {
+        Db().RunSaveList(
+            steps.size(),
+            [&](std::size_t i) {
+                const auto [save, isGroup] = steps[i];
+                try {
+                    if (isGroup)
+                        Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup);
+                    else
+                        SavePerson(save->Person, {});
+                } catch (...) {
+                    if (failed && !*failed) *failed = indexOf(i);
+                    throw;
+                }
+                next = i + 1;
+            },
+            st);
+    } catch (const OperationCanceledError&) {
+        // The run stopped before step `next`: its save is the first one not kept.
+        if (failed && !*failed && next < steps.size()) *failed = indexOf(next);
+        throw;
+    }
 }
 
 void PeopleStore::DeletePerson(const Guid& id, std::stop_token st) {
