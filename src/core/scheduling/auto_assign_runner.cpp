@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/common/display_formats.h"
+#include "core/common/number_text.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/role_rotation.h"
 
@@ -113,12 +114,12 @@ void Fill(RoleRotation& rotation, const AllowedSets::Entry& allowed, const Sched
 
 std::string AutoAssignRunner::Result::ToString() const {
     if (Assigned == 0 && Skipped == 0) return MonthLabel + std::string(kNothingToDoText);
-    std::string text = MonthLabel + std::string(kSavedCountLead) + std::to_string(Assigned);
+    std::string text = MonthLabel + std::string(kSavedCountLead) +
+                       CountText(static_cast<std::size_t>(Assigned), "meeting", "meetings") + std::string(kSavedText);
     if (Skipped != 0)
-        return text + std::string(Assigned == 1 ? kOneSavedSkippedLead : kSkippedCountLead) +
-               std::to_string(Skipped) +
-               std::string(Skipped == 1 ? kOneSkippedClosing : kSkippedCountClosing);
-    return text + std::string(Assigned == 1 ? kOneSavedClosing : kSavedCountClosing);
+        text += std::string(kSkippedCountLead) + CountText(static_cast<std::size_t>(Skipped), "role", "roles") +
+                std::string(kSkippedText);
+    return text + ".";
 }
 
 std::string AutoAssignRunner::MonthLabel(Date date) {

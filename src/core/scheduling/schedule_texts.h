@@ -31,12 +31,10 @@ inline constexpr std::string_view kMonthLabelSeparator = ", ";
 
 // The auto-assignment's summary.
 inline constexpr std::string_view kNothingToDoText = ": nothing to assign.";
+// The summary: the label, the lead, the meetings counted and saved, then the roles counted and left open.
 inline constexpr std::string_view kSavedCountLead = ": ";
-inline constexpr std::string_view kSavedCountClosing = " meetings saved.";
-inline constexpr std::string_view kOneSavedClosing = " meeting saved.";
-inline constexpr std::string_view kSkippedCountLead = " meetings saved, ";
-inline constexpr std::string_view kOneSavedSkippedLead = " meeting saved, ";
-inline constexpr std::string_view kSkippedCountClosing = " roles left open (nobody available).";
-inline constexpr std::string_view kOneSkippedClosing = " role left open (nobody available).";
+inline constexpr std::string_view kSavedText = " saved";
+inline constexpr std::string_view kSkippedCountLead = ", ";
+inline constexpr std::string_view kSkippedText = " left open (nobody available)";
 
 }  // namespace tavrel::core::scheduling

@@ -16,6 +16,7 @@
 #include "app/dialogs/menu_picker.h"
 #include "app/shell/app_shell.h"
 #include "app/dialogs/person_picker.h"
+#include "core/common/number_text.h"
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/schedule/auto_assign_dialog.h"
 #include "app/schedule/occurrence_editor.h"
@@ -309,8 +310,7 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     ASSERT_GT(inMonth, 0);
     const std::string label = core::scheduling::AutoAssignRunner::MonthLabel(month);
     EXPECT_EQ(page.StatusLabel()->text().toStdString(),
-              label + std::string(core::scheduling::kSavedCountLead) + std::to_string(inMonth) +
-                  std::string(core::scheduling::kSavedCountClosing));
+              label + ": " + CountText(static_cast<std::size_t>(inMonth), "meeting", "meetings") + " saved.");
     EXPECT_EQ(static_cast<int>(env.Repo().FieldService().GetFieldServiceAssignmentsInRange(month, month.AddMonths(1).AddDays(-1), {}).size()),
               inMonth);
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_filled"));

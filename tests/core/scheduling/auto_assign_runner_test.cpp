@@ -284,11 +284,8 @@ TEST(AutoAssignRunnerTest, AFailedSaveEndsTheRunKeepingTheEarlierSaves) {
 TEST(AutoAssignRunnerTest, TheSummary) {
     const std::pair<AutoAssignRunner::Result, std::string> cases[] = {
         {{"2026, March", 0, 0}, "2026, March" + std::string(kNothingToDoText)},
-        {{"2026, March", 5, 0},
-         "2026, March" + std::string(kSavedCountLead) + "5" + std::string(kSavedCountClosing)},
-        {{"2026, March", 0, 2},
-         "2026, March" + std::string(kSavedCountLead) + "0" + std::string(kSkippedCountLead) + "2" +
-             std::string(kSkippedCountClosing)},
+        {{"2026, March", 5, 0}, "2026, March: 5 meetings saved."},
+        {{"2026, March", 0, 2}, "2026, March: 0 meetings saved, 2 roles left open (nobody available)."},
         {{"2026, March", 1, 0}, "2026, March: 1 meeting saved."},
         {{"2026, March", 1, 1}, "2026, March: 1 meeting saved, 1 role left open (nobody available)."},
         {{"2026, March", 2, 1}, "2026, March: 2 meetings saved, 1 role left open (nobody available)."},
