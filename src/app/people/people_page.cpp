@@ -44,10 +44,8 @@ constexpr std::array<PersonField, 4> kCheckFields = {PersonField::CanHost, Perso
 // The columns after name and address: group, the four check boxes, the remove button.
 constexpr std::array<int, 6> kFixedWidths = {150, 90, 90, 90, 90, 40};
 
-// The band and row layout: the name column takes the room the names need, the address the rest of the free
-// width, the other columns are fixed.
-// The name column takes the free width up to its own maximum before the address gets any; neither raises the
-// page's minimum width.
+// The band and row layout: the name column takes the free width up to the room the names need (its maximum)
+// before the address gets any, the other columns are fixed; neither raises the page's minimum width.
 constexpr int kNameStretch = 1000;
 constexpr int kSideMargin = 18;
 constexpr int kColumnSpacing = 8;
