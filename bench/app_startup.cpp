@@ -90,7 +90,7 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
         return app::App::exec();
     }
     app::RunningApp running = app::StartUp(std::move(options), false);
-    bool opened = mode == "window";  // "window": the shell's first paint alone, no database
+    bool opened = mode == "window";  // "window": the shell's first paint alone, not waiting for the database
     FirstPaint paint([&] { return opened; });
     running.Window->installEventFilter(&paint);
     running.Window->show();
