@@ -14,9 +14,9 @@ namespace tavrel::app {
 
 namespace {
 
-// The key derivation alone takes longer than building the window, so the open runs beside it: the first
-// page's request joins it. Its outcome reaches the window through the provider's listener and every request,
-// so nothing is left to hear here.
+// The open, most of it the key derivation, takes longer than building the window: it runs beside it, and the
+// first page's request joins it. Its outcome reaches the window's notice through the provider's listener and
+// every page through its own request, so nothing is left to hear here.
 void BeginOpen(FieldServiceRepositoryProvider& provider) {
     QThreadPool::globalInstance()->start([&provider] {
         try {
