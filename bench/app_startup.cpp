@@ -1,6 +1,7 @@
 // Cold start to the first painted window with the database open, against an empty Qt window, each measured
-// in a fresh process from its spawn to its first paint (the median of several runs). Prints the ratio; goal:
-// at most 3 times.
+// in a fresh process from its spawn to its first paint (the median of several runs). Also the window alone and
+// the database's open alone (no window): the start runs the two side by side, so it should take about the
+// longer of them, not their sum. Prints the ratio; goal: at most 3 times.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,11 @@ public:
 
 int readyFd = -1;
 
+void TellReady() {
+    if (readyFd >= 0) [[maybe_unused]] auto n = write(readyFd, "R", 1);
+    QCoreApplication::quit();
+}
+
 // Tells the parent and quits once the widget has painted and `ready` holds.
 class FirstPaint : public QObject {
 public:
@@ -50,8 +56,7 @@ public:
     void Check() {
         if (!painted || !ready_() || done_) return;
         done_ = true;
-        if (readyFd >= 0) [[maybe_unused]] auto n = write(readyFd, "R", 1);
-        QCoreApplication::quit();
+        TellReady();
     }
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint && !painted) {
@@ -79,8 +84,13 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
     app::AppServicesOptions options;
     options.DatabasePath = database;
     options.KeyStore = std::make_unique<FixedKeyStore>();
+    if (mode == "open") {  // the services and the database's open, no window
+        app::AppServices services(std::move(options));
+        app::RunInBackground(&application, [&] { services.Provider().GetRepository(); }, [] { TellReady(); });
+        return app::App::exec();
+    }
     app::RunningApp running = app::StartUp(std::move(options), false);
-    bool opened = mode == "window";  // "window": the shell's first paint alone, no database
+    bool opened = mode == "window";  // "window": the shell's first paint alone, not waiting for the database
     FirstPaint paint([&] { return opened; });
     running.Window->installEventFilter(&paint);
     running.Window->show();
@@ -141,15 +151,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int runs = 7;
-    std::vector<double> app, window, empty;
+    std::vector<double> app, window, open, empty;
     for (int i = 0; i < runs; ++i) {
         empty.push_back(RunOnce(exe.c_str(), "empty", database));
         window.push_back(RunOnce(exe.c_str(), "window", database));
+        open.push_back(RunOnce(exe.c_str(), "open", database));
         app.push_back(RunOnce(exe.c_str(), "app", database));
     }
-    double a = tavrel::bench::Median(app), w = tavrel::bench::Median(window), e = tavrel::bench::Median(empty);
-    std::printf("app start to first paint with the database open: %.1f ms (window alone %.1f ms); empty window: "
-                "%.1f ms; ratio %.2f (goal <= 3)\n",
-                a, w, e, a / e);
+    double a = tavrel::bench::Median(app), w = tavrel::bench::Median(window), o = tavrel::bench::Median(open),
+           e = tavrel::bench::Median(empty);
+    std::printf("app start to first paint with the database open: %.1f ms (window alone %.1f ms, open alone %.1f "
+                "ms); empty window: %.1f ms; ratio %.2f (goal <= 3)\n",
+                a, w, o, e, a / e);
     return 0;
 }

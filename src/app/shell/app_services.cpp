@@ -37,8 +37,9 @@ AppServices::AppServices(AppServicesOptions options)
       updates_(std::make_unique<UpdateChecker>(*preferences_)),
       printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}
 
-// The pages' background work uses these services: it ends before they do. Work not started by now is dropped,
-// and a call waiting for the keyring, whose jobs the ended event loop no longer runs, ends cancelled.
+// The start's open and the pages' background work use these services: they end before the services do. Work
+// not started by now is dropped, and a call waiting for the keyring, whose jobs the ended event loop no longer
+// runs, ends cancelled.
 AppServices::~AppServices() {
     if (!QCoreApplication::instance()) return;  // the application's end has drained and deleted the pool
     QThreadPool* pool = QThreadPool::globalInstance();

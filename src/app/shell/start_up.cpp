@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <QThreadPool>
 
 #include "app/backup/backup_page.h"
 #include "app/resources/theme.h"
@@ -11,10 +12,27 @@
 
 namespace tavrel::app {
 
+namespace {
+
+// The open, most of it the key derivation, takes longer than building the window: it runs beside it, and the
+// first page's request joins it. Its outcome reaches the window's notice through the provider's listener and
+// every page through its own request, so nothing is left to hear here.
+void BeginOpen(FieldServiceRepositoryProvider& provider) {
+    QThreadPool::globalInstance()->start([&provider] {
+        try {
+            provider.GetRepository();
+        } catch (...) {
+        }
+    });
+}
+
+}  // namespace
+
 RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
     RunningApp running;
     running.Services = std::make_unique<AppServices>(std::move(options));
     CrashLog::InstallProcessHook();
+    BeginOpen(running.Services->Provider());
     core::backup::BackupService::RemoveStaleCopies(BackupPage::TemporaryFolder());
     running.Window = std::make_unique<AppShell>(*running.Services);
     if (checkUpdates) {

@@ -1,5 +1,6 @@
 #pragma once
-// Start-up: the services, the process crash hook, the window and the background update check.
+// Start-up: the services, the process crash hook, the database's open, the window and the background update
+// check.
 #include <memory>
 
 #include "app/shell/app_services.h"
@@ -15,7 +16,8 @@ struct RunningApp {
     std::unique_ptr<UpdateLoop> Updates;
 };
 
-// Needs the App object. The update loop runs only when `checkUpdates` is set.
+// Needs the App object. The database's open begins as soon as the services exist, beside the window's
+// construction. The update loop runs only when `checkUpdates` is set.
 RunningApp StartUp(AppServicesOptions options, bool checkUpdates);
 
 // The process entry's work: the App, StartUp, the main loop.

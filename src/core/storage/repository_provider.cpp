@@ -68,8 +68,15 @@ FieldServiceRepositoryProvider::FieldServiceRepositoryProvider(ISecureKeyStore& 
 FieldServiceRepositoryProvider::~FieldServiceRepositoryProvider() { OPENSSL_cleanse(key_.data(), key_.size()); }
 
 void FieldServiceRepositoryProvider::SetOpenListener(OpenListener listener) {
-    std::lock_guard lock(stateMutex_);
+    std::lock_guard lock(listenerMutex_);
     listener_ = std::move(listener);
+    if (listener_ && lastOutcome_) listener_(*lastOutcome_);
+}
+
+void FieldServiceRepositoryProvider::Tell(std::exception_ptr outcome) {
+    std::lock_guard lock(listenerMutex_);
+    lastOutcome_ = outcome;
+    if (listener_) listener_(outcome);
 }
 
 std::shared_ptr<IRidedorudureRepository> FieldServiceRepositoryProvider::GetRepository(std::stop_token stop) {
@@ -92,21 +99,18 @@ std::shared_ptr<IRidedorudureRepository> FieldServiceRepositoryProvider::GetRepo
         } catch (...) {
             error = std::current_exception();
         }
-        OpenListener listener;
-        {
-            std::lock_guard stateLock(stateMutex_);
+        // Told before a next open can start, so that the listener never hears this outcome after a later one.
+        Tell(error);
+        if (keyUnavailable) {
             // The waiters of this open get its failure; the next request asks the key store again.
-            if (keyUnavailable && state_ == state) state_ = std::make_shared<OpenState>();
-            listener = listener_;
+            std::lock_guard stateLock(stateMutex_);
+            if (state_ == state) state_ = std::make_shared<OpenState>();
         }
         lock.lock();
         state->repository = std::move(repository);
         state->error = error;
         state->finished = true;
         state->done.notify_all();
-        lock.unlock();
-        if (listener) listener(error);
-        lock.lock();
     } else if (!state->done.wait(lock, stop, [&] { return state->finished; })) {
         throw OperationCanceledError();
     }
@@ -216,12 +220,7 @@ void FieldServiceRepositoryProvider::ReplaceDatabase(const std::function<void(co
     } catch (...) {
         keyFailure = std::current_exception();
     }
-    OpenListener listener;
-    {
-        std::lock_guard lock(stateMutex_);
-        listener = listener_;
-    }
-    if (listener) listener(keyFailure);
+    Tell(keyFailure);
     if (keyFailure) std::rethrow_exception(keyFailure);
     std::unique_lock reset(resetLock_);  // waits for every request, a running open included
     GateReservation gate(stop);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <stop_token>
 #include <string_view>
@@ -35,7 +36,8 @@ public:
     // cut short); its failure is reported by every open.
     using BeforeOpen = std::function<void(const std::filesystem::path&)>;
     // Told of every open that ends, on the thread that ran it: null when it succeeded, else its failure. A
-    // replacement tells it whether its key could be had.
+    // replacement tells it whether its key could be had. It runs under the provider's lock of its listener and
+    // must not call the provider.
     using OpenListener = std::function<void(std::exception_ptr)>;
 
     FieldServiceRepositoryProvider(ISecureKeyStore& keyStore, std::filesystem::path databasePath,
@@ -67,6 +69,8 @@ public:
     // under an earlier value may belong to a database that is gone. Read it before the request.
     std::uint64_t Generation() const { return generation_.load(); }
 
+    // A listener set after an open has ended is told that latest outcome at once, so that one set while the
+    // start's open runs never misses it.
     void SetOpenListener(OpenListener listener);
 
     const std::filesystem::path& DatabaseFilePath() const { return path_; }
@@ -87,6 +91,7 @@ private:
     void TakeKey(std::vector<std::uint8_t>& key);
     void DeleteFiles();
     void Rearm(bool deleteFirst);
+    void Tell(std::exception_ptr outcome);
 
     ISecureKeyStore& keys_;
     const std::filesystem::path path_;
@@ -95,7 +100,9 @@ private:
     std::shared_ptr<OpenState> state_;
     std::mutex keyMutex_;
     std::vector<std::uint8_t> key_;  // empty until had; wiped at the end
+    std::mutex listenerMutex_;  // the listener hears the outcomes in the order they were had
     OpenListener listener_;
+    std::optional<std::exception_ptr> lastOutcome_;
     std::exception_ptr recoveryError_;
     std::atomic<std::uint64_t> generation_{0};
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <utility>
 
@@ -12,13 +13,17 @@
 #include <QThread>
 
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include "app/page_support.h"
+#include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
 #include "app/shell/background.h"
+#include "app/shell/start_up.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/selectable_row.h"
@@ -166,9 +171,9 @@ TEST(SelectableRow, ATransparentListTakesTheThemesHighlight) {
     resources::ForceTheme(std::nullopt);
 }
 
-// The window is gone and a page's open still waits for the key store: the services end within two seconds
-// whatever the key store does, and nothing is written once they have ended. The desktop keyring's store waits
-// because its job would run on the event loop, which no longer runs.
+// The window is gone and an open (a page's, or the one the start begins) still waits for the key store: the
+// services end within two seconds whatever the key store does, and nothing is written once they have ended.
+// The desktop keyring's store waits because its job would run on the event loop, which no longer runs.
 TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
     struct Case {
         const char* state;
@@ -190,38 +195,95 @@ TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
          }},
         {"waiting", [] { return nullptr; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
-        test::TempDir dir;
-        AppServicesOptions options;
-        options.DatabasePath = dir / "tavrel.db";
-        options.KeyStore = c.keys();
-        const bool waits = !options.KeyStore;
-        auto services = std::make_unique<AppServices>(std::move(options));
-        QObject page;
-        auto* provider = &services->Provider();
-        RunInBackground(&page, [provider] { provider->GetRepository(); }, [] {}, [](std::exception_ptr) {});
-        QThread::msleep(100);  // the open is asking the key store
+    // The open a page asked for, and the one the start begins beside the window.
+    for (bool fromStart : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.state << (fromStart ? ", the start's open" : ", a page's open"));
+            test::TempDir dir;
+            AppServicesOptions options;
+            options.DatabasePath = dir / "tavrel.db";
+            options.KeyStore = c.keys();
+            const bool waits = !options.KeyStore;
+            RunningApp running;
+            QObject page;
+            if (fromStart) {
+                running = StartUp(std::move(options), false);
+            } else {
+                running.Services = std::make_unique<AppServices>(std::move(options));
+                auto* provider = &running.Services->Provider();
+                RunInBackground(&page, [provider] { provider->GetRepository(); }, [] {}, [](std::exception_ptr) {});
+            }
+            QThread::msleep(100);  // the open is asking the key store
+            running.Window.reset();
 
-        std::atomic<bool> ended{false};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 1000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (ended) return;
-            std::fprintf(stderr, "The services' end still waits after 10 s (key store %s).\n", c.state);
-            std::_Exit(1);
-        });
-        QElapsedTimer timer;
-        timer.start();
-        services.reset();
-        const qint64 ms = timer.elapsed();
-        ended = true;
-        watchdog.join();
-        EXPECT_LT(ms, 2000);
-        if (waits) {
-            QCoreApplication::processEvents();  // the keyring job that was posted, had it not been ended
-            EXPECT_FALSE(std::filesystem::exists(dir / "tavrel.db"));
+            std::atomic<bool> ended{false};
+            std::thread watchdog([&] {
+                for (int i = 0; i < 1000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (ended) return;
+                std::fprintf(stderr, "The services' end still waits after 10 s (key store %s).\n", c.state);
+                std::_Exit(1);
+            });
+            QElapsedTimer timer;
+            timer.start();
+            running.Services.reset();
+            const qint64 ms = timer.elapsed();
+            ended = true;
+            watchdog.join();
+            EXPECT_LT(ms, 2000);
+            if (waits) {
+                QCoreApplication::processEvents();  // the keyring job that was posted, had it not been ended
+                EXPECT_FALSE(std::filesystem::exists(dir / "tavrel.db"));
+            }
         }
     }
+}
+
+// The start begins the database's open beside the window's construction: the key store is asked while no page
+// has been shown, so before any page asks, and the first page's load joins that open rather than making one.
+TEST(StartUp, TheOpenBeginsBeforeTheFirstPageAsksAndThePageJoinsIt) {
+    test::TempDir dir;
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    auto keys = std::make_unique<test::FakeKeyStore>();
+    test::FakeKeyStore* keyring = keys.get();
+    keyring->HoldReads();
+    options.KeyStore = std::move(keys);
+    RunningApp running = StartUp(std::move(options), false);
+    auto* schedule = static_cast<schedule::SchedulePage*>(running.Window->PageAt(0));
+    ASSERT_TRUE(schedule);
+    EXPECT_TRUE(test::WaitFor([&] { return keyring->ReadIsHeld(); })) << "the start left the open to the pages";
+    EXPECT_FALSE(schedule->IsLoading()) << "the page asked before it was shown";
+
+    running.Window->show();
+    EXPECT_TRUE(schedule->IsLoading());
+    keyring->ReleaseReads();
+    ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
+    EXPECT_EQ(keyring->retrieves, 1) << "the page made an open of its own";
+    EXPECT_EQ(keyring->stores, 1);
+    EXPECT_TRUE(schedule->ShowsEmptyText()) << schedule->StatusLabel()->text().toStdString();
+    EXPECT_FALSE(running.Window->DatabaseNotice()->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(dir / "tavrel.db"));
+}
+
+// An open that failed before the window was made (as the start's open may, beside the window's construction)
+// is shown in the window's notice all the same, although the page's request then starts no open of its own.
+TEST(StartUp, TheWindowShowsAFailedOpenThatEndedBeforeIt) {
+    test::TempDir dir;
+    { std::ofstream(dir / "tavrel.db") << "not a database at all, and long enough to be read as one"; }
+    auto keys = std::make_unique<test::FakeKeyStore>();
+    keys->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, std::vector<std::uint8_t>(32, 9));
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::move(keys);
+    AppServices services(std::move(options));
+    EXPECT_THROW(services.Provider().GetRepository(), DatabaseError);
+
+    AppShell shell(services);
+    shell.show();
+    auto* schedule = static_cast<schedule::SchedulePage*>(shell.PageAt(0));
+    ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
+    EXPECT_FALSE(shell.DatabaseNoticeDetail()->text().isEmpty());
 }
 
 }  // namespace

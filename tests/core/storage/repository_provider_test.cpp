@@ -143,6 +143,36 @@ TEST_F(ProviderTest, AFailedOpenStaysFailedUntilAReset) {
     EXPECT_EQ(keys.retrieves, 1) << "the fresh open keeps the key it had";
 }
 
+// A listener set after an open has ended hears that open's outcome at once, and once; then every later one.
+TEST_F(ProviderTest, AListenerSetAfterAnOpenEndedHearsItsOutcome) {
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failed open" : "open");
+        test::TempDir folder;
+        const auto db = folder / "tavrel.db";
+        if (fails) std::ofstream(db) << "not a database at all, and long enough to be read as one";
+        FakeKeyStore store;
+        store.Store(kKey, std::vector<std::uint8_t>(32, 9));
+        FieldServiceRepositoryProvider provider(store, db);
+        std::vector<bool> told;  // per outcome heard: whether it was a failure
+        provider.SetOpenListener([&](std::exception_ptr e) { told.push_back(static_cast<bool>(e)); });
+        EXPECT_TRUE(told.empty()) << "told of an open that had not run";
+        if (fails) EXPECT_THROW(provider.GetRepository(), DatabaseError);
+        else EXPECT_TRUE(provider.GetRepository());
+
+        told.clear();
+        provider.SetOpenListener([&](std::exception_ptr e) { told.push_back(static_cast<bool>(e)); });
+        EXPECT_EQ(told, std::vector<bool>{fails});
+        if (fails) EXPECT_THROW(provider.GetRepository(), DatabaseError);
+        else EXPECT_TRUE(provider.GetRepository());
+        EXPECT_EQ(told, std::vector<bool>{fails}) << "a request that ran no open told again";
+        provider.ResetDatabase();
+        EXPECT_TRUE(provider.GetRepository());
+        EXPECT_EQ(told, (std::vector<bool>{fails, false}));
+        provider.SetOpenListener({});
+        SqliteRidedorudureRepository::ClearAllPools();
+    }
+}
+
 // A key store that cannot be used fails the open without writing anything, and is asked again by the next
 // request: once it answers, the same provider opens the database, no reset and no restart needed.
 TEST_F(ProviderTest, ARefusedKeyStoreWritesNothingAndTheNextRequestOpensOnceItAnswers) {
