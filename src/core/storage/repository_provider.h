@@ -1,9 +1,10 @@
 #pragma once
 // The one owner of the open database. The first GetRepository opens it (key from the key store or a new one,
 // the repository, its schema, the standard duty types); every caller shares that open and its result or
-// failure until a reset. Only a key store that could not be used (a locked or absent keyring) is not held
-// against later requests: the callers of that open get the failure, and the next request tries again, so the
-// database opens once the keyring answers. The key, once had, is kept for every later open, so a reset or a
+// failure until a reset. Only a key store that could not be used (a locked or absent keyring), and a
+// replacement's files that could not be put back yet, are not held against later requests: the callers of
+// that open get the failure, and the next request tries again, so the database opens once the keyring
+// answers or the files are back. The key, once had, is kept for every later open, so a reset or a
 // replacement never asks the key store again nor makes a new key. Its operations block: call them off the
 // main thread.
 #include <atomic>
