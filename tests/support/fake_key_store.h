@@ -2,7 +2,7 @@
 // An in-memory key store that counts its calls and can hold a read until released. Locked, a read answers
 // nothing while the entry is kept, and a write replaces it (as a desktop keyring whose unlock prompt is
 // accepted for the write). Given a folder, the entries live there as files, so that a child process shares
-// them.
+// them. ReadIsHeld takes no lock: a thread may poll it while another forks.
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -32,7 +32,7 @@ public:
         ++retrieves;
         entered_ = true;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return !holdReads_; });
+        changed_.wait(lock, [&] { return !holdReads_.load(); });
         if (failReads) throw InvalidOperationError("Secure storage is unavailable (read): locked");
         auto value = Get(std::string(name));
         if (locked || !value || value->empty()) return std::nullopt;
@@ -54,12 +54,9 @@ public:
     }
     void WaitUntilAReadIsHeld() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return entered_; });
+        changed_.wait(lock, [&] { return entered_.load(); });
     }
-    bool ReadIsHeld() {
-        std::lock_guard lock(mutex_);
-        return holdReads_ && entered_;
-    }
+    bool ReadIsHeld() const { return holdReads_ && entered_; }
     void ReleaseReads() {
         std::lock_guard lock(mutex_);
         holdReads_ = false;
@@ -100,8 +97,8 @@ private:
     std::filesystem::path folder_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool holdReads_ = false;
-    bool entered_ = false;
+    std::atomic<bool> holdReads_{false};
+    std::atomic<bool> entered_{false};
     std::map<std::string, std::vector<std::uint8_t>> values_;
 };
 

@@ -18,7 +18,7 @@ namespace {
 using storage::DatabaseFiles;
 
 // How far a replacement got, written before each stage.
-constexpr std::string_view kMoving = "moving";            // files are being set aside
+constexpr std::string_view kMoving = "moving";            // files are being set aside, the database file last
 constexpr std::string_view kRestoring = "restoring";      // every file is aside; the new database is being filled
 constexpr std::string_view kPuttingBack = "putting-back"; // the new database is gone; files are moving back
 constexpr std::string_view kDiscarding = "discarding";    // the new database is complete; the old files go
@@ -50,26 +50,23 @@ std::optional<std::string> ReadState(const std::filesystem::path& db) {
     return state;
 }
 
+// A database file aside with none in its place is a previous database waiting to go back, even without its
+// state; other files aside without a state are what the clean-up of a completed restore did not delete.
+bool PreviousDatabaseAside(const std::filesystem::path& db) {
+    return Exists(DatabaseSetAside::AsideName(db)) && !Exists(db);
+}
+
 void ClearState(const std::filesystem::path& db) noexcept {
     std::error_code ec;
     std::filesystem::remove(DatabaseSetAside::StateName(db), ec);
     std::filesystem::remove(DatabaseSetAside::StateName(db).string() + ".new", ec);
 }
 
-// Moves every file found aside back to its place, the database file last. Every file is tried; the first
-// error propagates after the others were moved.
+// Moves every file found aside back to its place, the database file first. Stops at the first failure: a side
+// file moved back beside a database file still aside would pass for another database's, and go.
 void MoveAsideFilesBack(const std::filesystem::path& db, const MoveFile& move) {
-    std::exception_ptr first;
-    auto files = DatabaseFiles(db);
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        if (!Exists(DatabaseSetAside::AsideName(*it))) continue;
-        try {
-            move(DatabaseSetAside::AsideName(*it), *it);
-        } catch (...) {
-            if (!first) first = std::current_exception();
-        }
-    }
-    if (first) std::rethrow_exception(first);
+    for (const auto& file : DatabaseFiles(db))
+        if (Exists(DatabaseSetAside::AsideName(file))) move(DatabaseSetAside::AsideName(file), file);
 }
 
 void RemoveAsideFiles(const std::filesystem::path& db) noexcept {
@@ -79,22 +76,30 @@ void RemoveAsideFiles(const std::filesystem::path& db) noexcept {
     }
 }
 
-// Deletes what is at the database's place and moves the files set aside back.
-void PutBackFiles(const std::filesystem::path& db, const MoveFile& move) {
+// Deletes every file at the database's place. Every file is tried; the first error propagates.
+void RemoveFilesInPlace(const std::filesystem::path& db, const RemoveFile& remove) {
     std::exception_ptr first;
-    try {
-        storage::DeleteDatabaseFiles(db);
-    } catch (...) {
-        first = std::current_exception();
-    }
-    try {
-        WriteState(db, kPuttingBack);
-        MoveAsideFilesBack(db, move);
-        ClearState(db);
-    } catch (...) {
-        if (!first) first = std::current_exception();
+    for (const auto& file : DatabaseFiles(db)) {
+        if (!Exists(file)) continue;
+        try {
+            remove(file);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
     }
     if (first) std::rethrow_exception(first);
+}
+
+// Gives the previous database back. What is at the database's place goes first when it is not the previous
+// database's: all of it when the place holds the new database, else whatever is there while the previous
+// database file is still aside (set aside last, put back first, so no file of its own is at the place then).
+// A log left there would be taken for the previous file's own. Nothing moves back until all of it is gone.
+void PutBackFiles(const std::filesystem::path& db, const MoveFile& move, const RemoveFile& remove,
+                  bool placeHoldsTheNew) {
+    if (placeHoldsTheNew || Exists(DatabaseSetAside::AsideName(db))) RemoveFilesInPlace(db, remove);
+    WriteState(db, kPuttingBack);
+    MoveAsideFilesBack(db, move);
+    ClearState(db);
 }
 
 }  // namespace
@@ -103,44 +108,48 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
     std::filesystem::rename(from, to);
 }
 
+void RemoveExistingFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec) throw Error("Cannot delete " + file.string() + ": " + ec.message());
+}
+
 std::filesystem::path DatabaseSetAside::AsideName(const std::filesystem::path& file) {
     return storage::SetAsideName(file);
 }
 
 std::filesystem::path DatabaseSetAside::StateName(const std::filesystem::path& database) {
-    return database.string() + ".restore-state";
+    return storage::ReplacementStateName(database);
 }
 
 DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database, const MoveFile& move) {
+    if (Exists(StateName(database)) || PreviousDatabaseAside(database))
+        throw InvalidOperationError("An earlier restore of " + database.string() +
+                                    " is unfinished: its files are still beside it.");
+    RemoveAsideFiles(database);  // left by an interrupted clean-up
     DatabaseSetAside aside;
     aside.database_ = database;
-    if (!Exists(StateName(database))) RemoveAsideFiles(database);  // left by an interrupted clean-up
     WriteState(database, kMoving);
     try {
-        for (const auto& file : DatabaseFiles(database)) {
-            if (!Exists(file)) continue;
-            move(file, AsideName(file));
-            aside.moved_.push_back(file);
+        auto files = DatabaseFiles(database);
+        for (auto it = files.rbegin(); it != files.rend(); ++it) {
+            if (Exists(*it)) move(*it, AsideName(*it));
         }
         WriteState(database, kRestoring);
     } catch (...) {
-        bool allBack = true;
-        for (auto it = aside.moved_.rbegin(); it != aside.moved_.rend(); ++it) {
-            try {
-                move(AsideName(*it), *it);
-            } catch (...) {
-                allBack = false;  // stays aside; the next start moves it back
-            }
+        try {
+            MoveAsideFilesBack(database, move);
+            ClearState(database);
+        } catch (...) {
+            // stays aside; the next open moves it back
         }
-        if (allBack) ClearState(database);
         throw;
     }
     return aside;
 }
 
-void DatabaseSetAside::PutBack(const MoveFile& move) {
-    moved_.clear();
-    PutBackFiles(database_, move);
+void DatabaseSetAside::PutBack(const MoveFile& move, const RemoveFile& remove) {
+    PutBackFiles(database_, move, remove, true);
 }
 
 void DatabaseSetAside::Discard() noexcept {
@@ -151,20 +160,26 @@ void DatabaseSetAside::Discard() noexcept {
     }
     RemoveAsideFiles(database_);
     ClearState(database_);
-    moved_.clear();
 }
 
-bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move) {
+bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move,
+                                   const RemoveFile& remove) {
     auto state = ReadState(database);
-    if (!state) return false;
+    if (!state) {
+        if (!storage::ReplacementPending(database)) return false;
+        if (PreviousDatabaseAside(database))
+            PutBackFiles(database, move, remove, false);
+        else
+            RemoveAsideFiles(database);
+        return true;
+    }
     if (*state == kDiscarding) {
         RemoveAsideFiles(database);
         ClearState(database);
     } else if (*state == kRestoring) {
-        PutBackFiles(database, move);  // the partial database goes
+        PutBackFiles(database, move, remove, true);  // the partial database goes
     } else if (*state == kMoving || *state == kPuttingBack) {
-        MoveAsideFilesBack(database, move);
-        ClearState(database);
+        PutBackFiles(database, move, remove, false);
     } else {
         throw Error("The restore's state file " + DatabaseSetAside::StateName(database).string() +
                     " holds an unknown state; the database was left as it is.");
@@ -173,7 +188,7 @@ bool RecoverInterruptedReplacement(const std::filesystem::path& database, const 
 }
 
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop,
-                              const MoveFile& move) {
+                              const MoveFile& move, const RemoveFile& remove) {
     if (auto refusal = BackupService::RestoreRefusal(data)) throw FormatError(std::string(*refusal));
     owner.Replace([&](const DatabaseOwner::OpenNew& openNew) {
         auto aside = DatabaseSetAside::Move(owner.DatabasePath, move);
@@ -187,11 +202,11 @@ void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data
             auto error = std::current_exception();
             try {
                 storage::SqliteRidedorudureRepository::ClearAllPools();  // the new database's handle goes first
-                aside.PutBack(move);
+                aside.PutBack(move, remove);
             } catch (const std::exception& e) {
-                throw Error(std::string(kPutBackFailedLead) + " (" +
-                            e.what() + "). Its files are kept beside the database with the ending .restore-aside and are put back at the "
-                            "next start.");
+                throw PutBackFailedError(std::string(kPutBackFailedLead) + " (" + e.what() +
+                                         "). Its files are kept beside the database with the ending "
+                                         ".restore-aside and are put back at the next start.");
             }
             std::rethrow_exception(error);
         }

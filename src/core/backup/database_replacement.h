@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/backup/backup_data.h"
+#include "core/common/errors.h"
 #include "core/storage/repository.h"
 
 namespace tavrel::core::backup {
@@ -16,17 +17,23 @@ namespace tavrel::core::backup {
 // Moves one file (a rename on the same file system); throws on failure. A seam for tests.
 using MoveFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Deletes one file where it exists; throws when it cannot. A seam for tests.
+using RemoveFile = std::function<void(const std::filesystem::path& file)>;
+void RemoveExistingFile(const std::filesystem::path& file);
 
 // The database file and its side files, moved next to themselves under a set-aside name. A small state file
-// beside them says how far a replacement got, so one cut short by a crash is finished at the next start.
+// beside them says how far a replacement got, so one cut short by a crash is finished at the next start. The
+// database file is set aside last and put back first: while its copy is aside, no file at the database's
+// place belongs to the previous database.
 class DatabaseSetAside {
 public:
     // Moves each file that exists. When a move fails, the files already moved are moved back and the error
-    // propagates: nothing stays aside.
+    // propagates: nothing stays aside, unless a move back fails too (the next open puts it back). An
+    // InvalidOperationError, moving nothing, while an earlier replacement is unfinished.
     static DatabaseSetAside Move(const std::filesystem::path& database, const MoveFile& move = RenameFile);
-    // Deletes what is now at the database's place and moves the files back. Every file is tried; the first
-    // error propagates after the others were moved.
-    void PutBack(const MoveFile& move = RenameFile);
+    // Deletes what is now at the database's place and, only once all of it is gone, moves the files back.
+    // The first error propagates; what is still aside stays so until the next open puts it back.
+    void PutBack(const MoveFile& move = RenameFile, const RemoveFile& remove = RemoveExistingFile);
     // Deletes the files set aside; errors are ignored.
     void Discard() noexcept;
 
@@ -35,7 +42,6 @@ public:
 
 private:
     std::filesystem::path database_;
-    std::vector<std::filesystem::path> moved_;  // original names
 };
 
 // What the restore needs of the owner of the open database.
@@ -51,19 +57,30 @@ struct DatabaseOwner {
     std::function<void(const std::function<void(const OpenNew&)>&)> Replace;
 };
 
-// Finishes a replacement that a crash cut short, before the database is opened: a restore that had not
-// completed gives the previous database back (the partial one is deleted); one that had completed keeps the
-// new database and deletes the files set aside. Returns whether anything was left to finish.
-bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move = RenameFile);
+// Finishes a replacement that a crash or a failed put-back left unfinished, before the database is opened: a
+// restore that had not completed gives the previous database back, and whatever is at the database's place
+// that is not the previous database's own (a partial new database, a log or index of another) is deleted
+// first; one that had completed keeps the new database and deletes the files set aside. Returns whether
+// anything was left to finish. Nothing may have the database open meanwhile.
+bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move = RenameFile,
+                                   const RemoveFile& remove = RemoveExistingFile);
 
 // How the failure of a restore begins whose previous database could not be put back at once.
 inline constexpr std::string_view kPutBackFailedLead =
     "The restore failed, and putting the previous database back failed too";
 
+// The failure of a restore whose previous database could not be put back at once (its text begins with
+// kPutBackFailedLead): its files wait beside the database, and the data on this computer is not as it was
+// until the next open puts them back. Every other failure of a restore leaves the previous database in place.
+struct PutBackFailedError : Error {
+    using Error::Error;
+};
+
 // Sets the database aside, restores the data into a new one and discards the old files; on any failure the
-// old database is put back and the error propagates. Data that BackupService::RestoreRefusal refuses fails
-// with a FormatError of that text before anything is touched.
+// old database is put back and the error propagates, or a PutBackFailedError when putting it back failed.
+// Data that BackupService::RestoreRefusal refuses fails with a FormatError of that text before anything is
+// touched.
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop = {},
-                              const MoveFile& move = RenameFile);
+                              const MoveFile& move = RenameFile, const RemoveFile& remove = RemoveExistingFile);
 
 }  // namespace tavrel::core::backup

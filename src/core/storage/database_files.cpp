@@ -10,6 +10,21 @@ namespace tavrel::core::storage {
 
 std::filesystem::path SetAsideName(const std::filesystem::path& file) { return file.string() + ".restore-aside"; }
 
+std::filesystem::path ReplacementStateName(const std::filesystem::path& database) {
+    return database.string() + ".restore-state";
+}
+
+bool ReplacementPending(const std::filesystem::path& database) {
+    auto present = [](const std::filesystem::path& p) {
+        std::error_code ec;
+        return std::filesystem::exists(p, ec) || ec;  // what cannot be looked at may be there
+    };
+    if (present(ReplacementStateName(database))) return true;
+    for (const auto& file : DatabaseFiles(database))
+        if (present(SetAsideName(file))) return true;
+    return false;
+}
+
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database) {
     std::vector<std::filesystem::path> files{database};
     for (std::string_view suffix : kDatabaseSideFileSuffixes) files.emplace_back(database.string() + std::string(suffix));

@@ -13,6 +13,13 @@ inline constexpr std::array<std::string_view, 3> kDatabaseSideFileSuffixes = {"-
 // The database's key belongs to a file there as much as to one at the database's place.
 std::filesystem::path SetAsideName(const std::filesystem::path& file);
 
+// The small file beside the database that says how far a restore replacing it got.
+std::filesystem::path ReplacementStateName(const std::filesystem::path& database);
+
+// A restore's state file or a file set aside is beside the database: the files at its place may be a partial
+// new database, or nothing, while the previous one waits to be put back. Nothing may open the path then.
+bool ReplacementPending(const std::filesystem::path& database);
+
 // The database file, then each side file's path.
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database);
 

@@ -52,6 +52,22 @@ std::string MissingKeyText(const std::filesystem::path& database) {
            database.string() + " missing from it.)";
 }
 
+std::string UnfinishedReplacementText(const std::filesystem::path& database, std::string_view detail) {
+    std::string text = std::string(kLead) +
+                       "a restore that failed could not put the previous database back yet. Its files are kept "
+                       "in the data folder " +
+                       database.parent_path().string() +
+                       " with names ending in .restore-aside; do not delete or move them. Make sure that this "
+                       "folder can be written to and its disk has free space, then show the page again or "
+                       "restart Tavrel: the previous database is put back before anything else is opened." +
+                       std::string(kNothingChanged);
+    if (!detail.empty()) {
+        text += " Details: ";
+        text += detail;
+    }
+    return text;
+}
+
 std::string BriefFailureText(std::string_view message) {
     if (message.substr(0, kLead.size()) != kLead) return std::string(message);
     return "the database could not be opened (the notice at the top says why).";

@@ -15,6 +15,10 @@ std::string KeyStoreFailureText(std::string_view detail);
 // was cancelled answers so, and the next request brings the prompt back.
 std::string MissingKeyText(const std::filesystem::path& database);
 
+// A restore left the previous database's files beside the database, and putting them back failed (again):
+// no database opens until they are back. Names the data folder; the failure's own text is the detail.
+std::string UnfinishedReplacementText(const std::filesystem::path& database, std::string_view detail);
+
 // An open failure of the key store (one of the texts above) as a short pointer to the notice; any other text
 // unchanged.
 std::string BriefFailureText(std::string_view message);

@@ -57,9 +57,9 @@ bool Exists(const std::filesystem::path& p) {
 FieldServiceRepositoryProvider::FieldServiceRepositoryProvider(ISecureKeyStore& keyStore,
                                                                std::filesystem::path databasePath,
                                                                const BeforeOpen& beforeOpen)
-    : keys_(keyStore), path_(std::move(databasePath)), state_(std::make_shared<OpenState>()) {
+    : keys_(keyStore), path_(std::move(databasePath)), state_(std::make_shared<OpenState>()), beforeOpen_(beforeOpen) {
     try {
-        if (beforeOpen) beforeOpen(path_);
+        if (beforeOpen_) beforeOpen_(path_);
     } catch (...) {
         recoveryError_ = std::current_exception();
     }
@@ -79,6 +79,11 @@ void FieldServiceRepositoryProvider::Tell(std::exception_ptr outcome) {
     if (listener_) listener_(outcome);
 }
 
+bool FieldServiceRepositoryProvider::HasListener() {
+    std::lock_guard lock(listenerMutex_);
+    return static_cast<bool>(listener_);
+}
+
 std::shared_ptr<IRidedorudureRepository> FieldServiceRepositoryProvider::GetRepository(std::stop_token stop) {
     std::shared_lock reset(resetLock_);
     std::shared_ptr<OpenState> state;
@@ -93,16 +98,17 @@ std::shared_ptr<IRidedorudureRepository> FieldServiceRepositoryProvider::GetRepo
         lock.unlock();
         std::shared_ptr<SqliteRidedorudureRepository> repository;
         std::exception_ptr error;
-        bool keyUnavailable = false;
+        bool askAgain = false;
         try {
-            repository = Open(deleteFirst, keyUnavailable);
+            repository = Open(deleteFirst, askAgain);
         } catch (...) {
             error = std::current_exception();
         }
         // Told before a next open can start, so that the listener never hears this outcome after a later one.
         Tell(error);
-        if (keyUnavailable) {
-            // The waiters of this open get its failure; the next request asks the key store again.
+        if (askAgain) {
+            // The waiters of this open get its failure; the next request asks the key store again, or tries
+            // again to put back the database of an unfinished replacement.
             std::lock_guard stateLock(stateMutex_);
             if (state_ == state) state_ = std::make_shared<OpenState>();
         }
@@ -159,25 +165,54 @@ std::vector<std::uint8_t> FieldServiceRepositoryProvider::Key() {
 }
 
 std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Open(bool deleteFirst,
-                                                                                   bool& keyUnavailable) {
+                                                                                   bool& askAgain) {
     if (deleteFirst) {
         GateHold gate({});
         DeleteFiles();
     }
-    if (recoveryError_) std::rethrow_exception(recoveryError_);
+    try {
+        FinishPendingReplacement();
+    } catch (const InvalidOperationError&) {
+        askAgain = true;
+        throw;
+    }
     WipedKey key;
     try {
         key.bytes = Key();
     } catch (const InvalidOperationError&) {
-        keyUnavailable = true;
+        askAgain = true;
         throw;
     } catch (const OperationCanceledError&) {
-        keyUnavailable = true;
+        askAgain = true;
         throw;
     }
     auto repository = std::make_shared<SqliteRidedorudureRepository>(path_, key.bytes, true);
     InitializeRepository(*repository);
     return repository;
+}
+
+void FieldServiceRepositoryProvider::FinishPendingReplacement() {
+    std::lock_guard lock(recoveryMutex_);
+    if (!ReplacementPending(path_)) {
+        if (recoveryError_) std::rethrow_exception(recoveryError_);
+        return;
+    }
+    std::string detail;
+    if (beforeOpen_) {
+        GateHold gate({});  // no handle of this process is open while the files move
+        SqliteRidedorudureRepository::ClearAllPools();
+        recoveryError_ = nullptr;
+        try {
+            beforeOpen_(path_);
+        } catch (const std::exception& e) {
+            recoveryError_ = std::current_exception();
+            detail = e.what();
+        } catch (...) {
+            recoveryError_ = std::current_exception();
+        }
+    }
+    if (ReplacementPending(path_)) throw InvalidOperationError(UnfinishedReplacementText(path_, detail));
+    if (recoveryError_) std::rethrow_exception(recoveryError_);
 }
 
 void FieldServiceRepositoryProvider::DeleteFiles() {
@@ -210,33 +245,46 @@ void FieldServiceRepositoryProvider::ResetDatabase(std::stop_token stop) {
 
 void FieldServiceRepositoryProvider::ReplaceDatabase(const std::function<void(const OpenNewDatabase&)>& work,
                                                      std::stop_token stop) {
-    if (recoveryError_) std::rethrow_exception(recoveryError_);
     WipedKey key;
-    // The listener hears whether the key could be had, as from an open: a failure it showed before no
-    // longer holds once the keyring has answered, whatever the work then meets.
-    std::exception_ptr keyFailure;
     try {
         key.bytes = Key();
     } catch (...) {
-        keyFailure = std::current_exception();
-    }
-    Tell(keyFailure);
-    if (keyFailure) std::rethrow_exception(keyFailure);
-    std::unique_lock reset(resetLock_);  // waits for every request, a running open included
-    GateReservation gate(stop);
-    SqliteRidedorudureRepository::ClearAllPools();
-    const OpenNewDatabase openNew = [&]() -> std::shared_ptr<IRidedorudureRepository> {
-        auto repository = std::make_shared<SqliteRidedorudureRepository>(path_, key.bytes, true);
-        InitializeRepository(*repository);
-        return repository;
-    };
-    try {
-        work(openNew);
-    } catch (...) {
-        Rearm(false);
+        Tell(std::current_exception());
         throw;
     }
-    Rearm(false);
+    std::exception_ptr failure;
+    {
+        std::unique_lock reset(resetLock_);  // waits for every request, a running open included
+        try {
+            FinishPendingReplacement();
+        } catch (...) {
+            failure = std::current_exception();  // nothing runs
+        }
+        if (!failure) {
+            GateReservation gate(stop);
+            SqliteRidedorudureRepository::ClearAllPools();
+            const OpenNewDatabase openNew = [&]() -> std::shared_ptr<IRidedorudureRepository> {
+                auto repository = std::make_shared<SqliteRidedorudureRepository>(path_, key.bytes, true);
+                InitializeRepository(*repository);
+                return repository;
+            };
+            try {
+                work(openNew);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            Rearm(false);
+        }
+    }
+    // Having the key says nothing of the database in place: a failed work may have left one that does not
+    // open, as before, or one whose put-back is still due. The listener hears what opening it does.
+    if (HasListener()) {
+        try {
+            GetRepository(stop);
+        } catch (...) {
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tavrel::core::storage

@@ -1,9 +1,10 @@
 #pragma once
 // The one owner of the open database. The first GetRepository opens it (key from the key store or a new one,
 // the repository, its schema, the standard duty types); every caller shares that open and its result or
-// failure until a reset. Only a key store that could not be used (a locked or absent keyring) is not held
-// against later requests: the callers of that open get the failure, and the next request tries again, so the
-// database opens once the keyring answers. The key, once had, is kept for every later open, so a reset or a
+// failure until a reset. Only a key store that could not be used (a locked or absent keyring), and a
+// replacement's files that could not be put back yet, are not held against later requests: the callers of
+// that open get the failure, and the next request tries again, so the database opens once the keyring
+// answers or the files are back. The key, once had, is kept for every later open, so a reset or a
 // replacement never asks the key store again nor makes a new key. Its operations block: call them off the
 // main thread.
 #include <atomic>
@@ -33,11 +34,14 @@ public:
     static constexpr std::string_view kOpenFailureLead = "The database could not be opened: ";
 
     // Work on the database's path before anything opens it (the application finishes a restore that a crash
-    // cut short); its failure is reported by every open.
+    // cut short); its failure is reported by every open. It runs again before an open or a replacement
+    // whenever a replacement's files are beside the database (ReplacementPending): while they stay, nothing
+    // opens a database at the path, and each request tries again.
     using BeforeOpen = std::function<void(const std::filesystem::path&)>;
     // Told of every open that ends, on the thread that ran it: null when it succeeded, else its failure. A
-    // replacement tells it whether its key could be had. It runs under the provider's lock of its listener and
-    // must not call the provider.
+    // replacement tells it a failure to have its key; once its work has ended, whether or not it failed, the
+    // replacement opens what the work left in place, and the listener hears that open. It runs under the
+    // provider's lock of its listener and must not call the provider.
     using OpenListener = std::function<void(std::exception_ptr)>;
 
     FieldServiceRepositoryProvider(ISecureKeyStore& keyStore, std::filesystem::path databasePath,
@@ -58,8 +62,9 @@ public:
     // A new database at the path with the key of the database it replaces, its schema and standard duty types.
     using OpenNewDatabase = std::function<std::shared_ptr<IRidedorudureRepository>()>;
 
-    // Replaces the database in place. First has the key of the database there (when the key store cannot give
-    // it, or the start's recovery failed, nothing runs and the failure propagates). Then, with every request
+    // Replaces the database in place. First has the key of the database there and finishes an earlier
+    // replacement left unfinished (when the key store cannot give the key, or that replacement's files stay
+    // beside the database, nothing runs and the failure propagates). Then, with every request
     // and every other thread's connection held off until it returns and every kept handle closed, runs the
     // work, which may move the database's files and open a new database at the path; the next request opens
     // what the work left there, whether it failed or not.
@@ -86,12 +91,14 @@ private:
         std::exception_ptr error;
     };
 
-    std::shared_ptr<SqliteRidedorudureRepository> Open(bool deleteFirst, bool& keyUnavailable);
+    std::shared_ptr<SqliteRidedorudureRepository> Open(bool deleteFirst, bool& askAgain);
+    void FinishPendingReplacement();
+    void Tell(std::exception_ptr outcome);
+    bool HasListener();
     std::vector<std::uint8_t> Key();
     void TakeKey(std::vector<std::uint8_t>& key);
     void DeleteFiles();
     void Rearm(bool deleteFirst);
-    void Tell(std::exception_ptr outcome);
 
     ISecureKeyStore& keys_;
     const std::filesystem::path path_;
@@ -100,10 +107,12 @@ private:
     std::shared_ptr<OpenState> state_;
     std::mutex keyMutex_;
     std::vector<std::uint8_t> key_;  // empty until had; wiped at the end
-    std::mutex listenerMutex_;  // the listener hears the outcomes in the order they were had
     OpenListener listener_;
+    std::mutex listenerMutex_;  // the listener hears the outcomes in the order they were had
     std::optional<std::exception_ptr> lastOutcome_;
-    std::exception_ptr recoveryError_;
+    const BeforeOpen beforeOpen_;
+    std::mutex recoveryMutex_;
+    std::exception_ptr recoveryError_;  // of the last run of beforeOpen_
     std::atomic<std::uint64_t> generation_{0};
 };
 

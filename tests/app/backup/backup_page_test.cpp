@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -250,9 +251,15 @@ TEST_F(BackupPageTest, ARestoreFailureGoesOnceTheDatabaseOpensAgain) {
     EXPECT_TRUE(told.Text.endsWith(QStringLiteral("The data on this computer is as it was before the restore.")))
         << told.Text.toStdString();
 
+    // The page's check of the database in place has ended once its background work is gone.
+    auto checked = [&] {
+        return QTest::qWaitFor([&] { return restoring.findChildren<QFutureWatcherBase*>().isEmpty(); }, 20000);
+    };
+    const int asked = refusing->retrieves;
     restoring.hide();
     restoring.show();  // the keyring still refuses: the failure stands
-    QTest::qWait(300);
+    ASSERT_TRUE(checked());
+    EXPECT_GT(refusing->retrieves, asked) << "the page did not ask for the database";
     EXPECT_TRUE(restoring.StatusLabel()->text().startsWith(QStringLiteral("Restore failed: ")));
 
     refusing->failReads = false;

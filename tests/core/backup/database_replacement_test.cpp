@@ -10,6 +10,8 @@
 
 #include "core/common/errors.h"
 #include "core/storage/connection_gate.h"
+#include "core/storage/database_key.h"
+#include "core/storage/db/connection.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/repository_fixture.h"
@@ -195,11 +197,11 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
         std::size_t people;
     };
     const Case cases[] = {
-        {"setting the database file aside", false, 1, 1},
-        {"setting the side file aside", false, 2, 1},
+        {"setting the side file aside", false, 1, 1},
+        {"setting the database file aside", false, 2, 1},
         {"filling the new database", true, 0, 1},
-        {"putting the side file back", true, 3, 1},
-        {"putting the database file back", true, 4, 1},
+        {"putting the database file back", true, 3, 1},
+        {"putting the side file back", true, 4, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +233,112 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
         EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
         EXPECT_FALSE(AnyAside());
         EXPECT_FALSE(RecoverInterruptedReplacement(Db()));
+    }
+}
+
+// What a replacement left at the database's place beside the previous database's files set aside: the new
+// database whole (its file, log and index, as a process killed while it had it open leaves them), or only
+// the log and index that a put-back could not delete. A log at the place would be read as the previous file's
+// own, and that file would not open again.
+TEST_F(DatabaseReplacementTest, TheRecoveryDeletesWhatAtThePlaceIsNotThePreviousDatabases) {
+    struct Case {
+        const char* state;  // nullptr: the state file is lost
+        bool newFile;       // the new database's file is at the place, not only its log and index
+        bool previousLog;   // the previous database's last save lives in its log, set aside with it
+    };
+    const Case cases[] = {
+        {"putting-back", true, false}, {"putting-back", false, false}, {"putting-back", true, true},
+        {"restoring", true, false},    {"restoring", false, true},      {"moving", false, false},
+        {nullptr, false, false},
+    };
+    const std::string files[] = {"", "-wal", "-shm"};
+    auto path = [&](const std::string& suffix) { return std::filesystem::path(Db().string() + suffix); };
+    // Copies of the database's files taken while a repository has it open: what a killed process leaves.
+    auto snapshot = [&](const std::string& name, bool checkpoint, const std::string& inTheLog) {
+        SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);
+        storage::InitializeRepository(repo);
+        Person p;
+        p.Id = Guid::NewGuid();
+        p.DisplayName = p.FullName = name;
+        repo.People().SavePerson(p);
+        if (checkpoint) repo.Checkpoint();
+        if (!inTheLog.empty()) {
+            p.Id = Guid::NewGuid();
+            p.DisplayName = p.FullName = inTheLog;
+            repo.People().SavePerson(p);
+        }
+        for (const auto& suffix : files)
+            std::filesystem::copy_file(path(suffix), dir / ("copy" + suffix),
+                                       std::filesystem::copy_options::overwrite_existing);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.state ? c.state : "no state") << (c.newFile ? ", new file" : "")
+                                          << (c.previousLog ? ", previous log" : ""));
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(e.path());
+        snapshot("Kept", !c.previousLog, c.previousLog ? "Kept in the log" : "");
+        SqliteRidedorudureRepository::ClearAllPools();
+        for (const auto& suffix : files) {
+            std::filesystem::remove(path(suffix));
+            if (suffix == "" || c.previousLog)
+                std::filesystem::rename(dir / ("copy" + suffix), DatabaseSetAside::AsideName(path(suffix)));
+        }
+        snapshot("Interim", false, "Interim in the log");
+        SqliteRidedorudureRepository::ClearAllPools();
+        for (const auto& suffix : files) {
+            std::filesystem::remove(path(suffix));
+            if (suffix != "" || c.newFile) std::filesystem::rename(dir / ("copy" + suffix), path(suffix));
+        }
+        if (c.state) std::ofstream(DatabaseSetAside::StateName(Db())) << c.state;
+
+        EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
+        EXPECT_FALSE(AnyAside());
+        auto people = PeopleNow();
+        std::sort(people.begin(), people.end());
+        const std::vector<std::string> expected =
+            c.previousLog ? std::vector<std::string>{"Kept", "Kept in the log"} : std::vector<std::string>{"Kept"};
+        EXPECT_EQ(people, expected);
+    }
+}
+
+// A put-back that cannot delete all of the new database moves nothing back: the previous file would land
+// beside the new one's log. The next recovery finishes it.
+TEST_F(DatabaseReplacementTest, APutBackMovesNothingBackUntilTheNewDatabaseIsGone) {
+    const std::string refused[] = {"", "-wal", "-shm", "-journal"};
+    for (const auto& suffix : refused) {
+        SCOPED_TRACE("cannot delete the new database" + suffix);
+        MakePrevious();
+        int movesBack = 0;
+        MoveFile counting = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+            if (from.string().ends_with(".restore-aside")) ++movesBack;
+            RenameFile(from, to);
+        };
+        RemoveFile refusing = [&](const std::filesystem::path& file) {
+            if (file.string() == Db().string() + suffix) throw Error("cannot delete");
+            RemoveExistingFile(file);
+        };
+        // A reader outside the repository keeps the new database's log and index in place, as another
+        // process would.
+        std::optional<storage::db::Connection> reader;
+        auto owner = OwnerOpening([&]() -> std::shared_ptr<storage::IRidedorudureRepository> {
+            auto repo = NewDatabase(true)();
+            const auto key = test::RepositoryKey();
+            reader = storage::db::Connection::OpenEncrypted(
+                Db(), storage::KeyPassphrase(std::span<const std::uint8_t, 32>(key)).View());
+            reader->Scalar("SELECT count(*) FROM sqlite_master");
+            std::ofstream(Db().string() + "-journal") << "new";
+            return repo;
+        });
+        EXPECT_THROW(RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, counting,
+                                              refusing),
+                     PutBackFailedError);
+        EXPECT_EQ(movesBack, 0);
+        EXPECT_TRUE(std::filesystem::exists(Db().string() + suffix));
+        reader.reset();
+        EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
+        EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+        EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
+        EXPECT_EQ(std::filesystem::file_size(Db().string() + "-journal"), 0u) << "the previous, empty one";
+        EXPECT_FALSE(AnyAside());
     }
 }
 

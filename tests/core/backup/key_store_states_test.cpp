@@ -75,7 +75,8 @@ struct Env {
 // The restore the backup page runs; the hooks run once the old files are aside, before and after the new
 // database is made.
 void Restore(FieldServiceRepositoryProvider& provider, const BackupData& data,
-             const std::function<void()>& beforeTheNew = {}, const std::function<void()>& afterTheNew = {}) {
+             const std::function<void()>& beforeTheNew = {}, const std::function<void()>& afterTheNew = {},
+             const MoveFile& move = RenameFile, const RemoveFile& remove = RemoveExistingFile) {
     DatabaseOwner owner;
     owner.DatabasePath = provider.DatabaseFilePath();
     owner.Replace = [&](const auto& work) {
@@ -88,7 +89,7 @@ void Restore(FieldServiceRepositoryProvider& provider, const BackupData& data,
             });
         });
     };
-    RestoreReplacingDatabase(owner, data);
+    RestoreReplacingDatabase(owner, data, {}, move, remove);
 }
 
 // Each runs with the key store in the state that `apply` sets; a refusal is an outcome, not a failure.
@@ -193,11 +194,10 @@ TEST(KeyStoreStates, WhateverDatabaseIsLeftOpensWithTheKeyTheKeyStoreHolds) {
             };
             if (state == kWaiting) {
                 auto running = std::async(std::launch::async, run);
+                // Polls without the key store's lock: an operation may fork meanwhile, and a child that
+                // inherits a held lock never ends.
                 while (running.wait_for(10ms) != std::future_status::ready) {
-                    if (env.keys.ReadIsHeld()) {
-                        std::this_thread::sleep_for(50ms);
-                        env.keys.ReleaseReads();
-                    }
+                    if (env.keys.ReadIsHeld()) env.keys.ReleaseReads();
                 }
                 running.get();
             } else {
@@ -246,6 +246,106 @@ TEST(KeyStoreStates, WhateverDatabaseIsLeftOpensWithTheKeyTheKeyStoreHolds) {
                 case Content::None: break;
             }
         }
+    }
+}
+
+std::vector<std::string> Groups(IRidedorudureRepository& repo) {
+    std::vector<std::string> names;
+    for (const auto& g : repo.GroupsAndLinks().GetAllServiceGroups({})) names.push_back(g.Name.value_or(""));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A restore fails, and so does putting the previous database back (a file cannot be moved back, or the new
+// database cannot be deleted). While that lasts, no page gets a database: none is made at the empty path,
+// and the partial new one is not served. Once the fault is gone the next request puts the previous database
+// back and opens it. The application then quits or is killed with a save in its log; the next start opens
+// the previous database with that save.
+TEST(KeyStoreStates, APutBackThatFailsLosesNeitherThePreviousDatabaseNorALaterSave) {
+    enum class End { Quits, Killed };
+    enum class Fault { MoveBack, DeleteNew };
+    struct Case {
+        End end;
+        Fault fault;
+    };
+    const Case cases[] = {{End::Quits, Fault::MoveBack},
+                          {End::Quits, Fault::DeleteNew},
+                          {End::Killed, Fault::MoveBack},
+                          {End::Killed, Fault::DeleteNew}};
+    // What went wrong in the child, as its exit status.
+    enum Outcome { kDone = 0, kRestored = 10, kNotAPutBackFailure, kServedDuringTheFault, kNotRefused, kPathTaken,
+                   kNotPutBack, kSaveFailed };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.end == End::Quits ? "quits" : "killed") << ", "
+                                          << (c.fault == Fault::MoveBack ? "the move back" : "the delete of the new")
+                                          << " fails");
+        Env env;
+        SaveGroup(*env.Start()->GetRepository(), "Kept");
+        SqliteRidedorudureRepository::ClearAllPools();
+
+        pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            bool faulty = true;
+            MoveFile move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+                if (faulty && c.fault == Fault::MoveBack && from.string().ends_with(".restore-aside"))
+                    throw Error("the file cannot be moved back");
+                RenameFile(from, to);
+            };
+            RemoveFile remove = [&](const std::filesystem::path& file) {
+                if (faulty && c.fault == Fault::DeleteNew) throw Error("the file cannot be deleted");
+                RemoveExistingFile(file);
+            };
+            FieldServiceRepositoryProvider provider(env.keys, env.db, [&](const std::filesystem::path& path) {
+                RecoverInterruptedReplacement(path, move, remove);
+            });
+            provider.GetRepository();
+            try {
+                Restore(provider, SampleWithARefusedPerson(), {}, {}, move, remove);
+                _exit(kRestored);
+            } catch (const PutBackFailedError&) {
+            } catch (...) {
+                _exit(kNotAPutBackFailure);
+            }
+            for (int page = 0; page < 2; ++page) {
+                try {
+                    provider.GetRepository();
+                    _exit(kServedDuringTheFault);
+                } catch (const InvalidOperationError& e) {
+                    if (std::string(e.what()).find(env.dir.Path().string()) == std::string::npos) _exit(kNotRefused);
+                }
+            }
+            if (c.fault == Fault::MoveBack && std::filesystem::exists(env.db)) _exit(kPathTaken);
+            faulty = false;
+            std::shared_ptr<IRidedorudureRepository> repo;
+            try {
+                repo = provider.GetRepository();
+                if (Groups(*repo) != std::vector<std::string>{"Kept"}) _exit(kNotPutBack);
+                SaveGroup(*repo, "Saved after");
+            } catch (...) {
+                _exit(kSaveFailed);
+            }
+            if (c.end == End::Killed) kill(getpid(), SIGKILL);
+            repo.reset();
+            SqliteRidedorudureRepository::ClearAllPools();
+            _exit(kDone);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.end == End::Killed) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << "the child ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            EXPECT_TRUE(std::filesystem::exists(env.db.string() + "-wal")) << "the save is not in the log";
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), kDone);
+        }
+
+        auto next = env.Start()->GetRepository();
+        EXPECT_EQ(Groups(*next), (std::vector<std::string>{"Kept", "Saved after"}));
+        SqliteRidedorudureRepository::ClearAllPools();
+        for (const auto& e : std::filesystem::directory_iterator(env.dir.Path()))
+            EXPECT_FALSE(e.path().string().find(".restore-") != std::string::npos) << e.path();
     }
 }
 

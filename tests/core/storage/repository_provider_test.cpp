@@ -275,6 +275,130 @@ TEST_F(ProviderTest, AReplacementTellsTheListenerWhetherItsKeyCouldBeHad) {
     EXPECT_EQ(ServiceGroupCount(*provider.GetRepository()), 1);
 }
 
+// The listener hears only what the replacement's outcome shows: the database in place opens, or does not. A
+// database that did not open for a reason other than the keyring still does not after a replacement that
+// failed, and its notice stands; one that replaced it opens.
+TEST_F(ProviderTest, AReplacementTellsTheListenerOnlyWhatItsOutcomeShows) {
+    struct Case {
+        const char* name;
+        bool unreadable;  // else the keyring refused the first open
+        bool workFails;
+        bool toldFailure;
+    };
+    const Case cases[] = {
+        {"unreadable database, failed restore", true, true, true},
+        {"unreadable database, completed restore", true, false, false},
+        {"refusing keyring, failed restore", false, true, false},
+        {"refusing keyring, completed restore", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteRidedorudureRepository::ClearAllPools();
+        DeleteDatabaseFiles(Db());
+        FakeKeyStore store;
+        if (c.unreadable) {
+            std::ofstream(Db()) << std::string(4096, 'x');
+            store.Store(kKey, std::vector<std::uint8_t>(32, 9));
+        } else {
+            FieldServiceRepositoryProvider first(store, Db());
+            SaveGroup(*first.GetRepository());
+            SqliteRidedorudureRepository::ClearAllPools();
+            store.failReads = true;
+        }
+        FieldServiceRepositoryProvider provider(store, Db());
+        std::vector<std::exception_ptr> told;
+        provider.SetOpenListener([&](std::exception_ptr e) { told.push_back(e); });
+        EXPECT_ANY_THROW(provider.GetRepository());
+        ASSERT_EQ(told.size(), 1u);
+        ASSERT_TRUE(told.back());
+        store.failReads = false;
+
+        auto replace = [&](const FieldServiceRepositoryProvider::OpenNewDatabase& openNew) {
+            SqliteRidedorudureRepository::ClearAllPools();
+            const std::string kept = Db().string() + ".kept";
+            std::filesystem::rename(Db(), kept);
+            if (c.workFails) {
+                std::filesystem::rename(kept, Db());
+                throw DatabaseError("database or disk is full", 13);
+            }
+            std::filesystem::remove(kept);
+            openNew();
+        };
+        if (c.workFails) {
+            EXPECT_THROW(provider.ReplaceDatabase(replace), DatabaseError);
+        } else {
+            EXPECT_NO_THROW(provider.ReplaceDatabase(replace));
+        }
+        ASSERT_GE(told.size(), 2u);
+        EXPECT_EQ(static_cast<bool>(told.back()), c.toldFailure);
+        if (c.toldFailure) {
+            EXPECT_THROW(std::rethrow_exception(told.back()), DatabaseError);
+        }
+        if (c.toldFailure) {
+            EXPECT_THROW(provider.GetRepository(), DatabaseError);
+        } else {
+            EXPECT_TRUE(provider.GetRepository());
+        }
+    }
+}
+
+// A replacement's files beside the database: no open makes a database at the path or serves what is there,
+// and the refusal names the data folder. With the start's recovery at hand, the open runs it first.
+TEST_F(ProviderTest, NoOpenServesThePathWhileAReplacementsFilesAreBesideIt) {
+    struct Case {
+        const char* name;
+        bool recovery;
+        bool recoveryFails;
+    };
+    const Case cases[] = {{"no recovery", false, false}, {"a failing recovery", true, true}, {"a recovery", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteRidedorudureRepository::ClearAllPools();
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(e.path());
+        FakeKeyStore store;
+        {
+            FieldServiceRepositoryProvider first(store, Db());
+            SaveGroup(*first.GetRepository());
+        }
+        SqliteRidedorudureRepository::ClearAllPools();
+        std::filesystem::rename(Db(), SetAsideName(Db()));
+        std::ofstream(ReplacementStateName(Db())) << "putting-back";
+
+        bool failing = c.recoveryFails;
+        FieldServiceRepositoryProvider::BeforeOpen recover;
+        if (c.recovery)
+            recover = [&](const std::filesystem::path& db) {
+                if (failing) throw Error("the file cannot be moved back");
+                backup::RecoverInterruptedReplacement(db);
+            };
+        FieldServiceRepositoryProvider provider(store, Db(), recover);
+        if (!c.recovery || c.recoveryFails) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    provider.GetRepository();
+                    ADD_FAILURE() << "served";
+                } catch (const InvalidOperationError& e) {
+                    const std::string text = e.what();
+                    EXPECT_EQ(text.rfind(std::string(FieldServiceRepositoryProvider::kOpenFailureLead), 0), 0u);
+                    EXPECT_NE(text.find("data folder " + dir.Path().string() + " "), std::string::npos) << text;
+                    if (c.recoveryFails) {
+                        EXPECT_NE(text.find("Details: the file cannot be moved back"), std::string::npos) << text;
+                    }
+                }
+            }
+            bool ran = false;
+            EXPECT_THROW(provider.ReplaceDatabase([&](const auto&) { ran = true; }), InvalidOperationError);
+            EXPECT_FALSE(ran);
+            EXPECT_FALSE(std::filesystem::exists(Db()));
+            EXPECT_TRUE(std::filesystem::exists(SetAsideName(Db())));
+            if (!c.recoveryFails) continue;
+            failing = false;  // the next request tries again
+        }
+        EXPECT_EQ(ServiceGroupCount(*provider.GetRepository()), 1);
+        EXPECT_FALSE(ReplacementPending(Db()));
+    }
+}
+
 TEST_F(ProviderTest, TheGenerationTellsRowsOfAReplacedDatabase) {
     FieldServiceRepositoryProvider provider(keys, Db());
     LoadedGeneration rows;
