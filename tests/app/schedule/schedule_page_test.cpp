@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QTableView>
 #include <QToolTip>
@@ -398,6 +399,82 @@ TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
     Select(notice);
     QTest::mouseClick(page.EditButton(), Qt::LeftButton);
     EXPECT_FALSE(test::OpenDialog<OccurrenceEditPage>());
+}
+
+// Each change moves the visit's notice to another row, or takes it away; after each reload only the notice
+// spans the row, and every meeting row shows its own cells at the list's row height.
+TEST_F(SchedulePageTest, EveryRowShowsItsCellsAfterAChangeMovesTheNotice) {
+    core::entities::RidedorudureEvent visit;
+    visit.Id = Guid::NewGuid();
+    visit.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
+    visit.StartDate = SystemClock::Shared()->Today().AddDays(14);
+    visit.SingleDay = false;
+    visit.EndDate = visit.StartDate.AddDays(5);
+    visit.Name = "Circuit overseer visit";
+    env.Repo().Events().SaveRidedorudureEvent(visit, {});
+    core::entities::FieldServiceMeetingTime thursday;
+    thursday.Id = Guid::NewGuid();
+    thursday.DayOfWeek = DayOfWeek::Thursday;
+    thursday.StartTime = TimeOfDay(10, 0);
+    thursday.GroupIds = {sample.north.Id};
+    ShowAndLoad();
+
+    auto& repo = env.Repo();
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool notice;  // there is one afterwards
+        bool moves;   // at another row than before
+    } steps[] = {
+        {"a meeting time added", [&] { repo.FieldService().SaveFieldServiceMeetingTime(thursday, {}); }, true, true},
+        {"the meeting time removed", [&] { repo.FieldService().DeleteFieldServiceMeetingTime(thursday.Id, {}); }, true,
+         true},
+        {"the meeting time added again", [&] { repo.FieldService().SaveFieldServiceMeetingTime(thursday, {}); }, true,
+         true},
+        {"the visit deleted", [&] { repo.Events().DeleteRidedorudureEvent(visit.Id, {}); }, false, false},
+        {"the visit added again", [&] { repo.Events().SaveRidedorudureEvent(visit, {}); }, true, false},
+    };
+    QTableView* list = page.List();
+    const int rowHeight = list->verticalHeader()->defaultSectionSize();
+    int noticeAt = -1;
+    for (int r = 0; r < page.Model()->Count(); ++r)
+        if (!page.Model()->At(r).IsOccurrence()) noticeAt = r;
+    ASSERT_GE(noticeAt, 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        QSignalSpy loaded(&page, &SchedulePage::Loaded);
+        page.Load();
+        ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+        QApplication::processEvents();
+        int notices = 0;
+        int now = -1;
+        for (int r = 0; r < page.Model()->Count(); ++r) {
+            const ScheduleRowView& v = page.Model()->At(r);
+            if (!v.IsOccurrence()) {
+                ++notices;
+                now = r;
+                EXPECT_EQ(list->columnSpan(r, 0), ScheduleModel::ColumnCount) << r;
+                EXPECT_FALSE(Cell(page, r, ScheduleModel::Date).empty()) << r;
+                continue;
+            }
+            for (int c = 0; c < ScheduleModel::ColumnCount; ++c) {
+                EXPECT_EQ(list->columnSpan(r, c), 1) << r << ", " << c;
+                EXPECT_GT(list->visualRect(page.Model()->index(r, c)).width(), 0) << r << ", " << c;
+            }
+            EXPECT_EQ(Cell(page, r, ScheduleModel::Date), v.Row().DateLabel) << r;
+            EXPECT_EQ(Cell(page, r, ScheduleModel::Time), v.Row().TimeLabel) << r;
+            EXPECT_FALSE(Cell(page, r, ScheduleModel::Groups).empty()) << r;
+            EXPECT_EQ(Cell(page, r, ScheduleModel::Conductor), kDashText) << r;
+            EXPECT_EQ(list->rowHeight(r), rowHeight) << r;
+        }
+        EXPECT_EQ(notices, step.notice ? 1 : 0);
+        if (step.moves) {
+            EXPECT_NE(now, noticeAt) << "the step was to move the notice";
+        }
+        if (now >= 0) noticeAt = now;
+    }
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page_notice_moved"));
 }
 
 TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackFromAnotherPage) {
