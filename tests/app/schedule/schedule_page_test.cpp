@@ -317,6 +317,46 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_filled"));
 }
 
+// On 28.12.2026 the window ends on 27.04.2027: of April's Wednesday and Saturday meetings the 28th is past it,
+// and the Thursday meeting of a group without members can have nobody.
+TEST(SchedulePageFill, SaysWhichDaysLieBeyondTheWindowAndWhichMeetingsHaveNoMembers) {
+    test::PageEnvironment env;
+    test::SampleCongregation sample(env.Repo());
+    core::entities::ServiceGroup nord;
+    nord.Id = Guid::NewGuid();
+    nord.Name = "nord";
+    env.Repo().GroupsAndLinks().SaveServiceGroup(nord, {});
+    core::entities::FieldServiceMeetingTime thursday;
+    thursday.Id = Guid::NewGuid();
+    thursday.DayOfWeek = DayOfWeek::Thursday;
+    thursday.StartTime = TimeOfDay(10, 0);
+    thursday.GroupIds = {nord.Id};
+    env.Repo().FieldService().SaveFieldServiceMeetingTime(thursday, {});
+    SchedulePage page(env.services.Provider(), std::make_shared<FixedClock>(Instant(Date(2026, 12, 28), TimeOfDay(8, 0))));
+    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+
+    QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
+    auto* dialog = test::WaitForDialog<AutoAssignPage>();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->Months()[4], Date(2027, 4, 1));
+    dialog->MonthPicker()->SetSelectedIndex(4);
+    QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 1 && !page.IsBusy(); }));
+
+    // Wednesdays 7, 14, 21 and Saturdays 3, 10, 17, 24 are filled; Thursdays 1, 8, 15 and 22 keep three open roles.
+    EXPECT_EQ(page.StatusLabel()->text().toStdString(),
+              "2027, April: 7 meetings saved, 12 roles left open (nobody available). No members in the groups of "
+              "Thursday 10:00 (nord): a person's group is chosen on the People page. 28.04.2027 - 30.04.2027 lie "
+              "beyond the schedule's 120 days and were not filled; the whole month can be filled from 31.12.2026.");
+    EXPECT_EQ(env.Repo().FieldService().GetFieldServiceAssignmentsInRange(Date(2027, 4, 1), Date(2027, 4, 30), {}).size(),
+              7u);
+    QApplication::processEvents();  // the status line's new height
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page_filled_in_part"));
+}
+
 TEST_F(SchedulePageTest, TheFillDialogRefusesNoRoleAndStartsOnTheSelectedRowsMonth) {
     ShowAndLoad();
     int later = -1;
