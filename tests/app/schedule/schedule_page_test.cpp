@@ -556,6 +556,40 @@ TEST(SchedulePageEmpty, WithoutMeetingTimesTheFillOnlyExplains) {
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_empty"));
 }
 
+// Nobody has a role yet: no box can be ticked, and Assign says where the roles are given.
+TEST(SchedulePageNoRoles, TheFillSaysThatNobodyHasARoleAndWhereToGiveOne) {
+    test::PageEnvironment env;
+    auto person = test::SampleCongregation::MakePerson("Anna Berger", Guid::NewGuid());
+    person.ServiceGroupId.reset();
+    person.CanHostFieldService = false;
+    env.Repo().People().SavePerson(person, {});
+    core::entities::FieldServiceMeetingTime saturday;
+    saturday.Id = Guid::NewGuid();
+    saturday.DayOfWeek = DayOfWeek::Saturday;
+    saturday.StartTime = TimeOfDay(9, 30);
+    env.Repo().FieldService().SaveFieldServiceMeetingTime(saturday, {});
+    SchedulePage page(env.services.Provider());
+    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+
+    QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
+    auto* dialog = test::WaitForDialog<AutoAssignPage>();
+    ASSERT_TRUE(dialog);
+    for (QCheckBox* box : {dialog->ConductorCheck(), dialog->HostCheck(), dialog->TechnicianCheck()}) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_FALSE(box->isChecked());
+    }
+    QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->ErrorLabel()->isVisible());
+    EXPECT_EQ(dialog->ErrorLabel()->text().toStdString(), core::scheduling::kNobodyHasARoleText);
+    EXPECT_TRUE(test::Screenshot(*dialog, "auto_assign_dialog_nobody_has_a_role"));
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<AutoAssignPage>(); }));
+}
+
 TEST(SchedulePageFailure, AFailedLoadShowsThePrefixAndTheMessage) {
     test::PageEnvironment env;
     test::BreakDatabase(env);
