@@ -116,13 +116,15 @@ std::string DeleteGroupQuestion(std::string_view name, int members, const GroupU
         const bool one = use.MeetingTimes == 1;
         text += " " + CountText(static_cast<std::size_t>(use.MeetingTimes), "meeting time", "meeting times") +
                 std::string(one ? kOneTimeNamesIt : kTimesNameIt);
-        if (use.LeftWithoutGroup == use.MeetingTimes)
-            text += one ? kOneTimeLeftWithout : kTimesLeftWithout;
-        else if (use.LeftWithoutGroup == 0)
+        if (use.LeftWithoutGroup <= 0)
             text += one ? kOneTimeKeepsOthers : kTimesKeepOthers;
+        else if (use.LeftWithoutGroup >= use.MeetingTimes)
+            text += std::string(kAllLeftWithoutLead) + std::string(kLeftWithoutGroup) +
+                    std::string(one ? kForOne : kForMany);
         else
             text += std::string(kSomeLeftWithoutLead) + std::to_string(use.LeftWithoutGroup) +
-                    std::string(kSomeLeftWithoutClosing);
+                    std::string(kSomeLeftWithoutOf) + std::string(kLeftWithoutGroup) +
+                    std::string(use.LeftWithoutGroup == 1 ? kForOne : kForMany);
     }
     if (members > 0)
         text += std::string(kMembersLead) + CountText(static_cast<std::size_t>(members), "member", "members") +

@@ -29,11 +29,12 @@ inline constexpr std::string_view kDeleteGroupLead = "Delete the group ";
 inline constexpr std::string_view kDeleteGroupClosing = "?";
 inline constexpr std::string_view kOneTimeNamesIt = " names it";
 inline constexpr std::string_view kTimesNameIt = " name it";
-inline constexpr std::string_view kOneTimeLeftWithout = " and will have no group: everybody may then be chosen for it.";
-inline constexpr std::string_view kTimesLeftWithout = " and will have no group: everybody may then be chosen for them.";
+inline constexpr std::string_view kAllLeftWithoutLead = " and";
 inline constexpr std::string_view kSomeLeftWithoutLead = "; ";
-inline constexpr std::string_view kSomeLeftWithoutClosing =
-    " of them will have no group: everybody may then be chosen for them.";
+inline constexpr std::string_view kSomeLeftWithoutOf = " of them";
+inline constexpr std::string_view kLeftWithoutGroup = " will have no group: everybody may then be chosen for ";
+inline constexpr std::string_view kForOne = "it.";
+inline constexpr std::string_view kForMany = "them.";
 inline constexpr std::string_view kOneTimeKeepsOthers = " and keeps its other groups.";
 inline constexpr std::string_view kTimesKeepOthers = " and keep their other groups.";
 inline constexpr std::string_view kMembersLead = " Its ";

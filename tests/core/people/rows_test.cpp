@@ -207,7 +207,8 @@ TEST(Groups, TheDeleteQuestionSaysWhatTheMeetingTimesAndMembersKeep) {
         {0, {2, 2}, "Delete the group nord? 2 meeting times name it and will have no group" + anyone + " them."},
         {0, {1, 0}, "Delete the group nord? 1 meeting time names it and keeps its other groups."},
         {0, {2, 0}, "Delete the group nord? 2 meeting times name it and keep their other groups."},
-        {0, {3, 1}, "Delete the group nord? 3 meeting times name it; 1 of them will have no group" + anyone + " them."},
+        {0, {3, 1}, "Delete the group nord? 3 meeting times name it; 1 of them will have no group" + anyone + " it."},
+        {0, {3, 2}, "Delete the group nord? 3 meeting times name it; 2 of them will have no group" + anyone + " them."},
         {2, {2, 2},
          "Delete the group nord? 2 meeting times name it and will have no group" + anyone +
              " them. Its 2 members will have no group."},
