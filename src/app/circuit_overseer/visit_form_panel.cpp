@@ -272,18 +272,21 @@ void VisitFormPanel::BuildFullProgram(const RidedorudureEvent& visit) {
                       : entities::CoFieldServiceSlot(day, TimeOfDay(18, 0), std::nullopt, false);
     };
     ClearLayout(pioneerPanel_);
-    pioneerEditor_ = NewMeetingEditor(meeting(visit.PioneerMeeting, DayOfWeek::Thursday));
+    pioneerEditor_ =
+        NewMeetingEditor(meeting(visit.PioneerMeeting, DayOfWeek::Thursday), core::events::VisitMeeting::Pioneers);
     pioneerPanel_->addWidget(pioneerEditor_->View());
     ClearLayout(eldersPanel_);
-    eldersEditor_ = NewMeetingEditor(meeting(visit.EldersMeeting, DayOfWeek::Saturday));
+    eldersEditor_ =
+        NewMeetingEditor(meeting(visit.EldersMeeting, DayOfWeek::Saturday), core::events::VisitMeeting::Elders);
     eldersPanel_->addWidget(eldersEditor_->View());
 }
 
-std::unique_ptr<SlotEditor> VisitFormPanel::NewMeetingEditor(const entities::CoFieldServiceSlot& slot) {
+std::unique_ptr<SlotEditor> VisitFormPanel::NewMeetingEditor(const entities::CoFieldServiceSlot& slot,
+                                                             core::events::VisitMeeting meeting) {
     auto editor = std::make_unique<SlotEditor>(
         slot, VisitPlanEditing::WeekDays(),
-        [this](Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
-            PickHost(current, std::move(done));
+        [this, meeting](Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
+            PickHost(meeting, current, std::move(done));
         },
         false, kNoHostText);
     editor->SetHostLabel(HostText(slot.HostId, slot.HostIsKingdomHall));
@@ -294,7 +297,7 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
     auto editor = std::make_unique<SlotEditor>(
         slot, VisitPlanEditing::WeekDays(),
         [this](Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
-            PickHost(current, std::move(done));
+            PickHost(core::events::VisitMeeting::FieldService, current, std::move(done));
         },
         true, kNoHostText);
     SlotEditor* raw = editor.get();
@@ -358,9 +361,10 @@ QString VisitFormPanel::NameOf(Optional<Guid> personId) const {
     return kNobodyText;
 }
 
-void VisitFormPanel::PickHost(Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done) {
-    auto* picker = new dialogs::PersonPickerPage(kHostTitle, chooserTitle_, kHostSubheading, hosts_, std::nullopt, {},
-                                                 current, true, true, this);
+void VisitFormPanel::PickHost(core::events::VisitMeeting meeting, Optional<Guid> current,
+                              std::function<void(std::optional<HostChoice>)> done) {
+    auto* picker = new dialogs::PersonPickerPage(kHostTitle, chooserTitle_, Q(core::events::HostQuestion(meeting)),
+                                                 hosts_, std::nullopt, {}, current, true, true, this);
     picker->Show([this, done = std::move(done)](std::optional<dialogs::PersonPickResult> result) {
         if (!result) return done(std::nullopt);
         Optional<Guid> host = result->IsKingdomHall ? std::nullopt : result->PersonId;

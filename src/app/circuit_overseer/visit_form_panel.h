@@ -31,7 +31,6 @@ public:
     static inline const QString kNoHostText = QStringLiteral("Choose host\u2026");
     static inline const QString kNobodyText = QStringLiteral("Nobody");
     static inline const QString kHostTitle = QStringLiteral("Host");
-    static inline const QString kHostSubheading = QStringLiteral("Who hosts the meeting for field service?");
 
     // The title the person choosers show above their own.
     explicit VisitFormPanel(QString chooserTitle, QWidget* parent = nullptr);
@@ -83,8 +82,11 @@ private:
     void AddSlotEditor(const entities::CoFieldServiceSlot& slot);
     void AddOutreachEditor(const entities::CoOutreachSlot& slot);
     void RefreshSlotsEmptyState();
-    std::unique_ptr<SlotEditor> NewMeetingEditor(const entities::CoFieldServiceSlot& slot);
-    void PickHost(Optional<Guid> current, std::function<void(std::optional<HostChoice>)> done);
+    std::unique_ptr<SlotEditor> NewMeetingEditor(const entities::CoFieldServiceSlot& slot,
+                                                 core::events::VisitMeeting meeting);
+    // The chooser asks who hosts that meeting.
+    void PickHost(core::events::VisitMeeting meeting, Optional<Guid> current,
+                  std::function<void(std::optional<HostChoice>)> done);
     void PickFrom(const QString& title, const std::vector<entities::Person>& people, Optional<Guid> current,
                   std::function<void(Optional<Guid>)> done, const QString& subheading = {},
                   const QString& emptyText = {});

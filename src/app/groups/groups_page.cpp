@@ -388,31 +388,38 @@ void GroupsPage::OnSaveClicked() {
 void GroupsPage::OnDeleteClicked() {
     if (!open_ || !delete_->isEnabled()) return;
     const GroupRow row = *open_;
-    const QString name = QString::fromStdString(row.Name);
-    const QString message =
-        row.MemberCount <= 0
-            ? QStringLiteral("Delete the group %1?").arg(name)
-            : QStringLiteral("Delete the group %1? Its %2 will have no group.")
-                  .arg(name, ToQString(CountText(static_cast<std::size_t>(row.MemberCount), "member", "members")));
-    if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), message, widgets::kDeleteText, dialogs::kCancelText))
-        return;
     SetWriting(true);
+    // The question says what the meeting times that name the group keep, as they are stored now.
     work_->Queue(
-        [provider = &provider_, id = row.Id, clock = clock_] {
-            auto repository = provider->GetRepository();
-            core::people::DeleteGroup(*repository, id, *clock);
-            return core::people::LoadGroups(*repository);
-        },
-        [this](GroupsLoad load) {
-            SetWriting(false);
-            ShowEmptyState();
-            Apply(std::move(load), {});
+        [provider = &provider_, id = row.Id] { return core::people::MeetingTimesNaming(*provider->GetRepository(), id); },
+        [this, row](core::people::GroupUse use) {
+            const QString question = ToQString(core::people::DeleteGroupQuestion(row.Name, row.MemberCount, use));
+            if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), question, widgets::kDeleteText,
+                                  dialogs::kCancelText)) {
+                SetWriting(false);
+                return;
+            }
+            work_->Queue(
+                [provider = &provider_, id = row.Id, clock = clock_] {
+                    auto repository = provider->GetRepository();
+                    core::people::DeleteGroup(*repository, id, *clock);
+                    return core::people::LoadGroups(*repository);
+                },
+                [this](GroupsLoad load) {
+                    SetWriting(false);
+                    ShowEmptyState();
+                    Apply(std::move(load), {});
+                },
+                [this](std::exception_ptr e) {
+                    SetWriting(false);
+                    status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
+                },
+                true);
         },
         [this](std::exception_ptr e) {
             SetWriting(false);
             status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
-        },
-        true);
+        });
 }
 
 }  // namespace tavrel::app::groups

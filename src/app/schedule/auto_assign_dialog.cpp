@@ -24,7 +24,8 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
       conductor_(new QCheckBox),
       host_(new QCheckBox),
       technician_(new QCheckBox),
-      keepExisting_(new QCheckBox) {
+      keepExisting_(new QCheckBox),
+      pools_{conductors, hosts, technicians} {
     QStringList labels;
     for (Date m : months_) labels << ToQString(rules::AutoAssignRunner::MonthLabel(m));
     monthPicker_->SetTitle(kMonthText);
@@ -80,7 +81,7 @@ QWidget* AutoAssignPage::CheckRow(const QString& caption, QCheckBox* box) {
 
 bool AutoAssignPage::Validate() {
     if (auto error = rules::CheckAutoAssignRoles(conductor_->isChecked(), host_->isChecked(),
-                                                 technician_->isChecked())) {
+                                                 technician_->isChecked(), pools_[0], pools_[1], pools_[2])) {
         Fail(ToQString(*error));
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The options of one monthly auto-assignment: the month (the current one and the 15 after it), the roles to
 // fill (a role without anybody to assign cannot be ticked) and whether filled roles keep their people.
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,7 @@ private:
     QCheckBox* technician_;
     QCheckBox* keepExisting_;
     std::optional<core::scheduling::AutoAssignOptions> options_;
+    std::array<int, 3> pools_;  // conductors, hosts, technicians
 };
 
 }  // namespace tavrel::app::schedule

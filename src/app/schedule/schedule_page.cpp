@@ -116,11 +116,18 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     connect(times_, &QPushButton::clicked, this, [this] { OnEditTimesClicked(); });
     connect(autoAssign_, &QPushButton::clicked, this, [this] { OnAutoAssignClicked(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        for (int r = 0; r < model_->Count(); ++r)
-            if (model_->At(r).Row().IsCoVisitNotice) {
-                list_->setSpan(r, 0, 1, ScheduleModel::ColumnCount);
-                list_->resizeRowToContents(r);
+        // The spans and heights belong to the rows of the last load: a change of meeting times or visits moves
+        // the notices, and a meeting row must not keep a notice's span or height.
+        list_->clearSpans();
+        const int height = list_->verticalHeader()->defaultSectionSize();
+        for (int r = 0; r < model_->Count(); ++r) {
+            if (!model_->At(r).Row().IsCoVisitNotice) {
+                if (list_->rowHeight(r) != height) list_->setRowHeight(r, height);
+                continue;
             }
+            list_->setSpan(r, 0, 1, ScheduleModel::ColumnCount);
+            list_->resizeRowToContents(r);
+        }
         empty_->setVisible(model_->Count() == 0);
     });
     setTabOrder(times_, autoAssign_);

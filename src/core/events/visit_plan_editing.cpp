@@ -224,4 +224,13 @@ VisitPeople VisitPeople::From(std::vector<Person> all) {
     return lists;
 }
 
+std::string_view HostQuestion(VisitMeeting meeting) {
+    switch (meeting) {
+        case VisitMeeting::Pioneers: return "Who hosts the meeting with the pioneers?";
+        case VisitMeeting::Elders: return "Who hosts the meeting with the elders?";
+        case VisitMeeting::FieldService: break;
+    }
+    return "Who hosts the meeting for field service?";
+}
+
 }  // namespace tavrel::core::events

@@ -137,4 +137,8 @@ struct VisitPeople {
     static VisitPeople From(std::vector<entities::Person> all);
 };
 
+// The meetings of a visit that have a host; the host chooser asks who hosts the one it is for.
+enum class VisitMeeting { FieldService, Pioneers, Elders };
+std::string_view HostQuestion(VisitMeeting meeting);
+
 }  // namespace tavrel::core::events

@@ -94,6 +94,44 @@ ServiceGroup SaveGroupName(storage::IRidedorudureRepository& repository, const s
     return group;
 }
 
+GroupUse MeetingTimesNaming(std::span<const entities::FieldServiceMeetingTime> times, const Guid& groupId) {
+    GroupUse use;
+    for (const auto& time : times) {
+        const auto& ids = time.GroupIds;
+        if (std::find(ids.begin(), ids.end(), groupId) == ids.end()) continue;
+        ++use.MeetingTimes;
+        if (std::all_of(ids.begin(), ids.end(), [&](const Guid& id) { return id == groupId; }))
+            ++use.LeftWithoutGroup;
+    }
+    return use;
+}
+
+GroupUse MeetingTimesNaming(storage::IRidedorudureRepository& repository, const Guid& groupId, std::stop_token stop) {
+    return MeetingTimesNaming(repository.FieldService().GetAllFieldServiceMeetingTimes(stop), groupId);
+}
+
+std::string DeleteGroupQuestion(std::string_view name, int members, const GroupUse& use) {
+    std::string text = std::string(kDeleteGroupLead) + std::string(name) + std::string(kDeleteGroupClosing);
+    if (use.MeetingTimes > 0) {
+        const bool one = use.MeetingTimes == 1;
+        text += " " + CountText(static_cast<std::size_t>(use.MeetingTimes), "meeting time", "meeting times") +
+                std::string(one ? kOneTimeNamesIt : kTimesNameIt);
+        if (use.LeftWithoutGroup <= 0)
+            text += one ? kOneTimeKeepsOthers : kTimesKeepOthers;
+        else if (use.LeftWithoutGroup >= use.MeetingTimes)
+            text += std::string(kAllLeftWithoutLead) + std::string(kLeftWithoutGroup) +
+                    std::string(one ? kForOne : kForMany);
+        else
+            text += std::string(kSomeLeftWithoutLead) + std::to_string(use.LeftWithoutGroup) +
+                    std::string(kSomeLeftWithoutOf) + std::string(kLeftWithoutGroup) +
+                    std::string(use.LeftWithoutGroup == 1 ? kForOne : kForMany);
+    }
+    if (members > 0)
+        text += std::string(kMembersLead) + CountText(static_cast<std::size_t>(members), "member", "members") +
+                std::string(kMembersClosing);
+    return text;
+}
+
 bool RemoveGroupId(std::vector<Guid>& groupIds, const Guid& groupId) {
     return std::erase(groupIds, groupId) > 0;
 }

@@ -2,11 +2,14 @@
 // What the groups page shows and writes: the groups with their member counts, a group's members with their roles,
 // saving a group's name, and deleting a group after taking it from its members and the meeting times.
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/clock.h"
+#include "core/entities/field_service.h"
 #include "core/entities/people.h"
 #include "core/scheduling/field_service_eligibility.h"
 #include "core/storage/repository.h"
@@ -48,6 +51,20 @@ const GroupRow* FirstRowNamed(const std::vector<GroupRow>& rows, std::string_vie
 // Saves the name as the open group (its id and creation time kept when it is still stored), else as a new group.
 entities::ServiceGroup SaveGroupName(storage::IRidedorudureRepository& repository, const std::optional<Guid>& openId,
                                      const std::string& name, const IClock& clock, std::stop_token stop = {});
+
+// The meeting times that name a group (each once), and how many of them name no other group, so that deleting
+// the group leaves them without one.
+struct GroupUse {
+    int MeetingTimes = 0;
+    int LeftWithoutGroup = 0;
+    friend bool operator==(const GroupUse&, const GroupUse&) = default;
+};
+GroupUse MeetingTimesNaming(std::span<const entities::FieldServiceMeetingTime> times, const Guid& groupId);
+GroupUse MeetingTimesNaming(storage::IRidedorudureRepository& repository, const Guid& groupId,
+                            std::stop_token stop = {});
+// The question before a delete: the group's name, then what the meeting times that name it and its members
+// keep of it.
+std::string DeleteGroupQuestion(std::string_view name, int members, const GroupUse& use);
 
 // Removes every occurrence of the id; true when there was one.
 bool RemoveGroupId(std::vector<Guid>& groupIds, const Guid& groupId);

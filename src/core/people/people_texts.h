@@ -23,6 +23,23 @@ inline constexpr std::string_view kRoleSeparator = " \u00B7 ";
 // The missing-name message of the new-person form and of the groups page.
 inline constexpr std::string_view kMissingNameText = "Please enter a name.";
 
+// The question before a group is deleted: the lead and the name, then what the meeting times that name it keep
+// (all of them, some or none left without a group), then what its members keep.
+inline constexpr std::string_view kDeleteGroupLead = "Delete the group ";
+inline constexpr std::string_view kDeleteGroupClosing = "?";
+inline constexpr std::string_view kOneTimeNamesIt = " names it";
+inline constexpr std::string_view kTimesNameIt = " name it";
+inline constexpr std::string_view kAllLeftWithoutLead = " and";
+inline constexpr std::string_view kSomeLeftWithoutLead = "; ";
+inline constexpr std::string_view kSomeLeftWithoutOf = " of them";
+inline constexpr std::string_view kLeftWithoutGroup = " will have no group: everybody may then be chosen for ";
+inline constexpr std::string_view kForOne = "it.";
+inline constexpr std::string_view kForMany = "them.";
+inline constexpr std::string_view kOneTimeKeepsOthers = " and keeps its other groups.";
+inline constexpr std::string_view kTimesKeepOthers = " and keep their other groups.";
+inline constexpr std::string_view kMembersLead = " Its ";
+inline constexpr std::string_view kMembersClosing = " will have no group.";
+
 inline std::string PeopleCountText(std::size_t count) { return CountText(count, "person", "people"); }
 inline std::string GroupCountText(std::size_t count) { return CountText(count, "group", "groups"); }
 

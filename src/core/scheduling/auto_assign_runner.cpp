@@ -1,12 +1,15 @@
 #include "core/scheduling/auto_assign_runner.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/common/date_format.h"
 #include "core/common/display_formats.h"
 #include "core/common/number_text.h"
+#include "core/common/text_forms.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/role_rotation.h"
 
@@ -110,16 +113,62 @@ void Fill(RoleRotation& rotation, const AllowedSets::Entry& allowed, const Sched
     rotation.Keep(working, used, row.Date);
 }
 
+// The month's days past the window of the schedule's last load, when a meeting time falls on one of them that
+// no visit covers; rows exist only within the window.
+std::optional<AutoAssignRunner::DaysBeyondWindow> DaysBeyond(const FieldServiceSchedule& schedule, Date first,
+                                                             Date end) {
+    if (!schedule.LoadDate()) return std::nullopt;
+    const Date windowLast = schedule.LoadDate()->AddDays(FieldServiceSchedule::kDaysAfter);
+    const Date monthLast = end.AddDays(-1);
+    if (monthLast <= windowLast) return std::nullopt;
+    std::array<bool, 7> meetingDay{};
+    for (const FieldServiceMeetingTime& t : schedule.Times()) {
+        const auto day = static_cast<std::size_t>(t.DayOfWeek);
+        if (day < meetingDay.size()) meetingDay[day] = true;
+    }
+    const Date from = std::max(first, windowLast.AddDays(1));
+    for (Date day = from; day <= monthLast; day = day.AddDays(1))
+        if (meetingDay[static_cast<std::size_t>(day.GetDayOfWeek())] &&
+            !RidedorudureEventRules::CircuitOverseerForDate(schedule.CircuitOverseerVisits(), day))
+            return AutoAssignRunner::DaysBeyondWindow{from, monthLast};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string AutoAssignRunner::Result::ToString() const {
-    if (Assigned == 0 && Skipped == 0) return MonthLabel + std::string(kNothingToDoText);
-    std::string text = MonthLabel + std::string(kSavedCountLead) +
-                       CountText(static_cast<std::size_t>(Assigned), "meeting", "meetings") + std::string(kSavedText);
-    if (Skipped != 0)
-        text += std::string(kSkippedCountLead) + CountText(static_cast<std::size_t>(Skipped), "role", "roles") +
-                std::string(kSkippedText);
-    return text + ".";
+    std::string text;
+    if (Assigned == 0 && Skipped == 0) {
+        text = MonthLabel + std::string(kNothingToDoText);
+    } else {
+        text = MonthLabel + std::string(kSavedCountLead) +
+               CountText(static_cast<std::size_t>(Assigned), "meeting", "meetings") + std::string(kSavedText);
+        if (Skipped != 0)
+            text += std::string(kSkippedCountLead) + CountText(static_cast<std::size_t>(Skipped), "role", "roles") +
+                    std::string(kSkippedText);
+        text += ".";
+    }
+    if (!WithoutMembers.empty()) {
+        text += kNoMembersLead;
+        for (std::size_t i = 0; i < WithoutMembers.size(); ++i) {
+            if (i > 0) text += i + 1 == WithoutMembers.size() ? kLastListSeparatorText : kListSeparatorText;
+            const MeetingWithoutMembers& m = WithoutMembers[i];
+            text += FieldServiceSchedule::DayName(static_cast<int>(m.Day)) + " " +
+                    FieldServiceSchedule::FormatTime(m.Start) + " (" + m.Groups + ")";
+        }
+        text += kNoMembersClosing;
+    }
+    if (BeyondWindow) {
+        auto date = [](Date d) { return FormatDate(d, kDateFormat, kInvariantLocale); };
+        const bool oneDay = BeyondWindow->First == BeyondWindow->Last;
+        text += " " + date(BeyondWindow->First);
+        if (!oneDay) text += std::string(kDateRangeSeparator) + date(BeyondWindow->Last);
+        text += std::string(oneDay ? kOneDayBeyondText : kDaysBeyondText) +
+                std::to_string(FieldServiceSchedule::kDaysAfter) +
+                std::string(oneDay ? kOneDayNotFilledText : kDaysNotFilledText) + date(BeyondWindow->WholeMonthFrom()) +
+                ".";
+    }
+    return text;
 }
 
 std::string AutoAssignRunner::MonthLabel(Date date) {
@@ -174,6 +223,8 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
     const TimeIndex times(schedule);
     int assigned = 0;
     int skipped = 0;
+    std::vector<MeetingWithoutMembers> withoutMembers;
+    std::unordered_set<const FieldServiceMeetingTime*> noted;
 
     // One transaction for the month's saves; a failed save ends the run with the rows before it saved.
     store.RunSaves(
@@ -186,7 +237,8 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
                 const auto found = schedule.Assignments().find(SlotKey{row->Date, row->StartTime});
                 const Occurrence stored =
                     found == schedule.Assignments().end() ? Occurrence() : found->second;
-                const AllowedSets::Entry& allowed = allowedSets.For(times.For(*row), stored.Combined);
+                const FieldServiceMeetingTime* time = times.For(*row);
+                const AllowedSets::Entry& allowed = allowedSets.For(time, stored.Combined);
 
                 Optional<Guid> conductor = stored.ConductorId;
                 Optional<Guid> host = stored.HostId;
@@ -211,6 +263,9 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
                     Fill(hosts, allowed, *row, used, chosen, schedule, host, skipped, &hostIsKingdomHall);
                 if (fillTechnician)
                     Fill(technicians, allowed, *row, used, chosen, schedule, technician, skipped);
+                if (time && allowed.set && allowed.set->empty() && (fillConductor || fillHost || fillTechnician) &&
+                    noted.insert(time).second)
+                    withoutMembers.push_back({time->DayOfWeek, time->StartTime, schedule.GroupsLabel(time->GroupIds)});
 
                 if (SameId(conductor, stored.ConductorId) && SameId(host, stored.HostId) &&
                     hostIsKingdomHall == stored.HostIsKingdomHall && SameId(technician, stored.TechnicianId))
@@ -227,7 +282,7 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
         },
         stop);
 
-    return Result{MonthLabel(first), assigned, skipped};
+    return Result{MonthLabel(first), assigned, skipped, std::move(withoutMembers), DaysBeyond(schedule, first, end)};
 }
 
 }  // namespace tavrel::core::scheduling

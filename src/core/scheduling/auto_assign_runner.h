@@ -6,6 +6,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "core/scheduling/auto_assign_options.h"
 #include "core/scheduling/field_service_schedule.h"
@@ -20,10 +21,29 @@ public:
     using AutoAssign = FieldServiceAutoAssign;
     using Person = core::entities::Person;
 
+    // A weekly meeting time of the month whose listed groups have nobody in them, so its roles stayed open.
+    struct MeetingWithoutMembers {
+        DayOfWeek Day = DayOfWeek::Sunday;
+        TimeOfDay Start;
+        std::string Groups;  // the meeting time's groups label
+        friend bool operator==(const MeetingWithoutMembers&, const MeetingWithoutMembers&) = default;
+    };
+    // The days at the month's end that lie past the schedule's window, where no rows exist to be filled.
+    struct DaysBeyondWindow {
+        Date First;
+        Date Last;  // the month's last day
+        // The day from which the window reaches the month's last day.
+        Date WholeMonthFrom() const { return Last.AddDays(-FieldServiceSchedule::kDaysAfter); }
+        friend bool operator==(const DaysBeyondWindow&, const DaysBeyondWindow&) = default;
+    };
+
     struct Result {
         std::string MonthLabel;
         int Assigned = 0;  // rows saved
         int Skipped = 0;   // role slots to fill for which nobody was found
+        std::vector<MeetingWithoutMembers> WithoutMembers = {};  // in the order the run met them
+        // Set when a meeting time falls on one of those days, so that the month was filled only in part.
+        std::optional<DaysBeyondWindow> BeyondWindow = {};
         // The summary shown to the user.
         std::string ToString() const;
         friend bool operator==(const Result&, const Result&) = default;

@@ -76,8 +76,10 @@ std::string RoleCaptionWithPool(std::string_view caption, int poolSize) {
     return std::string(caption) + std::string(kPoolSizeLead) + std::to_string(poolSize) + std::string(kPoolSizeClosing);
 }
 
-std::optional<std::string> CheckAutoAssignRoles(bool conductor, bool host, bool technician) {
+std::optional<std::string> CheckAutoAssignRoles(bool conductor, bool host, bool technician, int conductors,
+                                                int hosts, int technicians) {
     if (conductor || host || technician) return std::nullopt;
+    if (conductors <= 0 && hosts <= 0 && technicians <= 0) return std::string(kNobodyHasARoleText);
     return std::string(kNoRoleChosenText);
 }
 

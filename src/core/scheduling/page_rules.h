@@ -50,8 +50,12 @@ inline constexpr std::string_view kPoolSizeClosing = ")";
 inline constexpr std::string_view kNobodyAvailableText = " (nobody available)";
 std::string RoleCaptionWithPool(std::string_view caption, int poolSize);
 
-// The inline error when no role is ticked, else none.
+// The inline error when no role is ticked, else none. With all three pools empty no box can be ticked, and the
+// error says where people get their roles.
 inline constexpr std::string_view kNoRoleChosenText = "Tick at least one role to fill.";
-std::optional<std::string> CheckAutoAssignRoles(bool conductor, bool host, bool technician);
+inline constexpr std::string_view kNobodyHasARoleText =
+    "Nobody is marked as conductor, host or technician yet: tick their boxes on the People page.";
+std::optional<std::string> CheckAutoAssignRoles(bool conductor, bool host, bool technician, int conductors,
+                                                int hosts, int technicians);
 
 }  // namespace tavrel::core::scheduling

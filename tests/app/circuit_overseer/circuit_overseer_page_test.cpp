@@ -203,6 +203,39 @@ TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
     EXPECT_TRUE(test::Screenshot(*page, "circuit_overseer_visit"));
 }
 
+// Each host chooser asks who hosts the meeting of the row it was opened from.
+TEST_F(CircuitOverseerPageTest, EachHostChooserNamesItsMeeting) {
+    auto page = ShownPage();
+    page->List()->AddButton()->click();
+    page->Form()->AddSlotButton()->click();
+    const struct Case {
+        const char* what;
+        QPushButton* opener;
+        core::events::VisitMeeting meeting;
+        const char* screenshot;
+    } cases[] = {
+        {"field service", page->Form()->SlotEditors()[0]->HostButton(), core::events::VisitMeeting::FieldService,
+         nullptr},
+        {"pioneers", page->Form()->PioneerMeetingEditor()->HostButton(), core::events::VisitMeeting::Pioneers,
+         "visit_host_chooser_pioneers"},
+        {"elders", page->Form()->EldersMeetingEditor()->HostButton(), core::events::VisitMeeting::Elders, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerPicker(page.get(), c.opener, [&](dialogs::PersonPickerPage* picker) {
+            QStringList texts;
+            for (QLabel* label : picker->findChildren<QLabel*>()) texts << label->text();
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(core::events::HostQuestion(c.meeting).data())))
+                << texts.join(QStringLiteral(" | ")).toStdString();
+            if (c.screenshot) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(picker));
+                EXPECT_TRUE(test::Screenshot(*picker, c.screenshot));
+            }
+            picker->CancelButton()->click();
+        });
+    }
+}
+
 // At the window's minimum size the whole form, full programme and long names included, fits the panel: no
 // horizontal scrolling, every button inside the view, a long name cut with the whole name as its tooltip.
 TEST_F(CircuitOverseerPageTest, TheFullFormFitsItsPanelAtTheWindowsMinimumSize) {

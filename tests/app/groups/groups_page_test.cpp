@@ -149,7 +149,9 @@ TEST_F(GroupsPageTest, DeletingAGroupTakesItFromItsMembersAndFromAMeetingTimeTha
     QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 2u);
-    EXPECT_EQ(dialogs.Answered()[1].Text, QStringLiteral("Delete the group East side? Its 1 member will have no group."));
+    EXPECT_EQ(dialogs.Answered()[1].Text,
+              QStringLiteral("Delete the group East side? 1 meeting time names it and keeps its other groups. Its 1 "
+                             "member will have no group."));
     auto groups = Repo().GroupsAndLinks().GetAllServiceGroups({});
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].Id, west.Id);
@@ -161,6 +163,42 @@ TEST_F(GroupsPageTest, DeletingAGroupTakesItFromItsMembersAndFromAMeetingTimeTha
     EXPECT_TRUE(page->EmptyState()->isVisible());
     EXPECT_EQ(page->GroupList()->count(), 1);
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("1 group \u00B7 1 person without a group"));
+}
+
+// The question counts the meeting times as stored when Delete is pressed, also those saved after the page loaded.
+TEST_F(GroupsPageTest, TheDeleteQuestionCountsTheMeetingTimesLeftWithoutAGroup) {
+    auto nord = AddGroup("nord");
+    auto south = AddGroup("south");
+    auto page = Open();
+    Select(*page, 0);
+    ASSERT_EQ(page->OpenRow()->Name, "nord");
+    for (auto [day, groups] : {std::pair{DayOfWeek::Thursday, List<Guid>{nord.Id}},
+                               std::pair{DayOfWeek::Saturday, List<Guid>{nord.Id}},
+                               std::pair{DayOfWeek::Monday, List<Guid>{south.Id}}})
+        Repo().FieldService().SaveFieldServiceMeetingTime(
+            FieldServiceMeetingTime{Guid::NewGuid(), day, TimeOfDay(10, 0), "Hall", groups, clock->UtcNow(), Guid()},
+            {});
+
+    const QString question = QStringLiteral(
+        "Delete the group nord? 2 meeting times name it and will have no group: everybody may then be chosen for "
+        "them.");
+    dialogs.SetNextAnswer(DialogAnswer{false, {}});
+    QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Title, QStringLiteral("Delete group"));
+    EXPECT_EQ(dialogs.Answered()[0].Text, question);
+    EXPECT_EQ(Repo().GroupsAndLinks().GetAllServiceGroups({}).size(), 2u) << "declined";
+    EXPECT_TRUE(page->DeleteButton()->isEnabled());
+
+    dialogs.SetNextAnswer(DialogAnswer{true, {}});
+    QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(dialogs.Answered().size(), 2u);
+    EXPECT_EQ(dialogs.Answered()[1].Text, question);
+    int withoutGroup = 0;
+    for (const auto& t : Repo().FieldService().GetAllFieldServiceMeetingTimes({})) withoutGroup += t.GroupIds.empty();
+    EXPECT_EQ(withoutGroup, 2);
 }
 
 TEST_F(GroupsPageTest, WritesAScreenshotWithSampleRows) {

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QTableView>
 #include <QToolTip>
@@ -316,6 +317,46 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_filled"));
 }
 
+// On 28.12.2026 the window ends on 27.04.2027: of April's Wednesday and Saturday meetings the 28th is past it,
+// and the Thursday meeting of a group without members can have nobody.
+TEST(SchedulePageFill, SaysWhichDaysLieBeyondTheWindowAndWhichMeetingsHaveNoMembers) {
+    test::PageEnvironment env;
+    test::SampleCongregation sample(env.Repo());
+    core::entities::ServiceGroup nord;
+    nord.Id = Guid::NewGuid();
+    nord.Name = "nord";
+    env.Repo().GroupsAndLinks().SaveServiceGroup(nord, {});
+    core::entities::FieldServiceMeetingTime thursday;
+    thursday.Id = Guid::NewGuid();
+    thursday.DayOfWeek = DayOfWeek::Thursday;
+    thursday.StartTime = TimeOfDay(10, 0);
+    thursday.GroupIds = {nord.Id};
+    env.Repo().FieldService().SaveFieldServiceMeetingTime(thursday, {});
+    SchedulePage page(env.services.Provider(), std::make_shared<FixedClock>(Instant(Date(2026, 12, 28), TimeOfDay(8, 0))));
+    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+
+    QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
+    auto* dialog = test::WaitForDialog<AutoAssignPage>();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->Months()[4], Date(2027, 4, 1));
+    dialog->MonthPicker()->SetSelectedIndex(4);
+    QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 1 && !page.IsBusy(); }));
+
+    // Wednesdays 7, 14, 21 and Saturdays 3, 10, 17, 24 are filled; Thursdays 1, 8, 15 and 22 keep three open roles.
+    EXPECT_EQ(page.StatusLabel()->text().toStdString(),
+              "2027, April: 7 meetings saved, 12 roles left open (nobody available). No members in the groups of "
+              "Thursday 10:00 (nord): a person's group is chosen on the People page. 28.04.2027 - 30.04.2027 lie "
+              "beyond the schedule's 120 days and were not filled; the whole month can be filled from 31.12.2026.");
+    EXPECT_EQ(env.Repo().FieldService().GetFieldServiceAssignmentsInRange(Date(2027, 4, 1), Date(2027, 4, 30), {}).size(),
+              7u);
+    QApplication::processEvents();  // the status line's new height
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page_filled_in_part"));
+}
+
 TEST_F(SchedulePageTest, TheFillDialogRefusesNoRoleAndStartsOnTheSelectedRowsMonth) {
     ShowAndLoad();
     int later = -1;
@@ -400,6 +441,82 @@ TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
     EXPECT_FALSE(test::OpenDialog<OccurrenceEditPage>());
 }
 
+// Each change moves the visit's notice to another row, or takes it away; after each reload only the notice
+// spans the row, and every meeting row shows its own cells at the list's row height.
+TEST_F(SchedulePageTest, EveryRowShowsItsCellsAfterAChangeMovesTheNotice) {
+    core::entities::RidedorudureEvent visit;
+    visit.Id = Guid::NewGuid();
+    visit.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
+    visit.StartDate = SystemClock::Shared()->Today().AddDays(14);
+    visit.SingleDay = false;
+    visit.EndDate = visit.StartDate.AddDays(5);
+    visit.Name = "Circuit overseer visit";
+    env.Repo().Events().SaveRidedorudureEvent(visit, {});
+    core::entities::FieldServiceMeetingTime thursday;
+    thursday.Id = Guid::NewGuid();
+    thursday.DayOfWeek = DayOfWeek::Thursday;
+    thursday.StartTime = TimeOfDay(10, 0);
+    thursday.GroupIds = {sample.north.Id};
+    ShowAndLoad();
+
+    auto& repo = env.Repo();
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool notice;  // there is one afterwards
+        bool moves;   // at another row than before
+    } steps[] = {
+        {"a meeting time added", [&] { repo.FieldService().SaveFieldServiceMeetingTime(thursday, {}); }, true, true},
+        {"the meeting time removed", [&] { repo.FieldService().DeleteFieldServiceMeetingTime(thursday.Id, {}); }, true,
+         true},
+        {"the meeting time added again", [&] { repo.FieldService().SaveFieldServiceMeetingTime(thursday, {}); }, true,
+         true},
+        {"the visit deleted", [&] { repo.Events().DeleteRidedorudureEvent(visit.Id, {}); }, false, false},
+        {"the visit added again", [&] { repo.Events().SaveRidedorudureEvent(visit, {}); }, true, false},
+    };
+    QTableView* list = page.List();
+    const int rowHeight = list->verticalHeader()->defaultSectionSize();
+    int noticeAt = -1;
+    for (int r = 0; r < page.Model()->Count(); ++r)
+        if (!page.Model()->At(r).IsOccurrence()) noticeAt = r;
+    ASSERT_GE(noticeAt, 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        QSignalSpy loaded(&page, &SchedulePage::Loaded);
+        page.Load();
+        ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+        QApplication::processEvents();
+        int notices = 0;
+        int now = -1;
+        for (int r = 0; r < page.Model()->Count(); ++r) {
+            const ScheduleRowView& v = page.Model()->At(r);
+            if (!v.IsOccurrence()) {
+                ++notices;
+                now = r;
+                EXPECT_EQ(list->columnSpan(r, 0), ScheduleModel::ColumnCount) << r;
+                EXPECT_FALSE(Cell(page, r, ScheduleModel::Date).empty()) << r;
+                continue;
+            }
+            for (int c = 0; c < ScheduleModel::ColumnCount; ++c) {
+                EXPECT_EQ(list->columnSpan(r, c), 1) << r << ", " << c;
+                EXPECT_GT(list->visualRect(page.Model()->index(r, c)).width(), 0) << r << ", " << c;
+            }
+            EXPECT_EQ(Cell(page, r, ScheduleModel::Date), v.Row().DateLabel) << r;
+            EXPECT_EQ(Cell(page, r, ScheduleModel::Time), v.Row().TimeLabel) << r;
+            EXPECT_FALSE(Cell(page, r, ScheduleModel::Groups).empty()) << r;
+            EXPECT_EQ(Cell(page, r, ScheduleModel::Conductor), kDashText) << r;
+            EXPECT_EQ(list->rowHeight(r), rowHeight) << r;
+        }
+        EXPECT_EQ(notices, step.notice ? 1 : 0);
+        if (step.moves) {
+            EXPECT_NE(now, noticeAt) << "the step was to move the notice";
+        }
+        if (now >= 0) noticeAt = now;
+    }
+    EXPECT_TRUE(test::Screenshot(page, "schedule_page_notice_moved"));
+}
+
 TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackFromAnotherPage) {
     test::PageEnvironment env;
     test::SampleCongregation sample(env.Repo());
@@ -437,6 +554,40 @@ TEST(SchedulePageEmpty, WithoutMeetingTimesTheFillOnlyExplains) {
     EXPECT_FALSE(page.SkipsNextAppearing());
     dialogs.ClearAnswers();
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_empty"));
+}
+
+// Nobody has a role yet: no box can be ticked, and Assign says where the roles are given.
+TEST(SchedulePageNoRoles, TheFillSaysThatNobodyHasARoleAndWhereToGiveOne) {
+    test::PageEnvironment env;
+    auto person = test::SampleCongregation::MakePerson("Anna Berger", Guid::NewGuid());
+    person.ServiceGroupId.reset();
+    person.CanHostFieldService = false;
+    env.Repo().People().SavePerson(person, {});
+    core::entities::FieldServiceMeetingTime saturday;
+    saturday.Id = Guid::NewGuid();
+    saturday.DayOfWeek = DayOfWeek::Saturday;
+    saturday.StartTime = TimeOfDay(9, 30);
+    env.Repo().FieldService().SaveFieldServiceMeetingTime(saturday, {});
+    SchedulePage page(env.services.Provider());
+    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+
+    QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
+    auto* dialog = test::WaitForDialog<AutoAssignPage>();
+    ASSERT_TRUE(dialog);
+    for (QCheckBox* box : {dialog->ConductorCheck(), dialog->HostCheck(), dialog->TechnicianCheck()}) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_FALSE(box->isChecked());
+    }
+    QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->ErrorLabel()->isVisible());
+    EXPECT_EQ(dialog->ErrorLabel()->text().toStdString(), core::scheduling::kNobodyHasARoleText);
+    EXPECT_TRUE(test::Screenshot(*dialog, "auto_assign_dialog_nobody_has_a_role"));
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<AutoAssignPage>(); }));
 }
 
 TEST(SchedulePageFailure, AFailedLoadShowsThePrefixAndTheMessage) {

@@ -25,6 +25,15 @@ TEST(VisitPlanEditingTest, ReadsTypedTimes) {
     for (const auto& c : cases) EXPECT_EQ(E::ParseTimeEntry(c.typed), c.expected) << '"' << c.typed << '"';
 }
 
+TEST(VisitPlanEditingTest, TheHostChooserAsksForTheMeetingItIsFor) {
+    const std::pair<VisitMeeting, std::string_view> cases[] = {
+        {VisitMeeting::FieldService, "Who hosts the meeting for field service?"},
+        {VisitMeeting::Pioneers, "Who hosts the meeting with the pioneers?"},
+        {VisitMeeting::Elders, "Who hosts the meeting with the elders?"},
+    };
+    for (const auto& [meeting, question] : cases) EXPECT_EQ(HostQuestion(meeting), question);
+}
+
 TEST(VisitPlanEditingTest, QuotesTheTimeAsTypedAndChecksItBeforeTheHost) {
     struct Case {
         SlotInput row;

@@ -178,6 +178,44 @@ TEST(Groups, RemovingAnIdTakesEveryOccurrence) {
     EXPECT_FALSE(RemoveGroupId(ids, a));
 }
 
+TEST(Groups, CountsTheMeetingTimesThatNameAGroupAndThoseLeftWithoutOne) {
+    const Guid east = Guid::NewGuid(), west = Guid::NewGuid();
+    auto time = [](std::vector<Guid> ids) {
+        entities::FieldServiceMeetingTime t;
+        t.Id = Guid::NewGuid();
+        t.GroupIds = List<Guid>(std::move(ids));
+        return t;
+    };
+    const std::vector<entities::FieldServiceMeetingTime> times = {
+        time({east}), time({east, east}), time({west, east}), time({west}), time({})};
+    EXPECT_EQ(MeetingTimesNaming(times, east), (GroupUse{3, 2}));
+    EXPECT_EQ(MeetingTimesNaming(times, west), (GroupUse{2, 1}));
+    EXPECT_EQ(MeetingTimesNaming(times, Guid::NewGuid()), (GroupUse{0, 0}));
+}
+
+TEST(Groups, TheDeleteQuestionSaysWhatTheMeetingTimesAndMembersKeep) {
+    const std::string anyone = ": everybody may then be chosen for";
+    struct Case {
+        int members;
+        GroupUse use;
+        std::string text;
+    } cases[] = {
+        {0, {0, 0}, "Delete the group nord?"},
+        {1, {0, 0}, "Delete the group nord? Its 1 member will have no group."},
+        {3, {0, 0}, "Delete the group nord? Its 3 members will have no group."},
+        {0, {1, 1}, "Delete the group nord? 1 meeting time names it and will have no group" + anyone + " it."},
+        {0, {2, 2}, "Delete the group nord? 2 meeting times name it and will have no group" + anyone + " them."},
+        {0, {1, 0}, "Delete the group nord? 1 meeting time names it and keeps its other groups."},
+        {0, {2, 0}, "Delete the group nord? 2 meeting times name it and keep their other groups."},
+        {0, {3, 1}, "Delete the group nord? 3 meeting times name it; 1 of them will have no group" + anyone + " it."},
+        {0, {3, 2}, "Delete the group nord? 3 meeting times name it; 2 of them will have no group" + anyone + " them."},
+        {2, {2, 2},
+         "Delete the group nord? 2 meeting times name it and will have no group" + anyone +
+             " them. Its 2 members will have no group."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DeleteGroupQuestion("nord", c.members, c.use), c.text);
+}
+
 TEST(Groups, ReselectsTheFirstRowOfTheNameCaseSensitively) {
     std::vector<GroupRow> rows = {{Guid::NewGuid(), "east", 0}, {Guid::NewGuid(), "East", 0}, {Guid::NewGuid(), "East", 1}};
     EXPECT_EQ(FirstRowNamed(rows, "East"), &rows[1]);

@@ -295,6 +295,101 @@ TEST(AutoAssignRunnerTest, TheSummary) {
     EXPECT_EQ(AutoAssignRunner::MonthLabel(Date(2026, 12, 1)), "2026, December");
 }
 
+TEST(AutoAssignRunnerTest, TheSummaryNamesTheMeetingsWithoutMembersAndTheDaysBeyondTheWindow) {
+    using Meeting = AutoAssignRunner::MeetingWithoutMembers;
+    using Beyond = AutoAssignRunner::DaysBeyondWindow;
+    const Meeting thursday{DayOfWeek::Thursday, TimeOfDay(10, 0), "North"};
+    const Meeting saturday{DayOfWeek::Saturday, TimeOfDay(9, 30), "North / South"};
+    const Meeting monday{DayOfWeek::Monday, TimeOfDay(18, 5), "West"};
+    const std::string people = ": a person's group is chosen on the People page.";
+    const std::pair<AutoAssignRunner::Result, std::string> cases[] = {
+        {{"2027, April", 15, 12, {thursday}},
+         "2027, April: 15 meetings saved, 12 roles left open (nobody available). No members in the groups of "
+         "Thursday 10:00 (North)" + people},
+        {{"2027, April", 0, 6, {thursday, saturday}},
+         "2027, April: 0 meetings saved, 6 roles left open (nobody available). No members in the groups of "
+         "Thursday 10:00 (North) and Saturday 09:30 (North / South)" + people},
+        {{"2027, April", 0, 9, {saturday, thursday, monday}},
+         "2027, April: 0 meetings saved, 9 roles left open (nobody available). No members in the groups of "
+         "Saturday 09:30 (North / South), Thursday 10:00 (North) and Monday 18:05 (West)" + people},
+        {{"2027, April", 15, 0, {}, Beyond{Date(2027, 4, 28), Date(2027, 4, 30)}},
+         "2027, April: 15 meetings saved. 28.04.2027 - 30.04.2027 lie beyond the schedule's 120 days and were not "
+         "filled; the whole month can be filled from 31.12.2026."},
+        {{"2027, April", 15, 0, {}, Beyond{Date(2027, 4, 30), Date(2027, 4, 30)}},
+         "2027, April: 15 meetings saved. 30.04.2027 lies beyond the schedule's 120 days and was not filled; the "
+         "whole month can be filled from 31.12.2026."},
+        {{"2028, March", 0, 0, {}, Beyond{Date(2028, 3, 1), Date(2028, 3, 31)}},
+         "2028, March: nothing to assign. 01.03.2028 - 31.03.2028 lie beyond the schedule's 120 days and were not "
+         "filled; the whole month can be filled from 02.12.2027."},
+        {{"2027, April", 2, 3, {thursday}, Beyond{Date(2027, 4, 29), Date(2027, 4, 30)}},
+         "2027, April: 2 meetings saved, 3 roles left open (nobody available). No members in the groups of "
+         "Thursday 10:00 (North)" + people +
+             " 29.04.2027 - 30.04.2027 lie beyond the schedule's 120 days and were not filled; the whole month can "
+             "be filled from 31.12.2026."},
+    };
+    for (const auto& [result, text] : cases) EXPECT_EQ(result.ToString(), text);
+}
+
+// The window of a load on 1 March 2026 ends on 29 June 2026 (a Monday); 30 June is a Tuesday.
+TEST(AutoAssignRunnerTest, NotesTheDaysOfTheMonthPastTheWindowWhenAMeetingFallsOnOne) {
+    using Beyond = AutoAssignRunner::DaysBeyondWindow;
+    struct Case {
+        const char* what;
+        Date month;
+        std::vector<DayOfWeek> days;
+        bool visitAtTheEnd;
+        std::optional<Beyond> beyond;
+    } cases[] = {
+        {"within the window", Date(2026, 3, 1), {DayOfWeek::Tuesday}, false, std::nullopt},
+        {"the window ends on the month's last day", Date(2026, 6, 1), {DayOfWeek::Monday}, false, std::nullopt},
+        {"no meeting on the day past it", Date(2026, 6, 1), {DayOfWeek::Saturday}, false, std::nullopt},
+        {"a meeting on the day past it", Date(2026, 6, 1), {DayOfWeek::Saturday, DayOfWeek::Tuesday}, false,
+         Beyond{Date(2026, 6, 30), Date(2026, 6, 30)}},
+        {"a visit covers the day past it", Date(2026, 6, 1), {DayOfWeek::Tuesday}, true, std::nullopt},
+        {"the whole month past it", Date(2026, 7, 1), {DayOfWeek::Saturday}, false,
+         Beyond{Date(2026, 7, 1), Date(2026, 7, 31)}},
+        {"no meeting times", Date(2026, 7, 1), {}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunWorld world;
+        for (DayOfWeek d : c.days) world.AddTime(d, kNine);
+        world.AddPerson("A", {true, false, false});
+        if (c.visitAtTheEnd) world.AddVisit(Date(2026, 6, 30), Date(2026, 7, 5));
+        const auto result = world.Run(AutoAssignOptions(c.month, true, false, false, false));
+        EXPECT_EQ(result.BeyondWindow, c.beyond);
+        if (c.beyond) {
+            EXPECT_EQ(c.beyond->WholeMonthFrom().AddDays(FieldServiceSchedule::kDaysAfter), c.beyond->Last);
+            EXPECT_FALSE(world.store.FindAssignment(c.beyond->First, kNine)) << "past the window nothing is filled";
+        }
+    }
+}
+
+TEST(AutoAssignRunnerTest, NamesEachMeetingTimeWhoseGroupsHaveNoMembersOnceWhenItsRolesStayOpen) {
+    RunWorld world;
+    Guid north = world.AddGroup("North");
+    Guid empty = world.AddGroup("Empty");
+    Guid vacant = world.AddGroup("Vacant");
+    world.AddTime(DayOfWeek::Saturday, kNine, {north});
+    world.AddTime(DayOfWeek::Thursday, TimeOfDay(10, 0), {empty});
+    world.AddTime(DayOfWeek::Tuesday, kNine, {empty, vacant});
+    world.AddTime(DayOfWeek::Friday, kEleven, {vacant});
+    Person& a = world.AddPerson("A", {true, false, false}, north);
+    // Every Friday's conductor is kept, so nothing of Friday is left to fill.
+    for (Date d : {Date(2026, 3, 6), Date(2026, 3, 13), Date(2026, 3, 20), Date(2026, 3, 27)})
+        world.AddAssignment(d, kEleven, a.Id);
+    // One Thursday is combined: everybody may take it.
+    world.AddAssignment(Date(2026, 3, 12), TimeOfDay(10, 0), std::nullopt, std::nullopt, false, std::nullopt,
+                        std::nullopt, true);
+    const auto result = world.Run(Only(Role::Conductor, true));
+    using Meeting = AutoAssignRunner::MeetingWithoutMembers;
+    EXPECT_EQ(result.WithoutMembers, (std::vector<Meeting>{{DayOfWeek::Tuesday, kNine, "Empty / Vacant"},
+                                                           {DayOfWeek::Thursday, TimeOfDay(10, 0), "Empty"}}));
+    // Tuesdays 3, 10, 17, 24, 31 and three Thursdays; the combined Thursday and the Saturdays get A.
+    EXPECT_EQ(result.Skipped, 8);
+    EXPECT_EQ(world.store.FindAssignment(Date(2026, 3, 12), TimeOfDay(10, 0))->ConductorId, a.Id);
+}
+
 TEST(AutoAssignRunnerTest, ChooseNarrowsThePoolBeforePicking) {
     ScheduleWorld world(kToday);
     Person& a = world.AddPerson("A", {true, false, false});

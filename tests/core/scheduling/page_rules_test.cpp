@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "core/scheduling/meeting_time_row.h"
@@ -124,8 +125,20 @@ TEST(AutoAssignMonths, OffersSixteenMonthsFromTheCurrentOneAndPreselectsTheHint)
 TEST(PageRules, RoleCaptionsChecksAndTrimming) {
     EXPECT_EQ(RoleCaptionWithPool("Host", 4), "Host (of 4)");
     EXPECT_EQ(RoleCaptionWithPool("Host", 0), "Host" + std::string(kNobodyAvailableText));
-    EXPECT_FALSE(CheckAutoAssignRoles(false, true, false));
-    EXPECT_EQ(CheckAutoAssignRoles(false, false, false), std::string(kNoRoleChosenText));
+    struct Case {
+        std::array<bool, 3> ticked;
+        std::array<int, 3> pools;
+        std::optional<std::string_view> error;
+    } cases[] = {
+        {{false, true, false}, {2, 3, 1}, std::nullopt},
+        {{true, false, false}, {1, 0, 0}, std::nullopt},
+        {{false, false, false}, {2, 3, 1}, kNoRoleChosenText},
+        {{false, false, false}, {0, 1, 0}, kNoRoleChosenText},
+        {{false, false, false}, {0, 0, 0}, kNobodyHasARoleText},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckAutoAssignRoles(c.ticked[0], c.ticked[1], c.ticked[2], c.pools[0], c.pools[1], c.pools[2]),
+                  c.error ? std::optional<std::string>(*c.error) : std::nullopt);
     EXPECT_EQ(TrimmedOrNone(std::nullopt), std::nullopt);
     EXPECT_EQ(TrimmedOrNone(Text("  \t ")), std::nullopt);
     EXPECT_EQ(TrimmedOrNone(Text("  two  words ")), Text("two  words"));
