@@ -2,12 +2,8 @@
 
 #include "core/storage/change_log.h"
 #include "core/storage/database.h"
-#include "core/storage/repository.h"
 
 namespace tavrel::core::storage {
-
-StoreBase::StoreBase(SqliteRidedorudureRepository& repository)
-    : repository_(repository), database_(repository.Db()), changes_(repository.Changes()) {}
 
 GatedSqliteConnection StoreBase::Open(std::stop_token stop) { return database_.Open(stop); }
 
