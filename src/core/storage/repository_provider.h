@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/storage/keyring_texts.h"
+#include "core/storage/keys/keyring_texts.h"
+#include "core/storage/keys/secure_key_store.h"
 #include "core/storage/repository.h"
-#include "core/storage/secure_key_store.h"
 
 namespace tavrel::core::storage {
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "core/common/errors.h"
-#include "core/storage/connection_gate.h"
+#include "core/storage/database/connection_gate.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/repository_fixture.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/database.h"
+#include "core/storage/database/database.h"
 #include "core/storage/stores/groups_and_links_store.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

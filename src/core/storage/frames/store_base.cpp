@@ -1,7 +1,7 @@
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
-#include "core/storage/change_log.h"
-#include "core/storage/database.h"
+#include "core/storage/change_log/change_log.h"
+#include "core/storage/database/database.h"
 
 namespace tavrel::core::storage {
 

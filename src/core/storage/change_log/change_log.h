@@ -14,7 +14,7 @@
 
 #include "core/changes/sync_json.h"
 #include "core/common/guid.h"
-#include "core/storage/change_tracking.h"
+#include "core/storage/change_log/change_tracking.h"
 #include "core/storage/db/connection.h"
 
 namespace tavrel::core::storage {

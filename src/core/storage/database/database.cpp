@@ -1,4 +1,4 @@
-#include "core/storage/database.h"
+#include "core/storage/database/database.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "core/common/errors.h"
-#include "core/storage/connection_gate.h"
-#include "core/storage/connection_pool.h"
+#include "core/storage/database/connection_gate.h"
+#include "core/storage/database/connection_pool.h"
 #include "core/storage/db/sqlite_internal.h"
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -4,16 +4,16 @@
 // plain insert, not INSERT OR REPLACE: inside a transaction the engine keeps an encrypted copy of every page
 // that a statement able to fail halfway changes, and neither of these can. Every read fails as a whole on a
 // malformed stored value.
-#include "core/storage/change_log.h"
+#include "core/storage/change_log/change_log.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "core/common/errors.h"
-#include "core/storage/database.h"
-#include "core/storage/statement_cache.h"
-#include "core/storage/value_text.h"
+#include "core/storage/database/database.h"
+#include "core/storage/database/statement_cache.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {
