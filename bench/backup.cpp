@@ -10,7 +10,7 @@
 
 #include "bench_support.h"
 #include "core/backup/backup_service.h"
-#include "core/storage/database_files.h"
+#include "core/storage/database/database_files.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/repository_fixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/storage/repository.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/interchange/csv_util.h"
-#include "core/storage/database_key.h"
+#include "core/storage/keys/database_key.h"
 #include "core/storage/repository.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/storage/database.h"
-#include "core/storage/database_key.h"
+#include "core/storage/database/database.h"
+#include "core/storage/keys/database_key.h"
 #include "core/storage/repository.h"
 #include "support/temp_dir.h"
 

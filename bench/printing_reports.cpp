@@ -15,7 +15,7 @@
 #include "core/printing/service_year_analysis_printer.h"
 #include "core/printing/weekly_overview_printer.h"
 #include "core/reporting/service_year.h"
-#include "core/storage/database.h"
+#include "core/storage/database/database.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/numbered_ids.h"

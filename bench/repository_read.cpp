@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "core/storage/database_key.h"
+#include "core/storage/keys/database_key.h"
 #include "core/storage/repository.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "support/temp_dir.h"
 
 namespace {

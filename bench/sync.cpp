@@ -16,9 +16,9 @@
 
 #include "bench_support.h"
 #include "core/common/errors.h"
-#include "core/storage/database.h"
-#include "core/storage/database_key.h"
-#include "core/storage/value_text.h"
+#include "core/storage/database/database.h"
+#include "core/storage/keys/database_key.h"
+#include "core/storage/text/value_text.h"
 #include "support/sync_replicas.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include "core/storage/secure_key_store.h"
+#include "core/storage/keys/secure_key_store.h"
 #include "core/common/errors.h"
 
 namespace tavrel::test {

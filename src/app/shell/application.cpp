@@ -6,7 +6,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/shell/crash_log.h"
-#include "core/storage/keyring_texts.h"
+#include "core/storage/keys/keyring_texts.h"
 
 namespace tavrel::app {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/storage/app_preferences.h"
-#include "core/storage/secure_key_store.h"
+#include "core/storage/keys/secure_key_store.h"
 
 namespace tavrel::app {
 

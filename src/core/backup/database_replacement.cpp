@@ -9,7 +9,7 @@
 
 #include "core/backup/backup_service.h"
 #include "core/common/errors.h"
-#include "core/storage/database_files.h"
+#include "core/storage/database/database_files.h"
 
 namespace tavrel::core::backup {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/common/date_time.h"
-#include "core/storage/keyring_texts.h"
+#include "core/storage/keys/keyring_texts.h"
 
 namespace tavrel::core::printing {
 

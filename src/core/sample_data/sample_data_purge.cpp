@@ -17,8 +17,8 @@
 #include "core/entities/territories.h"
 #include "core/sample_data/sample_ids.h"
 #include "core/storage/db/connection.h"
-#include "core/storage/schema.h"
-#include "core/storage/value_text.h"
+#include "core/storage/schema/schema.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::sample_data {
 

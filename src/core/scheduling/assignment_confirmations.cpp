@@ -5,7 +5,7 @@
 #include "core/common/clock.h"
 #include "core/common/date_format.h"
 #include "core/common/text_forms.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::scheduling {
 namespace {

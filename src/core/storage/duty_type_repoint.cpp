@@ -9,12 +9,12 @@
 #include "core/changes/change_keys.h"
 #include "core/entities/meetings.h"
 #include "core/entities/rosters.h"
+#include "core/storage/frames/row_reader.h"
+#include "core/storage/frames/row_writer.h"
 #include "core/storage/repository.h"
-#include "core/storage/row_reader.h"
-#include "core/storage/row_writer.h"
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 #include "core/storage/standard_duty_type_seeder.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/common/errors.h"
-#include "core/storage/connection_gate.h"
-#include "core/storage/database_files.h"
-#include "core/storage/database_key.h"
-#include "core/storage/keyring_texts.h"
+#include "core/storage/database/connection_gate.h"
+#include "core/storage/database/database_files.h"
+#include "core/storage/keys/database_key.h"
+#include "core/storage/keys/keyring_texts.h"
 #include "core/storage/standard_duty_type_seeder.h"
 
 namespace tavrel::core::storage {

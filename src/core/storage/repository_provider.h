@@ -21,8 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/storage/keys/keyring_texts.h"
+#include "core/storage/keys/secure_key_store.h"
 #include "core/storage/repository.h"
-#include "core/storage/secure_key_store.h"
 
 namespace tavrel::core::storage {
 
@@ -31,7 +32,7 @@ public:
     static constexpr std::string_view kDatabaseFileName = "tavrel.db";
     static constexpr std::string_view kKeyEntryName = "DatabaseKey";
     // How a failure of the key store begins.
-    static constexpr std::string_view kOpenFailureLead = "The database could not be opened: ";
+    static constexpr std::string_view kOpenFailureLead = kKeyStoreFailureLead;
 
     // Work on the database's path before anything opens it (the application finishes a restore that a crash
     // cut short); its failure is reported by every open. It runs again before an open or a replacement

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/common/guid.h"
-#include "core/storage/change_tracking.h"
+#include "core/storage/change_log/change_tracking.h"
 #include "core/sync/relay_client.h"
 #include "core/sync/sync_entity_adapter.h"
 #include "crypto/aead.h"

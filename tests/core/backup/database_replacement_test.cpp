@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "core/common/errors.h"
-#include "core/storage/connection_gate.h"
-#include "core/storage/database_key.h"
+#include "core/storage/database/connection_gate.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/keys/database_key.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/repository_fixture.h"

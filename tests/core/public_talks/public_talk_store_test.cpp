@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/common/errors.h"
-#include "core/storage/change_log.h"
+#include "core/storage/change_log/change_log.h"
 #include "core/storage/stores/communication_fixture.h"
 #include "core/storage/stores/public_talk_meeting_store.h"
 #include "core/storage/stores/public_talk_store.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/entities/people.h"
-#include "core/storage/connection_gate.h"
+#include "core/storage/database/connection_gate.h"
+#include "core/storage/frames/row_writer.h"
 #include "core/storage/repository.h"
-#include "core/storage/row_writer.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "storage_test_support.h"
 
 namespace tavrel::core::storage::test {

@@ -2,7 +2,7 @@
 
 #include "core/common/errors.h"
 #include "core/entities/people.h"
-#include "core/storage/enum_list.h"
+#include "core/storage/text/enum_list.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/connection_gate.h"
+#include "core/storage/database/connection_gate.h"
 #include "core/storage/repository.h"
 #include "storage_test_support.h"
 

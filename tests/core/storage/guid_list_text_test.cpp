@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/guid_list_text.h"
+#include "core/storage/text/guid_list_text.h"
 
 namespace tavrel::core::storage {
 namespace {

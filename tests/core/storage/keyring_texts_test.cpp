@@ -1,4 +1,4 @@
-#include "core/storage/keyring_texts.h"
+#include "core/storage/keys/keyring_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/common/errors.h"
-#include "core/storage/connection_gate.h"
+#include "core/storage/database/connection_gate.h"
 #include "core/storage/repository.h"
 #include "storage_test_support.h"
 

@@ -4,9 +4,9 @@
 #include <tuple>
 
 #include "core/common/errors.h"
-#include "core/storage/migration.h"
-#include "core/storage/schema.h"
-#include "core/storage/value_text.h"
+#include "core/storage/schema/migration.h"
+#include "core/storage/schema/schema.h"
+#include "core/storage/text/value_text.h"
 #include "storage_test_support.h"
 
 namespace tavrel::core::storage {

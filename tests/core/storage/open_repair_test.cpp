@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/open_repair.h"
+#include "core/storage/database/open_repair.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/backup/database_replacement.h"
 #include "core/common/errors.h"
-#include "core/storage/database_files.h"
+#include "core/storage/database/database_files.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/connection_gate.h"
-#include "core/storage/database_files.h"
+#include "core/storage/database/connection_gate.h"
+#include "core/storage/database/database_files.h"
+#include "core/storage/frames/row_writer.h"
 #include "core/storage/repository.h"
-#include "core/storage/row_writer.h"
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 #include "storage_test_support.h"
 
 namespace tavrel::core::storage {

@@ -2,10 +2,10 @@
 
 #include "core/common/errors.h"
 #include "core/common/types.h"
-#include "core/storage/row_reader.h"
-#include "core/storage/row_writer.h"
-#include "core/storage/value_text.h"
-#include "core/storage/schema.h"
+#include "core/storage/frames/row_reader.h"
+#include "core/storage/frames/row_writer.h"
+#include "core/storage/text/value_text.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {

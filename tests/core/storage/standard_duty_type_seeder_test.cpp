@@ -8,8 +8,8 @@
 #include "core/common/errors.h"
 #include "core/entities/standard_duty_catalog.h"
 #include "core/common/deterministic_guid.h"
-#include "core/storage/row_writer.h"
-#include "core/storage/value_text.h"
+#include "core/storage/frames/row_writer.h"
+#include "core/storage/text/value_text.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage {

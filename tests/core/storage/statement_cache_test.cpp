@@ -1,10 +1,10 @@
 // The kept handle keeps its prepared statements and its open-time settings between operations; a handle that
 // is closed takes its statements with it.
-#include "core/storage/statement_cache.h"
+#include "core/storage/database/statement_cache.h"
 
 #include <gtest/gtest.h>
 
-#include "core/storage/row_reader.h"
+#include "core/storage/frames/row_reader.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage {

@@ -4,7 +4,7 @@
 
 #include "change_tracking_fixture.h"
 #include "core/common/errors.h"
-#include "core/storage/statement_cache.h"
+#include "core/storage/database/statement_cache.h"
 
 namespace tavrel::core::storage {
 namespace {

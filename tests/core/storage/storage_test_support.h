@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/storage/database_key.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/keys/database_key.h"
 #include "core/storage/repository.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/common/errors.h"
 #include "core/entities/people.h"
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage {

@@ -4,7 +4,7 @@
 
 #include "core/entities/communication.h"
 #include "core/entities/companion_app.h"
-#include "core/storage/stored_documents.h"
+#include "core/storage/text/stored_documents.h"
 
 namespace tavrel::core::storage {
 namespace {

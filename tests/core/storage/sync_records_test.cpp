@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/common/errors.h"
-#include "core/storage/sync_records.h"
+#include "core/storage/change_log/sync_records.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

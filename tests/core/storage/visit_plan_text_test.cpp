@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/storage/visit_plan_text.h"
+#include "core/storage/text/visit_plan_text.h"
 
 namespace tavrel::core::storage {
 namespace {

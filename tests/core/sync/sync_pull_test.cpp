@@ -10,9 +10,9 @@
 
 #include "core/entities/people.h"
 #include "core/sample_data/sample_ids.h"
-#include "core/storage/connection_gate.h"
-#include "core/storage/database_key.h"
+#include "core/storage/database/connection_gate.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/keys/database_key.h"
 #include "support/sync_replicas.h"
 
 namespace tavrel::core::sync::testing {

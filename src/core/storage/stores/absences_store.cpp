@@ -1,7 +1,7 @@
 // Unavailability entries and speakers' engagements elsewhere, one row each keyed by its own id.
 #include "core/storage/stores/absences_store.h"
 
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

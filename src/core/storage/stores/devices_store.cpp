@@ -1,6 +1,6 @@
 #include "core/storage/stores/devices_store.h"
 
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/entities/companion_app.h"
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
 namespace tavrel::core::storage {
 

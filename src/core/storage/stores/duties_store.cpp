@@ -3,7 +3,7 @@
 #include "core/storage/stores/duties_store.h"
 
 #include "core/common/errors.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -3,8 +3,8 @@
 #include "core/storage/stores/events_store.h"
 
 #include "core/common/errors.h"
-#include "core/storage/value_text.h"
-#include "core/storage/visit_plan_text.h"
+#include "core/storage/text/value_text.h"
+#include "core/storage/text/visit_plan_text.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -1,8 +1,8 @@
 // Weekly meeting times, their dated assignments, and the members' daily activities and monthly reports.
 #include "core/storage/stores/field_service_store.h"
 
-#include "core/storage/guid_list_text.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/guid_list_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -2,8 +2,8 @@
 #include "core/storage/stores/groups_and_links_store.h"
 
 #include "core/common/errors.h"
-#include "core/storage/change_log.h"
-#include "core/storage/value_text.h"
+#include "core/storage/change_log/change_log.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/common/guid.h"
 #include "core/entities/meetings.h"
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
 namespace tavrel::core::storage {
 

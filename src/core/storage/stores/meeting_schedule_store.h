@@ -6,7 +6,7 @@
 
 #include "core/entities/meetings.h"
 #include "core/storage/db/connection.h"
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
 namespace tavrel::core::storage {
 

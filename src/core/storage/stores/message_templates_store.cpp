@@ -1,6 +1,6 @@
 #include "core/storage/stores/message_templates_store.h"
 
-#include "core/storage/required_text.h"
+#include "core/storage/frames/required_text.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -1,7 +1,7 @@
 #include "core/storage/stores/midweek_meeting_store.h"
 
 #include "core/common/errors.h"
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {

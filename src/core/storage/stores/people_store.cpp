@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/database.h"
-#include "core/storage/repository.h"
+#include "core/storage/database/database.h"
 #include "core/storage/stores/groups_and_links_store.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -213,10 +212,12 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::optional<st
             [&](std::size_t i) {
                 const auto [save, isGroup] = steps[i];
                 try {
-                    if (isGroup)
-                        Repository().GroupsAndLinks().SaveServiceGroup(*save->NewGroup);
-                    else
+                    if (isGroup) {  // as the groups' own save writes it
+                        const entities::ServiceGroup& group = *save->NewGroup;
+                        Write({}, [&](db::Connection& c) { WriteServiceGroup(Changes(), c, group, {}); });
+                    } else {
                         SavePerson(save->Person, {});
+                    }
                 } catch (...) {
                     if (failed && !*failed) *failed = indexOf(i);
                     throw;

@@ -4,7 +4,7 @@
 #include <stop_token>
 
 #include "core/entities/profile.h"
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
 namespace tavrel::core::storage {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/storage/required_text.h"
+#include "core/storage/frames/required_text.h"
 
 namespace tavrel::core::storage {
 namespace {

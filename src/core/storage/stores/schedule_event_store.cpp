@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/common/date_time.h"
 #include "core/common/guid.h"
 #include "core/entities/rosters.h"
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
 namespace tavrel::core::storage {
 

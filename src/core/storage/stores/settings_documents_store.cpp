@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/storage/stored_documents.h"
+#include "core/storage/text/stored_documents.h"
 
 namespace tavrel::core::storage {
 namespace {

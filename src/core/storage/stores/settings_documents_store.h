@@ -9,7 +9,7 @@
 
 #include "core/entities/communication.h"
 #include "core/entities/companion_app.h"
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
 namespace tavrel::core::storage {
 

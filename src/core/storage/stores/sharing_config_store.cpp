@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/storage/required_text.h"
-#include "core/storage/schema.h"
+#include "core/storage/frames/required_text.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/common/guid.h"
 #include "core/entities/rosters.h"
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
 namespace tavrel::core::storage {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/common/errors.h"
-#include "core/storage/required_text.h"
-#include "core/storage/value_text.h"
+#include "core/storage/frames/required_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/changes/sync_json.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage::test {

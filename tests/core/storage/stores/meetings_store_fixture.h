@@ -7,7 +7,7 @@
 
 #include "core/common/date_time.h"
 #include "core/common/guid.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage::test {

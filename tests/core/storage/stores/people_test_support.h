@@ -9,7 +9,7 @@
 #include "core/common/reflect.h"
 #include "core/entities/people.h"
 #include "core/storage/repository.h"
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage::test {
 

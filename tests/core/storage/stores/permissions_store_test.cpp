@@ -5,7 +5,7 @@
 
 #include "core/common/errors.h"
 #include "core/entities/duties.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::storage {

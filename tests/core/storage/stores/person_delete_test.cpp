@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/common/errors.h"
+#include "core/storage/frames/row_writer.h"
 #include "core/storage/repository.h"
-#include "core/storage/row_writer.h"
 #include "people_test_support.h"
 #include "support/repository_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/common/errors.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "support/numbered_ids.h"
 #include "support/repository_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 #include "support/numbered_ids.h"
 #include "support/repository_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "communication_fixture.h"
 #include "core/common/errors.h"
-#include "core/storage/change_log.h"
+#include "core/storage/change_log/change_log.h"
 #include "core/storage/stores/territories_store.h"
 
 namespace tavrel::core::storage::test {

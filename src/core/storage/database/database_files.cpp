@@ -1,4 +1,4 @@
-#include "core/storage/database_files.h"
+#include "core/storage/database/database_files.h"
 
 #include <fmt/format.h>
 

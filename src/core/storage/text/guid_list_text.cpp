@@ -1,10 +1,10 @@
-#include "core/storage/guid_list_text.h"
+#include "core/storage/text/guid_list_text.h"
 
 #include <string>
 
 #include "core/common/errors.h"
 #include "core/common/text_forms.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 

@@ -1,4 +1,4 @@
-#include "core/storage/database_key.h"
+#include "core/storage/keys/database_key.h"
 
 #include <fmt/format.h>
 #include <openssl/crypto.h>

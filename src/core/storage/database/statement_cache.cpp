@@ -1,4 +1,4 @@
-#include "core/storage/statement_cache.h"
+#include "core/storage/database/statement_cache.h"
 
 #include <atomic>
 #include <type_traits>

@@ -1,13 +1,9 @@
-#include "core/storage/store_base.h"
+#include "core/storage/frames/store_base.h"
 
-#include "core/storage/change_log.h"
-#include "core/storage/database.h"
-#include "core/storage/repository.h"
+#include "core/storage/change_log/change_log.h"
+#include "core/storage/database/database.h"
 
 namespace tavrel::core::storage {
-
-StoreBase::StoreBase(SqliteRidedorudureRepository& repository)
-    : repository_(repository), database_(repository.Db()), changes_(repository.Changes()) {}
 
 GatedSqliteConnection StoreBase::Open(std::stop_token stop) { return database_.Open(stop); }
 

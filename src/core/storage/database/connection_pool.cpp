@@ -1,4 +1,4 @@
-#include "core/storage/connection_pool.h"
+#include "core/storage/database/connection_pool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,7 +5,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/types.h"
-#include "core/storage/column_table.h"
+#include "core/storage/frames/column_table.h"
 
 namespace tavrel::core::storage {
 

@@ -14,7 +14,7 @@
 
 #include "core/changes/sync_json.h"
 #include "core/common/guid.h"
-#include "core/storage/change_tracking.h"
+#include "core/storage/change_log/change_tracking.h"
 #include "core/storage/db/connection.h"
 
 namespace tavrel::core::storage {
@@ -70,8 +70,6 @@ public:
                      std::string_view sql, const db::Params& parameters);
     // Hands a clock value seen on another device to the clock (ignored when it lies too far ahead).
     void ObserveRemoteHlc(std::int64_t hlc);
-    // The greatest clock value held by the change records, 0 when there is none.
-    static std::int64_t ReadMaxHlc(db::Connection& connection, std::stop_token stop = {});
 
     // The sync engine's reads and writes; each takes a connection of its own.
     // Every pending outbox entry, oldest clock value first.

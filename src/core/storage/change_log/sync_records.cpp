@@ -1,4 +1,4 @@
-#include "core/storage/sync_records.h"
+#include "core/storage/change_log/sync_records.h"
 
 #include <fmt/format.h>
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/storage/database/statement_cache.h"
 #include "core/storage/db/connection.h"
-#include "core/storage/statement_cache.h"
 
 namespace tavrel::core::storage {
 

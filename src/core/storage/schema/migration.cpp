@@ -1,9 +1,9 @@
-#include "core/storage/migration.h"
+#include "core/storage/schema/migration.h"
 
 #include <fmt/format.h>
 
 #include "core/common/errors.h"
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/storage/visit_plan_text.h"
+#include "core/storage/text/visit_plan_text.h"
 
 #include <cstdint>
 #include <optional>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/common/text_scan.h"
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -1,7 +1,7 @@
-#include "core/storage/gated_connection.h"
+#include "core/storage/database/gated_connection.h"
 
-#include "core/storage/connection_gate.h"
-#include "core/storage/connection_pool.h"
+#include "core/storage/database/connection_gate.h"
+#include "core/storage/database/connection_pool.h"
 
 namespace tavrel::core::storage {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 
+#include "core/storage/database/statement_cache.h"
 #include "core/storage/db/connection.h"
-#include "core/storage/statement_cache.h"
 
 namespace tavrel::core::storage {
 

@@ -24,9 +24,9 @@
 
 #include "core/common/errors.h"
 #include "core/storage/db/connection.h"
-#include "core/storage/enum_list.h"
-#include "core/storage/row_writer.h"
-#include "core/storage/value_text.h"
+#include "core/storage/frames/row_writer.h"
+#include "core/storage/text/enum_list.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 

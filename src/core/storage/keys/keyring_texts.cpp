@@ -1,12 +1,10 @@
-#include "core/storage/keyring_texts.h"
-
-#include "core/storage/repository_provider.h"
+#include "core/storage/keys/keyring_texts.h"
 
 namespace tavrel::core::storage {
 
 namespace {
 
-constexpr std::string_view kLead = FieldServiceRepositoryProvider::kOpenFailureLead;
+constexpr std::string_view kLead = kKeyStoreFailureLead;
 constexpr std::string_view kNothingChanged = " Nothing was changed.";
 
 // The session bus's answers when nothing provides the Secret Service's name (dbus-daemon, dbus-broker).

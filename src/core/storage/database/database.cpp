@@ -1,4 +1,4 @@
-#include "core/storage/database.h"
+#include "core/storage/database/database.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,11 +10,10 @@
 #include <utility>
 
 #include "core/common/errors.h"
-#include "core/storage/change_log.h"
-#include "core/storage/connection_gate.h"
-#include "core/storage/connection_pool.h"
+#include "core/storage/database/connection_gate.h"
+#include "core/storage/database/connection_pool.h"
 #include "core/storage/db/sqlite_internal.h"
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -23,6 +22,21 @@ std::atomic<int> gProviderInitialized{0};
 
 std::shared_ptr<const IClock> OrSystemClock(std::shared_ptr<const IClock> clock) {
     return clock ? std::move(clock) : SystemClock::Shared();
+}
+
+// The greatest clock value held by the change records, 0 when there is none. Read here, not by the change
+// log: the change log opens its connections on the database and so stands above it.
+std::int64_t ReadMaxHlc(db::Connection& connection, std::stop_token stop) {
+    static const std::string sql = [] {
+        std::string s = "SELECT max(m) FROM (";
+        const std::string_view tables[] = {kSyncStateTable, kSyncTombstoneTable, kSyncOutboxTable};
+        for (std::size_t i = 0; i < 3; ++i)
+            s += (i ? " UNION ALL " : "") + std::string("SELECT max(\"HlcTimestamp\") AS m FROM ") +
+                 db::QuoteIdentifier(tables[i]);
+        return s + ")";
+    }();
+    db::Value v = connection.Scalar(sql, {}, stop);
+    return v.IsInteger() ? v.AsInteger() : 0;
 }
 
 // Lets transactions begun on the handle join the open one while it lives, then puts the setting back.
@@ -98,7 +112,7 @@ void Database::Initialize(std::stop_token stop) {
     GatedSqliteConnection c = Open(stop);
     c->ExecuteScript(SchemaScript(), stop);
     MigrateSchema(*c, stop);
-    hlc_.Observe(ChangeLog::ReadMaxHlc(*c, stop));
+    hlc_.Observe(ReadMaxHlc(*c, stop));
 }
 
 void Database::Checkpoint(std::stop_token stop) {

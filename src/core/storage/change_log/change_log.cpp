@@ -4,17 +4,16 @@
 // plain insert, not INSERT OR REPLACE: inside a transaction the engine keeps an encrypted copy of every page
 // that a statement able to fail halfway changes, and neither of these can. Every read fails as a whole on a
 // malformed stored value.
-#include "core/storage/change_log.h"
+#include "core/storage/change_log/change_log.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "core/common/errors.h"
-#include "core/storage/database.h"
-#include "core/storage/schema.h"
-#include "core/storage/statement_cache.h"
-#include "core/storage/value_text.h"
+#include "core/storage/database/database.h"
+#include "core/storage/database/statement_cache.h"
+#include "core/storage/text/value_text.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -246,19 +245,6 @@ std::optional<SyncOutboxEntry> ChangeLog::GetOutboxEntry(std::string_view entity
     CachedStatement r(*c, kReadOutboxEntry, KeyParams(entityType, entityId), stop);
     if (!r->Next(stop)) return std::nullopt;
     return ReadOutboxEntry(*r);
-}
-
-std::int64_t ChangeLog::ReadMaxHlc(db::Connection& connection, std::stop_token stop) {
-    static const std::string sql = [] {
-        std::string s = "SELECT max(m) FROM (";
-        const std::string_view tables[] = {kSyncStateTable, kSyncTombstoneTable, kSyncOutboxTable};
-        for (std::size_t i = 0; i < 3; ++i)
-            s += (i ? " UNION ALL " : "") + std::string("SELECT max(\"HlcTimestamp\") AS m FROM ") +
-                 db::QuoteIdentifier(tables[i]);
-        return s + ")";
-    }();
-    db::Value v = connection.Scalar(sql, {}, stop);
-    return v.IsInteger() ? v.AsInteger() : 0;
 }
 
 // ---- Stamping switch ----

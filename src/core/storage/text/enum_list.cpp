@@ -1,4 +1,4 @@
-#include "core/storage/enum_list.h"
+#include "core/storage/text/enum_list.h"
 
 #include <charconv>
 

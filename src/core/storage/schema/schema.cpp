@@ -1,4 +1,4 @@
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "core/storage/value_text.h"
+#include "core/storage/text/value_text.h"
 
 #include "core/common/errors.h"
 #include "core/common/text_scan.h"

@@ -25,11 +25,11 @@
 #include "core/changes/sync_json.h"
 #include "core/common/guid.h"
 #include "core/common/reflect.h"
-#include "core/storage/column_table.h"
+#include "core/storage/database/gated_connection.h"
 #include "core/storage/db/connection.h"
-#include "core/storage/gated_connection.h"
-#include "core/storage/row_reader.h"
-#include "core/storage/row_writer.h"
+#include "core/storage/frames/column_table.h"
+#include "core/storage/frames/row_reader.h"
+#include "core/storage/frames/row_writer.h"
 
 namespace tavrel::core::storage {
 

@@ -16,9 +16,9 @@
 
 #include "core/changes/hlc_clock.h"
 #include "core/common/clock.h"
-#include "core/storage/database_key.h"
-#include "core/storage/gated_connection.h"
-#include "core/storage/migration.h"
+#include "core/storage/database/gated_connection.h"
+#include "core/storage/keys/database_key.h"
+#include "core/storage/schema/migration.h"
 
 namespace tavrel::core::storage {
 

@@ -1,4 +1,4 @@
-#include "core/storage/row_writer.h"
+#include "core/storage/frames/row_writer.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/db/connection.h"
-#include "core/storage/schema.h"
+#include "core/storage/schema/schema.h"
 
 namespace tavrel::core::storage {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/storage/sync_records.h"
+#include "core/storage/change_log/sync_records.h"
 
 namespace tavrel::core::storage {
 

@@ -1,4 +1,4 @@
-#include "core/storage/connection_gate.h"
+#include "core/storage/database/connection_gate.h"
 
 #include "core/common/errors.h"
 

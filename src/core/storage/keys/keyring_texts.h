@@ -7,6 +7,9 @@
 
 namespace tavrel::core::storage {
 
+// How every text of a failed key store begins.
+inline constexpr std::string_view kKeyStoreFailureLead = "The database could not be opened: ";
+
 // The key store itself failed, with its own text as the detail. No keyring service on the session bus leads
 // with that plainly; any other failure asks to unlock the keyring or start its service.
 std::string KeyStoreFailureText(std::string_view detail);
