@@ -357,17 +357,7 @@ void PrintPage::Run(bool preview) {
             if (preview) printer_.Preview(html, title, orientation, window(), done);
             else printer_.Print(html, title, orientation, window(), done);
         },
-        [this](std::exception_ptr error) {
-            std::string message;
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                message = e.what();
-            } catch (...) {
-                message = "unknown failure";
-            }
-            Finish(QString::fromStdString(PrintChoices::StatusForError(message)));
-        });
+        [this](std::exception_ptr error) { Finish(QString::fromStdString(PrintChoices::StatusForError(error))); });
 }
 
 }  // namespace tavrel::app

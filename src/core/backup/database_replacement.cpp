@@ -1,5 +1,6 @@
 #include "core/backup/database_replacement.h"
 
+#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "core/backup/backup_service.h"
 #include "core/common/errors.h"
 #include "core/storage/database_files.h"
+#include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::backup {
 
@@ -36,7 +38,10 @@ void WriteState(const std::filesystem::path& db, std::string_view state) {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << state;
         out.flush();
-        if (!out) throw Error("The restore could not write its state file " + file.string() + ".");
+        const int systemError = errno;
+        if (!out)
+            throw DatabaseError("The restore could not write its state file " + file.string() + ".", 0,
+                                storage::db::FileFailureKind(systemError));
     }
     std::filesystem::rename(temp, file);
 }
@@ -189,9 +194,15 @@ void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data
                 storage::SqliteRidedorudureRepository::ClearAllPools();  // the new database's handle goes first
                 aside.PutBack(move);
             } catch (const std::exception& e) {
-                throw Error(std::string(kPutBackFailedLead) + " (" +
-                            e.what() + "). Its files are kept beside the database with the ending .restore-aside and are put back at the "
-                            "next start.");
+                // The restore's own failure rides along: it is what the user can act on.
+                const std::string text = std::string(kPutBackFailedLead) + " (" + e.what() +
+                                         "). Its files are kept beside the database with the ending "
+                                         ".restore-aside and are put back at the next start.";
+                try {
+                    std::rethrow_exception(error);
+                } catch (...) {
+                    std::throw_with_nested(DatabaseError(text, 0, DatabaseFailure::NotPutBack));
+                }
             }
             std::rethrow_exception(error);
         }

@@ -56,13 +56,14 @@ struct DatabaseOwner {
 // new database and deletes the files set aside. Returns whether anything was left to finish.
 bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move = RenameFile);
 
-// How the failure of a restore begins whose previous database could not be put back at once.
+// How the text of a restore's failure begins whose previous database could not be put back at once.
 inline constexpr std::string_view kPutBackFailedLead =
     "The restore failed, and putting the previous database back failed too";
 
 // Sets the database aside, restores the data into a new one and discards the old files; on any failure the
-// old database is put back and the error propagates. Data that BackupService::RestoreRefusal refuses fails
-// with a FormatError of that text before anything is touched.
+// old database is put back and the error propagates. When putting it back fails too, a DatabaseError of kind
+// NotPutBack propagates instead, with the restore's own failure nested in it. Data that
+// BackupService::RestoreRefusal refuses fails with a FormatError of that text before anything is touched.
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop = {},
                               const MoveFile& move = RenameFile);
 

@@ -52,9 +52,4 @@ std::string MissingKeyText(const std::filesystem::path& database) {
            database.string() + " missing from it.)";
 }
 
-std::string BriefFailureText(std::string_view message) {
-    if (message.substr(0, kLead.size()) != kLead) return std::string(message);
-    return "the database could not be opened (the notice at the top says why).";
-}
-
 }  // namespace tavrel::core::storage

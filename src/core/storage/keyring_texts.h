@@ -1,6 +1,6 @@
 #pragma once
-// What an open that the key store could not serve says: in full for the window's notice, and briefly for the
-// status lines and message boxes that stand beside that notice.
+// What an open that the key store could not serve says, in full (failure_texts.h says it briefly beside the
+// window's notice).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,9 +14,5 @@ std::string KeyStoreFailureText(std::string_view detail);
 // The keyring answered that it holds no key while the database exists: a locked keyring whose unlock prompt
 // was cancelled answers so, and the next request brings the prompt back.
 std::string MissingKeyText(const std::filesystem::path& database);
-
-// An open failure of the key store (one of the texts above) as a short pointer to the notice; any other text
-// unchanged.
-std::string BriefFailureText(std::string_view message);
 
 }  // namespace tavrel::core::storage
