@@ -43,7 +43,7 @@ void WriteState(const std::filesystem::path& db, std::string_view state) {
             throw DatabaseError("The restore could not write its state file " + file.string() + ".", 0,
                                 storage::db::FileFailureKind(systemError));
     }
-    std::filesystem::rename(temp, file);
+    RenameFile(temp, file);
 }
 
 std::optional<std::string> ReadState(const std::filesystem::path& db) {
@@ -105,7 +105,11 @@ void PutBackFiles(const std::filesystem::path& db, const MoveFile& move) {
 }  // namespace
 
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::rename(from, to);
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec)
+        throw DatabaseError("Cannot move " + from.string() + " to " + to.string() + ": " + ec.message(), 0,
+                            storage::db::FileFailureKind(ec.value()));
 }
 
 std::filesystem::path DatabaseSetAside::AsideName(const std::filesystem::path& file) {

@@ -13,7 +13,8 @@
 
 namespace tavrel::core::backup {
 
-// Moves one file (a rename on the same file system); throws on failure. A seam for tests.
+// Moves one file (a rename on the same file system); a DatabaseError of the system error's kind on failure. A
+// seam for tests.
 using MoveFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
