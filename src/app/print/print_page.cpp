@@ -357,7 +357,9 @@ void PrintPage::Run(bool preview) {
             if (preview) printer_.Preview(html, title, orientation, window(), done);
             else printer_.Print(html, title, orientation, window(), done);
         },
-        [this](std::exception_ptr error) { Finish(QString::fromStdString(PrintChoices::StatusForError(error))); });
+        [this](std::exception_ptr error) {
+            Finish(QString::fromStdString(PrintChoices::StatusForError(error)));
+        });
 }
 
 }  // namespace tavrel::app

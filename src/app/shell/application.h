@@ -18,8 +18,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Logs the failure with the label and shows what WholeFailureText says of it in a message box (through the dialogs interface).
-// Main thread only.
+// Logs the failure with the label and shows what WholeFailureText says of it in a message box (through the
+// dialogs interface). Main thread only.
 void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* parent = nullptr) noexcept;
 
 // What a message box that stands alone says of the failure (core::storage::WholeFailureText).

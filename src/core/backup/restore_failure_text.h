@@ -6,7 +6,8 @@
 
 namespace tavrel::core::backup {
 
-inline constexpr std::string_view kDataAsBeforeText = "The data on this computer is as it was before the restore.";
+inline constexpr std::string_view kDataAsBeforeText =
+    "The data on this computer is as it was before the restore.";
 
 struct RestoreFailureText {
     std::string Reason;     // the restore's own failure, as storage::FailureText says it

@@ -7,7 +7,8 @@ namespace tavrel::core::storage {
 namespace {
 
 constexpr std::string_view kUnknown = "An unknown failure occurred.";
-constexpr std::string_view kBriefKeyFailure = "the database could not be opened (the notice at the top says why).";
+constexpr std::string_view kBriefKeyFailure =
+    "the database could not be opened (the notice at the top says why).";
 
 const DatabaseError* AsDatabaseError(const std::exception& failure) {
     return dynamic_cast<const DatabaseError*>(&failure);
@@ -28,21 +29,21 @@ std::string_view FailureSentence(DatabaseFailure kind) {
         case DatabaseFailure::Full:
             return "The disk that holds the data folder is full. Free some space and try again.";
         case DatabaseFailure::FileTooLarge:
-            return "The database file has grown to the largest size that this system allows a file. Have that "
-                   "limit raised (whoever looks after this computer can), then try again.";
+            return "The database file has grown to the largest size that this system allows a file. "
+                   "Have that limit raised (whoever looks after this computer can), then try again.";
         case DatabaseFailure::ReadOnly:
-            return "The data folder cannot be changed: its disk is read-only, or your user may not write to the "
-                   "folder or its files. Make them writable for your user, then try again.";
+            return "The data folder cannot be changed: its disk is read-only, or your user may not write "
+                   "to the folder or its files. Make them writable for your user, then try again.";
         case DatabaseFailure::Io:
-            return "The disk that holds the data folder could not be read or written. Check that the disk is "
-                   "connected and works, then try again.";
+            return "The disk that holds the data folder could not be read or written. Check that the disk "
+                   "is connected and works, then try again.";
         case DatabaseFailure::Locked:
-            return "Another program is using the database and keeps it locked. Close that program, or wait until "
-                   "it is done, then try again.";
+            return "Another program is using the database and keeps it locked. Close that program, or "
+                   "wait until it is done, then try again.";
         case DatabaseFailure::NotADatabase:
-            return "The database file cannot be read: it is damaged, or it is not encrypted with the key in this "
-                   "desktop's keyring. The file is left as it is; copy the data folder somewhere safe before you "
-                   "restore a backup over it.";
+            return "The database file cannot be read: it is damaged, or it is not encrypted with the key "
+                   "in this desktop's keyring. The file is left as it is; copy the data folder somewhere "
+                   "safe before you restore a backup over it.";
         case DatabaseFailure::Other:
         case DatabaseFailure::KeyUnavailable:
         case DatabaseFailure::NotPutBack:
@@ -94,7 +95,8 @@ std::string OpenNoticeText(const std::exception_ptr& failure) {
         constexpr std::string_view kLead = FieldServiceRepositoryProvider::kOpenFailureLead;
         std::string text = e.what();
         if (text.starts_with(kLead)) text.erase(0, kLead.size());
-        if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+            text[0] = static_cast<char>(text[0] - 'a' + 'A');
         return text;
     } catch (...) {
     }

@@ -84,17 +84,20 @@ TEST(RestoreFailure, ARestoreTheDiskCannotHoldSaysWhyInPlainWordsAndKeepsTheData
     const std::string_view kind = core::storage::FailureSentence(DatabaseFailure::FileTooLarge);
     const QString sentence = QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size()));
     const QString status = page.StatusLabel()->text();
-    EXPECT_EQ(status, QStringLiteral("Restore failed: ") + sentence + QStringLiteral(" Details: disk I/O error."));
+    EXPECT_EQ(status,
+              QStringLiteral("Restore failed: ") + sentence + QStringLiteral(" Details: disk I/O error."));
     const dialogs::DialogRequest told = dialogs.Answered()[2];
     EXPECT_EQ(told.Kind, dialogs::DialogKind::Message);
-    EXPECT_EQ(told.Text, QStringLiteral("The backup was not restored: ") + sentence +
-                             QStringLiteral(" Details: disk I/O error.\n\n") +
-                             QString::fromUtf8(core::backup::kDataAsBeforeText.data(),
-                                               static_cast<qsizetype>(core::backup::kDataAsBeforeText.size())));
+    EXPECT_EQ(told.Text,
+              QStringLiteral("The backup was not restored: ") + sentence +
+                  QStringLiteral(" Details: disk I/O error.\n\n") +
+                  QString::fromUtf8(core::backup::kDataAsBeforeText.data(),
+                                    static_cast<qsizetype>(core::backup::kDataAsBeforeText.size())));
     dialogs.ClearAnswers();
 
     std::vector<std::string> names;
-    for (const auto& p : services.Provider().GetRepository()->People().GetAllPeople()) names.push_back(*p.DisplayName);
+    for (const auto& p : services.Provider().GetRepository()->People().GetAllPeople())
+        names.push_back(*p.DisplayName);
     EXPECT_EQ(names, std::vector<std::string>{"Anna Original"});
 
     QApplication::processEvents();  // the status line's wrapped text settles its height

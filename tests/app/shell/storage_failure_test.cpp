@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QLabel>
-
 #include <fstream>
 
 #include "app/page_support.h"
@@ -22,7 +21,8 @@ TEST(StorageFailure, AnUnreadableDatabaseIsSaidInPlainWordsInTheNoticeAndOnThePa
     test::TempDir dir;
     std::ofstream(dir / "tavrel.db") << std::string(8192, 'j');
     auto keys = std::make_unique<test::FakeKeyStore>();
-    keys->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, std::vector<std::uint8_t>(32, 7));
+    keys->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName,
+                std::vector<std::uint8_t>(32, 7));
     AppServicesOptions options;
     options.DatabasePath = dir / "tavrel.db";
     options.KeyStore = std::move(keys);
@@ -33,8 +33,9 @@ TEST(StorageFailure, AnUnreadableDatabaseIsSaidInPlainWordsInTheNoticeAndOnThePa
 
     const std::string_view sentence = core::storage::FailureSentence(DatabaseFailure::NotADatabase);
     const QString plain = QString::fromUtf8(sentence.data(), static_cast<qsizetype>(sentence.size())) +
-                          QStringLiteral(" Details: The database cannot be read: it is not encrypted with this "
-                                         "key, or it is not a database.");
+                          QStringLiteral(
+                              " Details: The database cannot be read: it is not encrypted with this "
+                              "key, or it is not a database.");
     ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
     EXPECT_EQ(shell.DatabaseNoticeDetail()->text(), plain);
     auto* schedule = static_cast<schedule::SchedulePage*>(shell.CurrentPage());

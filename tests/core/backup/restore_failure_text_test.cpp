@@ -42,7 +42,8 @@ protected:
             SqliteRidedorudureRepository::ClearAllPools();
             try {
                 work([this]() -> std::shared_ptr<storage::IRidedorudureRepository> {
-                    auto repo = std::make_shared<SqliteRidedorudureRepository>(Db(), test::RepositoryKey(), true);
+                    auto repo =
+                        std::make_shared<SqliteRidedorudureRepository>(Db(), test::RepositoryKey(), true);
                     storage::InitializeRepository(*repo);
                     auto c = repo->Open();
                     const auto pages = c->Scalar("PRAGMA page_count").AsInteger();
@@ -88,7 +89,8 @@ TEST_F(RestoreFailureTextTest, ARestoreOnAFullDiskSaysSoAndWhatBecameOfTheData) 
         };
         std::exception_ptr failure;
         try {
-            RestoreReplacingDatabase(FullDiskOwner(), test::SampleBackup(300, 50, Date(2026, 1, 1)), {}, move);
+            RestoreReplacingDatabase(FullDiskOwner(), test::SampleBackup(300, 50, Date(2026, 1, 1)), {},
+                                     move);
             ADD_FAILURE() << "restored";
         } catch (...) {
             failure = std::current_exception();

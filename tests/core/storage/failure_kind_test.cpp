@@ -93,8 +93,8 @@ int KindInChild(const std::function<void()>& work) {
     return WEXITSTATUS(status);
 }
 
-// Failures the engine really reports, each made as it happens to a user, and the kind they carry up through the
-// repository's saves and opens.
+// Failures the engine really reports, each made as it happens to a user, and the kind they carry up through
+// the repository's saves and opens.
 TEST(FailureKind, TheEnginesRealFailuresCarryTheirKind) {
     struct Case {
         const char* name;
@@ -132,7 +132,8 @@ TEST(FailureKind, TheEnginesRealFailuresCarryTheirKind) {
              KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(MakeKey(1))};
              db::OpenOptions readOnly;
              readOnly.ReadOnly = true;
-             db::Connection::OpenEncrypted(dir / "a.db", passphrase.View(), readOnly).Execute("INSERT INTO t VALUES (1)");
+             db::Connection::OpenEncrypted(dir / "a.db", passphrase.View(), readOnly)
+                 .Execute("INSERT INTO t VALUES (1)");
          },
          DatabaseFailure::ReadOnly},
         {"a write while another program holds the write lock",
@@ -142,7 +143,8 @@ TEST(FailureKind, TheEnginesRealFailuresCarryTheirKind) {
              KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(MakeKey(1))};
              db::OpenOptions noWait;
              noWait.BusyTimeoutMilliseconds = 0;
-             db::Connection::OpenEncrypted(dir / "a.db", passphrase.View(), noWait).Execute("INSERT INTO t VALUES (1)");
+             db::Connection::OpenEncrypted(dir / "a.db", passphrase.View(), noWait)
+                 .Execute("INSERT INTO t VALUES (1)");
          },
          DatabaseFailure::Locked},
         {"an open of a file of junk",

@@ -14,11 +14,13 @@ const std::string kBrief = "the database could not be opened (the notice at the 
 
 bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-std::exception_ptr Failed(DatabaseFailure kind, const std::string& engine = "database or disk is full", int code = 13) {
+std::exception_ptr Failed(DatabaseFailure kind, const std::string& engine = "database or disk is full",
+                          int code = 13) {
     return std::make_exception_ptr(DatabaseError(engine, code, kind));
 }
 
-// Each kind the user can act on says what happened and what to do, and keeps the engine's words as the detail.
+// Each kind the user can act on says what happened and what to do, and keeps the engine's words as the
+// detail.
 TEST(FailureTexts, EachKindSaysWhatHappenedAndWhatToDoAndKeepsTheEnginesText) {
     struct Case {
         DatabaseFailure kind;
@@ -26,9 +28,11 @@ TEST(FailureTexts, EachKindSaysWhatHappenedAndWhatToDoAndKeepsTheEnginesText) {
         const char* advises;
     };
     const Case cases[] = {
-        {DatabaseFailure::Full, "The disk that holds the data folder is full.", "Free some space and try again."},
+        {DatabaseFailure::Full, "The disk that holds the data folder is full.",
+         "Free some space and try again."},
         {DatabaseFailure::FileTooLarge, "largest size that this system allows", "Have that limit raised"},
-        {DatabaseFailure::ReadOnly, "its disk is read-only, or your user may not write", "Make them writable"},
+        {DatabaseFailure::ReadOnly, "its disk is read-only, or your user may not write",
+         "Make them writable"},
         {DatabaseFailure::Io, "could not be read or written", "Check that the disk is connected"},
         {DatabaseFailure::Locked, "Another program is using the database", "Close that program"},
         {DatabaseFailure::NotADatabase, "it is damaged, or it is not encrypted with the key",
@@ -44,27 +48,30 @@ TEST(FailureTexts, EachKindSaysWhatHappenedAndWhatToDoAndKeepsTheEnginesText) {
         EXPECT_EQ(WholeFailureText(Failed(c.kind, "disk I/O error", 10)), text);
         EXPECT_EQ(OpenNoticeText(Failed(c.kind, "disk I/O error", 10)), text);
     }
-    EXPECT_EQ(FailureText(Failed(DatabaseFailure::Full)),
-              "The disk that holds the data folder is full. Free some space and try again. Details: database or "
-              "disk is full.");
-    EXPECT_EQ(FailureText(Failed(DatabaseFailure::NotADatabase, "The file is not a database.", 26)),
-              std::string(FailureSentence(DatabaseFailure::NotADatabase)) + " Details: The file is not a database.")
+    EXPECT_EQ(
+        FailureText(Failed(DatabaseFailure::Full)),
+        "The disk that holds the data folder is full. Free some space and try again. Details: database or "
+        "disk is full.");
+    EXPECT_EQ(
+        FailureText(Failed(DatabaseFailure::NotADatabase, "The file is not a database.", 26)),
+        std::string(FailureSentence(DatabaseFailure::NotADatabase)) + " Details: The file is not a database.")
         << "a detail that ends a sentence gets no second full stop";
 }
 
-// The key store's failure is said in full only by the notice (without the lead its title says) and by a message
-// box that stands alone; every failure without a kind of its own keeps its own words.
+// The key store's failure is said in full only by the notice (without the lead its title says) and by a
+// message box that stands alone; every failure without a kind of its own keeps its own words.
 TEST(FailureTexts, TheKeyStoresFailureIsBriefBesideTheNoticeAndOtherFailuresKeepTheirWords) {
     const std::string keyText = KeyStoreFailureText("Access denied");
-    const auto keyFailure = std::make_exception_ptr(DatabaseError(keyText, 0, DatabaseFailure::KeyUnavailable));
+    const auto keyFailure =
+        std::make_exception_ptr(DatabaseError(keyText, 0, DatabaseFailure::KeyUnavailable));
     EXPECT_EQ(FailureText(keyFailure), kBrief);
     EXPECT_EQ(WholeFailureText(keyFailure), keyText);
     const std::string notice = OpenNoticeText(keyFailure);
     const std::size_t lead = FieldServiceRepositoryProvider::kOpenFailureLead.size();
     EXPECT_EQ(notice.rfind("Its key is kept in the desktop's keyring", 0), 0u) << notice;
     EXPECT_EQ(notice.substr(1), keyText.substr(lead + 1));
-    EXPECT_EQ(OpenNoticeText(std::make_exception_ptr(
-                  DatabaseError(MissingKeyText("/tmp/tavrel.db"), 0, DatabaseFailure::KeyUnavailable)))
+    EXPECT_EQ(OpenNoticeText(std::make_exception_ptr(DatabaseError(MissingKeyText("/tmp/tavrel.db"), 0,
+                                                                   DatabaseFailure::KeyUnavailable)))
                   .rfind("The desktop's keyring gave no key for it", 0),
               0u);
 
@@ -74,7 +81,8 @@ TEST(FailureTexts, TheKeyStoresFailureIsBriefBesideTheNoticeAndOtherFailuresKeep
         std::string expected;
     };
     const Case cases[] = {
-        {"an engine failure of no kind", Failed(DatabaseFailure::Other, "UNIQUE constraint failed: Person.Id", 19),
+        {"an engine failure of no kind",
+         Failed(DatabaseFailure::Other, "UNIQUE constraint failed: Person.Id", 19),
          "UNIQUE constraint failed: Person.Id"},
         {"the key store's words in another failure's type",
          std::make_exception_ptr(InvalidOperationError(keyText)), keyText},
@@ -89,8 +97,8 @@ TEST(FailureTexts, TheKeyStoresFailureIsBriefBesideTheNoticeAndOtherFailuresKeep
     }
 }
 
-// A restore whose previous database could not be put back says first why the restore failed, in the plain words
-// of that failure's kind, then where the previous database waits.
+// A restore whose previous database could not be put back says first why the restore failed, in the plain
+// words of that failure's kind, then where the previous database waits.
 TEST(FailureTexts, APutBackThatFailedTooLeadsWithTheRestoresOwnFailure) {
     std::exception_ptr failure;
     try {

@@ -388,7 +388,8 @@ Connection Connection::OpenImpl(const std::filesystem::path& path, std::string_v
         int code = sqlite3_extended_errcode(impl->db);
         if ((code & 0xFF) == SQLITE_NOTADB) ThrowNotADatabase(encrypted, code);
         if (!code) code = rc;
-        throw DatabaseError(sqlite3_errmsg(impl->db), code, FailureKind(code, sqlite3_system_errno(impl->db)));
+        throw DatabaseError(sqlite3_errmsg(impl->db), code,
+                            FailureKind(code, sqlite3_system_errno(impl->db)));
     }
     return Connection(std::move(impl));
 }

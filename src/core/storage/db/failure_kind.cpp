@@ -26,8 +26,8 @@ DatabaseFailure FailureKind(int resultCode, int systemError) {
             return DatabaseFailure::Other;
     }
     // The engine says only "disk I/O error" or "unable to open" for these; the system's error says why. It is
-    // looked at for these two codes alone: the engine keeps it from the last of them, so with another it may be
-    // a stale one.
+    // looked at for these two codes alone: the engine keeps it from the last of them, so with another it may
+    // be a stale one.
     return FileFailureKind(systemError);
 }
 

@@ -7,7 +7,8 @@ namespace tavrel::core::storage::db {
 // From the engine's extended result code and the system's error number of the failed call (0 when none).
 DatabaseFailure FailureKind(int resultCode, int systemError);
 
-// A failed system call on a file of the database, from its error number: Io for one without a kind of its own.
+// A failed system call on a file of the database, from its error number: Io for one without a kind of its
+// own.
 DatabaseFailure FileFailureKind(int systemError);
 
 }  // namespace tavrel::core::storage::db
