@@ -44,7 +44,7 @@ enum class DatabaseFailure {
 };
 
 // A failure of the database: reported by the engine (Code is its extended result code), or of the database's
-// files or key (Code 0 when the engine gave none).
+// files or key.
 struct DatabaseError : Error {
     DatabaseError(const std::string& message, int code, DatabaseFailure kind = DatabaseFailure::Other)
         : Error(message), Code(code), Kind(kind) {}
