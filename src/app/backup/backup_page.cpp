@@ -19,6 +19,7 @@
 #include "core/storage/repository_provider.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/database_replacement.h"
+#include "core/backup/restore_failure_text.h"
 #include "core/common/errors.h"
 #include "core/people/people_texts.h"
 
@@ -307,14 +308,13 @@ void BackupPage::OnImportClicked() {
                 },
                 [this](std::exception_ptr error) {
                     HideRestoreProgress();
-                    const QString reason = FailureText(error);
-                    status_->setText(QStringLiteral("Restore failed: ") + reason);
+                    const auto told = core::backup::DescribeRestoreFailure(error);
+                    status_->setText(QStringLiteral("Restore failed: ") + Q(told.Reason));
                     restoreFailed_ = true;
                     SetBusy(false);
-                    QString text = QStringLiteral("The backup was not restored: ") + reason;
-                    if (!reason.startsWith(Q(std::string(core::backup::kPutBackFailedLead))))
-                        text += QStringLiteral("\n\nThe data on this computer is as it was before the restore.");
-                    dialogs_.ShowMessage(this, kImportTitle, text);
+                    dialogs_.ShowMessage(this, kImportTitle,
+                                         QStringLiteral("The backup was not restored: ") + Q(told.Reason) +
+                                             QStringLiteral("\n\n") + Q(told.DataState));
                 });
         },
         [this](std::exception_ptr error) {

@@ -358,15 +358,7 @@ void PrintPage::Run(bool preview) {
             else printer_.Print(html, title, orientation, window(), done);
         },
         [this](std::exception_ptr error) {
-            std::string message;
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                message = e.what();
-            } catch (...) {
-                message = "unknown failure";
-            }
-            Finish(QString::fromStdString(PrintChoices::StatusForError(message)));
+            Finish(QString::fromStdString(PrintChoices::StatusForError(error)));
         });
 }
 

@@ -22,6 +22,7 @@
 #include "app/unavailability/unavailability_page.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
+#include "core/storage/failure_texts.h"
 
 namespace tavrel::app {
 
@@ -146,13 +147,7 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
         notice_->hide();
         return;
     }
-    // The title says what the failure's lead says; the detail keeps the rest, or the whole text of another failure.
-    constexpr std::string_view kLead = core::storage::FieldServiceRepositoryProvider::kOpenFailureLead;
-    const QString lead = QString::fromUtf8(kLead.data(), static_cast<qsizetype>(kLead.size()));
-    QString text = WholeFailureText(failure);
-    if (text.startsWith(lead)) text.remove(0, lead.size());
-    if (!text.isEmpty()) text[0] = text[0].toUpper();
-    noticeDetail_->setText(text);
+    noticeDetail_->setText(QString::fromStdString(core::storage::OpenNoticeText(failure)));
     notice_->show();
 }
 

@@ -6,7 +6,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/shell/crash_log.h"
-#include "core/storage/keys/keyring_texts.h"
+#include "core/storage/failure_texts.h"
 
 namespace tavrel::app {
 
@@ -36,32 +36,18 @@ void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* 
     if (!failure) return;
     CrashLog::TryLogCrash(failure, label);
     try {
-        std::string text;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            text = e.what();
-        } catch (...) {
-            text = "An unknown failure occurred.";
-        }
         dialogs::Dialogs::Instance().ShowMessage(parent, QString::fromLatin1(App::kDisplayName),
-                                                 QString::fromStdString(text));
+                                                 WholeFailureText(failure));
     } catch (...) {
     }
 }
 
 QString WholeFailureText(std::exception_ptr failure) {
-    try {
-        if (failure) std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("An unknown failure occurred.");
+    return QString::fromStdString(core::storage::WholeFailureText(failure));
 }
 
 QString FailureText(std::exception_ptr failure) {
-    return QString::fromStdString(core::storage::BriefFailureText(WholeFailureText(failure).toStdString()));
+    return QString::fromStdString(core::storage::FailureText(failure));
 }
 
 }  // namespace tavrel::app

@@ -18,14 +18,14 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Logs the failure with the label and shows its text in a message box (through the dialogs interface).
-// Main thread only.
+// Logs the failure with the label and shows what WholeFailureText says of it in a message box (through the
+// dialogs interface). Main thread only.
 void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* parent = nullptr) noexcept;
 
-// The failure's own message, whole; a fixed text when it carries none.
+// What a message box that stands alone says of the failure (core::storage::WholeFailureText).
 QString WholeFailureText(std::exception_ptr failure);
-// For a status or error label or a message box: the failure's own message, but a key store's open failure,
-// which the window's notice shows whole, in its brief form.
+// For a status or error label or a message box beside the window's notice (core::storage::FailureText): a key
+// store's open failure, which the notice shows whole, in its brief form.
 QString FailureText(std::exception_ptr failure);
 
 }  // namespace tavrel::app

@@ -1,5 +1,6 @@
 #include "core/backup/database_replacement.h"
 
+#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "core/backup/backup_service.h"
 #include "core/common/errors.h"
 #include "core/storage/database/database_files.h"
+#include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::backup {
 
@@ -36,9 +38,12 @@ void WriteState(const std::filesystem::path& db, std::string_view state) {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << state;
         out.flush();
-        if (!out) throw Error("The restore could not write its state file " + file.string() + ".");
+        const int systemError = errno;
+        if (!out)
+            throw DatabaseError("The restore could not write its state file " + file.string() + ".", 0,
+                                storage::db::FileFailureKind(systemError));
     }
-    std::filesystem::rename(temp, file);
+    RenameFile(temp, file);
 }
 
 std::optional<std::string> ReadState(const std::filesystem::path& db) {
@@ -105,13 +110,19 @@ void PutBackFiles(const std::filesystem::path& db, const MoveFile& move, const R
 }  // namespace
 
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::rename(from, to);
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec)
+        throw DatabaseError("Cannot move " + from.string() + " to " + to.string() + ": " + ec.message(), 0,
+                            storage::db::FileFailureKind(ec.value()));
 }
 
 void RemoveExistingFile(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    if (ec) throw Error("Cannot delete " + file.string() + ": " + ec.message());
+    if (ec)
+        throw DatabaseError("Cannot delete " + file.string() + ": " + ec.message(), 0,
+                            storage::db::FileFailureKind(ec.value()));
 }
 
 std::filesystem::path DatabaseSetAside::AsideName(const std::filesystem::path& file) {
@@ -204,9 +215,15 @@ void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data
                 storage::SqliteRidedorudureRepository::ClearAllPools();  // the new database's handle goes first
                 aside.PutBack(move, remove);
             } catch (const std::exception& e) {
-                throw PutBackFailedError(std::string(kPutBackFailedLead) + " (" + e.what() +
+                // The restore's own failure rides along: it is what the user can act on.
+                const std::string text = std::string(kPutBackFailedLead) + " (" + e.what() +
                                          "). Its files are kept beside the database with the ending "
-                                         ".restore-aside and are put back at the next start.");
+                                         ".restore-aside and are put back before the database is opened again.";
+                try {
+                    std::rethrow_exception(error);
+                } catch (...) {
+                    std::throw_with_nested(DatabaseError(text, 0, DatabaseFailure::NotPutBack));
+                }
             }
             std::rethrow_exception(error);
         }

@@ -14,10 +14,11 @@
 
 namespace tavrel::core::backup {
 
-// Moves one file (a rename on the same file system); throws on failure. A seam for tests.
+// Moves one file (a rename on the same file system); a DatabaseError of the system error's kind on failure. A
+// seam for tests.
 using MoveFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-// Deletes one file where it exists; throws when it cannot. A seam for tests.
+// Deletes one file where it exists; a DatabaseError of the system error's kind when it cannot. A seam for tests.
 using RemoveFile = std::function<void(const std::filesystem::path& file)>;
 void RemoveExistingFile(const std::filesystem::path& file);
 
@@ -65,21 +66,14 @@ struct DatabaseOwner {
 bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move = RenameFile,
                                    const RemoveFile& remove = RemoveExistingFile);
 
-// How the failure of a restore begins whose previous database could not be put back at once.
+// How the text of a restore's failure begins whose previous database could not be put back at once.
 inline constexpr std::string_view kPutBackFailedLead =
     "The restore failed, and putting the previous database back failed too";
 
-// The failure of a restore whose previous database could not be put back at once (its text begins with
-// kPutBackFailedLead): its files wait beside the database, and the data on this computer is not as it was
-// until the next open puts them back. Every other failure of a restore leaves the previous database in place.
-struct PutBackFailedError : Error {
-    using Error::Error;
-};
-
 // Sets the database aside, restores the data into a new one and discards the old files; on any failure the
-// old database is put back and the error propagates, or a PutBackFailedError when putting it back failed.
-// Data that BackupService::RestoreRefusal refuses fails with a FormatError of that text before anything is
-// touched.
+// old database is put back and the error propagates. When putting it back fails too, a DatabaseError of kind
+// NotPutBack propagates instead, with the restore's own failure nested in it. Data that
+// BackupService::RestoreRefusal refuses fails with a FormatError of that text before anything is touched.
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop = {},
                               const MoveFile& move = RenameFile, const RemoveFile& remove = RemoveExistingFile);
 

@@ -29,10 +29,27 @@ struct OperationCanceledError : Error {
     OperationCanceledError() : Error("The operation was canceled.") {}
     using Error::Error;
 };
-// A failure reported by the database engine.
+// What a database failure means to the user, so that what is shown can say what happened and what to do. The
+// database layer sets it from the engine's result and the system's error; Other leaves the message to speak.
+enum class DatabaseFailure {
+    Other,
+    Full,            // no space is left on the disk
+    FileTooLarge,    // a file has reached the largest size the system allows
+    ReadOnly,        // the disk is read-only, or the user may not change the files
+    Io,              // the disk could not be read or written
+    Locked,          // another program holds a lock on the database
+    NotADatabase,    // damaged, not a database, or encrypted with another key
+    KeyUnavailable,  // the key store could not give the database's key
+    NotPutBack,      // a restore failed and the previous database's files are still set aside
+};
+
+// A failure of the database: reported by the engine (Code is its extended result code), or of the database's
+// files or key.
 struct DatabaseError : Error {
-    DatabaseError(const std::string& message, int code) : Error(message), Code(code) {}
+    DatabaseError(const std::string& message, int code, DatabaseFailure kind = DatabaseFailure::Other)
+        : Error(message), Code(code), Kind(kind) {}
     int Code;
+    DatabaseFailure Kind;
 };
 
 }  // namespace tavrel

@@ -1,13 +1,14 @@
 #pragma once
 // The rules of the print page that need no display: its four reports, the weeks of a month, the titles and
 // orientations handed to the printer, the visit programme's range, and the PDF file name of a title.
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/common/date_time.h"
-#include "core/storage/keys/keyring_texts.h"
+#include "core/storage/failure_texts.h"
 
 namespace tavrel::core::printing {
 
@@ -47,9 +48,9 @@ public:
     // Without the full programme the visit programme always prints only the plan.
     static bool PlanOnly(bool fullProgramme, bool planOnlyChecked) { return fullProgramme ? planOnlyChecked : true; }
     static bool Landscape(PrintReport report, bool scheduleLandscape);
-    // The prefix and the message; a key store's open failure briefly, as the window's notice shows it whole.
-    static std::string StatusForError(std::string_view message) {
-        return std::string(kErrorPrefix) + storage::BriefFailureText(message);
+    // The prefix and what storage::FailureText says of the failure.
+    static std::string StatusForError(const std::exception_ptr& failure) {
+        return std::string(kErrorPrefix) + storage::FailureText(failure);
     }
 
     // Letters and decimal digits of any script, '-' and '_' kept, every other UTF-16 unit a '-'; '-' trimmed

@@ -49,7 +49,7 @@ bool Exists(const std::filesystem::path& p) {
 
 // The key store's own failure, said as a user needs it: what failed, why, what to do.
 [[noreturn]] void ThrowKeyringFailure(const std::string& detail) {
-    throw InvalidOperationError(KeyStoreFailureText(detail));
+    throw DatabaseError(KeyStoreFailureText(detail), 0, DatabaseFailure::KeyUnavailable);
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
     }
     // A restore cut short keeps the database's files aside until the next start puts them back.
     if (Exists(path_) || Exists(SetAsideName(path_)))
-        throw InvalidOperationError(MissingKeyText(path_));
+        throw DatabaseError(MissingKeyText(path_), 0, DatabaseFailure::KeyUnavailable);
     key.resize(32);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) throw Error("The random source failed.");
     try {
@@ -179,8 +179,8 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
     WipedKey key;
     try {
         key.bytes = Key();
-    } catch (const InvalidOperationError&) {
-        askAgain = true;
+    } catch (const DatabaseError& e) {
+        askAgain = e.Kind == DatabaseFailure::KeyUnavailable;
         throw;
     } catch (const OperationCanceledError&) {
         askAgain = true;

@@ -100,12 +100,13 @@ TEST_F(SecureStorageKeyStoreTest, ALockedKeyringNeverReplacesTheKeyAndTheDatabas
     try {
         provider.GetRepository();
         ADD_FAILURE() << "opened with the keyring locked";
-    } catch (const InvalidOperationError& e) {
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.Kind, DatabaseFailure::KeyUnavailable);
         EXPECT_EQ(std::string(e.what()).rfind("The database could not be opened: ", 0), 0u) << e.what();
     }
     {
         FieldServiceRepositoryProvider fresh(store, dir / "other.db");  // no file: the new key cannot be stored
-        EXPECT_THROW(fresh.GetRepository(), InvalidOperationError);
+        EXPECT_THROW(fresh.GetRepository(), DatabaseError);
         EXPECT_FALSE(std::filesystem::exists(dir / "other.db"));
     }
     ASSERT_TRUE(test::UnlockKeyring());

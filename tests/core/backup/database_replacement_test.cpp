@@ -328,9 +328,12 @@ TEST_F(DatabaseReplacementTest, APutBackMovesNothingBackUntilTheNewDatabaseIsGon
             std::ofstream(Db().string() + "-journal") << "new";
             return repo;
         });
-        EXPECT_THROW(RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, counting,
-                                              refusing),
-                     PutBackFailedError);
+        try {
+            RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, counting, refusing);
+            ADD_FAILURE() << "the restore went through";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+        }
         EXPECT_EQ(movesBack, 0);
         EXPECT_TRUE(std::filesystem::exists(Db().string() + suffix));
         reader.reset();

@@ -303,7 +303,8 @@ TEST(KeyStoreStates, APutBackThatFailsLosesNeitherThePreviousDatabaseNorALaterSa
             try {
                 Restore(provider, SampleWithARefusedPerson(), {}, {}, move, remove);
                 _exit(kRestored);
-            } catch (const PutBackFailedError&) {
+            } catch (const DatabaseError& e) {
+                if (e.Kind != DatabaseFailure::NotPutBack) _exit(kNotAPutBackFailure);
             } catch (...) {
                 _exit(kNotAPutBackFailure);
             }

@@ -62,23 +62,5 @@ TEST(KeyringTexts, NoKeyForAnExistingDatabaseSaysLockedOrCancelledAndThatRepeati
     EXPECT_FALSE(Has(text, "lost")) << text;
 }
 
-// Beside the notice that shows an open failure in full, the other places say it briefly; other texts stay.
-TEST(KeyringTexts, TheBriefFormPointsToTheNoticeOnlyForTheKeyStoresOpenFailures) {
-    const std::string brief = "the database could not be opened (the notice at the top says why).";
-    struct Case {
-        std::string message;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {KeyStoreFailureText("The name org.freedesktop.secrets was not provided by any .service files"),
-         brief},
-        {KeyStoreFailureText("Access denied"), brief},
-        {MissingKeyText("/tmp/tavrel.db"), brief},
-        {"file is not a database", "file is not a database"},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(BriefFailureText(c.message), c.expected) << c.message;
-}
-
 }  // namespace
 }  // namespace tavrel::core::storage

@@ -69,7 +69,8 @@ TEST_F(ProviderTest, MissingKeyWithAnExistingDatabaseFailsAndStoresNothing) {
     try {
         provider.GetRepository();
         FAIL() << "the open succeeded";
-    } catch (const InvalidOperationError& e) {
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.Kind, DatabaseFailure::KeyUnavailable);
         EXPECT_NE(std::string(e.what()).find("keyring gave no key"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(keys.Peek(std::string(kKey)));
@@ -88,7 +89,7 @@ TEST_F(ProviderTest, NoKeyIsMadeWhileTheDatabaseIsSetAside) {
     std::filesystem::rename(Db(), SetAsideName(Db()));
     keys.locked = true;
     FieldServiceRepositoryProvider provider(keys, Db());
-    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
+    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);  // the unfinished restore is refused first
     EXPECT_EQ(keys.stores, 1);  // the first run's store only
     EXPECT_FALSE(std::filesystem::exists(Db()));
 }
@@ -223,7 +224,8 @@ TEST_F(ProviderTest, ARefusedKeyStoreWritesNothingAndTheNextRequestOpensOnceItAn
             try {
                 provider.GetRepository();
                 ADD_FAILURE() << "the open succeeded";
-            } catch (const InvalidOperationError& e) {
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.Kind, DatabaseFailure::KeyUnavailable);
                 const std::string text = e.what();
                 EXPECT_EQ(text.rfind("The database could not be opened: ", 0), 0u) << text;
                 EXPECT_NE(text.find(c.says), std::string::npos) << text;
@@ -262,9 +264,9 @@ TEST_F(ProviderTest, AReplacementTellsTheListenerWhetherItsKeyCouldBeHad) {
     std::vector<bool> told;  // per outcome heard: whether it was a failure
     provider.SetOpenListener([&](std::exception_ptr e) { told.push_back(static_cast<bool>(e)); });
     keys.failReads = true;
-    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);
+    EXPECT_THROW(provider.GetRepository(), DatabaseError);
     bool ran = false;
-    EXPECT_THROW(provider.ReplaceDatabase([&](const auto&) { ran = true; }), InvalidOperationError);
+    EXPECT_THROW(provider.ReplaceDatabase([&](const auto&) { ran = true; }), DatabaseError);
     EXPECT_FALSE(ran);
     EXPECT_EQ(told, (std::vector<bool>{true, true}));
 

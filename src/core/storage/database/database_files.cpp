@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/common/errors.h"
+#include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::storage {
 
@@ -36,7 +37,9 @@ void DeleteDatabaseFiles(const std::filesystem::path& database) {
     auto remove = [&](const std::filesystem::path& p) {
         std::error_code ec;
         std::filesystem::remove(p, ec);
-        if (ec) throw DatabaseError(fmt::format("Cannot delete {}: {}", p.string(), ec.message()), kIoError);
+        if (ec)
+            throw DatabaseError(fmt::format("Cannot delete {}: {}", p.string(), ec.message()), kIoError,
+                                db::FileFailureKind(ec.value()));
     };
     for (const auto& file : DatabaseFiles(database)) remove(file);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/common/errors.h"
+#include "core/storage/db/failure_kind.h"
 #include "core/storage/db/sqlite_internal.h"
 
 namespace tavrel::core::storage::db {
@@ -21,7 +22,7 @@ void ThrowEngineError(sqlite3* db, int rc, const std::stop_token* stop) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int code = db ? sqlite3_extended_errcode(db) : rc;
     if ((code & 0xFF) != (rc & 0xFF)) code = rc;
-    throw DatabaseError(message, code);
+    throw DatabaseError(message, code, FailureKind(code, db ? sqlite3_system_errno(db) : 0));
 }
 
 }  // namespace detail
@@ -101,7 +102,7 @@ bool HasContentAndLog(const std::filesystem::path& path) {
     throw DatabaseError(encrypted ? "The database cannot be read: it is not encrypted with this key, or it is not a "
                                     "database."
                                   : "The file is not a database.",
-                        code);
+                        code, DatabaseFailure::NotADatabase);
 }
 
 bool IsBlankSql(const char* p, const char* end) {
@@ -363,7 +364,8 @@ Connection Connection::OpenImpl(const std::filesystem::path& path, std::string_v
     int rc = sqlite3_open_v2(file.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc);
-        throw DatabaseError(fmt::format("Cannot open the database file {}: {}", file, message), rc);
+        throw DatabaseError(fmt::format("Cannot open the database file {}: {}", file, message), rc,
+                            FailureKind(rc, impl->db ? sqlite3_system_errno(impl->db) : 0));
     }
     sqlite3_extended_result_codes(impl->db, 1);
     if (encrypted) {
@@ -385,7 +387,9 @@ Connection Connection::OpenImpl(const std::filesystem::path& path, std::string_v
     if (rc != SQLITE_OK) {
         int code = sqlite3_extended_errcode(impl->db);
         if ((code & 0xFF) == SQLITE_NOTADB) ThrowNotADatabase(encrypted, code);
-        throw DatabaseError(sqlite3_errmsg(impl->db), code ? code : rc);
+        if (!code) code = rc;
+        throw DatabaseError(sqlite3_errmsg(impl->db), code,
+                            FailureKind(code, sqlite3_system_errno(impl->db)));
     }
     return Connection(std::move(impl));
 }

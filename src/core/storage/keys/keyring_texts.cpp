@@ -66,9 +66,4 @@ std::string UnfinishedReplacementText(const std::filesystem::path& database, std
     return text;
 }
 
-std::string BriefFailureText(std::string_view message) {
-    if (message.substr(0, kLead.size()) != kLead) return std::string(message);
-    return "the database could not be opened (the notice at the top says why).";
-}
-
 }  // namespace tavrel::core::storage

@@ -1,6 +1,6 @@
 #pragma once
-// What an open that the key store could not serve says: in full for the window's notice, and briefly for the
-// status lines and message boxes that stand beside that notice.
+// What an open that the key store could not serve says, in full (failure_texts.h says it briefly beside the
+// window's notice).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,9 +21,5 @@ std::string MissingKeyText(const std::filesystem::path& database);
 // A restore left the previous database's files beside the database, and putting them back failed (again):
 // no database opens until they are back. Names the data folder; the failure's own text is the detail.
 std::string UnfinishedReplacementText(const std::filesystem::path& database, std::string_view detail);
-
-// An open failure of the key store (one of the texts above) as a short pointer to the notice; any other text
-// unchanged.
-std::string BriefFailureText(std::string_view message);
 
 }  // namespace tavrel::core::storage

@@ -1,0 +1,53 @@
+// A database file that cannot be read, as the window and its pages tell it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <fstream>
+
+#include "app/page_support.h"
+#include "app/schedule/schedule_page.h"
+#include "app/shell/app_shell.h"
+#include "core/storage/failure_texts.h"
+#include "core/storage/repository_provider.h"
+#include "support/fake_key_store.h"
+#include "support/screenshot.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app {
+namespace {
+
+TEST(StorageFailure, AnUnreadableDatabaseIsSaidInPlainWordsInTheNoticeAndOnThePage) {
+    test::TempDir dir;
+    std::ofstream(dir / "tavrel.db") << std::string(8192, 'j');
+    auto keys = std::make_unique<test::FakeKeyStore>();
+    keys->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName,
+                std::vector<std::uint8_t>(32, 7));
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::move(keys);
+    AppServices services(std::move(options));
+    AppShell shell(services);
+    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+    shell.show();
+
+    const std::string_view sentence = core::storage::FailureSentence(DatabaseFailure::NotADatabase);
+    const QString plain = QString::fromUtf8(sentence.data(), static_cast<qsizetype>(sentence.size())) +
+                          QStringLiteral(
+                              " Details: The database cannot be read: it is not encrypted with this "
+                              "key, or it is not a database.");
+    ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
+    EXPECT_EQ(shell.DatabaseNoticeDetail()->text(), plain);
+    auto* schedule = static_cast<schedule::SchedulePage*>(shell.CurrentPage());
+    ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
+    EXPECT_EQ(schedule->StatusLabel()->text(), QStringLiteral("Could not complete: ") + plain);
+
+    QApplication::processEvents();  // the wrapped texts settle their height
+    EXPECT_TRUE(test::Screenshot(shell, "unreadable_database_light"));
+    test::DarkTheme dark;
+    QApplication::processEvents();
+    EXPECT_TRUE(test::Screenshot(shell, "unreadable_database_dark"));
+}
+
+}  // namespace
+}  // namespace tavrel::app
