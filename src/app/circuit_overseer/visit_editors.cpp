@@ -14,6 +14,7 @@
 
 #include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
+#include "app/widgets/time_field.h"
 #include "core/scheduling/field_service_schedule.h"
 
 namespace tavrel::app::circuit_overseer {
@@ -39,11 +40,8 @@ dialogs::MenuPicker* Picker(const QStringList& items, int position) {
 }
 
 QLineEdit* TimeEdit(const QString& text, const QString& placeholder, std::string_view fontKey) {
-    auto* edit = new QLineEdit(text);
+    auto* edit = new widgets::TimeField(text, 32);  // as tall as the row's drop-downs and buttons
     edit->setPlaceholderText(placeholder);
-    // As tall as the row's drop-downs and buttons: the entries' own minimum would stand above them.
-    edit->setStyleSheet(QStringLiteral("min-height: 0px;"));
-    edit->setFixedHeight(32);
     resources::SetLocal(edit, LocalProperty::FontSize, fontKey);
     return edit;
 }

@@ -22,6 +22,7 @@
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
+#include "core/common/time_entry.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/page_rules.h"
 #include "support/temp_dir.h"
@@ -366,7 +367,7 @@ TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
     EXPECT_TRUE(page->Form()->ErrorLabel()->isVisible());
     EXPECT_EQ(page->Form()->ErrorLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(),
-              VisitPlanEditing::InvalidTimeText(" <i>9</i> ", VisitPlanEditing::kFieldServiceTimeSuffix));
+              InvalidTimeText(" <i>9</i> ", kMeetingTimeSuffix));
     page->Form()->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("10:00"));
     page->Form()->SaveButton()->click();
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));

@@ -13,6 +13,7 @@
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/page_support.h"
+#include "core/common/time_entry.h"
 
 namespace tavrel::app::meeting_times {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(MeetingTimesPageTest, AnInvalidTimeIsNamedAndNothingIsWritten) {
     QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
     EXPECT_EQ(dialogs::Dialogs::Instance().Answered()[0].Text,
-              MeetingTimesPage::kInvalidTimePrefix + QStringLiteral("9h30") + MeetingTimesPage::kInvalidTimeSuffix);
+              QString::fromStdString(InvalidTimeText("9h30", kMeetingTimeSuffix)));
     EXPECT_EQ(Stored().size(), 2u);
     EXPECT_EQ(page.RemovedIds().size(), 1u);
 }
