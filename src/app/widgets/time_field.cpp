@@ -6,7 +6,8 @@
 
 namespace tavrel::app::widgets {
 
-TimeField::TimeField(const QString& text, int height, QWidget* parent) : QLineEdit(text, parent) {
+TimeField::TimeField(const QString& text, int height, QWidget* parent) : QLineEdit(text, parent), height_(height) {
+    // The entries' own minimum height would stand above the row's other controls.
     setStyleSheet(QStringLiteral("QLineEdit{min-height:0px;}") +
                   InvalidMarkSheet(kInvalidProperty, resources::Target::Entry, false));
     setFixedHeight(height);

@@ -21,8 +21,13 @@ public:
     std::optional<TimeOfDay> Value() const;
     bool IsMarkedInvalid() const;
 
+    // The style sheet's minimum height replaces the fixed one whenever the field is styled again.
+    QSize sizeHint() const override { return {QLineEdit::sizeHint().width(), height_}; }
+    QSize minimumSizeHint() const override { return {QLineEdit::minimumSizeHint().width(), height_}; }
+
 private:
     void UpdateMark();
+    int height_;
 };
 
 }  // namespace tavrel::app::widgets
