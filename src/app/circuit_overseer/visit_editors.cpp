@@ -1,6 +1,6 @@
 #include "app/circuit_overseer/visit_editors.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,10 +9,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
@@ -70,15 +69,11 @@ constexpr int kWithMinimumWidth = 96;
 // picker (its border, margins, spacing and chevron).
 int DropdownWidth(QWidget* frame, dialogs::MenuPicker* picker) {
     frame->ensurePolished();  // the sheets give the picker its font and padding
-    const QFontMetrics metrics(picker->font());
-    int widest = 0;
+    const QFontMetricsF metrics(picker->font());
+    qreal widest = 0;  // in fractions, as the picker measures when it cuts its text
     for (const QString& item : picker->Items()) widest = std::max(widest, metrics.horizontalAdvance(item));
-    QStyleOptionButton option;
-    option.initFrom(picker);
-    option.features |= QStyleOptionButton::Flat;
-    option.rect = QRect(0, 0, 1000, frame->height());
-    const int buttonMargins =
-        option.rect.width() - picker->style()->subElementRect(QStyle::SE_PushButtonContents, &option, picker).width();
+    constexpr int kWide = 1000;
+    const int buttonMargins = kWide - picker->TextRoom(kWide);
     QLayout* layout = frame->layout();
     const QMargins border = frame->contentsMargins(), margins = layout->contentsMargins();
     int around = border.left() + border.right() + margins.left() + margins.right();
@@ -86,7 +81,7 @@ int DropdownWidth(QWidget* frame, dialogs::MenuPicker* picker) {
         QWidget* item = layout->itemAt(i)->widget();
         if (item && item != picker) around += layout->spacing() + item->sizeHint().width();
     }
-    return widest + buttonMargins + around;
+    return static_cast<int>(std::ceil(widest)) + buttonMargins + around;
 }
 
 class ReflowRow final : public QWidget {

@@ -15,11 +15,13 @@ void ElidedButton::SetText(const QString& text) {
     UpdateToolTip();
 }
 
-QString ElidedButton::ShownText() const {
+QString ElidedButton::ShownText() const { return fontMetrics().elidedText(text(), Qt::ElideRight, TextRoom(width())); }
+
+int ElidedButton::TextRoom(int width) const {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-    return fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    option.rect.setWidth(width);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
 }
 
 void ElidedButton::paintEvent(QPaintEvent*) {

@@ -15,6 +15,8 @@ public:
     void SetText(const QString& text);
     // What the button shows: the text, cut to the room it has.
     QString ShownText() const;
+    // The room for the text when the button is that wide: what its style leaves inside its margins.
+    int TextRoom(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

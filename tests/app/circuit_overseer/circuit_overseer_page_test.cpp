@@ -295,6 +295,23 @@ TEST_F(CircuitOverseerPageTest, AnOutreachCallCaptionsItsPeopleAndShowsItsChoice
     EXPECT_FALSE(call->TargetCaption()->isVisible());
     EXPECT_FALSE(call->TargetButton()->isVisible());
     EXPECT_TRUE(call->CompanionCaption()->isVisible());
+
+    // The day and kind drop-downs are as wide as their widest item in the pickers' own font and style: each
+    // item stands whole, and the widest fills the room the picker has.
+    with->SetSelectedIndex(0);
+    shown();
+    for (dialogs::MenuPicker* picker : {call->DayPicker(), type}) {
+        const int room = picker->TextRoom(picker->width());
+        int widest = 0;
+        for (int i = 0; i < picker->Items().size(); ++i) {
+            picker->SetSelectedIndex(i);
+            EXPECT_EQ(picker->ShownText(), picker->CurrentTitle());
+            EXPECT_TRUE(picker->toolTip().isEmpty()) << picker->CurrentTitle().toStdString();
+            widest = std::max(widest, picker->fontMetrics().horizontalAdvance(picker->CurrentTitle()));
+        }
+        EXPECT_GE(room, widest);
+        EXPECT_LE(room, widest + 2) << "no room to spare beyond the widest item";
+    }
 }
 
 // With nobody who may go along, the companion's chooser says who could and why nobody can.
