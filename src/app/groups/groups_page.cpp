@@ -394,7 +394,8 @@ void GroupsPage::OnDeleteClicked() {
             ? QStringLiteral("Delete the group %1?").arg(name)
             : QStringLiteral("Delete the group %1? Its %2 will have no group.")
                   .arg(name, ToQString(CountText(static_cast<std::size_t>(row.MemberCount), "member", "members")));
-    if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), message, widgets::kDeleteText, dialogs::kCancelText))
+    if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), message, widgets::kDeleteText, dialogs::kCancelText,
+                          dialogs::ConfirmLook::Destructive))
         return;
     SetWriting(true);
     work_->Queue(

@@ -481,7 +481,8 @@ void PeoplePage::OnRemoveClicked(int index) {
                                   .arg(name)
                                   .arg(count)
                             : QStringLiteral("Remove %1 with their unavailability and duties?").arg(name);
-            if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText, dialogs::kCancelText)) {
+            if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText, dialogs::kCancelText,
+                                  dialogs::ConfirmLook::Destructive)) {
                 enableAgain();
                 return;
             }

@@ -234,7 +234,7 @@ void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
     if (busy_) return;
     if (!dialogs::Dialogs::Instance().Confirm(this, kDeleteText,
                                               ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
-                                              dialogs::kCancelText))
+                                              dialogs::kCancelText, dialogs::ConfirmLook::Destructive))
         return;
     SetBusy(true);
     RunInBackground(

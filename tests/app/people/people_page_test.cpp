@@ -227,6 +227,7 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_EQ(dialogs.Answered()[0].Kind, DialogKind::Confirm);
+    EXPECT_EQ(dialogs.Answered()[0].Look, app::dialogs::ConfirmLook::Destructive);
     EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("Ann: 2 meetings")));
     EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {}));
     EXPECT_EQ(page->Rows().size(), 2u);
