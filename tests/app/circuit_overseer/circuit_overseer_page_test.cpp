@@ -204,6 +204,36 @@ TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
     EXPECT_TRUE(test::Screenshot(*page, "circuit_overseer_visit"));
 }
 
+// The new-visit form opens at its top, with its dates in view, wherever the last visit's form was scrolled;
+// the visit saved and shown again stays where the user was.
+TEST_F(CircuitOverseerPageTest, TheNewVisitFormOpensAtItsTop) {
+    for (bool dark : {false, true}) {
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        auto page = ShownPage();
+        page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+        PlanWeek(*page);
+        page->Form()->SaveButton()->click();
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+        VisitFormPanel* form = page->Form();
+        QScrollBar* bar = form->verticalScrollBar();
+        ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; })) << "the full form is taller than the view";
+        bar->setValue(bar->maximum());
+        page->Form()->SaveButton()->click();
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+        EXPECT_EQ(bar->value(), bar->maximum()) << "the same visit again";
+
+        page->List()->AddButton()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), 0);
+        const QRect start(form->StartDatePicker()->mapTo(form->viewport(), QPoint(0, 0)),
+                          form->StartDatePicker()->size());
+        EXPECT_TRUE(form->viewport()->rect().contains(start)) << "the dates are in view";
+        EXPECT_TRUE(test::Screenshot(*page, dark ? "circuit_overseer_new_visit_at_top_dark"
+                                                 : "circuit_overseer_new_visit_at_top"));
+    }
+}
+
 // At the window's minimum size the whole form, full programme and long names included, fits the panel: no
 // horizontal scrolling, every button inside the view, a long name cut with the whole name as its tooltip.
 TEST_F(CircuitOverseerPageTest, TheFullFormFitsItsPanelAtTheWindowsMinimumSize) {
