@@ -8,14 +8,18 @@ namespace tavrel::app::widgets {
 
 ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {}
 
-ElidedButton::ElidedButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { UpdateToolTip(); }
+ElidedButton::ElidedButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    UpdateToolTip();
+}
 
 void ElidedButton::SetText(const QString& text) {
     setText(text);
     UpdateToolTip();
 }
 
-QString ElidedButton::ShownText() const { return fontMetrics().elidedText(text(), Qt::ElideRight, TextRoom(width())); }
+QString ElidedButton::ShownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, TextRoom(width()));
+}
 
 int ElidedButton::TextRoom(int width) const {
     QStyleOptionButton option;

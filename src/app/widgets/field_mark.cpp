@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QStyle>
-
 #include <algorithm>
 
 #include "app/widgets/page_style.h"

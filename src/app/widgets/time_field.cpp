@@ -6,7 +6,8 @@
 
 namespace tavrel::app::widgets {
 
-TimeField::TimeField(const QString& text, int height, QWidget* parent) : QLineEdit(text, parent), height_(height) {
+TimeField::TimeField(const QString& text, int height, QWidget* parent)
+    : QLineEdit(text, parent), height_(height) {
     // The entries' own minimum height would stand above the row's other controls.
     setStyleSheet(QStringLiteral("QLineEdit{min-height:0px;}") +
                   InvalidMarkSheet(kInvalidProperty, resources::Target::Entry, false));
@@ -19,8 +20,6 @@ std::optional<TimeOfDay> TimeField::Value() const { return ParseTimeEntry(text()
 
 bool TimeField::IsMarkedInvalid() const { return property(kInvalidProperty).toBool(); }
 
-void TimeField::UpdateMark() {
-    SetMarked(this, kInvalidProperty, !Value(), ToQString(kTimeEntryHint));
-}
+void TimeField::UpdateMark() { SetMarked(this, kInvalidProperty, !Value(), ToQString(kTimeEntryHint)); }
 
 }  // namespace tavrel::app::widgets

@@ -2,7 +2,6 @@
 // A time field: a time of day typed as hours and minutes. A text that is no time marks the field at once, as
 // a date field is marked, so that the user sees it before a form refuses it.
 #include <QLineEdit>
-
 #include <optional>
 
 #include "core/common/date_time.h"
@@ -14,7 +13,8 @@ public:
     // The dynamic property that is true while the text is no time.
     static constexpr char kInvalidProperty[] = "invalidTime";
 
-    // Fixed at the height of the row's other controls; the entries' own minimum height would stand above them.
+    // Fixed at the height of the row's other controls; the entries' own minimum height would stand above
+    // them.
     TimeField(const QString& text, int height, QWidget* parent = nullptr);
 
     // The time of the text; none while the text is no time.

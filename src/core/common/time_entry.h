@@ -9,11 +9,13 @@
 
 namespace tavrel {
 
-// Trimmed of white space, full stops read as colons, then exactly HH:mm or H:mm of the 24-hour clock; none otherwise.
+// Trimmed of white space, full stops read as colons, then exactly HH:mm or H:mm of the 24-hour clock; none
+// otherwise.
 std::optional<TimeOfDay> ParseTimeEntry(std::string_view typed);
 
-// The refusal: the prefix, the text exactly as typed, then the suffix of the kind of time. A meeting for field
-// service (a weekly meeting time, a meeting of the visit) takes the meeting suffix, an outreach call its own.
+// The refusal: the prefix, the text exactly as typed, then the suffix of the kind of time. A meeting for
+// field service (a weekly meeting time, a meeting of the visit) takes the meeting suffix, an outreach call
+// its own.
 inline constexpr std::string_view kInvalidTimePrefix = "\u201C";
 inline constexpr std::string_view kMeetingTimeSuffix =
     "\u201D is not a time; type the meeting time as hours:minutes, for example 09:30.";

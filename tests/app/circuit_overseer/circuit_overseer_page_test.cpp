@@ -22,6 +22,7 @@
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/time_field.h"
 #include "core/common/time_entry.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/page_rules.h"
@@ -409,13 +410,17 @@ TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
     auto page = ShownPage();
     page->List()->AddButton()->click();
     page->Form()->AddSlotButton()->click();
-    page->Form()->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral(" <i>9</i> "));
+    QLineEdit* time = page->Form()->SlotEditors()[0]->TimeEntry();
+    EXPECT_FALSE(time->property(widgets::TimeField::kInvalidProperty).toBool());
+    time->setText(QStringLiteral(" <i>9</i> "));
+    EXPECT_TRUE(time->property(widgets::TimeField::kInvalidProperty).toBool()) << "marked before Save";
     page->Form()->SaveButton()->click();
     EXPECT_TRUE(page->Form()->ErrorLabel()->isVisible());
     EXPECT_EQ(page->Form()->ErrorLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(),
               InvalidTimeText(" <i>9</i> ", kMeetingTimeSuffix));
-    page->Form()->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("10:00"));
+    time->setText(QStringLiteral("10:00"));
+    EXPECT_FALSE(time->property(widgets::TimeField::kInvalidProperty).toBool());
     page->Form()->SaveButton()->click();
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));
     page->Form()->EndDatePicker()->SetValue(page->Form()->StartDatePicker()->Value()->AddDays(-1));

@@ -27,10 +27,8 @@ TEST(ElidedButtonTest, ShowsTheWholeTextAsTooltipWhileItIsCut) {
         int width;
         bool cut;
     } cases[] = {
-        {"short text", shortText, 120, false},
-        {"long text", longText, 120, true},
-        {"widened", longText, fits, false},
-        {"narrowed", longText, 90, true},
+        {"short text", shortText, 120, false}, {"long text", longText, 120, true},
+        {"widened", longText, fits, false},    {"narrowed", longText, 90, true},
         {"short again", shortText, 90, false},
     };
     for (const Case& c : cases) {

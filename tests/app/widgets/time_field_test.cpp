@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <cstdlib>
 
 #include "app/resources/theme.h"
@@ -18,7 +17,8 @@ namespace {
 
 std::string Hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper().toStdString(); }
 
-// Real keys into a field that holds 09:00, as a user types them: clicked at the end, or with the text selected.
+// Real keys into a field that holds 09:00, as a user types them: clicked at the end, or with the text
+// selected.
 TEST(TimeFieldTest, IsMarkedWhileItsTextIsNoTime) {
     struct Case {
         const char* name;
@@ -44,8 +44,10 @@ TEST(TimeFieldTest, IsMarkedWhileItsTextIsNoTime) {
         field->setText(QStringLiteral("09:00"));
         ASSERT_FALSE(field->IsMarkedInvalid()) << c.name;
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, field->height() / 2));
-        if (c.selectAll) field->selectAll();
-        else field->end(false);
+        if (c.selectAll)
+            field->selectAll();
+        else
+            field->end(false);
         QTest::keyClicks(field, QString::fromLatin1(c.typed));
         for (int i = 0; i < c.backspaces; ++i) QTest::keyClick(field, Qt::Key_Backspace);
         EXPECT_EQ(field->Value(), c.expected) << c.name << ": " << field->text().toStdString();
@@ -70,16 +72,20 @@ TEST(TimeFieldTest, ShowsTheMarkInBothThemes) {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QImage image = window.grab().toImage();
-        auto at = [&](QWidget* w, QPoint p) { return Hex(image.pixelColor(w->mapTo(&window, p) * image.devicePixelRatio())); };
+        auto at = [&](QWidget* w, QPoint p) {
+            return Hex(image.pixelColor(w->mapTo(&window, p) * image.devicePixelRatio()));
+        };
         EXPECT_TRUE(bad->IsMarkedInvalid());
         EXPECT_EQ(bad->height(), good->height());
         EXPECT_EQ(bad->height(), 32);
         // The first column of the text's ink, from the field's own background at its right end.
         auto inkStart = [&](QWidget* w) {
-            const QColor back = image.pixelColor(w->mapTo(&window, QPoint(w->width() - 6, 16)) * image.devicePixelRatio());
+            const QColor back =
+                image.pixelColor(w->mapTo(&window, QPoint(w->width() - 6, 16)) * image.devicePixelRatio());
             for (int x = 3; x < w->width() / 2; ++x)
                 for (int y = 8; y < 24; ++y) {
-                    const QColor c = image.pixelColor(w->mapTo(&window, QPoint(x, y)) * image.devicePixelRatio());
+                    const QColor c =
+                        image.pixelColor(w->mapTo(&window, QPoint(x, y)) * image.devicePixelRatio());
                     if (std::abs(c.lightness() - back.lightness()) > 60) return x;
                 }
             return -1;
