@@ -281,7 +281,8 @@ void BackupPage::OnImportClicked() {
                 summary += QStringLiteral(
                     " This backup holds no people and no groups: after the restore there "
                     "are none on this computer.");
-            if (!dialogs_.Confirm(this, kImportTitle, summary, kImportTitle, QStringLiteral("Cancel"))) {
+            if (!dialogs_.Confirm(this, kImportTitle, summary, kImportTitle, QStringLiteral("Cancel"),
+                                  dialogs::ConfirmLook::Destructive)) {
                 SetBusy(false);
                 return;
             }

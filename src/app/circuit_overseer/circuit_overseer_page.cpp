@@ -190,8 +190,8 @@ void CircuitOverseerPage::OnSaveClicked() {
 void CircuitOverseerPage::OnDeleteClicked() {
     if (!openVisit_ || newVisit_ || busy_) return;
     QString range = Q(VisitPlanEditing::RangeLabel(*openVisit_));
-    if (!dialogs_.Confirm(this, kDeleteWord, kDeleteOpening + range + kDeleteClosing, kDeleteWord,
-                          kCancelWord))
+    if (!dialogs_.Confirm(this, kDeleteWord, kDeleteOpening + range + kDeleteClosing, kDeleteWord, kCancelWord,
+                          dialogs::ConfirmLook::Destructive))
         return;
     SetBusy(true);
     auto* provider = &provider_;

@@ -1,6 +1,6 @@
 #include "app/circuit_overseer/visit_editors.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,9 +11,11 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
+#include "app/widgets/time_field.h"
 #include "core/scheduling/field_service_schedule.h"
 
 namespace tavrel::app::circuit_overseer {
@@ -39,21 +41,18 @@ dialogs::MenuPicker* Picker(const QStringList& items, int position) {
 }
 
 QLineEdit* TimeEdit(const QString& text, const QString& placeholder, std::string_view fontKey) {
-    auto* edit = new QLineEdit(text);
+    auto* edit = new widgets::TimeField(text, 32);  // as tall as the row's drop-downs and buttons
     edit->setPlaceholderText(placeholder);
-    // As tall as the row's drop-downs and buttons: the entries' own minimum would stand above them.
-    edit->setStyleSheet(QStringLiteral("min-height: 0px;"));
-    edit->setFixedHeight(32);
     resources::SetLocal(edit, LocalProperty::FontSize, fontKey);
     return edit;
 }
 
 // A push button that cuts a text too long for it with an ellipsis and then shows the whole text as its tooltip,
 // so that a long name never widens the form.
-class NarrowElidedButton final : public dialogs::ElidedButton {
+class NarrowElidedButton final : public widgets::ElidedButton {
 public:
     static constexpr int kMinimumWidth = 80;
-    using dialogs::ElidedButton::ElidedButton;
+    using widgets::ElidedButton::ElidedButton;
     QSize minimumSizeHint() const override { return {kMinimumWidth, QPushButton::minimumSizeHint().height()}; }
 };
 
@@ -62,20 +61,27 @@ public:
 // enough, else on a second line.
 constexpr int kSpacing = 8;
 constexpr int kOutreachTimeWidth = 64;
-constexpr int kPickerFontPx = 13;
-// What a drop-down adds to its picker's text: the frame's margins and border, the chevron and its spacing.
-constexpr int kDropdownChrome = 4 + 8 + 2 + 14 + 2;
 // The least room of the "with" drop-down, which cuts its text with an ellipsis below its natural width.
 constexpr int kWithMinimumWidth = 96;
 
-// The width at which a drop-down shows the longest of its items whole.
-int DropdownWidth(const QStringList& items) {
-    QFont font;
-    font.setPixelSize(kPickerFontPx);
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const QString& item : items) widest = std::max(widest, metrics.horizontalAdvance(item));
-    return widest + kDropdownChrome;
+// The width at which a drop-down (Dropdown) shows the widest of its picker's items whole: the text in the
+// picker's own font, the margins its style keeps around a button's text, and what the frame lays around the
+// picker (its border, margins, spacing and chevron).
+int DropdownWidth(QWidget* frame, dialogs::MenuPicker* picker) {
+    frame->ensurePolished();  // the sheets give the picker its font and padding
+    const QFontMetricsF metrics(picker->font());
+    qreal widest = 0;  // in fractions, as the picker measures when it cuts its text
+    for (const QString& item : picker->Items()) widest = std::max(widest, metrics.horizontalAdvance(item));
+    constexpr int kWide = 1000;
+    const int buttonMargins = kWide - picker->TextRoom(kWide);
+    QLayout* layout = frame->layout();
+    const QMargins border = frame->contentsMargins(), margins = layout->contentsMargins();
+    int around = border.left() + border.right() + margins.left() + margins.right();
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* item = layout->itemAt(i)->widget();
+        if (item && item != picker) around += layout->spacing() + item->sizeHint().width();
+    }
+    return static_cast<int>(std::ceil(widest)) + buttonMargins + around;
 }
 
 class ReflowRow final : public QWidget {
@@ -115,7 +121,7 @@ private:
     bool oneLine_ = false;
 };
 
-QPushButton* MakePersonButton(const QString& text, int padding) {
+widgets::ElidedButton* MakePersonButton(const QString& text, int padding) {
     auto* button = new NarrowElidedButton(text);
     button->setFixedHeight(32);
     resources::SetStyle(button, "SubtleButton");
@@ -207,7 +213,7 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
       last_(RoundButton(nullptr)),
       hostId_(slot.HostId),
       kingdomHall_(slot.HostIsKingdomHall) {
-    QPointer<QPushButton> host = host_;
+    QPointer<widgets::ElidedButton> host = host_;
     QObject::connect(host_, &QPushButton::clicked, host_, [this, host, chooser]() {
         chooser(hostId_, [this, host](std::optional<HostChoice> choice) {
             if (!host || !choice) return;
@@ -236,7 +242,7 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
     grid->setColumnStretch(2, 1);
 }
 
-void SlotEditor::SetHostLabel(const QString& label) { host_->setText(label); }
+void SlotEditor::SetHostLabel(const QString& label) { host_->SetText(label); }
 QString SlotEditor::HostLabel() const { return host_->text(); }
 
 core::events::SlotInput SlotEditor::Input() const {
@@ -251,17 +257,17 @@ LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> 
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(110);
     resources::SetLocal(label, LocalProperty::FontSize, "FontStep5");
-    QPointer<QPushButton> button = button_;
+    QPointer<widgets::ElidedButton> button = button_;
     QObject::connect(button_, &QPushButton::clicked, button_, [this, button, chooser, nameOf, dayLabel]() {
         chooser(kLunchTitlePrefix + dayLabel, person_, [this, button, nameOf](Optional<Guid> id) {
             if (!button) return;
             person_ = id;
-            button->setText(nameOf(id));
+            button->SetText(nameOf(id));
         });
     });
     QObject::connect(clear_, &QPushButton::clicked, clear_, [this, nameOf]() {
         person_.reset();
-        button_->setText(nameOf(std::nullopt));
+        button_->SetText(nameOf(std::nullopt));
     });
     auto* grid = RowGrid(view_, 10);
     grid->addWidget(label, 0, 0, Qt::AlignVCenter);
@@ -294,19 +300,19 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
     QObject::connect(type_, &dialogs::MenuPicker::SelectedIndexChanged, type_, [this](int) {
         RefreshTargetVisibility();
     });
-    QPointer<QPushButton> companion = companion_, target = target_;
+    QPointer<widgets::ElidedButton> companion = companion_, target = target_;
     QObject::connect(companion_, &QPushButton::clicked, companion_, [this, companion, companionChooser, nameOf]() {
         companionChooser(kCompanionTitle, companionId_, [this, companion, nameOf](Optional<Guid> id) {
             if (!companion) return;
             companionId_ = id;
-            companion->setText(nameOf(id));
+            companion->SetText(nameOf(id));
         });
     });
     QObject::connect(target_, &QPushButton::clicked, target_, [this, target, targetChooser, nameOf]() {
         targetChooser(kTargetTitle, targetId_, [this, target, nameOf](Optional<Guid> id) {
             if (!target) return;
             targetId_ = id;
-            target->setText(nameOf(id));
+            target->SetText(nameOf(id));
         });
     });
     auto* remove = RoundButton(nullptr);
@@ -314,14 +320,14 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
     auto* row = static_cast<ReflowRow*>(view_);
     auto* grid = RowGrid(row, kSpacing);
     grid->setVerticalSpacing(kSpacing);
-    const int dayWidth = DropdownWidth(day_->Items()), withWidth = DropdownWidth(with_->Items());
-    const int typeWidth = DropdownWidth(type_->Items());
     QWidget* withFrame = Dropdown(with_);
+    QWidget* dayFrame = Dropdown(day_);
+    QWidget* typeFrame = Dropdown(type_);
+    const int dayWidth = DropdownWidth(dayFrame, day_), withWidth = DropdownWidth(withFrame, with_);
+    const int typeWidth = DropdownWidth(typeFrame, type_);
     withFrame->setMinimumWidth(kWithMinimumWidth);
     withFrame->setMaximumWidth(withWidth);
     withFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QWidget* dayFrame = Dropdown(day_);
-    QWidget* typeFrame = Dropdown(type_);
     dayFrame->setFixedWidth(dayWidth);
     time_->setFixedWidth(kOutreachTimeWidth);
     typeFrame->setFixedWidth(typeWidth);

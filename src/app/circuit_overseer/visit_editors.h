@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "app/widgets/elided_button.h"
 #include "core/common/guid.h"
 #include "core/entities/events.h"
 #include "core/events/visit_plan_editing.h"
@@ -80,7 +81,7 @@ private:
     QWidget* view_;
     dialogs::MenuPicker* day_;
     QLineEdit* time_;
-    QPushButton* host_;
+    widgets::ElidedButton* host_;
     QPushButton* last_;
     Optional<Guid> hostId_;
     bool kingdomHall_ = false;
@@ -100,7 +101,7 @@ private:
     DayOfWeek day_;
     Optional<Guid> person_;
     QWidget* view_;
-    QPushButton* button_;
+    widgets::ElidedButton* button_;
     QPushButton* clear_;
 };
 
@@ -129,8 +130,8 @@ private:
     QLineEdit* time_;
     dialogs::MenuPicker* with_;
     dialogs::MenuPicker* type_;
-    QPushButton* companion_;
-    QPushButton* target_;
+    widgets::ElidedButton* companion_;
+    widgets::ElidedButton* target_;
     QLabel* companionCaption_ = nullptr;
     QLabel* targetCaption_ = nullptr;
     Optional<Guid> companionId_;

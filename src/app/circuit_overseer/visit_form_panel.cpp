@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -237,6 +238,10 @@ void VisitFormPanel::Close() {
 }
 
 void VisitFormPanel::ShowVisit(const RidedorudureEvent& visit) {
+    // Another visit, a new one too, opens at the top of its form; the same one again (its reload after a save)
+    // stays where the user was.
+    if (visit.Id != shownId_) verticalScrollBar()->setValue(0);
+    shownId_ = visit.Id;
     open_ = true;
     show();
     errorLabel_->hide();

@@ -95,6 +95,7 @@ private:
     std::vector<entities::Person> people_, hosts_, companions_;
     Text kingdomHallAddress_;
     bool open_ = false;
+    Guid shownId_;  // the visit the form shows or showed last
 
     std::vector<std::unique_ptr<SlotEditor>> slotEditors_;
     std::vector<std::unique_ptr<LunchEditor>> lunchEditors_;

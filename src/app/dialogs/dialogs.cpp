@@ -87,15 +87,15 @@ void Dialogs::ShowInformation(QWidget* parent, const QString& title, const QStri
 }
 
 bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
-                      const QString& cancelText) {
+                      const QString& cancelText, ConfirmLook look) {
     DialogAnswer a;
-    if (TakeAnswer({DialogKind::Confirm, title, text}, a)) return a.Accept;
+    if (TakeAnswer({DialogKind::Confirm, title, text, look}, a)) return a.Accept;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(cancelText, QMessageBox::RejectRole);
     // The pages' two button looks: the action stands out from the way back, in red when it destroys.
-    resources::SetStyle(accept, kDestructiveTexts.contains(acceptText) ? "CompactButtonDanger" : "CompactButton");
+    resources::SetStyle(accept, look == ConfirmLook::Destructive ? "CompactButtonDanger" : "CompactButton");
     resources::SetStyle(cancel, "SubtleButton");
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

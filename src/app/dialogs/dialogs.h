@@ -15,13 +15,15 @@ namespace tavrel::app::dialogs {
 
 enum class DialogKind { Message, Information, Confirm, SaveFile, OpenFile };
 
-// The accept texts of a confirmation that destroys something.
-inline const QStringList kDestructiveTexts = {QStringLiteral("Delete"), QStringLiteral("Remove")};
+// The look of a confirmation's accept button: the action colour, or the destructive red for one that deletes,
+// removes or replaces what is stored.
+enum class ConfirmLook { Action, Destructive };
 
 struct DialogRequest {
     DialogKind Kind;
     QString Title;
     QString Text;  // the message, the suggested file name, or the open dialog's filter
+    ConfirmLook Look = ConfirmLook::Action;  // a confirmation's
 };
 
 struct DialogAnswer {
@@ -36,10 +38,9 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text) = 0;
     // A completed piece of work, with the information icon.
     virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text) = 0;
-    // True when the user takes the accept button. An accept text that deletes or removes (kDestructiveTexts)
-    // gives its button the destructive look.
+    // True when the user takes the accept button, which shows the look.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
-                         const QString& cancelText) = 0;
+                         const QString& cancelText, ConfirmLook look) = 0;
     // The chosen path, or the empty text on cancel. A suggested bare file name is offered in the dialogs' folder.
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                                  const QString& filter) = 0;
@@ -53,7 +54,7 @@ public:
     void ShowMessage(QWidget* parent, const QString& title, const QString& text) override;
     void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
     bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
-                 const QString& cancelText) override;
+                 const QString& cancelText, ConfirmLook look) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                          const QString& filter) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;

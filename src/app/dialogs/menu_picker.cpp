@@ -3,8 +3,6 @@
 #include <QActionGroup>
 #include <QFontMetricsF>
 #include <QMenu>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +69,7 @@ void MenuPicker::Rebuild() {
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] { Choose(i); });
     }
-    setText(CurrentTitle());
+    SetText(CurrentTitle());
     QString sheet = QStringLiteral("text-align:left;");
     if (textColor_.isValid()) sheet += QStringLiteral("color:%1;").arg(textColor_.name(QColor::HexArgb));
     if (fontSize_ > 0) sheet += QStringLiteral("font-size:%1px;").arg(fontSize_);
@@ -92,17 +90,6 @@ QSize MenuPicker::sizeHint() const {
     if (widthRequest_ > 0) width = std::max(width, static_cast<double>(widthRequest_));
     double height = heightRequest_ > 0 ? heightRequest_ : std::max(metrics.height() + 14, 34.0);
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
-}
-
-void ElidedButton::paintEvent(QPaintEvent*) {
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, room);
-    const QString tip = option.text == text() ? QString() : text();
-    if (toolTip() != tip) setToolTip(tip);
-    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 }  // namespace tavrel::app::dialogs

@@ -4,23 +4,15 @@
 // than the selected one selects it and emits SelectedIndexChanged. A text too long for the button is cut with
 // an ellipsis and shown whole as the tooltip.
 #include <QColor>
-#include <QPushButton>
 #include <QStringList>
+
+#include "app/widgets/elided_button.h"
 
 class QMenu;
 
 namespace tavrel::app::dialogs {
 
-// A push button whose text is cut with an ellipsis where it does not fit; the whole text is then its tooltip.
-class ElidedButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-class MenuPicker final : public ElidedButton {
+class MenuPicker final : public widgets::ElidedButton {
     Q_OBJECT
 public:
     explicit MenuPicker(QWidget* parent = nullptr);

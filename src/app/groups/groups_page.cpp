@@ -395,7 +395,7 @@ void GroupsPage::OnDeleteClicked() {
         [this, row](core::people::GroupUse use) {
             const QString question = ToQString(core::people::DeleteGroupQuestion(row.Name, row.MemberCount, use));
             if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), question, widgets::kDeleteText,
-                                  dialogs::kCancelText)) {
+                                  dialogs::kCancelText, dialogs::ConfirmLook::Destructive)) {
                 SetWriting(false);
                 return;
             }

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,8 +21,10 @@
 #include "core/storage/repository_provider.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
+#include "app/widgets/time_field.h"
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
+#include "core/common/time_entry.h"
 
 namespace tavrel::app::meeting_times {
 
@@ -229,13 +230,11 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     dayBox->setFixedWidth(170);
     grid->addWidget(dayBox, 0, 0, Qt::AlignVCenter);
 
-    auto* time = new QLineEdit(ToQString(entry->row.TimeText()), w);
+    // As tall as the drop-down and the groups button beside it.
+    auto* time = new TimeField(ToQString(entry->row.TimeText()), 32, w);
     time->setObjectName(QStringLiteral("timeEntry"));
     time->setPlaceholderText(kTimeHint);
     time->setFixedWidth(110);
-    // As tall as the drop-down and the groups button beside it: the entries' own minimum would stand above them.
-    time->setStyleSheet(QStringLiteral("min-height: 0px;"));
-    time->setFixedHeight(32);
     QFont f = time->font();
     f.setPixelSize(14);
     time->setFont(f);
@@ -302,7 +301,7 @@ void MeetingTimesPage::OnSave() {
         auto parsed = entry->row.ParseTime();
         if (!parsed) {
             dialogs::Dialogs::Instance().ShowMessage(
-                this, kInvalidTimeTitle, kInvalidTimePrefix + ToQString(entry->row.TimeText()) + kInvalidTimeSuffix);
+                this, kInvalidTimeTitle, ToQString(InvalidTimeText(entry->row.TimeText(), kMeetingTimeSuffix)));
             return;
         }
         FieldServiceMeetingTime t;

@@ -53,8 +53,6 @@ public:
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
     static inline const QString kSavingText = QStringLiteral("Saving\u2026");
     static inline const QString kInvalidTimeTitle = QStringLiteral("Invalid time");
-    static inline const QString kInvalidTimePrefix = QStringLiteral("\u201C");
-    static inline const QString kInvalidTimeSuffix = QStringLiteral("\u201D is not a time. Type it as 09:30.");
     static inline const QString kNoGroupsTitle = QStringLiteral("No groups");
     static inline const QString kNoGroupsMessage = QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
 

@@ -259,6 +259,10 @@ void PeoplePage::BuildRows() {
         rowsLayout_->insertWidget(i, views_.back().Row);
         ShowRow(i);
     }
+    // The names change only with a new list: measured here once, not at every resize.
+    widestName_ = TextWidth(nameHeading_, nameHeading_->text());
+    for (const PersonRowView& v : views_) widestName_ = std::max(widestName_, TextWidth(v.Name, v.Name->FullText()));
+    nameColumnWidth_ = -1;
     FitNameColumn();
 }
 
@@ -267,20 +271,21 @@ bool PeoplePage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+int PeoplePage::TextWidth(QLabel* label, const QString& text) {
+    label->ensurePolished();
+    return label->fontMetrics().horizontalAdvance(text) + 1;
+}
+
 void PeoplePage::FitNameColumn() {
     int fixed = 0;
     for (int w : kFixedWidths) fixed += w;
     // Name, address and the fixed columns stand between the two margins, a spacing apart.
     const int gaps = static_cast<int>(kFixedWidths.size() + 1) * kColumnSpacing;
     const int free = std::max(0, listBody_->width() - 2 * kSideMargin - gaps - fixed);
-    auto textWidth = [](QLabel* label, const QString& text) {
-        label->ensurePolished();
-        return label->fontMetrics().horizontalAdvance(text) + 1;
-    };
-    int needed = textWidth(nameHeading_, nameHeading_->text());
-    for (const PersonRowView& v : views_) needed = std::max(needed, textWidth(v.Name, v.Name->FullText()));
     // The names first; the address column keeps the room of its heading.
-    const int width = std::max(0, std::min(needed, free - textWidth(addressHeading_, addressHeading_->text())));
+    const int width = std::max(0, std::min(widestName_, free - TextWidth(addressHeading_, addressHeading_->text())));
+    if (width == nameColumnWidth_) return;
+    nameColumnWidth_ = width;
     nameHeading_->setMaximumWidth(width);
     for (const PersonRowView& v : views_) v.Name->setMaximumWidth(width);
 }
@@ -476,7 +481,8 @@ void PeoplePage::OnRemoveClicked(int index) {
                                   .arg(name)
                                   .arg(count)
                             : QStringLiteral("Remove %1 with their unavailability and duties?").arg(name);
-            if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText, dialogs::kCancelText)) {
+            if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText, dialogs::kCancelText,
+                                  dialogs::ConfirmLook::Destructive)) {
                 enableAgain();
                 return;
             }

@@ -83,8 +83,9 @@ private:
     QString SummaryText() const;
     void ShowSummary();
     void BuildRows();
-    // The name column as wide as the widest name, within the room the address keeps.
+    // The name column as wide as the widest name (measured by BuildRows), within the room the address keeps.
     void FitNameColumn();
+    static int TextWidth(QLabel* label, const QString& text);
     PersonRowView MakeRowView(int index);
     void ShowRow(int index);
     void OnSettingChanged(int index, core::people::PersonField field, bool value, int groupIndex);
@@ -107,6 +108,8 @@ private:
     std::vector<core::people::PersonRow> stored_;  // what the store holds, as far as this page knows
     std::map<std::pair<int, core::people::PersonField>, int> pendingSaves_;
     std::vector<PersonRowView> views_;
+    int widestName_ = 0;        // of the names and the heading, in the names' font
+    int nameColumnWidth_ = -1;  // as last set
     std::vector<bool> shown_;
 
     QLineEdit* search_;

@@ -72,10 +72,13 @@ std::vector<Style> BuildStyles() {
                   Other()}});
     // 6 to 11
     // Color outlines the box; ticked, the box is filled with the On colour and the tick drawn in IndicatorColor.
+    // Disabled, the outline and the label take one grey that still stands out from the page in either theme.
     s.push_back({CT, CheckBox, {}, {}, false,
                  {{Color, P("AccentGreen", "White")}, {IndicatorColor, P("White", "OnAccentBright")},
                   {MinimumHeight, 44.0}, {MinimumWidth, 44.0}},
-                 {Normal(), Disabled({{Color, kMutedDisabled}, {IndicatorColor, P("White", "GreyStep3")}}),
+                 {Normal(),
+                  Disabled({{Color, P("GreyStep3", "GreyStep5")}, {TextColor, P("GreyStep3", "GreyStep5")},
+                            {IndicatorColor, P("White", "GreyStep8")}}),
                   {State::On, {{Color, P("AccentGreen", "AccentGreenBright")}}}}});
     s.push_back({CT, DatePicker, {}, {}, false, FieldFrame(TextLook({{TextColor, P("GreyStep7", "White")}}, true)),
                  {Normal(), Disabled({{TextColor, P("GreyStep2", "GreyStep5")}})}});

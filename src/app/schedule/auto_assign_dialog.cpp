@@ -65,18 +65,18 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
     SetWidth(520);
 }
 
+// The caption is the box's own label: disabled, it greys with the box's outline, and a click on it ticks the
+// box.
 QWidget* AutoAssignPage::CheckRow(const QString& caption, QCheckBox* box) {
-    auto* row = new QWidget(this);
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    box->setParent(row);
-    // The box is as wide as its indicator, so the caption stands beside it.
-    box->setStyleSheet(QStringLiteral("QCheckBox{min-width:0px;}"));
-    grid->addWidget(box, 0, 0, Qt::AlignVCenter);
-    grid->addWidget(PlainLabel(caption, 13, row), 0, 1, Qt::AlignVCenter);
-    grid->setColumnStretch(1, 1);
-    return row;
+    box->setParent(this);
+    box->setText(caption);
+    QFont font = box->font();
+    font.setPixelSize(13);
+    box->setFont(font);
+    // As wide as its indicator and caption, the caption a grid spacing from the indicator.
+    box->setStyleSheet(QStringLiteral("QCheckBox{min-width:0px;spacing:8px;}"));
+    box->setSizePolicy(QSizePolicy::Maximum, box->sizePolicy().verticalPolicy());
+    return box;
 }
 
 bool AutoAssignPage::Validate() {

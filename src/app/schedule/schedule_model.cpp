@@ -58,6 +58,14 @@ int ScheduleModel::rowCount(const QModelIndex& parent) const { return parent.isV
 
 int ScheduleModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
+QFont ScheduleModel::CellFont(int column, bool notice, bool bold) {
+    QFont f;
+    f.setPixelSize(column == Groups && !notice ? 12 : 13);
+    f.setItalic(notice);
+    f.setBold(bold);
+    return f;
+}
+
 QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
     const ScheduleRowView& v = At(index.row());
@@ -78,13 +86,7 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         case Qt::BackgroundRole:
             if (auto c = v.RowBackground()) return *c;
             return {};
-        case Qt::FontRole: {
-            QFont f;
-            f.setPixelSize(column == Groups && !r.IsCoVisitNotice ? 12 : 13);
-            if (r.IsCoVisitNotice) f.setItalic(true);
-            if (column == Date && v.DateIsBold()) f.setBold(true);
-            return f;
-        }
+        case Qt::FontRole: return CellFont(column, r.IsCoVisitNotice, column == Date && v.DateIsBold());
         case Qt::ForegroundRole: {
             const bool dark = widgets::IsDarkTheme();
             if (r.IsCoVisitNotice) return widgets::kNoticeTextPair.For(dark);

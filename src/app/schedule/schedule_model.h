@@ -2,6 +2,7 @@
 // The schedule list's items: one view per dated row, with the three role labels that an edit changes in place,
 // and the table model that shows them in six columns (a notice fills the first and is spanned over all six).
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QColor>
 
 #include <optional>
@@ -48,6 +49,8 @@ public:
     // The row marked next, or -1.
     int NextRow() const { return next_; }
     void Apply(int row, std::string conductor, std::string host, std::string technician);
+    // The font of a cell: a notice's italic, the next meeting's date bold.
+    static QFont CellFont(int column, bool notice, bool bold);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

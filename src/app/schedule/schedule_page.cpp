@@ -1,5 +1,6 @@
 #include "app/schedule/schedule_page.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@
 #include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/dialogs/dialogs.h"
 #include "app/meeting_times/meeting_times_page.h"
@@ -38,6 +41,8 @@ using core::scheduling::ScheduleRow;
 using namespace widgets;
 
 namespace {
+
+constexpr int kDateColumnWidth = 190;  // at least; see DateColumnWidth
 
 // Wraps the date and the notices, cuts the other cells at their end.
 class ScheduleDelegate final : public RowBackgroundDelegate {
@@ -71,6 +76,27 @@ protected:
     }
 };
 
+// Wide enough for every date in the next meeting's bold on one line: the widest of a week's dates as the view's
+// style sizes its cell (the item's padding and the margins beside the text).
+int DateColumnWidth(QTableView* table, int designed) {
+    table->ensurePolished();
+    const QFont font = ScheduleModel::CellFont(ScheduleModel::Date, false, true);
+    const QFontMetricsF metrics(font);
+    QString widest;
+    for (int day = 0; day < 7; ++day) {
+        const QString text = ToQString(FieldServiceSchedule::FormatDate(tavrel::Date(2027, 1, 4).AddDays(day)));
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest)) widest = text;
+    }
+    QStyleOptionViewItem cell;
+    cell.initFrom(table);
+    cell.rect = QRect(0, 0, 1000, 40);  // room for one line
+    cell.font = font;
+    cell.fontMetrics = QFontMetrics(font);
+    cell.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::WrapText;
+    cell.text = widest;
+    return std::max(designed, table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), table).width());
+}
+
 }  // namespace
 
 SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared_ptr<const IClock> clock,
@@ -101,7 +127,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     list_->setWordWrap(true);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    SetUpTable(list_, {190, 60, 120, 0, 0, 0}, 40);  // the three names share the rest
+    SetUpTable(list_, {kDateColumnWidth, 60, 120, 0, 0, 0}, 40);  // the three names share the rest
     list_->setItemDelegate(new ScheduleDelegate(list_));
     ApplySelectableRowStyle(list_);
     empty_ = AddListArea(root, this, list_, kEmptyText);
@@ -134,6 +160,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     setTabOrder(autoAssign_, edit_);
     setTabOrder(edit_, list_);
     ApplyPageStyle(this);
+    list_->horizontalHeader()->resizeSection(ScheduleModel::Date, DateColumnWidth(list_, kDateColumnWidth));
 }
 
 SchedulePage::~SchedulePage() = default;

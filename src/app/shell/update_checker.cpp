@@ -129,7 +129,9 @@ void ShowUpdatePrompt(QWidget* parent, const UpdateInfo& info, dialogs::IDialogs
         QString message = QStringLiteral("Tavrel %1 is available; you have %2.\n\nDownload it from %3?")
                               .arg(Q(info.LatestVersion), Q(info.CurrentVersion), url.host());
         if (!IsBlank(info.Notes)) message += QStringLiteral("\n\nWhat is new:\n") + Q(*info.Notes);
-        if (!dialogs.Confirm(parent, kPromptTitle, message, kAcceptText, kCancelText)) return;
+        if (!dialogs.Confirm(parent, kPromptTitle, message, kAcceptText, kCancelText,
+                             app::dialogs::ConfirmLook::Action))
+            return;
         launch(url);
     } catch (...) {
     }

@@ -121,7 +121,7 @@ void UnavailabilityPage::showEvent(QShowEvent* event) {
 
 void UnavailabilityPage::SetBusy(bool busy) {
     busy_ = busy;
-    add_->setEnabled(!busy);
+    add_->setEnabled(!busy && !editor_);
     for (int r = 0; r < model_->Count(); ++r)
         if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
     busyBar_->setVisible(busy || loading_);
@@ -190,7 +190,7 @@ void UnavailabilityPage::Load() {
 }
 
 void UnavailabilityPage::OnAddClicked() {
-    if (busy_) return;
+    if (busy_ || editor_) return;
     if (!loadFailure_.isEmpty()) {
         // The last load failed: the database is asked again before anything is said.
         addAfterLoad_ = true;
@@ -204,6 +204,12 @@ void UnavailabilityPage::OnAddClicked() {
     auto* editor = new UnavailabilityEditPage(activePeople_, clock_->Today(), this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->SetSubmitHandler([this, editor] { Save(editor); });
+    editor_ = editor;
+    connect(editor, &QDialog::finished, this, [this] {
+        editor_.clear();
+        add_->setEnabled(!busy_);
+    });
+    add_->setEnabled(false);
     editor->open();
 }
 
@@ -234,7 +240,7 @@ void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
     if (busy_) return;
     if (!dialogs::Dialogs::Instance().Confirm(this, kDeleteText,
                                               ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
-                                              dialogs::kCancelText))
+                                              dialogs::kCancelText, dialogs::ConfirmLook::Destructive))
         return;
     SetBusy(true);
     RunInBackground(

@@ -3,6 +3,7 @@
 // summary; adds one through the form and removes one after a confirmation. Reads and writes run off the main
 // thread; of two overlapping loads the later one is shown.
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -99,6 +100,7 @@ private:
     QString loadFailure_;  // the latest load's failure, empty after a load that worked
     bool addAfterLoad_ = false;  // Add was pressed while the people were unknown: go on once they are read
     QPushButton* add_ = nullptr;
+    QPointer<UnavailabilityEditPage> editor_;  // the open form; Add waits until it closes
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "app/resources/style_sheet.h"
 #include "app/resources/style_tables.h"
 #include "app/resources/theme.h"
+#include "app/widgets/field_mark.h"
 #include "app/widgets/page_style.h"
 #include "core/common/date_format.h"
 #include "core/common/display_formats.h"
@@ -50,40 +51,6 @@ QIcon CalendarIcon(const QColor& colour, qreal ratio) {
     return QIcon(pixmap);
 }
 
-// The date picker style's frame, padding and minimum height, which the field's own rules make room for.
-struct PickerFrame {
-    double Border;
-    resources::Thickness Padding;
-    double MinimumHeight;
-};
-
-PickerFrame FrameOfPicker() {
-    using resources::Prop;
-    const auto setters = resources::EffectiveSetters(*resources::FindImplicitStyle(resources::Target::DatePicker), std::nullopt);
-    return {std::get<double>(*resources::FindValue(setters, Prop::BorderWidth)),
-            std::get<resources::Thickness>(*resources::FindValue(setters, Prop::Padding)),
-            std::get<double>(*resources::FindValue(setters, Prop::MinimumHeight))};
-}
-
-// Text that is no date gets a wider border in the danger colour. The field keeps the size and the text the
-// place that the date picker's style gives them: the padding and the minimum height give way to the border.
-QString InvalidMarkSheet() {
-    constexpr int kBorder = 2;
-    const PickerFrame frame = FrameOfPicker();
-    const resources::Thickness& pad = frame.Padding;
-    const double inset = kBorder - frame.Border;
-    const double top = std::max(0.0, pad.Top - inset), bottom = std::max(0.0, pad.Bottom - inset);
-    return QStringLiteral("QLineEdit[%1=\"true\"]{border:%2px solid %3;padding:%4px %5px %6px %7px;min-height:%8px;}")
-        .arg(QLatin1String(DateField::kInvalidProperty))
-        .arg(kBorder)
-        .arg(DangerColor().name())
-        .arg(top)
-        .arg(std::max(0.0, pad.Right - inset))
-        .arg(bottom)
-        .arg(std::max(0.0, pad.Left - inset))
-        .arg(std::max(0.0, frame.MinimumHeight - top - bottom - 2 * kBorder));
-}
-
 }  // namespace
 
 DateField::DateField(Date date, Date today, QWidget* parent)
@@ -93,7 +60,8 @@ DateField::DateField(Date date, Date today, QWidget* parent)
     // Room for a date and the calendar button. In the field's own sheet, since the style's minimum width would
     // replace a minimum set on the widget whenever the style polishes it; the font is the polished one.
     const int room = fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 30;
-    setStyleSheet(QStringLiteral("QLineEdit{min-width:%1px;}").arg(room) + InvalidMarkSheet());
+    setStyleSheet(QStringLiteral("QLineEdit{min-width:%1px;}").arg(room) +
+                  InvalidMarkSheet(kInvalidProperty, resources::Target::DatePicker, true));
     open_ = addAction(QIcon(), QLineEdit::TrailingPosition);
     open_->setObjectName(QStringLiteral("openCalendar"));
     open_->setToolTip(QStringLiteral("Choose the date in a calendar"));
@@ -156,18 +124,12 @@ void DateField::changeEvent(QEvent* event) {
 }
 
 void DateField::UpdateMark() {
-    const bool invalid = !Value();
-    if (IsMarkedInvalid() == invalid) return;
-    setProperty(kInvalidProperty, invalid);
     QString hint = ToQString(core::scheduling::kDateEntryHint);
     hint[0] = hint[0].toUpper();  // the hint follows the refusal inside a sentence; the tooltip starts one
-    setToolTip(invalid ? hint : QString());
     styling_ = true;
-    style()->unpolish(this);
-    style()->polish(this);
+    const bool changed = SetMarked(this, kInvalidProperty, !Value(), hint);
     styling_ = false;
-    UpdateIcon();
-    update();
+    if (changed) UpdateIcon();
 }
 
 void DateField::UpdateIcon() {

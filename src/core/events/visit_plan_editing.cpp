@@ -5,6 +5,7 @@
 #include "core/common/date_format.h"
 #include "core/common/display_formats.h"
 #include "core/common/text_scan.h"
+#include "core/common/time_entry.h"
 #include "core/events/ridedorudure_event_rules.h"
 
 namespace tavrel::core::events {
@@ -14,16 +15,6 @@ using namespace entities;
 namespace {
 
 constexpr DayEntry Entry(DayOfWeek day) { return {day, kDayNames[static_cast<std::size_t>(day)]}; }
-
-bool ReadDigits(std::string_view s, int& out) {
-    if (s.empty()) return false;
-    out = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        out = out * 10 + (c - '0');
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -47,28 +38,6 @@ const std::array<DayEntry, 3>& VisitPlanEditing::OutreachDays() {
     return days;
 }
 
-std::optional<TimeOfDay> VisitPlanEditing::ParseTimeEntry(std::string_view typed) {
-    std::string text(TrimAsciiSpace(typed));
-    std::replace(text.begin(), text.end(), '.', ':');
-    auto colon = text.find(':');
-    if (colon == std::string::npos) return std::nullopt;
-    std::string_view hours = std::string_view(text).substr(0, colon);
-    std::string_view minutes = std::string_view(text).substr(colon + 1);
-    // HH:mm, or H:mm with a single hour digit.
-    if (hours.size() != 1 && hours.size() != 2) return std::nullopt;
-    if (minutes.size() != 2) return std::nullopt;
-    int h = 0, m = 0;
-    if (!ReadDigits(hours, h) || !ReadDigits(minutes, m) || h > 23 || m > 59) return std::nullopt;
-    return TimeOfDay(h, m);
-}
-
-std::string VisitPlanEditing::InvalidTimeText(std::string_view typed, std::string_view suffix) {
-    std::string text(kInvalidTimePrefix);
-    text += typed;
-    text += suffix;
-    return text;
-}
-
 int VisitPlanEditing::DayPosition(std::span<const DayEntry> days, DayOfWeek day) {
     for (std::size_t i = 0; i < days.size(); ++i)
         if (days[i].Day == day) return static_cast<int>(i);
@@ -90,7 +59,7 @@ CoOutreachType VisitPlanEditing::EffectiveType(CoOutreachWith with, CoOutreachTy
 bool VisitPlanEditing::TryBuildSlot(const SlotInput& row, CoFieldServiceSlot& slot, std::string& error) {
     auto time = ParseTimeEntry(row.TimeText);
     if (!time) {
-        error = InvalidTimeText(row.TimeText, kFieldServiceTimeSuffix);
+        error = InvalidTimeText(row.TimeText, kMeetingTimeSuffix);
         return false;
     }
     if (!row.HasHost()) {

@@ -57,9 +57,6 @@ struct VisitForm {
 
 class VisitPlanEditing {
 public:
-    static constexpr std::string_view kInvalidTimePrefix = "Invalid time: \"";
-    static constexpr std::string_view kFieldServiceTimeSuffix = "\". Enter the meeting time as HH:mm, e.g. 09:30.";
-    static constexpr std::string_view kOutreachTimeSuffix = "\". Enter the outreach time as HH:mm, e.g. 09:30.";
     static constexpr std::string_view kHostRequiredText = "Choose a host (a person or the Kingdom Hall) for each meeting for field service.";
     static constexpr std::string_view kEndBeforeStartText = "The last day cannot be before the first day.";
     static constexpr std::string_view kPioneerMeetingPrefix = "Meeting with the pioneers: ";
@@ -74,11 +71,6 @@ public:
     static const std::array<DayEntry, 5>& LunchDays();    // Wednesday .. Sunday
     static const std::array<DayEntry, 3>& OutreachDays(); // Wednesday .. Friday
 
-    // Trimmed, full stops read as colons, then exactly HH:mm or H:mm; none otherwise.
-    static std::optional<TimeOfDay> ParseTimeEntry(std::string_view typed);
-    // The prefix, the entry exactly as typed, the suffix.
-    static std::string InvalidTimeText(std::string_view typed, std::string_view suffix);
-
     // The first entry with the day, else 0.
     static int DayPosition(std::span<const DayEntry> days, DayOfWeek day);
     // The position clamped into the table (no selection counts as the first entry).
@@ -89,6 +81,8 @@ public:
     // With the spouse the call is always untargeted.
     static entities::CoOutreachType EffectiveType(entities::CoOutreachWith with, entities::CoOutreachType type);
 
+    // A row whose time is no time fails with the invalid-time text (core/common/time_entry.h): the meeting
+    // suffix for a meeting, the outreach suffix for a call.
     static bool TryBuildSlot(const SlotInput& row, entities::CoFieldServiceSlot& slot, std::string& error);
     static bool TryBuildOutreach(const OutreachInput& row, entities::CoOutreachSlot& slot, std::string& error);
     // No host: true with no meeting; otherwise the row's slot as the meeting, or its error.

@@ -8,18 +8,6 @@
 
 namespace tavrel::core::scheduling {
 
-std::optional<TimeOfDay> ParseMeetingTime(std::string_view text) {
-    std::string s = Trim(text);
-    std::replace(s.begin(), s.end(), '.', ':');
-    std::size_t colon = s.find(':');
-    if (colon != 1 && colon != 2) return std::nullopt;
-    if (s.size() != colon + 3) return std::nullopt;
-    int hour = 0, minute = 0;
-    if (!ReadDigits(s, 0, colon, hour) || !ReadDigits(s, colon + 1, 2, minute)) return std::nullopt;
-    if (hour > 23 || minute > 59) return std::nullopt;
-    return TimeOfDay(hour, minute);
-}
-
 void SortMeetingTimes(std::vector<entities::FieldServiceMeetingTime>& times) {
     std::stable_sort(times.begin(), times.end(), [](const auto& a, const auto& b) {
         if (a.DayOfWeek != b.DayOfWeek) return static_cast<int>(a.DayOfWeek) < static_cast<int>(b.DayOfWeek);

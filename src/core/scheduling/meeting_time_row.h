@@ -10,6 +10,7 @@
 
 #include "core/common/date_time.h"
 #include "core/common/guid.h"
+#include "core/common/time_entry.h"
 #include "core/entities/field_service.h"
 #include "core/entities/people.h"
 
@@ -18,9 +19,6 @@ namespace tavrel::core::scheduling {
 // The label of a meeting time without groups, and the separator of the group names.
 inline constexpr std::string_view kNoGroupsChosenText = "No groups";
 inline constexpr std::string_view kGroupNameSeparator = ", ";
-
-// A typed start time: trimmed, a full stop read as a colon, then exactly HH:mm or H:mm (24-hour clock).
-std::optional<TimeOfDay> ParseMeetingTime(std::string_view text);
 
 // Sunday first, then by start time; stable.
 void SortMeetingTimes(std::vector<entities::FieldServiceMeetingTime>& times);
@@ -50,7 +48,7 @@ public:
     void SetGroups(std::vector<Guid> ids) { groupIds_ = std::move(ids); }
     // The chosen groups' names in the group list's order; the no-groups text when none of them is known.
     std::string GroupsLabel() const;
-    std::optional<TimeOfDay> ParseTime() const { return ParseMeetingTime(timeText_); }
+    std::optional<TimeOfDay> ParseTime() const { return ParseTimeEntry(timeText_); }
 
 private:
     Guid id_;

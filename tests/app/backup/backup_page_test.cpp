@@ -117,6 +117,7 @@ TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
     EXPECT_EQ(asked[0].Kind, DialogKind::OpenFile);
     EXPECT_EQ(asked[1].Kind, DialogKind::Confirm);
     EXPECT_TRUE(asked[1].Text.contains(QStringLiteral("People: 1, groups: 0"))) << asked[1].Text.toStdString();
+    EXPECT_EQ(asked[1].Look, dialogs::ConfirmLook::Destructive) << "it replaces the data on this computer";
     EXPECT_EQ(asked[2].Title, QStringLiteral("Restore complete"));
     EXPECT_EQ(asked[2].Kind, DialogKind::Information);
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))

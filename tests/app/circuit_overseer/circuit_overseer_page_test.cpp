@@ -22,6 +22,8 @@
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/time_field.h"
+#include "core/common/time_entry.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/page_rules.h"
 #include "support/temp_dir.h"
@@ -236,6 +238,36 @@ TEST_F(CircuitOverseerPageTest, EachHostChooserNamesItsMeeting) {
     }
 }
 
+// The new-visit form opens at its top, with its dates in view, wherever the last visit's form was scrolled;
+// the visit saved and shown again stays where the user was.
+TEST_F(CircuitOverseerPageTest, TheNewVisitFormOpensAtItsTop) {
+    for (bool dark : {false, true}) {
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        auto page = ShownPage();
+        page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+        PlanWeek(*page);
+        page->Form()->SaveButton()->click();
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+        VisitFormPanel* form = page->Form();
+        QScrollBar* bar = form->verticalScrollBar();
+        ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; })) << "the full form is taller than the view";
+        bar->setValue(bar->maximum());
+        page->Form()->SaveButton()->click();
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+        EXPECT_EQ(bar->value(), bar->maximum()) << "the same visit again";
+
+        page->List()->AddButton()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), 0);
+        const QRect start(form->StartDatePicker()->mapTo(form->viewport(), QPoint(0, 0)),
+                          form->StartDatePicker()->size());
+        EXPECT_TRUE(form->viewport()->rect().contains(start)) << "the dates are in view";
+        EXPECT_TRUE(test::Screenshot(*page, dark ? "circuit_overseer_new_visit_at_top_dark"
+                                                 : "circuit_overseer_new_visit_at_top"));
+    }
+}
+
 // At the window's minimum size the whole form, full programme and long names included, fits the panel: no
 // horizontal scrolling, every button inside the view, a long name cut with the whole name as its tooltip.
 TEST_F(CircuitOverseerPageTest, TheFullFormFitsItsPanelAtTheWindowsMinimumSize) {
@@ -327,6 +359,23 @@ TEST_F(CircuitOverseerPageTest, AnOutreachCallCaptionsItsPeopleAndShowsItsChoice
     EXPECT_FALSE(call->TargetCaption()->isVisible());
     EXPECT_FALSE(call->TargetButton()->isVisible());
     EXPECT_TRUE(call->CompanionCaption()->isVisible());
+
+    // The day and kind drop-downs are as wide as their widest item in the pickers' own font and style: each
+    // item stands whole, and the widest fills the room the picker has.
+    with->SetSelectedIndex(0);
+    shown();
+    for (dialogs::MenuPicker* picker : {call->DayPicker(), type}) {
+        const int room = picker->TextRoom(picker->width());
+        int widest = 0;
+        for (int i = 0; i < picker->Items().size(); ++i) {
+            picker->SetSelectedIndex(i);
+            EXPECT_EQ(picker->ShownText(), picker->CurrentTitle());
+            EXPECT_TRUE(picker->toolTip().isEmpty()) << picker->CurrentTitle().toStdString();
+            widest = std::max(widest, picker->fontMetrics().horizontalAdvance(picker->CurrentTitle()));
+        }
+        EXPECT_GE(room, widest);
+        EXPECT_LE(room, widest + 2) << "no room to spare beyond the widest item";
+    }
 }
 
 // With nobody who may go along, the companion's chooser says who could and why nobody can.
@@ -394,13 +443,17 @@ TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
     auto page = ShownPage();
     page->List()->AddButton()->click();
     page->Form()->AddSlotButton()->click();
-    page->Form()->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral(" <i>9</i> "));
+    QLineEdit* time = page->Form()->SlotEditors()[0]->TimeEntry();
+    EXPECT_FALSE(time->property(widgets::TimeField::kInvalidProperty).toBool());
+    time->setText(QStringLiteral(" <i>9</i> "));
+    EXPECT_TRUE(time->property(widgets::TimeField::kInvalidProperty).toBool()) << "marked before Save";
     page->Form()->SaveButton()->click();
     EXPECT_TRUE(page->Form()->ErrorLabel()->isVisible());
     EXPECT_EQ(page->Form()->ErrorLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(),
-              VisitPlanEditing::InvalidTimeText(" <i>9</i> ", VisitPlanEditing::kFieldServiceTimeSuffix));
-    page->Form()->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("10:00"));
+              InvalidTimeText(" <i>9</i> ", kMeetingTimeSuffix));
+    time->setText(QStringLiteral("10:00"));
+    EXPECT_FALSE(time->property(widgets::TimeField::kInvalidProperty).toBool());
     page->Form()->SaveButton()->click();
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));
     page->Form()->EndDatePicker()->SetValue(page->Form()->StartDatePicker()->Value()->AddDays(-1));

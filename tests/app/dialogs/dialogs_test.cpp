@@ -13,18 +13,19 @@
 namespace tavrel::app::dialogs {
 namespace {
 
-// A confirmation that deletes or removes shows its accept button in the destructive red; any other in the
-// action colour of the theme. The way back answers no.
+// A confirmation that deletes, removes or replaces what is stored shows its accept button in the destructive
+// red, whatever its text; any other in the action colour of the theme. The way back answers no.
 TEST(Confirm, AnAcceptThatDestroysTakesTheDestructiveLook) {
     Dialogs::Instance().ClearAnswers();
     const QColor action = resources::Color("AccentGreen");  // the compact button's colour in both themes
     struct Case {
         const char* accept;
+        ConfirmLook look;
         QColor back;
     };
-    const Case cases[] = {{"Delete", resources::Color("DangerRed")},
-                          {"Remove", resources::Color("DangerRed")},
-                          {"Restore", action}};
+    const Case cases[] = {{"Delete", ConfirmLook::Destructive, resources::Color("DangerRed")},
+                          {"Restore backup", ConfirmLook::Destructive, resources::Color("DangerRed")},
+                          {"Download", ConfirmLook::Action, action}};
     for (const Case& c : cases) {
         const QString acceptText = QString::fromUtf8(c.accept);
         QColor seen;
@@ -39,7 +40,7 @@ TEST(Confirm, AnAcceptThatDestroysTakesTheDestructiveLook) {
             box->reject();
         });
         EXPECT_FALSE(Dialogs::Instance().Confirm(nullptr, QStringLiteral("Confirm"), QStringLiteral("Sure?"),
-                                                 acceptText, kCancelText))
+                                                 acceptText, kCancelText, c.look))
             << c.accept;
         EXPECT_EQ(seen, c.back) << c.accept << " shows " << seen.name().toStdString();
     }

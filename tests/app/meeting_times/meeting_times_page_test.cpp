@@ -13,6 +13,8 @@
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/page_support.h"
+#include "app/widgets/time_field.h"
+#include "core/common/time_entry.h"
 
 namespace tavrel::app::meeting_times {
 namespace {
@@ -126,9 +128,33 @@ TEST_F(MeetingTimesPageTest, AnInvalidTimeIsNamedAndNothingIsWritten) {
     QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
     EXPECT_EQ(dialogs::Dialogs::Instance().Answered()[0].Text,
-              MeetingTimesPage::kInvalidTimePrefix + QStringLiteral("9h30") + MeetingTimesPage::kInvalidTimeSuffix);
+              QString::fromStdString(InvalidTimeText("9h30", kMeetingTimeSuffix)));
     EXPECT_EQ(Stored().size(), 2u);
     EXPECT_EQ(page.RemovedIds().size(), 1u);
+}
+
+// Clicking into a time and typing after it gives no time: the field says so at once, before Save.
+TEST_F(MeetingTimesPageTest, ATimeFieldIsMarkedWhileItsTextIsNoTime) {
+    ShowAndLoad();
+    auto* time = InRow<widgets::TimeField>(0, "timeEntry");
+    ASSERT_NE(time, nullptr);
+    EXPECT_FALSE(time->IsMarkedInvalid());
+    QTest::mouseClick(time, Qt::LeftButton, {}, QPoint(time->width() - 4, time->height() / 2));
+    QTest::keyClicks(time, QStringLiteral("30"));
+    EXPECT_EQ(time->text(), QStringLiteral("09:3030"));
+    EXPECT_TRUE(time->IsMarkedInvalid());
+    EXPECT_FALSE(InRow<widgets::TimeField>(1, "timeEntry")->IsMarkedInvalid());
+    EXPECT_TRUE(test::Screenshot(page, "meeting_times_time_marked"));
+    {
+        test::DarkTheme dark;
+        QApplication::processEvents();
+        EXPECT_TRUE(time->IsMarkedInvalid());
+        EXPECT_TRUE(test::Screenshot(page, "meeting_times_time_marked_dark"));
+    }
+    time->selectAll();
+    QTest::keyClicks(time, QStringLiteral("10:00"));
+    EXPECT_FALSE(time->IsMarkedInvalid());
+    EXPECT_EQ(page.RowAt(0).TimeText(), "10:00");
 }
 
 TEST_F(MeetingTimesPageTest, APickerThatLosesItsSelectionLeavesTheDayAlone) {

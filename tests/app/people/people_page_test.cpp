@@ -227,6 +227,7 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_EQ(dialogs.Answered()[0].Kind, DialogKind::Confirm);
+    EXPECT_EQ(dialogs.Answered()[0].Look, app::dialogs::ConfirmLook::Destructive);
     EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("Ann: 2 meetings")));
     EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {}));
     EXPECT_EQ(page->Rows().size(), 2u);
@@ -437,6 +438,15 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     EXPECT_GE(ViewOf(*page, ben.Id).Address->width(), 40) << "the addresses keep their share";
     EXPECT_EQ(ViewOf(*page, ben.Id).Address->x(), cut.Name->geometry().right() + 1 + 8) << "no overlap";
     EXPECT_TRUE(test::Screenshot(*page, "people_page_min_width"));
+    const int narrowAddress = ViewOf(*page, ben.Id).Address->x();
+    // Wider, the name has its whole room; narrow again, it is cut again (the widths measured once per list).
+    page->resize(1800, 520);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cut.Name->text() == cut.Name->FullText(); }));
+    EXPECT_TRUE(cut.Name->toolTip().isEmpty());
+    page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, 520);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return cut.Name->text().endsWith(QChar(0x2026)) && ViewOf(*page, ben.Id).Address->x() == narrowAddress;
+    })) << "the columns as they were at this width";
 }
 
 TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {

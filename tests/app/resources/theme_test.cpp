@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,16 @@ namespace {
 
 std::string Hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper().toStdString(); }
 
+// The contrast ratio of two colours by their relative luminance (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // A page with one widget of each kind that the checks look at.
 struct Window {
     QWidget page;
@@ -38,6 +49,7 @@ struct Window {
     QCheckBox* check = new QCheckBox(T("Check"));
     QCheckBox* ticked = new QCheckBox(T("Ticked"));
     QCheckBox* empty = new QCheckBox(T("Empty"));
+    QCheckBox* disabledEmpty = new QCheckBox(T("Unavailable"));
     ToggleSwitch* on = new ToggleSwitch;
     ToggleSwitch* off = new ToggleSwitch;
     ToggleSwitch* disabledOn = new ToggleSwitch;
@@ -45,7 +57,7 @@ struct Window {
     Window() {
         auto* layout = new QVBoxLayout(&page);
         for (QWidget* w : std::initializer_list<QWidget*>{danger, plain, disabled, title, hint, entry, card, check, ticked,
-                                                          empty, on, off, disabledOn})
+                                                          empty, disabledEmpty, on, off, disabledOn})
             layout->addWidget(w);
         MarkAs(&page, Target::Page);
         SetStyle(danger, "ActionButtonDanger");
@@ -57,6 +69,7 @@ struct Window {
         card->setFixedHeight(40);
         check->setChecked(true);
         check->setEnabled(false);
+        disabledEmpty->setEnabled(false);
         ticked->setChecked(true);
         on->setChecked(true);
         disabledOn->setChecked(true);
@@ -103,7 +116,7 @@ const ThemeCase kCases[] = {
      "#FFFFFF", "#DDDDDD", "#ACACAC", "#FFFFFF", "#297552", "#297552", "#FFFFFF", "#ACACAC", "#D4E8DC", "#297552", "#919191",
      "#ACACAC"},
     {Theme::Dark, "#1F1F1F", "#5BB98C", "#242424", "#404040", "#C8C8C8", "#EEEEEE", "#999999", "#404040", "#6E6E6E",
-     "#1F2533", "#333333", "#404040", "#ACACAC", "#FFFFFF", "#5BB98C", "#242424", "#6E6E6E", "#5BB98C", "#FFFFFF", "#6E6E6E",
+     "#1F2533", "#333333", "#6E6E6E", "#141414", "#FFFFFF", "#5BB98C", "#242424", "#6E6E6E", "#5BB98C", "#FFFFFF", "#6E6E6E",
      "#404040"},
 };
 
@@ -254,6 +267,30 @@ TEST_P(ThemeTest, ATickedCheckBoxDiffersClearlyFromAnEmptyOne) {
                       QPoint(w.page.width() - 1, w.ToPage(w.disabledOn, {0, w.disabledOn->height()}).y()));
     EXPECT_TRUE(w.Grab().copy(strip).save(
         test::ScreenshotPath(c.theme == Theme::Light ? "check_boxes_and_switches_light" : "check_boxes_and_switches_dark")));
+}
+
+// A disabled box is outlined and labelled in one grey that stands out from the page: no bright label, no
+// outline lost in the page.
+TEST_P(ThemeTest, ADisabledCheckBoxShowsItsOutlineAndLabelInGrey) {
+    const auto& c = GetParam();
+    Window w;
+    QImage img = w.Grab();
+    QStyleOptionButton option;
+    option.initFrom(w.disabledEmpty);
+    const QRect box = w.disabledEmpty->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, w.disabledEmpty);
+    const QRect label = w.disabledEmpty->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w.disabledEmpty);
+    const QPoint origin = w.ToPage(w.disabledEmpty, {0, 0});
+    EXPECT_EQ(Hex(img.pixelColor(origin + QPoint(box.left(), box.center().y()))), c.checkDisabled);
+    EXPECT_EQ(Hex(img.pixelColor(origin + box.center())), c.page);
+    const QColor grey(QString::fromLatin1(c.checkDisabled)), page(QString::fromLatin1(c.page));
+    // Muted, yet plain to see: a contrast of at least 2 to 1 against the page.
+    EXPECT_GE(Contrast(grey, page), 2.0) << c.checkDisabled << " on " << c.page;
+    const QRect text = label.translated(origin);
+    EXPECT_GE(test::PixelsNear(img, text, grey, 8), 20) << "the label in the grey";
+    // The enabled label's colour (the title's text colour stands for it) appears nowhere in the disabled one.
+    const QColor bright = w.empty->palette().color(QPalette::Active, QPalette::WindowText);
+    EXPECT_EQ(test::PixelsNear(img, text, bright, 24), 0) << Hex(bright);
+    EXPECT_EQ(Hex(w.disabledEmpty->palette().color(QPalette::Disabled, QPalette::WindowText)), c.checkDisabled);
 }
 
 TEST_P(ThemeTest, SwitchShowsItsOnOffAndDisabledLook) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +17,7 @@
 #include "app/page_support.h"
 #include "app/resources/style_sheet.h"
 #include "app/resources/theme.h"
+#include "app/resources/theme_style.h"
 #include "app/shell/app_shell.h"
 #include "support/screenshot.h"
 
@@ -45,15 +48,31 @@ TEST(AutoAssignPageFit, ShowsAllOfItselfOverTheSmallestWindowInEitherTheme) {
             const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
             EXPECT_TRUE(dialog.rect().contains(at)) << button->text().toStdString();
         }
+        // Each caption is its box's own label, drawn just beside the indicator and whole.
         for (QCheckBox* box : {dialog.ConductorCheck(), dialog.HostCheck(), dialog.TechnicianCheck(),
                                dialog.KeepExistingCheck()}) {
-            auto* caption = box->parentWidget()->findChild<QLabel*>();
-            ASSERT_TRUE(caption);
-            const int gap =
-                caption->mapTo(&dialog, QPoint(0, 0)).x() - box->mapTo(&dialog, QPoint(box->width(), 0)).x();
-            EXPECT_LE(gap, 12) << caption->text().toStdString();
-            EXPECT_LE(box->width(), 32) << caption->text().toStdString();
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QRect label = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            EXPECT_FALSE(box->text().isEmpty());
+            EXPECT_LE(label.left() - indicator.right(), 12) << box->text().toStdString();
+            EXPECT_GE(label.width(), box->fontMetrics().horizontalAdvance(box->text())) << box->text().toStdString();
+            EXPECT_TRUE(dialog.rect().contains(QRect(box->mapTo(&dialog, QPoint(0, 0)), box->size())));
         }
+        // A role nobody can take: its box and its caption in the disabled grey, nothing of the bright text.
+        QCheckBox* none = dialog.TechnicianCheck();
+        ASSERT_FALSE(none->isEnabled());
+        QStyleOptionButton option;
+        option.initFrom(none);
+        option.text = none->text();
+        const QRect label = none->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, none);
+        const QImage image = none->grab().toImage();
+        const QColor grey = resources::CheckLookFor(theme, false, false).Outline;
+        EXPECT_GE(test::PixelsNear(image, label, grey, 8), 20) << grey.name().toStdString();
+        const QColor bright = dialog.HostCheck()->palette().color(QPalette::Active, QPalette::WindowText);
+        EXPECT_EQ(test::PixelsNear(image, label, bright, 24), 0) << bright.name().toStdString();
         EXPECT_TRUE(test::Screenshot(dialog, theme == Theme::Dark ? "auto_assign_dialog_min_window_dark"
                                                                   : "auto_assign_dialog_min_window"));
     }

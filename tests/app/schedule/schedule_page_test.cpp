@@ -25,7 +25,10 @@
 #include "app/unavailability/unavailability_page.h"
 #include "app/page_support.h"
 #include "app/shell/selectable_row.h"
+#include "app/resources/theme.h"
 #include "app/widgets/page_style.h"
+#include "core/common/clock.h"
+#include "support/screenshot.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
 #include "core/scheduling/schedule_texts.h"
@@ -148,6 +151,38 @@ TEST_F(SchedulePageTest, ALongNameIsCutWithTheWholeNameAsItsTooltipAtTheSmallest
     EXPECT_GE(list->columnWidth(ScheduleModel::Conductor), 150) << "the names share the room left";
     EXPECT_NEAR(list->columnWidth(ScheduleModel::Conductor), list->columnWidth(ScheduleModel::Host), 1);
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_min_size"));
+}
+
+// At the smallest window the next meeting's bold date, a Wednesday's (the longest day name), stands on one
+// line: the ink of its cell lies within one line's height.
+TEST_F(SchedulePageTest, TheNextMeetingsBoldDateStandsOnOneLineAtTheSmallestWindow) {
+    for (const bool dark : {false, true}) {
+        resources::ForceTheme(dark ? resources::Theme::Dark : resources::Theme::Light);
+        SchedulePage monday{env.services.Provider(), std::make_shared<FixedClock>(Date(2026, 12, 28))};
+        monday.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+        QSignalSpy loaded(&monday, &SchedulePage::Loaded);
+        monday.show();
+        ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+        const int next = monday.Model()->NextRow();
+        ASSERT_GE(next, 0);
+        ASSERT_EQ(Cell(monday, next, ScheduleModel::Date), "30.12.2026, Wednesday");
+        ASSERT_TRUE(monday.Model()->index(next, ScheduleModel::Date).data(Qt::FontRole).value<QFont>().bold());
+        QTableView* list = monday.List();
+        const QRect cell = list->visualRect(monday.Model()->index(next, ScheduleModel::Date));
+        const QImage image = list->viewport()->grab(cell).toImage();
+        const QColor text = widgets::PrimaryTextPair().For(dark);
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (test::PixelsNear(image, QRect(0, y, image.width(), 1), text, 40) > 0) {
+                top = std::min(top, y);
+                bottom = y;
+            }
+        ASSERT_GE(bottom, top) << "the date is drawn";
+        EXPECT_LE(bottom - top + 1, QFontMetrics(ScheduleModel::CellFont(ScheduleModel::Date, false, true)).height())
+            << "one line, not two";
+        EXPECT_TRUE(test::Screenshot(monday, dark ? "schedule_page_next_date_min_size_dark" : "schedule_page_next_date_min_size"));
+        resources::ForceTheme(std::nullopt);
+    }
 }
 
 TEST_F(SchedulePageTest, AnEditChangesTheRowsThreeLabelsInPlaceAndIsStored) {

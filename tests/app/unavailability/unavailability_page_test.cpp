@@ -145,6 +145,7 @@ TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
     QTest::mouseClick(page.AddButton(), Qt::LeftButton);
     auto* form = test::WaitForDialog<UnavailabilityEditPage>();
     ASSERT_TRUE(form);
+    EXPECT_FALSE(page.AddButton()->isEnabled()) << "while its form is open, as Add person";
     // Nothing chosen, then an end before the start: each check shows its text and the form stays.
     QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton);
     EXPECT_EQ(form->ErrorLabel()->text().toStdString(), core::scheduling::kPersonRequiredText);
@@ -162,6 +163,7 @@ TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
     EXPECT_TRUE(test::Screenshot(*form, "unavailability_editor"));
     WaitForLoad([&] { QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton); });
     EXPECT_FALSE(test::OpenDialog<UnavailabilityEditPage>());
+    EXPECT_TRUE(page.AddButton()->isEnabled());
     auto stored = env.Repo().Absences().GetAllUnavailability({});
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].PersonId, page.ActivePeople()[2].Id);
@@ -314,7 +316,9 @@ TEST_F(UnavailabilityPageTest, AFailedSaveShowsItsMessageAndKeepsTheFormWithItsI
     EXPECT_EQ(page.StatusLabel()->text(), form->ErrorLabel()->text());
     EXPECT_EQ(form->ReasonEntry()->text(), QStringLiteral("Course"));
     EXPECT_EQ(form->PersonPicker()->SelectedIndex(), 0);
+    EXPECT_FALSE(page.AddButton()->isEnabled()) << "the form is still open";
     form->reject();
+    EXPECT_TRUE(page.AddButton()->isEnabled()) << "the form closed";
 }
 
 TEST_F(UnavailabilityPageTest, OverlappingLoadsShowEachEntryOnce) {

@@ -4,26 +4,13 @@
 
 #include <functional>
 
+#include "core/common/time_entry.h"
+
 namespace tavrel::core::events {
 namespace {
 
 using namespace entities;
 using E = VisitPlanEditing;
-
-TEST(VisitPlanEditingTest, ReadsTypedTimes) {
-    struct Case {
-        const char* typed;
-        std::optional<TimeOfDay> expected;
-    } cases[] = {
-        {"09:30", TimeOfDay(9, 30)}, {"09.30", TimeOfDay(9, 30)}, {"  9.05 ", TimeOfDay(9, 5)},
-        {"9:30", TimeOfDay(9, 30)},  {"23:59", TimeOfDay(23, 59)}, {"00:00", TimeOfDay(0, 0)},
-        {"24:00", std::nullopt},     {"09:60", std::nullopt},     {"930", std::nullopt},
-        {"09:3", std::nullopt},      {"009:30", std::nullopt},    {"09:30:00", std::nullopt},
-        {"", std::nullopt},          {"9 :30", std::nullopt},     {"a9:30", std::nullopt},
-        {"09..30", std::nullopt},    {"-1:30", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(E::ParseTimeEntry(c.typed), c.expected) << '"' << c.typed << '"';
-}
 
 TEST(VisitPlanEditingTest, TheHostChooserAsksForTheMeetingItIsFor) {
     const std::pair<VisitMeeting, std::string_view> cases[] = {
@@ -39,8 +26,8 @@ TEST(VisitPlanEditingTest, QuotesTheTimeAsTypedAndChecksItBeforeTheHost) {
         SlotInput row;
         std::string error;
     } cases[] = {
-        {{0, " 9.3x ", std::nullopt, false}, E::InvalidTimeText(" 9.3x ", E::kFieldServiceTimeSuffix)},
-        {{0, "", std::nullopt, false}, std::string(E::kInvalidTimePrefix) + std::string(E::kFieldServiceTimeSuffix)},
+        {{0, " 9.3x ", std::nullopt, false}, InvalidTimeText(" 9.3x ", kMeetingTimeSuffix)},
+        {{0, "", std::nullopt, false}, std::string(kInvalidTimePrefix) + std::string(kMeetingTimeSuffix)},
         {{0, "09:00", std::nullopt, false}, std::string(E::kHostRequiredText)},
     };
     for (const auto& c : cases) {
@@ -87,7 +74,7 @@ TEST(VisitPlanEditingTest, ForcesTheOutreachTypeWithTheSpouseAndDropsAHiddenTarg
     CoOutreachSlot slot;
     std::string error;
     EXPECT_FALSE(E::TryBuildOutreach({0, "14,00", 0, 0, {}, {}}, slot, error));
-    EXPECT_EQ(error, E::InvalidTimeText("14,00", E::kOutreachTimeSuffix));
+    EXPECT_EQ(error, InvalidTimeText("14,00", kOutreachTimeSuffix));
     EXPECT_EQ(E::DayPosition(E::OutreachDays(), DayOfWeek::Monday), 0);
     EXPECT_EQ(E::ChoicePosition(5), 0);
 }
@@ -176,11 +163,11 @@ TEST_F(ApplyFormTest, StopsAtTheFirstFailureInItsFixedOrder) {
         {[](VisitForm& f) { f.Slots.push_back({0, "10:00", std::nullopt, false}); }, std::string(E::kHostRequiredText),
          true},
         {[](VisitForm& f) { f.Outreach[0].TimeText = "1O:00"; f.EldersMeeting->TimeText = "x"; },
-         E::InvalidTimeText("1O:00", E::kOutreachTimeSuffix), false},
+         InvalidTimeText("1O:00", kOutreachTimeSuffix), false},
         {[](VisitForm& f) { f.PioneerMeeting->HostIsKingdomHall = true; f.PioneerMeeting->TimeText = "7pm"; },
-         std::string(E::kPioneerMeetingPrefix) + E::InvalidTimeText("7pm", E::kFieldServiceTimeSuffix), false},
+         std::string(E::kPioneerMeetingPrefix) + InvalidTimeText("7pm", kMeetingTimeSuffix), false},
         {[](VisitForm& f) { f.EldersMeeting->TimeText = ""; },
-         std::string(E::kEldersMeetingPrefix) + E::InvalidTimeText("", E::kFieldServiceTimeSuffix), false},
+         std::string(E::kEldersMeetingPrefix) + InvalidTimeText("", kMeetingTimeSuffix), false},
     };
     for (const auto& c : cases) {
         VisitForm spoiled = form;

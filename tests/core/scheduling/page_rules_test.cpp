@@ -12,20 +12,10 @@
 namespace tavrel::core::scheduling {
 namespace {
 
-TEST(ParseMeetingTime, AcceptsTheTwoFormatsAfterTrimmingAndAFullStop) {
-    struct Case {
-        const char* text;
-        std::optional<TimeOfDay> expected;
-    } cases[] = {
-        {"09:30", TimeOfDay(9, 30)}, {"9:30", TimeOfDay(9, 30)},   {" 18.15 ", TimeOfDay(18, 15)},
-        {"00:00", TimeOfDay(0, 0)},  {"23:59", TimeOfDay(23, 59)}, {"24:00", std::nullopt},
-        {"9:5", std::nullopt},       {"930", std::nullopt},        {"", std::nullopt},
-        {"   ", std::nullopt},       {"09:30:00", std::nullopt},   {"09 :30", std::nullopt},
-        {"+9:30", std::nullopt},     {"12:60", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseMeetingTime(c.text), c.expected) << '"' << c.text << '"';
+// The time that a meeting-time row shows reads back as the same time.
+TEST(MeetingTimeRowTest, ReadsBackTheTimeItShows) {
     for (int h = 0; h < 24; ++h)
-        EXPECT_EQ(ParseMeetingTime(FieldServiceSchedule::FormatTime(TimeOfDay(h, 7))), TimeOfDay(h, 7));
+        EXPECT_EQ(MeetingTimeRow(Guid::NewGuid(), DayOfWeek::Monday, TimeOfDay(h, 7), {}, nullptr).ParseTime(), TimeOfDay(h, 7));
 }
 
 TEST(ParseDateEntry, ReadsDayMonthYearAndRefusesAnythingElse) {

@@ -8,7 +8,7 @@ namespace tavrel::core::storage {
 GatedSqliteConnection::GatedSqliteConnection(db::Connection connection, ConnectionGate& gate,
                                              std::shared_ptr<ConnectionPool> pool, std::uint64_t generation)
     : connection_(std::move(connection)), gate_(&gate), pool_(std::move(pool)), generation_(generation) {
-    if (pool_) connection_.SetStatements(&pool_->Statements());
+    if (pool_) connection_.SetAttachment(&pool_->Statements());
 }
 
 GatedSqliteConnection GatedSqliteConnection::Borrowing(db::Connection& connection) {
@@ -34,7 +34,7 @@ void GatedSqliteConnection::Dispose() noexcept {
     // Only the first disposal closes and releases, so the gate is never free while the connection still
     // closes.
     if (disposed_.exchange(1) != 0 || borrowed_) return;
-    connection_.SetStatements(nullptr);
+    connection_.SetAttachment(nullptr);
     if (pool_ && keep_) {
         pool_->Return(std::move(connection_), generation_);
     } else {

@@ -31,7 +31,9 @@ private:
     std::size_t slot_;
 };
 
-class StatementCache {
+// The attachment of a kept handle (db::HandleAttachment): nothing else is attached to a handle, so the
+// attachment of a connection is always a cache.
+class StatementCache final : public db::HandleAttachment {
 public:
     StatementCache() = default;
     StatementCache(const StatementCache&) = delete;
@@ -47,7 +49,9 @@ public:
 
     // The cache of the statements of a connection; none for a connection that has none. Set by the gated
     // connection for the time it is in use.
-    static StatementCache* Of(const db::Connection& connection) { return connection.Statements(); }
+    static StatementCache* Of(const db::Connection& connection) {
+        return static_cast<StatementCache*>(connection.Attachment());
+    }
 
 private:
     friend class CachedStatement;

@@ -489,10 +489,10 @@ std::chrono::milliseconds Connection::BusyTimeout() const { return Impl().busyTi
 
 void Connection::SetBusyTimeout(std::chrono::milliseconds timeout) { Impl().busyTimeout = timeout; }
 
-StatementCache* Connection::Statements() const { return impl_ ? impl_->statements : nullptr; }
+HandleAttachment* Connection::Attachment() const { return impl_ ? impl_->attachment : nullptr; }
 
-void Connection::SetStatements(StatementCache* statements) noexcept {
-    if (impl_) impl_->statements = statements;
+void Connection::SetAttachment(HandleAttachment* attachment) noexcept {
+    if (impl_) impl_->attachment = attachment;
 }
 
 // ---- Transaction ----

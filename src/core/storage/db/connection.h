@@ -18,14 +18,18 @@
 
 #include "core/storage/db/value.h"
 
-namespace tavrel::core::storage {
-class StatementCache;
-}
-
 namespace tavrel::core::storage::db {
 
 class Connection;
 class Transaction;
+
+// What the layer above keeps with a handle while it uses it (the storage layer: its prepared statements). The
+// db layer carries it along with the handle and never looks into it.
+class HandleAttachment {
+protected:
+    HandleAttachment() = default;
+    ~HandleAttachment() = default;
+};
 
 namespace detail {
 struct ConnectionImpl;
@@ -152,10 +156,10 @@ public:
     std::chrono::milliseconds BusyTimeout() const;
     void SetBusyTimeout(std::chrono::milliseconds timeout);
 
-    // The prepared statements that the layer above keeps for this handle while it uses it (not owned); none
-    // unless set. The handle takes it along when it moves.
-    StatementCache* Statements() const;
-    void SetStatements(StatementCache* statements) noexcept;
+    // What the layer above keeps for this handle while it uses it (not owned); none unless set. The handle
+    // takes it along when it moves.
+    HandleAttachment* Attachment() const;
+    void SetAttachment(HandleAttachment* attachment) noexcept;
 
 private:
     friend class Transaction;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrel::core::storage {
-class StatementCache;
+namespace tavrel::core::storage::db {
+class HandleAttachment;
 }
 
 namespace tavrel::core::storage::db::detail {
@@ -25,8 +25,8 @@ struct ConnectionImpl {
     sqlite3_stmt* control[kControlCount] = {};
     // Transactions begun inside another one join it instead of opening a savepoint.
     bool joinNested = false;
-    // The statements the layer above keeps for the handle while it uses it.
-    StatementCache* statements = nullptr;
+    // What the layer above keeps for the handle while it uses it.
+    HandleAttachment* attachment = nullptr;
 
     ConnectionImpl() = default;
     ConnectionImpl(const ConnectionImpl&) = delete;
