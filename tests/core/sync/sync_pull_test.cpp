@@ -378,6 +378,26 @@ TEST(SyncPullTest, ACancelledPageLeavesTheClockWhereItWas) {
     EXPECT_EQ(local.repo.Db().Hlc().Current(), clock);
 }
 
+// A remote delete whose clock value lies days ahead is applied but not taken in by the clock; a plausible
+// delete of the same page still is, so a save after the pull stamps above it.
+TEST(SyncPullTest, AFarAheadDeleteDoesNotKeepThePagesPlausibleOneFromTheClock) {
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry::Default(), kStart};
+    local.repo.GroupsAndLinks().SaveServiceGroup(Group(1));
+    local.repo.GroupsAndLinks().SaveServiceGroup(Group(2));
+    const std::int64_t farAhead = HlcAt(3LL * 24 * 60 * 60 * 1000);
+    relay.Append(GroupTombstone(1, HlcAt(60'000)));
+    relay.Append(GroupTombstone(2, farAhead));
+
+    EXPECT_EQ(local.engine.Pull(), 2);
+    EXPECT_EQ(local.Rows(kGroups), "");
+    EXPECT_EQ(TombstoneOf(local, "ServiceGroup", IdOf(2)), farAhead);
+    EXPECT_EQ(local.repo.Db().Hlc().Current(), HlcAt(60'000));
+    local.repo.GroupsAndLinks().SaveServiceGroup(Group(3));
+    EXPECT_GT(StateOf(local, "ServiceGroup", IdOf(3)), HlcAt(60'000));
+    EXPECT_LT(StateOf(local, "ServiceGroup", IdOf(3)), farAhead);
+}
+
 // Runs a user's action on another thread while the pull opens a record, and gives it a moment to finish
 // before the pull goes on; the action is waited for after the pull.
 class OpeningAdapter final : public SyncEntityAdapter {
