@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -112,19 +113,22 @@ entities::Person BenchPerson(int n) {
     return p;
 }
 
-// A user's saves, one every 5 ms, each timed, until `running` goes false.
+// A user's saves, each timed, until `running` goes false. The pauses between them are drawn (0 to 8 ms), so
+// that the saves fall anywhere in the pull's pages rather than in step with them.
 void SaveWhile(Replica& replica, const std::atomic<bool>& running, std::vector<double>& times) {
     static int next = 0;
+    static std::mt19937 random(42);
+    std::uniform_int_distribution<int> pause(0, 8000);
     while (running.load()) {
         const auto start = std::chrono::steady_clock::now();
         replica.repo.People().SavePerson(BenchPerson(++next));
         times.push_back(MillisecondsSince(start));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
     }
 }
 
-// The pull of the pushed changes, with a user saving beside it, or the same saves for as long with nothing
-// beside them.
+// The pull of the pushed changes with a user saving beside it, or the same saves for half a second with
+// nothing beside them.
 void SaveBesidePull(benchmark::State& state) {
     const bool pulling = state.range(0) != 0;
     for (auto _ : state) {
@@ -144,8 +148,8 @@ void SaveBesidePull(benchmark::State& state) {
         user.join();
         state.PauseTiming();
         if (applied != kChanges) state.SkipWithError("not every change went across");
-        (pulling ? savesBeside : savesAlone).insert((pulling ? savesBeside : savesAlone).end(), times.begin(),
-                                                     times.end());
+        std::vector<double>& all = pulling ? savesBeside : savesAlone;
+        all.insert(all.end(), times.begin(), times.end());
         pair.reset();
         state.ResumeTiming();
     }
@@ -220,7 +224,7 @@ BENCHMARK(SaveBesidePull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(RawTransaction)
     ->Unit(benchmark::kMillisecond)
@@ -238,11 +242,12 @@ int main(int argc, char** argv) {
                         "the stop (median; goal <= 200 ms)\n",
                         tavrel::bench::Median(stopToReturn));
         if (!savesBeside.empty() && !savesAlone.empty())
-            std::printf("a person save beside the pull of %d changes took %.1f ms at the median, %.1f ms at the 99th "
-                        "percentile (%zu saves); alone %.1f ms, %.1f ms (%zu saves) (goal: median beside the pull "
-                        "<= 5 ms)\n",
-                        kChanges, Percentile(savesBeside, 0.5), Percentile(savesBeside, 0.99), savesBeside.size(),
-                        Percentile(savesAlone, 0.5), Percentile(savesAlone, 0.99), savesAlone.size());
+            std::printf(
+                "a person save beside the pull of %d changes took %.1f ms at the median, %.1f ms at the 99th "
+                "percentile (%zu saves); alone %.1f ms, %.1f ms (%zu saves) (goal: median beside the pull "
+                "<= 5 ms)\n",
+                kChanges, Percentile(savesBeside, 0.5), Percentile(savesBeside, 0.99), savesBeside.size(),
+                Percentile(savesAlone, 0.5), Percentile(savesAlone, 0.99), savesAlone.size());
         const double raw = r.Median("RawTransaction/iterations:1/repeats:5/real_time");
         if (pushTimes.empty() || pullTimes.empty() || raw <= 0) return;
         const double push = tavrel::bench::Median(pushTimes), pull = tavrel::bench::Median(pullTimes);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <latch>
 #include <string>
 #include <thread>
@@ -398,8 +397,9 @@ TEST(SyncPullTest, AFarAheadDeleteDoesNotKeepThePagesPlausibleOneFromTheClock) {
     EXPECT_LT(StateOf(local, "ServiceGroup", IdOf(3)), farAhead);
 }
 
-// Runs a user's action on another thread while the pull opens a record, and gives it a moment to finish
-// before the pull goes on; the action is waited for after the pull.
+// Runs a user's action on another thread while the pull opens a record. The pull opens its records off the
+// connection gate, so the action ends before the pull goes on; it is waited for then, unless the open ran on
+// the gate, where the action would wait for the page (it is waited for after the pull, UserDone).
 class OpeningAdapter final : public SyncEntityAdapter {
 public:
     OpeningAdapter(const SyncEntityAdapter& inner, std::function<void()> user)
@@ -408,11 +408,9 @@ public:
     std::string_view EntityType() const override { return inner_.EntityType(); }
     std::any Deserialize(std::span<const std::uint8_t> payload) const override {
         if (!thread_.joinable()) {
-            thread_ = std::thread([this] {
-                user_();
-                done_.set_value();
-            });
-            done_.get_future().wait_for(std::chrono::milliseconds(500));
+            openedOnTheGate_ = storage::ConnectionGate::Process().IsTaken();
+            thread_ = std::thread(user_);
+            if (!openedOnTheGate_) UserDone();
         }
         return inner_.Deserialize(payload);
     }
@@ -427,16 +425,17 @@ public:
     void UserDone() const {
         if (thread_.joinable()) thread_.join();
     }
+    bool OpenedOnTheGate() const { return openedOnTheGate_; }
 
 private:
     const SyncEntityAdapter& inner_;
     std::function<void()> user_;
-    mutable std::promise<void> done_;
     mutable std::thread thread_;
+    mutable bool openedOnTheGate_ = false;
 };
 
-// A person deleted here while the pull is under way stays deleted, even against a remote save whose clock
-// value lies ahead of the delete.
+// A person deleted here while the pull opens a remote save of them stays deleted, even though the save's
+// clock value lies ahead of the delete: the delete ends after the pull first read the person's records.
 TEST(SyncPullTest, APersonDeletedWhileThePullRunsStaysDeleted) {
     const SyncEntityRegistry real = SyncEntityRegistry::Default();
     Replica* self = nullptr;
@@ -451,8 +450,9 @@ TEST(SyncPullTest, APersonDeletedWhileThePullRunsStaysDeleted) {
     local.repo.People().SavePerson(Person(1));
     relay.Append(SealedRecord("Person", Person(1).Id.ToString(), HlcAt(60'000), kPeer, Person(1)));
 
-    local.engine.Pull();
+    EXPECT_EQ(local.engine.Pull(), 0);
     user.UserDone();
+    EXPECT_FALSE(user.OpenedOnTheGate());  // a user's save beside the pull does not wait for the decryption
     EXPECT_FALSE(local.repo.People().FindPerson(Person(1).Id));
     EXPECT_GT(TombstoneOf(local, "Person", Person(1).Id.ToString()), 0);
 }
