@@ -407,7 +407,8 @@ public:
     ~OpeningAdapter() override { UserDone(); }
     std::string_view EntityType() const override { return inner_.EntityType(); }
     std::any Deserialize(std::span<const std::uint8_t> payload) const override {
-        if (!thread_.joinable()) {
+        if (!started_) {
+            started_ = true;
             openedOnTheGate_ = storage::ConnectionGate::Process().IsTaken();
             thread_ = std::thread(user_);
             if (!openedOnTheGate_) UserDone();
@@ -431,6 +432,7 @@ private:
     const SyncEntityAdapter& inner_;
     std::function<void()> user_;
     mutable std::thread thread_;
+    mutable bool started_ = false;
     mutable bool openedOnTheGate_ = false;
 };
 
@@ -455,6 +457,36 @@ TEST(SyncPullTest, APersonDeletedWhileThePullRunsStaysDeleted) {
     EXPECT_FALSE(user.OpenedOnTheGate());  // a user's save beside the pull does not wait for the decryption
     EXPECT_FALSE(local.repo.People().FindPerson(Person(1).Id));
     EXPECT_GT(TombstoneOf(local, "Person", Person(1).Id.ToString()), 0);
+}
+
+// A person deleted here and saved again while the pull opens the page's records: the page's newer save of
+// them, held back by the delete when the pull first read the records, is applied all the same.
+TEST(SyncPullTest, ARemoteSaveLetThroughByALocalChangeDuringTheOpeningIsApplied) {
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    Replica* self = nullptr;
+    entities::Person again = Person(1);
+    again.DisplayName = "typed again";
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    auto opening = std::make_unique<OpeningAdapter>(*real.TryGet("Person"),
+                                                    [&] { self->repo.People().SavePerson(again); });
+    const OpeningAdapter& user = *opening;
+    adapters.push_back(std::move(opening));
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    self = &local;
+    local.repo.People().SavePerson(Person(1));
+    local.repo.People().DeletePerson(Person(1).Id);
+    relay.Append(SealedRecord("Person", Person(2).Id.ToString(), HlcAt(50'000), kPeer, Person(2)));
+    relay.Append(SealedRecord("Person", Person(1).Id.ToString(), HlcAt(60'000), kPeer, Person(1)));
+
+    EXPECT_EQ(local.engine.Pull(), 2);
+    user.UserDone();
+    EXPECT_FALSE(user.OpenedOnTheGate());
+    const auto stored = local.repo.People().FindPerson(Person(1).Id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->DisplayName, "Person 1");
+    EXPECT_EQ(StateOf(local, "Person", Person(1).Id.ToString()), HlcAt(60'000));
+    EXPECT_TRUE(local.repo.People().FindPerson(Person(2).Id));
 }
 
 // A change whose record cannot be written is rolled back whole, its row included, and counted; the changes
