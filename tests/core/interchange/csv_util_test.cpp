@@ -68,17 +68,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{"Semicolons", "a;b\nc;d", {{"a", "b"}, {"c", "d"}}},
         ParseCase{"Tabs", "a\tb\nc\td", {{"a", "b"}, {"c", "d"}}},
-        ParseCase{"CommasInASemicolonFilesDataAreText", "a;b\nSmith, Ann;1,5", {{"a", "b"}, {"Smith, Ann", "1,5"}}},
+        ParseCase{
+            "CommasInASemicolonFilesDataAreText", "a;b\nSmith, Ann;1,5", {{"a", "b"}, {"Smith, Ann", "1,5"}}},
         ParseCase{"SemicolonsInACommaFilesDataAreText", "a,b\nc;d,e", {{"a", "b"}, {"c;d", "e"}}},
         ParseCase{"ACommaInTheHeaderWins", "a;b,c\nd;e,f", {{"a;b", "c"}, {"d;e", "f"}}},
-        ParseCase{"TheMoreFrequentOfSemicolonAndTab", "a;b;c\td\ne;f;g\th", {{"a", "b", "c\td"}, {"e", "f", "g\th"}}},
-        ParseCase{"AQuotedSemicolonInTheHeaderDoesNotDecide", "a\t\"b;c\"\nd\te;f", {{"a", "b;c"}, {"d", "e;f"}}},
+        ParseCase{"TheMoreFrequentOfSemicolonAndTab",
+                  "a;b;c\td\ne;f;g\th",
+                  {{"a", "b", "c\td"}, {"e", "f", "g\th"}}},
+        ParseCase{
+            "AQuotedSemicolonInTheHeaderDoesNotDecide", "a\t\"b;c\"\nd\te;f", {{"a", "b;c"}, {"d", "e;f"}}},
         ParseCase{"AQuotedCommaInTheHeaderDoesNotDecide", "\"a,b\";c\nd;e", {{"a,b", "c"}, {"d", "e"}}},
         ParseCase{"AHeaderLineEndInsideQuotes", "\"a\nb\";c\nd;e", {{"a\nb", "c"}, {"d", "e"}}},
         ParseCase{"OneColumnKeepsEachLineWhole", "a\nSmith, Ann\n\"b,c\"", {{"a"}, {"Smith, Ann"}, {"b,c"}}},
         ParseCase{"AQuotedSemicolonAloneIsOneColumn", "\"a;b\"\nc;d", {{"a;b"}, {"c;d"}}},
-        ParseCase{"ByteOrderMarkDropped", "\xEF\xBB\xBF" "a;b\r\nc;d\r\n", {{"a", "b"}, {"c", "d"}}},
-        ParseCase{"ByteOrderMarkOfACommaFileDropped", "\xEF\xBB\xBF" "a,b", {{"a", "b"}}}),
+        ParseCase{"ByteOrderMarkDropped",
+                  "\xEF\xBB\xBF"
+                  "a;b\r\nc;d\r\n",
+                  {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"ByteOrderMarkOfACommaFileDropped",
+                  "\xEF\xBB\xBF"
+                  "a,b",
+                  {{"a", "b"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseNumberedRecordsTest, RecordsKnowTheLineTheyStartOn) {
