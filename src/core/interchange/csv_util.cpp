@@ -126,18 +126,21 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
         field->append(text, i, stop - i);
         i = stop;
         if (i == n) break;
-        const char c = text[i];
-        if (c == '\n') {
-            finish(recordLine);
-            field = &next();
-            recordHasQuote = false;
-            recordLine = ++line;
-        } else if (c == '"') {
-            quoted = true;
-            recordHasQuote = true;
-        } else if (c == separator && separator != '\0') {
-            field = &next();
-        }  // else a CR, dropped wherever it stands outside quotes
+        switch (text[i]) {
+            case '\n':
+                finish(recordLine);
+                field = &next();
+                recordHasQuote = false;
+                recordLine = ++line;
+                break;
+            case '"':
+                quoted = true;
+                recordHasQuote = true;
+                break;
+            default:  // the separator (never a '\0', which is no special); a CR is dropped outside quotes
+                if (text[i] == separator) field = &next();
+                break;
+        }
         ++i;
     }
     if (recordHasQuote || !(used == 1 && field->empty())) finish(recordLine);
