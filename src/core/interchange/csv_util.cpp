@@ -54,6 +54,7 @@ char SeparatorOf(std::string_view text) {
     if (semicolons + tabs == 0) return '\0';
     return semicolons >= tabs ? ';' : '\t';
 }
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The next code point of s at i, simply case-folded; an invalid byte gets a value of its own above Unicode.

@@ -196,8 +196,9 @@ void Database::ObserveRemoteHlcOnCommit(std::int64_t hlc) {
         // Judged one by one, as if each were taken in alone: a value the clock would refuse must not stand
         // for the run's plausible ones.
         if (hlc_.IsPlausibleRemote(hlc)) scopeRemoteHlc_ = std::max(scopeRemoteHlc_, hlc);
-    } else
+    } else {
         hlc_.ObserveRemote(hlc);
+    }
 }
 
 WriteScope::WriteScope(Database& database, std::stop_token stop)
