@@ -2,20 +2,26 @@
 // databases, the relay in memory), the push and the pull timed apart, beside the same durable work done raw:
 // one transaction writing 10,000 like group rows with their sync states into a third database of the same
 // schema, through statements prepared once. And a pull cancelled 200 ms in while another connection holds the
-// write lock, timed from the stop to its return. Interleaved in one run, medians of wall time.
+// write lock, timed from the stop to its return. And a user's person saves beside the pull of those 10,000
+// changes, each timed from the call to its return, against the same saves with nothing beside them.
+// Interleaved in one run, medians of wall time.
 // Goal: push and pull together under 1 s, the pull at least 15,000 changes/s, the cancelled pull back within
-// 200 ms of the stop.
+// 200 ms of the stop, a save beside the pull back within 5 ms at the median.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "bench_support.h"
 #include "core/common/errors.h"
+#include "core/entities/people.h"
 #include "core/storage/database/database.h"
 #include "core/storage/keys/database_key.h"
 #include "core/storage/text/value_text.h"
@@ -97,6 +103,63 @@ void CancelledPullWhileLocked(benchmark::State& state) {
     }
 }
 
+std::vector<double> savesBeside, savesAlone;  // milliseconds, per save
+
+entities::Person BenchPerson(int n) {
+    entities::Person p;
+    p.Id = Guid::Parse(fmt::format("9e000000-0000-0000-0000-{:012}", n));
+    p.DisplayName = fmt::format("Person {}", n);
+    p.FullName = p.DisplayName;
+    return p;
+}
+
+// A user's saves, each timed, until `running` goes false. The pauses between them are drawn (0 to 8 ms), so
+// that the saves fall anywhere in the pull's pages rather than in step with them.
+void SaveWhile(Replica& replica, const std::atomic<bool>& running, std::vector<double>& times) {
+    static int next = 0;
+    static std::mt19937 random(42);
+    std::uniform_int_distribution<int> pause(0, 8000);
+    while (running.load()) {
+        const auto start = std::chrono::steady_clock::now();
+        replica.repo.People().SavePerson(BenchPerson(++next));
+        times.push_back(MillisecondsSince(start));
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+    }
+}
+
+// The pull of the pushed changes with a user saving beside it, or the same saves for half a second with
+// nothing beside them.
+void SaveBesidePull(benchmark::State& state) {
+    const bool pulling = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pair = std::make_unique<Pair>();
+        pair->from.engine.Push();
+        std::atomic<bool> running = true;
+        std::vector<double> times;
+        state.ResumeTiming();
+        std::thread user([&] { SaveWhile(pair->to, running, times); });
+        int applied = kChanges;
+        if (pulling)
+            applied = pair->to.engine.Pull();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        running = false;
+        user.join();
+        state.PauseTiming();
+        if (applied != kChanges) state.SkipWithError("not every change went across");
+        std::vector<double>& all = pulling ? savesBeside : savesAlone;
+        all.insert(all.end(), times.begin(), times.end());
+        pair.reset();
+        state.ResumeTiming();
+    }
+}
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
 // The raw side: each repetition writes 10,000 new rows and states in one transaction.
 struct RawSide {
     RawSide() : repo(dir / "raw.db", Replica::DatabaseKey(), true) {
@@ -155,6 +218,14 @@ BENCHMARK(CancelledPullWhileLocked)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(SaveBesidePull)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(RawTransaction)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -170,6 +241,13 @@ int main(int argc, char** argv) {
             std::printf("a pull cancelled while another connection holds the write lock returned %.0f ms after "
                         "the stop (median; goal <= 200 ms)\n",
                         tavrel::bench::Median(stopToReturn));
+        if (!savesBeside.empty() && !savesAlone.empty())
+            std::printf(
+                "a person save beside the pull of %d changes took %.1f ms at the median, %.1f ms at the 99th "
+                "percentile (%zu saves); alone %.1f ms, %.1f ms (%zu saves) (goal: median beside the pull "
+                "<= 5 ms)\n",
+                kChanges, Percentile(savesBeside, 0.5), Percentile(savesBeside, 0.99), savesBeside.size(),
+                Percentile(savesAlone, 0.5), Percentile(savesAlone, 0.99), savesAlone.size());
         const double raw = r.Median("RawTransaction/iterations:1/repeats:5/real_time");
         if (pushTimes.empty() || pullTimes.empty() || raw <= 0) return;
         const double push = tavrel::bench::Median(pushTimes), pull = tavrel::bench::Median(pullTimes);

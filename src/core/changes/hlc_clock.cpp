@@ -25,9 +25,12 @@ void HlcClock::Observe(std::int64_t value) {
     if (value > last_) last_ = value;
 }
 
+bool HlcClock::IsPlausibleRemote(std::int64_t value) const {
+    return wall_() >= WallMillis(value) - kMaxRemoteLeadMillis;  // written so that nothing overflows
+}
+
 bool HlcClock::ObserveRemote(std::int64_t value) {
-    std::int64_t now = wall_();
-    if (now < WallMillis(value) - kMaxRemoteLeadMillis) return false;  // written so that nothing overflows
+    if (!IsPlausibleRemote(value)) return false;
     Observe(value);
     return true;
 }

@@ -29,9 +29,11 @@ public:
     std::int64_t Current() const;
     // Takes in a value exactly: the last value becomes it when it is greater, and nothing is added.
     void Observe(std::int64_t value);
-    // Observe for a value from another device; ignored (false) when its wall part lies more than
-    // kMaxRemoteLeadMillis ahead of the local wall reading.
+    // Observe for a value from another device; ignored (false) when it is not plausible.
     bool ObserveRemote(std::int64_t value);
+    // Whether a value from another device is one ObserveRemote takes in now: its wall part lies at most
+    // kMaxRemoteLeadMillis ahead of the local wall reading.
+    bool IsPlausibleRemote(std::int64_t value) const;
 
     // The next value for the wall source's reading, or for the given reading. InvalidOperationError when the
     // value would not fit: a reading at or past kWallLimitMillis, or a last value at the largest 64-bit value.

@@ -15,18 +15,46 @@
 namespace tavrel::core::interchange {
 namespace {
 
+// What a written value is quoted for: the writers always separate with commas.
 constexpr std::string_view kSpecial = ",\"\n\r";
 
+// The characters that end a stretch of plain field text for a separator (none: '\0').
+using SpecialTable = std::array<bool, 256>;
+constexpr SpecialTable SpecialsFor(char separator) {
+    SpecialTable table{};
+    for (char c : {'"', '\n', '\r'}) table[static_cast<unsigned char>(c)] = true;
+    if (separator != '\0') table[static_cast<unsigned char>(separator)] = true;
+    return table;
+}
+
 // The place of the first special character at or after i, or the text's size.
-std::size_t NextSpecial(std::string_view text, std::size_t i) {
-    static constexpr auto kIsSpecial = [] {
-        std::array<bool, 256> table{};
-        for (char c : kSpecial) table[static_cast<unsigned char>(c)] = true;
-        return table;
-    }();
-    while (i < text.size() && !kIsSpecial[static_cast<unsigned char>(text[i])]) ++i;
+std::size_t NextSpecial(const SpecialTable& specials, std::string_view text, std::size_t i) {
+    while (i < text.size() && !specials[static_cast<unsigned char>(text[i])]) ++i;
     return i;
 }
+
+// The separator of a text, as spreadsheet programs' own imports take it: the header (the first record)
+// decides by what it holds outside quotes. A comma wins; without one a semicolon (what spreadsheets in
+// decimal-comma locales write) or a tab, the more frequent of the two. A header of one column has none
+// ('\0'): its lines are one value each, as a spreadsheet wrote them, whichever list separator it used.
+char SeparatorOf(std::string_view text) {
+    std::size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;  // a doubled quotation mark inside quotes closes and opens again: the same
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+            if (c == '\n') break;
+            commas += c == ',';
+            semicolons += c == ';';
+            tabs += c == '\t';
+        }
+    }
+    if (commas > 0) return ',';
+    if (semicolons + tabs == 0) return '\0';
+    return semicolons >= tabs ? ';' : '\t';
+}
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The next code point of s at i, simply case-folded; an invalid byte gets a value of its own above Unicode.
@@ -43,11 +71,20 @@ UChar32 NextFolded(std::string_view s, std::size_t& i) {
     return c < 0 ? 0x110000 + b : u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 
-// One pass of the record grammar; calls onRecord(line, record) for every finished record. A record that the
-// callback leaves in place lends its strings to the next one, so a reader that does not keep records
-// allocates nothing per record once the widths are known.
+// One pass of the record grammar, after a leading byte-order mark and with the separator of the header;
+// calls onRecord(line, record) for every finished record. A record that the callback leaves in place lends
+// its strings to the next one, so a reader that does not keep records allocates nothing per record once the
+// widths are known.
 template <class OnRecord>
 void Scan(std::string_view text, OnRecord&& onRecord) {
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    static constexpr SpecialTable kComma = SpecialsFor(','), kSemicolon = SpecialsFor(';'),
+                                  kTab = SpecialsFor('\t'), kNone = SpecialsFor('\0');
+    const char separator = SeparatorOf(text);
+    const SpecialTable& specials = separator == ','    ? kComma
+                                   : separator == ';'  ? kSemicolon
+                                   : separator == '\t' ? kTab
+                                                       : kNone;
     CsvRecord record;
     std::size_t used = 0;  // fields of the current record
     auto next = [&]() -> std::string& {
@@ -86,7 +123,7 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
             }
             continue;
         }
-        std::size_t stop = NextSpecial(text, i);
+        std::size_t stop = NextSpecial(specials, text, i);
         field->append(text, i, stop - i);
         i = stop;
         if (i == n) break;
@@ -101,10 +138,8 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
                 quoted = true;
                 recordHasQuote = true;
                 break;
-            case ',':
-                field = &next();
-                break;
-            default:  // CR is dropped wherever it stands outside quotes
+            default:  // the separator (never a '\0', which is no special); a CR is dropped outside quotes
+                if (text[i] == separator) field = &next();
                 break;
         }
         ++i;

@@ -1,5 +1,10 @@
 #pragma once
 // The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field writer.
+// Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark and takes the
+// separator from the header (the first record), as spreadsheet programs' own imports do: a comma when the
+// header holds one outside quotes, else a semicolon (which spreadsheets in decimal-comma locales write) or a
+// tab when it holds those, the more frequent of the two; a header of one column makes every line one value.
+// The writers always separate with commas.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -102,7 +107,8 @@ public:
     // The text put in front of a written value that a spreadsheet would run as a formula.
     static constexpr std::string_view kGuardPrefix = "'";
 
-    // Splits the text into records. Never fails: stray and unclosed quotation marks give data.
+    // Splits the text into records, separated as its first record is. Never fails: stray and unclosed
+    // quotation marks give data.
     static std::vector<CsvRecord> ParseRecords(std::string_view text);
     // The same records, each with the line on which it starts.
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text);

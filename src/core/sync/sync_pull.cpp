@@ -13,6 +13,16 @@ namespace tavrel::core::sync {
 
 using storage::ChangeKey;
 
+namespace {
+
+// An upsert's envelope once it was opened, or tried and found unreadable.
+struct Opened {
+    bool Tried = false;
+    std::optional<std::any> Entity;
+};
+
+}  // namespace
+
 int SyncEngine::PullPages(std::stop_token stop) {
     storage::ChangeLog& changes = repository_.Changes();
     std::int64_t cursor = changes.GetSyncCursor(kCursorScope, stop);
@@ -80,14 +90,37 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
         adapters.push_back(adapter);
     }
 
+    // The envelopes are opened before the page's run, off the gate, so that a user's save beside the pull
+    // waits only for the page's read and writes: those of the upserts that lie above the keys' local records
+    // as a read before the run finds them. The clock takes in an upsert's value as soon as it opens, before
+    // the run, so that a save made while the page is written stamps above it even when the page is rolled
+    // back.
+    storage::ChangeLog& changes = repository_.Changes();
+    std::vector<Opened> opened(keys.size());
+    auto open = [&](std::size_t i) {
+        Opened& o = opened[i];
+        if (o.Tried) return;
+        o.Tried = true;
+        const Candidate& c = candidates.ByKey.at(keys[i]);
+        o.Entity = Open(*adapters[i], keys[i], c);
+        // Taken in only now that it opened: a value that does not verify never moves the clock.
+        if (o.Entity) changes.ObserveRemoteHlc(c.Hlc);
+    };
+    {
+        const std::vector<storage::KeyHlcs> before = changes.GetKeyHlcs(keys, stop);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const Candidate& c = candidates.ByKey.at(keys[i]);
+            if (!c.IsDelete && IsNewer(keys[i], false, c.Hlc, before[i])) open(i);
+        }
+    }
+
     // The page in one transaction. First its changes join it without a savepoint each (the engine keeps an
     // encrypted copy of every page a savepoint changes); when they all go through, that is all. When one (or
     // the commit) fails, nothing of that run is kept, and the page runs again with each change a savepoint of
     // it (see ApplyChange), so that a failed change rolls back alone and is retried, and a cancellation keeps
     // the changes before it. Either way a cancellation leaves the cursor, and the page is pulled again. The
-    // local records are read inside each run, under the gate it holds, so no local change comes between the
-    // read and the records of the page.
-    storage::ChangeLog& changes = repository_.Changes();
+    // local records are read again inside the run, under the gate it holds, and decide: no local change comes
+    // between that read and the records of the page.
     std::vector<PendingApply> upserts;
     std::vector<PendingApply> deletes;
     int queued = 0;
@@ -104,12 +137,11 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
                         deletes.push_back({adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
                         continue;
                     }
-                    std::optional<std::any> entity = Open(*adapters[i], key, c);
-                    if (!entity) continue;
-                    // Taken in only now that it opened: a value that does not verify never moves the clock.
-                    changes.ObserveRemoteHlc(c.Hlc);
-                    upserts.push_back(
-                        {adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor, std::move(*entity)});
+                    open(i);  // opened already, unless a local change since the first read let it through
+                    if (!opened[i].Entity) continue;
+                    upserts.push_back({adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor,
+                                       std::move(*opened[i].Entity)});
+                    opened[i].Entity.reset();
                 }
                 queued = static_cast<int>(upserts.size() + deletes.size());
                 applying = true;

@@ -53,13 +53,42 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"QuotedEmptyLastFieldAfterLf", "a\n\"\"", {{"a"}, {""}}},
                     ParseCase{"QuotedEmptyLastFieldWithLf", "a\n\"\"\n", {{"a"}, {""}}},
                     ParseCase{"QuotedEmptyLastFieldWithCrLf", "a\r\n\"\"\r\n", {{"a"}, {""}}},
-                    ParseCase{"EmptyFieldsQuotedLast", "a\n,\"\"", {{"a"}, {"", ""}}},
+                    ParseCase{"EmptyFieldsQuotedLast", "a,b\n,\"\"", {{"a", "b"}, {"", ""}}},
                     ParseCase{"LastLineEndLf", "a\n", {{"a"}}},
                     ParseCase{"LastLineEndCrLf", "a\r\n", {{"a"}}},
                     ParseCase{"BlankLastLineLf", "a\n\n", {{"a"}, {""}}},
                     ParseCase{"BlankLastLineCrLf", "a\r\n\r\n", {{"a"}, {""}}},
                     ParseCase{"LoneCrAfterLastLineEnd", "a\n\r", {{"a"}}},
                     ParseCase{"QuoteOpenedAtTheEnd", "a\n\"", {{"a"}, {""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The header's separator outside quotes holds for every line; a byte-order mark is no part of the text.
+INSTANTIATE_TEST_SUITE_P(
+    Separator, ParseRecordsTest,
+    testing::Values(
+        ParseCase{"Semicolons", "a;b\nc;d", {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"Tabs", "a\tb\nc\td", {{"a", "b"}, {"c", "d"}}},
+        ParseCase{
+            "CommasInASemicolonFilesDataAreText", "a;b\nSmith, Ann;1,5", {{"a", "b"}, {"Smith, Ann", "1,5"}}},
+        ParseCase{"SemicolonsInACommaFilesDataAreText", "a,b\nc;d,e", {{"a", "b"}, {"c;d", "e"}}},
+        ParseCase{"ACommaInTheHeaderWins", "a;b,c\nd;e,f", {{"a;b", "c"}, {"d;e", "f"}}},
+        ParseCase{"TheMoreFrequentOfSemicolonAndTab",
+                  "a;b;c\td\ne;f;g\th",
+                  {{"a", "b", "c\td"}, {"e", "f", "g\th"}}},
+        ParseCase{
+            "AQuotedSemicolonInTheHeaderDoesNotDecide", "a\t\"b;c\"\nd\te;f", {{"a", "b;c"}, {"d", "e;f"}}},
+        ParseCase{"AQuotedCommaInTheHeaderDoesNotDecide", "\"a,b\";c\nd;e", {{"a,b", "c"}, {"d", "e"}}},
+        ParseCase{"AHeaderLineEndInsideQuotes", "\"a\nb\";c\nd;e", {{"a\nb", "c"}, {"d", "e"}}},
+        ParseCase{"OneColumnKeepsEachLineWhole", "a\nSmith, Ann\n\"b,c\"", {{"a"}, {"Smith, Ann"}, {"b,c"}}},
+        ParseCase{"AQuotedSemicolonAloneIsOneColumn", "\"a;b\"\nc;d", {{"a;b"}, {"c;d"}}},
+        ParseCase{"ByteOrderMarkDropped",
+                  "\xEF\xBB\xBF"
+                  "a;b\r\nc;d\r\n",
+                  {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"ByteOrderMarkOfACommaFileDropped",
+                  "\xEF\xBB\xBF"
+                  "a,b",
+                  {{"a", "b"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseNumberedRecordsTest, RecordsKnowTheLineTheyStartOn) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <latch>
 #include <string>
 #include <thread>
@@ -378,8 +377,29 @@ TEST(SyncPullTest, ACancelledPageLeavesTheClockWhereItWas) {
     EXPECT_EQ(local.repo.Db().Hlc().Current(), clock);
 }
 
-// Runs a user's action on another thread while the pull opens a record, and gives it a moment to finish
-// before the pull goes on; the action is waited for after the pull.
+// A remote delete whose clock value lies days ahead is applied but not taken in by the clock; a plausible
+// delete of the same page still is, so a save after the pull stamps above it.
+TEST(SyncPullTest, AFarAheadDeleteDoesNotKeepThePagesPlausibleOneFromTheClock) {
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry::Default(), kStart};
+    local.repo.GroupsAndLinks().SaveServiceGroup(Group(1));
+    local.repo.GroupsAndLinks().SaveServiceGroup(Group(2));
+    const std::int64_t farAhead = HlcAt(3LL * 24 * 60 * 60 * 1000);
+    relay.Append(GroupTombstone(1, HlcAt(60'000)));
+    relay.Append(GroupTombstone(2, farAhead));
+
+    EXPECT_EQ(local.engine.Pull(), 2);
+    EXPECT_EQ(local.Rows(kGroups), "");
+    EXPECT_EQ(TombstoneOf(local, "ServiceGroup", IdOf(2)), farAhead);
+    EXPECT_EQ(local.repo.Db().Hlc().Current(), HlcAt(60'000));
+    local.repo.GroupsAndLinks().SaveServiceGroup(Group(3));
+    EXPECT_GT(StateOf(local, "ServiceGroup", IdOf(3)), HlcAt(60'000));
+    EXPECT_LT(StateOf(local, "ServiceGroup", IdOf(3)), farAhead);
+}
+
+// Runs a user's action on another thread while the pull opens a record. The pull opens its records off the
+// connection gate, so the action ends before the pull goes on; it is waited for then, unless the open ran on
+// the gate, where the action would wait for the page (it is waited for after the pull, UserDone).
 class OpeningAdapter final : public SyncEntityAdapter {
 public:
     OpeningAdapter(const SyncEntityAdapter& inner, std::function<void()> user)
@@ -387,12 +407,11 @@ public:
     ~OpeningAdapter() override { UserDone(); }
     std::string_view EntityType() const override { return inner_.EntityType(); }
     std::any Deserialize(std::span<const std::uint8_t> payload) const override {
-        if (!thread_.joinable()) {
-            thread_ = std::thread([this] {
-                user_();
-                done_.set_value();
-            });
-            done_.get_future().wait_for(std::chrono::milliseconds(500));
+        if (!started_) {
+            started_ = true;
+            openedOnTheGate_ = storage::ConnectionGate::Process().IsTaken();
+            thread_ = std::thread(user_);
+            if (!openedOnTheGate_) UserDone();
         }
         return inner_.Deserialize(payload);
     }
@@ -407,16 +426,18 @@ public:
     void UserDone() const {
         if (thread_.joinable()) thread_.join();
     }
+    bool OpenedOnTheGate() const { return openedOnTheGate_; }
 
 private:
     const SyncEntityAdapter& inner_;
     std::function<void()> user_;
-    mutable std::promise<void> done_;
     mutable std::thread thread_;
+    mutable bool started_ = false;
+    mutable bool openedOnTheGate_ = false;
 };
 
-// A person deleted here while the pull is under way stays deleted, even against a remote save whose clock
-// value lies ahead of the delete.
+// A person deleted here while the pull opens a remote save of them stays deleted, even though the save's
+// clock value lies ahead of the delete: the delete ends after the pull first read the person's records.
 TEST(SyncPullTest, APersonDeletedWhileThePullRunsStaysDeleted) {
     const SyncEntityRegistry real = SyncEntityRegistry::Default();
     Replica* self = nullptr;
@@ -431,10 +452,41 @@ TEST(SyncPullTest, APersonDeletedWhileThePullRunsStaysDeleted) {
     local.repo.People().SavePerson(Person(1));
     relay.Append(SealedRecord("Person", Person(1).Id.ToString(), HlcAt(60'000), kPeer, Person(1)));
 
-    local.engine.Pull();
+    EXPECT_EQ(local.engine.Pull(), 0);
     user.UserDone();
+    EXPECT_FALSE(user.OpenedOnTheGate());  // a user's save beside the pull does not wait for the decryption
     EXPECT_FALSE(local.repo.People().FindPerson(Person(1).Id));
     EXPECT_GT(TombstoneOf(local, "Person", Person(1).Id.ToString()), 0);
+}
+
+// A person deleted here and saved again while the pull opens the page's records: the page's newer save of
+// them, held back by the delete when the pull first read the records, is applied all the same.
+TEST(SyncPullTest, ARemoteSaveLetThroughByALocalChangeDuringTheOpeningIsApplied) {
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    Replica* self = nullptr;
+    entities::Person again = Person(1);
+    again.DisplayName = "typed again";
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    auto opening = std::make_unique<OpeningAdapter>(*real.TryGet("Person"),
+                                                    [&] { self->repo.People().SavePerson(again); });
+    const OpeningAdapter& user = *opening;
+    adapters.push_back(std::move(opening));
+    MemoryRelay relay;
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    self = &local;
+    local.repo.People().SavePerson(Person(1));
+    local.repo.People().DeletePerson(Person(1).Id);
+    relay.Append(SealedRecord("Person", Person(2).Id.ToString(), HlcAt(50'000), kPeer, Person(2)));
+    relay.Append(SealedRecord("Person", Person(1).Id.ToString(), HlcAt(60'000), kPeer, Person(1)));
+
+    EXPECT_EQ(local.engine.Pull(), 2);
+    user.UserDone();
+    EXPECT_FALSE(user.OpenedOnTheGate());
+    const auto stored = local.repo.People().FindPerson(Person(1).Id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->DisplayName, "Person 1");
+    EXPECT_EQ(StateOf(local, "Person", Person(1).Id.ToString()), HlcAt(60'000));
+    EXPECT_TRUE(local.repo.People().FindPerson(Person(2).Id));
 }
 
 // A change whose record cannot be written is rolled back whole, its row included, and counted; the changes

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/territories/territory_interchange.h"
+#include "support/spreadsheet_csv.h"
 
 namespace tavrel::core::territories {
 namespace {
@@ -93,6 +94,38 @@ TEST(AssignmentsCsv, RoundTripsAndFindsColumnsUnderTheirNames) {
     // An earlier name with a blank value falls through to the next one.
     EXPECT_EQ(ParseAssignmentsCsv("Territory No,Number,Name\n ,6,Kiss Anna\n"),
               (std::vector<CsvAssignment>{{"6", "Kiss Anna", {}, {}}}));
+}
+
+// The three files as spreadsheet programs save them, in each of their forms: each reads the cells of the sheet.
+TEST(TerritoryCsvFiles, SpreadsheetFilesReadAsTheirCells) {
+    using tavrel::test::Sheet;
+    const Sheet territories = {
+        {"Number", "CityArea", "Category", "Name", "AssignmentType", "Notes", "Link1", "Link2", "PointsText"},
+        {"12", "Óbuda, North", "Business", "Main; Market", "1", "two lines\nof notes",
+         "https://example.org/a?b=1;c=2", "", "52.5,13.4;52.6,13.5;52.5,13.6"},
+        {"13", "", "", "", "", "", "", "", ""},
+    };
+    const Sheet addresses = {
+        {"TerritoryNumber", "Address", "Status", "Notes"},
+        {"12", "Hauptstraße 5, 10115 Berlin", "Do not call", "dog; ring \"twice\""},
+    };
+    const Sheet assignments = {
+        {"TerritoryNumber", "PersonName", "DateOut", "DateReturned"},
+        {"12", "Müller, Anna", "01.02.2024", "15.03.2024"},
+    };
+    for (const auto& form : tavrel::test::SpreadsheetCsvForms()) {
+        SCOPED_TRACE(form.Name);
+        EXPECT_EQ(ParseTerritoriesCsv(tavrel::test::SpreadsheetCsv(territories, form)),
+                  (std::vector<CsvTerritory>{
+                      {"12", "Óbuda, North", "Business", "Main; Market", "1", "two lines\nof notes",
+                       "52.5,13.4;52.6,13.5;52.5,13.6", "https://example.org/a?b=1;c=2", std::nullopt},
+                      {"13"}}));
+        EXPECT_EQ(ParseAddressesCsv(tavrel::test::SpreadsheetCsv(addresses, form)),
+                  (std::vector<CsvAddress>{
+                      {"12", "Hauptstraße 5, 10115 Berlin", "Do not call", "dog; ring \"twice\""}}));
+        EXPECT_EQ(ParseAssignmentsCsv(tavrel::test::SpreadsheetCsv(assignments, form)),
+                  (std::vector<CsvAssignment>{{"12", "Müller, Anna", "01.02.2024", "15.03.2024"}}));
+    }
 }
 
 }  // namespace

@@ -132,6 +132,29 @@ HlcMap ReadHlcMap(db::Connection& c, const SlottedSql& sql, std::stop_token stop
     return map;
 }
 
+// The reads of one call in one read transaction, not each statement in one of its own (which costs a
+// read lock of the log each), unless the connection has a transaction open already. Takes no write lock.
+class ReadTransaction {
+public:
+    ReadTransaction(db::Connection& connection, std::stop_token stop)
+        : connection_(connection), own_(!connection.InTransaction()) {
+        if (own_) connection_.Execute("BEGIN", {}, stop);
+    }
+    ~ReadTransaction() {
+        if (!own_) return;
+        try {
+            connection_.Execute("ROLLBACK");  // it changed nothing
+        } catch (...) {
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    db::Connection& connection_;
+    bool own_;
+};
+
 template <class Text>
 void Run(db::Connection& connection, const db::Transaction* transaction, std::stop_token stop,
          const Text& sql, const db::Params& parameters) {
@@ -325,6 +348,7 @@ HlcMap ChangeLog::GetAllSyncTombstoneHlcs(std::stop_token stop) {
 
 std::vector<KeyHlcs> ChangeLog::GetKeyHlcs(std::span<const ChangeKey> keys, std::stop_token stop) {
     GatedSqliteConnection c = database_.Open(stop);
+    ReadTransaction read(*c, stop);
     std::vector<KeyHlcs> values;
     values.reserve(keys.size());
     for (const ChangeKey& key : keys) {

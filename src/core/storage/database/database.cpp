@@ -206,10 +206,13 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
 }
 
 void Database::ObserveRemoteHlcOnCommit(std::int64_t hlc) {
-    if (scopeThread_.load() == std::this_thread::get_id())
-        scopeRemoteHlc_ = std::max(scopeRemoteHlc_, hlc);
-    else
+    if (scopeThread_.load() == std::this_thread::get_id()) {
+        // Judged one by one, as if each were taken in alone: a value the clock would refuse must not stand
+        // for the run's plausible ones.
+        if (hlc_.IsPlausibleRemote(hlc)) scopeRemoteHlc_ = std::max(scopeRemoteHlc_, hlc);
+    } else {
         hlc_.ObserveRemote(hlc);
+    }
 }
 
 WriteScope::WriteScope(Database& database, std::stop_token stop)

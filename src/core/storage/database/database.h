@@ -105,7 +105,8 @@ public:
                      std::stop_token stop = {});
 
     // Hands a clock value seen on another device to the clock once the record that holds it is committed:
-    // at once, or, inside a WriteScope of the calling thread, when its outermost scope commits.
+    // at once, or, inside a WriteScope of the calling thread, when its outermost scope commits (the greatest
+    // of the run's values that the clock finds plausible).
     void ObserveRemoteHlcOnCommit(std::int64_t hlc);
 
     // Discards every kept handle of the process (before the database files are deleted).
@@ -133,8 +134,8 @@ private:
     DatabaseKey key_;
     std::string openTimeStatement_;
     std::shared_ptr<ConnectionPool> pool_;
-    // The thread with a WriteScope open, the scope's connection, and the greatest remote clock value recorded
-    // inside it (0 for none).
+    // The thread with a WriteScope open, the scope's connection, and the greatest plausible remote clock value
+    // recorded inside it (0 for none).
     std::atomic<std::thread::id> scopeThread_{};
     db::Connection* scopeConnection_ = nullptr;
     std::int64_t scopeRemoteHlc_ = 0;
