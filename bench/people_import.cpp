@@ -1,12 +1,12 @@
 // Importing a people file of 1,000 new people into a fresh encrypted database, beside a raw transaction that
-// writes the same rows (the people and their new groups) into a fresh database of the same kind; and reading a
-// people file of 20,000 lines, beside the record parser alone on the same text. A second raw transaction also
-// writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3 binds into
-// a separate keyed WAL file: the durable work of the import's saves. An import of 20,000 people whole, for
-// the speed of a long run; and imports of 3,000 and of 20,000 people stopped part way through their saves, timed
-// from the stop to their return. Interleaved in one run.
-// Goals: the import of 1,000 people in at most 80 ms, the file read at 80 MB/s or more, a stopped import back
-// within 200 ms of the stop (medians of wall time).
+// writes the same rows (the people and their new groups) into a fresh database of the same kind; and reading
+// a people file of 20,000 lines, beside the record parser alone on the same text. A second raw transaction
+// also writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3
+// binds into a separate keyed WAL file: the durable work of the import's saves. An import of 20,000 people
+// whole, for the speed of a long run; and imports of 3,000 and of 20,000 people stopped part way through
+// their saves, timed from the stop to their return. Interleaved in one run. Goals: the import of 1,000 people
+// in at most 80 ms, the file read at 80 MB/s or more, a stopped import back within 200 ms of the stop
+// (medians of wall time).
 #include "core/interchange/people_import.h"
 
 #include <benchmark/benchmark.h>
@@ -337,10 +337,13 @@ int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
         for (const auto& [count, afterMs] : kStops)
             if (auto it = stopToReturn.find(count); it != stopToReturn.end() && !it->second.empty())
-                std::printf("an import of %d people stopped %d ms in returned %.0f ms after the stop (median; goal "
-                            "<= %.0f ms)\n",
-                            count, afterMs, tavrel::bench::Median(it->second), kStopGoalMs);
-        auto median = [&](const std::string& name) { return r.Median(name + "/iterations:1/repeats:9/real_time"); };
+                std::printf(
+                    "an import of %d people stopped %d ms in returned %.0f ms after the stop (median; goal "
+                    "<= %.0f ms)\n",
+                    count, afterMs, tavrel::bench::Median(it->second), kStopGoalMs);
+        auto median = [&](const std::string& name) {
+            return r.Median(name + "/iterations:1/repeats:9/real_time");
+        };
         if (const double whole = median(fmt::format("Import/{}", kLong)); whole > 0)
             std::printf("importing %d people (median wall) %.0f ms\n", kLong, whole);
         const double import = median(fmt::format("Import/{}", kImported)), raw = median("RawTransaction");

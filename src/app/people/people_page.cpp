@@ -539,15 +539,16 @@ void PeoplePage::OnImportClicked() {
         [this](Outcome outcome) {
             if (outcome.Load) Apply(std::move(*outcome.Load));
             import_->setEnabled(true);
-            const QString notReloaded =
-                outcome.LoadFailure
-                    ? QStringLiteral("The list could not be reloaded: %1").arg(FailureText(outcome.LoadFailure))
-                    : QString();
+            const QString notReloaded = outcome.LoadFailure
+                                            ? QStringLiteral("The list could not be reloaded: %1")
+                                                  .arg(FailureText(outcome.LoadFailure))
+                                            : QString();
             auto withReload = [&](const QString& text, const QString& separator) {
                 return notReloaded.isEmpty() ? text : text + separator + notReloaded;
             };
             if (!outcome.Failure) {
-                status_->setText(withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
+                status_->setText(
+                    withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
                 return;
             }
             if (!outcome.Partial.SavesBegan) {  // nothing was saved, and the list shows what is stored
@@ -558,11 +559,13 @@ void PeoplePage::OnImportClicked() {
             }
             const QString partial = QString::fromStdString(outcome.Partial.ToString());
             status_->setText(withReload(partial, QStringLiteral(" ")));
-            const QString lead = outcome.Partial.PeopleSaved > 0 ? QStringLiteral("The people could not all be imported: %1")
-                                                                 : QStringLiteral("The people could not be imported: %1");
-            dialogs_.ShowMessage(this, QStringLiteral("Import failed"),
-                                 withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
-                                            QStringLiteral("\n\n")));
+            const QString lead = outcome.Partial.PeopleSaved > 0
+                                     ? QStringLiteral("The people could not all be imported: %1")
+                                     : QStringLiteral("The people could not be imported: %1");
+            dialogs_.ShowMessage(
+                this, QStringLiteral("Import failed"),
+                withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
+                           QStringLiteral("\n\n")));
         },
         [this](std::exception_ptr e) {
             import_->setEnabled(true);

@@ -132,7 +132,8 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         const CsvPerson& csv = line.Person;
         // The first person in list order whose display name or full name is the line's.
         const std::set<std::size_t>* byDisplayName = byDisplay.Places(names.Key(csv.DisplayName));
-        const std::set<std::size_t>* byFullName = csv.FullName ? byFull.Places(names.Key(*csv.FullName)) : nullptr;
+        const std::set<std::size_t>* byFullName =
+            csv.FullName ? byFull.Places(names.Key(*csv.FullName)) : nullptr;
         const std::size_t first = FirstOf(byDisplayName, byFullName);
         Person* match = first < working.size() ? &working[first] : nullptr;
 
@@ -240,19 +241,19 @@ std::string PeopleImport::Result::ToString() const {
         text += fmt::format(" Lines {} name the same person; {} were applied to one person.", LineList(lines),
                             lines.size() == 2 ? std::string("both") : fmt::format("all {}", lines.size()));
     }
-    if (SharedLines.size() > kListedPeople) {
-        const std::size_t more = SharedLines.size() - kListedPeople;
-        text += more == 1 ? " 1 more person is named on more than one line; those lines were applied to them."
-                          : fmt::format(" {} more people are each named on more than one line; the lines of "
-                                        "each were applied to that one person.",
-                                        more);
-    }
+    if (const std::size_t more = SharedLines.size() - std::min(SharedLines.size(), kListedPeople); more == 1)
+        text += " 1 more person is named on more than one line; those lines were applied to that person.";
+    else if (more > 1)
+        text += fmt::format(" {} more people are each named on more than one line; the lines of each were "
+                            "applied to that one person.",
+                            more);
     if (AmbiguousLines.size() == 1)
         text += fmt::format(" Line {} fits more than one person by name; it was applied to one of them.",
                             AmbiguousLines[0]);
     else if (AmbiguousLines.size() > 1)
-        text += fmt::format(" Lines {} each fit more than one person by name; each was applied to one of them.",
-                            LineList(AmbiguousLines));
+        text +=
+            fmt::format(" Lines {} each fit more than one person by name; each was applied to one of them.",
+                        LineList(AmbiguousLines));
     return text;
 }
 
@@ -262,7 +263,8 @@ std::string PeopleImport::Partial::ToString() const {
     if (FirstLineNotSaved == 0) return text + fmt::format("People saved: {}.", PeopleSaved);
     if (FirstLineNotSaved == RefusedLine)
         return text + fmt::format("People saved from the lines before it: {}.", PeopleSaved);
-    return text + fmt::format("People saved from the lines before line {}: {}.", FirstLineNotSaved, PeopleSaved);
+    return text +
+           fmt::format("People saved from the lines before line {}: {}.", FirstLineNotSaved, PeopleSaved);
 }
 
 }  // namespace tavrel::core::interchange

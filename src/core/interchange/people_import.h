@@ -111,8 +111,8 @@ public:
         storage::PeopleSaveProgress progress;
         try {
             if constexpr (requires {
-                              repository.People().SavePeople(std::span<const storage::PersonSave>(), &progress,
-                                                             stop);
+                              repository.People().SavePeople(std::span<const storage::PersonSave>(),
+                                                             &progress, stop);
                           }) {
                 std::vector<storage::PersonSave> saves;
                 saves.reserve(plan.Steps.size());

@@ -110,7 +110,8 @@ public:
     // stored: those of the commits that went through. Each save must do the same when it runs again.
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::size_t* kept,
                      std::stop_token stop = {});
-    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::stop_token stop = {}) {
+    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
+                     std::stop_token stop = {}) {
         RunSaveList(count, save, nullptr, stop);
     }
     // The saves of a list run that one commit keeps: enough that the commits cost little beside the saves,

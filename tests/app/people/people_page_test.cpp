@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -14,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 #include "app/dialogs/menu_picker.h"
 #include "app/widgets/elided_label.h"
@@ -306,8 +306,8 @@ TEST_F(PeoplePageTest, AnImportRefusedPartWayShowsThePeopleSavedBeforeTheRefused
 }
 
 // An import committed two saves at a time whose refused line's chunk cannot be saved again (its commit fails
-// on a reference left dangling): the page says exactly the people that a fresh open of the database finds, and
-// shows them.
+// on a reference left dangling): the page says exactly the people that a fresh open of the database finds,
+// and shows them.
 TEST_F(PeoplePageTest, ACutShortImportSaysThePeopleThatAFreshOpenFinds) {
     struct Case {
         const char* dangling;
@@ -334,10 +334,10 @@ TEST_F(PeoplePageTest, ACutShortImportSaysThePeopleThatAFreshOpenFinds) {
             "DROP TABLE IF EXISTS child; DROP TABLE IF EXISTS parent; PRAGMA foreign_keys = ON;"
             "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
             "CREATE TABLE child (pid INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED);");
-        Sql(std::string("CREATE TRIGGER dangle AFTER INSERT ON Person WHEN NEW.DisplayName = '") + c.dangling +
-            "' BEGIN INSERT INTO child VALUES (1); END;");
-        Sql(std::string("CREATE TRIGGER refuse BEFORE INSERT ON Person WHEN NEW.DisplayName = '") + c.refused +
-            "' BEGIN SELECT RAISE(ABORT, 'refused by the store'); END;");
+        Sql(std::string("CREATE TRIGGER dangle AFTER INSERT ON Person WHEN NEW.DisplayName = '") +
+            c.dangling + "' BEGIN INSERT INTO child VALUES (1); END;");
+        Sql(std::string("CREATE TRIGGER refuse BEFORE INSERT ON Person WHEN NEW.DisplayName = '") +
+            c.refused + "' BEGIN SELECT RAISE(ABORT, 'refused by the store'); END;");
         auto page = Open();
         dialogs.ClearAnswers();
         dialogs.SetNextAnswer(DialogAnswer{true, path});
@@ -346,13 +346,15 @@ TEST_F(PeoplePageTest, ACutShortImportSaysThePeopleThatAFreshOpenFinds) {
         ASSERT_TRUE(WaitIdle(*page));
         ASSERT_EQ(dialogs.Answered().size(), 2u);
         const QString message = dialogs.Answered()[1].Text;
-        EXPECT_TRUE(message.startsWith(c.lead + QStringLiteral("refused by the store"))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(c.lead + QStringLiteral("refused by the store")))
+            << message.toStdString();
         EXPECT_TRUE(message.endsWith(c.report)) << message.toStdString();
         EXPECT_EQ(page->StatusLabel()->text(), c.report);
 
         core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
         std::vector<std::string> stored;
-        for (const Person& p : fresh.GetRepository()->People().GetAllPeople({})) stored.push_back(*p.DisplayName);
+        for (const Person& p : fresh.GetRepository()->People().GetAllPeople({}))
+            stored.push_back(*p.DisplayName);
         std::sort(stored.begin(), stored.end());
         std::vector<std::string> shown;
         for (const auto& row : page->Rows()) shown.push_back(row.Name);
@@ -361,8 +363,8 @@ TEST_F(PeoplePageTest, ACutShortImportSaysThePeopleThatAFreshOpenFinds) {
     }
 }
 
-// An import that went through, whose reload of the list then failed (a row that no longer reads): the page says
-// what was imported and that the list could not be reloaded.
+// An import that went through, whose reload of the list then failed (a row that no longer reads): the page
+// says what was imported and that the list could not be reloaded.
 TEST_F(PeoplePageTest, AnImportWhoseReloadFailedSaysWhatWasImported) {
     auto page = Open();
     Sql("CREATE TRIGGER spoil AFTER INSERT ON Person WHEN NEW.DisplayName = 'Ben Second' "
@@ -377,7 +379,8 @@ TEST_F(PeoplePageTest, AnImportWhoseReloadFailedSaysWhatWasImported) {
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 1u);  // the file only: no alert that nothing was imported
     const QString status = page->StatusLabel()->text();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("People imported: 2 new, 0 updated. The list could not be reloaded: ")))
+    EXPECT_TRUE(status.startsWith(
+        QStringLiteral("People imported: 2 new, 0 updated. The list could not be reloaded: ")))
         << status.toStdString();
     EXPECT_TRUE(page->ImportButton()->isEnabled());
     core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");

@@ -135,7 +135,8 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
         PeopleImport::Partial partial;
         EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock, &partial),
                      DatabaseError);
-        EXPECT_EQ(partial, (PeopleImport::Partial{2, 4, 4, true}));  // Carl's line, after the two people before it
+        EXPECT_EQ(partial,
+                  (PeopleImport::Partial{2, 4, 4, true}));  // Carl's line, after the two people before it
         auto people = repo.People().GetAllPeople();
         ASSERT_EQ(people.size(), 2u);
         EXPECT_EQ(people[0].DisplayName, Text("Anna"));
@@ -170,7 +171,10 @@ TEST_F(PeopleImportStoreTest, ACutShortImportReportsThePeopleThatAFreshOpenFinds
         const char* text;
     } cases[] = {
         // Chunks: Anna Bob | Carl Dora | Ema. Dora is refused and Carl, run again, cannot be committed.
-        {"Carl", "Dora", {2, 5, 4, true}, "Line 5 was refused. People saved from the lines before line 4: 2."},
+        {"Carl",
+         "Dora",
+         {2, 5, 4, true},
+         "Line 5 was refused. People saved from the lines before line 4: 2."},
         // Bob is refused; Anna, run again, cannot be committed.
         {"Anna", "Bob", {0, 3, 2, true}, "Line 3 was refused. No person was saved."},
         // Carl is refused and Dora never runs: Anna and Bob's chunk stays.
@@ -189,11 +193,13 @@ TEST_F(PeopleImportStoreTest, ACutShortImportReportsThePeopleThatAFreshOpenFinds
                 "DROP TABLE IF EXISTS parent; PRAGMA foreign_keys = ON;"
                 "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
                 "CREATE TABLE child (pid INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED);");
-            conn->Execute(std::string("CREATE TRIGGER dangle AFTER INSERT ON Person WHEN NEW.DisplayName = '") +
-                          c.dangling + "' BEGIN INSERT INTO child VALUES (1); END");
+            conn->Execute(
+                std::string("CREATE TRIGGER dangle AFTER INSERT ON Person WHEN NEW.DisplayName = '") +
+                c.dangling + "' BEGIN INSERT INTO child VALUES (1); END");
             if (c.refused)
-                conn->Execute(std::string("CREATE TRIGGER refuse BEFORE INSERT ON Person WHEN NEW.DisplayName = '") +
-                              c.refused + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                conn->Execute(
+                    std::string("CREATE TRIGGER refuse BEFORE INSERT ON Person WHEN NEW.DisplayName = '") +
+                    c.refused + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
         }
         repo.Db().SetSaveListChunk(2);
         PeopleImport::Partial partial;
@@ -203,9 +209,11 @@ TEST_F(PeopleImportStoreTest, ACutShortImportReportsThePeopleThatAFreshOpenFinds
         EXPECT_EQ(partial.ToString(), c.text);
 
         storage::SqliteRidedorudureRepository::ClearAllPools();
-        storage::SqliteRidedorudureRepository fresh(fixture.dir / "store.db", tavrel::test::RepositoryKey(), true);
+        storage::SqliteRidedorudureRepository fresh(fixture.dir / "store.db", tavrel::test::RepositoryKey(),
+                                                    true);
         EXPECT_EQ(static_cast<int>(fresh.People().GetAllPeople().size()), partial.PeopleSaved);
-        EXPECT_EQ(Count(fresh, "SELECT count(*) FROM sync_outbox WHERE EntityType = 'Person'"), partial.PeopleSaved);
+        EXPECT_EQ(Count(fresh, "SELECT count(*) FROM sync_outbox WHERE EntityType = 'Person'"),
+                  partial.PeopleSaved);
     }
 }
 

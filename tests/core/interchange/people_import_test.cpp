@@ -278,8 +278,8 @@ TEST(PeopleImportApplyTest, AFailedSaveEndsTheRunAndKeepsEarlierSaves) {
     EXPECT_EQ(partial.ToString(), "Line 3 was refused. People saved from the lines before it: 1.");
 }
 
-// What a cut-short import says follows what is stored: the people kept, from the first line on, may stop short
-// of the refused line when the lines before it could not be saved again.
+// What a cut-short import says follows what is stored: the people kept, from the first line on, may stop
+// short of the refused line when the lines before it could not be saved again.
 TEST(PeopleImportPartialTest, SaysWhatIsStoredAndWhereItEnds) {
     struct Case {
         PeopleImport::Partial partial;
@@ -287,7 +287,8 @@ TEST(PeopleImportPartialTest, SaysWhatIsStoredAndWhereItEnds) {
     } cases[] = {
         {{7422, 7424, 7424, true}, "Line 7424 was refused. People saved from the lines before it: 7422."},
         {{0, 7424, 2, true}, "Line 7424 was refused. No person was saved."},
-        {{7000, 7424, 7002, true}, "Line 7424 was refused. People saved from the lines before line 7002: 7000."},
+        {{7000, 7424, 7002, true},
+         "Line 7424 was refused. People saved from the lines before line 7002: 7000."},
         {{4000, 0, 4003, true}, "People saved from the lines before line 4003: 4000."},  // a commit failed
         {{0, 0, 2, true}, "No person was saved."},
     };
@@ -334,9 +335,9 @@ TEST(PeopleImportTest, NamesTheLinesAppliedToOnePersonAndTheLinesThatFitSeveral)
     } cases[] = {
         {"Name\nBen\nCarl\n", {}, {}},
         {"Name\nBen\nCarl\nBEN\nben\nCarl\nDora\n", {{2, 4, 5}, {3, 6}}, {}},
-        {"Name\nAnn\nNew\nann\n", {{2, 4}}, {}},                   // a stored person, twice
-        {"Name,Full Name\nAnna Meier,Anna Meier\n", {}, {2}},        // one by full name, one by display name
-        {"Name\nEVA\nEva\n", {{2, 3}}, {2, 3}},                     // two stored namesakes
+        {"Name\nAnn\nNew\nann\n", {{2, 4}}, {}},               // a stored person, twice
+        {"Name,Full Name\nAnna Meier,Anna Meier\n", {}, {2}},  // one by full name, one by display name
+        {"Name\nEVA\nEva\n", {{2, 3}}, {2, 3}},                // two stored namesakes
         // Line 3's name is the full name of the person line 2 renamed and another's display name.
         {"Name,Full Name\nAnni,Anna Meier\nANNA MEIER,\n", {{2, 3}}, {3}},
     };
@@ -356,16 +357,19 @@ TEST(PeopleImportResultTest, NamesSharedAndAmbiguousLinesBriefly) {
         EXPECT_EQ(all.rfind(lead, 0), 0u) << all;
         return all.substr(lead.size());
     };
-    EXPECT_EQ(text({{12, 13}}, {}), " Lines 12 and 13 name the same person; both were applied to one person.");
-    EXPECT_EQ(text({{2, 5, 9}}, {}), " Lines 2, 5 and 9 name the same person; all 3 were applied to one person.");
+    EXPECT_EQ(text({{12, 13}}, {}),
+              " Lines 12 and 13 name the same person; both were applied to one person.");
+    EXPECT_EQ(text({{2, 5, 9}}, {}),
+              " Lines 2, 5 and 9 name the same person; all 3 were applied to one person.");
     EXPECT_EQ(text({{2, 3, 4, 5, 6, 7, 8}}, {}),
               " Lines 2, 3, 4, 5 and 3 more name the same person; all 7 were applied to one person.");
-    EXPECT_EQ(text({{2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}}, {}),
-              " Lines 2 and 3 name the same person; both were applied to one person."
-              " Lines 4 and 5 name the same person; both were applied to one person."
-              " Lines 6 and 7 name the same person; both were applied to one person."
-              " 2 more people are each named on more than one line; the lines of each were applied to that one "
-              "person.");
+    EXPECT_EQ(
+        text({{2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}}, {}),
+        " Lines 2 and 3 name the same person; both were applied to one person."
+        " Lines 4 and 5 name the same person; both were applied to one person."
+        " Lines 6 and 7 name the same person; both were applied to one person."
+        " 2 more people are each named on more than one line; the lines of each were applied to that one "
+        "person.");
     EXPECT_EQ(text({}, {14}), " Line 14 fits more than one person by name; it was applied to one of them.");
     EXPECT_EQ(text({}, {14, 30}),
               " Lines 14 and 30 each fit more than one person by name; each was applied to one of them.");

@@ -380,12 +380,19 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPro
     }
 }
 
-// A list run commits a chunk at a time. A stop keeps the chunks and the one begun; a failed save rolls back its
-// chunk alone, whose saves before it run again; a commit that fails keeps the chunks before it. What the run
-// tells as kept is what a fresh open finds, also when the second run's save or commit fails. A file-size limit
-// stands for a full disk: no file can be written (the log may already hold room past its last frame).
+// A list run commits a chunk at a time. A stop keeps the chunks and the one begun; a failed save rolls back
+// its chunk alone, whose saves before it run again; a commit that fails keeps the chunks before it. What the
+// run tells as kept is what a fresh open finds, also when the second run's save or commit fails. A file-size
+// limit stands for a full disk: no file can be written (the log may already hold room past its last frame).
 TEST_F(RepositoryTest, AListRunCommitsInChunksAndTellsWhatAFreshOpenFinds) {
-    enum class Fault { None, SaveFails, StopDuringSave, SecondRunSaveFails, SecondRunCannotWrite, CommitCannotWrite };
+    enum class Fault {
+        None,
+        SaveFails,
+        StopDuringSave,
+        SecondRunSaveFails,
+        SecondRunCannotWrite,
+        CommitCannotWrite
+    };
     enum class Error { None, Refused, Cancelled, Database };
     struct Case {
         Fault fault;
@@ -439,10 +446,18 @@ TEST_F(RepositoryTest, AListRunCommitsInChunksAndTellsWhatAFreshOpenFinds) {
         std::size_t kept = 99;
         auto run = [&] { repo->Db().RunSaveList(kCount, save, &kept, cancel.get_token()); };
         switch (c.error) {
-            case Error::None: EXPECT_NO_THROW(run()); break;
-            case Error::Refused: EXPECT_THROW(run(), InvalidOperationError); break;
-            case Error::Cancelled: EXPECT_THROW(run(), OperationCanceledError); break;
-            case Error::Database: EXPECT_THROW(run(), DatabaseError); break;
+            case Error::None:
+                EXPECT_NO_THROW(run());
+                break;
+            case Error::Refused:
+                EXPECT_THROW(run(), InvalidOperationError);
+                break;
+            case Error::Cancelled:
+                EXPECT_THROW(run(), OperationCanceledError);
+                break;
+            case Error::Database:
+                EXPECT_THROW(run(), DatabaseError);
+                break;
         }
         const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
@@ -460,10 +475,13 @@ TEST_F(RepositoryTest, AListRunCommitsInChunksAndTellsWhatAFreshOpenFinds) {
                                 "SELECT count(*) FROM sync_outbox WHERE \"EntityType\" = 'ServiceGroup'"})
             EXPECT_EQ(fresh.Scalar(sql).AsInteger(), static_cast<std::int64_t>(c.kept)) << sql;
         // The saves kept are the first ones.
-        EXPECT_EQ(fresh.Scalar("SELECT count(*) FROM \"ServiceGroup\" WHERE CAST(substr(\"Name\", 2) AS INTEGER) >= " +
-                               std::to_string(c.kept))
-                      .AsInteger(),
-                  0);
+        EXPECT_EQ(
+            fresh
+                .Scalar(
+                    "SELECT count(*) FROM \"ServiceGroup\" WHERE CAST(substr(\"Name\", 2) AS INTEGER) >= " +
+                    std::to_string(c.kept))
+                .AsInteger(),
+            0);
         fresh.Close();
     }
 }

@@ -41,9 +41,9 @@ public:
     virtual void DeletePerson(const Guid& id, std::stop_token stop = {}) = 0;
     // The saves in order, each exactly as SaveServiceGroup and SavePerson would make it (rows and stamps),
     // committed a chunk at a time on one hold of the gate. When one fails (or the token stops the run before
-    // it), it leaves nothing, the saves before it are kept as far as their commits went through, and its error
-    // is rethrown; a failed commit's error goes on with the chunks before it kept. `progress` (when given) is
-    // told what is stored and which save failed. A group saved before its refused person stays.
+    // it), it leaves nothing, the saves before it are kept as far as their commits went through, and its
+    // error is rethrown; a failed commit's error goes on with the chunks before it kept. `progress` (when
+    // given) is told what is stored and which save failed. A group saved before its refused person stays.
     virtual void SavePeople(std::span<const PersonSave> saves, PeopleSaveProgress* progress = nullptr,
                             std::stop_token stop = {}) = 0;
 };
