@@ -244,9 +244,10 @@ std::string PeopleImport::Result::ToString() const {
     if (const std::size_t more = SharedLines.size() - std::min(SharedLines.size(), kListedPeople); more == 1)
         text += " 1 more person is named on more than one line; those lines were applied to that person.";
     else if (more > 1)
-        text += fmt::format(" {} more people are each named on more than one line; the lines of each were "
-                            "applied to that one person.",
-                            more);
+        text += fmt::format(
+            " {} more people are each named on more than one line; the lines of each were "
+            "applied to that one person.",
+            more);
     if (AmbiguousLines.size() == 1)
         text += fmt::format(" Line {} fits more than one person by name; it was applied to one of them.",
                             AmbiguousLines[0]);
