@@ -1,11 +1,12 @@
 // Importing a people file of 1,000 new people into a fresh encrypted database, beside a raw transaction that
-// writes the same rows (the people and their new groups) into a fresh database of the same kind; and reading a
-// people file of 20,000 lines, beside the record parser alone on the same text. A second raw transaction also
-// writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3 binds into
-// a separate keyed WAL file: the durable work of the import's saves. And an import of 20,000 people stopped
-// 800 ms in (past half of its saves), timed from the stop to its return. Interleaved in one run.
-// Goals: the import of 1,000 people in at most 80 ms, the file read at 80 MB/s or more, a stopped import back
-// within 200 ms of the stop (medians of wall time).
+// writes the same rows (the people and their new groups) into a fresh database of the same kind; and reading
+// a people file of 20,000 lines, beside the record parser alone on the same text. A second raw transaction
+// also writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3
+// binds into a separate keyed WAL file: the durable work of the import's saves. An import of 20,000 people
+// whole, for the speed of a long run; and imports of 3,000 and of 20,000 people stopped part way through
+// their saves, timed from the stop to their return. Interleaved in one run. Goals: the import of 1,000 people
+// in at most 80 ms, the file read at 80 MB/s or more, a stopped import back within 200 ms of the stop
+// (medians of wall time).
 #include "core/interchange/people_import.h"
 
 #include <benchmark/benchmark.h>
@@ -15,10 +16,12 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -36,9 +39,10 @@ using namespace tavrel;
 using namespace tavrel::core;
 
 constexpr int kImported = 1000;
+constexpr int kLong = 20000;
 constexpr int kRead = 20000;
-constexpr int kStopped = 20000;
-constexpr int kStopAfterMs = 800;
+// The people of a stopped import, and when it is stopped: part way through its saves.
+constexpr std::array<std::pair<int, int>, 2> kStops = {{{3000, 60}, {20000, 800}}};
 constexpr double kImportGoalMs = 80;
 constexpr double kStopGoalMs = 200;
 constexpr double kReadGoalMegabytesPerSecond = 80;
@@ -60,9 +64,15 @@ const std::string& ReadText() {
     static const std::string text = PeopleText(kRead);
     return text;
 }
-const std::string& StoppedText() {
-    static const std::string text = PeopleText(kStopped);
+const std::string& LongText() {
+    static const std::string text = PeopleText(kLong);
     return text;
+}
+const std::string& StoppedText(int count) {
+    static std::map<int, std::string> texts;
+    auto it = texts.find(count);
+    if (it == texts.end()) it = texts.emplace(count, PeopleText(count)).first;
+    return it->second;
 }
 
 std::array<std::uint8_t, 32> Key() {
@@ -87,19 +97,21 @@ std::unique_ptr<test::TempDir> FreshSchemaFile() {
 
 void Import(benchmark::State& state) {
     SystemClock clock;
+    const int count = static_cast<int>(state.range(0));
+    const std::string& text = count == kImported ? ImportText() : LongText();
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = std::make_unique<test::TempDir>();
         auto repo = FreshRepository(*dir);
         state.ResumeTiming();
 
-        auto result = interchange::PeopleImport::Apply(*repo, ImportText(), clock);
-        if (result.Created != kImported) state.SkipWithError("not every person was created");
+        auto result = interchange::PeopleImport::Apply(*repo, text, clock);
 
         state.PauseTiming();
         repo.reset();
         dir.reset();
         state.ResumeTiming();
+        if (result.Created != count) state.SkipWithError("not every person was created");
     }
 }
 
@@ -267,11 +279,13 @@ void RawTransactionWithRecords(benchmark::State& state) {
     }
 }
 
-std::vector<double> stopToReturn;  // milliseconds, per repetition
+std::map<int, std::vector<double>> stopToReturn;  // milliseconds per repetition, by the people imported
 
 // Timed from the stop to the return, by hand; the benchmark's own time is the whole stopped import.
 void StoppedImport(benchmark::State& state) {
     SystemClock clock;
+    const int count = static_cast<int>(state.range(0));
+    const int stopAfterMs = static_cast<int>(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = std::make_unique<test::TempDir>();
@@ -279,18 +293,16 @@ void StoppedImport(benchmark::State& state) {
         state.ResumeTiming();
 
         auto ms = tavrel::bench::StopToReturn<OperationCanceledError>(
-            std::chrono::milliseconds(kStopAfterMs), [&](std::stop_token stop) {
-                interchange::PeopleImport::Apply(*repo, StoppedText(), clock, stop);
+            std::chrono::milliseconds(stopAfterMs), [&](std::stop_token stop) {
+                interchange::PeopleImport::Apply(*repo, StoppedText(count), clock, stop);
             });
 
         state.PauseTiming();
-        if (ms)
-            stopToReturn.push_back(*ms);
-        else
-            state.SkipWithError("the import ended before the stop");
+        if (ms) stopToReturn[count].push_back(*ms);
         repo.reset();
         dir.reset();
         state.ResumeTiming();
+        if (!ms) state.SkipWithError("the import ended before the stop");
     }
 }
 
@@ -308,12 +320,14 @@ void Timed(B* b) {
 }
 
 const bool kRegistered = [] {
-    Timed(benchmark::RegisterBenchmark("Import", Import));
+    Timed(benchmark::RegisterBenchmark("Import", Import)->Arg(kImported)->Arg(kLong));
     Timed(benchmark::RegisterBenchmark("RawTransaction", RawTransaction));
     Timed(benchmark::RegisterBenchmark("RawTransactionWithRecords", RawTransactionWithRecords));
     Timed(benchmark::RegisterBenchmark("ReadFile", ReadFile));
     Timed(benchmark::RegisterBenchmark("ParseRecords", ParseRecords));
-    Timed(benchmark::RegisterBenchmark("StoppedImport", StoppedImport));
+    auto* stopped = benchmark::RegisterBenchmark("StoppedImport", StoppedImport);
+    for (const auto& [count, afterMs] : kStops) stopped->Args({count, afterMs});
+    Timed(stopped);
     return true;
 }();
 
@@ -321,12 +335,18 @@ const bool kRegistered = [] {
 
 int main(int argc, char** argv) {
     return tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
-        if (!stopToReturn.empty())
-            std::printf("an import of %d people stopped %d ms in returned %.0f ms after the stop (median; goal <= "
-                        "%.0f ms)\n",
-                        kStopped, kStopAfterMs, tavrel::bench::Median(stopToReturn), kStopGoalMs);
-        auto median = [&](const char* name) { return r.Median(std::string(name) + "/iterations:1/repeats:9/real_time"); };
-        const double import = median("Import"), raw = median("RawTransaction");
+        for (const auto& [count, afterMs] : kStops)
+            if (auto it = stopToReturn.find(count); it != stopToReturn.end() && !it->second.empty())
+                std::printf(
+                    "an import of %d people stopped %d ms in returned %.0f ms after the stop (median; goal "
+                    "<= %.0f ms)\n",
+                    count, afterMs, tavrel::bench::Median(it->second), kStopGoalMs);
+        auto median = [&](const std::string& name) {
+            return r.Median(name + "/iterations:1/repeats:9/real_time");
+        };
+        if (const double whole = median(fmt::format("Import/{}", kLong)); whole > 0)
+            std::printf("importing %d people (median wall) %.0f ms\n", kLong, whole);
+        const double import = median(fmt::format("Import/{}", kImported)), raw = median("RawTransaction");
         const double full = median("RawTransactionWithRecords");
         const double read = median("ReadFile"), parse = median("ParseRecords");
         if (import <= 0 || raw <= 0 || full <= 0 || read <= 0 || parse <= 0) return;

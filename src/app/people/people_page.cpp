@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
@@ -518,8 +519,9 @@ void PeoplePage::OnImportClicked() {
     struct Outcome {
         PeopleImport::Result Result;
         PeopleImport::Partial Partial;
-        std::exception_ptr Failure;  // of the import, after which the page shows what the store holds
-        PeopleLoad Load;
+        std::exception_ptr Failure;      // of the import, after which the page shows what the store holds
+        std::optional<PeopleLoad> Load;  // none when the reload failed
+        std::exception_ptr LoadFailure;
     };
     work_->Queue(
         [provider = &provider_, path, clock = clock_] {
@@ -536,29 +538,40 @@ void PeoplePage::OnImportClicked() {
             try {
                 outcome.Load = core::people::LoadPeople(*repository);
             } catch (...) {
-                if (outcome.Failure) std::rethrow_exception(outcome.Failure);
-                throw;
+                outcome.LoadFailure = std::current_exception();
             }
             return outcome;
         },
         [this](Outcome outcome) {
-            Apply(std::move(outcome.Load));
+            if (outcome.Load) Apply(std::move(*outcome.Load));
             import_->setEnabled(true);
+            const QString notReloaded = outcome.LoadFailure
+                                            ? QStringLiteral("The list could not be reloaded: %1")
+                                                  .arg(FailureText(outcome.LoadFailure))
+                                            : QString();
+            auto withReload = [&](const QString& text, const QString& separator) {
+                return notReloaded.isEmpty() ? text : text + separator + notReloaded;
+            };
             if (!outcome.Failure) {
-                status_->setText(QString::fromStdString(outcome.Result.ToString()));
+                status_->setText(
+                    withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
                 return;
             }
-            if (outcome.Partial.RefusedLine == 0) {
+            if (!outcome.Partial.SavesBegan) {  // nothing was saved, and the list shows what is stored
                 dialogs_.ShowMessage(
                     this, QStringLiteral("Import failed"),
                     QStringLiteral("The people could not be imported: %1").arg(FailureText(outcome.Failure)));
                 return;
             }
             const QString partial = QString::fromStdString(outcome.Partial.ToString());
-            status_->setText(partial);
-            dialogs_.ShowMessage(this, QStringLiteral("Import failed"),
-                                 QStringLiteral("The people could not all be imported: %1\n\n%2")
-                                     .arg(FailureText(outcome.Failure), partial));
+            status_->setText(withReload(partial, QStringLiteral(" ")));
+            const QString lead = outcome.Partial.PeopleSaved > 0
+                                     ? QStringLiteral("The people could not all be imported: %1")
+                                     : QStringLiteral("The people could not be imported: %1");
+            dialogs_.ShowMessage(
+                this, QStringLiteral("Import failed"),
+                withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
+                           QStringLiteral("\n\n")));
         },
         [this](std::exception_ptr e) {
             import_->setEnabled(true);

@@ -36,15 +36,43 @@ public:
         it->second.erase(at);
         if (it->second.empty()) places_.erase(it);
     }
-    // The first place of the key; SIZE_MAX when no one has it.
-    std::size_t First(const std::string& key) const {
+    // The places of the key, in list order; null when no one has it.
+    const std::set<std::size_t>* Places(const std::string& key) const {
         auto it = places_.find(key);
-        return it == places_.end() ? SIZE_MAX : *it->second.begin();
+        return it == places_.end() ? nullptr : &it->second;
     }
 
 private:
     std::unordered_map<std::string, std::set<std::size_t>> places_;
 };
+
+// The first place of either set; SIZE_MAX when both are empty.
+std::size_t FirstOf(const std::set<std::size_t>* a, const std::set<std::size_t>* b) {
+    std::size_t first = SIZE_MAX;
+    for (const auto* places : {a, b})
+        if (places) first = std::min(first, *places->begin());
+    return first;
+}
+
+// Whether the two sets together hold more than one place.
+bool MoreThanOne(const std::set<std::size_t>* a, const std::set<std::size_t>* b) {
+    const std::size_t sizeA = a ? a->size() : 0, sizeB = b ? b->size() : 0;
+    if (sizeA > 1 || sizeB > 1) return true;
+    return sizeA == 1 && sizeB == 1 && *a->begin() != *b->begin();
+}
+
+// "12", "12 and 13", "12, 13 and 20"; past four numbers, "12, 13, 14, 15 and 3 more".
+std::string LineList(const std::vector<std::size_t>& lines) {
+    constexpr std::size_t kListed = 4;
+    const std::size_t listed = lines.size() > kListed + 1 ? kListed : lines.size();
+    std::string text;
+    for (std::size_t i = 0; i < listed; ++i) {
+        if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    if (listed < lines.size()) text += fmt::format(" and {} more", lines.size() - listed);
+    return text;
+}
 
 PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
     if (line.Moved == true) return PersonStatus::Moved;
@@ -93,6 +121,8 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         if (g.Name) groupIds.try_emplace(names.Key(*g.Name), g.Id);
 
     NameIndex byDisplay, byFull;
+    std::vector<std::size_t> placeOfStep;  // the place in the working list of each step's person
+    placeOfStep.reserve(file.Lines.size());
     for (std::size_t i = 0; i < working.size(); ++i) {
         byDisplay.Add(names, working[i].DisplayName, i);
         byFull.Add(names, working[i].FullName, i);
@@ -101,13 +131,16 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     for (const PeopleFileLine& line : file.Lines) {
         const CsvPerson& csv = line.Person;
         // The first person in list order whose display name or full name is the line's.
-        std::size_t first = byDisplay.First(names.Key(csv.DisplayName));
-        if (csv.FullName) first = std::min(first, byFull.First(names.Key(*csv.FullName)));
+        const std::set<std::size_t>* byDisplayName = byDisplay.Places(names.Key(csv.DisplayName));
+        const std::set<std::size_t>* byFullName =
+            csv.FullName ? byFull.Places(names.Key(*csv.FullName)) : nullptr;
+        const std::size_t first = FirstOf(byDisplayName, byFullName);
         Person* match = first < working.size() ? &working[first] : nullptr;
 
         PeopleImportStep step;
         step.Line = line.Line;
         step.IsNew = match == nullptr;
+        step.Ambiguous = MoreThanOne(byDisplayName, byFullName);
         Person person;
         if (match) {
             person = *match;
@@ -146,6 +179,7 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         person.UpdatedAt = clock.UtcNow();
 
         const std::size_t at = match ? first : working.size();
+        placeOfStep.push_back(at);
         if (match) {
             byDisplay.Remove(names, match->DisplayName, at);
             byFull.Remove(names, match->FullName, at);
@@ -158,6 +192,20 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         step.Person = std::move(person);
         plan.Steps.push_back(std::move(step));
     }
+
+    // The lines of each person that more than one line named, by the first of them.
+    std::vector<std::size_t> linesAt(working.size(), 0);
+    for (std::size_t at : placeOfStep) ++linesAt[at];
+    std::vector<std::size_t> listOf(working.size(), SIZE_MAX);
+    for (std::size_t i = 0; i < placeOfStep.size(); ++i) {
+        const std::size_t at = placeOfStep[i];
+        if (linesAt[at] < 2) continue;
+        if (listOf[at] == SIZE_MAX) {
+            listOf[at] = plan.SharedLines.size();
+            plan.SharedLines.emplace_back().reserve(linesAt[at]);
+        }
+        plan.SharedLines[listOf[at]].push_back(plan.Steps[i].Line);
+    }
     return plan;
 }
 
@@ -168,19 +216,56 @@ PeopleImport::Result PeopleImport::Plan::Counts() const {
         if (step.NewGroup) ++r.GroupsCreated;
     }
     r.Skipped = static_cast<int>(SkippedLines.size());
+    r.SharedLines = SharedLines;
+    for (const PeopleImportStep& step : Steps)
+        if (step.Ambiguous) r.AmbiguousLines.push_back(step.Line);
     return r;
+}
+
+PeopleImport::Partial PeopleImport::Plan::Reached(std::size_t kept, std::optional<std::size_t> failed) const {
+    Partial p;
+    p.SavesBegan = true;
+    p.PeopleSaved = static_cast<int>(std::min(kept, Steps.size()));
+    if (kept < Steps.size()) p.FirstLineNotSaved = Steps[kept].Line;
+    if (failed && *failed < Steps.size()) p.RefusedLine = Steps[*failed].Line;
+    return p;
 }
 
 std::string PeopleImport::Result::ToString() const {
     std::string text = fmt::format("People imported: {} new, {} updated.", Created, Updated);
     if (GroupsCreated > 0) text += fmt::format(" Groups created: {}.", GroupsCreated);
     if (Skipped > 0) text += fmt::format(" Lines skipped for want of a name: {}.", Skipped);
+    constexpr std::size_t kListedPeople = 3;
+    for (std::size_t i = 0; i < SharedLines.size() && i < kListedPeople; ++i) {
+        const auto& lines = SharedLines[i];
+        text += fmt::format(" Lines {} name the same person; {} were applied to one person.", LineList(lines),
+                            lines.size() == 2 ? std::string("both") : fmt::format("all {}", lines.size()));
+    }
+    if (const std::size_t more = SharedLines.size() - std::min(SharedLines.size(), kListedPeople); more == 1)
+        text += " 1 more person is named on more than one line; those lines were applied to that person.";
+    else if (more > 1)
+        text += fmt::format(
+            " {} more people are each named on more than one line; the lines of each were "
+            "applied to that one person.",
+            more);
+    if (AmbiguousLines.size() == 1)
+        text += fmt::format(" Line {} fits more than one person by name; it was applied to one of them.",
+                            AmbiguousLines[0]);
+    else if (AmbiguousLines.size() > 1)
+        text +=
+            fmt::format(" Lines {} each fit more than one person by name; each was applied to one of them.",
+                        LineList(AmbiguousLines));
     return text;
 }
 
 std::string PeopleImport::Partial::ToString() const {
-    return fmt::format("Line {} was refused. People saved from the lines before it: {}.", RefusedLine,
-                       PeopleSaved);
+    std::string text = RefusedLine > 0 ? fmt::format("Line {} was refused. ", RefusedLine) : std::string();
+    if (PeopleSaved == 0) return text + "No person was saved.";
+    if (FirstLineNotSaved == 0) return text + fmt::format("People saved: {}.", PeopleSaved);
+    if (FirstLineNotSaved == RefusedLine)
+        return text + fmt::format("People saved from the lines before it: {}.", PeopleSaved);
+    return text +
+           fmt::format("People saved from the lines before line {}: {}.", FirstLineNotSaved, PeopleSaved);
 }
 
 }  // namespace tavrel::core::interchange

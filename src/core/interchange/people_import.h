@@ -36,6 +36,7 @@ struct PeopleImportStep {
     std::optional<entities::ServiceGroup> NewGroup;
     entities::Person Person;  // as it is to be saved
     bool IsNew = false;       // created by this import, else matched
+    bool Ambiguous = false;   // the line's name fits more than one person
 };
 
 class PeopleImport final {
@@ -47,16 +48,23 @@ public:
         int Updated = 0;
         int GroupsCreated = 0;
         int Skipped = 0;  // lines without a usable name
-        // The summary shown to the user; groups and skipped lines only when there are any.
+        // The lines applied to one person, when more than one line named that person: each list in file
+        // order, the lists by their first line.
+        std::vector<std::vector<std::size_t>> SharedLines;
+        // The lines whose name fits more than one person; each was applied to the first of them.
+        std::vector<std::size_t> AmbiguousLines;
+        // The summary shown to the user; groups, skipped, shared and ambiguous lines only when there are any.
         std::string ToString() const;
         friend bool operator==(const Result&, const Result&) = default;
     };
 
     // How far an import that failed got.
     struct Partial {
-        int PeopleSaved = 0;          // by the lines before the one that failed; they stay
+        int PeopleSaved = 0;          // stored, by the lines from the first on
         std::size_t RefusedLine = 0;  // the line whose save was refused; 0 when no line's save failed
-        // The message that names the refused line and the people saved before it.
+        std::size_t FirstLineNotSaved = 0;  // the line of the first person not stored; 0 when all are
+        bool SavesBegan = false;            // false when the import failed before its first save
+        // The message that names the refused line and says what was stored.
         std::string ToString() const;
         friend bool operator==(const Partial&, const Partial&) = default;
     };
@@ -64,7 +72,11 @@ public:
     struct Plan {
         std::vector<PeopleImportStep> Steps;  // in file order
         std::vector<std::size_t> SkippedLines;
+        std::vector<std::vector<std::size_t>> SharedLines;  // as in Result
         Result Counts() const;
+        // An import of the plan whose first `kept` steps are stored, cut short by step `failed`'s refusal
+        // (or, without it, by a stop or a failed commit).
+        Partial Reached(std::size_t kept, std::optional<std::size_t> failed) const;
     };
 
     // Larger files are refused unread.
@@ -86,8 +98,8 @@ public:
     // Reads the file before any repository call, loads people and groups (repository.People() and
     // repository.GroupsAndLinks()), then saves step by step in file order: each new group before the person
     // that names it. A failure leaves the earlier saves in place and, before its error goes on, tells
-    // `partial` (when given) how far the import got. A people store that saves a list of people in one go
-    // (SavePeople) gets all steps in one call.
+    // `partial` (when given) how far the import got: the people that the store reports kept. A people store
+    // that saves a list of people in one go (SavePeople) gets all steps in one call.
     template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
                         std::stop_token stop = {}) {
@@ -96,32 +108,31 @@ public:
         auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
         Plan plan = MakePlan(file, people, groups, clock);
         const Result counts = plan.Counts();
-        std::optional<std::size_t> failed;  // the step that failed or was not reached for the stop
+        storage::PeopleSaveProgress progress;
         try {
             if constexpr (requires {
-                              repository.People().SavePeople(std::span<const storage::PersonSave>(), &failed,
-                                                             stop);
+                              repository.People().SavePeople(std::span<const storage::PersonSave>(),
+                                                             &progress, stop);
                           }) {
                 std::vector<storage::PersonSave> saves;
                 saves.reserve(plan.Steps.size());
                 for (PeopleImportStep& step : plan.Steps)
                     saves.push_back({std::move(step.NewGroup), std::move(step.Person)});
-                repository.People().SavePeople(saves, &failed, stop);
+                repository.People().SavePeople(saves, &progress, stop);
             } else {
                 for (std::size_t i = 0; i < plan.Steps.size(); ++i) {
                     const PeopleImportStep& step = plan.Steps[i];
-                    failed = i;
+                    progress = {i, i};
                     if (stop.stop_requested()) throw OperationCanceledError();
                     if (step.NewGroup) repository.GroupsAndLinks().SaveServiceGroup(*step.NewGroup, stop);
                     repository.People().SavePerson(step.Person, stop);
                 }
-                failed.reset();
             }
         } catch (const OperationCanceledError&) {
-            if (partial && failed) partial->PeopleSaved = static_cast<int>(*failed);
+            if (partial) *partial = plan.Reached(progress.Kept, std::nullopt);
             throw;
         } catch (...) {
-            if (partial && failed) *partial = {static_cast<int>(*failed), plan.Steps[*failed].Line};
+            if (partial) *partial = plan.Reached(progress.Kept, progress.Failed);
             throw;
         }
         return counts;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 #include "app/dialogs/menu_picker.h"
 #include "app/widgets/elided_label.h"
 #include "app/people/person_edit_page.h"
@@ -302,6 +304,89 @@ TEST_F(PeoplePageTest, AnImportRefusedPartWayShowsThePeopleSavedBeforeTheRefused
     QTest::mouseClick(ViewOf(*page, kept.Id).Checks.at(PersonField::CanHost), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 2 groups"));
+}
+
+// An import committed two saves at a time whose refused line's chunk cannot be saved again (its commit fails
+// on a reference left dangling): the page says exactly the people that a fresh open of the database finds,
+// and shows them.
+TEST_F(PeoplePageTest, ACutShortImportSaysThePeopleThatAFreshOpenFinds) {
+    struct Case {
+        const char* dangling;
+        const char* refused;
+        QString lead;
+        QString report;
+        std::size_t kept;
+    } cases[] = {
+        {"Carl Third", "Dora Fourth", QStringLiteral("The people could not all be imported: "),
+         QStringLiteral("Line 5 was refused. People saved from the lines before line 4: 2."), 2},
+        {"Anna First", "Ben Second", QStringLiteral("The people could not be imported: "),
+         QStringLiteral("Line 3 was refused. No person was saved."), 0},
+    };
+    auto& sqlite = dynamic_cast<core::storage::SqliteRidedorudureRepository&>(Repo());
+    sqlite.Db().SetSaveListChunk(2);
+    const QString path = QString::fromStdString((dir / "people.csv").string());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name\nAnna First\nBen Second\nCarl Third\nDora Fourth\nEma Fifth\n");
+    file.close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        Sql("DELETE FROM Person; DROP TRIGGER IF EXISTS dangle; DROP TRIGGER IF EXISTS refuse;"
+            "DROP TABLE IF EXISTS child; DROP TABLE IF EXISTS parent; PRAGMA foreign_keys = ON;"
+            "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+            "CREATE TABLE child (pid INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED);");
+        Sql(std::string("CREATE TRIGGER dangle AFTER INSERT ON Person WHEN NEW.DisplayName = '") +
+            c.dangling + "' BEGIN INSERT INTO child VALUES (1); END;");
+        Sql(std::string("CREATE TRIGGER refuse BEFORE INSERT ON Person WHEN NEW.DisplayName = '") +
+            c.refused + "' BEGIN SELECT RAISE(ABORT, 'refused by the store'); END;");
+        auto page = Open();
+        dialogs.ClearAnswers();
+        dialogs.SetNextAnswer(DialogAnswer{true, path});
+        dialogs.SetNextAnswer(DialogAnswer{});
+        QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitIdle(*page));
+        ASSERT_EQ(dialogs.Answered().size(), 2u);
+        const QString message = dialogs.Answered()[1].Text;
+        EXPECT_TRUE(message.startsWith(c.lead + QStringLiteral("refused by the store")))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(c.report)) << message.toStdString();
+        EXPECT_EQ(page->StatusLabel()->text(), c.report);
+
+        core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+        std::vector<std::string> stored;
+        for (const Person& p : fresh.GetRepository()->People().GetAllPeople({}))
+            stored.push_back(*p.DisplayName);
+        std::sort(stored.begin(), stored.end());
+        std::vector<std::string> shown;
+        for (const auto& row : page->Rows()) shown.push_back(row.Name);
+        EXPECT_EQ(shown, stored);
+        EXPECT_EQ(stored.size(), c.kept);
+    }
+}
+
+// An import that went through, whose reload of the list then failed (a row that no longer reads): the page
+// says what was imported and that the list could not be reloaded.
+TEST_F(PeoplePageTest, AnImportWhoseReloadFailedSaysWhatWasImported) {
+    auto page = Open();
+    Sql("CREATE TRIGGER spoil AFTER INSERT ON Person WHEN NEW.DisplayName = 'Ben Second' "
+        "BEGIN UPDATE Person SET CreatedAt = 'not an instant' WHERE Id = NEW.Id; END;");
+    const QString path = QString::fromStdString((dir / "people.csv").string());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name\nAnna First\nBen Second\n");
+    file.close();
+    dialogs.SetNextAnswer(DialogAnswer{true, path});
+    QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(dialogs.Answered().size(), 1u);  // the file only: no alert that nothing was imported
+    const QString status = page->StatusLabel()->text();
+    EXPECT_TRUE(status.startsWith(
+        QStringLiteral("People imported: 2 new, 0 updated. The list could not be reloaded: ")))
+        << status.toStdString();
+    EXPECT_TRUE(page->ImportButton()->isEnabled());
+    core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+    auto& stored = dynamic_cast<core::storage::SqliteRidedorudureRepository&>(*fresh.GetRepository());
+    EXPECT_EQ(stored.Open()->Scalar("SELECT count(*) FROM Person").AsInteger(), 2);
 }
 
 TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {

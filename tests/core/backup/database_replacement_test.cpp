@@ -48,9 +48,9 @@ private:
             base->SavePerson(p, st);
         }
         void DeletePerson(const Guid& id, std::stop_token st) override { base->DeletePerson(id, st); }
-        void SavePeople(std::span<const storage::PersonSave> s, std::optional<std::size_t>* failed,
+        void SavePeople(std::span<const storage::PersonSave> s, storage::PeopleSaveProgress* progress,
                         std::stop_token st) override {
-            base->SavePeople(s, failed, st);
+            base->SavePeople(s, progress, st);
         }
     } people_;
 };

@@ -57,7 +57,7 @@ TEST_F(PeopleImportStoreTest, CreatesAndMatchesPeopleAndMakesEachNewGroupOnce) {
         "Neu,,040,,,\n";                   // the person the line before made
 
     auto result = PeopleImport::Apply(repo, file, kClock);
-    EXPECT_EQ(result, (PeopleImport::Result{1, 4, 1, 0}));
+    EXPECT_EQ(result, (PeopleImport::Result{1, 4, 1, 0, {{5, 6}}, {}}));
 
     auto people = repo.People().GetAllPeople();
     ASSERT_EQ(people.size(), 4u);
@@ -135,7 +135,8 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
         PeopleImport::Partial partial;
         EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock, &partial),
                      DatabaseError);
-        EXPECT_EQ(partial, (PeopleImport::Partial{2, 4}));  // Carl's line, after the two people before it
+        EXPECT_EQ(partial,
+                  (PeopleImport::Partial{2, 4, 4, true}));  // Carl's line, after the two people before it
         auto people = repo.People().GetAllPeople();
         ASSERT_EQ(people.size(), 2u);
         EXPECT_EQ(people[0].DisplayName, Text("Anna"));
@@ -152,10 +153,68 @@ TEST_F(PeopleImportStoreTest, AStoppedListSaveNamesTheFirstSaveNotKept) {
                                                  {std::nullopt, storage::test::BarePerson("Bob")}};
     std::stop_source stop;
     stop.request_stop();
-    std::optional<std::size_t> failed;
-    EXPECT_THROW(repo.People().SavePeople(saves, &failed, stop.get_token()), OperationCanceledError);
-    EXPECT_EQ(failed, std::optional<std::size_t>(0));
+    storage::PeopleSaveProgress progress{5, std::nullopt};
+    EXPECT_THROW(repo.People().SavePeople(saves, &progress, stop.get_token()), OperationCanceledError);
+    EXPECT_EQ(progress.Failed, std::optional<std::size_t>(0));
+    EXPECT_EQ(progress.Kept, 0u);
     EXPECT_TRUE(repo.People().GetAllPeople().empty());
+}
+
+// An import committed in chunks of two saves (a group and a person are two), whose second run or commit
+// fails: a commit that cannot go through (a deferred reference left dangling) keeps the chunks before it, and
+// the import reports exactly the people that a fresh open finds, and the first line it did not keep.
+TEST_F(PeopleImportStoreTest, ACutShortImportReportsThePeopleThatAFreshOpenFinds) {
+    struct Case {
+        const char* dangling;  // whose save leaves the reference that fails the commit
+        const char* refused;   // whose save is refused; none when only a commit fails
+        PeopleImport::Partial partial;
+        const char* text;
+    } cases[] = {
+        // Chunks: Anna Bob | Carl Dora | Ema. Dora is refused and Carl, run again, cannot be committed.
+        {"Carl",
+         "Dora",
+         {2, 5, 4, true},
+         "Line 5 was refused. People saved from the lines before line 4: 2."},
+        // Bob is refused; Anna, run again, cannot be committed.
+        {"Anna", "Bob", {0, 3, 2, true}, "Line 3 was refused. No person was saved."},
+        // Carl is refused and Dora never runs: Anna and Bob's chunk stays.
+        {"Dora", "Carl", {2, 4, 4, true}, "Line 4 was refused. People saved from the lines before it: 2."},
+        // No save fails; the commit of the second chunk does.
+        {"Dora", nullptr, {2, 0, 4, true}, "People saved from the lines before line 4: 2."},
+        {"Bob", nullptr, {0, 0, 2, true}, "No person was saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dangling << ", " << (c.refused ? c.refused : "-"));
+        {
+            auto conn = repo.Open();
+            conn->ExecuteScript(
+                "DELETE FROM Person; DELETE FROM sync_state; DELETE FROM sync_outbox;"
+                "DROP TRIGGER IF EXISTS refuse; DROP TRIGGER IF EXISTS dangle; DROP TABLE IF EXISTS child;"
+                "DROP TABLE IF EXISTS parent; PRAGMA foreign_keys = ON;"
+                "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                "CREATE TABLE child (pid INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED);");
+            conn->Execute(
+                std::string("CREATE TRIGGER dangle AFTER INSERT ON Person WHEN NEW.DisplayName = '") +
+                c.dangling + "' BEGIN INSERT INTO child VALUES (1); END");
+            if (c.refused)
+                conn->Execute(
+                    std::string("CREATE TRIGGER refuse BEFORE INSERT ON Person WHEN NEW.DisplayName = '") +
+                    c.refused + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+        repo.Db().SetSaveListChunk(2);
+        PeopleImport::Partial partial;
+        EXPECT_THROW(PeopleImport::Apply(repo, "Name\nAnna\nBob\nCarl\nDora\nEma\n", kClock, &partial),
+                     DatabaseError);
+        EXPECT_EQ(partial, c.partial);
+        EXPECT_EQ(partial.ToString(), c.text);
+
+        storage::SqliteRidedorudureRepository::ClearAllPools();
+        storage::SqliteRidedorudureRepository fresh(fixture.dir / "store.db", tavrel::test::RepositoryKey(),
+                                                    true);
+        EXPECT_EQ(static_cast<int>(fresh.People().GetAllPeople().size()), partial.PeopleSaved);
+        EXPECT_EQ(Count(fresh, "SELECT count(*) FROM sync_outbox WHERE EntityType = 'Person'"),
+                  partial.PeopleSaved);
+    }
 }
 
 }  // namespace

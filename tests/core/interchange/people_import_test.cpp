@@ -69,7 +69,7 @@ TEST(PeopleImportTest, TheSameNameTwiceCreatesOnceThenUpdates) {
     EXPECT_EQ(plan.Steps[1].Person.DisplayName, Text("ANNA"));
     EXPECT_EQ(plan.Steps[1].Person.PhoneNumber, Text("111"));
     EXPECT_EQ(plan.Steps[1].Person.MobilePhone, Text("222"));
-    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 1, 0, 0}));
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 1, 0, 0, {{2, 3}}, {}}));
 }
 
 TEST(PeopleImportTest, MatchesAStoredPersonIgnoringCaseAndKeepsWhatTheLineLacks) {
@@ -109,7 +109,7 @@ TEST(PeopleImportTest, APersonRenamedByAnEarlierLineIsMatchedByTheNewNameOnly) {
     EXPECT_EQ(plan.Steps[0].Person.Id, a.Id);
     EXPECT_EQ(plan.Steps[1].Person.Id, b.Id);  // the first "Ann" is now "Anni"
     EXPECT_EQ(plan.Steps[2].Person.Id, a.Id);
-    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 3, 0, 0}));
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 3, 0, 0, {{2, 4}}, {}}));
 }
 
 TEST(PeopleImportTest, PeopleWithoutNamesMatchNothingAndAccentsStillCount) {
@@ -274,8 +274,34 @@ TEST(PeopleImportApplyTest, AFailedSaveEndsTheRunAndKeepsEarlierSaves) {
     PeopleImport::Partial partial;
     EXPECT_THROW(PeopleImport::Apply(repo, "Name\nAnna\nBob\nCarl\n", kClock, &partial), DatabaseError);
     EXPECT_EQ(repo.calls.back(), "SavePerson Anna");
-    EXPECT_EQ(partial, (PeopleImport::Partial{1, 3}));
+    EXPECT_EQ(partial, (PeopleImport::Partial{1, 3, 3, true}));
     EXPECT_EQ(partial.ToString(), "Line 3 was refused. People saved from the lines before it: 1.");
+}
+
+// What a cut-short import says follows what is stored: the people kept, from the first line on, may stop
+// short of the refused line when the lines before it could not be saved again.
+TEST(PeopleImportPartialTest, SaysWhatIsStoredAndWhereItEnds) {
+    struct Case {
+        PeopleImport::Partial partial;
+        const char* text;
+    } cases[] = {
+        {{7422, 7424, 7424, true}, "Line 7424 was refused. People saved from the lines before it: 7422."},
+        {{0, 7424, 2, true}, "Line 7424 was refused. No person was saved."},
+        {{7000, 7424, 7002, true},
+         "Line 7424 was refused. People saved from the lines before line 7002: 7000."},
+        {{4000, 0, 4003, true}, "People saved from the lines before line 4003: 4000."},  // a commit failed
+        {{0, 0, 2, true}, "No person was saved."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.partial.ToString(), c.text);
+}
+
+// The plan of a cut-short import names the people kept, the refused line and the first line not kept.
+TEST(PeopleImportPartialTest, AReachedPlanNamesTheLinesOfItsSteps) {
+    auto plan = PlanFor("Name\nAnna\n\nBob\nCarl\nDora\n");  // lines 2, 4, 5, 6
+    EXPECT_EQ(plan.Reached(1, 3), (PeopleImport::Partial{1, 6, 4, true}));
+    EXPECT_EQ(plan.Reached(0, 0), (PeopleImport::Partial{0, 2, 2, true}));
+    EXPECT_EQ(plan.Reached(2, std::nullopt), (PeopleImport::Partial{2, 0, 5, true}));
+    EXPECT_EQ(plan.Reached(4, std::nullopt), (PeopleImport::Partial{4, 0, 0, true}));
 }
 
 TEST(PeopleImportApplyTest, AStoppedRunSavesNoMore) {
@@ -295,6 +321,58 @@ TEST(PeopleImportResultTest, MentionsGroupsAndSkippedLinesOnlyWhenThereAreAny) {
     std::string full = PeopleImport::Result{3, 2, 4, 5}.ToString();
     EXPECT_NE(full.find("Groups created: 4"), std::string::npos);
     EXPECT_NE(full.find("skipped for want of a name: 5"), std::string::npos);
+}
+
+// A later line of a name is applied to the person an earlier line created or matched, and a name that fits
+// several people is applied to the first: the summary names those lines.
+TEST(PeopleImportTest, NamesTheLinesAppliedToOnePersonAndTheLinesThatFitSeveral) {
+    const std::vector<Person> stored = {Stored("Ann", "Anna Meier"), Stored("Anna Meier"), Stored("Eva"),
+                                        Stored("eva")};
+    struct Case {
+        const char* file;
+        std::vector<std::vector<std::size_t>> shared;
+        std::vector<std::size_t> ambiguous;
+    } cases[] = {
+        {"Name\nBen\nCarl\n", {}, {}},
+        {"Name\nBen\nCarl\nBEN\nben\nCarl\nDora\n", {{2, 4, 5}, {3, 6}}, {}},
+        {"Name\nAnn\nNew\nann\n", {{2, 4}}, {}},               // a stored person, twice
+        {"Name,Full Name\nAnna Meier,Anna Meier\n", {}, {2}},  // one by full name, one by display name
+        {"Name\nEVA\nEva\n", {{2, 3}}, {2, 3}},                // two stored namesakes
+        // Line 3's name is the full name of the person line 2 renamed and another's display name.
+        {"Name,Full Name\nAnni,Anna Meier\nANNA MEIER,\n", {{2, 3}}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const PeopleImport::Result r = PlanFor(c.file, stored).Counts();
+        EXPECT_EQ(r.SharedLines, c.shared);
+        EXPECT_EQ(r.AmbiguousLines, c.ambiguous);
+    }
+}
+
+TEST(PeopleImportResultTest, NamesSharedAndAmbiguousLinesBriefly) {
+    auto text = [](std::vector<std::vector<std::size_t>> shared, std::vector<std::size_t> ambiguous) {
+        PeopleImport::Result r{0, 2, 0, 0, std::move(shared), std::move(ambiguous)};
+        const std::string lead = "People imported: 0 new, 2 updated.";
+        const std::string all = r.ToString();
+        EXPECT_EQ(all.rfind(lead, 0), 0u) << all;
+        return all.substr(lead.size());
+    };
+    EXPECT_EQ(text({{12, 13}}, {}),
+              " Lines 12 and 13 name the same person; both were applied to one person.");
+    EXPECT_EQ(text({{2, 5, 9}}, {}),
+              " Lines 2, 5 and 9 name the same person; all 3 were applied to one person.");
+    EXPECT_EQ(text({{2, 3, 4, 5, 6, 7, 8}}, {}),
+              " Lines 2, 3, 4, 5 and 3 more name the same person; all 7 were applied to one person.");
+    EXPECT_EQ(
+        text({{2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}}, {}),
+        " Lines 2 and 3 name the same person; both were applied to one person."
+        " Lines 4 and 5 name the same person; both were applied to one person."
+        " Lines 6 and 7 name the same person; both were applied to one person."
+        " 2 more people are each named on more than one line; the lines of each were applied to that one "
+        "person.");
+    EXPECT_EQ(text({}, {14}), " Line 14 fits more than one person by name; it was applied to one of them.");
+    EXPECT_EQ(text({}, {14, 30}),
+              " Lines 14 and 30 each fit more than one person by name; each was applied to one of them.");
 }
 
 struct NameCase {

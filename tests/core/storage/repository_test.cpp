@@ -3,8 +3,11 @@
 #include <optional>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "core/common/errors.h"
 #include "core/storage/database/connection_gate.h"
@@ -374,6 +377,112 @@ TEST_F(RepositoryTest, OneTransactionRunCommitsItsSavesTogetherAndKeepsWhatItPro
         EXPECT_FALSE(repo->Open()->JoinsNestedTransactions());
         other.Close();
         SqliteRidedorudureRepository::ClearAllPools();
+    }
+}
+
+// A list run commits a chunk at a time. A stop keeps the chunks and the one begun; a failed save rolls back
+// its chunk alone, whose saves before it run again; a commit that fails keeps the chunks before it. What the
+// run tells as kept is what a fresh open finds, also when the second run's save or commit fails. A file-size
+// limit stands for a full disk: no file can be written (the log may already hold room past its last frame).
+TEST_F(RepositoryTest, AListRunCommitsInChunksAndTellsWhatAFreshOpenFinds) {
+    enum class Fault {
+        None,
+        SaveFails,
+        StopDuringSave,
+        SecondRunSaveFails,
+        SecondRunCannotWrite,
+        CommitCannotWrite
+    };
+    enum class Error { None, Refused, Cancelled, Database };
+    struct Case {
+        Fault fault;
+        std::size_t at;  // the save at which the fault comes
+        std::size_t kept;
+        int calls;
+        Error error;
+    };
+    constexpr std::size_t kCount = 7, kChunk = 2;
+    const Case cases[] = {
+        {Fault::None, 0, 7, 7, Error::None},
+        {Fault::SaveFails, 5, 5, 6 + 1, Error::Refused},             // save 4 of its chunk runs again
+        {Fault::SaveFails, 4, 4, 5, Error::Refused},                 // first of its chunk: nothing runs again
+        {Fault::StopDuringSave, 4, 5, 5, Error::Cancelled},          // the chunk begun keeps save 4
+        {Fault::SecondRunSaveFails, 5, 4, 6 + 1, Error::Refused},    // save 4 fails when it runs again
+        {Fault::SecondRunCannotWrite, 5, 4, 6 + 1, Error::Refused},  // the second run's commit fails
+        {Fault::CommitCannotWrite, 3, 2, 4, Error::Database},        // the commit after save 3 fails
+    };
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(c.fault) << " at " << c.at);
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        auto repo = Make();
+        repo->Initialize();
+        repo->Db().SetSaveListChunk(kChunk);
+        auto stopGrowing = [&] {
+            const rlimit limit{1, RLIM_INFINITY};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        };
+        std::stop_source cancel;
+        std::vector<int> calls(kCount, 0);
+        auto save = [&](std::size_t i) {
+            const bool again = ++calls[i] > 1;
+            if (i == c.at) {
+                if (c.fault == Fault::SaveFails || c.fault == Fault::SecondRunSaveFails)
+                    throw InvalidOperationError("refused");
+                if (c.fault == Fault::SecondRunCannotWrite) {
+                    stopGrowing();
+                    throw InvalidOperationError("refused");
+                }
+            }
+            if (again && c.fault == Fault::SecondRunSaveFails) throw InvalidOperationError("refused again");
+            entities::ServiceGroup g;
+            g.Id = Guid::NewGuid();
+            g.Name = "g" + std::to_string(i);
+            repo->GroupsAndLinks().SaveServiceGroup(g, {});
+            if (i == c.at && c.fault == Fault::StopDuringSave) cancel.request_stop();
+            if (i == c.at && c.fault == Fault::CommitCannotWrite) stopGrowing();
+        };
+        std::size_t kept = 99;
+        auto run = [&] { repo->Db().RunSaveList(kCount, save, &kept, cancel.get_token()); };
+        switch (c.error) {
+            case Error::None:
+                EXPECT_NO_THROW(run());
+                break;
+            case Error::Refused:
+                EXPECT_THROW(run(), InvalidOperationError);
+                break;
+            case Error::Cancelled:
+                EXPECT_THROW(run(), OperationCanceledError);
+                break;
+            case Error::Database:
+                EXPECT_THROW(run(), DatabaseError);
+                break;
+        }
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        EXPECT_FALSE(GateTaken());
+        EXPECT_EQ(kept, c.kept);
+        int called = 0;
+        for (int n : calls) called += n;
+        EXPECT_EQ(called, c.calls);
+
+        repo.reset();
+        SqliteRidedorudureRepository::ClearAllPools();
+        auto fresh = test::OpenRaw(file, MakeKey(1));
+        for (const char* sql : {"SELECT count(*) FROM \"ServiceGroup\"",
+                                "SELECT count(*) FROM sync_state WHERE \"EntityType\" = 'ServiceGroup'",
+                                "SELECT count(*) FROM sync_outbox WHERE \"EntityType\" = 'ServiceGroup'"})
+            EXPECT_EQ(fresh.Scalar(sql).AsInteger(), static_cast<std::int64_t>(c.kept)) << sql;
+        // The saves kept are the first ones.
+        EXPECT_EQ(
+            fresh
+                .Scalar(
+                    "SELECT count(*) FROM \"ServiceGroup\" WHERE CAST(substr(\"Name\", 2) AS INTEGER) >= " +
+                    std::to_string(c.kept))
+                .AsInteger(),
+            0);
+        fresh.Close();
     }
 }
 

@@ -55,6 +55,36 @@ private:
     bool before_;
 };
 
+// Keeps the engine from copying the log into the file after each commit of a long run, which would copy the
+// same pages again and again; Restore (or the end of the run) gives the setting back, so that the next commit
+// copies the run's log once.
+class HeldCheckpoints {
+public:
+    explicit HeldCheckpoints(db::Connection& connection)
+        : connection_(connection), before_(connection.Scalar("PRAGMA wal_autocheckpoint").AsInteger()) {
+        connection_.ExecuteScript("PRAGMA wal_autocheckpoint = 0;");
+    }
+    ~HeldCheckpoints() {
+        try {
+            Restore();
+        } catch (...) {
+        }
+    }
+    HeldCheckpoints(const HeldCheckpoints&) = delete;
+    HeldCheckpoints& operator=(const HeldCheckpoints&) = delete;
+
+    void Restore() {
+        if (restored_) return;
+        connection_.ExecuteScript("PRAGMA wal_autocheckpoint = " + std::to_string(before_) + ";");
+        restored_ = true;
+    }
+
+private:
+    db::Connection& connection_;
+    std::int64_t before_;
+    bool restored_ = false;
+};
+
 }  // namespace
 
 void Database::EnsureProviderInitialized() {
@@ -177,27 +207,67 @@ void Database::RunAllOrNothing(const std::function<void()>& work, std::stop_toke
     scope.Commit(stop);
 }
 
-void Database::RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
+void Database::SetSaveListChunk(std::size_t saves) {
+    if (saves == 0) throw ArgumentError("A chunk holds at least one save.");
+    saveListChunk_ = saves;
+}
+
+void Database::RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::size_t* kept,
                            std::stop_token stop) {
+    std::size_t committed = 0;  // the saves that the commits so far keep
+    auto tell = [&] {
+        if (kept) *kept = committed;
+    };
+    tell();
+    WriteScope scope(*this, stop);
+    HeldCheckpoints checkpoints(scope.Connection());
     std::size_t done = 0;
-    bool saved = false;  // every save before the stop went through
+    bool saving = false;  // a failure now is save `done`'s, not a commit's
+    std::exception_ptr error;
     try {
-        WriteScope scope(*this, stop);
         JoiningRun joining(scope.Connection());
-        for (; done < count && !stop.stop_requested(); ++done) save(done);
-        saved = true;
-        scope.Commit();  // the whole prefix, even when the token stopped the run
+        for (; done < count && !stop.stop_requested(); ++done) {
+            if (done - committed == saveListChunk_) {
+                scope.Commit();
+                committed = done;
+                tell();
+                scope.Begin();
+            }
+            saving = true;
+            save(done);
+            saving = false;
+        }
+        // A run that went through copies its log into the file with its last commit, as one long commit
+        // would; a stopped one leaves that to the next commit, so that it returns soon.
+        if (done == count) checkpoints.Restore();
+        scope.Commit();  // the last chunk, even when the token stopped the run
+        committed = done;
+        tell();
+        checkpoints.Restore();
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        // Save `done` failed and left its writes in the transaction: the saves before it run again, each a
-        // savepoint. When the commit failed, nothing stays, as in RunSaves.
-        if (!saved && done > 0) {
+        if (!saving) throw;  // a commit's failure: the chunks before it stay, as `kept` says
+        error = std::current_exception();
+    }
+    if (error) {
+        // Save `done` left its writes in the chunk: the chunk goes, and its saves before `done` run again,
+        // each a savepoint, still on this hold of the gate.
+        scope.Rollback();
+        checkpoints.Restore();
+        if (done > committed) {
+            std::size_t again = committed;
             try {
-                RunSaves([&] {
-                    for (std::size_t i = 0; i < done; ++i) save(i);
-                });
+                scope.Begin();
+                for (; again < done; ++again) save(again);
             } catch (...) {
-                // The first error is the one reported; RunSaves kept what went through again.
+                // Save `again`'s savepoint is rolled back; the saves before it are still in the transaction,
+                // unless the engine gave up all of it, which the commit below then finds.
+            }
+            try {
+                scope.Commit();
+                committed = again;
+                tell();
+            } catch (...) {
+                // Nothing of the second run stays; `kept` still names the chunks before it.
             }
         }
         std::rethrow_exception(error);
@@ -248,6 +318,17 @@ void WriteScope::Commit(std::stop_token stop) {
     tx_->Commit(stop);
     // Still on the gate: a save that waits for it stamps after every value of the run.
     if (outermost_) database_.hlc_.ObserveRemote(std::exchange(database_.scopeRemoteHlc_, 0));
+}
+
+void WriteScope::Rollback() {
+    if (tx_) tx_->Rollback();
+    if (outermost_) database_.scopeRemoteHlc_ = 0;
+}
+
+void WriteScope::Begin(std::stop_token stop) {
+    if (tx_ && tx_->IsActive()) throw InvalidOperationError("The transaction is still active.");
+    tx_.reset();
+    tx_.emplace(*connection_, stop);
 }
 
 void Database::ClearAllPools() { ConnectionPool::ClearAll(); }

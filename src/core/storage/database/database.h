@@ -40,6 +40,10 @@ public:
     db::Connection& Connection() { return *connection_; }
     // The outermost scope's commit also hands the clock the remote values recorded inside it.
     void Commit(std::stop_token stop = {});
+    // Undoes what was not committed, and forgets the remote values recorded since the last commit.
+    void Rollback();
+    // A new transaction after Commit or Rollback, on the same connection and the same hold of the gate.
+    void Begin(std::stop_token stop = {});
 
 private:
     Database& database_;
@@ -95,14 +99,25 @@ public:
     // commits once when the work returns; when it fails (or is cancelled) nothing of it is kept.
     void RunAllOrNothing(const std::function<void()>& work, std::stop_token stop = {});
 
-    // Runs save(0) .. save(count - 1) in one WriteScope whose saves join its transaction, and commits once:
-    // the outcome of RunSaves, without a savepoint per save. Each save runs whole; the token is looked at
-    // between two saves, and when it stops the run before save k, the saves before k are committed and
-    // OperationCanceledError goes on (a stop after the last save keeps them all and throws nothing). When
-    // save k fails, the saves before k run again as RunSaves runs them and the error goes on; when the commit
-    // fails, nothing stays. Each save must do the same when it runs again.
-    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
+    // Runs save(0) .. save(count - 1) on one hold of the gate, their writes joining one transaction per chunk
+    // of SaveListChunk() saves, each chunk committed before the next begins: the outcome of RunSaves without
+    // a savepoint per save, and a stop commits no more than the last chunk. Each save runs whole; the token
+    // is looked at between two saves, and when it stops the run before save k, the saves before k are
+    // committed and OperationCanceledError goes on (a stop after the last save keeps them all and throws
+    // nothing). When save k fails, its chunk is rolled back, the chunk's saves before k run again as RunSaves
+    // runs them, each a savepoint, and save k's error goes on. When a commit fails, its error goes on and
+    // the chunks before it stay. `kept` (when given) is always told how many saves, from the first on, are
+    // stored: those of the commits that went through. Each save must do the same when it runs again.
+    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::size_t* kept,
                      std::stop_token stop = {});
+    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
+                     std::stop_token stop = {}) {
+        RunSaveList(count, save, nullptr, stop);
+    }
+    // The saves of a list run that one commit keeps: enough that the commits cost little beside the saves,
+    // few enough that a stop's commit returns soon.
+    std::size_t SaveListChunk() const { return saveListChunk_; }
+    void SetSaveListChunk(std::size_t saves);
 
     // Hands a clock value seen on another device to the clock once the record that holds it is committed:
     // at once, or, inside a WriteScope of the calling thread, when its outermost scope commits (the greatest
@@ -134,6 +149,7 @@ private:
     DatabaseKey key_;
     std::string openTimeStatement_;
     std::shared_ptr<ConnectionPool> pool_;
+    std::size_t saveListChunk_ = 2000;
     // The thread with a WriteScope open, the scope's connection, and the greatest plausible remote clock value
     // recorded inside it (0 for none).
     std::atomic<std::thread::id> scopeThread_{};

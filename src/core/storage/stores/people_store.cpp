@@ -194,9 +194,11 @@ void PeopleStore::SavePerson(const Person& person, std::stop_token st) {
     Write(st, [&](db::Connection& c) { WritePerson(c, person, st); });
 }
 
-void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::optional<std::size_t>* failed,
+void PeopleStore::SavePeople(std::span<const PersonSave> saves, PeopleSaveProgress* progress,
                              std::stop_token st) {
-    if (failed) failed->reset();
+    PeopleSaveProgress local;
+    PeopleSaveProgress& p = progress ? *progress : local;
+    p = {};
     // Each group and each person is a save of its own: a group saved just before a refused person stays.
     std::vector<std::pair<const PersonSave*, bool>> steps;  // the save, and whether the step is its group
     steps.reserve(saves.size() * 2);
@@ -205,7 +207,10 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::optional<st
         steps.emplace_back(&save, false);
     }
     auto indexOf = [&](std::size_t step) { return static_cast<std::size_t>(steps[step].first - saves.data()); };
+    // The people of the first `kept` steps: those of the saves before the one whose person step is not kept.
+    auto peopleOf = [&](std::size_t kept) { return kept < steps.size() ? indexOf(kept) : saves.size(); };
     std::size_t next = 0;  // the first step not yet run whole
+    std::size_t kept = 0;
     try {
         Db().RunSaveList(
             steps.size(),
@@ -219,17 +224,22 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, std::optional<st
                         SavePerson(save->Person, {});
                     }
                 } catch (...) {
-                    if (failed && !*failed) *failed = indexOf(i);
+                    if (!p.Failed) p.Failed = indexOf(i);
                     throw;
                 }
                 next = i + 1;
             },
-            st);
+            &kept, st);
     } catch (const OperationCanceledError&) {
+        p.Kept = peopleOf(kept);
         // The run stopped before step `next`: its save is the first one not kept.
-        if (failed && !*failed && next < steps.size()) *failed = indexOf(next);
+        if (!p.Failed && next < steps.size()) p.Failed = indexOf(next);
+        throw;
+    } catch (...) {
+        p.Kept = peopleOf(kept);
         throw;
     }
+    p.Kept = saves.size();
 }
 
 void PeopleStore::DeletePerson(const Guid& id, std::stop_token st) {

@@ -17,6 +17,13 @@ struct PersonSave {
     entities::Person Person;
 };
 
+// How far a batch save got.
+struct PeopleSaveProgress {
+    std::size_t Kept = 0;  // the saves, from the first on, whose people are stored
+    // The save that failed, or the first that a stop left out; empty when no save failed (a commit did).
+    std::optional<std::size_t> Failed;
+};
+
 // Every operation fails with the store's error (DatabaseError, OperationCanceledError when the token stops
 // it, a FormatError or InvalidOperationError for a stored value that does not read); reads give the rows in
 // the store's order, unsorted. A save stores the entity as given (it sets no instant) and stamps it in one
@@ -32,11 +39,12 @@ public:
     // Removes the person with every row of other kinds that belongs to the person, tombstoning each, in one
     // transaction: on any failure nothing of it remains.
     virtual void DeletePerson(const Guid& id, std::stop_token stop = {}) = 0;
-    // The saves in order, each exactly as SaveServiceGroup and SavePerson would make it (rows and stamps), in
-    // one transaction. When one fails (or the token stops the run before it), it leaves nothing, the saves
-    // before it are kept, `failed` (when given) is set to its index and its error is rethrown; a failure that
-    // is no save's (the commit's) keeps nothing and leaves `failed` empty.
-    virtual void SavePeople(std::span<const PersonSave> saves, std::optional<std::size_t>* failed = nullptr,
+    // The saves in order, each exactly as SaveServiceGroup and SavePerson would make it (rows and stamps),
+    // committed a chunk at a time on one hold of the gate. When one fails (or the token stops the run before
+    // it), it leaves nothing, the saves before it are kept as far as their commits went through, and its
+    // error is rethrown; a failed commit's error goes on with the chunks before it kept. `progress` (when
+    // given) is told what is stored and which save failed. A group saved before its refused person stays.
+    virtual void SavePeople(std::span<const PersonSave> saves, PeopleSaveProgress* progress = nullptr,
                             std::stop_token stop = {}) = 0;
 };
 
@@ -51,7 +59,7 @@ public:
     std::vector<entities::Person> GetAllPeople(std::stop_token stop) override;
     void SavePerson(const entities::Person& person, std::stop_token stop) override;
     void DeletePerson(const Guid& id, std::stop_token stop) override;
-    void SavePeople(std::span<const PersonSave> saves, std::optional<std::size_t>* failed,
+    void SavePeople(std::span<const PersonSave> saves, PeopleSaveProgress* progress,
                     std::stop_token stop) override;
 
 private:
