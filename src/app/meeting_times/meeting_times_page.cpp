@@ -143,8 +143,8 @@ MeetingTimesPage* MeetingTimesPage::ShowAsDialog(FieldServiceRepositoryProvider&
 void MeetingTimesPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous() || busy_) return;
-    // Groups and meeting times may have changed on other pages meanwhile; unsaved edits stay, unless a restore
-    // or reset replaced the database they were made on.
+    // Groups and meeting times may have changed on other pages meanwhile; unsaved edits stay, unless a
+    // restore or reset replaced the database they were made on.
     Read(loaded_.IsCurrent(provider_));
 }
 
@@ -212,7 +212,8 @@ void MeetingTimesPage::ApplyKeepingEdits(Snapshot s) {
         status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()));
 }
 
-void MeetingTimesPage::ShowRows(std::vector<MeetingTimeRow> rows, const std::vector<FieldServiceMeetingTime>& read) {
+void MeetingTimesPage::ShowRows(std::vector<MeetingTimeRow> rows,
+                                const std::vector<FieldServiceMeetingTime>& read) {
     for (auto& entry : rows_) delete entry->widget;
     rows_.clear();
     read_.clear();

@@ -163,7 +163,9 @@ TEST_F(MeetingTimesPageTest, ShownAgainItOffersTheStoredGroupsAndKeepsItsUnsaved
         EXPECT_EQ(InRow<QPushButton>(row, "groupsButton")->text(), QStringLiteral("Group 1 North")) << row;
     EXPECT_EQ(page.StatusLabel()->text(), MeetingTimesPage::kPendingText);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(Offered(row), (QStringList{QStringLiteral("Group 1 North"), QStringLiteral("Group 3 East")})) << row;
+        EXPECT_EQ(Offered(row),
+                  (QStringList{QStringLiteral("Group 1 North"), QStringLiteral("Group 3 East")}))
+            << row;
     EXPECT_TRUE(test::Screenshot(page, "meeting_times_page_shown_again"));
 
     SaveAndWait();
