@@ -143,9 +143,10 @@ MeetingTimesPage* MeetingTimesPage::ShowAsDialog(FieldServiceRepositoryProvider&
 
 void MeetingTimesPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Unsaved edits stay, unless a restore or reset replaced the database they were made on.
-    if (!event->spontaneous() && !busy_ && ((rows_.empty() && removedIds_.empty()) || !loaded_.IsCurrent(provider_)))
-        Load();
+    if (event->spontaneous() || busy_) return;
+    // Groups and meeting times may have changed on other pages meanwhile; unsaved edits stay, unless a
+    // restore or reset replaced the database they were made on.
+    Read(loaded_.IsCurrent(provider_));
 }
 
 bool MeetingTimesPage::ShowsEmptyText() const { return listOrEmpty_->currentIndex() == 1; }
@@ -161,7 +162,9 @@ void MeetingTimesPage::SetBusy(bool busy, const QString& text) {
 
 void MeetingTimesPage::UpdateEmpty() { listOrEmpty_->setCurrentIndex(rows_.empty() ? 1 : 0); }
 
-void MeetingTimesPage::Load() {
+void MeetingTimesPage::Load() { Read(false); }
+
+void MeetingTimesPage::Read(bool keepEdits) {
     const int generation = ++loadGeneration_;
     const std::uint64_t database = provider_.Generation();
     SetBusy(true, kLoadingText);
@@ -170,11 +173,14 @@ void MeetingTimesPage::Load() {
         [&provider = provider_] {
             return ReadSnapshot(*provider.GetRepository());
         },
-        [this, generation, database](Snapshot s) {
+        [this, generation, database, keepEdits](Snapshot s) {
             if (generation != loadGeneration_) return;
             loaded_.Loaded(database);
             SetBusy(false, {});
-            Apply(std::move(s));
+            if (keepEdits)
+                ApplyKeepingEdits(std::move(s));
+            else
+                Apply(std::move(s));
             Q_EMIT Loaded();
         },
         [this, generation](std::exception_ptr e) {
@@ -188,16 +194,33 @@ void MeetingTimesPage::Load() {
 
 void MeetingTimesPage::Apply(Snapshot s) {
     groups_ = std::make_shared<const std::vector<core::entities::ServiceGroup>>(std::move(s.groups));
+    removedIds_.clear();
+    std::vector<MeetingTimeRow> rows;
+    for (const auto& t : s.times) rows.emplace_back(t.Id, t.DayOfWeek, t.StartTime, t.GroupIds, groups_);
+    ShowRows(std::move(rows), s.times);
+    status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()));
+}
+
+void MeetingTimesPage::ApplyKeepingEdits(Snapshot s) {
+    std::vector<MeetingTimeRow> shown;
+    for (const auto& entry : rows_) shown.push_back(entry->row);
+    groups_ = std::make_shared<const std::vector<core::entities::ServiceGroup>>(std::move(s.groups));
+    auto reread = core::scheduling::RereadMeetingTimeRows(shown, read_, s.times, removedIds_, groups_);
+    ShowRows(std::move(reread.Rows), s.times);
+    if (reread.Pending)
+        status_->setText(kPendingText);
+    else
+        status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()));
+}
+
+void MeetingTimesPage::ShowRows(std::vector<MeetingTimeRow> rows,
+                                const std::vector<FieldServiceMeetingTime>& read) {
     for (auto& entry : rows_) delete entry->widget;
     rows_.clear();
-    removedIds_.clear();
-    locations_.clear();
-    for (auto& t : s.times) {
-        locations_[t.Id] = t.Location;
-        AddRow(MeetingTimeRow(t.Id, t.DayOfWeek, t.StartTime, t.GroupIds, groups_));
-    }
+    read_.clear();
+    for (const auto& t : read) read_.emplace(t.Id, t);
+    for (auto& row : rows) AddRow(std::move(row));
     UpdateEmpty();
-    status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()));
 }
 
 void MeetingTimesPage::AddRow(MeetingTimeRow row) {
@@ -308,7 +331,7 @@ void MeetingTimesPage::OnSave() {
         t.Id = entry->row.Id();
         t.DayOfWeek = entry->row.Day();
         t.StartTime = *parsed;
-        if (auto loc = locations_.find(t.Id); loc != locations_.end()) t.Location = loc->second;
+        if (auto stored = read_.find(t.Id); stored != read_.end()) t.Location = stored->second.Location;
         t.GroupIds = entry->row.GroupIds();
         t.UpdatedAt = SystemClock::Shared()->UtcNow();
         times.push_back(std::move(t));

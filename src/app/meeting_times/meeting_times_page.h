@@ -1,7 +1,8 @@
 #pragma once
 // The weekly meetings for field service: one editable row per meeting time (day, start time, groups), kept in
-// memory until Save, which checks every time, deletes the removed ones, writes every row and reloads. The same
-// page serves the sidebar and, with its Close button, a dialog of the schedule page.
+// memory until Save, which checks every time, deletes the removed ones, writes every row and reloads. Shown
+// again, it reads groups and meeting times anew and keeps the user's unsaved rows. The same page serves the
+// sidebar and, with its Close button, a dialog of the schedule page.
 #include <QWidget>
 
 #include <functional>
@@ -97,7 +98,11 @@ private:
     void OnRemove(Entry* entry);
     void OnGroups(Entry* entry);
     void OnSave();
+    void Read(bool keepEdits);
     void Apply(Snapshot snapshot);
+    void ApplyKeepingEdits(Snapshot snapshot);
+    void ShowRows(std::vector<core::scheduling::MeetingTimeRow> rows,
+                  const std::vector<core::entities::FieldServiceMeetingTime>& read);
     void AddRow(core::scheduling::MeetingTimeRow row);
     QWidget* BuildRowWidget(Entry* entry);
     void SetBusy(bool busy, const QString& text);
@@ -107,7 +112,8 @@ private:
     std::vector<std::unique_ptr<Entry>> rows_;
     std::shared_ptr<const std::vector<core::entities::ServiceGroup>> groups_;
     std::vector<Guid> removedIds_;
-    std::map<Guid, Text> locations_;
+    // The meeting times as last read, by id: what a row was read from, and its location, never shown.
+    std::map<Guid, core::entities::FieldServiceMeetingTime> read_;
     bool busy_ = false;
     int loadGeneration_ = 0;
     core::storage::LoadedGeneration loaded_;

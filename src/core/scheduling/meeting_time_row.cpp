@@ -58,4 +58,54 @@ std::string MeetingTimeRow::GroupsLabel() const {
     return any ? label : std::string(kNoGroupsChosenText);
 }
 
+bool MeetingTimeRow::ChangedFrom(const entities::FieldServiceMeetingTime& read) const {
+    return Day() != read.DayOfWeek || timeText_ != FieldServiceSchedule::FormatTime(read.StartTime) ||
+           groupIds_ != static_cast<const std::vector<Guid>&>(read.GroupIds);
+}
+
+RereadRows RereadMeetingTimeRows(const std::vector<MeetingTimeRow>& rows,
+                                 const std::map<Guid, entities::FieldServiceMeetingTime>& read,
+                                 const std::vector<entities::FieldServiceMeetingTime>& stored,
+                                 const std::vector<Guid>& removed,
+                                 std::shared_ptr<const MeetingTimeRow::Groups> groups) {
+    if (!groups) groups = std::make_shared<const MeetingTimeRow::Groups>();
+    std::map<Guid, const entities::FieldServiceMeetingTime*> now;
+    for (const auto& t : stored) now.emplace(t.Id, &t);
+    auto fromStored = [&](const entities::FieldServiceMeetingTime& t) {
+        return MeetingTimeRow(t.Id, t.DayOfWeek, t.StartTime, t.GroupIds, groups);
+    };
+
+    RereadRows out;
+    out.Pending = !removed.empty();
+    std::vector<Guid> shown;
+    for (const MeetingTimeRow& row : rows) {
+        auto before = read.find(row.Id());
+        auto current = now.find(row.Id());
+        if (before != read.end() && !row.ChangedFrom(before->second)) {
+            if (current != now.end()) {
+                out.Rows.push_back(fromStored(*current->second));
+                shown.push_back(row.Id());
+            }
+            continue;
+        }
+        // A choice of a group deleted meanwhile would be written back by the next save.
+        std::vector<Guid> ids;
+        for (const Guid& id : row.GroupIds()) {
+            if (std::any_of(groups->begin(), groups->end(), [&](const auto& g) { return g.Id == id; }))
+                ids.push_back(id);
+        }
+        MeetingTimeRow kept(row.Id(), row.Day(), TimeOfDay(0, 0), std::move(ids), groups);
+        kept.SetTimeText(row.TimeText());
+        out.Rows.push_back(std::move(kept));
+        shown.push_back(row.Id());
+        out.Pending = true;
+    }
+    for (const auto& t : stored) {
+        if (std::find(shown.begin(), shown.end(), t.Id) != shown.end()) continue;
+        if (std::find(removed.begin(), removed.end(), t.Id) != removed.end()) continue;
+        out.Rows.push_back(fromStored(t));
+    }
+    return out;
+}
+
 }  // namespace tavrel::core::scheduling

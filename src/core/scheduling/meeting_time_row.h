@@ -2,6 +2,7 @@
 // One editable weekly meeting time of the meeting-times page: its weekday as a position in the picker's day
 // order, its start time as typed, and the groups that meet; the groups label and the typed time's parse.
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ public:
     // The chosen groups' names in the group list's order; the no-groups text when none of them is known.
     std::string GroupsLabel() const;
     std::optional<TimeOfDay> ParseTime() const { return ParseTimeEntry(timeText_); }
+    // Whether the day, the time as typed or the groups differ from the meeting time the row was read from.
+    bool ChangedFrom(const entities::FieldServiceMeetingTime& read) const;
 
 private:
     Guid id_;
@@ -57,5 +60,22 @@ private:
     std::vector<Guid> groupIds_;
     std::shared_ptr<const Groups> groups_;
 };
+
+// The meeting-times page's rows once groups and meeting times are read again while the page may hold edits.
+struct RereadRows {
+    std::vector<MeetingTimeRow> Rows;
+    bool Pending = false;  // a row added or changed, or a removal, still waits for Save
+};
+
+// `read` holds the meeting times of the page's last read by id, `stored` those stored now in display order,
+// `groups` the stored groups (given to every row). A row added since the last read, or changed since, stays
+// as typed, but without the groups that are no longer stored; a row unchanged since shows what is stored, or
+// goes when nothing is stored under its id any more; a stored meeting time that the page neither shows nor
+// had removed joins at the end. Removed ids stay removed.
+RereadRows RereadMeetingTimeRows(const std::vector<MeetingTimeRow>& rows,
+                                 const std::map<Guid, entities::FieldServiceMeetingTime>& read,
+                                 const std::vector<entities::FieldServiceMeetingTime>& stored,
+                                 const std::vector<Guid>& removed,
+                                 std::shared_ptr<const MeetingTimeRow::Groups> groups);
 
 }  // namespace tavrel::core::scheduling

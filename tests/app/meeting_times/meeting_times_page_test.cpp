@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +17,9 @@
 #include "app/dialogs/menu_picker.h"
 #include "app/page_support.h"
 #include "app/widgets/time_field.h"
+#include "core/common/clock.h"
 #include "core/common/time_entry.h"
+#include "core/people/groups.h"
 
 namespace tavrel::app::meeting_times {
 namespace {
@@ -38,6 +43,25 @@ protected:
         QSignalSpy saved(&page, &MeetingTimesPage::Saved);
         QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
         ASSERT_TRUE(test::WaitFor([&] { return saved.count() > 0; }));
+    }
+    // Away on another page, then back.
+    void ShowAgain(const std::function<void()>& meanwhile) {
+        page.hide();
+        meanwhile();
+        QSignalSpy loaded(&page, &MeetingTimesPage::Loaded);
+        page.show();
+        ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    }
+    // The groups the row's chooser offers; the chooser is cancelled.
+    QStringList Offered(int row) {
+        QTest::mouseClick(InRow<QPushButton>(row, "groupsButton"), Qt::LeftButton);
+        auto* picker = test::WaitForDialog<dialogs::GroupPickerPage>();
+        if (!picker) return {QStringLiteral("no chooser")};
+        QStringList names;
+        for (int i = 0; i < picker->List()->count(); ++i) names << picker->List()->item(i)->text();
+        QTest::mouseClick(picker->CancelButton(), Qt::LeftButton);
+        test::WaitFor([] { return !test::OpenDialog<dialogs::GroupPickerPage>(); });
+        return names;
     }
     template <class W>
     W* InRow(int row, const char* name) {
@@ -116,6 +140,83 @@ TEST_F(MeetingTimesPageTest, AddEditAndDeleteAMeetingTime) {
         }
     }
     EXPECT_TRUE(page.RemovedIds().empty());
+}
+
+// Groups added and deleted on the Groups page while the page was away: shown again, its choosers offer the
+// groups as stored, its unsaved rows stay as typed, and the rows not edited show what is stored now.
+TEST_F(MeetingTimesPageTest, ShownAgainItOffersTheStoredGroupsAndKeepsItsUnsavedRows) {
+    ShowAndLoad();
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    QLineEdit* time = InRow<QLineEdit>(0, "timeEntry");
+    time->clear();
+    QTest::keyClicks(time, QStringLiteral("07:15"));
+    core::entities::ServiceGroup east;
+    east.Id = Guid::NewGuid();
+    east.Name = "Group 3 East";
+    ShowAgain([&] {
+        env.Repo().GroupsAndLinks().SaveServiceGroup(east, {});
+        core::people::DeleteGroup(env.Repo(), sample.south.Id, *SystemClock::Shared());
+    });
+
+    ASSERT_EQ(page.RowCount(), 3);
+    EXPECT_EQ(InRow<QLineEdit>(0, "timeEntry")->text(), QStringLiteral("07:15"));
+    EXPECT_EQ(page.RowAt(2).Day(), DayOfWeek::Saturday);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(InRow<QPushButton>(row, "groupsButton")->text(), QStringLiteral("Group 1 North")) << row;
+    EXPECT_EQ(page.StatusLabel()->text(), MeetingTimesPage::kPendingText);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(Offered(row),
+                  (QStringList{QStringLiteral("Group 1 North"), QStringLiteral("Group 3 East")}))
+            << row;
+    EXPECT_TRUE(test::Screenshot(page, "meeting_times_page_shown_again"));
+
+    SaveAndWait();
+    auto stored = Stored();
+    ASSERT_EQ(stored.size(), 3u);
+    for (const auto& t : stored) {
+        EXPECT_EQ(std::count(t.GroupIds.begin(), t.GroupIds.end(), sample.south.Id), 0);
+        if (t.DayOfWeek == DayOfWeek::Sunday) {
+            EXPECT_EQ(t.StartTime, TimeOfDay(7, 15));
+        }
+    }
+}
+
+// The first group is added while the page holds an unsaved row that could offer none.
+TEST(MeetingTimesPageShownAgain, OffersTheFirstGroupAddedMeanwhile) {
+    dialogs::Dialogs::Instance().ClearAnswers();
+    test::PageEnvironment env;
+    MeetingTimesPage page{env.services.Provider()};
+    page.resize(1000, 560);
+    auto showAndWait = [&] {
+        QSignalSpy loaded(&page, &MeetingTimesPage::Loaded);
+        page.show();
+        ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    };
+    auto groupsButton = [&] { return page.RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton")); };
+    showAndWait();
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    dialogs::Dialogs::Instance().SetNextAnswer({});
+    QTest::mouseClick(groupsButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
+    EXPECT_EQ(dialogs::Dialogs::Instance().Answered()[0].Text, MeetingTimesPage::kNoGroupsMessage);
+
+    page.hide();
+    core::entities::ServiceGroup first;
+    first.Id = Guid::NewGuid();
+    first.Name = "Group 1 North";
+    env.Repo().GroupsAndLinks().SaveServiceGroup(first, {});
+    showAndWait();
+    ASSERT_EQ(page.RowCount(), 1);
+    EXPECT_EQ(page.StatusLabel()->text(), MeetingTimesPage::kPendingText);
+    QTest::mouseClick(groupsButton(), Qt::LeftButton);
+    auto* picker = test::WaitForDialog<dialogs::GroupPickerPage>();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->List()->count(), 1);
+    EXPECT_EQ(picker->List()->item(0)->text(), QStringLiteral("Group 1 North"));
+    QTest::mouseClick(picker->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<dialogs::GroupPickerPage>(); }));
+    EXPECT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
+    dialogs::Dialogs::Instance().ClearAnswers();
 }
 
 TEST_F(MeetingTimesPageTest, AnInvalidTimeIsNamedAndNothingIsWritten) {

@@ -55,6 +55,14 @@ private:
     } people_;
 };
 
+// The gate reserved for this thread, as a replacement holds it while it opens its new database.
+struct ReplacementsReservation {
+    ReplacementsReservation() { storage::ConnectionGate::Process().Reserve(); }
+    ~ReplacementsReservation() { storage::ConnectionGate::Process().Unreserve(); }
+    ReplacementsReservation(const ReplacementsReservation&) = delete;
+    ReplacementsReservation& operator=(const ReplacementsReservation&) = delete;
+};
+
 class DatabaseReplacementTest : public ::testing::Test {
 protected:
     std::filesystem::path Db() const { return dir / "data.db"; }
@@ -282,7 +290,10 @@ TEST_F(DatabaseReplacementTest, TheRecoveryDeletesWhatAtThePlaceIsNotThePrevious
             if (suffix == "" || c.previousLog)
                 std::filesystem::rename(dir / ("copy" + suffix), DatabaseSetAside::AsideName(path(suffix)));
         }
-        snapshot("Interim", false, "Interim in the log");
+        {
+            ReplacementsReservation made;  // as the replacement makes its new database beside the one aside
+            snapshot("Interim", false, "Interim in the log");
+        }
         SqliteRidedorudureRepository::ClearAllPools();
         for (const auto& suffix : files) {
             std::filesystem::remove(path(suffix));
@@ -357,6 +368,8 @@ TEST_F(DatabaseReplacementTest, ACompletedRestoreIsKeptWhenOnlyTheCleanUpWasCutS
 TEST_F(DatabaseReplacementTest, AnUnknownStateLeavesEveryFileAsItIs) {
     std::ofstream(DatabaseSetAside::StateName(Db())) << "half";
     EXPECT_THROW(RecoverInterruptedReplacement(Db()), Error);
+    ASSERT_TRUE(std::filesystem::exists(DatabaseSetAside::StateName(Db())));
+    std::filesystem::remove(DatabaseSetAside::StateName(Db()));  // else nothing opens the database
     EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
 }
 

@@ -10,10 +10,12 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "core/backup/database_replacement.h"
 #include "core/common/errors.h"
+#include "core/storage/keys/keyring_texts.h"
 #include "core/storage/repository_provider.h"
 #include "support/backup_sample.h"
 #include "support/fake_key_store.h"
@@ -347,6 +349,79 @@ TEST(KeyStoreStates, APutBackThatFailsLosesNeitherThePreviousDatabaseNorALaterSa
         SqliteRidedorudureRepository::ClearAllPools();
         for (const auto& e : std::filesystem::directory_iterator(env.dir.Path()))
             EXPECT_FALSE(e.path().string().find(".restore-") != std::string::npos) << e.path();
+    }
+}
+
+// The files of the database's folder, with their contents.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file()) files[e.path().filename().string()] = Bytes(e.path());
+    return files;
+}
+
+// A repository taken before a restore whose put-back fails is still held by its caller. Until the previous
+// database is back, neither a save nor a read through it reaches a database: it is refused as the provider
+// refuses, and nothing is made at the empty path or written into a partial new database left there. Once the
+// fault is gone, the recovery puts the previous database back and the held repository saves into it.
+TEST(KeyStoreStates, ARepositoryHeldAcrossAFailedPutBackReachesNoDatabaseUntilTheRecovery) {
+    enum class Fault { MoveBack, DeleteNew };
+    struct Case {
+        const char* name;
+        Fault fault;
+        std::function<void(IRidedorudureRepository&)> use;
+    };
+    const Case cases[] = {
+        {"a save, the move back failing", Fault::MoveBack, [](auto& repo) { SaveGroup(repo, "Lost"); }},
+        {"a read, the move back failing", Fault::MoveBack, [](auto& repo) { Groups(repo); }},
+        {"a save, the delete of the new failing", Fault::DeleteNew, [](auto& repo) { SaveGroup(repo, "Lost"); }},
+        {"a read, the delete of the new failing", Fault::DeleteNew, [](auto& repo) { Groups(repo); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        bool faulty = true;
+        MoveFile move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+            if (faulty && c.fault == Fault::MoveBack && from.string().ends_with(".restore-aside"))
+                throw Error("the file cannot be moved back");
+            RenameFile(from, to);
+        };
+        RemoveFile remove = [&](const std::filesystem::path& file) {
+            if (faulty && c.fault == Fault::DeleteNew) throw Error("the file cannot be deleted");
+            RemoveExistingFile(file);
+        };
+        FieldServiceRepositoryProvider provider(env.keys, env.db, [&](const std::filesystem::path& path) {
+            RecoverInterruptedReplacement(path, move, remove);
+        });
+        auto held = provider.GetRepository();
+        SaveGroup(*held, "Kept");
+        try {
+            Restore(provider, SampleWithARefusedPerson(), {}, {}, move, remove);
+            FAIL() << "the restore went through";
+        } catch (const DatabaseError& e) {
+            ASSERT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+        }
+        const auto filesBefore = FolderFiles(env.dir.Path());
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                c.use(*held);
+                ADD_FAILURE() << "reached a database";
+            } catch (const InvalidOperationError& e) {
+                EXPECT_EQ(std::string(e.what()), storage::UnfinishedReplacementText(env.db, {}));
+            }
+        }
+        EXPECT_EQ(FolderFiles(env.dir.Path()), filesBefore) << "a file at the path was made or changed";
+        if (c.fault == Fault::MoveBack) {
+            EXPECT_FALSE(std::filesystem::exists(env.db));
+        }
+
+        faulty = false;
+        EXPECT_EQ(Groups(*provider.GetRepository()), std::vector<std::string>{"Kept"});
+        SaveGroup(*held, "Saved after");
+        SqliteRidedorudureRepository::ClearAllPools();
+        EXPECT_EQ(Groups(*env.Start()->GetRepository()), (std::vector<std::string>{"Kept", "Saved after"}));
+        SqliteRidedorudureRepository::ClearAllPools();
     }
 }
 

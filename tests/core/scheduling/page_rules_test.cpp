@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 
 #include "core/scheduling/meeting_time_row.h"
@@ -95,6 +96,116 @@ TEST(MeetingTimeRow, NamesTheChosenGroupsInTheListsOrder) {
     EXPECT_EQ(row.GroupsLabel(), kNoGroupsChosenText);
     row.SetGroups({(*groups)[1].Id, (*groups)[0].Id});
     EXPECT_EQ(row.GroupsLabel(), "North, South");
+}
+
+// Groups A and B are stored; C was deleted since the page read its meeting times.
+struct RereadFixture {
+    Guid a = Guid::NewGuid(), b = Guid::NewGuid(), c = Guid::NewGuid();
+    std::shared_ptr<const MeetingTimeRow::Groups> groups = [this] {
+        auto g = std::make_shared<MeetingTimeRow::Groups>(2);
+        (*g)[0].Id = a;
+        (*g)[0].Name = "A";
+        (*g)[1].Id = b;
+        (*g)[1].Name = "B renamed";
+        return g;
+    }();
+    static entities::FieldServiceMeetingTime Time(Guid id, DayOfWeek day, TimeOfDay start, std::vector<Guid> ids) {
+        entities::FieldServiceMeetingTime t;
+        t.Id = id;
+        t.DayOfWeek = day;
+        t.StartTime = start;
+        t.GroupIds = std::move(ids);
+        return t;
+    }
+};
+
+TEST(RereadMeetingTimeRows, KeepsWhatTheUserChangedAndShowsTheStoredRest) {
+    enum class Edit { None, Day, Time, Groups, Added };
+    enum class Now { Same, Changed, Gone };
+    enum class Shows { Stored, Typed, Nothing };
+    struct Case {
+        const char* what;
+        Edit edit;
+        Now now;
+        Shows shows;
+    };
+    const Case cases[] = {
+        {"unchanged, stored as read", Edit::None, Now::Same, Shows::Stored},
+        {"unchanged, changed elsewhere", Edit::None, Now::Changed, Shows::Stored},
+        {"unchanged, deleted elsewhere", Edit::None, Now::Gone, Shows::Nothing},
+        {"day changed", Edit::Day, Now::Same, Shows::Typed},
+        {"time typed, not a time", Edit::Time, Now::Changed, Shows::Typed},
+        {"groups chosen", Edit::Groups, Now::Changed, Shows::Typed},
+        {"changed, deleted elsewhere", Edit::Day, Now::Gone, Shows::Typed},
+        {"added", Edit::Added, Now::Gone, Shows::Typed},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RereadFixture f;
+        const Guid id = Guid::NewGuid();
+        const auto asRead = RereadFixture::Time(id, DayOfWeek::Monday, TimeOfDay(9, 30), {f.a});
+        std::map<Guid, entities::FieldServiceMeetingTime> read;
+        if (k.edit != Edit::Added) read[id] = asRead;
+        MeetingTimeRow row(id, asRead.DayOfWeek, asRead.StartTime, asRead.GroupIds, nullptr);
+        if (k.edit == Edit::Day) row.SetDayIndex(3);
+        if (k.edit == Edit::Time) row.SetTimeText("9h30");
+        if (k.edit == Edit::Groups) row.SetGroups({f.c, f.b});
+        std::vector<entities::FieldServiceMeetingTime> stored;
+        if (k.now == Now::Same) stored.push_back(asRead);
+        if (k.now == Now::Changed) stored.push_back(RereadFixture::Time(id, DayOfWeek::Friday, TimeOfDay(7, 45), {f.b}));
+
+        RereadRows out = RereadMeetingTimeRows({row}, read, stored, {}, f.groups);
+        EXPECT_EQ(out.Pending, k.shows == Shows::Typed);
+        if (k.shows == Shows::Nothing) {
+            EXPECT_TRUE(out.Rows.empty());
+            continue;
+        }
+        ASSERT_EQ(out.Rows.size(), 1u);
+        const MeetingTimeRow& got = out.Rows[0];
+        EXPECT_EQ(got.Id(), id);
+        if (k.shows == Shows::Stored) {
+            EXPECT_EQ(got.Day(), stored[0].DayOfWeek);
+            EXPECT_EQ(got.ParseTime(), stored[0].StartTime);
+            EXPECT_EQ(got.GroupIds(), static_cast<const std::vector<Guid>&>(stored[0].GroupIds));
+        } else {
+            EXPECT_EQ(got.Day(), row.Day());
+            EXPECT_EQ(got.TimeText(), row.TimeText());
+            // The deleted group goes from the choice; the label names the groups as stored now.
+            EXPECT_EQ(got.GroupIds(), k.edit == Edit::Groups ? std::vector<Guid>{f.b} : std::vector<Guid>{f.a});
+            EXPECT_EQ(got.GroupsLabel(), k.edit == Edit::Groups ? "B renamed" : "A");
+        }
+    }
+}
+
+TEST(RereadMeetingTimeRows, KeepsTheOrderAddsTheUnseenAndNotTheRemoved) {
+    RereadFixture f;
+    const auto first = RereadFixture::Time(Guid::NewGuid(), DayOfWeek::Sunday, TimeOfDay(9, 0), {f.a});
+    const auto second = RereadFixture::Time(Guid::NewGuid(), DayOfWeek::Monday, TimeOfDay(9, 0), {f.b});
+    const auto removed = RereadFixture::Time(Guid::NewGuid(), DayOfWeek::Tuesday, TimeOfDay(9, 0), {});
+    const auto unseen = RereadFixture::Time(Guid::NewGuid(), DayOfWeek::Saturday, TimeOfDay(8, 0), {f.a, f.b});
+    std::map<Guid, entities::FieldServiceMeetingTime> read{{first.Id, first}, {second.Id, second}, {removed.Id, removed}};
+    MeetingTimeRow changed(second.Id, second.DayOfWeek, second.StartTime, second.GroupIds, nullptr);
+    changed.SetTimeText("10:15");
+    const MeetingTimeRow added(Guid::NewGuid(), DayOfWeek::Saturday, TimeOfDay(9, 0), {}, nullptr);
+    const std::vector<MeetingTimeRow> rows = {
+        MeetingTimeRow(first.Id, first.DayOfWeek, first.StartTime, first.GroupIds, nullptr), changed, added};
+
+    RereadRows out = RereadMeetingTimeRows(rows, read, {first, second, removed, unseen}, {removed.Id}, f.groups);
+    std::vector<Guid> ids;
+    for (const auto& r : out.Rows) ids.push_back(r.Id());
+    EXPECT_EQ(ids, (std::vector<Guid>{first.Id, second.Id, added.Id(), unseen.Id}));
+    EXPECT_EQ(out.Rows[3].GroupsLabel(), "A, B renamed");
+    EXPECT_TRUE(out.Pending);
+
+    // Nothing changed and nothing removed: the stored list as it stands, and nothing pending.
+    read[unseen.Id] = unseen;
+    std::vector<MeetingTimeRow> plain;
+    for (const auto& t : {first, second, unseen}) plain.emplace_back(t.Id, t.DayOfWeek, t.StartTime, t.GroupIds, nullptr);
+    out = RereadMeetingTimeRows(plain, read, {first, second, unseen}, {}, f.groups);
+    EXPECT_EQ(out.Rows.size(), 3u);
+    EXPECT_FALSE(out.Pending);
+    // A removal alone is pending.
+    EXPECT_TRUE(RereadMeetingTimeRows({}, read, {first}, {first.Id}, f.groups).Pending);
 }
 
 TEST(AutoAssignMonths, OffersSixteenMonthsFromTheCurrentOneAndPreselectsTheHint) {

@@ -52,6 +52,11 @@ void ConnectionGate::Unreserve() noexcept {
     freed_.notify_all();
 }
 
+bool ConnectionGate::ReservedForThisThread() const {
+    std::lock_guard lock(mutex_);
+    return reserved_ && reserver_ == std::this_thread::get_id();
+}
+
 bool ConnectionGate::IsTaken() const {
     std::lock_guard lock(mutex_);
     return taken_;

@@ -28,6 +28,8 @@ public:
     // thread's Acquire waits until then. The slot itself stays free.
     void Reserve(std::stop_token stop = {});
     void Unreserve() noexcept;
+    // Whether the calling thread holds the reservation.
+    bool ReservedForThisThread() const;
     bool IsTaken() const;
 
 private:

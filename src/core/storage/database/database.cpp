@@ -12,6 +12,7 @@
 #include "core/common/errors.h"
 #include "core/storage/database/connection_gate.h"
 #include "core/storage/database/connection_pool.h"
+#include "core/storage/database/database_files.h"
 #include "core/storage/db/sqlite_internal.h"
 #include "core/storage/schema/schema.h"
 
@@ -121,6 +122,9 @@ GatedSqliteConnection Database::Open(std::stop_token stop) {
         ConnectionPool::Lease lease = pool_->Take();
         const bool opened = !lease.Connection.IsOpen();
         if (opened) {
+            // A repository kept across a failed put-back must not make a database at the path; the
+            // replacement opens its new one there under its own reservation of the gate.
+            if (!gate.ReservedForThisThread()) RefuseOpenDuringReplacement(path_);
             KeyPassphrase passphrase = key_.Passphrase();
             lease.Connection = db::Connection::OpenEncrypted(path_, passphrase.View());
         }

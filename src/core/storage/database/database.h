@@ -74,7 +74,9 @@ public:
 
     // Waits for the gate, then takes the kept handle or opens the database and runs the open-time statement.
     // The caller owns the connection; disposing it gives the gate back. On failure the gate is given back
-    // before the error propagates.
+    // before the error propagates. A new handle is refused (InvalidOperationError) while a replacement's
+    // files are beside the path, unless this thread holds the gate's reservation (the replacement's own
+    // open).
     GatedSqliteConnection Open(std::stop_token stop = {});
 
     // Within one hold of the gate: the schema script, the migration, and the change-tracking clock raised to

@@ -6,6 +6,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/db/failure_kind.h"
+#include "core/storage/keys/keyring_texts.h"
 
 namespace tavrel::core::storage {
 
@@ -15,15 +16,25 @@ std::filesystem::path ReplacementStateName(const std::filesystem::path& database
     return database.string() + ".restore-state";
 }
 
+namespace {
+
+bool Present(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec) || ec;  // what cannot be looked at may be there
+}
+
+}  // namespace
+
 bool ReplacementPending(const std::filesystem::path& database) {
-    auto present = [](const std::filesystem::path& p) {
-        std::error_code ec;
-        return std::filesystem::exists(p, ec) || ec;  // what cannot be looked at may be there
-    };
-    if (present(ReplacementStateName(database))) return true;
+    if (Present(ReplacementStateName(database))) return true;
     for (const auto& file : DatabaseFiles(database))
-        if (present(SetAsideName(file))) return true;
+        if (Present(SetAsideName(file))) return true;
     return false;
+}
+
+void RefuseOpenDuringReplacement(const std::filesystem::path& database) {
+    if (Present(ReplacementStateName(database)) || Present(SetAsideName(database)))
+        throw InvalidOperationError(UnfinishedReplacementText(database, {}));
 }
 
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database) {

@@ -20,6 +20,11 @@ std::filesystem::path ReplacementStateName(const std::filesystem::path& database
 // new database, or nothing, while the previous one waits to be put back. Nothing may open the path then.
 bool ReplacementPending(const std::filesystem::path& database);
 
+// For an open of a new handle: InvalidOperationError, with the text of an unfinished replacement, while a
+// restore's state file or the database file set aside is beside `database` (a side file aside without them is
+// only what a completed restore's clean-up left). Opening the path then would make an empty database there.
+void RefuseOpenDuringReplacement(const std::filesystem::path& database);
+
 // The database file, then each side file's path.
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database);
 
