@@ -94,6 +94,29 @@ void Restore(FieldServiceRepositoryProvider& provider, const BackupData& data,
     RestoreReplacingDatabase(owner, data, {}, move, remove);
 }
 
+// The restore's file seams with one fault that holds while `faulty` is set: the move back of a set-aside file
+// (`moveBack`), else the delete of the new database's files.
+struct FaultyFiles {
+    bool moveBack;
+    bool faulty = true;
+    MoveFile move = [this](const std::filesystem::path& from, const std::filesystem::path& to) {
+        if (faulty && moveBack && from.string().ends_with(".restore-aside"))
+            throw Error("the file cannot be moved back");
+        RenameFile(from, to);
+    };
+    RemoveFile remove = [this](const std::filesystem::path& file) {
+        if (faulty && !moveBack) throw Error("the file cannot be deleted");
+        RemoveExistingFile(file);
+    };
+    explicit FaultyFiles(bool failMoveBack) : moveBack(failMoveBack) {}
+    FaultyFiles(const FaultyFiles&) = delete;
+    FaultyFiles& operator=(const FaultyFiles&) = delete;
+    // The start's recovery through these seams.
+    FieldServiceRepositoryProvider::BeforeOpen Recovery() {
+        return [this](const std::filesystem::path& path) { RecoverInterruptedReplacement(path, move, remove); };
+    }
+};
+
 // Each runs with the key store in the state that `apply` sets; a refusal is an outcome, not a failure.
 struct Operation {
     const char* name;
@@ -288,22 +311,11 @@ TEST(KeyStoreStates, APutBackThatFailsLosesNeitherThePreviousDatabaseNorALaterSa
         pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
-            bool faulty = true;
-            MoveFile move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
-                if (faulty && c.fault == Fault::MoveBack && from.string().ends_with(".restore-aside"))
-                    throw Error("the file cannot be moved back");
-                RenameFile(from, to);
-            };
-            RemoveFile remove = [&](const std::filesystem::path& file) {
-                if (faulty && c.fault == Fault::DeleteNew) throw Error("the file cannot be deleted");
-                RemoveExistingFile(file);
-            };
-            FieldServiceRepositoryProvider provider(env.keys, env.db, [&](const std::filesystem::path& path) {
-                RecoverInterruptedReplacement(path, move, remove);
-            });
+            FaultyFiles files(c.fault == Fault::MoveBack);
+            FieldServiceRepositoryProvider provider(env.keys, env.db, files.Recovery());
             provider.GetRepository();
             try {
-                Restore(provider, SampleWithARefusedPerson(), {}, {}, move, remove);
+                Restore(provider, SampleWithARefusedPerson(), {}, {}, files.move, files.remove);
                 _exit(kRestored);
             } catch (const DatabaseError& e) {
                 if (e.Kind != DatabaseFailure::NotPutBack) _exit(kNotAPutBackFailure);
@@ -319,7 +331,7 @@ TEST(KeyStoreStates, APutBackThatFailsLosesNeitherThePreviousDatabaseNorALaterSa
                 }
             }
             if (c.fault == Fault::MoveBack && std::filesystem::exists(env.db)) _exit(kPathTaken);
-            faulty = false;
+            files.faulty = false;
             std::shared_ptr<IRidedorudureRepository> repo;
             try {
                 repo = provider.GetRepository();
@@ -380,23 +392,12 @@ TEST(KeyStoreStates, ARepositoryHeldAcrossAFailedPutBackReachesNoDatabaseUntilTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Env env;
-        bool faulty = true;
-        MoveFile move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
-            if (faulty && c.fault == Fault::MoveBack && from.string().ends_with(".restore-aside"))
-                throw Error("the file cannot be moved back");
-            RenameFile(from, to);
-        };
-        RemoveFile remove = [&](const std::filesystem::path& file) {
-            if (faulty && c.fault == Fault::DeleteNew) throw Error("the file cannot be deleted");
-            RemoveExistingFile(file);
-        };
-        FieldServiceRepositoryProvider provider(env.keys, env.db, [&](const std::filesystem::path& path) {
-            RecoverInterruptedReplacement(path, move, remove);
-        });
+        FaultyFiles files(c.fault == Fault::MoveBack);
+        FieldServiceRepositoryProvider provider(env.keys, env.db, files.Recovery());
         auto held = provider.GetRepository();
         SaveGroup(*held, "Kept");
         try {
-            Restore(provider, SampleWithARefusedPerson(), {}, {}, move, remove);
+            Restore(provider, SampleWithARefusedPerson(), {}, {}, files.move, files.remove);
             FAIL() << "the restore went through";
         } catch (const DatabaseError& e) {
             ASSERT_EQ(e.Kind, DatabaseFailure::NotPutBack);
@@ -416,7 +417,7 @@ TEST(KeyStoreStates, ARepositoryHeldAcrossAFailedPutBackReachesNoDatabaseUntilTh
             EXPECT_FALSE(std::filesystem::exists(env.db));
         }
 
-        faulty = false;
+        files.faulty = false;
         EXPECT_EQ(Groups(*provider.GetRepository()), std::vector<std::string>{"Kept"});
         SaveGroup(*held, "Saved after");
         SqliteRidedorudureRepository::ClearAllPools();
