@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/storage/database/connection_gate.h"
+#include "core/storage/repository.h"
+
 namespace tavrel::test {
 
 using namespace core::entities;
@@ -138,6 +141,26 @@ core::backup::BackupData SampleBackup(int people, int years, Date firstDay) {
         data.CircuitOverseerVisits.push_back(std::move(e));
     }
     return data;
+}
+
+core::backup::DatabaseOwner ReservingOwner(const std::filesystem::path& path,
+                                           core::backup::DatabaseOwner::OpenNew openNew) {
+    core::backup::DatabaseOwner owner;
+    owner.DatabasePath = path;
+    owner.Replace = [openNew = std::move(openNew)](
+                        const std::function<void(const core::backup::DatabaseOwner::OpenNew&)>& work) {
+        auto& gate = core::storage::ConnectionGate::Process();
+        gate.Reserve();
+        core::storage::SqliteRidedorudureRepository::ClearAllPools();
+        try {
+            work(openNew);
+        } catch (...) {
+            gate.Unreserve();
+            throw;
+        }
+        gate.Unreserve();
+    };
+    return owner;
 }
 
 }  // namespace tavrel::test

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/backup/backup_data.h"
+#include "core/backup/database_replacement.h"
 #include "core/common/reflect.h"
 #include "core/common/types.h"
 
@@ -15,6 +16,11 @@ namespace tavrel::test {
 // three meeting times a week and their assignments for every week of `years` years starting `firstDay`,
 // unavailability and one circuit overseer visit a half-year with every plan filled.
 core::backup::BackupData SampleBackup(int people, int years, Date firstDay);
+
+// An owner of the database at `path` that replaces it as the application's provider does: the gate reserved
+// for this thread and every kept handle dropped while the work runs, the new database opened by `openNew`.
+core::backup::DatabaseOwner ReservingOwner(const std::filesystem::path& path,
+                                           core::backup::DatabaseOwner::OpenNew openNew);
 
 template <class T>
 struct IsListOfRecords : std::false_type {};

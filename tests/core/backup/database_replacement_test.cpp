@@ -96,23 +96,7 @@ protected:
     }
 
     DatabaseOwner Owner(bool refuse) { return OwnerOpening(NewDatabase(refuse)); }
-    DatabaseOwner OwnerOpening(DatabaseOwner::OpenNew openNew) {
-        DatabaseOwner owner;
-        owner.DatabasePath = Db();
-        owner.Replace = [openNew](const std::function<void(const DatabaseOwner::OpenNew&)>& work) {
-            auto& gate = storage::ConnectionGate::Process();
-            gate.Reserve();
-            SqliteRidedorudureRepository::ClearAllPools();
-            try {
-                work(openNew);
-            } catch (...) {
-                gate.Unreserve();
-                throw;
-            }
-            gate.Unreserve();
-        };
-        return owner;
-    }
+    DatabaseOwner OwnerOpening(DatabaseOwner::OpenNew openNew) { return test::ReservingOwner(Db(), std::move(openNew)); }
 
     std::vector<std::string> PeopleNow() {
         SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);

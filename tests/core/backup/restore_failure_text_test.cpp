@@ -4,7 +4,6 @@
 
 #include "core/backup/database_replacement.h"
 #include "core/common/errors.h"
-#include "core/storage/database/connection_gate.h"
 #include "core/storage/failure_texts.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
@@ -34,29 +33,14 @@ protected:
 
     // The new database may not grow past its schema: the restore's saves find the disk full.
     DatabaseOwner FullDiskOwner() {
-        DatabaseOwner owner;
-        owner.DatabasePath = Db();
-        owner.Replace = [this](const std::function<void(const DatabaseOwner::OpenNew&)>& work) {
-            auto& gate = storage::ConnectionGate::Process();
-            gate.Reserve();
-            SqliteRidedorudureRepository::ClearAllPools();
-            try {
-                work([this]() -> std::shared_ptr<storage::IRidedorudureRepository> {
-                    auto repo =
-                        std::make_shared<SqliteRidedorudureRepository>(Db(), test::RepositoryKey(), true);
-                    storage::InitializeRepository(*repo);
-                    auto c = repo->Open();
-                    const auto pages = c->Scalar("PRAGMA page_count").AsInteger();
-                    c->Scalar("PRAGMA max_page_count = " + std::to_string(pages));
-                    return repo;
-                });
-            } catch (...) {
-                gate.Unreserve();
-                throw;
-            }
-            gate.Unreserve();
-        };
-        return owner;
+        return test::ReservingOwner(Db(), [this]() -> std::shared_ptr<storage::IRidedorudureRepository> {
+            auto repo = std::make_shared<SqliteRidedorudureRepository>(Db(), test::RepositoryKey(), true);
+            storage::InitializeRepository(*repo);
+            auto c = repo->Open();
+            const auto pages = c->Scalar("PRAGMA page_count").AsInteger();
+            c->Scalar("PRAGMA max_page_count = " + std::to_string(pages));
+            return repo;
+        });
     }
 
     std::vector<std::string> PeopleNow() {
