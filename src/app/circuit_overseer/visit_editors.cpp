@@ -108,8 +108,10 @@ private:
         if (oneLine == oneLine_ && grid_->indexOf(people_) >= 0) return;
         oneLine_ = oneLine;
         grid_->removeWidget(people_);
+        // Below, the people span only the drop-downs' columns: a spanned column counts as filled and takes
+        // its spacing, which would come out of the first line's room.
         if (oneLine) grid_->addWidget(people_, 0, 4);
-        else grid_->addWidget(people_, 1, 0, 1, 6);
+        else grid_->addWidget(people_, 1, 0, 1, 4);
         // On one line the people take the free room; on two the "with" drop-down takes it up to its own width.
         grid_->setColumnStretch(2, oneLine ? 0 : 100);
         grid_->setColumnStretch(4, 1);
