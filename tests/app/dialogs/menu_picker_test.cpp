@@ -9,11 +9,10 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QWidget>
-
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
-
-#include <cmath>
 
 #include "app/resources/theme.h"
 
@@ -118,7 +117,8 @@ TEST(MenuPicker, PaintsItsTextAtItsFontSizeAndColourWithoutAnArrow) {
     for (auto theme : {resources::Theme::Light, resources::Theme::Dark}) {
         resources::ForceTheme(theme);
         for (int size : {11, 26}) {
-            SCOPED_TRACE(testing::Message() << (theme == resources::Theme::Dark ? "dark, " : "light, ") << size);
+            SCOPED_TRACE(testing::Message()
+                         << (theme == resources::Theme::Dark ? "dark, " : "light, ") << size);
             QWidget window;
             auto* picker = new MenuPicker(&window);
             picker->SetTitle(text);
