@@ -72,7 +72,8 @@ void MenuPicker::Rebuild() {
     SetText(CurrentTitle());
     QString sheet = QStringLiteral("text-align:left;");
     if (textColor_.isValid()) sheet += QStringLiteral("color:%1;").arg(textColor_.name(QColor::HexArgb));
-    if (fontSize_ > 0) sheet += QStringLiteral("font-size:%1px;").arg(fontSize_);
+    // In whole pixels, as the size is measured: a sheet ignores a fractional pixel size.
+    if (fontSize_ > 0) sheet += QStringLiteral("font-size:%1px;").arg(std::max(1L, std::lround(fontSize_)));
     // A type selector matches the class name as the sheet writes it, namespaces and all ("a--b--C"); the
     // sheet on the picker itself outranks the application's and a parent's rules for what it sets.
     const QString self =

@@ -110,19 +110,20 @@ QRect RedInk(const QImage& image) {
     return box;
 }
 
-// What the picker paints: the text at its font size, in its colour, at the left, and no menu arrow beside
-// it, over the light and the dark theme alike.
+// What the picker paints: the text at its font size in whole pixels, in its colour, at the left, and no menu
+// arrow beside it, over the light and the dark theme alike.
 TEST(MenuPicker, PaintsItsTextAtItsFontSizeAndColourWithoutAnArrow) {
     const QString text = QStringLiteral("HHHH");
     for (auto theme : {resources::Theme::Light, resources::Theme::Dark}) {
         resources::ForceTheme(theme);
-        for (int size : {11, 26}) {
+        for (double requested : {11.0, 13.6, 26.0}) {
+            const int size = static_cast<int>(std::lround(requested));
             SCOPED_TRACE(testing::Message()
-                         << (theme == resources::Theme::Dark ? "dark, " : "light, ") << size);
+                         << (theme == resources::Theme::Dark ? "dark, " : "light, ") << requested);
             QWidget window;
             auto* picker = new MenuPicker(&window);
             picker->SetTitle(text);
-            picker->SetFontSize(size);
+            picker->SetFontSize(requested);
             picker->SetTextColor(QColor(255, 0, 0));
             picker->SetWidthRequest(320);
             window.resize(400, 80);
