@@ -108,8 +108,11 @@ private:
         if (oneLine == oneLine_ && grid_->indexOf(people_) >= 0) return;
         oneLine_ = oneLine;
         grid_->removeWidget(people_);
+        // Below, the people span only the drop-downs' columns: a spanned column counts as filled and takes
+        // its spacing, which would come out of the first line's room.
         if (oneLine) grid_->addWidget(people_, 0, 4);
-        else grid_->addWidget(people_, 1, 0, 1, 6);
+        else
+            grid_->addWidget(people_, 1, 0, 1, 4);
         // On one line the people take the free room; on two the "with" drop-down takes it up to its own width.
         grid_->setColumnStretch(2, oneLine ? 0 : 100);
         grid_->setColumnStretch(4, 1);
@@ -184,8 +187,8 @@ QWidget* Dropdown(dialogs::MenuPicker* picker) {
     auto* frame = new QFrame;
     resources::MarkAs(frame, resources::Target::Border);
     frame->setFixedHeight(32);
-    // The frame draws the one chevron. The picker's look is the frame's rule: the picker replaces its own
-    // sheet whenever its choice changes.
+    // The frame draws the one chevron and takes the picker's border and padding; the picker's own sheet
+    // keeps its font, colour and alignment.
     frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid palette(mid); border-radius: 6px; }"
                                         "QPushButton{border:none;text-align:left;padding:0px;}"
                                         "QPushButton::menu-indicator{image:none;width:0px;}"));

@@ -72,8 +72,14 @@ void MenuPicker::Rebuild() {
     SetText(CurrentTitle());
     QString sheet = QStringLiteral("text-align:left;");
     if (textColor_.isValid()) sheet += QStringLiteral("color:%1;").arg(textColor_.name(QColor::HexArgb));
-    if (fontSize_ > 0) sheet += QStringLiteral("font-size:%1px;").arg(fontSize_);
-    setStyleSheet(QStringLiteral("MenuPicker{%1} MenuPicker::menu-indicator{image:none;}").arg(sheet));
+    // In whole pixels, as the size is measured: a sheet ignores a fractional pixel size.
+    if (fontSize_ > 0) sheet += QStringLiteral("font-size:%1px;").arg(std::max(1L, std::lround(fontSize_)));
+    // A type selector matches the class name as the sheet writes it, namespaces and all ("a--b--C"); the
+    // sheet on the picker itself outranks the application's and a parent's rules for what it sets.
+    const QString self =
+        QString::fromLatin1(metaObject()->className()).replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QString next = QStringLiteral("%1{%2} %1::menu-indicator{image:none;}").arg(self, sheet);
+    if (styleSheet() != next) setStyleSheet(next);  // a new sheet re-polishes the button and its menu
     updateGeometry();
 }
 

@@ -24,7 +24,7 @@ public:
     int SelectedIndex() const { return selected_; }
     void SetTitle(const QString& title);
     void SetTextColor(const QColor& color);
-    // 0 or less: the default font, measured at 15.
+    // In pixels, rounded to whole ones; 0 or less: the default font, measured at 15.
     void SetFontSize(double size);
     void SetWidthRequest(int width);
     void SetHeightRequest(int height);

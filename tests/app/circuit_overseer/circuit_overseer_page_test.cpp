@@ -364,6 +364,8 @@ TEST_F(CircuitOverseerPageTest, AnOutreachCallCaptionsItsPeopleAndShowsItsChoice
     // item stands whole, and the widest fills the room the picker has.
     with->SetSelectedIndex(0);
     shown();
+    EXPECT_EQ(with->ShownText().toStdString(), with->CurrentTitle().toStdString())
+        << "the shorter choice stands whole";
     for (dialogs::MenuPicker* picker : {call->DayPicker(), type}) {
         const int room = picker->TextRoom(picker->width());
         int widest = 0;

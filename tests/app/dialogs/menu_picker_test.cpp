@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QWidget>
-
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
-#include <cmath>
+#include "app/resources/theme.h"
 
 namespace tavrel::app::dialogs {
 namespace {
@@ -92,6 +97,53 @@ TEST(MenuPicker, CutsATextTooLongForItsWidthAndShowsItWholeAsTooltip) {
         EXPECT_EQ(picker->toolTip(), cut ? picker->CurrentTitle() : QString()) << width;
         EXPECT_EQ(picker->text(), picker->CurrentTitle()) << "the button keeps its whole text";
     }
+}
+
+// The box of the pixels painted in a strong red, the colour the pickers below draw their text in.
+QRect RedInk(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 2 * std::max(c.green(), c.blue()) + 60) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// What the picker paints: the text at its font size in whole pixels, in its colour, at the left, and no menu
+// arrow beside it, over the light and the dark theme alike.
+TEST(MenuPicker, PaintsItsTextAtItsFontSizeAndColourWithoutAnArrow) {
+    const QString text = QStringLiteral("HHHH");
+    for (auto theme : {resources::Theme::Light, resources::Theme::Dark}) {
+        resources::ForceTheme(theme);
+        for (double requested : {11.0, 13.6, 26.0}) {
+            const int size = static_cast<int>(std::lround(requested));
+            SCOPED_TRACE(testing::Message()
+                         << (theme == resources::Theme::Dark ? "dark, " : "light, ") << requested);
+            QWidget window;
+            auto* picker = new MenuPicker(&window);
+            picker->SetTitle(text);
+            picker->SetFontSize(requested);
+            picker->SetTextColor(QColor(255, 0, 0));
+            picker->SetWidthRequest(320);
+            window.resize(400, 80);
+            window.show();
+            picker->resize(picker->sizeHint());
+            QCoreApplication::processEvents();
+
+            EXPECT_EQ(QFontInfo(picker->font()).pixelSize(), size) << "the font the button draws with";
+            QFont expected = picker->font();
+            expected.setPixelSize(size);
+            const QRect letters = QFontMetrics(expected).tightBoundingRect(text);
+
+            const QRect ink = RedInk(picker->grab().toImage());
+            ASSERT_FALSE(ink.isEmpty()) << "no text in the picker's colour";
+            EXPECT_NEAR(ink.height(), letters.height(), 1) << "the capitals' height follows the font size";
+            EXPECT_NEAR(ink.width(), letters.width(), 2) << "red beyond the text: an arrow or a second text";
+            EXPECT_LT(ink.left(), picker->width() / 4) << "the text stands at the left";
+        }
+    }
+    resources::ForceTheme(std::nullopt);
 }
 
 }  // namespace
