@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "app/dialogs/dialogs.h"
 #include "app/date_typing.h"
@@ -218,11 +219,23 @@ TEST_F(UnavailabilityPageTest, TheFormsRefusalGoesOnceTheInputIsPutRight) {
     ShowAndLoad();
     UnavailabilityEditPage form(page.ActivePeople(), today);
     form.show();
+    // Save stays under the pointer while the refusal comes and goes.
+    auto savePlace = [&] {
+        QApplication::processEvents();
+        return std::tuple(form.ConfirmButton()->mapTo(&form, QPoint(0, 0)).y(), form.height());
+    };
+    const auto place = savePlace();
+    QTest::mouseClick(form.ConfirmButton(), Qt::LeftButton);
+    EXPECT_EQ(form.ErrorLabel()->text().toStdString(), core::scheduling::kPersonRequiredText);
+    EXPECT_EQ(savePlace(), place);
     form.PersonPicker()->SetSelectedIndex(1);
+    EXPECT_TRUE(form.ErrorLabel()->isHidden());
+    EXPECT_EQ(savePlace(), place);
     form.StartPicker()->clear();
     QTest::mouseClick(form.ConfirmButton(), Qt::LeftButton);
     QLabel* error = form.ErrorLabel();
     ASSERT_FALSE(error->isHidden());
+    EXPECT_EQ(savePlace(), place);
     const std::string from = UnavailabilityEditPage::kStartText.toStdString();
     const std::string to = UnavailabilityEditPage::kEndText.toStdString();
     EXPECT_EQ(error->text().toStdString(), core::scheduling::InvalidDateText(from, ""));
