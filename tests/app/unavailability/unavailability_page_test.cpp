@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "app/resources/theme.h"
 #include "app/page_support.h"
 #include "app/unavailability/unavailability_editor.h"
+#include "app/widgets/elided_label.h"
 #include "core/scheduling/page_rules.h"
 
 namespace tavrel::app::unavailability {
@@ -138,6 +141,59 @@ TEST_F(UnavailabilityPageTest, RowsLineUpWithTheirHeadingsShowTodayAndHaveRoundR
         EXPECT_TRUE(isRed(w / 2, 1) && isRed(1, h / 2) && isRed(w - 2, h / 2) && isRed(w / 2, h - 2)) << row;
         EXPECT_FALSE(isRed(0, 0) || isRed(w - 1, h - 1)) << row;
     }
+}
+
+// Short names leave their spare width to a long reason; a reason cut all the same shows whole as its tooltip,
+// and a reason that fits has none.
+TEST_F(UnavailabilityPageTest, ALongReasonTakesTheSpareWidthAndShowsWhollyAsTooltipWhenCut) {
+    const Text longReason("Krankenhausaufenthalt nach Operation am Knie, danach Rehabilitation in Bad Kissingen "
+                          "und Kur an der Ostsee");
+    AddEntry(1, today.AddDays(1), today.AddDays(9), longReason);
+    AddEntry(0, today, today.AddDays(2), "Urlaub");
+    page.resize(870, 520);
+    QSignalSpy loaded(&page, &UnavailabilityPage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    QApplication::processEvents();
+    ASSERT_EQ(Cell(0, UnavailabilityModel::Reason), *longReason);
+    QHeaderView* headings = page.List()->horizontalHeader();
+    const int person = headings->sectionSize(UnavailabilityModel::Person);
+    const int reason = headings->sectionSize(UnavailabilityModel::Reason);
+    EXPECT_GT(reason, 2 * person) << person << " for the names, " << reason << " for the reasons";
+    // Each name fits the text room that the style gives its cell.
+    for (int row : {0, 1}) {
+        const QModelIndex index = page.Model()->index(row, UnavailabilityModel::Person);
+        QStyleOptionViewItem cell;
+        cell.initFrom(page.List()->viewport());
+        cell.widget = page.List();
+        cell.rect = page.List()->visualRect(index);
+        cell.features = QStyleOptionViewItem::HasDisplay;
+        cell.text = index.data().toString();
+        cell.font = index.data(Qt::FontRole).value<QFont>();
+        const QRect text = page.List()->style()->subElementRect(QStyle::SE_ItemViewItemText, &cell, page.List());
+        EXPECT_LE(QFontMetrics(cell.font).horizontalAdvance(cell.text), text.width()) << cell.text.toStdString();
+    }
+    EXPECT_EQ(headings->sectionSize(UnavailabilityModel::Start), 150);
+
+    widgets::ElidedLabel* cut = page.ReasonLabel(0);
+    widgets::ElidedLabel* whole = page.ReasonLabel(1);
+    ASSERT_TRUE(cut && whole);
+    EXPECT_TRUE(page.List()->visualRect(page.Model()->index(0, UnavailabilityModel::Reason)).contains(cut->geometry()));
+    EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << cut->text().toStdString();
+    EXPECT_EQ(cut->toolTip().toStdString(), *longReason);
+    EXPECT_EQ(whole->text(), QStringLiteral("Urlaub"));
+    EXPECT_TRUE(whole->toolTip().isEmpty());
+    EXPECT_TRUE(test::Screenshot(page, "unavailability_long_reason"));
+    {
+        test::DarkTheme dark;
+        QApplication::processEvents();
+        EXPECT_TRUE(test::Screenshot(page, "unavailability_long_reason_dark"));
+    }
+
+    page.resize(1900, 520);  // room enough for the whole reason: no tooltip
+    QApplication::processEvents();
+    EXPECT_EQ(cut->text().toStdString(), *longReason);
+    EXPECT_TRUE(cut->toolTip().isEmpty());
 }
 
 TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
