@@ -415,8 +415,9 @@ core::events::VisitForm VisitFormPanel::Read() const {
 
 void VisitFormPanel::ShowError(const QString& message) {
     errorLabel_->setText(message);
-    // A message of more lines than the room kept widens it for good.
-    errorLabel_->setMinimumHeight(std::max(errorLabel_->minimumHeight(), errorLabel_->heightForWidth(errorLabel_->width())));
+    // A message of more lines than the room kept makes it taller for good.
+    errorLabel_->setMinimumHeight(
+        std::max(errorLabel_->minimumHeight(), errorLabel_->heightForWidth(errorLabel_->width())));
     errorLabel_->show();
 }
 
@@ -424,7 +425,8 @@ void VisitFormPanel::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
     // A line of the message's font, known once the sheet has styled the label.
     errorLabel_->ensurePolished();
-    errorLabel_->setMinimumHeight(std::max(errorLabel_->minimumHeight(), errorLabel_->fontMetrics().lineSpacing()));
+    errorLabel_->setMinimumHeight(
+        std::max(errorLabel_->minimumHeight(), errorLabel_->fontMetrics().lineSpacing()));
 }
 
 void VisitFormPanel::HideError() { errorLabel_->hide(); }

@@ -91,7 +91,10 @@ private:
 }  // namespace
 
 DateField::DateField(Date date, Date today, QWidget* parent)
-    : QLineEdit(parent), today_(today), popup_(new QFrame(this, Qt::Popup)), calendar_(new DayCalendar(popup_)) {
+    : QLineEdit(parent),
+      today_(today),
+      popup_(new QFrame(this, Qt::Popup)),
+      calendar_(new DayCalendar(popup_)) {
     setText(DateText(date));
     resources::MarkAs(this, resources::Target::DatePicker);
     // Room for a date and the calendar button. In the field's own sheet, since the style's minimum width would

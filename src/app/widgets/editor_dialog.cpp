@@ -104,7 +104,7 @@ void EditorDialog::FitHeight(bool growOnly) {
     resize(w, height);
 }
 
-// The kept lines from the start; a message of more lines widens the room for as long as the dialog is open.
+// The kept lines from the start; a longer message makes the room taller for as long as the dialog is open.
 void EditorDialog::ReserveErrorRoom() {
     if (!error_) return;
     error_->ensurePolished();

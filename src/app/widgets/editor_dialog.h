@@ -1,9 +1,10 @@
 #pragma once
 // The frame of the code-built editors: a scroll view holding one stack (22/18, spacing 14), an inline error
-// label whose room is kept while it is hidden, and a bar of Cancel and the confirming button. It answers once. With a submit handler the
-// dialog stays open after a valid confirmation until the handler calls Finish() (the work succeeded) or
-// Fail() (the message shows and the input stays); while busy it cannot be cancelled or confirmed again.
-// Shown, it is as tall as its content in the fonts and style it is shown with, within its window.
+// label whose room is kept while it is hidden, and a bar of Cancel and the confirming button. It answers
+// once. With a submit handler the dialog stays open after a valid confirmation until the handler calls
+// Finish() (the work succeeded) or Fail() (the message shows and the input stays); while busy it cannot be
+// cancelled or confirmed again. Shown, it is as tall as its content in the fonts and style it is shown with,
+// within its window.
 #include <QDialog>
 
 #include <functional>

@@ -79,7 +79,8 @@ std::vector<int> ShareWidthByNeed(int room, std::span<const int> needs) {
     if (needs.empty() || room <= 0) return widths;
     std::vector<std::size_t> order(needs.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return needs[a] < needs[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return needs[a] < needs[b]; });
     int left = room;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const int count = static_cast<int>(order.size() - k);

@@ -146,8 +146,9 @@ TEST_F(UnavailabilityPageTest, RowsLineUpWithTheirHeadingsShowTodayAndHaveRoundR
 // Short names leave their spare width to a long reason; a reason cut all the same shows whole as its tooltip,
 // and a reason that fits has none.
 TEST_F(UnavailabilityPageTest, ALongReasonTakesTheSpareWidthAndShowsWhollyAsTooltipWhenCut) {
-    const Text longReason("Krankenhausaufenthalt nach Operation am Knie, danach Rehabilitation in Bad Kissingen "
-                          "und Kur an der Ostsee");
+    const Text longReason(
+        "Krankenhausaufenthalt nach Operation am Knie, danach Rehabilitation in Bad Kissingen "
+        "und Kur an der Ostsee");
     AddEntry(1, today.AddDays(1), today.AddDays(9), longReason);
     AddEntry(0, today, today.AddDays(2), "Urlaub");
     page.resize(870, 520);
@@ -170,15 +171,18 @@ TEST_F(UnavailabilityPageTest, ALongReasonTakesTheSpareWidthAndShowsWhollyAsTool
         cell.features = QStyleOptionViewItem::HasDisplay;
         cell.text = index.data().toString();
         cell.font = index.data(Qt::FontRole).value<QFont>();
-        const QRect text = page.List()->style()->subElementRect(QStyle::SE_ItemViewItemText, &cell, page.List());
-        EXPECT_LE(QFontMetrics(cell.font).horizontalAdvance(cell.text), text.width()) << cell.text.toStdString();
+        const QRect text =
+            page.List()->style()->subElementRect(QStyle::SE_ItemViewItemText, &cell, page.List());
+        EXPECT_LE(QFontMetrics(cell.font).horizontalAdvance(cell.text), text.width())
+            << cell.text.toStdString();
     }
     EXPECT_EQ(headings->sectionSize(UnavailabilityModel::Start), 150);
 
     widgets::ElidedLabel* cut = page.ReasonLabel(0);
     widgets::ElidedLabel* whole = page.ReasonLabel(1);
     ASSERT_TRUE(cut && whole);
-    EXPECT_TRUE(page.List()->visualRect(page.Model()->index(0, UnavailabilityModel::Reason)).contains(cut->geometry()));
+    const QRect reasonCell = page.List()->visualRect(page.Model()->index(0, UnavailabilityModel::Reason));
+    EXPECT_TRUE(reasonCell.contains(cut->geometry()));
     EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << cut->text().toStdString();
     EXPECT_EQ(cut->toolTip().toStdString(), *longReason);
     EXPECT_EQ(whole->text(), QStringLiteral("Urlaub"));

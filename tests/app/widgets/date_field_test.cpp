@@ -52,8 +52,8 @@ TEST(DateFieldTest, TodaysDayReadsAgainstItsMarkInBothThemes) {
                     best = std::max(best, test::Contrast(image.pixelColor(x, y), mark));
             EXPECT_GE(best, 3.0) << "the number on " << mark.name().toStdString();
             if (c.row == 1) {
-                EXPECT_TRUE(field.CalendarPopup()->grab().save(
-                    test::ScreenshotPath(dark ? "date_field_today_before_dark" : "date_field_today_before_light")));
+                EXPECT_TRUE(field.CalendarPopup()->grab().save(test::ScreenshotPath(
+                    dark ? "date_field_today_before_dark" : "date_field_today_before_light")));
             }
             field.CalendarPopup()->hide();
         }

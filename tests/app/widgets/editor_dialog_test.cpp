@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <tuple>
 
 namespace tavrel::app::widgets {
@@ -24,8 +23,8 @@ public:
     }
 };
 
-// A message that comes and goes moves neither the buttons nor the dialog's edge; one longer than the room kept
-// makes the dialog taller once, and the room stays when it goes.
+// A message that comes and goes moves neither the buttons nor the dialog's edge; one longer than the room
+// kept makes the dialog taller once, and the room stays when it goes.
 TEST(EditorDialogTest, TheButtonsStayWhereTheyAreWhileAMessageComesAndGoes) {
     QWidget window;
     window.resize(1100, 640);
@@ -46,8 +45,9 @@ TEST(EditorDialogTest, TheButtonsStayWhereTheyAreWhileAMessageComesAndGoes) {
     editor.ErrorLabel()->hide();
     EXPECT_EQ(place(), before) << "the message gone";
 
-    const QString longMessage = QStringLiteral("Could not complete: the database could not be written, since the disk "
-                                               "holding it is full. Make room on it and save again.");
+    const QString longMessage = QStringLiteral(
+        "Could not complete: the database could not be written, since the disk "
+        "holding it is full. Make room on it and save again.");
     editor.Fail(longMessage);
     const auto grown = place();
     EXPECT_GT(std::get<3>(grown), std::get<3>(before));
