@@ -178,6 +178,10 @@ void VisitFormPanel::BuildLayout() {
     errorLabel_->setTextFormat(Qt::PlainText);
     errorLabel_->setWordWrap(true);
     resources::SetStyle(errorLabel_, "ErrorLabel");
+    // Hidden, the label keeps its room, so that Save stays under the pointer as a message comes and goes.
+    QSizePolicy errorPolicy = errorLabel_->sizePolicy();
+    errorPolicy.setRetainSizeWhenHidden(true);
+    errorLabel_->setSizePolicy(errorPolicy);
     errorLabel_->hide();
     form->addWidget(errorLabel_);
     auto* saveRow = new QHBoxLayout;
@@ -411,7 +415,18 @@ core::events::VisitForm VisitFormPanel::Read() const {
 
 void VisitFormPanel::ShowError(const QString& message) {
     errorLabel_->setText(message);
+    // A message of more lines than the room kept makes it taller for good.
+    errorLabel_->setMinimumHeight(
+        std::max(errorLabel_->minimumHeight(), errorLabel_->heightForWidth(errorLabel_->width())));
     errorLabel_->show();
+}
+
+void VisitFormPanel::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    // A line of the message's font, known once the sheet has styled the label.
+    errorLabel_->ensurePolished();
+    errorLabel_->setMinimumHeight(
+        std::max(errorLabel_->minimumHeight(), errorLabel_->fontMetrics().lineSpacing()));
 }
 
 void VisitFormPanel::HideError() { errorLabel_->hide(); }

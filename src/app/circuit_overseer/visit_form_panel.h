@@ -18,6 +18,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 
 namespace tavrel::app::widgets {
@@ -75,6 +76,9 @@ public:
 
     QString HostText(Optional<Guid> hostId, bool kingdomHall) const;
     QString NameOf(Optional<Guid> personId) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLayout();

@@ -45,6 +45,7 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
     stack->addWidget(reasonCaption);
     stack->addWidget(reason_);
     AddButtons(widgets::kSaveText);
+    KeepErrorLines(2);  // a refused date's message runs to two lines at the form's width
     setTabOrder(person_, start_);
     setTabOrder(start_, end_);
     setTabOrder(end_, reason_);

@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <array>
 #include <utility>
 
 #include "app/dialogs/dialog_frame.h"
@@ -22,6 +24,7 @@
 #include "app/shell/background.h"
 #include "core/storage/repository_provider.h"
 #include "app/unavailability/unavailability_editor.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
@@ -33,6 +36,23 @@ using namespace widgets;
 
 namespace {
 QString PageTitle() { return ToQString(kMainPageTitles[static_cast<std::size_t>(MainPage::Unavailability)]); }
+
+// The reason's cell shows its row's background only: an elided label lies over it.
+class BackgroundOnlyDelegate final : public RowBackgroundDelegate {
+public:
+    using RowBackgroundDelegate::RowBackgroundDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        RowBackgroundDelegate::initStyleOption(option, index);
+        option->text.clear();
+    }
+};
+
+// What the view keeps free on each side of a cell's text.
+int TextMargin(const QWidget* view) {
+    return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+}
 }  // namespace
 
 void UnavailabilityModel::Reset(std::vector<UnavailabilityRow> rows) {
@@ -100,6 +120,10 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     list_->setWordWrap(false);
     list_->setTextElideMode(Qt::ElideRight);
     SetUpTable(list_, {0, 150, 150, 0, 44}, 42);
+    list_->setItemDelegateForColumn(UnavailabilityModel::Reason, new BackgroundOnlyDelegate(list_));
+    for (int column : {UnavailabilityModel::Person, UnavailabilityModel::Reason})
+        list_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+    list_->viewport()->installEventFilter(this);
     empty_ = AddListArea(root, this, list_, kEmptyText);
     empty_->hide();  // until a load says so
     StatusLine line = AddStatusLine(root, this);
@@ -108,7 +132,8 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
 
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        AttachRemoveButtons();
+        AttachRowWidgets();
+        ShareColumns();
         empty_->setVisible(model_->Count() == 0);
     });
     ApplyPageStyle(this);
@@ -127,13 +152,56 @@ void UnavailabilityPage::SetBusy(bool busy) {
     busyBar_->setVisible(busy || loading_);
 }
 
+bool UnavailabilityPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) ShareColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void UnavailabilityPage::ShareColumns() {
+    QHeaderView* headings = list_->horizontalHeader();
+    // Measured as the rows' delegate draws a cell, the sheet's item padding included.
+    QStyleOptionViewItem option;
+    option.initFrom(list_->viewport());
+    option.widget = list_;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    QAbstractItemDelegate* cells = list_->itemDelegate();
+    auto need = [&](int column) {
+        int widest = headings->sectionSizeHint(column);
+        for (int r = 0; r < model_->Count(); ++r) {
+            const QModelIndex index = model_->index(r, column);
+            option.font = index.data(Qt::FontRole).value<QFont>();
+            option.fontMetrics = QFontMetrics(option.font);
+            widest = std::max(widest, cells->sizeHint(option, index).width() + 2 * TextMargin(list_));
+        }
+        return widest;
+    };
+    int room = list_->viewport()->width();
+    for (int column : {UnavailabilityModel::Start, UnavailabilityModel::End, UnavailabilityModel::Remove})
+        room -= headings->sectionSize(column);
+    const std::array<int, 2> needs{need(UnavailabilityModel::Person), need(UnavailabilityModel::Reason)};
+    const std::vector<int> widths = core::scheduling::ShareWidthByNeed(room, needs);
+    headings->resizeSection(UnavailabilityModel::Person, widths[0]);
+    headings->resizeSection(UnavailabilityModel::Reason, widths[1]);
+}
+
+ElidedLabel* UnavailabilityPage::ReasonLabel(int row) const {
+    return dynamic_cast<ElidedLabel*>(list_->indexWidget(model_->index(row, UnavailabilityModel::Reason)));
+}
+
 QPushButton* UnavailabilityPage::RemoveButton(int row) const {
     QWidget* cell = list_->indexWidget(model_->index(row, UnavailabilityModel::Remove));
     return cell ? cell->findChild<QPushButton*>(QStringLiteral("removeButton")) : nullptr;
 }
 
-void UnavailabilityPage::AttachRemoveButtons() {
+void UnavailabilityPage::AttachRowWidgets() {
+    const int margin = TextMargin(list_);
     for (int r = 0; r < model_->Count(); ++r) {
+        auto* reason = new ElidedLabel;
+        SetRole(reason, role::kHeaderText);  // the reason's colour and size, following the theme
+        reason->setContentsMargins(margin, 0, margin, 0);  // the view places it inside the item padding
+        reason->SetFullText(ToQString(model_->At(r).Reason));
+        list_->setIndexWidget(model_->index(r, UnavailabilityModel::Reason), reason);
+
         auto* button = new QPushButton(kRemoveGlyph);
         button->setObjectName(QStringLiteral("removeButton"));
         button->setAutoDefault(false);

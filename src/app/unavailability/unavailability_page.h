@@ -23,6 +23,9 @@ class FieldServiceRepositoryProvider;
 namespace tavrel::app {
 using core::storage::FieldServiceRepositoryProvider;
 }
+namespace tavrel::app::widgets {
+class ElidedLabel;
+}
 
 namespace tavrel::app::unavailability {
 
@@ -67,6 +70,8 @@ public:
     QLabel* StatusLabel() const { return status_; }
     // The remove button of the list's row.
     QPushButton* RemoveButton(int row) const;
+    // The row's reason, cut to its column with the whole reason as its tooltip.
+    widgets::ElidedLabel* ReasonLabel(int row) const;
 
 Q_SIGNALS:
     void Loaded();
@@ -74,6 +79,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Snapshot {
@@ -85,7 +91,9 @@ private:
     void OnRemoveClicked(const core::scheduling::UnavailabilityRow& row);
     void Save(UnavailabilityEditPage* editor);
     void SetBusy(bool busy);
-    void AttachRemoveButtons();
+    void AttachRowWidgets();
+    // The person and reason columns share the list's width by their widest texts.
+    void ShareColumns();
 
     FieldServiceRepositoryProvider& provider_;
     std::shared_ptr<const IClock> clock_;

@@ -51,10 +51,50 @@ QIcon CalendarIcon(const QColor& colour, qreal ratio) {
     return QIcon(pixmap);
 }
 
+// Qt draws every day of a neighbouring month in the view's disabled text colour, over whatever background its
+// format gives; today's mark there would hold a pale number on a pale mark, so that cell is drawn here.
+class DayCalendar final : public QCalendarWidget {
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+    void SetToday(QDate today, const QColor& background, const QColor& mark, const QColor& text) {
+        today_ = today;
+        background_ = background;
+        mark_ = mark;
+        text_ = text;
+    }
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override {
+        const bool neighbour = date.month() != monthShown() || date.year() != yearShown();
+        if (date != today_ || !neighbour || date == selectedDate()) {
+            QCalendarWidget::paintCell(painter, rect, date);
+            return;
+        }
+        painter->save();
+        painter->fillRect(rect, background_);
+        painter->fillRect(rect, mark_);
+        QFont font = painter->font();
+        font.setBold(true);
+        font.setUnderline(true);
+        painter->setFont(font);
+        painter->setPen(text_);
+        painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        painter->restore();
+    }
+
+private:
+    QDate today_;
+    QColor background_, mark_, text_;
+};
+
 }  // namespace
 
 DateField::DateField(Date date, Date today, QWidget* parent)
-    : QLineEdit(parent), today_(today), popup_(new QFrame(this, Qt::Popup)), calendar_(new QCalendarWidget(popup_)) {
+    : QLineEdit(parent),
+      today_(today),
+      popup_(new QFrame(this, Qt::Popup)),
+      calendar_(new DayCalendar(popup_)) {
     setText(DateText(date));
     resources::MarkAs(this, resources::Target::DatePicker);
     // Room for a date and the calendar button. In the field's own sheet, since the style's minimum width would
@@ -158,6 +198,7 @@ void DateField::StyleCalendar() {
     today.setBackground(mark);
     calendar_->setDateTextFormat(QDate(), QTextCharFormat());
     calendar_->setDateTextFormat(ToQDate(today_), today);
+    static_cast<DayCalendar*>(calendar_)->SetToday(ToQDate(today_), look.Background, mark, look.Text);
 }
 
 }  // namespace tavrel::app::widgets

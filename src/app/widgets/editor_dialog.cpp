@@ -53,6 +53,11 @@ void EditorDialog::AddButtons(const QString& confirmText) {
     error_->setObjectName(QStringLiteral("errorLabel"));
     SetRole(error_, role::kErrorText);
     error_->setWordWrap(true);
+    // Hidden, the label keeps its room, so that a message coming or going moves neither the buttons nor the
+    // dialog's edge under the pointer.
+    QSizePolicy policy = error_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    error_->setSizePolicy(policy);
     error_->hide();
     stack_->addWidget(error_);
 
@@ -87,6 +92,7 @@ void EditorDialog::showEvent(QShowEvent* event) {
 void EditorDialog::FitHeight(bool growOnly) {
     constexpr int kWindowMargin = 24;
     ensurePolished();
+    ReserveErrorRoom();
     stack_->activate();
     const int w = width();
     const int wanted = stack_->hasHeightForWidth() ? stack_->totalHeightForWidth(w) : stack_->totalSizeHint().height();
@@ -96,6 +102,18 @@ void EditorDialog::FitHeight(bool growOnly) {
     int height = room > 0 ? std::min(wanted, room) : wanted;
     if (growOnly) height = std::max(height, this->height());
     resize(w, height);
+}
+
+// The kept lines from the start; a longer message makes the room taller for as long as the dialog is open.
+void EditorDialog::ReserveErrorRoom() {
+    if (!error_) return;
+    error_->ensurePolished();
+    int room = std::max(error_->minimumHeight(), error_->fontMetrics().lineSpacing() * errorLines_);
+    if (!error_->text().isEmpty()) {
+        const QMargins m = stack_->contentsMargins();
+        room = std::max(room, error_->heightForWidth(std::max(1, width() - m.left() - m.right())));
+    }
+    error_->setMinimumHeight(room);
 }
 
 void EditorDialog::Submit() {
@@ -109,7 +127,7 @@ void EditorDialog::Fail(const QString& message) {
     SetBusy(false);
     error_->setText(message);
     error_->show();
-    // The message takes room of its own: the buttons stay in view.
+    // Only a message longer than the room kept for it makes the dialog taller; the buttons stay in view.
     if (isVisible()) FitHeight(true);
 }
 

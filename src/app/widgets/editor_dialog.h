@@ -1,9 +1,10 @@
 #pragma once
-// The frame of the code-built editors: a scroll view holding one stack (22/18, spacing 14), a hidden inline
-// error label and a bar of Cancel and the confirming button. It answers once. With a submit handler the
-// dialog stays open after a valid confirmation until the handler calls Finish() (the work succeeded) or
-// Fail() (the message shows and the input stays); while busy it cannot be cancelled or confirmed again.
-// Shown, it is as tall as its content in the fonts and style it is shown with, within its window.
+// The frame of the code-built editors: a scroll view holding one stack (22/18, spacing 14), an inline error
+// label whose room is kept while it is hidden, and a bar of Cancel and the confirming button. It answers
+// once. With a submit handler the dialog stays open after a valid confirmation until the handler calls
+// Finish() (the work succeeded) or Fail() (the message shows and the input stays); while busy it cannot be
+// cancelled or confirmed again. Shown, it is as tall as its content in the fonts and style it is shown with,
+// within its window.
 #include <QDialog>
 
 #include <functional>
@@ -46,6 +47,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Adds the error label and the button bar at the end of the stack.
     void AddButtons(const QString& confirmText);
+    // The lines of message that the error label keeps room for (one unless set), before it is shown.
+    void KeepErrorLines(int lines) { errorLines_ = lines; }
     // False (after Fail) when the input cannot be confirmed.
     virtual bool Validate() { return true; }
 
@@ -53,6 +56,8 @@ private:
     void Submit();
     // The content's height, within the window; `growOnly` keeps a taller dialog as it is.
     void FitHeight(bool growOnly = false);
+    // The error label's least height: a line, or the lines of the message it shows.
+    void ReserveErrorRoom();
 
     QWidget* content_;
     QVBoxLayout* stack_;
@@ -65,6 +70,7 @@ private:
     bool confirmed_ = false;
     bool completed_ = false;
     bool fitted_ = false;
+    int errorLines_ = 1;
 };
 
 }  // namespace tavrel::app::widgets

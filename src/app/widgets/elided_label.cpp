@@ -26,7 +26,8 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::Elide() {
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()));
+    const QString shown =
+        fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()));
     setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
 }

@@ -1,6 +1,7 @@
 #include "core/scheduling/unavailability_rows.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 #include "core/common/date_format.h"
@@ -71,6 +72,30 @@ entities::UnavailabilityEntry NewUnavailabilityEntry(const Guid& personId, Date 
 std::string UnavailabilityRemovalText(const UnavailabilityRow& row) {
     return "Delete the unavailability of " + row.PersonName + " from " + row.StartLabel +
            std::string(kDateRangeSeparator) + row.EndLabel + "?";
+}
+
+std::vector<int> ShareWidthByNeed(int room, std::span<const int> needs) {
+    std::vector<int> widths(needs.size(), 0);
+    if (needs.empty() || room <= 0) return widths;
+    std::vector<std::size_t> order(needs.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return needs[a] < needs[b]; });
+    int left = room;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int count = static_cast<int>(order.size() - k);
+        // The widest of the rest fits an equal part, or the narrowest does not: the rest share what is left.
+        if (needs[order.back()] <= left / count || needs[order[k]] > left / count) {
+            for (std::size_t j = k; j < order.size(); ++j) {
+                const int index = static_cast<int>(j - k);
+                widths[order[j]] = left / count + (index < left % count ? 1 : 0);
+            }
+            break;
+        }
+        widths[order[k]] = needs[order[k]];
+        left -= needs[order[k]];
+    }
+    return widths;
 }
 
 }  // namespace tavrel::core::scheduling

@@ -48,6 +48,11 @@ std::optional<std::string> CheckUnavailabilityInput(int personIndex, int personC
 // The entry to store: a new id, the reason trimmed or none.
 entities::UnavailabilityEntry NewUnavailabilityEntry(const Guid& personId, Date start, Date end, const Text& reason);
 
+// The widths of columns that share `room` by what they hold: equal parts while every need fits in one; else a
+// column needing less than an equal part of what is left takes its need, and the others share the rest
+// equally. `needs` holds each column's widest content.
+std::vector<int> ShareWidthByNeed(int room, std::span<const int> needs);
+
 // The removal question naming the person and the period.
 std::string UnavailabilityRemovalText(const UnavailabilityRow& row);
 

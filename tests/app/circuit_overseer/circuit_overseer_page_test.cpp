@@ -441,6 +441,27 @@ TEST_F(CircuitOverseerPageTest, KeepsHiddenPlansWhenTheFullProgrammeIsOff) {
     EXPECT_EQ(after.EldersMeeting, before.EldersMeeting);
 }
 
+// Save stays under the pointer as the form's refusal comes and goes.
+TEST_F(CircuitOverseerPageTest, SaveStaysWhereItIsWhileTheRefusalComesAndGoes) {
+    auto page = ShownPage();
+    page->List()->AddButton()->click();
+    VisitFormPanel* form = page->Form();
+    form->AddSlotButton()->click();  // a meeting for field service, with nobody to host it
+    auto saveAt = [&] {
+        QApplication::processEvents();
+        return form->SaveButton()->mapTo(form->widget(), QPoint(0, 0));
+    };
+    // The new slot's row settles in two passes (the scroll bar comes with the second).
+    QPoint before = saveAt();
+    for (int pass = 0; pass < 5 && saveAt() != before; ++pass) before = saveAt();
+    form->SaveButton()->click();
+    ASSERT_TRUE(form->ErrorLabel()->isVisible());
+    EXPECT_EQ(form->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));
+    EXPECT_EQ(saveAt(), before);
+    form->HideError();
+    EXPECT_EQ(saveAt(), before);
+}
+
 TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
     auto page = ShownPage();
     page->List()->AddButton()->click();

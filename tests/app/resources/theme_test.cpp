@@ -26,15 +26,7 @@ namespace {
 
 std::string Hex(const QColor& c) { return c.name(QColor::HexRgb).toUpper().toStdString(); }
 
-// The contrast ratio of two colours by their relative luminance (1 to 21).
-double Contrast(const QColor& a, const QColor& b) {
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using test::Contrast;
 
 // A page with one widget of each kind that the checks look at.
 struct Window {

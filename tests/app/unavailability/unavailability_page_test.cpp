@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "app/dialogs/dialogs.h"
 #include "app/date_typing.h"
@@ -19,6 +22,7 @@
 #include "app/resources/theme.h"
 #include "app/page_support.h"
 #include "app/unavailability/unavailability_editor.h"
+#include "app/widgets/elided_label.h"
 #include "core/scheduling/page_rules.h"
 
 namespace tavrel::app::unavailability {
@@ -139,6 +143,63 @@ TEST_F(UnavailabilityPageTest, RowsLineUpWithTheirHeadingsShowTodayAndHaveRoundR
     }
 }
 
+// Short names leave their spare width to a long reason; a reason cut all the same shows whole as its tooltip,
+// and a reason that fits has none.
+TEST_F(UnavailabilityPageTest, ALongReasonTakesTheSpareWidthAndShowsWhollyAsTooltipWhenCut) {
+    const Text longReason(
+        "Krankenhausaufenthalt nach Operation am Knie, danach Rehabilitation in Bad Kissingen "
+        "und Kur an der Ostsee");
+    AddEntry(1, today.AddDays(1), today.AddDays(9), longReason);
+    AddEntry(0, today, today.AddDays(2), "Urlaub");
+    page.resize(870, 520);
+    QSignalSpy loaded(&page, &UnavailabilityPage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    QApplication::processEvents();
+    ASSERT_EQ(Cell(0, UnavailabilityModel::Reason), *longReason);
+    QHeaderView* headings = page.List()->horizontalHeader();
+    const int person = headings->sectionSize(UnavailabilityModel::Person);
+    const int reason = headings->sectionSize(UnavailabilityModel::Reason);
+    EXPECT_GT(reason, 2 * person) << person << " for the names, " << reason << " for the reasons";
+    // Each name fits the text room that the style gives its cell.
+    for (int row : {0, 1}) {
+        const QModelIndex index = page.Model()->index(row, UnavailabilityModel::Person);
+        QStyleOptionViewItem cell;
+        cell.initFrom(page.List()->viewport());
+        cell.widget = page.List();
+        cell.rect = page.List()->visualRect(index);
+        cell.features = QStyleOptionViewItem::HasDisplay;
+        cell.text = index.data().toString();
+        cell.font = index.data(Qt::FontRole).value<QFont>();
+        const QRect text =
+            page.List()->style()->subElementRect(QStyle::SE_ItemViewItemText, &cell, page.List());
+        EXPECT_LE(QFontMetrics(cell.font).horizontalAdvance(cell.text), text.width())
+            << cell.text.toStdString();
+    }
+    EXPECT_EQ(headings->sectionSize(UnavailabilityModel::Start), 150);
+
+    widgets::ElidedLabel* cut = page.ReasonLabel(0);
+    widgets::ElidedLabel* whole = page.ReasonLabel(1);
+    ASSERT_TRUE(cut && whole);
+    const QRect reasonCell = page.List()->visualRect(page.Model()->index(0, UnavailabilityModel::Reason));
+    EXPECT_TRUE(reasonCell.contains(cut->geometry()));
+    EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << cut->text().toStdString();
+    EXPECT_EQ(cut->toolTip().toStdString(), *longReason);
+    EXPECT_EQ(whole->text(), QStringLiteral("Urlaub"));
+    EXPECT_TRUE(whole->toolTip().isEmpty());
+    EXPECT_TRUE(test::Screenshot(page, "unavailability_long_reason"));
+    {
+        test::DarkTheme dark;
+        QApplication::processEvents();
+        EXPECT_TRUE(test::Screenshot(page, "unavailability_long_reason_dark"));
+    }
+
+    page.resize(1900, 520);  // room enough for the whole reason: no tooltip
+    QApplication::processEvents();
+    EXPECT_EQ(cut->text().toStdString(), *longReason);
+    EXPECT_TRUE(cut->toolTip().isEmpty());
+}
+
 TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
     ShowAndLoad();
     EXPECT_EQ(page.StatusLabel()->text().toStdString(), core::scheduling::kNoUnavailabilityText);
@@ -218,11 +279,23 @@ TEST_F(UnavailabilityPageTest, TheFormsRefusalGoesOnceTheInputIsPutRight) {
     ShowAndLoad();
     UnavailabilityEditPage form(page.ActivePeople(), today);
     form.show();
+    // Save stays under the pointer while the refusal comes and goes.
+    auto savePlace = [&] {
+        QApplication::processEvents();
+        return std::tuple(form.ConfirmButton()->mapTo(&form, QPoint(0, 0)).y(), form.height());
+    };
+    const auto place = savePlace();
+    QTest::mouseClick(form.ConfirmButton(), Qt::LeftButton);
+    EXPECT_EQ(form.ErrorLabel()->text().toStdString(), core::scheduling::kPersonRequiredText);
+    EXPECT_EQ(savePlace(), place);
     form.PersonPicker()->SetSelectedIndex(1);
+    EXPECT_TRUE(form.ErrorLabel()->isHidden());
+    EXPECT_EQ(savePlace(), place);
     form.StartPicker()->clear();
     QTest::mouseClick(form.ConfirmButton(), Qt::LeftButton);
     QLabel* error = form.ErrorLabel();
     ASSERT_FALSE(error->isHidden());
+    EXPECT_EQ(savePlace(), place);
     const std::string from = UnavailabilityEditPage::kStartText.toStdString();
     const std::string to = UnavailabilityEditPage::kEndText.toStdString();
     EXPECT_EQ(error->text().toStdString(), core::scheduling::InvalidDateText(from, ""));

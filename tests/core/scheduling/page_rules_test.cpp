@@ -293,5 +293,26 @@ TEST(UnavailabilityRows, TheFormsChecksComeInOrder) {
     EXPECT_EQ(NewUnavailabilityEntry(Guid::NewGuid(), d, d, Text(" ")).Reason, std::nullopt);
 }
 
+TEST(ShareWidthByNeed, GivesAColumnsSpareWidthToTheColumnThatNeedsIt) {
+    struct Case {
+        const char* name;
+        int room;
+        std::vector<int> needs, widths;
+    } cases[] = {
+        {"both fit an equal part", 500, {100, 200}, {250, 250}},
+        {"a long reason beside a short name", 500, {120, 600}, {120, 380}},
+        {"a long name beside a short reason", 500, {600, 120}, {380, 120}},
+        {"both fit, not in equal parts", 500, {100, 400}, {100, 400}},
+        {"neither fits an equal part", 500, {300, 600}, {250, 250}},
+        {"an odd pixel", 501, {10, 10}, {251, 250}},
+        {"three columns, the widest takes the rest", 600, {100, 150, 900}, {100, 150, 350}},
+        {"three columns, two share the rest", 600, {100, 400, 900}, {100, 250, 250}},
+        {"no room", 0, {100, 200}, {0, 0}},
+        {"less than none", -40, {100, 200}, {0, 0}},
+        {"no columns", 300, {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShareWidthByNeed(c.room, c.needs), c.widths) << c.name;
+}
+
 }  // namespace
 }  // namespace tavrel::core::scheduling
