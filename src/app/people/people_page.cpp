@@ -1,6 +1,7 @@
 #include "app/people/people_page.h"
 #include "app/shell/application.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -227,6 +228,7 @@ void PeoplePage::Apply(PeopleLoad load) {
     pendingSaves_.clear();
     BuildRows();
     ApplyFilter();
+    listBody_->show();
     ShowSummary();
 }
 
@@ -253,6 +255,11 @@ QString PeoplePage::SummaryText() const {
 void PeoplePage::ShowSummary() { status_->setText(SummaryText()); }
 
 void PeoplePage::BuildRows() {
+    // A focused row goes with its row, as deleting it would take the focus; hiding the list would move it on.
+    if (QWidget* focus = QApplication::focusWidget(); focus && listBody_->isAncestorOf(focus)) focus->clearFocus();
+    // Built and filtered out of sight, the rows are laid out once when the list shows again: a row shown in a
+    // visible list lays out every row before it, and each row moved there repaints over all its siblings.
+    listBody_->hide();
     for (PersonRowView& view : views_) delete view.Row;
     views_.clear();
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
