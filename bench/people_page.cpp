@@ -1,14 +1,15 @@
-// Showing the people page after an import of 100, 300, 1,000 and 3,000 people, from the page's first appearing to
-// the first paint of its list (the database already open), beside the people load alone that the page runs
-// first, on the same database. The difference of the medians is what the page adds from a finished load to its
-// first paint. Prints that for 3,000 people last, with the goal: under 1 s.
+// Showing the people page after an import of 100, 300, 1,000 and 3,000 people, from the page's first
+// appearing to the first paint of its list (the database already open), beside the people load alone that the
+// page runs first, on the same database. The difference of the medians is what the page adds from a finished
+// load to its first paint. Prints that for 3,000 people last, with the goal: under 1 s.
+#include "app/people/people_page.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTest>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,7 +18,6 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/widgets/elided_label.h"
-#include "app/people/people_page.h"
 #include "bench_support.h"
 #include "core/common/clock.h"
 #include "core/interchange/people_import.h"
@@ -99,22 +99,38 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     for (int n : kCounts) FixtureOf(n);  // made before timing starts
     for (int n : kCounts) {
-        benchmark::RegisterBenchmark("BM_PeopleLoad", BM_PeopleLoad)->Arg(n)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark("BM_PeoplePageShowToPaint", BM_PeoplePageShowToPaint)->Arg(n)->Iterations(1)
-            ->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseManualTime();
+        benchmark::RegisterBenchmark("BM_PeopleLoad", BM_PeopleLoad)
+            ->Arg(n)
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_PeoplePageShowToPaint", BM_PeoplePageShowToPaint)
+            ->Arg(n)
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     }
     const int rc = tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
         double last = 0;
         for (int n : kCounts) {
-            const double page = r.Median("BM_PeoplePageShowToPaint/" + std::to_string(n) + "/iterations:1/repeats:5/manual_time");
-            const double load = r.Median("BM_PeopleLoad/" + std::to_string(n) + "/iterations:1/repeats:5/real_time");
+            const double page = r.Median("BM_PeoplePageShowToPaint/" + std::to_string(n) +
+                                         "/iterations:1/repeats:5/manual_time");
+            const double load =
+                r.Median("BM_PeopleLoad/" + std::to_string(n) + "/iterations:1/repeats:5/real_time");
             last = page - load;
-            std::printf("people page, %d people: shown to painted %.1f ms, the load alone %.1f ms, load to painted %.1f ms (medians)\n",
-                        n, page, load, last);
+            std::printf(
+                "people page, %d people: shown to painted %.1f ms, the load alone %.1f ms, load to painted "
+                "%.1f ms (medians)\n",
+                n, page, load, last);
         }
-        std::printf("people page, 3000 people, load to painted: %.1f ms (median of 5); ratio to goal %.2f; goal: under 1000 ms\n",
-                    last, last / 1000.0);
+        std::printf(
+            "people page, 3000 people, load to painted: %.1f ms (median of 5); ratio to goal %.2f; goal: "
+            "under 1000 ms\n",
+            last, last / 1000.0);
     });
     gFixtures.clear();
     return rc;
