@@ -1,6 +1,7 @@
 #include "app/people/people_page.h"
 #include "app/shell/application.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ constexpr std::array<int, 6> kFixedWidths = {150, 90, 90, 90, 90, 40};
 constexpr int kNameStretch = 1000;
 constexpr int kSideMargin = 18;
 constexpr int kColumnSpacing = 8;
+constexpr int kRowsPerBlock = 50;
 
 QHBoxLayout* ColumnLayout(QWidget* owner, int vertical) {
     auto* layout = new QHBoxLayout(owner);
@@ -227,6 +229,7 @@ void PeoplePage::Apply(PeopleLoad load) {
     pendingSaves_.clear();
     BuildRows();
     ApplyFilter();
+    listBody_->show();
     ShowSummary();
 }
 
@@ -253,11 +256,27 @@ QString PeoplePage::SummaryText() const {
 void PeoplePage::ShowSummary() { status_->setText(SummaryText()); }
 
 void PeoplePage::BuildRows() {
-    for (PersonRowView& view : views_) delete view.Row;
+    // A focused row goes with its row, as deleting it would take the focus; hiding the list would move it on.
+    if (QWidget* focus = QApplication::focusWidget(); focus && listBody_->isAncestorOf(focus)) focus->clearFocus();
+    // Built and filtered out of sight, the rows are laid out once when the list shows again: a row shown in a
+    // visible list lays out every row before it, and each row moved there repaints over all its siblings.
+    listBody_->hide();
+    for (QWidget* block : blocks_) delete block;
+    blocks_.clear();
     views_.clear();
+    // The rows stand in blocks of a few dozen: a widget that shows or moves is clipped against every sibling
+    // above it, which over thousands of rows in one parent grows with the square of their number.
+    QVBoxLayout* blockLayout = nullptr;
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        views_.push_back(MakeRowView(i));
-        rowsLayout_->insertWidget(i, views_.back().Row);
+        if (i % kRowsPerBlock == 0) {
+            blocks_.push_back(new QWidget(listBody_));
+            blockLayout = new QVBoxLayout(blocks_.back());
+            blockLayout->setContentsMargins(0, 0, 0, 0);
+            blockLayout->setSpacing(0);
+            rowsLayout_->insertWidget(static_cast<int>(blocks_.size()) - 1, blocks_.back());
+        }
+        views_.push_back(MakeRowView(i, blocks_.back()));
+        blockLayout->addWidget(views_.back().Row);
         ShowRow(i);
     }
     // The names change only with a new list: measured here once, not at every resize.
@@ -291,9 +310,9 @@ void PeoplePage::FitNameColumn() {
     for (const PersonRowView& v : views_) v.Name->setMaximumWidth(width);
 }
 
-PersonRowView PeoplePage::MakeRowView(int index) {
+PersonRowView PeoplePage::MakeRowView(int index, QWidget* block) {
     PersonRowView v;
-    v.Row = new QWidget(listBody_);
+    v.Row = new QWidget(block);
     v.Row->setObjectName(QStringLiteral("personRow"));
     v.Row->setMinimumHeight(42);
     auto* layout = ColumnLayout(v.Row, 4);
@@ -370,9 +389,15 @@ void PeoplePage::ApplyFilter() {
     shown_.assign(rows_.size(), false);
     for (std::size_t i : core::people::FilterRows(rows_, search_->text().toStdString(), groups_)) shown_[i] = true;
     bool any = false;
-    for (std::size_t i = 0; i < views_.size(); ++i) {
-        views_[i].Row->setVisible(shown_[i]);
-        any = any || shown_[i];
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        bool anyInBlock = false;
+        const std::size_t end = std::min(views_.size(), (b + 1) * kRowsPerBlock);
+        for (std::size_t i = b * kRowsPerBlock; i < end; ++i) {
+            views_[i].Row->setVisible(shown_[i]);
+            anyInBlock = anyInBlock || shown_[i];
+        }
+        blocks_[b]->setVisible(anyInBlock);
+        any = any || anyInBlock;
     }
     empty_->setVisible(!any);
 }

@@ -86,7 +86,7 @@ private:
     // The name column as wide as the widest name (measured by BuildRows), within the room the address keeps.
     void FitNameColumn();
     static int TextWidth(QLabel* label, const QString& text);
-    PersonRowView MakeRowView(int index);
+    PersonRowView MakeRowView(int index, QWidget* block);
     void ShowRow(int index);
     void OnSettingChanged(int index, core::people::PersonField field, bool value, int groupIndex);
     void OnAddClicked();
@@ -108,6 +108,7 @@ private:
     std::vector<core::people::PersonRow> stored_;  // what the store holds, as far as this page knows
     std::map<std::pair<int, core::people::PersonField>, int> pendingSaves_;
     std::vector<PersonRowView> views_;
+    std::vector<QWidget*> blocks_;  // of the list, each holding the next run of rows
     int widestName_ = 0;        // of the names and the heading, in the names' font
     int nameColumnWidth_ = -1;  // as last set
     std::vector<bool> shown_;

@@ -124,6 +124,9 @@ QPointer<ThemeController> g_controller;
 std::optional<Theme> g_forcedBeforeInstall;
 
 void Repolish(QWidget* w) {
+    // One not polished yet takes its style when it first shows; polishing it at every key set up costs a
+    // match of the whole sheet each time.
+    if (!w->testAttribute(Qt::WA_WState_Polished)) return;
     w->style()->unpolish(w);
     w->style()->polish(w);
     ThemeController::FixPlaceholder(w);

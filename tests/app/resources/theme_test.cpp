@@ -361,6 +361,23 @@ TEST_F(ThemeSwitch, AValueSetOnTheWidgetWinsOverItsKeyedStyle) {
     EXPECT_EQ(Hex(w.title->palette().color(QPalette::WindowText)), "#BBBBBB");
 }
 
+// Set up before it is first polished, a widget takes its keys when it shows; after that, each key at once.
+TEST_F(ThemeSwitch, KeysSetBeforeTheFirstPolishApplyWhenTheWidgetShows) {
+    ForceTheme(Theme::Light);
+    QWidget page;
+    auto* label = new QLabel(QStringLiteral("Hint"), &page);
+    SetStyle(label, "HintLabel");
+    SetLocal(label, LocalProperty::TextColor, "DangerRed");
+    SetLocal(label, LocalProperty::FontSize, "FontStep11");
+    EXPECT_FALSE(label->testAttribute(Qt::WA_WState_Polished));
+    page.show();
+    EXPECT_EQ(Hex(label->palette().color(QPalette::WindowText)), "#C0392B");
+    EXPECT_EQ(label->font().pixelSize(), 18);
+    EXPECT_TRUE(label->font().italic());
+    SetLocal(label, LocalProperty::TextColor, "TextSecondary");
+    EXPECT_NE(Hex(label->palette().color(QPalette::WindowText)), "#C0392B");
+}
+
 TEST_F(ThemeSwitch, KeysThatDoNotFitAreRefused) {
     QLabel label;
     QPushButton button;
