@@ -23,6 +23,7 @@
 #include "core/interchange/people_import.h"
 #include "core/people/people_edits.h"
 #include "core/storage/repository_provider.h"
+#include "paint_watch.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 
@@ -30,14 +31,7 @@ namespace {
 
 using namespace tavrel;
 
-class PaintWatch final : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return QObject::eventFilter(o, e);
-    }
-};
+using bench::PaintWatch;
 
 // A database holding the people of one import: ten groups, an address each.
 struct Fixture {

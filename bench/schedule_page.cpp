@@ -17,6 +17,7 @@
 
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
+#include "paint_watch.h"
 #include "support/fake_key_store.h"
 #include "core/scheduling/field_service_eligibility.h"
 #include "support/temp_dir.h"
@@ -25,14 +26,7 @@ namespace {
 
 using namespace tavrel;
 
-class PaintWatch final : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return QObject::eventFilter(o, e);
-    }
-};
+using bench::PaintWatch;
 
 struct Fixture {
     test::TempDir dir;
