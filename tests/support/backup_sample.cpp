@@ -7,6 +7,7 @@
 
 #include "core/storage/database/connection_gate.h"
 #include "core/storage/repository.h"
+#include "support/repository_fixture.h"
 
 namespace tavrel::test {
 
@@ -161,6 +162,15 @@ core::backup::DatabaseOwner ReservingOwner(const std::filesystem::path& path,
         gate.Unreserve();
     };
     return owner;
+}
+
+std::vector<std::string> StoredPeopleNames(const std::filesystem::path& path) {
+    core::storage::SqliteRidedorudureRepository repo(path, RepositoryKey(), true);
+    repo.Initialize();
+    std::vector<std::string> names;
+    for (const auto& p : repo.People().GetAllPeople()) names.push_back(*p.DisplayName);
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    return names;
 }
 
 }  // namespace tavrel::test

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/backup/backup_data.h"
 #include "core/backup/database_replacement.h"
@@ -21,6 +22,9 @@ core::backup::BackupData SampleBackup(int people, int years, Date firstDay);
 // for this thread and every kept handle dropped while the work runs, the new database opened by `openNew`.
 core::backup::DatabaseOwner ReservingOwner(const std::filesystem::path& path,
                                            core::backup::DatabaseOwner::OpenNew openNew);
+
+// The display names of the people stored in the database at `path`, opened with the test key.
+std::vector<std::string> StoredPeopleNames(const std::filesystem::path& path);
 
 template <class T>
 struct IsListOfRecords : std::false_type {};

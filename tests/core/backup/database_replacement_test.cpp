@@ -98,14 +98,7 @@ protected:
     DatabaseOwner Owner(bool refuse) { return OwnerOpening(NewDatabase(refuse)); }
     DatabaseOwner OwnerOpening(DatabaseOwner::OpenNew openNew) { return test::ReservingOwner(Db(), std::move(openNew)); }
 
-    std::vector<std::string> PeopleNow() {
-        SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);
-        repo.Initialize();
-        std::vector<std::string> names;
-        for (const auto& p : repo.People().GetAllPeople()) names.push_back(*p.DisplayName);
-        SqliteRidedorudureRepository::ClearAllPools();
-        return names;
-    }
+    std::vector<std::string> PeopleNow() { return test::StoredPeopleNames(Db()); }
 
     bool AnyAside() const {
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))

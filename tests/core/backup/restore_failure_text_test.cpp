@@ -45,12 +45,7 @@ protected:
 
     std::vector<std::string> PeopleNow() {
         RecoverInterruptedReplacement(Db());
-        SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);
-        repo.Initialize();
-        std::vector<std::string> names;
-        for (const auto& p : repo.People().GetAllPeople()) names.push_back(*p.DisplayName);
-        SqliteRidedorudureRepository::ClearAllPools();
-        return names;
+        return test::StoredPeopleNames(Db());
     }
 
     test::TempDir dir;
