@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrel {
 
@@ -21,5 +22,8 @@ std::optional<double> TryParseInvariantDouble(std::string_view text);
 
 // A count and its noun in that number: "1 person", "2 people", "0 groups".
 std::string CountText(std::size_t count, std::string_view one, std::string_view many);
+
+// Items joined as a sentence lists them: "a", "a and b", "a, b and c".
+std::string AndList(const std::vector<std::string>& items);
 
 }  // namespace tavrel

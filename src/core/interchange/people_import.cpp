@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/common/number_text.h"
 #include "core/interchange/csv_aliases.h"
 
 namespace tavrel::core::interchange {
@@ -61,17 +62,14 @@ bool MoreThanOne(const std::set<std::size_t>* a, const std::set<std::size_t>* b)
     return sizeA == 1 && sizeB == 1 && *a->begin() != *b->begin();
 }
 
-// "12", "12 and 13", "12, 13 and 20"; past four numbers, "12, 13, 14, 15 and 3 more".
+// "12", "12 and 13", "12, 13 and 20"; past five numbers, "12, 13, 14, 15 and 3 more".
 std::string LineList(const std::vector<std::size_t>& lines) {
     constexpr std::size_t kListed = 4;
     const std::size_t listed = lines.size() > kListed + 1 ? kListed : lines.size();
-    std::string text;
-    for (std::size_t i = 0; i < listed; ++i) {
-        if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
-        text += std::to_string(lines[i]);
-    }
-    if (listed < lines.size()) text += fmt::format(" and {} more", lines.size() - listed);
-    return text;
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < listed; ++i) items.push_back(std::to_string(lines[i]));
+    if (listed < lines.size()) items.push_back(fmt::format("{} more", lines.size() - listed));
+    return AndList(items);
 }
 
 PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {

@@ -149,13 +149,12 @@ std::string AutoAssignRunner::Result::ToString() const {
         text += ".";
     }
     if (!WithoutMembers.empty()) {
+        std::vector<std::string> meetings;
+        for (const MeetingWithoutMembers& m : WithoutMembers)
+            meetings.push_back(FieldServiceSchedule::DayName(static_cast<int>(m.Day)) + " " +
+                               FieldServiceSchedule::FormatTime(m.Start) + " (" + m.Groups + ")");
         text += kNoMembersLead;
-        for (std::size_t i = 0; i < WithoutMembers.size(); ++i) {
-            if (i > 0) text += i + 1 == WithoutMembers.size() ? kLastListSeparatorText : kListSeparatorText;
-            const MeetingWithoutMembers& m = WithoutMembers[i];
-            text += FieldServiceSchedule::DayName(static_cast<int>(m.Day)) + " " +
-                    FieldServiceSchedule::FormatTime(m.Start) + " (" + m.Groups + ")";
-        }
+        text += AndList(meetings);
         text += kNoMembersClosing;
     }
     if (BeyondWindow) {

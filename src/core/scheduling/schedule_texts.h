@@ -39,8 +39,6 @@ inline constexpr std::string_view kSkippedText = " left open (nobody available)"
 // Then the meeting times whose groups have no members: "Thursday 10:00 (North)", joined.
 inline constexpr std::string_view kNoMembersLead = " No members in the groups of ";
 inline constexpr std::string_view kNoMembersClosing = ": a person's group is chosen on the People page.";
-inline constexpr std::string_view kListSeparatorText = ", ";
-inline constexpr std::string_view kLastListSeparatorText = " and ";
 // Then the days past the window: the days, the verb in their number, the window's days, the day from which the
 // whole month can be filled.
 inline constexpr std::string_view kOneDayBeyondText = " lies beyond the schedule's ";
