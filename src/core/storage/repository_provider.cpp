@@ -172,8 +172,10 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
     }
     try {
         FinishPendingReplacement();
-    } catch (const InvalidOperationError&) {
-        askAgain = true;
+    } catch (...) {
+        // Files still beside the database are tried again at the next request; the start's own recovery
+        // failure, with nothing left pending, stays until a reset.
+        askAgain = ReplacementPending(path_);
         throw;
     }
     WipedKey key;

@@ -381,7 +381,9 @@ TEST_F(ProviderTest, NoOpenServesThePathWhileAReplacementsFilesAreBesideIt) {
                     ADD_FAILURE() << "served";
                 } catch (const InvalidOperationError& e) {
                     const std::string text = e.what();
-                    EXPECT_EQ(text.rfind(std::string(FieldServiceRepositoryProvider::kOpenFailureLead), 0), 0u);
+                    // The window's notice gives the open's lead as its title; the text does not repeat it.
+                    EXPECT_EQ(text.rfind("A restore that failed could not put the previous database back yet.", 0), 0u)
+                        << text;
                     EXPECT_NE(text.find("data folder " + dir.Path().string() + " "), std::string::npos) << text;
                     if (c.recoveryFails) {
                         EXPECT_NE(text.find("Details: the file cannot be moved back"), std::string::npos) << text;

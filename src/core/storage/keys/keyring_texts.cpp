@@ -51,10 +51,10 @@ std::string MissingKeyText(const std::filesystem::path& database) {
 }
 
 std::string UnfinishedReplacementText(const std::filesystem::path& database, std::string_view detail) {
-    std::string text = std::string(kLead) +
-                       "a restore that failed could not put the previous database back yet. Its files are kept "
-                       "in the data folder " +
-                       database.parent_path().string() +
+    // Without the open's lead: the window's notice has that as its title, and a page shows it in a line.
+    std::string text = std::string("A restore that failed could not put the previous database back yet. Its files "
+                                   "are kept ") +
+                       "in the data folder " + database.parent_path().string() +
                        " with names ending in .restore-aside; do not delete or move them. Make sure that this "
                        "folder can be written to and its disk has free space, then show the page again or "
                        "restart Tavrel: the previous database is put back before anything else is opened." +
