@@ -52,6 +52,8 @@ constexpr int kNameStretch = 1000;
 constexpr int kSideMargin = 18;
 constexpr int kColumnSpacing = 8;
 constexpr int kRowsPerBlock = 50;
+// The lead of an import that kept nobody, with the failure's text.
+const QString kNotImported = QStringLiteral("The people could not be imported: %1");
 
 QHBoxLayout* ColumnLayout(QWidget* owner, int vertical) {
     auto* layout = new QHBoxLayout(owner);
@@ -582,17 +584,16 @@ void PeoplePage::OnImportClicked() {
                     withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
                 return;
             }
-            if (!outcome.Partial.SavesBegan) {  // nothing was saved, and the list shows what is stored
-                dialogs_.ShowMessage(
-                    this, QStringLiteral("Import failed"),
-                    QStringLiteral("The people could not be imported: %1").arg(FailureText(outcome.Failure)));
+            if (!outcome.Partial.SavesBegan) {  // nothing was saved
+                dialogs_.ShowMessage(this, QStringLiteral("Import failed"),
+                                     withReload(kNotImported.arg(FailureText(outcome.Failure)), QStringLiteral("\n\n")));
                 return;
             }
             const QString partial = QString::fromStdString(outcome.Partial.ToString());
             status_->setText(withReload(partial, QStringLiteral(" ")));
             const QString lead = outcome.Partial.PeopleSaved > 0
                                      ? QStringLiteral("The people could not all be imported: %1")
-                                     : QStringLiteral("The people could not be imported: %1");
+                                     : kNotImported;
             dialogs_.ShowMessage(
                 this, QStringLiteral("Import failed"),
                 withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
@@ -600,8 +601,7 @@ void PeoplePage::OnImportClicked() {
         },
         [this](std::exception_ptr e) {
             import_->setEnabled(true);
-            dialogs_.ShowMessage(this, QStringLiteral("Import failed"),
-                                 QStringLiteral("The people could not be imported: %1").arg(FailureText(e)));
+            dialogs_.ShowMessage(this, QStringLiteral("Import failed"), kNotImported.arg(FailureText(e)));
         },
         true);
 }
