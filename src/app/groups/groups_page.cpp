@@ -389,10 +389,14 @@ void GroupsPage::OnDeleteClicked() {
     if (!open_ || !delete_->isEnabled()) return;
     const GroupRow row = *open_;
     SetWriting(true);
+    const auto failed = [this](std::exception_ptr e) {
+        SetWriting(false);
+        status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
+    };
     // The question says what the meeting times that name the group keep, as they are stored now.
     work_->Queue(
         [provider = &provider_, id = row.Id] { return core::people::MeetingTimesNaming(*provider->GetRepository(), id); },
-        [this, row](core::people::GroupUse use) {
+        [this, row, failed](core::people::GroupUse use) {
             const QString question = ToQString(core::people::DeleteGroupQuestion(row.Name, row.MemberCount, use));
             if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), question, widgets::kDeleteText,
                                   dialogs::kCancelText, dialogs::ConfirmLook::Destructive)) {
@@ -410,16 +414,9 @@ void GroupsPage::OnDeleteClicked() {
                     ShowEmptyState();
                     Apply(std::move(load), {});
                 },
-                [this](std::exception_ptr e) {
-                    SetWriting(false);
-                    status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
-                },
-                true);
+                failed, true);
         },
-        [this](std::exception_ptr e) {
-            SetWriting(false);
-            status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
-        });
+        failed);
 }
 
 }  // namespace tavrel::app::groups
