@@ -25,11 +25,6 @@ constexpr std::string_view kRestoring = "restoring";      // every file is aside
 constexpr std::string_view kPuttingBack = "putting-back"; // the new database is gone; files are moving back
 constexpr std::string_view kDiscarding = "discarding";    // the new database is complete; the old files go
 
-bool Exists(const std::filesystem::path& file) {
-    std::error_code ec;
-    return std::filesystem::exists(file, ec) || ec;
-}
-
 // Replaced whole by a rename, so a reader never sees half a state.
 void WriteState(const std::filesystem::path& db, std::string_view state) {
     auto file = DatabaseSetAside::StateName(db);
@@ -48,7 +43,7 @@ void WriteState(const std::filesystem::path& db, std::string_view state) {
 
 std::optional<std::string> ReadState(const std::filesystem::path& db) {
     auto file = DatabaseSetAside::StateName(db);
-    if (!Exists(file)) return std::nullopt;
+    if (!storage::MayExist(file)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::string state((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) throw Error("The restore's state file " + file.string() + " cannot be read.");
@@ -58,7 +53,7 @@ std::optional<std::string> ReadState(const std::filesystem::path& db) {
 // A database file aside with none in its place is a previous database waiting to go back, even without its
 // state; other files aside without a state are what the clean-up of a completed restore did not delete.
 bool PreviousDatabaseAside(const std::filesystem::path& db) {
-    return Exists(DatabaseSetAside::AsideName(db)) && !Exists(db);
+    return storage::MayExist(DatabaseSetAside::AsideName(db)) && !storage::MayExist(db);
 }
 
 void ClearState(const std::filesystem::path& db) noexcept {
@@ -71,7 +66,7 @@ void ClearState(const std::filesystem::path& db) noexcept {
 // file moved back beside a database file still aside would pass for another database's, and go.
 void MoveAsideFilesBack(const std::filesystem::path& db, const MoveFile& move) {
     for (const auto& file : DatabaseFiles(db))
-        if (Exists(DatabaseSetAside::AsideName(file))) move(DatabaseSetAside::AsideName(file), file);
+        if (storage::MayExist(DatabaseSetAside::AsideName(file))) move(DatabaseSetAside::AsideName(file), file);
 }
 
 void RemoveAsideFiles(const std::filesystem::path& db) noexcept {
@@ -85,7 +80,7 @@ void RemoveAsideFiles(const std::filesystem::path& db) noexcept {
 void RemoveFilesInPlace(const std::filesystem::path& db, const RemoveFile& remove) {
     std::exception_ptr first;
     for (const auto& file : DatabaseFiles(db)) {
-        if (!Exists(file)) continue;
+        if (!storage::MayExist(file)) continue;
         try {
             remove(file);
         } catch (...) {
@@ -101,7 +96,7 @@ void RemoveFilesInPlace(const std::filesystem::path& db, const RemoveFile& remov
 // A log left there would be taken for the previous file's own. Nothing moves back until all of it is gone.
 void PutBackFiles(const std::filesystem::path& db, const MoveFile& move, const RemoveFile& remove,
                   bool placeHoldsTheNew) {
-    if (placeHoldsTheNew || Exists(DatabaseSetAside::AsideName(db))) RemoveFilesInPlace(db, remove);
+    if (placeHoldsTheNew || storage::MayExist(DatabaseSetAside::AsideName(db))) RemoveFilesInPlace(db, remove);
     WriteState(db, kPuttingBack);
     MoveAsideFilesBack(db, move);
     ClearState(db);
@@ -134,7 +129,7 @@ std::filesystem::path DatabaseSetAside::StateName(const std::filesystem::path& d
 }
 
 DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database, const MoveFile& move) {
-    if (Exists(StateName(database)) || PreviousDatabaseAside(database))
+    if (storage::MayExist(StateName(database)) || PreviousDatabaseAside(database))
         throw InvalidOperationError("An earlier restore of " + database.string() +
                                     " is unfinished: its files are still beside it.");
     RemoveAsideFiles(database);  // left by an interrupted clean-up
@@ -144,7 +139,7 @@ DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database, c
     try {
         auto files = DatabaseFiles(database);
         for (auto it = files.rbegin(); it != files.rend(); ++it) {
-            if (Exists(*it)) move(*it, AsideName(*it));
+            if (storage::MayExist(*it)) move(*it, AsideName(*it));
         }
         WriteState(database, kRestoring);
     } catch (...) {

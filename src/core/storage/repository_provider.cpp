@@ -42,11 +42,6 @@ struct GateReservation {
     ~GateReservation() { ConnectionGate::Process().Unreserve(); }
 };
 
-bool Exists(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(p, ec) || ec;
-}
-
 // The key store's own failure, said as a user needs it: what failed, why, what to do.
 [[noreturn]] void ThrowKeyringFailure(const std::string& detail) {
     throw DatabaseError(KeyStoreFailureText(detail), 0, DatabaseFailure::KeyUnavailable);
@@ -140,7 +135,7 @@ void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
         return;
     }
     // A restore cut short keeps the database's files aside until the next start puts them back.
-    if (Exists(path_) || Exists(SetAsideName(path_)))
+    if (MayExist(path_) || MayExist(SetAsideName(path_)))
         throw DatabaseError(MissingKeyText(path_), 0, DatabaseFailure::KeyUnavailable);
     key.resize(32);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) throw Error("The random source failed.");

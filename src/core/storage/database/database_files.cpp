@@ -18,22 +18,18 @@ std::filesystem::path ReplacementStateName(const std::filesystem::path& database
 
 namespace {
 
-bool Present(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(p, ec) || ec;  // what cannot be looked at may be there
-}
 
 }  // namespace
 
 bool ReplacementPending(const std::filesystem::path& database) {
-    if (Present(ReplacementStateName(database))) return true;
+    if (MayExist(ReplacementStateName(database))) return true;
     for (const auto& file : DatabaseFiles(database))
-        if (Present(SetAsideName(file))) return true;
+        if (MayExist(SetAsideName(file))) return true;
     return false;
 }
 
 void RefuseOpenDuringReplacement(const std::filesystem::path& database) {
-    if (Present(ReplacementStateName(database)) || Present(SetAsideName(database)))
+    if (MayExist(ReplacementStateName(database)) || MayExist(SetAsideName(database)))
         throw InvalidOperationError(UnfinishedReplacementText(database, {}));
 }
 
@@ -53,6 +49,11 @@ void DeleteDatabaseFiles(const std::filesystem::path& database) {
                                 db::FileFailureKind(ec.value()));
     };
     for (const auto& file : DatabaseFiles(database)) remove(file);
+}
+
+bool MayExist(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::exists(file, ec) || ec;
 }
 
 }  // namespace tavrel::core::storage

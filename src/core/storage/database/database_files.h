@@ -13,6 +13,9 @@ inline constexpr std::array<std::string_view, 3> kDatabaseSideFileSuffixes = {"-
 // The database's key belongs to a file there as much as to one at the database's place.
 std::filesystem::path SetAsideName(const std::filesystem::path& file);
 
+// Whether a file is there; one that cannot be looked at counts as there, since it may be.
+bool MayExist(const std::filesystem::path& file);
+
 // The small file beside the database that says how far a restore replacing it got.
 std::filesystem::path ReplacementStateName(const std::filesystem::path& database);
 
