@@ -133,6 +133,7 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         AttachRowWidgets();
+        needs_.reset();
         ShareColumns();
         empty_->setVisible(model_->Count() == 0);
     });
@@ -157,7 +158,7 @@ bool UnavailabilityPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void UnavailabilityPage::ShareColumns() {
+std::array<int, 2> UnavailabilityPage::MeasureNeeds() const {
     QHeaderView* headings = list_->horizontalHeader();
     // Measured as the rows' delegate draws a cell, the sheet's item padding included.
     QStyleOptionViewItem option;
@@ -175,11 +176,16 @@ void UnavailabilityPage::ShareColumns() {
         }
         return widest;
     };
+    return {need(UnavailabilityModel::Person), need(UnavailabilityModel::Reason)};
+}
+
+void UnavailabilityPage::ShareColumns() {
+    if (!needs_) needs_ = MeasureNeeds();
+    QHeaderView* headings = list_->horizontalHeader();
     int room = list_->viewport()->width();
     for (int column : {UnavailabilityModel::Start, UnavailabilityModel::End, UnavailabilityModel::Remove})
         room -= headings->sectionSize(column);
-    const std::array<int, 2> needs{need(UnavailabilityModel::Person), need(UnavailabilityModel::Reason)};
-    const std::vector<int> widths = core::scheduling::ShareWidthByNeed(room, needs);
+    const std::vector<int> widths = core::scheduling::ShareWidthByNeed(room, *needs_);
     headings->resizeSection(UnavailabilityModel::Person, widths[0]);
     headings->resizeSection(UnavailabilityModel::Reason, widths[1]);
 }

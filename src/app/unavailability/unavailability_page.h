@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "core/common/clock.h"
@@ -92,12 +94,14 @@ private:
     void Save(UnavailabilityEditPage* editor);
     void SetBusy(bool busy);
     void AttachRowWidgets();
-    // The person and reason columns share the list's width by their widest texts.
+    // The person and reason columns share the list's width by their widest texts, measured once per list.
     void ShareColumns();
+    std::array<int, 2> MeasureNeeds() const;
 
     FieldServiceRepositoryProvider& provider_;
     std::shared_ptr<const IClock> clock_;
     std::vector<core::entities::Person> activePeople_;
+    std::optional<std::array<int, 2>> needs_;  // of the person and reason columns; none until measured
     bool busy_ = false;
     bool loading_ = false;
     int loadGeneration_ = 0;
