@@ -15,6 +15,7 @@
 #include "app/resources/theme.h"
 #include "app/resources/toggle_switch.h"
 #include "app/widgets/date_field.h"
+#include "app/widgets/message_room.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 #include "core/events/ridedorudure_event_rules.h"
@@ -179,9 +180,7 @@ void VisitFormPanel::BuildLayout() {
     errorLabel_->setWordWrap(true);
     resources::SetStyle(errorLabel_, "ErrorLabel");
     // Hidden, the label keeps its room, so that Save stays under the pointer as a message comes and goes.
-    QSizePolicy errorPolicy = errorLabel_->sizePolicy();
-    errorPolicy.setRetainSizeWhenHidden(true);
-    errorLabel_->setSizePolicy(errorPolicy);
+    widgets::KeepRoomWhenHidden(errorLabel_);
     errorLabel_->hide();
     form->addWidget(errorLabel_);
     auto* saveRow = new QHBoxLayout;
@@ -416,17 +415,14 @@ core::events::VisitForm VisitFormPanel::Read() const {
 void VisitFormPanel::ShowError(const QString& message) {
     errorLabel_->setText(message);
     // A message of more lines than the room kept makes it taller for good.
-    errorLabel_->setMinimumHeight(
-        std::max(errorLabel_->minimumHeight(), errorLabel_->heightForWidth(errorLabel_->width())));
+    widgets::KeepMessageRoom(errorLabel_, 1, errorLabel_->width());
     errorLabel_->show();
 }
 
 void VisitFormPanel::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
     // A line of the message's font, known once the sheet has styled the label.
-    errorLabel_->ensurePolished();
-    errorLabel_->setMinimumHeight(
-        std::max(errorLabel_->minimumHeight(), errorLabel_->fontMetrics().lineSpacing()));
+    widgets::KeepMessageRoom(errorLabel_, 1, errorLabel_->width());
 }
 
 void VisitFormPanel::HideError() { errorLabel_->hide(); }

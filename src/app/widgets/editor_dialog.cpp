@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/dialogs/dialog_frame.h"
+#include "app/widgets/message_room.h"
 #include "app/widgets/page_style.h"
 
 namespace tavrel::app::widgets {
@@ -55,9 +56,7 @@ void EditorDialog::AddButtons(const QString& confirmText) {
     error_->setWordWrap(true);
     // Hidden, the label keeps its room, so that a message coming or going moves neither the buttons nor the
     // dialog's edge under the pointer.
-    QSizePolicy policy = error_->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    error_->setSizePolicy(policy);
+    KeepRoomWhenHidden(error_);
     error_->hide();
     stack_->addWidget(error_);
 
@@ -107,13 +106,8 @@ void EditorDialog::FitHeight(bool growOnly) {
 // The kept lines from the start; a longer message makes the room taller for as long as the dialog is open.
 void EditorDialog::ReserveErrorRoom() {
     if (!error_) return;
-    error_->ensurePolished();
-    int room = std::max(error_->minimumHeight(), error_->fontMetrics().lineSpacing() * errorLines_);
-    if (!error_->text().isEmpty()) {
-        const QMargins m = stack_->contentsMargins();
-        room = std::max(room, error_->heightForWidth(std::max(1, width() - m.left() - m.right())));
-    }
-    error_->setMinimumHeight(room);
+    const QMargins m = stack_->contentsMargins();
+    KeepMessageRoom(error_, errorLines_, width() - m.left() - m.right());
 }
 
 void EditorDialog::Submit() {
