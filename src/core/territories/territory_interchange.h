@@ -94,6 +94,7 @@ std::string XmlEscape(std::string_view text);
 // The three CSV files. Writers put a fixed header line, then one guarded line per record, every line ended
 // by LF. Readers find columns by any of their names, skip a record without its required texts, and read each
 // value trimmed with one guard prefix of the writers dropped, so what a writer wrote reads back unchanged.
+// They refuse (FormatError) a text that is not UTF-8 and a header without a column of the required texts.
 std::string WriteTerritoriesCsv(const std::vector<CsvTerritory>& territories);
 // The boundary column goes through NormalizePoints.
 std::vector<CsvTerritory> ParseTerritoriesCsv(std::string text);

@@ -24,23 +24,24 @@ TEST_P(ParseRecordsTest, GivesTheRecords) { EXPECT_EQ(CsvUtil::ParseRecords(GetP
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ParseRecordsTest,
-    testing::Values(
-        ParseCase{"Empty", "", {}}, ParseCase{"HeaderOnly", "a,b", {{"a", "b"}}},
-        ParseCase{"FinalLineFeedAddsNoRecord", "a\n", {{"a"}}},
-        ParseCase{"BlankLineIsOneEmptyField", "a,b\n\n", {{"a", "b"}, {""}}},
-        ParseCase{"BlankLineInside", "a\n\nb", {{"a"}, {""}, {"b"}}},
-        ParseCase{"SpacesAreAField", "a\n  \n", {{"a"}, {"  "}}},
-        ParseCase{"EmptyFields", ",,", {{"", "", ""}}},
-        ParseCase{"DoubledQuote", "\"x\"\"y\",z", {{"x\"y", "z"}}},
-        ParseCase{"QuotedComma", "\"a,b\"", {{"a,b"}}},
-        ParseCase{"QuotedLineFeed", "\"a\nb\",c\nd", {{"a\nb", "c"}, {"d"}}},
-        ParseCase{"CrLfLikeLf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
-        ParseCase{"LoneCrDropped", "a\rb,c", {{"ab", "c"}}},
-        ParseCase{"CrInsideQuotesKept", "\"a\rb\"", {{"a\rb"}}},
-        ParseCase{"QuotesInsideUnquotedField", "ab\"c,d\"e", {{"abc,de"}}},
-        ParseCase{"TextAfterClosingQuote", "\"a\"b,c", {{"ab", "c"}}},
-        ParseCase{"UnclosedQuoteRunsToTheEnd", "\"abc,x\nnext,line\n", {{"abc,x\nnext,line\n"}}},
-        ParseCase{"QuoteAsLastCharacter", "ab\"", {{"ab"}}}),
+    testing::Values(ParseCase{"Empty", "", {}}, ParseCase{"HeaderOnly", "a,b", {{"a", "b"}}},
+                    ParseCase{"FinalLineFeedAddsNoRecord", "a\n", {{"a"}}},
+                    ParseCase{"BlankLineIsOneEmptyField", "a,b\n\n", {{"a", "b"}, {""}}},
+                    ParseCase{"BlankLineInside", "a\n\nb", {{"a"}, {""}, {"b"}}},
+                    ParseCase{"SpacesAreAField", "a\n  \n", {{"a"}, {"  "}}},
+                    ParseCase{"EmptyFields", ",,", {{"", "", ""}}},
+                    ParseCase{"DoubledQuote", "\"x\"\"y\",z", {{"x\"y", "z"}}},
+                    ParseCase{"QuotedComma", "\"a,b\"", {{"a,b"}}},
+                    ParseCase{"QuotedLineFeed", "\"a\nb\",c\nd", {{"a\nb", "c"}, {"d"}}},
+                    ParseCase{"CrLfLikeLf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+                    ParseCase{"LoneCrEndsARecord", "a,x\rb,c", {{"a", "x"}, {"b", "c"}}},
+                    ParseCase{"OldMacLineEnds", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
+                    ParseCase{"CrCrLfIsALineEndThenABlankLine", "a\r\r\nb", {{"a"}, {""}, {"b"}}},
+                    ParseCase{"CrInsideQuotesKept", "\"a\rb\"", {{"a\rb"}}},
+                    ParseCase{"QuotesInsideUnquotedField", "ab\"c,d\"e", {{"abc,de"}}},
+                    ParseCase{"TextAfterClosingQuote", "\"a\"b,c", {{"ab", "c"}}},
+                    ParseCase{"UnclosedQuoteRunsToTheEnd", "\"abc,x\nnext,line\n", {{"abc,x\nnext,line\n"}}},
+                    ParseCase{"QuoteAsLastCharacter", "ab\"", {{"ab"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How the text ends: only nothing at all after the last line end adds no record; a quoted empty field does.
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"LastLineEndCrLf", "a\r\n", {{"a"}}},
                     ParseCase{"BlankLastLineLf", "a\n\n", {{"a"}, {""}}},
                     ParseCase{"BlankLastLineCrLf", "a\r\n\r\n", {{"a"}, {""}}},
-                    ParseCase{"LoneCrAfterLastLineEnd", "a\n\r", {{"a"}}},
+                    ParseCase{"LoneCrAfterLastLineEnd", "a\n\r", {{"a"}, {""}}},
                     ParseCase{"QuoteOpenedAtTheEnd", "a\n\"", {{"a"}, {""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -225,20 +226,18 @@ class FieldTest : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldTest, GuardsThenQuotes) { EXPECT_EQ(CsvUtil::Field(GetParam().value), GetParam().written); }
 
-INSTANTIATE_TEST_SUITE_P(Writer, FieldTest,
-                         testing::Values(FieldCase{std::nullopt, ""}, FieldCase{"", ""}, FieldCase{"plain", "plain"},
-                                         FieldCase{"=SUM(A1)", "'=SUM(A1)"}, FieldCase{"-5", "'-5"},
-                                         FieldCase{"+49 30 1234", "'+49 30 1234"}, FieldCase{"@home", "'@home"},
-                                         FieldCase{"\tx", "'\tx"}, FieldCase{" -5", " -5"},
-                                         FieldCase{"a,b", "\"a,b\""},
-                                         FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
-                                         FieldCase{"two\nlines", "\"two\nlines\""},
-                                         FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""},
-                                         // A value that itself looks guarded gets a guard of its own.
-                                         FieldCase{"'=x", "''=x"}, FieldCase{"''+1", "'''+1"},
-                                         FieldCase{"'\tx", "''\tx"}, FieldCase{"'@a,b", "\"''@a,b\""},
-                                         FieldCase{"'abc", "'abc"}, FieldCase{"''", "''"},
-                                         FieldCase{"' =x", "' =x"}));
+INSTANTIATE_TEST_SUITE_P(
+    Writer, FieldTest,
+    testing::Values(FieldCase{std::nullopt, ""}, FieldCase{"", ""}, FieldCase{"plain", "plain"},
+                    FieldCase{"=SUM(A1)", "'=SUM(A1)"}, FieldCase{"-5", "'-5"},
+                    FieldCase{"+49 30 1234", "'+49 30 1234"}, FieldCase{"@home", "'@home"},
+                    FieldCase{"\tx", "\"'\tx\""}, FieldCase{" -5", " -5"}, FieldCase{"a,b", "\"a,b\""},
+                    FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""}, FieldCase{"two\nlines", "\"two\nlines\""},
+                    FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""},
+                    // A value that itself looks guarded gets a guard of its own.
+                    FieldCase{"'=x", "''=x"}, FieldCase{"''+1", "'''+1"}, FieldCase{"'\tx", "\"''\tx\""},
+                    FieldCase{"'@a,b", "\"''@a,b\""}, FieldCase{"'abc", "'abc"}, FieldCase{"''", "''"},
+                    FieldCase{"' =x", "' =x"}));
 
 class FieldRoundTripTest : public testing::TestWithParam<std::string> {};
 
