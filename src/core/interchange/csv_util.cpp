@@ -19,6 +19,9 @@ namespace {
 // What a written value is quoted for: the writers separate with commas, but a spreadsheet in a
 // decimal-comma locale splits at semicolons and one opening a text file at tabs.
 constexpr std::string_view kSpecial = ",;\t\"\n\r";
+// After which a spreadsheet may start a cell inside a written value: a list separator that it may split at
+// although the writers do not (a comma in a value is always quoted at a cell's start) and a line end.
+constexpr std::string_view kCellEnds = ";\t\r\n";
 
 // The characters that end a stretch of plain field text for a separator (none: '\0').
 using SpecialTable = std::array<bool, 256>;
@@ -512,9 +515,19 @@ bool CsvUtil::NeedsGuard(std::string_view value) {
 
 std::string CsvUtil::Field(const Text& value) {
     if (!value) return {};
+    const std::string_view v = *value;
     std::string text;
-    if (NeedsGuard(*value)) text = kGuardPrefix;
-    text += *value;
+    text.reserve(v.size() + kGuardPrefix.size());
+    for (std::size_t i = 0;;) {  // i: where a spreadsheet may start a cell
+        if (NeedsGuard(v.substr(i))) text += kGuardPrefix;
+        const std::size_t end = v.find_first_of(kCellEnds, i);
+        if (end == std::string_view::npos) {
+            text += v.substr(i);
+            break;
+        }
+        text += v.substr(i, end + 1 - i);
+        i = end + 1;
+    }
     if (text.find_first_of(kSpecial) == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -526,14 +539,30 @@ std::string CsvUtil::Field(const Text& value) {
 }
 
 std::string CsvUtil::Unguard(std::string value) {
-    std::string_view view = UnguardedView(value);
-    return view.size() == value.size() ? std::move(value) : std::string(view);
-}
-
-std::string_view CsvUtil::UnguardedView(std::string_view value) {
-    if (value.starts_with(kGuardPrefix) && NeedsGuard(value.substr(kGuardPrefix.size())))
-        return TrimmedView(value.substr(kGuardPrefix.size()));
-    return value;
+    std::string_view rest = value;
+    if (rest.starts_with(kGuardPrefix) && NeedsGuard(rest.substr(kGuardPrefix.size())))
+        rest = TrimmedView(rest.substr(kGuardPrefix.size()));
+    std::string out;
+    bool inner = false;  // whether a guard inside the value was dropped
+    for (std::size_t i = 0;;) {
+        const std::size_t end = rest.find_first_of(kCellEnds, i);
+        if (end == std::string_view::npos) {
+            if (inner) out += rest.substr(i);
+            break;
+        }
+        std::size_t next = end + 1;
+        const std::string_view after = rest.substr(next);
+        const bool guarded = after.starts_with(kGuardPrefix) && NeedsGuard(after.substr(kGuardPrefix.size()));
+        if (guarded && !inner) {
+            inner = true;
+            out.reserve(rest.size());
+            out += rest.substr(0, i);
+        }
+        if (inner) out += rest.substr(i, next - i);
+        i = guarded ? next + kGuardPrefix.size() : next;
+    }
+    if (inner) return out;
+    return rest.size() == value.size() ? std::move(value) : std::string(rest);
 }
 
 std::string_view CsvUtil::CheckEncoding(std::string_view bytes) {

@@ -165,19 +165,20 @@ public:
     static Text NullIf(const Text& text);
 
     // One value ready to stand between the commas of a written line: guarded, then quoted when it holds a
-    // quotation mark, a line end or any list separator (comma, semicolon, tab), so that a spreadsheet that
-    // splits the line at any of them keeps the value, guard and all, in one cell.
+    // quotation mark, a line end or any list separator (comma, semicolon, tab). A spreadsheet in a
+    // decimal-comma locale splits a line at semicolons and may honour a quotation mark only at the start of
+    // a cell, so a cell may start after any semicolon, tab or line end inside a value too: the guard goes in
+    // front of the value and after each of those wherever the text there would start a formula.
     static std::string Field(const Text& value);
     // True when the value starts with a character that a spreadsheet would run as a formula.
     static bool StartsWithTrigger(std::string_view value);
     // True when Field puts the guard prefix in front of the value: it starts with a trigger character, or with
     // guard prefixes and then one (so that a value that itself looks guarded keeps its own prefixes).
     static bool NeedsGuard(std::string_view value);
-    // Undoes the guard of Field: a leading guard prefix is dropped when the rest is a value that Field guards
-    // (and the rest trimmed, as every read value is). Any other text is returned as it is.
+    // Undoes the guards of Field: a leading guard prefix is dropped when the rest is a value that Field
+    // guards (and the rest trimmed, as every read value is), and so is one after a semicolon, tab or line end
+    // inside the value. Any other text is returned as it is.
     static std::string Unguard(std::string value);
-    // The same for a view: the part of the value that Unguard keeps.
-    static std::string_view UnguardedView(std::string_view value);
 
     // The one check of a file's encoding, made by every reader: well-formed UTF-8 without NUL bytes (which
     // UTF-16 text without a byte-order mark holds between its ASCII letters). Returns the text without a

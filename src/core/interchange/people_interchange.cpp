@@ -126,11 +126,11 @@ const CsvLayout& PeopleColumns::Layout() {
 }
 
 bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) const {
-    auto text = [&](Value v) { return CsvUtil::UnguardedView(columns_[v].Get(fields)); };
+    auto text = [&](Value v) { return CsvUtil::Unguard(std::string(columns_[v].Get(fields))); };
     auto value = [&](Value v) -> Text {
-        std::string_view t = text(v);
+        std::string t = text(v);
         if (t.empty()) return std::nullopt;
-        return std::string(t);
+        return t;
     };
     auto flag = [&](Value v) { return PeopleInterchange::IsTrue(columns_[v].Get(fields)); };
     auto tri = [&](Value v) -> std::optional<bool> {
@@ -139,14 +139,14 @@ bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) cons
         return PeopleInterchange::IsTrue(t);
     };
 
-    const std::string_view lastName = text(kLastName), firstName = text(kFirstName);
-    std::string displayName(text(kDisplayName));
-    if (displayName.empty()) displayName = detail::ComposeName(std::string(lastName), std::string(firstName));
+    const std::string lastName = text(kLastName), firstName = text(kFirstName);
+    std::string displayName = text(kDisplayName);
+    if (displayName.empty()) displayName = detail::ComposeName(lastName, firstName);
     if (displayName.empty()) return false;
 
     p.FullName = value(kFullName);
     if (!p.FullName) {
-        std::string composed = detail::ComposeName(std::string(lastName), std::string(firstName));
+        std::string composed = detail::ComposeName(lastName, firstName);
         p.FullName = composed.empty() ? displayName : std::move(composed);
     }
     p.DisplayName = std::move(displayName);
