@@ -23,7 +23,7 @@ TEST(TerritoriesCsv, WritesGuardedQuotedLinesAndReadsThemBackUnchanged) {
     EXPECT_EQ(text,
               "Number,CityArea,Category,Name,AssignmentType,Notes,Link1,Link2,PointsText\n"
               "12,Óbuda,,\"A&B <\"\"North\"\">\",1,\"line one\nline two, more\",\"'=HYPERLINK(\"\"x\"\")\""
-              ",'@home,\"'-33.9,18.4;-33.8,18.5\"\n"
+              ",'@home,\"'-33.9,18.4;'-33.8,18.5\"\n"
               "'+13,,,,,,,'already quoted,\n");
     std::vector<CsvTerritory> expected = in;
     expected[1].Category = std::nullopt;  // an empty text is written like an absent one
