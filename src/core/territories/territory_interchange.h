@@ -70,7 +70,8 @@ std::ostream& operator<<(std::ostream& out, const CsvAssignment& record);
 namespace TerritoryInterchange {
 // Every placemark, at any depth, whose first polygon's first coordinates give a point. Element names are
 // matched by local name; nothing external is loaded and no declared entity is expanded. Unreadable or
-// oversized input gives an empty list.
+// oversized input gives an empty list, and so does a document nested deeper than any KML. One pass that
+// keeps no tree: beside the text, a read holds about what it returns.
 std::vector<KmlTerritory> ParseKml(std::string_view kml);
 
 // One KML document holding a placemark per territory that has a readable point.
