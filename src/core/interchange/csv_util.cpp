@@ -19,9 +19,14 @@ namespace {
 // What a written value is quoted for: the writers separate with commas, but a spreadsheet in a
 // decimal-comma locale splits at semicolons and one opening a text file at tabs.
 constexpr std::string_view kSpecial = ",;\t\"\n\r";
-// After which a spreadsheet may start a cell inside a written value: a list separator that it may split at
-// although the writers do not (a comma in a value is always quoted at a cell's start) and a line end.
-constexpr std::string_view kCellEnds = ";\t\r\n";
+// The place at or after i of the first character after which a spreadsheet may start a cell inside a
+// written value, or npos: a list separator that it may split at although the writers do not (a comma in a
+// value is always quoted at a cell's start) and a line end.
+std::size_t FindCellEnd(std::string_view v, std::size_t i) {
+    for (; i < v.size(); ++i)
+        if (v[i] == ';' || v[i] == '\t' || v[i] == '\r' || v[i] == '\n') return i;
+    return std::string_view::npos;
+}
 
 // The characters that end a stretch of plain field text for a separator (none: '\0').
 using SpecialTable = std::array<bool, 256>;
@@ -520,7 +525,7 @@ std::string CsvUtil::Field(const Text& value) {
     text.reserve(v.size() + kGuardPrefix.size());
     for (std::size_t i = 0;;) {  // i: where a spreadsheet may start a cell
         if (NeedsGuard(v.substr(i))) text += kGuardPrefix;
-        const std::size_t end = v.find_first_of(kCellEnds, i);
+        const std::size_t end = FindCellEnd(v, i);
         if (end == std::string_view::npos) {
             text += v.substr(i);
             break;
@@ -538,14 +543,15 @@ std::string CsvUtil::Field(const Text& value) {
     return quoted;
 }
 
-std::string CsvUtil::Unguard(std::string value) {
+std::string CsvUtil::Unguard(std::string_view value) {
     std::string_view rest = value;
     if (rest.starts_with(kGuardPrefix) && NeedsGuard(rest.substr(kGuardPrefix.size())))
         rest = TrimmedView(rest.substr(kGuardPrefix.size()));
+    if (rest.find(kGuardPrefix) == std::string_view::npos) return std::string(rest);
     std::string out;
     bool inner = false;  // whether a guard inside the value was dropped
     for (std::size_t i = 0;;) {
-        const std::size_t end = rest.find_first_of(kCellEnds, i);
+        const std::size_t end = FindCellEnd(rest, i);
         if (end == std::string_view::npos) {
             if (inner) out += rest.substr(i);
             break;
@@ -561,8 +567,7 @@ std::string CsvUtil::Unguard(std::string value) {
         if (inner) out += rest.substr(i, next - i);
         i = guarded ? next + kGuardPrefix.size() : next;
     }
-    if (inner) return out;
-    return rest.size() == value.size() ? std::move(value) : std::string(rest);
+    return inner ? out : std::string(rest);
 }
 
 std::string_view CsvUtil::CheckEncoding(std::string_view bytes) {

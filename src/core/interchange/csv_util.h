@@ -178,7 +178,7 @@ public:
     // Undoes the guards of Field: a leading guard prefix is dropped when the rest is a value that Field
     // guards (and the rest trimmed, as every read value is), and so is one after a semicolon, tab or line end
     // inside the value. Any other text is returned as it is.
-    static std::string Unguard(std::string value);
+    static std::string Unguard(std::string_view value);
 
     // The one check of a file's encoding, made by every reader: well-formed UTF-8 without NUL bytes (which
     // UTF-16 text without a byte-order mark holds between its ASCII letters). Returns the text without a

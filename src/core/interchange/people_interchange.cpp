@@ -126,7 +126,7 @@ const CsvLayout& PeopleColumns::Layout() {
 }
 
 bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) const {
-    auto text = [&](Value v) { return CsvUtil::Unguard(std::string(columns_[v].Get(fields))); };
+    auto text = [&](Value v) { return CsvUtil::Unguard(columns_[v].Get(fields)); };
     auto value = [&](Value v) -> Text {
         std::string t = text(v);
         if (t.empty()) return std::nullopt;
