@@ -14,8 +14,9 @@ using Names = std::array<string_view, N>;
 // People file.
 inline constexpr Names<6> LastName{"LastName", "Last Name", "Surname", "FamilyName", "Family Name", "Nachname"};
 inline constexpr Names<5> FirstName{"FirstName", "First Name", "GivenName", "Given Name", "Vorname"};
-inline constexpr Names<7> DisplayName{"DisplayName", "Name",     "FullName", "Display Name",
-                                      "Known As",    "Nickname", "Publisher"};
+// The last is the usual German heading of a column of whole names written "family name, given name".
+inline constexpr Names<8> DisplayName{"DisplayName", "Name",     "FullName",  "Display Name",
+                                      "Known As",    "Nickname", "Publisher", "Name, Vorname"};
 // The first is the third display-name alias: a file with only that column gives both names the same value.
 inline constexpr Names<3> FullName{DisplayName[2], "Full Name", "Vollständiger Name"};
 inline constexpr Names<3> Gender{"Gender", "Sex", "Geschlecht"};

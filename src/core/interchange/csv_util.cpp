@@ -11,12 +11,22 @@
 #include <utility>
 
 #include "core/common/errors.h"
+#include "core/common/number_text.h"
 
 namespace tavrel::core::interchange {
 namespace {
 
-// What a written value is quoted for: the writers always separate with commas.
-constexpr std::string_view kSpecial = ",\"\n\r";
+// What a written value is quoted for: the writers separate with commas, but a spreadsheet in a
+// decimal-comma locale splits at semicolons and one opening a text file at tabs.
+constexpr std::string_view kSpecial = ",;\t\"\n\r";
+// The place at or after i of the first character after which a spreadsheet may start a cell inside a
+// written value, or npos: a list separator that it may split at although the writers do not (a comma in a
+// value is always quoted at a cell's start) and a line end.
+std::size_t FindCellEnd(std::string_view v, std::size_t i) {
+    for (; i < v.size(); ++i)
+        if (v[i] == ';' || v[i] == '\t' || v[i] == '\r' || v[i] == '\n') return i;
+    return std::string_view::npos;
+}
 
 // The characters that end a stretch of plain field text for a separator (none: '\0').
 using SpecialTable = std::array<bool, 256>;
@@ -33,26 +43,85 @@ std::size_t NextSpecial(const SpecialTable& specials, std::string_view text, std
     return i;
 }
 
-// The separator of a text, as spreadsheet programs' own imports take it: the header (the first record)
-// decides by what it holds outside quotes. A comma wins; without one a semicolon (what spreadsheets in
-// decimal-comma locales write) or a tab, the more frequent of the two. A header of one column has none
-// ('\0'): its lines are one value each, as a spreadsheet wrote them, whichever list separator it used.
-char SeparatorOf(std::string_view text) {
-    std::size_t commas = 0, semicolons = 0, tabs = 0;
-    bool quoted = false;  // a doubled quotation mark inside quotes closes and opens again: the same
-    for (char c : text) {
+// The line ends in [from, to): LF, CR LF (one) and a CR alone.
+std::size_t LineEndsIn(std::string_view s, std::size_t from, std::size_t to) {
+    std::size_t ends = 0;
+    for (std::size_t i = from; i < to; ++i)
+        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++ends;
+    return ends;
+}
+
+constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+// The lines after the header that the separator is checked against.
+constexpr std::size_t kSampledLines = 20;
+
+template <class OnRecord>
+void Scan(std::string_view text, char separator, OnRecord&& onRecord);
+
+// How many of the header's names, split at the separator, the reader knows.
+std::size_t KnownNames(std::string_view header, char separator, CsvKnownColumns known) {
+    std::size_t count = 0;
+    Scan(header, separator, [&](std::size_t, CsvRecord& fields) {
+        for (const std::string& field : fields) {
+            const std::string_view name = TrimmedView(field);
+            for (CsvAliases aliases : known)
+                if (CsvUtil::Names(name, aliases)) {
+                    ++count;
+                    break;
+                }
+        }
+    });
+    return count;
+}
+
+// The separator of a text, as spreadsheet programs' own imports find it: of comma, semicolon and tab, the
+// one under which the header (the first record) names columns that the reader knows and no line of the first
+// few has more fields than the header (a shorter one is a line whose last cells are empty); among those, the
+// one giving the most fields, a comma before a semicolon before a tab. Without such a one, the header's
+// known columns decide, then the most fields. A header that none of them splits has none ('\0'): its lines
+// are one value each, as a spreadsheet wrote them, whichever list separator it used.
+char SeparatorOf(std::string_view text, CsvKnownColumns known) {
+    std::array<std::size_t, 3> counts{}, headerCounts{};
+    std::array<bool, 3> fits{true, true, true};
+    std::size_t records = 0, headerEnd = text.size();
+    bool quoted = false, open = false;  // a doubled quotation mark inside quotes closes and opens again
+    auto endRecord = [&](std::size_t at) {
+        if (records == 0) {
+            headerCounts = counts;
+            headerEnd = at;
+        } else {
+            for (std::size_t k = 0; k < kSeparators.size(); ++k)
+                fits[k] = fits[k] && counts[k] <= headerCounts[k];
+        }
+        counts = {};
+        open = false;
+        ++records;
+    };
+    for (std::size_t i = 0; i < text.size() && records <= kSampledLines; ++i) {
+        const char c = text[i];
+        open = true;
         if (c == '"') {
             quoted = !quoted;
-        } else if (!quoted) {
-            if (c == '\n') break;
-            commas += c == ',';
-            semicolons += c == ';';
-            tabs += c == '\t';
+        } else if (quoted) {
+            continue;
+        } else if (c == '\n' || c == '\r') {
+            endRecord(i);
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            for (std::size_t k = 0; k < kSeparators.size(); ++k) counts[k] += c == kSeparators[k];
         }
     }
-    if (commas > 0) return ',';
-    if (semicolons + tabs == 0) return '\0';
-    return semicolons >= tabs ? ';' : '\t';
+    if (open && records <= kSampledLines) endRecord(text.size());
+    if (headerCounts == std::array<std::size_t, 3>{}) return '\0';
+    const std::string_view header = text.substr(0, headerEnd);
+    std::size_t best = 0;
+    std::array<std::size_t, 4> bestScore{};  // known and fitting, known, fields, fitting
+    for (std::size_t k = 0; k < kSeparators.size(); ++k) {
+        const bool knows = !known.empty() && KnownNames(header, kSeparators[k], known) > 0;
+        const std::array<std::size_t, 4> score{knows && fits[k], knows, headerCounts[k] + 1, fits[k]};
+        if (k == 0 || score > bestScore) best = k, bestScore = score;
+    }
+    return kSeparators[best];
 }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -71,16 +140,14 @@ UChar32 NextFolded(std::string_view s, std::size_t& i) {
     return c < 0 ? 0x110000 + b : u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 
-// One pass of the record grammar, after a leading byte-order mark and with the separator of the header;
-// calls onRecord(line, record) for every finished record. A record that the callback leaves in place lends
-// its strings to the next one, so a reader that does not keep records allocates nothing per record once the
+// One pass of the record grammar over a text without its byte-order mark, with the given separator; calls
+// onRecord(line, record) for every finished record. A record that the callback leaves in place lends its
+// strings to the next one, so a reader that does not keep records allocates nothing per record once the
 // widths are known.
 template <class OnRecord>
-void Scan(std::string_view text, OnRecord&& onRecord) {
-    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+void Scan(std::string_view text, char separator, OnRecord&& onRecord) {
     static constexpr SpecialTable kComma = SpecialsFor(','), kSemicolon = SpecialsFor(';'),
                                   kTab = SpecialsFor('\t'), kNone = SpecialsFor('\0');
-    const char separator = SeparatorOf(text);
     const SpecialTable& specials = separator == ','    ? kComma
                                    : separator == ';'  ? kSemicolon
                                    : separator == '\t' ? kTab
@@ -110,7 +177,7 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
         if (quoted) {
             std::size_t q = text.find('"', i);
             std::size_t stop = q == std::string_view::npos ? n : q;
-            line += static_cast<std::size_t>(std::count(text.begin() + i, text.begin() + stop, '\n'));
+            line += LineEndsIn(text, i, stop);
             field->append(text, i, stop - i);
             i = stop;
             if (i == n) break;
@@ -128,6 +195,9 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
         i = stop;
         if (i == n) break;
         switch (text[i]) {
+            case '\r':  // a line end of its own, or the first half of CR LF
+                if (i + 1 < n && text[i + 1] == '\n') ++i;
+                [[fallthrough]];
             case '\n':
                 finish(recordLine);
                 field = &next();
@@ -138,8 +208,8 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
                 quoted = true;
                 recordHasQuote = true;
                 break;
-            default:  // the separator (never a '\0', which is no special); a CR is dropped outside quotes
-                if (text[i] == separator) field = &next();
+            default:  // the separator (never a '\0', which is no special)
+                field = &next();
                 break;
         }
         ++i;
@@ -147,25 +217,30 @@ void Scan(std::string_view text, OnRecord&& onRecord) {
     if (recordHasQuote || !(used == 1 && field->empty())) finish(recordLine);
 }
 
-// The line on which the byte at `at` stands.
-std::size_t LineAt(std::string_view s, std::size_t at) {
-    return 1 +
-           static_cast<std::size_t>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    return text;
 }
 
-// The line of the first byte that is not part of a well-formed UTF-8 sequence, or 0 when all are.
+// The line on which the byte at `at` stands.
+std::size_t LineAt(std::string_view s, std::size_t at) { return 1 + LineEndsIn(s, 0, at); }
+
+// The line of the first byte that is a NUL or not part of a well-formed UTF-8 sequence, or 0 when none is.
 std::size_t FirstInvalidUtf8Line(std::string_view s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     std::size_t i = 0;
     while (i < s.size()) {
         std::uint64_t eight;
         if (i + sizeof eight <= s.size()) {
             std::memcpy(&eight, s.data() + i, sizeof eight);
-            if ((eight & 0x8080808080808080ull) == 0) {  // eight ASCII bytes
+            // Eight ASCII bytes, none of them a NUL.
+            if ((eight & kHighs) == 0 && ((eight - kOnes) & ~eight & kHighs) == 0) {
                 i += sizeof eight;
                 continue;
             }
         }
         auto b = static_cast<unsigned char>(s[i]);
+        if (b == 0) return LineAt(s, i);
         if (b < 0x80) {
             ++i;
             continue;
@@ -208,6 +283,56 @@ std::size_t UnclosedQuoteLine(std::string_view s) {
         }
     }
     return quoted ? LineAt(s, openedAt) : 0;
+}
+
+// "a", "a or b", "a, b or c".
+std::string OrList(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// The refusal of a header that names no column of a needed value: what it looks for, how the header was
+// split and the columns it holds, so that a user sees whether the file was split at the wrong character.
+std::string MissingColumnText(const CsvNeededColumn& needed, char separator,
+                              std::span<const std::string> header) {
+    std::vector<std::string> examples;
+    for (CsvAliases aliases : needed.Lists) {
+        if (aliases.empty()) continue;
+        examples.emplace_back(aliases[0]);
+        if (needed.Lists.size() == 1 && aliases.size() > 1) examples.emplace_back(aliases[1]);
+    }
+    std::string text =
+        fmt::format("Line 1: the header has no {} column (such as {}).", needed.What, OrList(examples));
+    std::vector<std::string> names;
+    for (const std::string& name : header)
+        if (!name.empty()) names.push_back(CsvUtil::QuotedColumn(name));
+    if (names.empty()) return text + " The first line holds no column names.";
+    constexpr std::size_t kListed = 6;
+    if (names.size() > kListed + 1) {
+        const std::size_t more = names.size() - kListed;
+        names.resize(kListed);
+        names.push_back(fmt::format("{} more", more));
+    }
+    const char* split = separator == ','    ? "Read with commas between the columns"
+                        : separator == ';'  ? "Read with semicolons between the columns"
+                        : separator == '\t' ? "Read with tabs between the columns"
+                                            : "Read as one column";
+    return text + fmt::format(" {}, it holds {}.", split, AndList(names));
+}
+
+// Refuses a header that lacks a column the layout needs.
+void CheckHeader(const CsvLayout& layout, char separator, std::span<const std::string> header) {
+    for (const CsvNeededColumn& needed : layout.Needed) {
+        const bool found = std::any_of(needed.Lists.begin(), needed.Lists.end(), [&](CsvAliases aliases) {
+            return std::any_of(header.begin(), header.end(),
+                               [&](const std::string& name) { return CsvUtil::Names(name, aliases); });
+        });
+        if (!found) throw FormatError(MissingColumnText(needed, separator, header));
+    }
 }
 
 }  // namespace
@@ -263,42 +388,78 @@ const std::vector<std::string>& CsvRows::Iterator::Columns() const {
 
 CsvRows::Iterator CsvRows::begin() const {
     auto state = std::make_shared<Iterator::State>();
-    state->Records = CsvUtil::ParseNumberedRecords(text_);
-    if (!state->Records.empty())
+    const std::string_view text = WithoutByteOrderMark(text_);
+    const char separator = SeparatorOf(text, layout_.Known);
+    Scan(text, separator, [&](std::size_t line, CsvRecord& record) {
+        state->Records.push_back({line, std::move(record)});
+    });
+    if (!state->Records.empty()) {
         for (const auto& name : state->Records[0].Fields) state->Columns.push_back(Trim(name));
+        CheckHeader(layout_, separator, state->Columns);
+    }
     Iterator it(std::move(state));
     it.next_ = 1;
     it.Advance();
     return it;
 }
 
-std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text) {
+std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColumns known) {
+    text = WithoutByteOrderMark(text);
     std::vector<CsvRecord> records;
-    Scan(text, [&](std::size_t, CsvRecord& record) { records.push_back(std::move(record)); });
+    Scan(text, SeparatorOf(text, known),
+         [&](std::size_t, CsvRecord& record) { records.push_back(std::move(record)); });
     return records;
 }
 
-std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view text) {
+std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view text, CsvKnownColumns known) {
+    text = WithoutByteOrderMark(text);
     std::vector<CsvNumberedRecord> records;
-    Scan(text, [&](std::size_t line, CsvRecord& record) { records.push_back({line, std::move(record)}); });
+    Scan(text, SeparatorOf(text, known), [&](std::size_t line, CsvRecord& record) {
+        records.push_back({line, std::move(record)});
+    });
     return records;
 }
 
-void CsvUtil::ForEachRow(std::string_view text,
+CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout) {
+    CheckEncoding(text);
+    return CsvRows(std::move(text), layout);
+}
+
+void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
                          const std::function<void(std::vector<std::string>&&)>& onHeader,
                          const std::function<void(std::size_t, const CsvRecord&)>& onRow) {
+    text = CheckEncoding(text);
+    const char separator = SeparatorOf(text, layout.Known);
     bool header = true;
-    Scan(text, [&](std::size_t line, CsvRecord& fields) {
+    Scan(text, separator, [&](std::size_t line, CsvRecord& fields) {
         if (header) {
             header = false;
             std::vector<std::string> names;
             names.reserve(fields.size());
             for (const auto& name : fields) names.emplace_back(TrimmedView(name));
+            CheckHeader(layout, separator, names);
             onHeader(std::move(names));
         } else if (!(fields.size() == 1 && fields[0].empty())) {
             onRow(line, fields);
         }
     });
+}
+
+std::string CsvUtil::QuotedColumn(std::string_view name) {
+    constexpr std::size_t kShown = 40;  // characters
+    std::size_t end = 0, characters = 0;
+    while (end < name.size() && characters < kShown) {
+        ++end;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+        ++characters;
+    }
+    return fmt::format("\u201C{}{}\u201D", name.substr(0, end), end < name.size() ? "\u2026" : "");
+}
+
+bool CsvUtil::Names(std::string_view name, CsvAliases aliases) {
+    const CsvKeyLess less;
+    return std::any_of(aliases.begin(), aliases.end(),
+                       [&](std::string_view alias) { return !less(alias, name) && !less(name, alias); });
 }
 
 CsvColumn::CsvColumn(std::span<const std::string> header, CsvAliases aliases) {
@@ -359,9 +520,19 @@ bool CsvUtil::NeedsGuard(std::string_view value) {
 
 std::string CsvUtil::Field(const Text& value) {
     if (!value) return {};
+    const std::string_view v = *value;
     std::string text;
-    if (NeedsGuard(*value)) text = kGuardPrefix;
-    text += *value;
+    text.reserve(v.size() + kGuardPrefix.size());
+    for (std::size_t i = 0;;) {  // i: where a spreadsheet may start a cell
+        if (NeedsGuard(v.substr(i))) text += kGuardPrefix;
+        const std::size_t end = FindCellEnd(v, i);
+        if (end == std::string_view::npos) {
+            text += v.substr(i);
+            break;
+        }
+        text += v.substr(i, end + 1 - i);
+        i = end + 1;
+    }
     if (text.find_first_of(kSpecial) == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -372,27 +543,49 @@ std::string CsvUtil::Field(const Text& value) {
     return quoted;
 }
 
-std::string CsvUtil::Unguard(std::string value) {
-    std::string_view view = UnguardedView(value);
-    return view.size() == value.size() ? std::move(value) : std::string(view);
+std::string CsvUtil::Unguard(std::string_view value) {
+    std::string_view rest = value;
+    if (rest.starts_with(kGuardPrefix) && NeedsGuard(rest.substr(kGuardPrefix.size())))
+        rest = TrimmedView(rest.substr(kGuardPrefix.size()));
+    if (rest.find(kGuardPrefix) == std::string_view::npos) return std::string(rest);
+    std::string out;
+    bool inner = false;  // whether a guard inside the value was dropped
+    for (std::size_t i = 0;;) {
+        const std::size_t end = FindCellEnd(rest, i);
+        if (end == std::string_view::npos) {
+            if (inner) out += rest.substr(i);
+            break;
+        }
+        std::size_t next = end + 1;
+        const std::string_view after = rest.substr(next);
+        const bool guarded = after.starts_with(kGuardPrefix) && NeedsGuard(after.substr(kGuardPrefix.size()));
+        if (guarded && !inner) {
+            inner = true;
+            out.reserve(rest.size());
+            out += rest.substr(0, i);
+        }
+        if (inner) out += rest.substr(i, next - i);
+        i = guarded ? next + kGuardPrefix.size() : next;
+    }
+    return inner ? out : std::string(rest);
 }
 
-std::string_view CsvUtil::UnguardedView(std::string_view value) {
-    if (value.starts_with(kGuardPrefix) && NeedsGuard(value.substr(kGuardPrefix.size())))
-        return TrimmedView(value.substr(kGuardPrefix.size()));
-    return value;
-}
-
-std::string_view CsvUtil::CheckText(std::string_view bytes, std::size_t maxBytes) {
-    if (bytes.size() > maxBytes)
-        throw FormatError(fmt::format("The file is too large to read: {} bytes, at most {} bytes are accepted.",
-                                      bytes.size(), maxBytes));
-    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+std::string_view CsvUtil::CheckEncoding(std::string_view bytes) {
+    bytes = WithoutByteOrderMark(bytes);
     if (std::size_t line = FirstInvalidUtf8Line(bytes))
         throw FormatError(
             fmt::format("Line {}: the file is not UTF-8 text. Save it as CSV in UTF-8 (spreadsheets "
                         "offer \u201CCSV UTF-8\u201D) and import it again.",
                         line));
+    return bytes;
+}
+
+std::string_view CsvUtil::CheckText(std::string_view bytes, std::size_t maxBytes) {
+    if (bytes.size() > maxBytes)
+        throw FormatError(
+            fmt::format("The file is too large to read: {} bytes, at most {} bytes are accepted.",
+                        bytes.size(), maxBytes));
+    bytes = CheckEncoding(bytes);
     if (std::size_t line = UnclosedQuoteLine(bytes))
         throw FormatError(fmt::format("Line {}: a quotation mark opened on this line is never closed.", line));
     return bytes;

@@ -1,10 +1,11 @@
 #pragma once
-// The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field writer.
-// Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark and takes the
-// separator from the header (the first record), as spreadsheet programs' own imports do: a comma when the
-// header holds one outside quotes, else a semicolon (which spreadsheets in decimal-comma locales write) or a
-// tab when it holds those, the more frequent of the two; a header of one column makes every line one value.
-// The writers always separate with commas.
+// The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field
+// writer. Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark, ends a
+// record at LF, CR LF or a CR alone (old Mac files), and takes the separator from what the file holds, as
+// spreadsheet programs' own imports do: of comma, semicolon (which spreadsheets in decimal-comma locales
+// write) and tab, the one under which the header names columns that the reader knows and no early line has
+// more fields than the header; where several do, the one giving the most fields. A header of one column makes
+// every line one value. The writers always separate with commas.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -31,6 +32,21 @@ using CsvRecord = std::vector<std::string>;
 // One data record keyed by the trimmed header names; values are the fields as parsed, untrimmed.
 using CsvRow = std::map<std::string, std::string, CsvKeyLess>;
 using CsvAliases = std::span<const std::string_view>;
+// The column names that one reader looks its values up under, one alias list per value.
+using CsvKnownColumns = std::span<const CsvAliases>;
+
+// A value without which a reader reads no record: its header must name a column of one of the lists.
+struct CsvNeededColumn {
+    std::string_view What;  // what a refusal calls the column, e.g. "territory number"
+    std::span<const CsvAliases> Lists;
+};
+
+// What a reader knows of its files: the columns it reads (they decide the separator) and those it needs.
+// The spans must outlive every read.
+struct CsvLayout {
+    CsvKnownColumns Known;
+    std::span<const CsvNeededColumn> Needed;
+};
 
 // A record together with the file line (from 1) on which it starts.
 struct CsvNumberedRecord {
@@ -73,12 +89,15 @@ public:
         CsvRow row_;
     };
 
-    explicit CsvRows(std::string text) : text_(std::move(text)) {}
+    explicit CsvRows(std::string text, const CsvLayout& layout = {})
+        : text_(std::move(text)), layout_(layout) {}
+    // Parses the text. FormatError when the header lacks a column that the layout needs.
     Iterator begin() const;
     std::default_sentinel_t end() const { return {}; }
 
 private:
     std::string text_;
+    CsvLayout layout_;
 };
 
 // The columns of one header that a list of aliases names, looked up once per file, so that a record's value
@@ -107,19 +126,31 @@ public:
     // The text put in front of a written value that a spreadsheet would run as a formula.
     static constexpr std::string_view kGuardPrefix = "'";
 
-    // Splits the text into records, separated as its first record is. Never fails: stray and unclosed
-    // quotation marks give data.
-    static std::vector<CsvRecord> ParseRecords(std::string_view text);
+    // Splits the text into records, with the separator that the known columns decide. Never fails: stray
+    // and unclosed quotation marks give data.
+    static std::vector<CsvRecord> ParseRecords(std::string_view text, CsvKnownColumns known = {});
     // The same records, each with the line on which it starts.
-    static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text);
-    // Every record after the first as a row keyed by the first record's trimmed fields; blank lines give no row.
-    static CsvRows ReadCsv(std::string text) { return CsvRows(std::move(text)); }
+    static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text,
+                                                               CsvKnownColumns known = {});
+    // A reader's file: every record after the first as a row keyed by the first record's trimmed fields;
+    // blank lines give no row. FormatError at once for a text that is not UTF-8 (CheckEncoding), and when
+    // the enumeration starts for a header that lacks a column the layout needs.
+    static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {});
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
-    // returns.
-    static void ForEachRow(std::string_view text,
+    // returns. The same failures, before onHeader.
+    static void ForEachRow(std::string_view text, const CsvLayout& layout,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow);
+    static void ForEachRow(std::string_view text,
+                           const std::function<void(std::vector<std::string>&&)>& onHeader,
+                           const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow) {
+        ForEachRow(text, {}, onHeader, onRow);
+    }
+    // Whether a name of the header is one of the aliases, compared as the rows compare their keys.
+    static bool Names(std::string_view name, CsvAliases aliases);
+    // A column name of a file as a message quotes it, cut after a few dozen characters.
+    static std::string QuotedColumn(std::string_view name);
 
     // The first alias whose value is not blank, trimmed; the empty text when none has one.
     static std::string Get(const CsvRow& row, CsvAliases aliases);
@@ -133,20 +164,27 @@ public:
     // Blank text becomes absent; anything else is kept as it is.
     static Text NullIf(const Text& text);
 
-    // One value ready to stand between the commas of a written line: guarded, then quoted when needed.
+    // One value ready to stand between the commas of a written line: guarded, then quoted when it holds a
+    // quotation mark, a line end or any list separator (comma, semicolon, tab). A spreadsheet in a
+    // decimal-comma locale splits a line at semicolons and may honour a quotation mark only at the start of
+    // a cell, so a cell may start after any semicolon, tab or line end inside a value too: the guard goes in
+    // front of the value and after each of those wherever the text there would start a formula.
     static std::string Field(const Text& value);
     // True when the value starts with a character that a spreadsheet would run as a formula.
     static bool StartsWithTrigger(std::string_view value);
     // True when Field puts the guard prefix in front of the value: it starts with a trigger character, or with
     // guard prefixes and then one (so that a value that itself looks guarded keeps its own prefixes).
     static bool NeedsGuard(std::string_view value);
-    // Undoes the guard of Field: a leading guard prefix is dropped when the rest is a value that Field guards
-    // (and the rest trimmed, as every read value is). Any other text is returned as it is.
-    static std::string Unguard(std::string value);
-    // The same for a view: the part of the value that Unguard keeps.
-    static std::string_view UnguardedView(std::string_view value);
+    // Undoes the guards of Field: a leading guard prefix is dropped when the rest is a value that Field
+    // guards (and the rest trimmed, as every read value is), and so is one after a semicolon, tab or line end
+    // inside the value. Any other text is returned as it is.
+    static std::string Unguard(std::string_view value);
 
-    // Checks raw file content before it is read: at most maxBytes bytes, valid UTF-8 and every quotation
+    // The one check of a file's encoding, made by every reader: well-formed UTF-8 without NUL bytes (which
+    // UTF-16 text without a byte-order mark holds between its ASCII letters). Returns the text without a
+    // leading byte-order mark. Throws FormatError naming the line.
+    static std::string_view CheckEncoding(std::string_view bytes);
+    // Checks raw file content before it is read: at most maxBytes bytes, CheckEncoding and every quotation
     // mark closed. Returns the text without a leading byte-order mark. Throws FormatError naming the line.
     static std::string_view CheckText(std::string_view bytes, std::size_t maxBytes);
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -72,6 +73,26 @@ std::string LineList(const std::vector<std::size_t>& lines) {
     return AndList(items);
 }
 
+// The values of a line that an import applies; a file's other columns are read by the format only.
+constexpr std::array<CsvAliases, 10> kAppliedColumns{
+    aliases::DisplayName, aliases::FullName, aliases::LastName, aliases::FirstName, aliases::Address,
+    aliases::Phone,       aliases::Mobile,   aliases::Group,    aliases::Active,    aliases::Moved};
+
+// The header's names that no applied value is read from, blank ones left out, each name once.
+std::vector<std::string> UnappliedColumns(const std::vector<std::string>& header) {
+    std::vector<std::string> unread;
+    for (const std::string& name : header) {
+        if (name.empty()) continue;
+        const auto names = [&](CsvAliases aliases) { return CsvUtil::Names(name, aliases); };
+        if (std::any_of(kAppliedColumns.begin(), kAppliedColumns.end(), names)) continue;
+        const std::array<std::string_view, 1> self{name};
+        if (std::none_of(unread.begin(), unread.end(),
+                         [&](const std::string& earlier) { return CsvUtil::Names(earlier, self); }))
+            unread.push_back(name);
+    }
+    return unread;
+}
+
 PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
     if (line.Moved == true) return PersonStatus::Moved;
     if (line.Active == false) return PersonStatus::Idle;
@@ -87,14 +108,10 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes) {
     file.Lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     std::optional<PeopleColumns> columns;
     CsvUtil::ForEachRow(
-        text,
+        text, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
             columns.emplace(header);
-            if (!columns->HasNameColumn())
-                throw FormatError(
-                    fmt::format("Line 1: the header has no name column (such as {}, {}, {} or {}).",
-                                aliases::DisplayName[0], aliases::DisplayName[1], aliases::LastName[0],
-                                aliases::FirstName[0]));
+            file.UnreadColumns = UnappliedColumns(header);
         },
         [&](std::size_t line, const CsvRecord& fields) {
             PeopleFileLine& read = file.Lines.emplace_back();
@@ -112,6 +129,7 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
                                           const CultureCollator& names) {
     Plan plan;
     plan.SkippedLines = file.SkippedLines;
+    plan.UnreadColumns = file.UnreadColumns;
     std::vector<Person> working(people.begin(), people.end());
     // Sort key of the name -> group id; the first stored group of a name wins.
     std::map<std::string, Guid> groupIds;
@@ -217,6 +235,7 @@ PeopleImport::Result PeopleImport::Plan::Counts() const {
     r.SharedLines = SharedLines;
     for (const PeopleImportStep& step : Steps)
         if (step.Ambiguous) r.AmbiguousLines.push_back(step.Line);
+    r.UnreadColumns = UnreadColumns;
     return r;
 }
 
@@ -253,6 +272,19 @@ std::string PeopleImport::Result::ToString() const {
         text +=
             fmt::format(" Lines {} each fit more than one person by name; each was applied to one of them.",
                         LineList(AmbiguousLines));
+    if (!UnreadColumns.empty()) {
+        constexpr std::size_t kListed = 5;
+        const std::size_t listed = UnreadColumns.size() > kListed + 1 ? kListed : UnreadColumns.size();
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < listed; ++i) names.push_back(CsvUtil::QuotedColumn(UnreadColumns[i]));
+        if (listed < UnreadColumns.size())
+            names.push_back(fmt::format("{} more", UnreadColumns.size() - listed));
+        text += fmt::format(
+            " {} {} {} not read: an import takes only the names, address, phone numbers, group "
+            "and status.",
+            UnreadColumns.size() == 1 ? "The column" : "The columns", AndList(names),
+            UnreadColumns.size() == 1 ? "was" : "were");
+    }
     return text;
 }
 

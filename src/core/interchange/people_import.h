@@ -28,6 +28,9 @@ struct PeopleFileLine {
 struct PeopleFile {
     std::vector<PeopleFileLine> Lines;      // in file order
     std::vector<std::size_t> SkippedLines;  // data lines that yield no name
+    // The header's columns that an import does not apply (e-mail, gender, privilege, unknown ones), in file
+    // order, each name once.
+    std::vector<std::string> UnreadColumns;
 };
 
 // One save of an import: the new group first, when the line creates one, then the person.
@@ -53,7 +56,9 @@ public:
         std::vector<std::vector<std::size_t>> SharedLines;
         // The lines whose name fits more than one person; each was applied to the first of them.
         std::vector<std::size_t> AmbiguousLines;
-        // The summary shown to the user; groups, skipped, shared and ambiguous lines only when there are any.
+        std::vector<std::string> UnreadColumns;  // as in PeopleFile
+        // The summary shown to the user; groups, skipped, shared and ambiguous lines and the columns not read
+        // only when there are any.
         std::string ToString() const;
         friend bool operator==(const Result&, const Result&) = default;
     };
@@ -73,6 +78,7 @@ public:
         std::vector<PeopleImportStep> Steps;  // in file order
         std::vector<std::size_t> SkippedLines;
         std::vector<std::vector<std::size_t>> SharedLines;  // as in Result
+        std::vector<std::string> UnreadColumns;             // as in PeopleFile
         Result Counts() const;
         // An import of the plan whose first `kept` steps are stored, cut short by step `failed`'s refusal
         // (or, without it, by a stop or a failed commit).
@@ -83,8 +89,8 @@ public:
     static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
 
     // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large, is not
-    // UTF-8, leaves a quotation mark open or has a header without a name column. An empty file gives no
-    // lines.
+    // UTF-8, leaves a quotation mark open or has a header without a name column (saying how the header was
+    // split and what it holds). An empty file gives no lines.
     static PeopleFile ReadFile(std::string_view bytes);
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by

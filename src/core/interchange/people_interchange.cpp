@@ -82,34 +82,34 @@ enum Value : std::size_t {
     kValueCount
 };
 
-const std::array<CsvAliases, kValueCount> kValueAliases{a::LastName,
-                                                        a::FirstName,
-                                                        a::DisplayName,
-                                                        a::FullName,
-                                                        a::Gender,
-                                                        a::Phone,
-                                                        a::Mobile,
-                                                        a::Email,
-                                                        a::Address,
-                                                        a::Privilege,
-                                                        a::PioneerStatus,
-                                                        a::BaptismDate,
-                                                        a::DateOfBirth,
-                                                        a::Group,
-                                                        a::GroupResponsibility,
-                                                        a::PublicTalkNumbers,
-                                                        a::Notes,
-                                                        a::Active,
-                                                        a::Moved,
-                                                        a::RegularPublisher,
-                                                        a::ClmStudent,
-                                                        a::Removed,
-                                                        a::RemovedDate,
-                                                        a::Elderly,
-                                                        a::Child,
-                                                        a::Blind,
-                                                        a::Deaf,
-                                                        a::Incarcerated};
+constexpr std::array<CsvAliases, kValueCount> kValueAliases{a::LastName,
+                                                            a::FirstName,
+                                                            a::DisplayName,
+                                                            a::FullName,
+                                                            a::Gender,
+                                                            a::Phone,
+                                                            a::Mobile,
+                                                            a::Email,
+                                                            a::Address,
+                                                            a::Privilege,
+                                                            a::PioneerStatus,
+                                                            a::BaptismDate,
+                                                            a::DateOfBirth,
+                                                            a::Group,
+                                                            a::GroupResponsibility,
+                                                            a::PublicTalkNumbers,
+                                                            a::Notes,
+                                                            a::Active,
+                                                            a::Moved,
+                                                            a::RegularPublisher,
+                                                            a::ClmStudent,
+                                                            a::Removed,
+                                                            a::RemovedDate,
+                                                            a::Elderly,
+                                                            a::Child,
+                                                            a::Blind,
+                                                            a::Deaf,
+                                                            a::Incarcerated};
 
 }  // namespace
 
@@ -118,17 +118,19 @@ PeopleColumns::PeopleColumns(std::span<const std::string> header) {
     for (CsvAliases aliases : kValueAliases) columns_.emplace_back(header, aliases);
 }
 
-bool PeopleColumns::HasNameColumn() const {
-    return columns_[kDisplayName].InHeader() || columns_[kLastName].InHeader() ||
-           columns_[kFirstName].InHeader();
+const CsvLayout& PeopleColumns::Layout() {
+    static constexpr std::array<CsvAliases, 3> kNames{a::DisplayName, a::LastName, a::FirstName};
+    static constexpr std::array<CsvNeededColumn, 1> kNeeded{{{"name", kNames}}};
+    static constexpr CsvLayout kLayout{kValueAliases, kNeeded};
+    return kLayout;
 }
 
 bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) const {
-    auto text = [&](Value v) { return CsvUtil::UnguardedView(columns_[v].Get(fields)); };
+    auto text = [&](Value v) { return CsvUtil::Unguard(columns_[v].Get(fields)); };
     auto value = [&](Value v) -> Text {
-        std::string_view t = text(v);
+        std::string t = text(v);
         if (t.empty()) return std::nullopt;
-        return std::string(t);
+        return t;
     };
     auto flag = [&](Value v) { return PeopleInterchange::IsTrue(columns_[v].Get(fields)); };
     auto tri = [&](Value v) -> std::optional<bool> {
@@ -137,14 +139,14 @@ bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) cons
         return PeopleInterchange::IsTrue(t);
     };
 
-    const std::string_view lastName = text(kLastName), firstName = text(kFirstName);
-    std::string displayName(text(kDisplayName));
-    if (displayName.empty()) displayName = detail::ComposeName(std::string(lastName), std::string(firstName));
+    const std::string lastName = text(kLastName), firstName = text(kFirstName);
+    std::string displayName = text(kDisplayName);
+    if (displayName.empty()) displayName = detail::ComposeName(lastName, firstName);
     if (displayName.empty()) return false;
 
     p.FullName = value(kFullName);
     if (!p.FullName) {
-        std::string composed = detail::ComposeName(std::string(lastName), std::string(firstName));
+        std::string composed = detail::ComposeName(lastName, firstName);
         p.FullName = composed.empty() ? displayName : std::move(composed);
     }
     p.DisplayName = std::move(displayName);
@@ -181,7 +183,7 @@ std::vector<CsvPerson> PeopleInterchange::ParsePeopleCsv(std::string text) {
     std::vector<CsvPerson> people;
     std::optional<PeopleColumns> columns;
     CsvUtil::ForEachRow(
-        text, [&](std::vector<std::string>&& header) { columns.emplace(header); },
+        text, PeopleColumns::Layout(), [&](std::vector<std::string>&& header) { columns.emplace(header); },
         [&](std::size_t, const CsvRecord& fields) {
             if (!columns->Read(fields, people.emplace_back())) people.pop_back();
         });

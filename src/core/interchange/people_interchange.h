@@ -78,8 +78,9 @@ class PeopleColumns {
 public:
     // The header's names, trimmed.
     explicit PeopleColumns(std::span<const std::string> header);
-    // Whether the header has a display-name, last-name or first-name column.
-    bool HasNameColumn() const;
+    // The columns of a people file: every value's aliases, and a display-name, last-name or first-name
+    // column needed.
+    static const CsvLayout& Layout();
     // Reads the person one record names into p (every member); false, with p left as it was, when the record
     // yields no display name.
     bool Read(std::span<const std::string> fields, CsvPerson& p) const;
@@ -95,7 +96,10 @@ public:
     static constexpr std::string_view kTrueWord = "true";
     static constexpr std::string_view kFalseWord = "false";
 
-    // One person per data line that yields a display name, in file order; nothing is an error.
+    // The readers give one record per data line that yields its required values, in file order. Each refuses
+    // (FormatError) a text that is not UTF-8 and a header without a column of those values.
+    //
+    // One person per data line that yields a display name.
     static std::vector<CsvPerson> ParsePeopleCsv(std::string text);
     // The header line, then one line per person; every line ends with LF.
     static std::string WritePeopleCsv(const std::vector<CsvPerson>& people);

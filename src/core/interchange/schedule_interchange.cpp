@@ -1,5 +1,6 @@
 #include "core/interchange/schedule_interchange.h"
 
+#include <array>
 #include <limits>
 
 #include "core/interchange/csv_aliases.h"
@@ -12,11 +13,25 @@ namespace a = aliases;
 
 Text Value(const CsvRow& row, CsvAliases aliases) { return CsvUtil::NullIf(CsvUtil::Get(row, aliases)); }
 
+constexpr std::array<CsvAliases, 1> kDates{a::ScheduleDate};
+constexpr std::array<CsvAliases, 1> kPartTypes{a::PartType};
+
+constexpr std::array<CsvAliases, 10> kTalkColumns{
+    a::ScheduleDate, a::TalkRidedorudure, a::TalkSpeaker, a::OutlineNumber, a::OutlineName,
+    a::Song,         a::Chairman,         a::Reader,      a::Hospitality,   a::TalkNotes};
+constexpr std::array<CsvNeededColumn, 1> kTalkNeeded{{{"date", kDates}}};
+constexpr CsvLayout kTalksLayout{kTalkColumns, kTalkNeeded};
+
+constexpr std::array<CsvAliases, 5> kLamColumns{a::ScheduleDate, a::LamPerson, a::PartType, a::Assignment,
+                                                a::School};
+constexpr std::array<CsvNeededColumn, 2> kLamNeeded{{{"date", kDates}, {"part type", kPartTypes}}};
+constexpr CsvLayout kLamLayout{kLamColumns, kLamNeeded};
+
 }  // namespace
 
 std::vector<CsvPublicTalk> ScheduleInterchange::ParsePublicTalksCsv(std::string text) {
     std::vector<CsvPublicTalk> result;
-    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text))) {
+    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text), kTalksLayout)) {
         std::string date = CsvUtil::Get(row, a::ScheduleDate);
         if (date.empty()) continue;
         result.push_back({std::move(date), Value(row, a::TalkRidedorudure), Value(row, a::TalkSpeaker),
@@ -29,7 +44,7 @@ std::vector<CsvPublicTalk> ScheduleInterchange::ParsePublicTalksCsv(std::string 
 
 std::vector<CsvLamRow> ScheduleInterchange::ParseLamCsv(std::string text) {
     std::vector<CsvLamRow> result;
-    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text))) {
+    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text), kLamLayout)) {
         std::string date = CsvUtil::Get(row, a::ScheduleDate);
         std::string partType = CsvUtil::Get(row, a::PartType);
         if (date.empty() || partType.empty()) continue;

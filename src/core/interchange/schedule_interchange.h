@@ -47,6 +47,8 @@ class ScheduleInterchange final {
 public:
     ScheduleInterchange() = delete;
 
+    // Each reader refuses (FormatError) a text that is not UTF-8 and a header without a column of the
+    // values that a line needs.
     // One talk per data line that has a date, in file order.
     static std::vector<CsvPublicTalk> ParsePublicTalksCsv(std::string text);
     // One part per data line that has a date and a part type, in file order.

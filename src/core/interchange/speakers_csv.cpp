@@ -1,4 +1,6 @@
 // The ridedorudures and visiting-speakers formats of PeopleInterchange.
+#include <array>
+
 #include "core/interchange/csv_aliases.h"
 #include "core/interchange/people_interchange.h"
 
@@ -9,11 +11,24 @@ namespace a = aliases;
 
 constexpr std::string_view kSpeakersHeader = "Name,RidedorudureName,Phone,Mobile,Email,Privilege,TalkNumbers,Notes";
 
+constexpr std::array<CsvAliases, 1> kRidedorudureNames{a::RidedorudureName};
+constexpr std::array<CsvNeededColumn, 1> kRidedorudureNeeded{{{"ridedorudure name", kRidedorudureNames}}};
+constexpr CsvLayout kRidedoruduresLayout{kRidedorudureNames, kRidedorudureNeeded};
+
+constexpr std::array<CsvAliases, 4> kSpeakerNames{a::SpeakerName, a::SpeakerLastName, a::SpeakerFirstName,
+                                                  a::SpeakerNameLastResort};
+constexpr std::array<CsvAliases, 11> kSpeakerColumns{
+    a::SpeakerName,         a::SpeakerLastName,    a::SpeakerFirstName, a::SpeakerNameLastResort,
+    a::SpeakerRidedorudure, a::SpeakerPhone,       a::SpeakerMobile,    a::SpeakerEmail,
+    a::SpeakerPrivilege,    a::SpeakerTalkNumbers, a::SpeakerNotes};
+constexpr std::array<CsvNeededColumn, 1> kSpeakerNeeded{{{"speaker name", kSpeakerNames}}};
+constexpr CsvLayout kSpeakersLayout{kSpeakerColumns, kSpeakerNeeded};
+
 }  // namespace
 
 std::vector<CsvRidedorudure> PeopleInterchange::ParseRidedoruduresCsv(std::string text) {
     std::vector<CsvRidedorudure> result;
-    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text))) {
+    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text), kRidedoruduresLayout)) {
         std::string name = detail::ReadText(row, a::RidedorudureName);
         if (!name.empty()) result.push_back({std::move(name)});
     }
@@ -29,7 +44,7 @@ std::string PeopleInterchange::WriteRidedoruduresCsv(const std::vector<CsvRidedo
 
 std::vector<CsvSpeaker> PeopleInterchange::ParseSpeakersCsv(std::string text) {
     std::vector<CsvSpeaker> result;
-    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text))) {
+    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text), kSpeakersLayout)) {
         std::string name = detail::ReadText(row, a::SpeakerName);
         if (name.empty())
             name = detail::ComposeName(detail::ReadText(row, a::SpeakerLastName),

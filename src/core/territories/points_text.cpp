@@ -4,6 +4,7 @@
 
 #include "core/common/number_text.h"
 #include "core/common/text_forms.h"
+#include "core/territories/kml_points.h"
 #include "core/territories/territory_interchange.h"
 
 namespace tavrel::core::territories {
@@ -55,19 +56,59 @@ std::string JoinPoints(std::vector<std::string>& points) {
 
 }  // namespace
 
-std::string TerritoryInterchange::KmlCoordsToPoints(std::string_view coordinates) {
-    std::vector<std::string> points;
+void KmlPointsBuilder::Feed(std::string_view piece) {
     std::size_t i = 0;
-    while (i < coordinates.size()) {
-        while (i < coordinates.size() && IsKmlTupleSeparator(coordinates[i])) ++i;
-        std::size_t start = i;
-        while (i < coordinates.size() && !IsKmlTupleSeparator(coordinates[i])) ++i;
-        if (i == start) continue;
-        auto fields = Split(coordinates.substr(start, i - start), ',');
-        if (fields.size() < 2) continue;
-        if (auto point = ReadPoint(fields[0], fields[1])) points.push_back(std::move(*point));
+    while (i < piece.size()) {
+        if (IsKmlTupleSeparator(piece[i])) {
+            if (!partial_.empty()) {
+                Tuple(partial_);
+                partial_.clear();
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < piece.size() && !IsKmlTupleSeparator(piece[i])) ++i;
+        if (i == piece.size()) {
+            partial_.append(piece, start, i - start);  // the tuple may go on in the next piece
+        } else if (partial_.empty()) {
+            Tuple(piece.substr(start, i - start));
+        } else {
+            partial_.append(piece, start, i - start);
+            Tuple(partial_);
+            partial_.clear();
+        }
     }
-    return JoinPoints(points);
+}
+
+void KmlPointsBuilder::Tuple(std::string_view tuple) {
+    const std::size_t comma = tuple.find(',');
+    if (comma == std::string_view::npos) return;
+    const std::size_t end = tuple.find(',', comma + 1);
+    const auto point =
+        ReadPoint(tuple.substr(0, comma),
+                  tuple.substr(comma + 1, end == std::string_view::npos ? end : end - comma - 1));
+    if (!point) return;
+    if (points_++ > 0) out_ += kPointSeparator;
+    lastStart_ = out_.size();
+    out_ += *point;
+    if (points_ == 1) firstEnd_ = out_.size();
+}
+
+std::string KmlPointsBuilder::Finish() {
+    if (!partial_.empty()) Tuple(partial_);
+    // The closing duplicate, compared as written.
+    if (points_ > 1 && out_.compare(lastStart_, std::string::npos, out_, 0, firstEnd_) == 0)
+        out_.resize(lastStart_ - 1);
+    std::string out = std::move(out_);
+    *this = KmlPointsBuilder();
+    return out;
+}
+
+std::string TerritoryInterchange::KmlCoordsToPoints(std::string_view coordinates) {
+    KmlPointsBuilder points;
+    points.Feed(coordinates);
+    return points.Finish();
 }
 
 std::string TerritoryInterchange::PointsToKmlCoords(const Text& pointsText) {

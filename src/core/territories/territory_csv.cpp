@@ -51,6 +51,33 @@ constexpr Names<4> kDateOut{"DateOut", "Date Out", "Checked Out", "Out"};
 constexpr Names<4> kDateReturned{"DateReturned", "Date Returned", "Returned", "In"};
 constexpr std::string_view kAssignmentsHeader = "TerritoryNumber,PersonName,DateOut,DateReturned";
 
+using interchange::CsvAliases;
+using interchange::CsvLayout;
+using interchange::CsvNeededColumn;
+
+constexpr std::array<CsvAliases, 9> kTerritoryColumns{kNumber, kCityArea, kCategory, kName,  kAssignmentType,
+                                                      kNotes,  kLink1,    kLink2,    kPoints};
+constexpr std::array<CsvAliases, 1> kTerritoryNumbers{kNumber};
+constexpr std::array<CsvNeededColumn, 1> kTerritoryNeeded{{{"territory number", kTerritoryNumbers}}};
+constexpr CsvLayout kTerritoriesLayout{kTerritoryColumns, kTerritoryNeeded};
+
+constexpr std::array<CsvAliases, 8> kAddressColumns{kAddressTerritory, kWholeAddress, kStreet, kHouseNumber,
+                                                    kNumberSuffix,     kLocality,     kStatus, kAddressNotes};
+constexpr std::array<CsvAliases, 1> kAddressTerritories{kAddressTerritory};
+constexpr std::array<CsvAliases, 5> kAddressParts{kWholeAddress, kStreet, kHouseNumber, kNumberSuffix,
+                                                  kLocality};
+constexpr std::array<CsvNeededColumn, 2> kAddressNeeded{
+    {{"territory number", kAddressTerritories}, {"address", kAddressParts}}};
+constexpr CsvLayout kAddressesLayout{kAddressColumns, kAddressNeeded};
+
+constexpr std::array<CsvAliases, 4> kAssignmentColumns{kAssignmentTerritory, kPersonName, kDateOut,
+                                                       kDateReturned};
+constexpr std::array<CsvAliases, 1> kAssignmentTerritories{kAssignmentTerritory};
+constexpr std::array<CsvAliases, 1> kPersonNames{kPersonName};
+constexpr std::array<CsvNeededColumn, 2> kAssignmentNeeded{
+    {{"territory number", kAssignmentTerritories}, {"person name", kPersonNames}}};
+constexpr CsvLayout kAssignmentsLayout{kAssignmentColumns, kAssignmentNeeded};
+
 std::string Header(std::string_view header) {
     std::string out(header);
     out += '\n';
@@ -80,7 +107,7 @@ std::string TerritoryInterchange::WriteTerritoriesCsv(const std::vector<CsvTerri
 
 std::vector<CsvTerritory> TerritoryInterchange::ParseTerritoriesCsv(std::string text) {
     std::vector<CsvTerritory> result;
-    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text))) {
+    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text), kTerritoriesLayout)) {
         std::string number = ReadText(row, kNumber);
         if (number.empty()) continue;
         CsvTerritory t;
@@ -116,7 +143,7 @@ std::string TerritoryInterchange::ComposeAddress(const CsvRow& row) {
 
 std::vector<CsvAddress> TerritoryInterchange::ParseAddressesCsv(std::string text) {
     std::vector<CsvAddress> result;
-    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text))) {
+    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text), kAddressesLayout)) {
         std::string number = ReadText(row, kAddressTerritory);
         std::string address = ComposeAddress(row);
         if (number.empty() || address.empty()) continue;
@@ -135,7 +162,7 @@ std::string TerritoryInterchange::WriteAssignmentsCsv(const std::vector<CsvAssig
 
 std::vector<CsvAssignment> TerritoryInterchange::ParseAssignmentsCsv(std::string text) {
     std::vector<CsvAssignment> result;
-    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text))) {
+    for (const CsvRow& row : CsvUtil::ReadCsv(std::move(text), kAssignmentsLayout)) {
         std::string number = ReadText(row, kAssignmentTerritory);
         std::string person = ReadText(row, kPersonName);
         if (number.empty() || person.empty()) continue;

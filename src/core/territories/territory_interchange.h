@@ -70,7 +70,8 @@ std::ostream& operator<<(std::ostream& out, const CsvAssignment& record);
 namespace TerritoryInterchange {
 // Every placemark, at any depth, whose first polygon's first coordinates give a point. Element names are
 // matched by local name; nothing external is loaded and no declared entity is expanded. Unreadable or
-// oversized input gives an empty list.
+// oversized input gives an empty list, and so does a document nested deeper than any KML. One pass that
+// keeps no tree: beside the text, a read holds about what it returns.
 std::vector<KmlTerritory> ParseKml(std::string_view kml);
 
 // One KML document holding a placemark per territory that has a readable point.
@@ -94,6 +95,7 @@ std::string XmlEscape(std::string_view text);
 // The three CSV files. Writers put a fixed header line, then one guarded line per record, every line ended
 // by LF. Readers find columns by any of their names, skip a record without its required texts, and read each
 // value trimmed with one guard prefix of the writers dropped, so what a writer wrote reads back unchanged.
+// They refuse (FormatError) a text that is not UTF-8 and a header without a column of the required texts.
 std::string WriteTerritoriesCsv(const std::vector<CsvTerritory>& territories);
 // The boundary column goes through NormalizePoints.
 std::vector<CsvTerritory> ParseTerritoriesCsv(std::string text);

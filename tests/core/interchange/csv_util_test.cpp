@@ -24,23 +24,24 @@ TEST_P(ParseRecordsTest, GivesTheRecords) { EXPECT_EQ(CsvUtil::ParseRecords(GetP
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ParseRecordsTest,
-    testing::Values(
-        ParseCase{"Empty", "", {}}, ParseCase{"HeaderOnly", "a,b", {{"a", "b"}}},
-        ParseCase{"FinalLineFeedAddsNoRecord", "a\n", {{"a"}}},
-        ParseCase{"BlankLineIsOneEmptyField", "a,b\n\n", {{"a", "b"}, {""}}},
-        ParseCase{"BlankLineInside", "a\n\nb", {{"a"}, {""}, {"b"}}},
-        ParseCase{"SpacesAreAField", "a\n  \n", {{"a"}, {"  "}}},
-        ParseCase{"EmptyFields", ",,", {{"", "", ""}}},
-        ParseCase{"DoubledQuote", "\"x\"\"y\",z", {{"x\"y", "z"}}},
-        ParseCase{"QuotedComma", "\"a,b\"", {{"a,b"}}},
-        ParseCase{"QuotedLineFeed", "\"a\nb\",c\nd", {{"a\nb", "c"}, {"d"}}},
-        ParseCase{"CrLfLikeLf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
-        ParseCase{"LoneCrDropped", "a\rb,c", {{"ab", "c"}}},
-        ParseCase{"CrInsideQuotesKept", "\"a\rb\"", {{"a\rb"}}},
-        ParseCase{"QuotesInsideUnquotedField", "ab\"c,d\"e", {{"abc,de"}}},
-        ParseCase{"TextAfterClosingQuote", "\"a\"b,c", {{"ab", "c"}}},
-        ParseCase{"UnclosedQuoteRunsToTheEnd", "\"abc,x\nnext,line\n", {{"abc,x\nnext,line\n"}}},
-        ParseCase{"QuoteAsLastCharacter", "ab\"", {{"ab"}}}),
+    testing::Values(ParseCase{"Empty", "", {}}, ParseCase{"HeaderOnly", "a,b", {{"a", "b"}}},
+                    ParseCase{"FinalLineFeedAddsNoRecord", "a\n", {{"a"}}},
+                    ParseCase{"BlankLineIsOneEmptyField", "a,b\n\n", {{"a", "b"}, {""}}},
+                    ParseCase{"BlankLineInside", "a\n\nb", {{"a"}, {""}, {"b"}}},
+                    ParseCase{"SpacesAreAField", "a\n  \n", {{"a"}, {"  "}}},
+                    ParseCase{"EmptyFields", ",,", {{"", "", ""}}},
+                    ParseCase{"DoubledQuote", "\"x\"\"y\",z", {{"x\"y", "z"}}},
+                    ParseCase{"QuotedComma", "\"a,b\"", {{"a,b"}}},
+                    ParseCase{"QuotedLineFeed", "\"a\nb\",c\nd", {{"a\nb", "c"}, {"d"}}},
+                    ParseCase{"CrLfLikeLf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+                    ParseCase{"LoneCrEndsARecord", "a,x\rb,c", {{"a", "x"}, {"b", "c"}}},
+                    ParseCase{"OldMacLineEnds", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
+                    ParseCase{"CrCrLfIsALineEndThenABlankLine", "a\r\r\nb", {{"a"}, {""}, {"b"}}},
+                    ParseCase{"CrInsideQuotesKept", "\"a\rb\"", {{"a\rb"}}},
+                    ParseCase{"QuotesInsideUnquotedField", "ab\"c,d\"e", {{"abc,de"}}},
+                    ParseCase{"TextAfterClosingQuote", "\"a\"b,c", {{"ab", "c"}}},
+                    ParseCase{"UnclosedQuoteRunsToTheEnd", "\"abc,x\nnext,line\n", {{"abc,x\nnext,line\n"}}},
+                    ParseCase{"QuoteAsLastCharacter", "ab\"", {{"ab"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How the text ends: only nothing at all after the last line end adds no record; a quoted empty field does.
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"LastLineEndCrLf", "a\r\n", {{"a"}}},
                     ParseCase{"BlankLastLineLf", "a\n\n", {{"a"}, {""}}},
                     ParseCase{"BlankLastLineCrLf", "a\r\n\r\n", {{"a"}, {""}}},
-                    ParseCase{"LoneCrAfterLastLineEnd", "a\n\r", {{"a"}}},
+                    ParseCase{"LoneCrAfterLastLineEnd", "a\n\r", {{"a"}, {""}}},
                     ParseCase{"QuoteOpenedAtTheEnd", "a\n\"", {{"a"}, {""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -225,20 +226,22 @@ class FieldTest : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldTest, GuardsThenQuotes) { EXPECT_EQ(CsvUtil::Field(GetParam().value), GetParam().written); }
 
-INSTANTIATE_TEST_SUITE_P(Writer, FieldTest,
-                         testing::Values(FieldCase{std::nullopt, ""}, FieldCase{"", ""}, FieldCase{"plain", "plain"},
-                                         FieldCase{"=SUM(A1)", "'=SUM(A1)"}, FieldCase{"-5", "'-5"},
-                                         FieldCase{"+49 30 1234", "'+49 30 1234"}, FieldCase{"@home", "'@home"},
-                                         FieldCase{"\tx", "'\tx"}, FieldCase{" -5", " -5"},
-                                         FieldCase{"a,b", "\"a,b\""},
-                                         FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
-                                         FieldCase{"two\nlines", "\"two\nlines\""},
-                                         FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""},
-                                         // A value that itself looks guarded gets a guard of its own.
-                                         FieldCase{"'=x", "''=x"}, FieldCase{"''+1", "'''+1"},
-                                         FieldCase{"'\tx", "''\tx"}, FieldCase{"'@a,b", "\"''@a,b\""},
-                                         FieldCase{"'abc", "'abc"}, FieldCase{"''", "''"},
-                                         FieldCase{"' =x", "' =x"}));
+INSTANTIATE_TEST_SUITE_P(
+    Writer, FieldTest,
+    testing::Values(FieldCase{std::nullopt, ""}, FieldCase{"", ""}, FieldCase{"plain", "plain"},
+                    FieldCase{"=SUM(A1)", "'=SUM(A1)"}, FieldCase{"-5", "'-5"},
+                    FieldCase{"+49 30 1234", "'+49 30 1234"}, FieldCase{"@home", "'@home"},
+                    FieldCase{"\tx", "\"'\tx\""}, FieldCase{" -5", " -5"}, FieldCase{"a,b", "\"a,b\""},
+                    FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""}, FieldCase{"two\nlines", "\"two\nlines\""},
+                    FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""},
+                    // A value that itself looks guarded gets a guard of its own.
+                    FieldCase{"'=x", "''=x"}, FieldCase{"''+1", "'''+1"}, FieldCase{"'\tx", "\"''\tx\""},
+                    FieldCase{"'@a,b", "\"''@a,b\""}, FieldCase{"'abc", "'abc"}, FieldCase{"''", "''"},
+                    FieldCase{"' =x", "' =x"},
+                    // A cell may start after a semicolon, a tab or a line end too.
+                    FieldCase{"Smith;=X", "\"Smith;'=X\""}, FieldCase{"a\t@b", "\"a\t'@b\""},
+                    FieldCase{"a\n-1;+2", "\"a\n'-1;'+2\""}, FieldCase{"a;'=b", "\"a;''=b\""},
+                    FieldCase{"a;'b", "\"a;'b\""}, FieldCase{"a; =b", "\"a; =b\""}));
 
 class FieldRoundTripTest : public testing::TestWithParam<std::string> {};
 
@@ -256,7 +259,75 @@ TEST_P(FieldRoundTripTest, ReadsBackTheWrittenValue) {
 INSTANTIATE_TEST_SUITE_P(Values, FieldRoundTripTest,
                          testing::Values("=SUM(A1)", "+49 30 1234", "-", "-5", "@home", "a,b", "say \"hi\"",
                                          "=a,\"b\"", "line1\nline2", "'quoted'", "it's", "'", "'=x", "''=x",
-                                         "'+49", "'-", "'@a,b", "'\tx", "'\r\nx", "'''", "''abc"));
+                                         "'+49", "'-", "'@a,b", "'\tx", "'\r\nx", "'''", "''abc", "a;=b",
+                                         "a;'=b", "a\t\t-1", "a\r\n=b", "a;''"));
+
+// The cells of a written text as a spreadsheet splits it at the given list separator: a quotation mark at
+// the start of a cell quotes it to the next lone one, and LF, CR LF or CR ends a line outside quotes.
+std::vector<std::string> SpreadsheetCells(std::string_view text, char separator) {
+    std::vector<std::string> cells(1);
+    bool quoted = false, atStart = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                cells.back() += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                cells.back() += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"' && atStart) {
+            quoted = true;
+            atStart = false;
+        } else if (c == separator || c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            cells.emplace_back();
+            atStart = true;
+        } else {
+            cells.back() += c;
+            atStart = false;
+        }
+    }
+    return cells;
+}
+
+// Whatever list separator a spreadsheet splits a written file at, no cell it sees starts a formula, and the
+// file still reads back as the values written.
+TEST(FieldTest, NoCellStartsAFormulaWhereverASpreadsheetSplits) {
+    const std::vector<std::string> values = {"Smith;=HYPERLINK(\"http://x\")",
+                                             "Smith\t=1+1",
+                                             "Smith,+1",
+                                             "a;-2",
+                                             "a\t@SUM(A1)",
+                                             "a;\tb",
+                                             "a,\rb",
+                                             "=1",
+                                             "x;y,z\t\"q\"",
+                                             "a\n=b",
+                                             "a;'=b",
+                                             "plain",
+                                             "",
+                                             "'",
+                                             "a;",
+                                             ";=",
+                                             ";\t="};
+    std::string text;
+    for (const std::string& value : values)
+        text += CsvUtil::Field(value) + "," + CsvUtil::Field(value) + "\n";
+    for (char separator : {',', ';', '\t'})
+        for (const std::string& cell : SpreadsheetCells(text, separator))
+            EXPECT_FALSE(CsvUtil::StartsWithTrigger(cell))
+                << "split at " << testing::PrintToString(separator) << ": " << testing::PrintToString(cell);
+    auto records = CsvUtil::ParseRecords(text);
+    ASSERT_EQ(records.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(records[i].size(), 2u) << i;
+        EXPECT_EQ(CsvUtil::Unguard(records[i][0]), values[i]);
+        EXPECT_EQ(CsvUtil::Unguard(records[i][1]), values[i]);
+    }
+}
 
 TEST(UnguardTest, DropsThePrefixOnlyBeforeATrigger) {
     EXPECT_EQ(CsvUtil::Unguard("'+49"), "+49");
@@ -269,6 +340,10 @@ TEST(UnguardTest, DropsThePrefixOnlyBeforeATrigger) {
     EXPECT_EQ(CsvUtil::Unguard("'''+1"), "''+1");
     EXPECT_EQ(CsvUtil::Unguard("''abc"), "''abc");
     EXPECT_EQ(CsvUtil::Unguard("''"), "''");
+    EXPECT_EQ(CsvUtil::Unguard("a;'=b\t'@c"), "a;=b\t@c");
+    EXPECT_EQ(CsvUtil::Unguard("a;''=b"), "a;'=b");
+    EXPECT_EQ(CsvUtil::Unguard("a;'b,'=c"), "a;'b,'=c");
+    EXPECT_EQ(CsvUtil::Unguard("'=a\n'-b"), "=a\n-b");
 }
 
 struct BadTextCase {

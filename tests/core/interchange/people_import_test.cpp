@@ -323,6 +323,45 @@ TEST(PeopleImportResultTest, MentionsGroupsAndSkippedLinesOnlyWhenThereAreAny) {
     EXPECT_NE(full.find("skipped for want of a name: 5"), std::string::npos);
 }
 
+// The columns that an import does not apply are named, once each and in file order, so that nobody takes
+// the e-mail addresses or privileges of a sheet for imported.
+TEST(PeopleImportTest, TheSummaryNamesTheColumnsThatWereNotRead) {
+    struct Case {
+        std::string header;
+        std::vector<std::string> unread;
+        std::string sentence;  // what the summary ends with after its counts; "" for nothing
+    };
+    const std::string rest = ": an import takes only the names, address, phone numbers, group and status.";
+    const std::vector<Case> cases = {
+        {"Name,Full Name,LastName,FirstName,Address,Phone,Mobile,Group,Active,Moved", {}, ""},
+        {"DisplayName,Email", {"Email"}, " The column \u201CEmail\u201D was not read" + rest},
+        {"DisplayName,Privilege,E-Mail,,Gender,phone,EMAIL,privilege,Bemerkung",
+         {"Privilege", "E-Mail", "Gender", "EMAIL", "Bemerkung"},
+         " The columns \u201CPrivilege\u201D, \u201CE-Mail\u201D, \u201CGender\u201D, \u201CEMAIL\u201D and "
+         "\u201CBemerkung\u201D were not read" +
+             rest},
+        {"Name,a,b,c,d,e,f",
+         {"a", "b", "c", "d", "e", "f"},
+         " The columns \u201Ca\u201D, \u201Cb\u201D, \u201Cc\u201D, \u201Cd\u201D, \u201Ce\u201D and "
+         "\u201Cf\u201D "
+         "were not read" +
+             rest},
+        {"Name,a,b,c,d,e,f,g",
+         {"a", "b", "c", "d", "e", "f", "g"},
+         " The columns \u201Ca\u201D, \u201Cb\u201D, \u201Cc\u201D, \u201Cd\u201D, \u201Ce\u201D and 2 more "
+         "were "
+         "not read" +
+             rest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const auto plan = PlanFor(c.header + "\nAnna\n");
+        const auto result = plan.Counts();
+        EXPECT_EQ(result.UnreadColumns, c.unread);
+        EXPECT_EQ(result.ToString(), "People imported: 1 new, 0 updated." + c.sentence);
+    }
+}
+
 // A later line of a name is applied to the person an earlier line created or matched, and a name that fits
 // several people is applied to the first: the summary names those lines.
 TEST(PeopleImportTest, NamesTheLinesAppliedToOnePersonAndTheLinesThatFitSeveral) {

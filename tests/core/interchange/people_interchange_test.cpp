@@ -1,10 +1,12 @@
+#include "core/interchange/people_interchange.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/common/errors.h"
 #include "core/interchange/csv_util.h"
-#include "core/interchange/people_interchange.h"
 
 namespace tavrel::core::interchange {
 namespace {
@@ -24,7 +26,7 @@ TEST(ParsePeopleCsvTest, ComposesNamesFromFamilyAndGivenName) {
 }
 
 TEST(ParsePeopleCsvTest, AFullNameAloneDoesNotMakeAPerson) {
-    EXPECT_TRUE(PI::ParsePeopleCsv("Full Name,Phone\nAnna Meier,123\n").empty());
+    EXPECT_THROW(PI::ParsePeopleCsv("Full Name,Phone\nAnna Meier,123\n"), FormatError);
     // The one full-name column that is also a display-name column gives both names.
     auto people = PI::ParsePeopleCsv("FullName\nAnna Meier\n");
     ASSERT_EQ(people.size(), 1u);

@@ -23,7 +23,7 @@ TEST(TerritoriesCsv, WritesGuardedQuotedLinesAndReadsThemBackUnchanged) {
     EXPECT_EQ(text,
               "Number,CityArea,Category,Name,AssignmentType,Notes,Link1,Link2,PointsText\n"
               "12,Óbuda,,\"A&B <\"\"North\"\">\",1,\"line one\nline two, more\",\"'=HYPERLINK(\"\"x\"\")\""
-              ",'@home,\"'-33.9,18.4;-33.8,18.5\"\n"
+              ",'@home,\"'-33.9,18.4;'-33.8,18.5\"\n"
               "'+13,,,,,,,'already quoted,\n");
     std::vector<CsvTerritory> expected = in;
     expected[1].Category = std::nullopt;  // an empty text is written like an absent one
@@ -39,17 +39,23 @@ TEST(TerritoriesCsv, ReadsHandMadeFiles) {
     };
     const std::vector<Case> cases = {
         {"other names, any order, unknown columns ignored",
-         "Title,Territory Number,extra,Boundary\r\nNorth, 7 ,x,\"[[19.04,47.50],[19.1,47.6],[19.04,47.5]]\"\r\n",
+         "Title,Territory Number,extra,Boundary\r\nNorth, 7 "
+         ",x,\"[[19.04,47.50],[19.1,47.6],[19.04,47.5]]\"\r\n",
          {{"7", {}, {}, "North", {}, {}, "47.5,19.04;47.6,19.1", {}, {}}}},
-        {"a bare CR joins two lines into one record", "Number,Name\n1,North\r2,South\n",
-         {{"1", {}, {}, "North2", {}, {}, {}, {}, {}}}},
-        {"a quote in mid-field opens a quoted stretch", "Number,Name\n5,a\"b,c\"d\n",
+        {"a bare CR ends a line as LF does",
+         "Number,Name\n1,North\r2,South\n",
+         {{"1", {}, {}, "North", {}, {}, {}, {}, {}}, {"2", {}, {}, "South", {}, {}, {}, {}, {}}}},
+        {"a quote in mid-field opens a quoted stretch",
+         "Number,Name\n5,a\"b,c\"d\n",
          {{"5", {}, {}, "ab,cd", {}, {}, {}, {}, {}}}},
-        {"no number or a blank one: left out", "Number,Name\n,North\n   ,South\n\n8,\n",
+        {"no number or a blank one: left out",
+         "Number,Name\n,North\n   ,South\n\n8,\n",
          {{"8", {}, {}, {}, {}, {}, {}, {}, {}}}},
-        {"letter case of a header does not matter", "NUMBER,cityarea\n9,Buda\n",
+        {"letter case of a header does not matter",
+         "NUMBER,cityarea\n9,Buda\n",
          {{"9", "Buda", {}, {}, {}, {}, {}, {}, {}}}},
-        {"only one guard prefix is dropped, and only before a trigger", "Number,Notes,Name\n''-1,'plain,'\n",
+        {"only one guard prefix is dropped, and only before a trigger",
+         "Number,Notes,Name\n''-1,'plain,'\n",
          {{"'-1", {}, {}, "'", {}, "'plain", {}, {}, {}}}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseTerritoriesCsv(c.text), c.expected) << c.what;

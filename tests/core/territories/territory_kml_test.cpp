@@ -27,7 +27,8 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
          "<k:kml xmlns:k='x'><k:Folder><k:Folder><k:Placemark><k:Polygon><k:coordinates>1,2,0 3,4,0"
          "</k:coordinates></k:Polygon></k:Placemark></k:Folder></k:Folder></k:kml>",
          {{"", "2,1;4,3"}}},
-        {"letter case matters", "<kml><placemark><Polygon><coordinates>1,2</coordinates></Polygon></placemark></kml>",
+        {"letter case matters",
+         "<kml><placemark><Polygon><coordinates>1,2</coordinates></Polygon></placemark></kml>",
          {}},
         {"first polygon only",
          "<kml><Placemark><MultiGeometry><Polygon><coordinates>1,2</coordinates></Polygon>"
@@ -37,8 +38,9 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
          "<kml><Placemark><Polygon><coordinates>x</coordinates></Polygon><Polygon><coordinates>5,6"
          "</coordinates></Polygon></Placemark></kml>",
          {}},
-        {"CDATA and references", "<kml><Placemark><name>A &amp; B</name><Polygon><coordinates><![CDATA[1,2]]> 3,4"
-                                 "</coordinates></Polygon></Placemark></kml>",
+        {"CDATA and references",
+         "<kml><Placemark><name>A &amp; B</name><Polygon><coordinates><![CDATA[1,2]]> 3,4"
+         "</coordinates></Polygon></Placemark></kml>",
          {{"A & B", "2,1;4,3"}}},
         {"declared entity stays unexpanded",
          "<!DOCTYPE kml [<!ENTITY e \"1,2 3,4\">]><kml><Placemark><Polygon><coordinates>&e;</coordinates>"
@@ -49,6 +51,38 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
          "</Placemark></kml>",
          {{"", "-90,1;5,-180"}}},
         {"not well-formed", "<kml><Placemark>", {}},
+        {"end tag of another element",
+         "<kml><Placemark><Polygon><coordinates>1,2</coordinates></Placemark>"
+         "</Polygon></kml>",
+         {}},
+        {"a tag never ended",
+         "<kml><Placemark><Polygon><coordinates>1,2</coordinates></Polygon></Placemark></kml",
+         {}},
+        {"an unterminated comment",
+         "<kml><Placemark><Polygon><coordinates>1,2</coordinates></Polygon>"
+         "</Placemark><!-- </kml>",
+         {}},
+        {"no element at all", "<?xml version=\"1.0\"?><!-- nothing -->", {}},
+        {"attributes holding markup characters, a processing instruction, self-closed elements",
+         "<?xml version='1.0'?><kml a='x>y' b=\"</kml>\"><Placemark id='1'><Snippet/><name>N</name>"
+         "<Polygon><extrude/><coordinates>1,2</coordinates></Polygon></Placemark></kml>",
+         {{"N", "2,1"}}},
+        {"comments and references inside the coordinates, a tuple split by them",
+         "<kml><Placemark><Polygon><coordinates>1,<!-- x -->2 3&#44;4 5,6&#x20;7,8</coordinates></Polygon>"
+         "</Placemark></kml>",
+         {{"", "2,1;4,3;6,5;8,7"}}},
+        {"a name over lines, after the polygon; text of elements inside it",
+         "<kml><Placemark><Polygon><coordinates>1,2</coordinates></Polygon><name> A\r\n<b>B</b>\rC </name>"
+         "<name>second</name></Placemark></kml>",
+         {{"A\nB\nC", "2,1"}}},
+        {"a polygon without coordinates, then one with them",
+         "<kml><Placemark><Polygon/><Polygon><coordinates>1,2</coordinates></Polygon></Placemark></kml>",
+         {}},
+        {"placemarks inside a placemark, in the order they start",
+         "<kml><Placemark><name>outer</name><Placemark><name>inner</name><Polygon><coordinates>3,4"
+         "</coordinates></Polygon></Placemark><Polygon><coordinates>1,2</coordinates></Polygon></Placemark>"
+         "<Placemark><name>next</name><Polygon><coordinates>5,6</coordinates></Polygon></Placemark></kml>",
+         {{"outer", "4,3"}, {"inner", "4,3"}, {"next", "6,5"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseKml(c.kml), c.expected) << c.what;
 }
@@ -59,6 +93,15 @@ TEST(TerritoryKml, NamesAndHostilePointsRoundTripSafely) {
     std::vector<KmlTerritory> back = ParseKml(WriteKml(in));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0], in[0]);
+}
+
+// A document nested deeper than any KML is refused rather than held.
+TEST(TerritoryKml, AnAbsurdlyDeepDocumentGivesNothing) {
+    std::string deep = "<kml><Placemark><Polygon><coordinates>1,2</coordinates></Polygon>";
+    std::string open, close;
+    for (int i = 0; i < 100000; ++i) open += "<a>", close += "</a>";
+    deep += open + close + "</Placemark></kml>";
+    EXPECT_TRUE(ParseKml(deep).empty());
 }
 
 TEST(TerritoryKml, OversizedInputGivesNothing) {
