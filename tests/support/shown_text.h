@@ -1,0 +1,40 @@
+#pragma once
+// What a person sees of a text that Qt shows: a tooltip or a label in AutoText is laid out as rich text when
+// Qt takes it for markup, as Qt's own tooltip label does; the shown text is then the laid-out document's.
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QWidget>
+
+namespace tavrel::test {
+
+// A markup name as an imported file may hold one: a red heading and a local image if it is read as markup.
+inline const QString kMarkupName = QStringLiteral(
+    "<h1 style=\"color:red\">OVERDUE: call &amp; pay</h1><img src=\"/usr/share/pixmaps/debian-logo.png\"> & "
+    "Co");
+
+inline QString ShownText(const QString& text, Qt::TextFormat format = Qt::AutoText) {
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text))) return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+inline QString ShownText(const QLabel& label) { return ShownText(label.text(), label.textFormat()); }
+
+// The tooltip that `widget` shows when hovered at `at` (its own coordinates), as shown; empty for none.
+inline QString HoveredToolTip(QWidget* widget, QPoint at) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000))
+        return QStringLiteral("(a tooltip stays)");
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    const QString shown = QToolTip::isVisible() ? ShownText(QToolTip::text()) : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+}  // namespace tavrel::test
