@@ -23,6 +23,17 @@ inline QString ShownText(const QString& text, Qt::TextFormat format = Qt::AutoTe
     return document.toPlainText();
 }
 
+// A button's or a menu entry's text as shown: '&' marks the next letter as the shortcut key and "&&" stands
+// for one '&'.
+inline QString ShownButtonText(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 inline QString ShownText(const QLabel& label) { return ShownText(label.text(), label.textFormat()); }
 
 // The tooltip that `widget` shows when hovered at `at` (its own coordinates), as shown; empty for none.

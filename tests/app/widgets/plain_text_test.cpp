@@ -21,17 +21,8 @@ namespace {
 
 using test::HoveredToolTip;
 using test::kMarkupName;
+using test::ShownButtonText;
 using test::ShownText;
-
-// A button's text as painted: '&' marks the next letter as the shortcut key and "&&" stands for one '&'.
-QString WithoutMnemonics(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
-        out += text[i];
-    }
-    return out;
-}
 
 // Keeps the text of the last button label it drew.
 class RecordingStyle final : public QProxyStyle {
@@ -87,7 +78,7 @@ TEST(PlainText, AMarkupNameShowsAsItIsInEveryWidgetThatCutsIt) {
              return button;
          },
          [&](QWidget* w) {
-             return Shown{WithoutMnemonics(painted(w)), !static_cast<ElidedButton*>(w)->shortcut().isEmpty()};
+             return Shown{ShownButtonText(painted(w)), !static_cast<ElidedButton*>(w)->shortcut().isEmpty()};
          }},
         {"menu picker",
          [&style](QWidget* parent, const QString& text) {
@@ -101,7 +92,7 @@ TEST(PlainText, AMarkupNameShowsAsItIsInEveryWidgetThatCutsIt) {
          // stands whole however narrow the button is.
          [&](QWidget* w) {
              auto* picker = static_cast<dialogs::MenuPicker*>(w);
-             return Shown{WithoutMnemonics(picker->Menu()->actions().value(0)->text()),
+             return Shown{ShownButtonText(picker->Menu()->actions().value(0)->text()),
                           !picker->shortcut().isEmpty(), false};
          }},
     };
