@@ -9,6 +9,10 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <string_view>
+
+#include "support/screenshot.h"
+
 namespace tavrel::test {
 
 // A markup name as an imported file may hold one: a red heading and a local image if it is read as markup.
@@ -36,14 +40,19 @@ inline QString ShownButtonText(const QString& text) {
 
 inline QString ShownText(const QLabel& label) { return ShownText(label.text(), label.textFormat()); }
 
-// The tooltip that `widget` shows when hovered at `at` (its own coordinates), as shown; empty for none.
-inline QString HoveredToolTip(QWidget* widget, QPoint at) {
+// The tooltip that `widget` shows when hovered at `at` (its own coordinates), as shown; empty for none. With
+// a name, a picture of the tooltip goes to the screenshots.
+inline QString HoveredToolTip(QWidget* widget, QPoint at, std::string_view screenshot = {}) {
     QToolTip::hideText();
     if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000))
         return QStringLiteral("(a tooltip stays)");
     QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
     QApplication::sendEvent(widget, &help);
     const QString shown = QToolTip::isVisible() ? ShownText(QToolTip::text()) : QString();
+    if (!screenshot.empty())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String("qtooltip_label"))
+                Screenshot(*w, screenshot);
     QToolTip::hideText();
     return shown;
 }

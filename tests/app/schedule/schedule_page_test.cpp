@@ -180,13 +180,14 @@ TEST_F(SchedulePageTest, AMarkupNameShowsAsItIsInTheCellsTooltipAndTheEditor) {
 
     QTableView* list = page.List();
     const QRect cell = list->visualRect(page.Model()->index(next, ScheduleModel::Conductor));
-    EXPECT_EQ(test::HoveredToolTip(list->viewport(), cell.center()), test::kMarkupName);
+    EXPECT_EQ(test::HoveredToolTip(list->viewport(), cell.center(), "schedule_markup_name_tooltip"),
+              test::kMarkupName);
 
     OccurrenceEditPage* editor = OpenEditor(next);
     ASSERT_TRUE(editor);
     QLabel* cut = editor->ValueLabel(Role::Conductor);
     EXPECT_TRUE(test::ShownText(*cut).endsWith(QChar(0x2026)));
-    EXPECT_EQ(test::HoveredToolTip(cut, {5, 5}), test::kMarkupName);
+    EXPECT_EQ(test::HoveredToolTip(cut, {5, 5}, "occurrence_editor_markup_name_tooltip"), test::kMarkupName);
     EXPECT_EQ(test::ShownText(*editor->ValueLabel(Role::Host)), QStringLiteral("<b>Ben</b>"));
     editor->reject();
 }
