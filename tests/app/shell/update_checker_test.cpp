@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/shell/settings_app_preferences.h"
+#include "app/page_support.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
 
@@ -201,7 +202,7 @@ TEST_F(UpdateCheckTest, TheLoopPromptsOnTheMainThreadAndStopsAtOnce) {
 }
 
 // Whatever the feed holds within its cap, the prompt names the download host in its ASCII form, and the box
-// stands within the screen with its buttons on it.
+// stands within the screen with its buttons on it, in both themes.
 TEST_F(UpdateCheckTest, ThePromptNamesTheHostInAsciiAndStaysWithinTheScreen) {
     const QString lookAlike = QStringLiteral("xn--80ak6aa92e.com");
     const QString cyrillic = QString::fromUtf8("\u0430\u0440\u0440\u04CF\u0435");
@@ -215,33 +216,39 @@ TEST_F(UpdateCheckTest, ThePromptNamesTheHostInAsciiAndStaysWithinTheScreen) {
                           {"/long-word", QStringLiteral("downloads.example.org")}};
     auto& dialogs = dialogs::Dialogs::Instance();
     dialogs.ClearAnswers();
-    for (const Case& c : cases) {
-        const auto info = CheckAt(c.path);
-        ASSERT_TRUE(info && info->IsNewer) << c.path;
-        QString text;
-        QRect box, screen;
-        std::vector<QRect> buttons;
-        QTimer::singleShot(0, [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(shown) << c.path;
-            text = shown->text();
-            box = shown->frameGeometry();
-            screen = shown->screen()->availableGeometry();
-            for (QAbstractButton* b : shown->buttons())
-                buttons.emplace_back(b->mapToGlobal(QPoint()), b->size());
-            EXPECT_TRUE(test::Screenshot(*shown, std::string("update_prompt_") + (c.path + 1)));
-            shown->reject();
-        });
-        bool launched = false;
-        ShowUpdatePrompt(nullptr, *info, dialogs, [&](const QUrl&) { launched = true; });
-        EXPECT_FALSE(launched);
-        EXPECT_TRUE(text.contains(QStringLiteral("Download it from ") + c.host + QLatin1Char('?'))) << c.path;
-        EXPECT_FALSE(text.contains(cyrillic)) << c.path;
-        EXPECT_LE(text.count(QLatin1Char('\n')), 16) << c.path;
-        EXPECT_TRUE(screen.contains(box))
-            << c.path << ": " << box.height() << " px high, " << box.width() << " px wide";
-        EXPECT_EQ(buttons.size(), 2u);
-        for (const QRect& b : buttons) EXPECT_TRUE(screen.contains(b)) << c.path;
+    for (const bool dark : {false, true}) {
+        for (const Case& c : cases) {
+            std::optional<test::DarkTheme> theme;
+            if (dark) theme.emplace();
+            const auto info = CheckAt(c.path);
+            ASSERT_TRUE(info && info->IsNewer) << c.path;
+            QString text;
+            QRect box, screen;
+            std::vector<QRect> buttons;
+            QTimer::singleShot(0, [&] {
+                auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(shown) << c.path;
+                text = shown->text();
+                box = shown->frameGeometry();
+                screen = shown->screen()->availableGeometry();
+                for (QAbstractButton* b : shown->buttons())
+                    buttons.emplace_back(b->mapToGlobal(QPoint()), b->size());
+                EXPECT_TRUE(test::Screenshot(
+                    *shown, std::string("update_prompt_") + (c.path + 1) + (dark ? "_dark" : "")));
+                shown->reject();
+            });
+            bool launched = false;
+            ShowUpdatePrompt(nullptr, *info, dialogs, [&](const QUrl&) { launched = true; });
+            EXPECT_FALSE(launched);
+            EXPECT_TRUE(text.contains(QStringLiteral("Download it from ") + c.host + QLatin1Char('?')))
+                << c.path;
+            EXPECT_FALSE(text.contains(cyrillic)) << c.path;
+            EXPECT_LE(text.count(QLatin1Char('\n')), 16) << c.path;
+            EXPECT_TRUE(screen.contains(box))
+                << c.path << ": " << box.height() << " px high, " << box.width() << " px wide";
+            EXPECT_EQ(buttons.size(), 2u);
+            for (const QRect& b : buttons) EXPECT_TRUE(screen.contains(b)) << c.path;
+        }
     }
 }
 
