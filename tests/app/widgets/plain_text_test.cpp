@@ -81,15 +81,14 @@ TEST(PlainText, AMarkupNameShowsAsItIsInEveryWidgetThatCutsIt) {
              return Shown{ShownButtonText(painted(w)), !static_cast<ElidedButton*>(w)->shortcut().isEmpty()};
          }},
         {"menu picker",
-         [&style](QWidget* parent, const QString& text) {
+         [](QWidget* parent, const QString& text) {
              auto* picker = new dialogs::MenuPicker(parent);
-             picker->setStyle(&style);
              picker->SetItems({text, QStringLiteral("Other")});
              picker->SetSelectedIndex(0);
              return picker;
          },
-         // The button paints as the one above (its own sheet keeps the recording style out); its menu entry
-         // stands whole however narrow the button is.
+         // Its button paints as the one above (its own sheet would keep the recording style out); its menu
+         // entry stands whole however narrow the button is.
          [&](QWidget* w) {
              auto* picker = static_cast<dialogs::MenuPicker*>(w);
              return Shown{ShownButtonText(picker->Menu()->actions().value(0)->text()),
