@@ -252,17 +252,27 @@ TEST_F(UpdateCheckTest, ThePromptNamesTheHostInAsciiAndStaysWithinTheScreen) {
     }
 }
 
+std::string Repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 TEST(UpdatePrompt, OffersOnlyHttpsDownloadsAndShowsTheHostAndPlainNotes) {
     struct Case {
         Text url;
         bool offered;
     };
-    const Case cases[] = {{"https://downloads.example.org/tavrel-2.0.deb", true},
-                          {"http://downloads.example.org/tavrel.deb", false},
-                          {"file:///etc/passwd", false},
-                          {"/relative/path", false},
-                          {"  ", false},
-                          {std::nullopt, false}};
+    const Case cases[] = {
+        {"https://downloads.example.org/tavrel-2.0.deb", true},
+        {"http://downloads.example.org/tavrel.deb", false},
+        {"file:///etc/passwd", false},
+        {"/relative/path", false},
+        // a host longer than a DNS name can be, and one that is not
+        {"https://" + Repeated(std::string(62, 'a') + ".", 4) + "example/x", false},
+        {"https://" + Repeated(std::string(62, 'a') + ".", 3) + "downloads.example.org/x", true},
+        {"  ", false},
+        {std::nullopt, false}};
     auto& dialogs = dialogs::Dialogs::Instance();
     for (const auto& c : cases) {
         dialogs.ClearAnswers();
