@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/widgets/plain_text.h"
+
 namespace tavrel::app::dialogs {
 
 namespace {
@@ -63,7 +65,7 @@ void MenuPicker::Rebuild() {
     auto* group = new QActionGroup(menu_);
     group->setExclusive(true);
     for (int i = 0; i < items_.size(); ++i) {
-        QAction* action = menu_->addAction(items_[i]);
+        QAction* action = menu_->addAction(widgets::PlainButtonText(items_[i]));
         action->setCheckable(true);
         action->setChecked(i == selected_);
         group->addAction(action);

@@ -21,6 +21,7 @@
 #include "core/storage/repository_provider.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
+#include "app/widgets/plain_text.h"
 #include "app/widgets/time_field.h"
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
@@ -264,7 +265,8 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     connect(time, &QLineEdit::textEdited, this, [entry](const QString& text) { entry->row.SetTimeText(text.toStdString()); });
     grid->addWidget(time, 0, 1);
 
-    auto* groups = RoleButton(ToQString(entry->row.GroupsLabel()), role::kSecondaryButton, w);
+    auto* groups =
+        RoleButton(PlainButtonText(ToQString(entry->row.GroupsLabel())), role::kSecondaryButton, w);
     groups->setObjectName(QStringLiteral("groupsButton"));
     groups->setFixedHeight(32);
     groups->setStyleSheet(QStringLiteral("text-align:left;"));
@@ -312,7 +314,7 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
         if (!ids || it == rows_.end()) return;
         entry->row.SetGroups(std::move(*ids));
         if (auto* button = entry->widget->findChild<QPushButton*>(QStringLiteral("groupsButton")))
-            button->setText(ToQString(entry->row.GroupsLabel()));
+            button->setText(PlainButtonText(ToQString(entry->row.GroupsLabel())));
         status_->setText(kPendingText);
     });
 }

@@ -12,6 +12,7 @@
 
 #include "app/dialogs/person_picker.h"
 #include "app/widgets/page_style.h"
+#include "app/widgets/plain_text.h"
 #include "core/common/display_formats.h"
 #include "core/scheduling/page_rules.h"
 
@@ -32,7 +33,7 @@ QLabel* MakeValueLabel() {
 
 // One line, cut at its end with an ellipsis when it does not fit.
 void SetElided(QLabel* label, const QString& text) {
-    label->setToolTip(text);
+    widgets::SetPlainToolTip(label, text);
     label->setProperty("fullText", text);
     QFontMetrics fm(label->font());
     label->setText(fm.elidedText(text, Qt::ElideRight, std::max(label->width(), 260)));

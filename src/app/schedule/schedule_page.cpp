@@ -30,6 +30,7 @@
 #include "app/shell/selectable_row.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
+#include "app/widgets/plain_text.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
 
@@ -59,7 +60,7 @@ public:
         const QStyle* style = view->style();
         const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view).width() -
                          2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, &cell, view) + 1);
-        if (cell.fontMetrics.horizontalAdvance(cell.text) > room) QToolTip::showText(event->globalPos(), cell.text, view);
+        if (cell.fontMetrics.horizontalAdvance(cell.text) > room) QToolTip::showText(event->globalPos(), PlainToolTip(cell.text), view);
         else QToolTip::hideText();
         return true;
     }

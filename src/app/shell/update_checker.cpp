@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "core/common/errors.h"
+#include "core/updates/update_prompt.h"
 
 namespace tavrel::app {
 
@@ -117,18 +118,24 @@ std::optional<UpdateInfo> UpdateChecker::Check(bool force, std::stop_token stop)
 QUrl OfferedDownloadUrl(const UpdateInfo& info) {
     if (!info.Url || IsBlank(info.Url)) return {};
     QUrl url(Q(*info.Url), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+    if (!url.isValid() || url.isRelative() || url.scheme() != QLatin1String("https") ||
+        ShownHost(url).isEmpty())
         return {};
     return url;
+}
+
+QString ShownHost(const QUrl& url) {
+    // The ASCII (punycode) form: letters of another script that look like a well-known name show as what they
+    // are. A name longer than a DNS name can be is no host to offer.
+    const QString host = url.host(QUrl::EncodeUnicode);
+    return host.size() <= kMaxHostLength ? host : QString();
 }
 
 void ShowUpdatePrompt(QWidget* parent, const UpdateInfo& info, dialogs::IDialogs& dialogs, const Launcher& launch) {
     try {
         QUrl url = OfferedDownloadUrl(info);
         if (url.isEmpty()) return;
-        QString message = QStringLiteral("Tavrel %1 is available; you have %2.\n\nDownload it from %3?")
-                              .arg(Q(info.LatestVersion), Q(info.CurrentVersion), url.host());
-        if (!IsBlank(info.Notes)) message += QStringLiteral("\n\nWhat is new:\n") + Q(*info.Notes);
+        const QString message = Q(core::updates::UpdatePromptText(info, ShownHost(url).toStdString()));
         if (!dialogs.Confirm(parent, kPromptTitle, message, kAcceptText, kCancelText,
                              app::dialogs::ConfirmLook::Action))
             return;

@@ -56,8 +56,12 @@ private:
 
 // The download address of an offer when it may be opened: absolute https with a host; else empty.
 QUrl OfferedDownloadUrl(const UpdateInfo& info);
+// The host as the prompt names it: in its ASCII form; empty when the address has none that could be real.
+inline constexpr qsizetype kMaxHostLength = 253;
+QString ShownHost(const QUrl& url);
 
 // The prompt: asks through the dialogs and opens the address with the launcher when accepted. Main thread.
+// Its text (the core's) names the host in its ASCII form and cuts the notes to a few lines.
 using Launcher = std::function<void(const QUrl&)>;
 void ShowUpdatePrompt(QWidget* parent, const UpdateInfo& info, dialogs::IDialogs& dialogs, const Launcher& launch);
 

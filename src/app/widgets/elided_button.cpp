@@ -4,16 +4,18 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "app/widgets/plain_text.h"
+
 namespace tavrel::app::widgets {
 
 ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {}
 
-ElidedButton::ElidedButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-    UpdateToolTip();
-}
+ElidedButton::ElidedButton(const QString& text, QWidget* parent) : QPushButton(parent) { SetText(text); }
 
+// The text is shown as it is: an '&' in it marks no shortcut key.
 void ElidedButton::SetText(const QString& text) {
     setText(text);
+    setShortcut(QKeySequence());
     UpdateToolTip();
 }
 
@@ -32,7 +34,7 @@ void ElidedButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text = ShownText();
+    option.text = PlainButtonText(ShownText());
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 
@@ -47,9 +49,6 @@ void ElidedButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) UpdateToolTip();
 }
 
-void ElidedButton::UpdateToolTip() {
-    const QString tip = ShownText() == text() ? QString() : text();
-    if (toolTip() != tip) setToolTip(tip);
-}
+void ElidedButton::UpdateToolTip() { SetPlainToolTip(this, ShownText() == text() ? QString() : text()); }
 
 }  // namespace tavrel::app::widgets

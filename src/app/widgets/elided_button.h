@@ -10,8 +10,8 @@ public:
     explicit ElidedButton(QWidget* parent = nullptr);
     explicit ElidedButton(const QString& text, QWidget* parent = nullptr);
 
-    // The whole text; the tooltip follows it. (QPushButton::setText is hidden: it would leave the tooltip
-    // behind.)
+    // The whole text, shown as it is (markup and '&' included); the tooltip follows it. (QPushButton::setText
+    // is hidden: it would leave the tooltip behind.)
     void SetText(const QString& text);
     // What the button shows: the text, cut to the room it has.
     QString ShownText() const;

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QResizeEvent>
 
+#include "app/widgets/plain_text.h"
+
 namespace tavrel::app::widgets {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
@@ -29,7 +31,7 @@ void ElidedLabel::Elide() {
     const QString shown =
         fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()));
     setText(shown);
-    setToolTip(shown == full_ ? QString() : full_);
+    SetPlainToolTip(this, shown == full_ ? QString() : full_);
 }
 
 }  // namespace tavrel::app::widgets

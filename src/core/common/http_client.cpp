@@ -29,17 +29,18 @@ std::string Lower(std::string_view s) {
 struct UrlParts {
     std::string scheme;
     std::string host;
+    std::string port;  // the scheme's default when the address names none
 };
 
-// The scheme and host of an absolute address; false when libcurl cannot read it.
+// The scheme, host and port of an absolute address; false when libcurl cannot read it.
 bool SplitUrl(std::string_view url, UrlParts& parts) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
     if (!handle) return false;
     std::string text(url);
     if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return false;
-    auto part = [&](CURLUPart which, std::string& out) {
+    auto part = [&](CURLUPart which, std::string& out, unsigned int flags = 0) {
         char* value = nullptr;
-        if (curl_url_get(handle.get(), which, &value, 0) != CURLUE_OK) return false;
+        if (curl_url_get(handle.get(), which, &value, flags) != CURLUE_OK) return false;
         out = value;
         curl_free(value);
         return true;
@@ -48,7 +49,12 @@ bool SplitUrl(std::string_view url, UrlParts& parts) {
     parts.scheme = Lower(parts.scheme);
     if (!part(CURLUPART_HOST, parts.host)) parts.host.clear();
     parts.host = Lower(parts.host);
+    if (!part(CURLUPART_PORT, parts.port, CURLU_DEFAULT_PORT)) parts.port.clear();
     return true;
+}
+
+bool SameOrigin(const UrlParts& a, const UrlParts& b) {
+    return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
 }
 
 // localhost, [::1] or an IPv4 literal of 127.0.0.0/8.
@@ -238,15 +244,19 @@ void RequireSuccess(const HttpResponse& response) {
 HttpResponse CurlHttpClient::Get(std::string_view url, std::span<const HttpHeader> headers, std::stop_token stop) {
     const auto deadline = std::chrono::steady_clock::now() + options_.Timeout;
     std::string current(url);
-    std::string firstScheme;
+    UrlParts first;
     for (int redirects = 0;; ++redirects) {
         if (stop.stop_requested()) throw OperationCanceledError();
         UrlParts parts;
         if (!SplitUrl(current, parts) || !Allowed(options_, parts))
             throw NotSupportedError(fmt::format("The address '{}' is not allowed.", current));
-        if (redirects == 0) firstScheme = parts.scheme;
-        else if (parts.scheme != firstScheme)
+        if (redirects == 0)
+            first = parts;
+        else if (parts.scheme != first.scheme)
             throw NotSupportedError(fmt::format("The redirect to '{}' changes the scheme.", current));
+        // The caller's headers (credentials among them) are meant for the first origin only; once a redirect
+        // has left it they stay behind, even where a later one comes back.
+        if (!SameOrigin(parts, first)) headers = {};
 
         std::string location;
         HttpResponse response = Perform(options_, {"GET", current, {}, headers, stop}, Remaining(deadline), location);

@@ -49,9 +49,10 @@ std::string BodyText(const HttpResponse& response);
 class IHttpClient {
 public:
     virtual ~IHttpClient() = default;
-    // One GET. Fails with NotSupportedError for an address or redirect the options refuse, with
-    // InvalidOperationError for a failed transfer, a time-out, a body over the cap or a status outside 2xx, and
-    // with OperationCanceledError once the token is triggered.
+    // One GET. A redirect to another origin (scheme, host or port) goes without the given headers, and so
+    // does every request after it. Fails with NotSupportedError for an address or redirect the options
+    // refuse, with InvalidOperationError for a failed transfer, a time-out, a body over the cap or a status
+    // outside 2xx, and with OperationCanceledError once the token is triggered.
     virtual HttpResponse Get(std::string_view url, std::span<const HttpHeader> headers = {},
                              std::stop_token stop = {}) = 0;
     // One POST; a non-empty body goes as JSON (UTF-8), an empty one as no content. It follows no redirect, so

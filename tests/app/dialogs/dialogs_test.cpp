@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 #include "app/dialogs/dialog_frame.h"
 #include "app/resources/resource_tables.h"
+#include "support/shown_text.h"
 
 namespace tavrel::app::dialogs {
 namespace {
@@ -43,6 +47,33 @@ TEST(Confirm, AnAcceptThatDestroysTakesTheDestructiveLook) {
                                                  acceptText, kCancelText, c.look))
             << c.accept;
         EXPECT_EQ(seen, c.back) << c.accept << " shows " << seen.name().toStdString();
+    }
+}
+
+// A message that quotes a name from the user's data shows it as it is, in every kind of message box.
+TEST(MessageBoxes, ShowTheirTextAsItIs) {
+    Dialogs::Instance().ClearAnswers();
+    const QString text = test::kMarkupName + QStringLiteral(" could not be saved.\nTry again.");
+    const std::function<void()> shows[] = {
+        [&] { Dialogs::Instance().ShowMessage(nullptr, QStringLiteral("Message"), text); },
+        [&] { Dialogs::Instance().ShowInformation(nullptr, QStringLiteral("Information"), text); },
+        [&] {
+            Dialogs::Instance().Confirm(nullptr, QStringLiteral("Confirm"), text, QStringLiteral("Delete"),
+                                        kCancelText, ConfirmLook::Destructive);
+        },
+    };
+    for (const auto& show : shows) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_TRUE(label);
+            shown = test::ShownText(*label);
+            box->reject();
+        });
+        show();
+        EXPECT_EQ(shown, text);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "core/common/clock.h"
 #include "core/common/time_entry.h"
 #include "core/people/groups.h"
+#include "support/shown_text.h"
 
 namespace tavrel::app::meeting_times {
 namespace {
@@ -84,6 +85,28 @@ TEST_F(MeetingTimesPageTest, ListsSundayFirstWithTheStatusAndNoCloseButton) {
     EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("2 meeting times"));
     EXPECT_FALSE(page.CloseButton()->isVisible());
     EXPECT_TRUE(test::Screenshot(page, "meeting_times_page"));
+}
+
+// A group's name shows on the groups button as it is, when loaded and when chosen, and marks no shortcut key.
+TEST_F(MeetingTimesPageTest, TheGroupsButtonShowsAGroupNameAsItIs) {
+    const QString name = QStringLiteral("North & <b>Jerry</b>");
+    sample.north.Name = name.toStdString();
+    env.Repo().GroupsAndLinks().SaveServiceGroup(sample.north, {});
+    ShowAndLoad();
+    auto* button = InRow<QPushButton>(0, "groupsButton");
+    EXPECT_TRUE(test::ShownButtonText(button->text()).contains(name)) << button->text().toStdString();
+    EXPECT_TRUE(button->shortcut().isEmpty());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* picker = test::WaitForDialog<dialogs::GroupPickerPage>();
+    ASSERT_TRUE(picker);
+    for (int i = 0; i < picker->List()->count(); ++i)
+        picker->List()->item(i)->setCheckState(picker->List()->item(i)->text() == name ? Qt::Checked
+                                                                                       : Qt::Unchecked);
+    QTest::mouseClick(picker->DoneButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::WaitFor([&] { return test::ShownButtonText(button->text()) == name; }))
+        << button->text().toStdString();
+    EXPECT_TRUE(button->shortcut().isEmpty());
 }
 
 TEST_F(MeetingTimesPageTest, WritesItsDarkScreenshot) {

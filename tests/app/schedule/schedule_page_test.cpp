@@ -29,6 +29,7 @@
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"
 #include "support/screenshot.h"
+#include "support/shown_text.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
 #include "core/scheduling/schedule_texts.h"
@@ -151,6 +152,44 @@ TEST_F(SchedulePageTest, ALongNameIsCutWithTheWholeNameAsItsTooltipAtTheSmallest
     EXPECT_GE(list->columnWidth(ScheduleModel::Conductor), 150) << "the names share the room left";
     EXPECT_NEAR(list->columnWidth(ScheduleModel::Conductor), list->columnWidth(ScheduleModel::Host), 1);
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_min_size"));
+}
+
+// Names that look like markup show as they are: in the cut cell's tooltip, and in the editor's values (a cut
+// one with its tooltip, a short one whole).
+TEST_F(SchedulePageTest, AMarkupNameShowsAsItIsInTheCellsTooltipAndTheEditor) {
+    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    QSignalSpy loaded(&page, &SchedulePage::Loaded);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    const int next = page.Model()->NextRow();
+    const auto slot = page.Model()->At(next).Row();
+    auto conductor = sample.people[0];
+    conductor.DisplayName = test::kMarkupName.toStdString();
+    auto host = sample.people[1];
+    host.DisplayName = "<b>Ben</b>";
+    env.Repo().People().SavePerson(conductor, {});
+    env.Repo().People().SavePerson(host, {});
+    core::entities::FieldServiceAssignment a;
+    a.Date = slot.Date;
+    a.StartTime = slot.StartTime;
+    a.ConductorId = conductor.Id;
+    a.HostId = host.Id;
+    env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
+    page.Load();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 1; }));
+
+    QTableView* list = page.List();
+    const QRect cell = list->visualRect(page.Model()->index(next, ScheduleModel::Conductor));
+    EXPECT_EQ(test::HoveredToolTip(list->viewport(), cell.center(), "schedule_markup_name_tooltip"),
+              test::kMarkupName);
+
+    OccurrenceEditPage* editor = OpenEditor(next);
+    ASSERT_TRUE(editor);
+    QLabel* cut = editor->ValueLabel(Role::Conductor);
+    EXPECT_TRUE(test::ShownText(*cut).endsWith(QChar(0x2026)));
+    EXPECT_EQ(test::HoveredToolTip(cut, {5, 5}, "occurrence_editor_markup_name_tooltip"), test::kMarkupName);
+    EXPECT_EQ(test::ShownText(*editor->ValueLabel(Role::Host)), QStringLiteral("<b>Ben</b>"));
+    editor->reject();
 }
 
 // At the smallest window the next meeting's bold date, a Wednesday's (the longest day name), stands on one

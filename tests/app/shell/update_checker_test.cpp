@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdlib>
@@ -13,6 +18,8 @@
 #include <thread>
 
 #include "app/shell/settings_app_preferences.h"
+#include "app/page_support.h"
+#include "support/screenshot.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {
@@ -75,6 +82,15 @@ protected:
         serve("/malformed", "{\"version\":");
         serve("/big", "{\"version\":\"99.0\",\"notes\":\"" + std::string(300 * 1024, 'x') + "\"}");
         serve("/missing", "{}", 404);
+        serve("/look-alike", R"({"version":"99.0","url":"https://xn--80ak6aa92e.com/get","notes":"Faster"})");
+        serve("/look-alike-unicode",
+              "{\"version\":\"99.0\",\"url\":\"https://\u0430\u0440\u0440\u04CF\u0435.com/get\"}");
+        std::string lines;
+        while (lines.size() < 250'000) lines += "Fixed the export of the weekly schedule for long months.\\n";
+        serve("/long-notes",
+              R"({"version":"99.0","url":"https://downloads.example.org/get","notes":")" + lines + "\"}");
+        serve("/long-word", R"({"version":"99.0","url":"https://downloads.example.org/get","notes":")" +
+                                std::string(250'000, 'w') + "\"}");
         feed.server->Get("/to-http", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect(feed.PlainUrl("/newer"));
         });
@@ -185,17 +201,78 @@ TEST_F(UpdateCheckTest, TheLoopPromptsOnTheMainThreadAndStopsAtOnce) {
     EXPECT_EQ(requests, 1);
 }
 
+// Whatever the feed holds within its cap, the prompt names the download host in its ASCII form, and the box
+// stands within the screen with its buttons on it, in both themes.
+TEST_F(UpdateCheckTest, ThePromptNamesTheHostInAsciiAndStaysWithinTheScreen) {
+    const QString lookAlike = QStringLiteral("xn--80ak6aa92e.com");
+    const QString cyrillic = QString::fromUtf8("\u0430\u0440\u0440\u04CF\u0435");
+    struct Case {
+        const char* path;
+        QString host;
+    };
+    const Case cases[] = {{"/look-alike", lookAlike},
+                          {"/look-alike-unicode", lookAlike},
+                          {"/long-notes", QStringLiteral("downloads.example.org")},
+                          {"/long-word", QStringLiteral("downloads.example.org")}};
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    for (const bool dark : {false, true}) {
+        for (const Case& c : cases) {
+            std::optional<test::DarkTheme> theme;
+            if (dark) theme.emplace();
+            const auto info = CheckAt(c.path);
+            ASSERT_TRUE(info && info->IsNewer) << c.path;
+            QString text;
+            QRect box, screen;
+            std::vector<QRect> buttons;
+            QTimer::singleShot(0, [&] {
+                auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(shown) << c.path;
+                text = shown->text();
+                box = shown->frameGeometry();
+                screen = shown->screen()->availableGeometry();
+                for (QAbstractButton* b : shown->buttons())
+                    buttons.emplace_back(b->mapToGlobal(QPoint()), b->size());
+                EXPECT_TRUE(test::Screenshot(
+                    *shown, std::string("update_prompt_") + (c.path + 1) + (dark ? "_dark" : "")));
+                shown->reject();
+            });
+            bool launched = false;
+            ShowUpdatePrompt(nullptr, *info, dialogs, [&](const QUrl&) { launched = true; });
+            EXPECT_FALSE(launched);
+            EXPECT_TRUE(text.contains(QStringLiteral("Download it from ") + c.host + QLatin1Char('?')))
+                << c.path;
+            EXPECT_FALSE(text.contains(cyrillic)) << c.path;
+            EXPECT_LE(text.count(QLatin1Char('\n')), 16) << c.path;
+            EXPECT_TRUE(screen.contains(box))
+                << c.path << ": " << box.height() << " px high, " << box.width() << " px wide";
+            EXPECT_EQ(buttons.size(), 2u);
+            for (const QRect& b : buttons) EXPECT_TRUE(screen.contains(b)) << c.path;
+        }
+    }
+}
+
+std::string Repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 TEST(UpdatePrompt, OffersOnlyHttpsDownloadsAndShowsTheHostAndPlainNotes) {
     struct Case {
         Text url;
         bool offered;
     };
-    const Case cases[] = {{"https://downloads.example.org/tavrel-2.0.deb", true},
-                          {"http://downloads.example.org/tavrel.deb", false},
-                          {"file:///etc/passwd", false},
-                          {"/relative/path", false},
-                          {"  ", false},
-                          {std::nullopt, false}};
+    const Case cases[] = {
+        {"https://downloads.example.org/tavrel-2.0.deb", true},
+        {"http://downloads.example.org/tavrel.deb", false},
+        {"file:///etc/passwd", false},
+        {"/relative/path", false},
+        // a host longer than a DNS name can be, and one that is not
+        {"https://" + Repeated(std::string(62, 'a') + ".", 4) + "example/x", false},
+        {"https://" + Repeated(std::string(62, 'a') + ".", 3) + "downloads.example.org/x", true},
+        {"  ", false},
+        {std::nullopt, false}};
     auto& dialogs = dialogs::Dialogs::Instance();
     for (const auto& c : cases) {
         dialogs.ClearAnswers();

@@ -1,10 +1,13 @@
+#include "core/common/http_client.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "core/common/errors.h"
-#include "core/common/http_client.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -87,6 +90,73 @@ TEST_F(HttpClientTest, FollowsAFewRedirectsThatKeepTheScheme) {
     EXPECT_THROW(Client().Get(server.Base() + "/hop/3"), InvalidOperationError);  // four redirects
     EXPECT_THROW(Client().Get(server.Base() + "/to-https"), NotSupportedError);
     EXPECT_THROW(Client().Get(server.Base() + "/to-file"), NotSupportedError);
+}
+
+// Two servers on two ports are two origins. Each hop notes the credentials it saw; the caller's headers
+// reach the origin it asked for and no other, while a redirect within that origin keeps them.
+class CrossOriginRedirectTest : public HttpClientTest {
+protected:
+    CrossOriginRedirectTest() {
+        Hop(server, "/to-self", [this] { return server.Base() + "/seen"; });
+        Hop(server, "/to-other", [this] { return other.Base() + "/seen"; });
+        Hop(server, "/to-other-and-back", [this] { return other.Base() + "/back"; });
+        Hop(other, "/back", [this] { return server.Base() + "/seen"; });
+        Hop(server, "/to-other-name", [this] { return "http://localhost:" + Port(server) + "/seen"; });
+        for (tavrel::test::LoopbackServer* s : {&server, &other})
+            s->Server().Get("/seen", [this, s](const httplib::Request& req, httplib::Response& res) {
+                Note(*s, req);
+                res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("X-Test"),
+                                "text/plain");
+            });
+        other.Start();
+    }
+    ~CrossOriginRedirectTest() override {
+        other.Stop();
+        server.Stop();
+    }
+
+    static std::string Port(const tavrel::test::LoopbackServer& s) {
+        return s.Base().substr(s.Base().rfind(':') + 1);
+    }
+    void Hop(tavrel::test::LoopbackServer& s, const std::string& path, std::function<std::string()> target) {
+        s.Server().Get(path, [this, &s, target](const httplib::Request& req, httplib::Response& res) {
+            Note(s, req);
+            res.set_redirect(target());
+        });
+    }
+    void Note(const tavrel::test::LoopbackServer& s, const httplib::Request& req) {
+        std::lock_guard lock(mutex);
+        seen.push_back((&s == &server ? "A" : "B") + req.path + "=" + req.get_header_value("Authorization"));
+    }
+
+    tavrel::test::TempDir otherDir;
+    tavrel::test::LoopbackServer other{otherDir.Path()};
+    std::mutex mutex;
+    std::vector<std::string> seen;
+};
+
+TEST_F(CrossOriginRedirectTest, TheCallersHeadersStayWithTheFirstOrigin) {
+    struct Case {
+        const char* path;
+        const char* body;  // what the last hop saw: Authorization|X-Test
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"/to-self", "Bearer s3cret|yes", {"A/to-self=Bearer s3cret", "A/seen=Bearer s3cret"}},
+        {"/to-other", "|", {"A/to-other=Bearer s3cret", "B/seen="}},
+        {"/to-other-and-back", "|", {"A/to-other-and-back=Bearer s3cret", "B/back=", "A/seen="}},
+        {"/to-other-name", "|", {"A/to-other-name=Bearer s3cret", "A/seen="}},
+    };
+    const HttpHeader headers[] = {{"Authorization", "Bearer s3cret"}, {"X-Test", "yes"}};
+    for (const Case& c : cases) {
+        {
+            std::lock_guard lock(mutex);
+            seen.clear();
+        }
+        EXPECT_EQ(BodyText(Client().Get(server.Base() + c.path, headers)), c.body) << c.path;
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen, c.seen) << c.path;
+    }
 }
 
 TEST_F(HttpClientTest, DecodesTheNamedCharset) {
