@@ -1,7 +1,13 @@
-#include "app/shell/app_shell.h"
-
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -9,27 +15,19 @@
 #include <thread>
 #include <utility>
 
-#include <QElapsedTimer>
-#include <QThread>
-
-#include <QDir>
-#include <QFrame>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
-
 #include "app/page_support.h"
-#include "app/schedule/schedule_page.h"
-#include "app/shell/app_services.h"
-#include "app/shell/background.h"
-#include "app/shell/start_up.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
+#include "app/schedule/schedule_page.h"
+#include "app/shell/app_services.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/background.h"
 #include "app/shell/selectable_row.h"
+#include "app/shell/start_up.h"
+#include "app/widgets/elided_label.h"
 #include "support/fake_key_store.h"
-#include "support/temp_dir.h"
 #include "support/screenshot.h"
+#include "support/temp_dir.h"
 
 namespace tavrel::app {
 namespace {
@@ -285,7 +283,7 @@ TEST(StartUp, TheWindowShowsAFailedOpenThatEndedBeforeIt) {
     auto* schedule = static_cast<schedule::SchedulePage*>(shell.PageAt(0));
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
     ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
-    EXPECT_FALSE(shell.DatabaseNoticeDetail()->text().isEmpty());
+    EXPECT_FALSE(shell.DatabaseNoticeDetail()->FullText().isEmpty());
 }
 
 }  // namespace
