@@ -1,11 +1,11 @@
 #include "app/shell/app_shell.h"
 
-#include <QAbstractScrollArea>
 #include <QCoreApplication>
-#include <QFrame>
-#include <QGridLayout>
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFrame>
+#include <QGridLayout>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -22,9 +22,9 @@
 #include "app/resources/theme.h"
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
-#include "app/unavailability/unavailability_page.h"
 #include "app/widgets/elided_label.h"
 #include "core/storage/failure_texts.h"
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>

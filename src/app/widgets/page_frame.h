@@ -2,9 +2,10 @@
 // The parts every page of this family is built from: the root stack, the top band (header text on the left,
 // the commands on the right), a table whose header is the heading band, the list area with the empty text
 // over it, and the status line under a separator.
-#include <QStyledItemDelegate>
 #include <initializer_list>
 #include <vector>
+
+#include <QStyledItemDelegate>
 
 class QHBoxLayout;
 class QLabel;

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <algorithm>
-#include <functional>
-#include <optional>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/group_picker.h"

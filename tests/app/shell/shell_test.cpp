@@ -1,13 +1,7 @@
+#include "app/shell/app_shell.h"
+
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
-#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,19 +9,28 @@
 #include <thread>
 #include <utility>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
 #include "app/page_support.h"
-#include "app/resources/resource_tables.h"
-#include "app/resources/theme.h"
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
-#include "app/shell/app_shell.h"
 #include "app/shell/background.h"
-#include "app/shell/selectable_row.h"
 #include "app/shell/start_up.h"
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
+#include "app/shell/selectable_row.h"
 #include "app/widgets/elided_label.h"
 #include "support/fake_key_store.h"
-#include "support/screenshot.h"
 #include "support/temp_dir.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app {
 namespace {

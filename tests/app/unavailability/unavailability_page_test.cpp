@@ -11,16 +11,17 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+
 #include <cstdlib>
 #include <optional>
 #include <tuple>
 
-#include "app/date_typing.h"
 #include "app/dialogs/dialogs.h"
+#include "app/date_typing.h"
 #include "app/dialogs/menu_picker.h"
-#include "app/page_support.h"
 #include "app/resources/style_sheet.h"
 #include "app/resources/theme.h"
+#include "app/page_support.h"
 #include "app/shell/app_shell.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/elided_label.h"
