@@ -42,6 +42,14 @@ inline int PixelsNear(const QImage& image, const QRect& rect, const QColor& colo
     return count;
 }
 
+// The first column of the rectangle, from the left, that holds a pixel near the colour (text's ink); -1 when
+// none does.
+inline int InkStart(const QImage& image, const QRect& rect, const QColor& colour, int steps = 48) {
+    for (int x = rect.left(); x <= rect.right(); ++x)
+        if (PixelsNear(image, QRect(x, rect.top(), 1, rect.height()), colour, steps) > 0) return x;
+    return -1;
+}
+
 // The contrast ratio of two colours by their relative luminance (1 to 21).
 inline double Contrast(const QColor& a, const QColor& b) {
     auto luminance = [](const QColor& c) {

@@ -63,6 +63,7 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
     form_->SetFullProgramme(settings_.FullCircuitOverseerProgram());
     form_->FullProgrammeToggled = [this](bool on) { settings_.SetFullCircuitOverseerProgram(on); };
     form_->SaveRequested = [this]() { OnSaveClicked(); };
+    form_->Edited = [this]() { RecheckForm(); };
     list_->Selected = [this](Guid id) { OnVisitSelected(id); };
     list_->AddRequested = [this]() { OnAddClicked(); };
     list_->DeleteRequested = [this]() { OnDeleteClicked(); };
@@ -156,16 +157,12 @@ void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {
 
 void CircuitOverseerPage::OnSaveClicked() {
     if (!openVisit_ || busy_) return;
-    if (QString invalid = form_->InvalidDates(); !invalid.isEmpty()) {
-        form_->ShowError(invalid);
+    if (auto refusal = FormRefusal(*openVisit_)) {
+        shownCheck_ = *refusal;
+        form_->ShowError(shownCheck_);
         return;
     }
-    std::string error;
-    if (!VisitPlanEditing::ApplyForm(*openVisit_, form_->Read(), settings_.FullCircuitOverseerProgram(),
-                                     SystemClock::Shared()->UtcNow(), error)) {
-        form_->ShowError(Q(error));
-        return;
-    }
+    shownCheck_.clear();
     form_->HideError();
     SetBusy(true);
     list_->SetStatus(kSavingText);
@@ -185,6 +182,29 @@ void CircuitOverseerPage::OnSaveClicked() {
             list_->SetStatus(QString());
             form_->ShowError(kSaveFailedPrefix + FailureText(failure));
         });
+}
+
+std::optional<QString> CircuitOverseerPage::FormRefusal(RidedorudureEvent& visit) const {
+    if (QString invalid = form_->InvalidDates(); !invalid.isEmpty()) return invalid;
+    std::string error;
+    if (!VisitPlanEditing::ApplyForm(visit, form_->Read(), settings_.FullCircuitOverseerProgram(),
+                                     SystemClock::Shared()->UtcNow(), error))
+        return Q(error);
+    return std::nullopt;
+}
+
+// Only the form's own refusal follows the input; a failed save's message stays until the next Save.
+void CircuitOverseerPage::RecheckForm() {
+    QLabel* label = form_->ErrorLabel();
+    if (!openVisit_ || label->isHidden() || label->text() != shownCheck_) return;
+    RidedorudureEvent trial = *openVisit_;
+    if (auto refusal = FormRefusal(trial)) {
+        shownCheck_ = *refusal;
+        form_->ShowError(shownCheck_);
+    } else {
+        shownCheck_.clear();
+        form_->HideError();
+    }
 }
 
 void CircuitOverseerPage::OnDeleteClicked() {

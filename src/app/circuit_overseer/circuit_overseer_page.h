@@ -62,6 +62,9 @@ private:
     void OnAddClicked();
     void ShowDetail(entities::RidedorudureEvent& visit);
     void OnSaveClicked();
+    // The form's refusal, or nothing when `visit` took the form.
+    std::optional<QString> FormRefusal(entities::RidedorudureEvent& visit) const;
+    void RecheckForm();
     void OnDeleteClicked();
     void SetBusy(bool busy);
 
@@ -73,6 +76,7 @@ private:
     entities::RidedorudureEvent* openVisit_ = nullptr;
     std::unique_ptr<entities::RidedorudureEvent> newVisit_;
     bool busy_ = false;
+    QString shownCheck_;  // the form's refusal on show, which follows the input
     core::storage::LoadedGeneration loaded_;
 
     VisitListPanel* list_ = nullptr;

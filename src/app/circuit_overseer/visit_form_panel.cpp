@@ -108,6 +108,8 @@ void VisitFormPanel::BuildLayout() {
     dates->addWidget(endDate_, 0, 3);
     dates->setColumnStretch(1, 1);
     dates->setColumnStretch(3, 1);
+    for (widgets::DateField* field : {startDate_, endDate_})
+        connect(field, &QLineEdit::textChanged, this, [this] { TellEdited(); });
     form->addLayout(dates);
     auto nameRow = [&](const QString& text, const QString& placeholder) {
         auto* row = new QHBoxLayout;
@@ -298,6 +300,7 @@ std::unique_ptr<SlotEditor> VisitFormPanel::NewMeetingEditor(const entities::CoF
         },
         false, kNoHostText);
     editor->SetHostLabel(HostText(slot.HostId, slot.HostIsKingdomHall));
+    WatchTime(editor->TimeEntry());
     return editor;
 }
 
@@ -316,13 +319,23 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
         slotsPanel_->removeWidget(raw->View());
         slotEditors_.erase(it);
         RefreshSlotsEmptyState();
+        TellEdited();
     };
     editor->SetHostLabel(HostText(slot.HostId, slot.HostIsKingdomHall));
+    WatchTime(editor->TimeEntry());
     slotsPanel_->addWidget(editor->View());
     slotEditors_.push_back(std::move(editor));
 }
 
 void VisitFormPanel::RefreshSlotsEmptyState() { noSlotsLabel_->setVisible(slotEditors_.empty()); }
+
+void VisitFormPanel::WatchTime(QLineEdit* entry) {
+    connect(entry, &QLineEdit::textChanged, this, [this] { TellEdited(); });
+}
+
+void VisitFormPanel::TellEdited() {
+    if (auto edited = Edited) edited();
+}
 
 void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
     auto pick = [this](const std::vector<entities::Person>* from, QString subheading, QString emptyText) {
@@ -344,7 +357,9 @@ void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
         raw->View()->deleteLater();
         outreachPanel_->removeWidget(raw->View());
         outreachEditors_.erase(it);
+        TellEdited();
     };
+    WatchTime(editor->TimeEntry());
     outreachPanel_->addWidget(editor->View());
     outreachEditors_.push_back(std::move(editor));
 }
@@ -377,6 +392,7 @@ void VisitFormPanel::PickHost(core::events::VisitMeeting meeting, Optional<Guid>
         if (!result) return done(std::nullopt);
         Optional<Guid> host = result->IsKingdomHall ? std::nullopt : result->PersonId;
         done(HostChoice{host, result->IsKingdomHall, HostText(host, result->IsKingdomHall)});
+        TellEdited();
     });
 }
 

@@ -54,6 +54,8 @@ public:
 
     std::function<void()> SaveRequested;
     std::function<void(bool)> FullProgrammeToggled;
+    // A date or a time typed, a host chosen or a meeting removed: what a refusal of the form may follow.
+    std::function<void()> Edited;
 
     QWidget* DetailPanel() const { return detailPanel_; }
     widgets::DateField* StartDatePicker() const { return startDate_; }
@@ -86,6 +88,8 @@ private:
     void AddSlotEditor(const entities::CoFieldServiceSlot& slot);
     void AddOutreachEditor(const entities::CoOutreachSlot& slot);
     void RefreshSlotsEmptyState();
+    void WatchTime(QLineEdit* entry);
+    void TellEdited();
     std::unique_ptr<SlotEditor> NewMeetingEditor(const entities::CoFieldServiceSlot& slot,
                                                  core::events::VisitMeeting meeting);
     // The chooser asks who hosts that meeting.

@@ -62,6 +62,7 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
     explanation->setWordWrap(true);
     stack->addWidget(explanation);
     AddButtons(kConfirmText);
+    KeepErrorLines(2);  // the longer refusal, that nobody has a role yet, runs to two lines
     SetWidth(520);
 }
 

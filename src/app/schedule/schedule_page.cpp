@@ -43,7 +43,11 @@ using namespace widgets;
 
 namespace {
 
-constexpr int kDateColumnWidth = 190;  // at least; see DateColumnWidth
+// The cells' widths: the date at least (see DateColumnWidth), the time, the groups, the conductor, the host
+// (the room left) and the technician.
+constexpr int kDateCell = 210, kTimeCell = 70, kGroupsCell = 150, kConductorCell = 180, kTechnicianCell = 150;
+// Below this the host's cell would show hardly a name: the three names then share their room.
+constexpr int kHostCellAtLeast = 120;
 
 // Wraps the date and the notices, cuts the other cells at their end.
 class ScheduleDelegate final : public RowBackgroundDelegate {
@@ -128,8 +132,12 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     list_->setWordWrap(true);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    SetUpTable(list_, {kDateColumnWidth, 60, 120, 0, 0, 0}, 40);  // the three names share the rest
-    list_->setItemDelegate(new ScheduleDelegate(list_));
+    sections_ = GridSections({kDateCell, kTimeCell, kGroupsCell, kConductorCell, 0, kTechnicianCell});
+    SetUpTable(list_, sections_, 40);
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);  // ShareNameColumns sizes the names
+    auto* cells = new ScheduleDelegate(list_);
+    list_->setItemDelegate(cells);
+    InsetFirstColumn(list_, cells);
     ApplySelectableRowStyle(list_);
     empty_ = AddListArea(root, this, list_, kEmptyText);
     empty_->hide();  // until a load says so
@@ -161,7 +169,35 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     setTabOrder(autoAssign_, edit_);
     setTabOrder(edit_, list_);
     ApplyPageStyle(this);
-    list_->horizontalHeader()->resizeSection(ScheduleModel::Date, DateColumnWidth(list_, kDateColumnWidth));
+    // The date's section holds the inset before the text as well.
+    sections_[ScheduleModel::Date] =
+        std::max(sections_[ScheduleModel::Date], DateColumnWidth(list_, 0) + kGridPadding - kGridSpacing);
+    list_->horizontalHeader()->resizeSection(ScheduleModel::Date, sections_[ScheduleModel::Date]);
+    list_->viewport()->installEventFilter(this);
+}
+
+bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) ShareNameColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The host's cell takes the room the others leave; when that would be too narrow for a name, the conductor,
+// the host and the technician share the room after the date, the time and the groups.
+void SchedulePage::ShareNameColumns() {
+    QHeaderView* headings = list_->horizontalHeader();
+    const int room = list_->viewport()->width() - sections_[ScheduleModel::Date] -
+                     sections_[ScheduleModel::Time] - sections_[ScheduleModel::Groups];
+    int conductor = sections_[ScheduleModel::Conductor], technician = sections_[ScheduleModel::Technician];
+    int host = room - conductor - technician;
+    if (host < kGridSpacing + kHostCellAtLeast) {
+        const int cells = std::max(0, room - 3 * kGridSpacing - kGridPadding);
+        conductor = kGridSpacing + cells / 3;
+        technician = kGridSpacing + cells / 3 + kGridPadding;
+        host = room - conductor - technician;
+    }
+    headings->resizeSection(ScheduleModel::Conductor, conductor);
+    headings->resizeSection(ScheduleModel::Host, std::max(0, host));
+    headings->resizeSection(ScheduleModel::Technician, technician);
 }
 
 SchedulePage::~SchedulePage() = default;

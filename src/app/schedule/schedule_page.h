@@ -4,9 +4,9 @@
 // the occurrence editor, the weekly meeting times in a dialog, and fills a month automatically. Loads, saves
 // and the monthly run happen off the main thread; the later of two overlapping loads wins.
 #include <QWidget>
-
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/common/clock.h"
 #include "core/scheduling/auto_assign_options.h"
@@ -66,6 +66,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnRowSelected();
@@ -77,6 +78,7 @@ private:
     void SetBusy(bool busy, const QString& text = {});
     void UpdateCommands();
     void UpdateBusyIndicator();
+    void ShareNameColumns();
 
     FieldServiceRepositoryProvider& provider_;
     std::shared_ptr<const IClock> clock_;
@@ -89,6 +91,7 @@ private:
     QString statusBeforeWork_;
 
     QTableView* list_ = nullptr;
+    std::vector<int> sections_;  // the headings' sections as the grid gives them; the names' follow the width
     ScheduleModel* model_ = nullptr;
     QWidget* empty_ = nullptr;
     QString loadFailure_;  // the latest load's failure, empty after a load that worked

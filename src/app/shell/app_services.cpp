@@ -38,8 +38,8 @@ AppServices::AppServices(AppServicesOptions options)
       printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}
 
 // The start's open and the pages' background work use these services: they end before the services do. Work
-// not started by now is dropped, and a call waiting for the keyring, whose jobs the ended event loop no longer
-// runs, ends cancelled.
+// not started by now is dropped, and a call still waiting for the keyring (its prompt may be up) ends
+// cancelled.
 AppServices::~AppServices() {
     if (!QCoreApplication::instance()) return;  // the application's end has drained and deleted the pool
     QThreadPool* pool = QThreadPool::globalInstance();

@@ -1,11 +1,14 @@
 #include "app/shell/app_shell.h"
 
 #include <QCoreApplication>
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QFrame>
+#include <QGridLayout>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +25,7 @@
 #include "app/unavailability/unavailability_page.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
+#include "app/widgets/elided_label.h"
 #include "core/storage/failure_texts.h"
 
 namespace tavrel::app {
@@ -95,28 +99,40 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     pageArea->setSpacing(0);
     notice_ = new QFrame(central);
     notice_->setObjectName(QStringLiteral("databaseNotice"));
-    auto* noticeLayout = new QVBoxLayout(notice_);
+    // Two lines whatever the window's width: the title with the Details button, and the detail cut at its
+    // end.
+    auto* noticeLayout = new QGridLayout(notice_);
     const int across = static_cast<int>(resources::Size("SpacingStep4"));
     const int down = static_cast<int>(resources::Size("SpacingStep2"));
     noticeLayout->setContentsMargins(across, down, across, down);
-    noticeLayout->setSpacing(static_cast<int>(resources::Size("SpacingStep1")));
-    auto* noticeTitle = new QLabel(QStringLiteral("The database could not be opened"), notice_);
+    noticeLayout->setVerticalSpacing(static_cast<int>(resources::Size("SpacingStep1")));
+    noticeLayout->setHorizontalSpacing(across);
+    auto* noticeTitle = new QLabel(kNoticeTitle, notice_);
     noticeTitle->setObjectName(QStringLiteral("noticeTitle"));
-    noticeDetail_ = new QLabel(notice_);
+    noticeTitle->setTextFormat(Qt::PlainText);
+    noticeDetail_ = new widgets::ElidedLabel(notice_);
     noticeDetail_->setObjectName(QStringLiteral("noticeDetail"));
-    for (QLabel* label : {noticeTitle, noticeDetail_}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        noticeLayout->addWidget(label);
-    }
-    noticeDetail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    noticeDetails_ = new QPushButton(kDetailsText, notice_);
+    noticeDetails_->setObjectName(QStringLiteral("noticeDetails"));
+    noticeDetails_->setAutoDefault(false);
+    noticeLayout->addWidget(noticeTitle, 0, 0);
+    noticeLayout->addWidget(noticeDetail_, 1, 0);
+    noticeLayout->addWidget(noticeDetails_, 0, 1, 2, 1, Qt::AlignVCenter);
+    noticeLayout->setColumnStretch(0, 1);
+    connect(noticeDetails_, &QPushButton::clicked, this,
+            [this] { services_.Dialogs().ShowMessage(this, kNoticeTitle, noticeDetail_->FullText()); });
     // White on the danger colour reads the same in both themes.
-    notice_->setStyleSheet(QStringLiteral("QFrame#databaseNotice{background:%1;}"
-                                          "QFrame#databaseNotice QLabel{color:white;background:transparent;font-size:%2px;}"
-                                          "QLabel#noticeTitle{font-size:%3px;font-weight:bold;}")
-                               .arg(resources::Color("DangerRed").name())
-                               .arg(resources::Size("FontStep5"))
-                               .arg(resources::Size("FontStep8")));
+    notice_->setStyleSheet(
+        QStringLiteral("QFrame#databaseNotice{background:%1;}"
+                       "QFrame#databaseNotice QLabel{color:white;background:transparent;font-size:%2px;}"
+                       "QLabel#noticeTitle{font-size:%3px;font-weight:bold;}"
+                       "QPushButton#noticeDetails{color:white;background:transparent;"
+                       "border:1px solid white;border-radius:6px;padding:4px 12px;"
+                       "font-size:%2px;min-height:0px;}"
+                       "QPushButton#noticeDetails:hover{background:rgba(255,255,255,40);}")
+            .arg(resources::Color("DangerRed").name())
+            .arg(resources::Size("FontStep5"))
+            .arg(resources::Size("FontStep8")));
     notice_->hide();
     stack_ = new QStackedWidget(central);
     stack_->setObjectName(QStringLiteral("pages"));
@@ -143,12 +159,31 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
 AppShell::~AppShell() { services_.Provider().SetOpenListener({}); }
 
 void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
+    databaseFailed_ = failure != nullptr;
+    for (QWidget* page : pages_)
+        if (page) HoldRows(page);
     if (!failure) {
         notice_->hide();
         return;
     }
-    noticeDetail_->setText(QString::fromStdString(core::storage::OpenNoticeText(failure)));
+    noticeDetail_->SetFullText(QString::fromStdString(core::storage::OpenNoticeText(failure)));
     notice_->show();
+}
+
+// The lists of a page show no rows and take no input while the database cannot be opened; its commands stay,
+// to ask again. The backup page's stay too: a backup may be restored from them.
+void AppShell::HoldRows(QWidget* page) const {
+    if (page == pages_[static_cast<std::size_t>(MainPage::Backup)]) return;
+    const auto areas = page->findChildren<QAbstractScrollArea*>();
+    for (QAbstractScrollArea* area : areas) {
+        if (area->window() != page->window()) continue;  // a dialog's
+        bool inner = false;                              // held with the list it lies in
+        for (QWidget* up = area->parentWidget(); up && up != page && !inner; up = up->parentWidget())
+            inner = areas.contains(up);
+        if (inner) continue;
+        area->setEnabled(!databaseFailed_);
+        area->viewport()->setVisible(!databaseFailed_);  // what it lists may be gone: nothing of it shows
+    }
 }
 
 void AppShell::Select(int index) {
@@ -166,6 +201,7 @@ void AppShell::Select(int index) {
         resources::MarkAs(page, resources::Target::Page);
         pages_[slot] = page;
         stack_->addWidget(page);
+        HoldRows(page);
     }
     stack_->setCurrentWidget(pages_[slot]);
 }

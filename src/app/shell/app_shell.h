@@ -14,7 +14,12 @@
 
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QStackedWidget;
+
+namespace tavrel::app::widgets {
+class ElidedLabel;
+}
 
 namespace tavrel::app {
 
@@ -45,22 +50,29 @@ public:
     // The page of the item, or null while it has not been shown.
     QWidget* PageAt(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     QWidget* CurrentPage() const;
-    // Shown above the pages while the latest open of the database failed: that it failed, then why and what
-    // to do in the detail.
+    // Shown above the pages while the latest open of the database failed: that it failed and, on one line cut
+    // at its end, why and what to do; the whole detail in a dialog behind its Details button. Meanwhile every
+    // page's lists but the backup page's take no input: nothing they show could be saved.
+    static inline const QString kNoticeTitle = QStringLiteral("The database could not be opened");
+    static inline const QString kDetailsText = QStringLiteral("Details\u2026");
     QWidget* DatabaseNotice() const { return notice_; }
-    QLabel* DatabaseNoticeDetail() const { return noticeDetail_; }
+    widgets::ElidedLabel* DatabaseNoticeDetail() const { return noticeDetail_; }
+    QPushButton* DatabaseNoticeDetailsButton() const { return noticeDetails_; }
     void ShowPage(MainPage page);
 
 private:
     void Select(int index);
     void ShowOpenOutcome(std::exception_ptr failure);
+    void HoldRows(QWidget* page) const;
     AppServices& services_;
     std::array<PageFactory, kMainPageCount> factories_;
     std::array<QWidget*, kMainPageCount> pages_{};
     QListWidget* sidebar_;
     QStackedWidget* stack_;
     QWidget* notice_;
-    QLabel* noticeDetail_;
+    widgets::ElidedLabel* noticeDetail_;
+    QPushButton* noticeDetails_;
+    bool databaseFailed_ = false;
 };
 
 }  // namespace tavrel::app

@@ -3,13 +3,16 @@
 #include <openssl/crypto.h>
 #include <qt6keychain/keychain.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
@@ -38,18 +41,59 @@ Outcome OutcomeOf(QKeychain::Error e) {
     return Outcome::Failed;
 }
 
-// Runs one job on the main thread, where the Secret Service backend gets its callbacks, and waits for it,
-// until `ended` is set: a job not started by then never starts.
-JobResult RunJob(const std::shared_ptr<std::atomic<bool>>& ended, std::function<QKeychain::Job*()> make) {
+// One job's outcome, handed from the keyring's thread to the caller.
+struct PendingJob {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<JobResult> result;
+    QAbstractEventDispatcher* waker = nullptr;  // the main loop's, while it waits in it
+};
+
+// The one thread where every keyring job is made, runs and hears its answer. QtKeychain keeps one queue of
+// jobs for the process, bound to the thread that first used it, so this thread serves every key store for the
+// application's life: no job waits for another thread's loop, the main one's included.
+std::mutex jobThreadMutex;
+QThread* jobThread = nullptr;
+QObject* jobContext = nullptr;  // the jobs' parent: those still running at the end go with it
+
+void EndJobThread() {
+    std::lock_guard lock(jobThreadMutex);
+    if (!jobThread) return;
+    jobThread->quit();
+    jobThread->wait();
+    delete jobContext;
+    delete jobThread;
+    jobContext = nullptr;
+    jobThread = nullptr;
+}
+
+QObject* JobContext() {
+    std::lock_guard lock(jobThreadMutex);
+    if (!jobContext) {
+        jobThread = new QThread;
+        jobThread->setObjectName(QStringLiteral("keyring"));
+        jobContext = new QObject;
+        jobContext->moveToThread(jobThread);
+        jobThread->start();
+        qAddPostRoutine(EndJobThread);  // as the application ends
+    }
+    return jobContext;
+}
+
+// Runs one job on the keyring's thread and waits for it, until `ended` is set: a job not started by then
+// never starts. The main thread goes on handling its events while it waits.
+JobResult RunJob(const std::shared_ptr<std::atomic<bool>>& ended, QObject* context,
+                 std::function<QKeychain::Job*(QObject*)> make) {
     if (*ended) throw OperationCanceledError("The application is ending; the keyring was not asked.");
-    auto promise = std::make_shared<std::promise<JobResult>>();
-    auto future = promise->get_future();
-    auto start = [make, promise, ended] {
+    auto* app = QCoreApplication::instance();
+    if (!app) throw InvalidOperationError("Secure storage needs the running application.");
+    auto pending = std::make_shared<PendingJob>();
+    auto start = [make, pending, ended, context] {
         if (*ended) return;
-        QKeychain::Job* job = make();
+        QKeychain::Job* job = make(context);
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
-        QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* j) {
+        QObject::connect(job, &QKeychain::Job::finished, job, [pending](QKeychain::Job* j) {
             JobResult r;
             r.outcome = OutcomeOf(j->error());
             if (r.outcome == Outcome::Failed) r.error = j->errorString().toStdString();
@@ -59,23 +103,30 @@ JobResult RunJob(const std::shared_ptr<std::atomic<bool>>& ended, std::function<
                 r.text.assign(data.constData(), static_cast<std::size_t>(data.size()));
                 data.fill('\0');
             }
-            promise->set_value(std::move(r));
+            std::lock_guard lock(pending->mutex);
+            pending->result = std::move(r);
+            pending->done.notify_all();
+            if (pending->waker) pending->waker->wakeUp();
         });
         job->start();
     };
-    auto* app = QCoreApplication::instance();
-    if (!app) throw InvalidOperationError("Secure storage needs the running application.");
+    QMetaObject::invokeMethod(context, start, Qt::QueuedConnection);
+    std::unique_lock lock(pending->mutex);
     if (QThread::currentThread() == app->thread()) {
-        start();
+        pending->waker = QAbstractEventDispatcher::instance();
         QEventLoop loop;
-        while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        while (!pending->result) {
+            lock.unlock();
             loop.processEvents(QEventLoop::WaitForMoreEvents);
+            lock.lock();
+        }
+        pending->waker = nullptr;
     } else {
-        QMetaObject::invokeMethod(app, start, Qt::QueuedConnection);
-        while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        while (!pending->done.wait_for(lock, std::chrono::milliseconds(50),
+                                       [&] { return pending->result.has_value(); }))
             if (*ended) throw OperationCanceledError("The application ended while the keyring was being asked.");
     }
-    return future.get();
+    return std::move(*pending->result);
 }
 
 [[noreturn]] void Fail(const char* what, const JobResult& r) {
@@ -87,11 +138,16 @@ QString Service() { return Name(SecureStorageKeyStore::kService); }
 
 }  // namespace
 
+SecureStorageKeyStore::SecureStorageKeyStore(core::storage::IAppPreferences& preferences)
+    : preferences_(preferences) {
+    JobContext();
+}
+
 void SecureStorageKeyStore::StoreText(std::string_view name, const std::string& text) {
     QString key = Name(name);
     QByteArray data(text.data(), static_cast<qsizetype>(text.size()));
-    JobResult r = RunJob(ended_, [key, data] {
-        auto* job = new QKeychain::WritePasswordJob(Service());
+    JobResult r = RunJob(ended_, JobContext(), [key, data](QObject* parent) {
+        auto* job = new QKeychain::WritePasswordJob(Service(), parent);
         job->setKey(key);
         job->setBinaryData(data);
         return job;
@@ -108,8 +164,8 @@ void SecureStorageKeyStore::Store(std::string_view name, std::span<const std::ui
 
 std::optional<std::vector<std::uint8_t>> SecureStorageKeyStore::Retrieve(std::string_view name, std::stop_token) {
     QString key = Name(name);
-    JobResult r = RunJob(ended_, [key] {
-        auto* job = new QKeychain::ReadPasswordJob(Service());
+    JobResult r = RunJob(ended_, JobContext(), [key](QObject* parent) {
+        auto* job = new QKeychain::ReadPasswordJob(Service(), parent);
         job->setKey(key);
         return job;
     });
@@ -137,8 +193,8 @@ std::optional<std::vector<std::uint8_t>> SecureStorageKeyStore::Retrieve(std::st
 
 void SecureStorageKeyStore::Remove(std::string_view name, std::stop_token) {
     QString key = Name(name);
-    JobResult r = RunJob(ended_, [key] {
-        auto* job = new QKeychain::DeletePasswordJob(Service());
+    JobResult r = RunJob(ended_, JobContext(), [key](QObject* parent) {
+        auto* job = new QKeychain::DeletePasswordJob(Service(), parent);
         job->setKey(key);
         return job;
     });

@@ -1,7 +1,8 @@
 #pragma once
 // The database key's home: the desktop's Secret Service, reached through QtKeychain. Values are kept as
 // base64 text under a name. There is no insecure fallback and no file fallback: without a Secret Service
-// every operation fails.
+// every operation fails. The keyring's jobs run on a thread of their own, so a call needs no turn of the main
+// loop: the start's open reads the key while the window is built.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -25,10 +26,11 @@ public:
     // on the first read and removed.
     static constexpr std::string_view kLegacyPreferencePrefix = "SecureKey.";
 
-    explicit SecureStorageKeyStore(core::storage::IAppPreferences& preferences) : preferences_(preferences) {}
+    // Starts the keyring's thread, if no key store has yet.
+    explicit SecureStorageKeyStore(core::storage::IAppPreferences& preferences);
 
-    // For the application's end, once its event loop (where the keyring's jobs run) has stopped: a call
-    // waiting for the keyring now, and every later call, fails with OperationCanceledError.
+    // For the application's end: a call waiting for the keyring now (a prompt may be up), and every later
+    // call, fails with OperationCanceledError.
     void EndWaits() { *ended_ = true; }
 
     void Store(std::string_view name, std::span<const std::uint8_t> value, std::stop_token stop = {}) override;

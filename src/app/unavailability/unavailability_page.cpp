@@ -119,7 +119,10 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setWordWrap(false);
     list_->setTextElideMode(Qt::ElideRight);
-    SetUpTable(list_, {0, 150, 150, 0, 44}, 42);
+    // The person's and the reason's cells share the room by need (ShareColumns); each date's cell is 150 and
+    // the remove button's 44, with the grid's spacing before it (and the padding after the last).
+    SetUpTable(list_, {0, kGridSpacing + 150, kGridSpacing + 150, 0, kGridSpacing + 44 + kGridPadding}, 42);
+    InsetFirstColumn(list_, static_cast<RowBackgroundDelegate*>(list_->itemDelegate()));
     list_->setItemDelegateForColumn(UnavailabilityModel::Reason, new BackgroundOnlyDelegate(list_));
     for (int column : {UnavailabilityModel::Person, UnavailabilityModel::Reason})
         list_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
@@ -174,7 +177,8 @@ std::array<int, 2> UnavailabilityPage::MeasureNeeds() const {
             option.fontMetrics = QFontMetrics(option.font);
             widest = std::max(widest, cells->sizeHint(option, index).width() + 2 * TextMargin(list_));
         }
-        return widest;
+        // The person's text, the first column's, stands the grid's padding in.
+        return column == UnavailabilityModel::Person ? widest + kGridPadding - kGridSpacing : widest;
     };
     return {need(UnavailabilityModel::Person), need(UnavailabilityModel::Reason)};
 }
@@ -219,7 +223,9 @@ void UnavailabilityPage::AttachRowWidgets() {
         connect(button, &QPushButton::clicked, this, [this, row] { OnRemoveClicked(row); });
         auto* cell = new QWidget;
         auto* centre = new QHBoxLayout(cell);
-        centre->setContentsMargins(0, 0, 0, 0);
+        // The view gives the cell its text's room, a margin in from the section: the button stands centred in
+        // its 44, the padding short of the edge.
+        centre->setContentsMargins(0, 0, kGridPadding - margin, 0);
         centre->addWidget(button, 0, Qt::AlignCenter);
         list_->setIndexWidget(model_->index(r, UnavailabilityModel::Remove), cell);
     }

@@ -1,5 +1,6 @@
 #include "app/widgets/page_frame.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,7 +45,20 @@ void RowBackgroundDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QVariant background = index.data(Qt::BackgroundRole);
     if (background.canConvert<QColor>() && !(option.state & QStyle::State_Selected))
         painter->fillRect(option.rect, background.value<QColor>());
-    QStyledItemDelegate::paint(painter, option, index);
+    if (firstColumnInset_ <= 0 || index.column() != 0)
+        return QStyledItemDelegate::paint(painter, option, index);
+    // The selection across the whole cell, then the cell drawn again from the inset on.
+    QStyleOptionViewItem panel = option;
+    initStyleOption(&panel, index);
+    panel.text.clear();
+    panel.features &= ~QStyleOptionViewItem::HasDisplay;
+    panel.state &= ~QStyle::State_HasFocus;
+    const QWidget* view = option.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, view);
+    QStyleOptionViewItem inset = option;
+    inset.rect.setLeft(option.rect.left() + firstColumnInset_);
+    QStyledItemDelegate::paint(painter, inset, index);
 }
 
 void RowBackgroundDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
@@ -53,6 +67,26 @@ void RowBackgroundDelegate::initStyleOption(QStyleOptionViewItem* option, const 
 }
 
 void SetUpTable(QTableView* table, std::initializer_list<int> columnWidths, int rowHeight) {
+    SetUpTable(table, std::vector<int>(columnWidths), rowHeight);
+}
+
+std::vector<int> GridSections(std::initializer_list<int> cellWidths) {
+    std::vector<int> sections;
+    for (int width : cellWidths) sections.push_back(width > 0 ? kGridSpacing + width : 0);
+    if (sections.empty()) return sections;
+    if (sections.front() > 0) sections.front() += kGridPadding - kGridSpacing;
+    if (sections.back() > 0) sections.back() += kGridPadding;
+    return sections;
+}
+
+void InsetFirstColumn(QTableView* table, RowBackgroundDelegate* cells) {
+    // The header's own sheet wins over the page's rule for this one value.
+    table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section:first{padding-left:%1px;}").arg(kGridPadding));
+    cells->SetFirstColumnInset(kGridPadding - kGridSpacing);
+}
+
+void SetUpTable(QTableView* table, const std::vector<int>& columnWidths, int rowHeight) {
     // Items drawn by the sheet (a transparent background), so that the page's item padding applies; the
     // delegate paints a row's own background.
     table->setStyleSheet(QStringLiteral("QTableView::item{background:transparent;}"));

@@ -477,6 +477,9 @@ TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
               InvalidTimeText(" <i>9</i> ", kMeetingTimeSuffix));
     time->setText(QStringLiteral("10:00"));
     EXPECT_FALSE(time->property(widgets::TimeField::kInvalidProperty).toBool());
+    EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(),
+              std::string(VisitPlanEditing::kHostRequiredText))
+        << "the refusal follows the corrected time before the next Save";
     page->Form()->SaveButton()->click();
     EXPECT_EQ(page->Form()->ErrorLabel()->text().toStdString(), std::string(VisitPlanEditing::kHostRequiredText));
     page->Form()->EndDatePicker()->SetValue(page->Form()->StartDatePicker()->Value()->AddDays(-1));
@@ -485,6 +488,59 @@ TEST_F(CircuitOverseerPageTest, AValidationErrorShowsInlineAndSavesNothing) {
     EXPECT_FALSE(page->IsBusy());
     EXPECT_TRUE(Stored().empty());
     EXPECT_EQ(page->List()->List()->count(), 0);
+}
+
+// A time's refusal goes as soon as the time is corrected, key by key, without another Save; Save stays put.
+TEST_F(CircuitOverseerPageTest, ATimesRefusalGoesOnceTheTimeIsCorrected) {
+    struct Case {
+        const char* name;
+        std::function<QLineEdit*(CircuitOverseerPage*, VisitFormPanel*)> entry;
+        std::string_view suffix;
+    };
+    const Case cases[] = {
+        {"field_service",
+         [](CircuitOverseerPage* page, VisitFormPanel* f) {
+             f->AddSlotButton()->click();
+             PickKingdomHall(page, f->SlotEditors().back()->HostButton());
+             return f->SlotEditors().back()->TimeEntry();
+         },
+         kMeetingTimeSuffix},
+        {"outreach",
+         [](CircuitOverseerPage*, VisitFormPanel* f) {
+             f->AddOutreachButton()->click();
+             return f->OutreachEditors().back()->TimeEntry();
+         },
+         kOutreachTimeSuffix},
+    };
+    auto page = ShownPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->List()->AddButton()->click();
+        VisitFormPanel* form = page->Form();
+        QLineEdit* time = c.entry(page.get(), form);
+        time->selectAll();
+        QTest::keyClicks(time, QStringLiteral("9h"));
+        auto saveAt = [&] {
+            QApplication::processEvents();
+            return form->SaveButton()->mapTo(form->widget(), QPoint(0, 0));
+        };
+        QPoint before = saveAt();  // a new row settles in two passes
+        for (int pass = 0; pass < 5 && saveAt() != before; ++pass) before = saveAt();
+        form->SaveButton()->click();
+        ASSERT_TRUE(form->ErrorLabel()->isVisible());
+        EXPECT_EQ(form->ErrorLabel()->text().toStdString(), InvalidTimeText("9h", c.suffix));
+        QTest::keyClick(time, Qt::Key_Backspace);
+        EXPECT_TRUE(form->ErrorLabel()->isVisible()) << "“9” is no time either";
+        EXPECT_EQ(form->ErrorLabel()->text().toStdString(), InvalidTimeText("9", c.suffix));
+        QTest::keyClicks(time, QStringLiteral(":30"));
+        EXPECT_FALSE(form->ErrorLabel()->isVisible());
+        EXPECT_EQ(saveAt(), before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last visit's rows
+        QApplication::processEvents();
+        EXPECT_TRUE(test::Screenshot(*page, std::string("visit_time_refusal_gone_") + c.name));
+        EXPECT_FALSE(page->IsBusy());
+    }
+    EXPECT_TRUE(Stored().empty()) << "nothing was saved";
 }
 
 // Each date field of the visit saves the date as typed, or shows at once that its text is no date and Save

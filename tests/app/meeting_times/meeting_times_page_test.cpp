@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +17,14 @@
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/page_support.h"
+#include "app/shell/app_shell.h"
+#include "app/widgets/page_style.h"
 #include "app/widgets/time_field.h"
 #include "core/common/clock.h"
 #include "core/common/time_entry.h"
 #include "core/people/groups.h"
 #include "support/shown_text.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app::meeting_times {
 namespace {
@@ -36,6 +40,10 @@ protected:
 
     void ShowAndLoad() {
         page.resize(1000, 560);
+        ShowAndLoadAt();
+    }
+    // At the page's size.
+    void ShowAndLoadAt() {
         QSignalSpy loaded(&page, &MeetingTimesPage::Loaded);
         page.show();
         ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
@@ -107,6 +115,32 @@ TEST_F(MeetingTimesPageTest, TheGroupsButtonShowsAGroupNameAsItIs) {
     ASSERT_TRUE(test::WaitFor([&] { return test::ShownButtonText(button->text()) == name; }))
         << button->text().toStdString();
     EXPECT_TRUE(button->shortcut().isEmpty());
+}
+
+// At the smallest window, in both themes, each row's groups button is drawn 32 high, as the day's box and the
+// time beside it are.
+TEST_F(MeetingTimesPageTest, TheGroupsButtonIsDrawn32High) {
+    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    ShowAndLoadAt();
+    for (const bool dark : {false, true}) {
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        QApplication::processEvents();
+        const QImage shot = page.grab().toImage();
+        for (int row = 0; row < page.RowCount(); ++row) {
+            QPushButton* groups = InRow<QPushButton>(row, "groupsButton");
+            const QRect at(groups->mapTo(&page, QPoint(0, 0)), groups->size());
+            EXPECT_EQ(at.height(), 32);
+            // The button's face, down a column clear of its rounded corners and its text.
+            const QColor face = widgets::kButtonPair.For(dark);
+            int drawn = 0;
+            for (int y = at.top() - 8; y <= at.bottom() + 8; ++y)
+                drawn += test::PixelsNear(shot, QRect(at.left() + 8, y, 1, 1), face, 6);
+            EXPECT_EQ(drawn, 32) << (dark ? "dark" : "light");
+            EXPECT_EQ(InRow<QLineEdit>(row, "timeEntry")->height(), 32);
+        }
+        EXPECT_TRUE(test::Screenshot(page, dark ? "meeting_times_min_size_dark" : "meeting_times_min_size"));
+    }
 }
 
 TEST_F(MeetingTimesPageTest, WritesItsDarkScreenshot) {

@@ -19,6 +19,7 @@
 #include "app/resources/theme.h"
 #include "app/resources/theme_style.h"
 #include "app/shell/app_shell.h"
+#include "core/scheduling/page_rules.h"
 #include "support/screenshot.h"
 
 namespace tavrel::app::schedule {
@@ -75,6 +76,46 @@ TEST(AutoAssignPageFit, ShowsAllOfItselfOverTheSmallestWindowInEitherTheme) {
         EXPECT_EQ(test::PixelsNear(image, label, bright, 24), 0) << bright.name().toStdString();
         EXPECT_TRUE(test::Screenshot(dialog, theme == Theme::Dark ? "auto_assign_dialog_min_window_dark"
                                                                   : "auto_assign_dialog_min_window"));
+    }
+}
+
+// Either refusal shows in the room kept for it: Assign, Cancel and the dialog's edge stay where they were.
+TEST(AutoAssignPageFit, ARefusalMovesNeitherTheButtonsNorTheDialogsEdge) {
+    struct Case {
+        int conductors, hosts, technicians;
+        std::string_view message;
+        const char* shot;
+    };
+    for (Theme theme : {Theme::Light, Theme::Dark}) {
+        std::optional<test::DarkTheme> dark;
+        if (theme == Theme::Dark) dark.emplace();
+        for (const Case& c :
+             {Case{0, 0, 0, core::scheduling::kNobodyHasARoleText, "auto_assign_nobody_has_a_role"},
+              Case{3, 5, 2, core::scheduling::kNoRoleChosenText, "auto_assign_no_role_ticked"}}) {
+            QWidget window;
+            window.setStyleSheet(QString::fromStdString(resources::BuildStyleSheet(theme)));
+            window.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+            window.show();
+            AutoAssignPage dialog(c.conductors, c.hosts, c.technicians, std::nullopt, Date(2026, 12, 19),
+                                  &window);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            for (QCheckBox* box : {dialog.ConductorCheck(), dialog.HostCheck(), dialog.TechnicianCheck()})
+                box->setChecked(false);
+            auto place = [&] {
+                QApplication::processEvents();
+                return std::tuple(dialog.ConfirmButton()->mapTo(&dialog, QPoint(0, 0)),
+                                  dialog.CancelButton()->mapTo(&dialog, QPoint(0, 0)), dialog.size());
+            };
+            const auto before = place();
+            QTest::mouseClick(dialog.ConfirmButton(), Qt::LeftButton);
+            ASSERT_TRUE(dialog.ErrorLabel()->isVisible());
+            EXPECT_EQ(dialog.ErrorLabel()->text().toStdString(), c.message);
+            EXPECT_EQ(place(), before) << c.shot;
+            EXPECT_TRUE(dialog.isVisible()) << "a refusal keeps the dialog open";
+            EXPECT_TRUE(
+                test::Screenshot(dialog, std::string(c.shot) + (theme == Theme::Dark ? "_dark" : "")));
+        }
     }
 }
 

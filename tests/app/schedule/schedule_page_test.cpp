@@ -149,8 +149,6 @@ TEST_F(SchedulePageTest, ALongNameIsCutWithTheWholeNameAsItsTooltipAtTheSmallest
     };
     EXPECT_EQ(tooltipOf(ScheduleModel::Conductor), QString::fromStdString(*anna.DisplayName));
     EXPECT_EQ(tooltipOf(ScheduleModel::Technician), QString()) << "David Evans fits";
-    EXPECT_GE(list->columnWidth(ScheduleModel::Conductor), 150) << "the names share the room left";
-    EXPECT_NEAR(list->columnWidth(ScheduleModel::Conductor), list->columnWidth(ScheduleModel::Host), 1);
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_min_size"));
 }
 
@@ -190,6 +188,76 @@ TEST_F(SchedulePageTest, AMarkupNameShowsAsItIsInTheCellsTooltipAndTheEditor) {
     EXPECT_EQ(test::HoveredToolTip(cut, {5, 5}, "occurrence_editor_markup_name_tooltip"), test::kMarkupName);
     EXPECT_EQ(test::ShownText(*editor->ValueLabel(Role::Host)), QStringLiteral("<b>Ben</b>"));
     editor->reject();
+}
+
+// Each heading's text, and the text of the cells under it, start where the grid puts its cell: 18 from the
+// band's edge, then 210, 70, 150 and 180 wide with 10 between, the technician's 150 ending 18 from the right
+// edge and the host's taking the room left. Where that room would hold hardly a name, the three names share
+// what the date, the time and the groups leave. Measured on the drawn page, in both themes.
+TEST_F(SchedulePageTest, TheHeadingsAndCellsStandWhereTheGridPutsThem) {
+    struct Case {
+        int pageWidth;
+        bool hostTakesTheRest;
+        const char* shot;
+    };
+    const int smallest = AppShell::kMinimumWidth - AppShell::kSidebarWidth;
+    for (const bool dark : {false, true}) {
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        for (const Case& c :
+             {Case{1400, true, "schedule_grid_wide"}, Case{smallest, false, "schedule_grid_min_size"}}) {
+            SCOPED_TRACE(c.shot);
+            page.resize(c.pageWidth, AppShell::kMinimumHeight);
+            QSignalSpy loaded(&page, &SchedulePage::Loaded);
+            if (!page.isVisible())
+                page.show();
+            else
+                page.Load();
+            ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+            QApplication::processEvents();
+            QHeaderView* headings = page.List()->horizontalHeader();
+            const int w = headings->width();
+            ASSERT_EQ(w, page.List()->viewport()->width());
+            std::vector<int> starts = {18, 238, 318, 478};
+            if (c.hostTakesTheRest) {
+                starts.push_back(668);
+                starts.push_back(w - 168);
+            } else {
+                // The names' cells are as wide as each other and the technician's still ends 18 from the
+                // edge.
+                const int conductor = headings->sectionSize(ScheduleModel::Conductor) - 10;
+                const int host = headings->sectionSize(ScheduleModel::Host) - 10;
+                const int technician = headings->sectionSize(ScheduleModel::Technician) - 10 - 18;
+                EXPECT_NEAR(conductor, host, 2);
+                EXPECT_NEAR(technician, host, 2);
+                EXPECT_GE(host, 100) << "room for a name";
+                starts.push_back(478 + conductor + 10);
+                starts.push_back(w - 18 - technician);
+            }
+            const QColor headingText = widgets::SecondaryTextPair().For(dark);
+            const QImage band = headings->grab().toImage();
+            const int next = page.Model()->NextRow() + 1;  // a plain meeting row, its date not bold
+            const QRect row = page.List()->visualRect(page.Model()->index(next, 0));
+            // Grabbed with the page under its transparent rows.
+            const QPoint rowAt = page.List()->viewport()->mapTo(&page, QPoint(0, row.top()));
+            const QImage rows = page.grab(QRect(rowAt, QSize(w, row.height()))).toImage();
+            const QColor cellText = widgets::PrimaryTextPair().For(dark);
+            for (int column = 0; column < ScheduleModel::ColumnCount; ++column) {
+                SCOPED_TRACE(column);
+                const int from = headings->sectionViewportPosition(column);
+                const QRect section(from, 0, headings->sectionSize(column), band.height());
+                const int ink = test::InkStart(band, section, headingText, 40);
+                EXPECT_GE(ink, starts[static_cast<std::size_t>(column)]);
+                EXPECT_LE(ink, starts[static_cast<std::size_t>(column)] + 2);
+                if (column == ScheduleModel::Groups) continue;  // a dash in the groups' grey
+                const int cellInk =
+                    test::InkStart(rows, QRect(from, 0, section.width(), rows.height()), cellText, 40);
+                EXPECT_GE(cellInk, starts[static_cast<std::size_t>(column)]);
+                EXPECT_LE(cellInk, starts[static_cast<std::size_t>(column)] + 3);
+            }
+            EXPECT_TRUE(test::Screenshot(page, std::string(c.shot) + (dark ? "_dark" : "")));
+        }
+    }
 }
 
 // At the smallest window the next meeting's bold date, a Wednesday's (the longest day name), stands on one

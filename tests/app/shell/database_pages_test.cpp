@@ -2,14 +2,18 @@
 // key the keyring will not give.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-
+#include <QTableView>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/circuit_overseer/visit_list_panel.h"
@@ -24,6 +28,7 @@
 #include "app/shell/app_shell.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/unavailability/unavailability_page.h"
+#include "app/widgets/elided_label.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/database_replacement.h"
 #include "core/events/visit_plan_editing.h"
@@ -235,7 +240,7 @@ TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItA
 
     QWidget* notice = shell.DatabaseNotice();
     ASSERT_TRUE(test::WaitFor([&] { return notice->isVisible(); }));
-    const QString said = shell.DatabaseNoticeDetail()->text();
+    const QString said = shell.DatabaseNoticeDetail()->FullText();
     EXPECT_TRUE(said.startsWith(QStringLiteral("Its key is kept in the desktop's keyring"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Unlock the keyring"))) << said.toStdString();
     QApplication::processEvents();  // the status line's wrapped text settles its height
@@ -281,6 +286,81 @@ TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItA
     ASSERT_TRUE(test::WaitFor([&] { return !notice->isVisible(); }));
     shell.ShowPage(MainPage::Schedule);
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading() && schedule->Model()->Count() > 0; }));
+    EXPECT_TRUE(schedule->List()->isEnabled()) << "the rows show and take input once the database opens";
+    EXPECT_TRUE(schedule->List()->viewport()->isVisible());
+}
+
+// A replacement left a database that cannot be opened, under pages that had shown the one before: the notice
+// keeps to two lines at the smallest window, with the whole detail behind its Details button, and the pages'
+// rows, which could not be saved, take no input; the backup page's list stays live for another restore.
+TEST(DatabasePages, TheNoticeKeepsToTwoLinesAndTheStaleRowsTakeNoInput) {
+    test::TempDir dir;
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::make_unique<test::FakeKeyStore>();
+    AppServices services(std::move(options));
+    Seed(*services.Provider().GetRepository(), "Kept", 2);
+    AppShell shell(services);
+    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+    shell.show();
+    auto* schedule = static_cast<schedule::SchedulePage*>(shell.CurrentPage());
+    ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading() && schedule->Model()->Count() > 0; }));
+    shell.ShowPage(MainPage::People);
+    auto* people = static_cast<people::PeoplePage*>(shell.CurrentPage());
+    ASSERT_TRUE(test::WaitFor([&] { return people->Rows().size() == 2; }));
+
+    services.Provider().ReplaceDatabase([&](const auto&) {
+        std::ofstream(dir / "tavrel.db", std::ios::binary | std::ios::trunc) << std::string(8192, 'j');
+    });
+    shell.ShowPage(MainPage::Schedule);
+    QWidget* notice = shell.DatabaseNotice();
+    ASSERT_TRUE(test::WaitFor([&] { return notice->isVisible() && !schedule->IsLoading(); }));
+    QApplication::processEvents();
+    const auto areas = [](QWidget* page) { return page->findChildren<QAbstractScrollArea*>(); };
+    for (QWidget* page : {static_cast<QWidget*>(schedule), static_cast<QWidget*>(people)})
+        for (QAbstractScrollArea* area : areas(page)) {
+            EXPECT_FALSE(area->isEnabled()) << page->objectName().toStdString();
+            if (!qobject_cast<QHeaderView*>(area)) {
+                EXPECT_FALSE(area->viewport()->isVisible()) << page->objectName().toStdString();
+            }
+        }
+    EXPECT_TRUE(schedule->List()->horizontalHeader()->isVisible()) << "the headings stay";
+    shell.ShowPage(MainPage::Backup);
+    for (QAbstractScrollArea* area : areas(shell.CurrentPage())) EXPECT_TRUE(area->isEnabled());
+    shell.ShowPage(MainPage::Schedule);
+    ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
+
+    widgets::ElidedLabel* detail = shell.DatabaseNoticeDetail();
+    const QString whole = detail->FullText();
+    ASSERT_FALSE(whole.isEmpty());
+    for (const bool dark : {false, true}) {
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        QApplication::processEvents();
+        const int line = detail->fontMetrics().lineSpacing();
+        EXPECT_LE(detail->height(), line + 4) << "one line";
+        auto* title = notice->findChild<QLabel*>(QStringLiteral("noticeTitle"));
+        ASSERT_TRUE(title);
+        auto* grid = static_cast<QGridLayout*>(notice->layout());
+        const QMargins m = grid->contentsMargins();
+        EXPECT_LE(notice->height(), m.top() + title->fontMetrics().lineSpacing() + grid->verticalSpacing() +
+                                        line + m.bottom() + 4)
+            << "two lines and the margins";
+        const QRect button(shell.DatabaseNoticeDetailsButton()->mapTo(notice, QPoint(0, 0)),
+                           shell.DatabaseNoticeDetailsButton()->size());
+        EXPECT_TRUE(notice->rect().contains(button));
+        EXPECT_TRUE(
+            test::Screenshot(shell, dark ? "database_notice_min_size_dark" : "database_notice_min_size"));
+    }
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    dialogs.SetNextAnswer({true, {}});
+    QTest::mouseClick(shell.DatabaseNoticeDetailsButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Kind, dialogs::DialogKind::Message);
+    EXPECT_EQ(dialogs.Answered()[0].Title, AppShell::kNoticeTitle);
+    EXPECT_EQ(dialogs.Answered()[0].Text, whole);
+    dialogs.ClearAnswers();
 }
 
 // The keyring refused a page's load and answers now: the page's command that needs the rows, pressed on the

@@ -70,10 +70,10 @@ TEST_F(SecureStorageKeyStoreTest, TheProviderKeepsItsKeyInTheKeyring) {
     test::TempDir dir;
     {
         FieldServiceRepositoryProvider provider(store, dir / "tavrel.db");
+        // The open on another thread reads and stores the key while this (the main) thread handles no event,
+        // as it does while it builds the window.
         auto stored = std::async(std::launch::async, [&] { return provider.GetRepository(); });
-        // The keyring's jobs run on this (the main) thread.
-        while (stored.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents();
+        ASSERT_EQ(stored.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         EXPECT_TRUE(stored.get());
     }
     auto key = store.Retrieve(FieldServiceRepositoryProvider::kKeyEntryName);

@@ -27,6 +27,7 @@
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/selectable_row.h"
+#include "app/widgets/elided_label.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 #include "support/screenshot.h"
@@ -173,7 +174,7 @@ TEST(SelectableRow, ATransparentListTakesTheThemesHighlight) {
 
 // The window is gone and an open (a page's, or the one the start begins) still waits for the key store: the
 // services end within two seconds whatever the key store does, and nothing is written once they have ended.
-// The desktop keyring's store waits because its job would run on the event loop, which no longer runs.
+// The desktop keyring's store runs its jobs on a thread of its own, so its open may end either way.
 TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
     struct Case {
         const char* state;
@@ -193,7 +194,7 @@ TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
              k->failReads = k->failStores = true;
              return k;
          }},
-        {"waiting", [] { return nullptr; }},
+        {"the desktop's", [] { return nullptr; }},
     };
     // The open a page asked for, and the one the start begins beside the window.
     for (bool fromStart : {false, true}) {
@@ -203,7 +204,7 @@ TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
             AppServicesOptions options;
             options.DatabasePath = dir / "tavrel.db";
             options.KeyStore = c.keys();
-            const bool waits = !options.KeyStore;
+            const bool desktop = !options.KeyStore;
             RunningApp running;
             QObject page;
             if (fromStart) {
@@ -230,9 +231,11 @@ TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
             ended = true;
             watchdog.join();
             EXPECT_LT(ms, 2000);
-            if (waits) {
-                QCoreApplication::processEvents();  // the keyring job that was posted, had it not been ended
-                EXPECT_FALSE(std::filesystem::exists(dir / "tavrel.db"));
+            if (desktop) {
+                const bool written = std::filesystem::exists(dir / "tavrel.db");
+                QCoreApplication::processEvents();  // whatever the keyring's thread may still post
+                EXPECT_EQ(std::filesystem::exists(dir / "tavrel.db"), written)
+                    << "nothing is written after the end";
             }
         }
     }
@@ -283,7 +286,7 @@ TEST(StartUp, TheWindowShowsAFailedOpenThatEndedBeforeIt) {
     auto* schedule = static_cast<schedule::SchedulePage*>(shell.PageAt(0));
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
     ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
-    EXPECT_FALSE(shell.DatabaseNoticeDetail()->text().isEmpty());
+    EXPECT_FALSE(shell.DatabaseNoticeDetail()->FullText().isEmpty());
 }
 
 }  // namespace

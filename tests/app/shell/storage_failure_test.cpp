@@ -8,6 +8,7 @@
 #include "app/page_support.h"
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/elided_label.h"
 #include "core/storage/failure_texts.h"
 #include "core/storage/repository_provider.h"
 #include "support/fake_key_store.h"
@@ -37,7 +38,7 @@ TEST(StorageFailure, AnUnreadableDatabaseIsSaidInPlainWordsInTheNoticeAndOnThePa
                               " Details: The database cannot be read: it is not encrypted with this "
                               "key, or it is not a database.");
     ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
-    EXPECT_EQ(shell.DatabaseNoticeDetail()->text(), plain);
+    EXPECT_EQ(shell.DatabaseNoticeDetail()->FullText(), plain);
     auto* schedule = static_cast<schedule::SchedulePage*>(shell.CurrentPage());
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
     EXPECT_EQ(schedule->StatusLabel()->text(), QStringLiteral("Could not complete: ") + plain);

@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include <cstdlib>
+#include <optional>
 #include <tuple>
 
 #include "app/dialogs/dialogs.h"
@@ -21,9 +22,12 @@
 #include "app/resources/style_sheet.h"
 #include "app/resources/theme.h"
 #include "app/page_support.h"
+#include "app/shell/app_shell.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/page_style.h"
 #include "core/scheduling/page_rules.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app::unavailability {
 namespace {
@@ -143,6 +147,52 @@ TEST_F(UnavailabilityPageTest, RowsLineUpWithTheirHeadingsShowTodayAndHaveRoundR
     }
 }
 
+// At the smallest window, in both themes: the person's heading and cells start 18 from the edge, each date
+// column is a cell of 150 with 10 before it, and each heading's text, and its cells', start where its cell
+// does.
+TEST_F(UnavailabilityPageTest, TheDateColumnsAreTwoCellsOf150TenApart) {
+    AddEntry(1, today, today.AddDays(30), "Holiday");
+    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+    WaitForLoad([&] { page.show(); });
+    QTableView* list = page.List();
+    QHeaderView* headings = list->horizontalHeader();
+    EXPECT_EQ(headings->sectionSize(UnavailabilityModel::Start), 160);
+    EXPECT_EQ(headings->sectionSize(UnavailabilityModel::End), 160);
+    for (const bool dark : {false, true}) {
+        std::optional<test::DarkTheme> theme;
+        if (dark) theme.emplace();
+        QApplication::processEvents();
+        const QImage shot = page.grab().toImage();
+        auto onPage = [&](QWidget* from, QRect r) {
+            return QRect(from->mapTo(&page, r.topLeft()), r.size());
+        };
+        const QPoint origin = headings->mapTo(&page, QPoint(0, 0));
+        for (int column :
+             {UnavailabilityModel::Person, UnavailabilityModel::Start, UnavailabilityModel::End}) {
+            SCOPED_TRACE(::testing::Message() << column << (dark ? " dark" : " light"));
+            const int from = headings->sectionViewportPosition(column);
+            const int start = column == UnavailabilityModel::Person ? 18 : from + 10;
+            const QRect section =
+                onPage(headings, QRect(from, 0, headings->sectionSize(column), headings->height()));
+            const int ink =
+                test::InkStart(shot, section, widgets::SecondaryTextPair().For(dark), 40) - origin.x();
+            EXPECT_GE(ink, start);
+            EXPECT_LE(ink, start + 2);
+            const QRect cell = onPage(list->viewport(), list->visualRect(page.Model()->index(0, column)));
+            const int cellInk =
+                test::InkStart(shot, cell, widgets::PrimaryTextPair().For(dark), 40) - origin.x();
+            EXPECT_GE(cellInk, start);
+            EXPECT_LE(cellInk, start + 3);
+        }
+        // The remove button's cell of 44 ends the padding short of the edge.
+        QPushButton* remove = page.RemoveButton(0);
+        const int centre = remove->mapTo(list->viewport(), remove->rect().center()).x();
+        EXPECT_NEAR(centre, list->viewport()->width() - 18 - 22, 2);
+        EXPECT_TRUE(test::Screenshot(
+            page, dark ? "unavailability_columns_min_size_dark" : "unavailability_columns_min_size"));
+    }
+}
+
 // Short names leave their spare width to a long reason; a reason cut all the same shows whole as its tooltip,
 // and a reason that fits has none.
 TEST_F(UnavailabilityPageTest, ALongReasonTakesTheSpareWidthAndShowsWhollyAsTooltipWhenCut) {
@@ -176,7 +226,8 @@ TEST_F(UnavailabilityPageTest, ALongReasonTakesTheSpareWidthAndShowsWhollyAsTool
         EXPECT_LE(QFontMetrics(cell.font).horizontalAdvance(cell.text), text.width())
             << cell.text.toStdString();
     }
-    EXPECT_EQ(headings->sectionSize(UnavailabilityModel::Start), 150);
+    EXPECT_EQ(headings->sectionSize(UnavailabilityModel::Start), 160)
+        << "a date keeps its cell and the spacing";
 
     widgets::ElidedLabel* cut = page.ReasonLabel(0);
     widgets::ElidedLabel* whole = page.ReasonLabel(1);
