@@ -51,6 +51,10 @@ public:
     QLabel* DatabaseNoticeDetail() const { return noticeDetail_; }
     void ShowPage(MainPage page);
 
+protected:
+    // Stops long work first; the window closes once it has ended.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void Select(int index);
     void ShowOpenOutcome(std::exception_ptr failure);
@@ -61,6 +65,7 @@ private:
     QStackedWidget* stack_;
     QWidget* notice_;
     QLabel* noticeDetail_;
+    bool closeAfterStop_ = false;
 };
 
 }  // namespace tavrel::app
