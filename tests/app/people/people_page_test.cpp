@@ -22,8 +22,11 @@
 #include "app/people/people_model.h"
 #include "app/people/person_edit_page.h"
 #include "app/resources/theme.h"
+#include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
 #include "core/people/people_texts.h"
+#include "core/storage/db/connection.h"
+#include "core/storage/keys/database_key.h"
 #include "support/page_fixture.h"
 
 namespace tavrel::app::people {
@@ -470,6 +473,110 @@ TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     EXPECT_EQ(page->Groups().NameOf(Repo().GroupsAndLinks().GetAllServiceGroups({})[0].Id), "North");
     EXPECT_EQ(page->Rows()[1].GroupIndex, 1);  // Ben Okafor in North
     EXPECT_EQ(page->Rows()[2].GroupIndex, 0);  // Cara Diaz without a group
+}
+
+// A file of `count` new people, one a line after the header.
+std::string WritePeopleFile(const std::filesystem::path& path, int count) {
+    std::string csv = "Name\n";
+    for (int i = 0; i < count; ++i) csv += "Person " + std::to_string(100000 + i) + "\n";
+    QFile file(QString::fromStdString(path.string()));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(csv.data(), static_cast<qint64>(csv.size()));
+    return path.string();
+}
+
+// The people a reader beside the import finds committed, through its own connection.
+class StoredCount {
+public:
+    StoredCount(const std::filesystem::path& path, core::storage::ISecureKeyStore& keys) {
+        const auto key = keys.Retrieve(core::storage::FieldServiceRepositoryProvider::kKeyEntryName);
+        if (!key || key->size() != 32) throw std::runtime_error("no database key");
+        core::storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key->data(), 32)};
+        connection_.emplace(core::storage::db::Connection::OpenEncrypted(path, passphrase.View()));
+    }
+    std::int64_t operator()() { return connection_->Scalar("SELECT count(*) FROM Person").AsInteger(); }
+
+private:
+    std::optional<core::storage::db::Connection> connection_;
+};
+
+constexpr int kImportLines = 20000;
+constexpr int kChunk = 100;
+
+// The report of a stop after `kept` people of the file above: the line of the first person not kept.
+QString StoppedReport(std::int64_t kept) {
+    return QStringLiteral("The import was stopped. People saved from the lines before line %1: %2.")
+        .arg(kept + 2)
+        .arg(kept);
+}
+
+// Cancel beside the import's progress stops it once some people are stored: what was saved before the stop
+// stays, the rest is not saved, and the page says the count that a fresh open finds and lists those people.
+TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
+    auto& sqlite = dynamic_cast<core::storage::SqliteRidedorudureRepository&>(Repo());
+    sqlite.Db().SetSaveListChunk(kChunk);
+    const std::string path = WritePeopleFile(dir / "many.csv", kImportLines);
+    auto page = Open();
+    EXPECT_FALSE(page->CancelImportButton()->isVisible());
+    StoredCount stored(dir / "tavrel.db", keys);
+    dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(path)});
+    QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->CancelImportButton()->isVisible());
+    EXPECT_TRUE(page->BusyIndicator()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
+    QTest::mouseClick(page->CancelImportButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->CancelImportButton()->isEnabled());
+    ASSERT_TRUE(WaitIdle(*page));
+
+    core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+    const auto kept = static_cast<std::int64_t>(fresh.GetRepository()->People().GetAllPeople({}).size());
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kImportLines) << "the stop came too late to show";
+    EXPECT_EQ(page->StatusLabel()->text(), StoppedReport(kept));
+    EXPECT_EQ(static_cast<std::int64_t>(page->Rows().size()), kept);
+    EXPECT_EQ(dialogs.Answered().size(), 1u) << "the file only: a stop asked for is no failure";
+    EXPECT_FALSE(page->CancelImportButton()->isVisible());
+    EXPECT_FALSE(page->BusyIndicator()->isVisible());
+    EXPECT_TRUE(page->ImportButton()->isEnabled());
+}
+
+// Closing the window during an import stops it: the window stays until the import has ended and said what
+// it kept, then closes. What it said is what a fresh open finds.
+TEST_F(PeoplePageTest, ClosingTheWindowDuringAnImportStopsItSaysWhatWasKeptThenCloses) {
+    const auto shellDatabase = dir / "shell" / "tavrel.db";
+    std::filesystem::create_directories(shellDatabase.parent_path());
+    std::filesystem::create_directories(dir / "keys");
+    auto services = std::make_unique<AppServices>(
+        AppServicesOptions{shellDatabase, std::make_unique<test::FakeKeyStore>(dir / "keys")});
+    auto& sqlite = dynamic_cast<core::storage::SqliteRidedorudureRepository&>(*services->Provider().GetRepository());
+    sqlite.Db().SetSaveListChunk(kChunk);
+    const std::string path = WritePeopleFile(dir / "many.csv", kImportLines);
+    auto window = std::make_unique<AppShell>(*services);
+    window->show();
+    window->ShowPage(MainPage::People);
+    auto* page = dynamic_cast<PeoplePage*>(window->PageAt(static_cast<int>(MainPage::People)));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitIdle(*page));
+    StoredCount stored(shellDatabase, services->KeyStore());
+    dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(path)});  // the file
+    dialogs.SetNextAnswer(DialogAnswer{});                                     // what was kept
+    QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
+    EXPECT_FALSE(window->close()) << "not while the import runs";
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 15000));
+    EXPECT_TRUE(page->IsIdle());
+    window.reset();
+    services.reset();
+
+    test::FakeKeyStore sameKeys(dir / "keys");
+    core::storage::FieldServiceRepositoryProvider fresh(sameKeys, shellDatabase);
+    const auto kept = static_cast<std::int64_t>(fresh.GetRepository()->People().GetAllPeople({}).size());
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kImportLines) << "the stop came too late to show";
+    ASSERT_EQ(dialogs.Answered().size(), 2u);
+    EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Information);
+    EXPECT_EQ(dialogs.Answered()[1].Text, StoppedReport(kept));
 }
 
 TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
