@@ -3,8 +3,8 @@
 // QStandardItemModel that does the same durable work: the same people load, then the same rows and columns
 // (name, address, group, four ticks, the remove glyph) built and painted at the same size. Then a search over
 // 3,000 people and its clearing, each from the typed text to the list painted again, and the page's end with
-// 20,000 people listed. Prints the ratios at 100 and 3,000 last, with the goals: at most 3x, the cost growing no
-// faster than the rows, a search within 50 ms and the end within 1 s.
+// 20,000 people listed. Prints the ratios at 100 and 3,000 last, with the goals: at most 3x, the cost growing
+// no faster than the rows, a search within 50 ms and the end within 1 s.
 #include "app/people/people_page.h"
 
 #include <benchmark/benchmark.h>
@@ -26,11 +26,11 @@
 #include "app/dialogs/dialogs.h"
 #include "app/people/people_delegates.h"
 #include "app/people/people_list.h"
-#include "core/people/people_texts.h"
 #include "bench_support.h"
 #include "core/common/clock.h"
 #include "core/interchange/people_import.h"
 #include "core/people/people_edits.h"
+#include "core/people/people_texts.h"
 #include "core/storage/repository_provider.h"
 #include "paint_watch.h"
 #include "support/fake_key_store.h"
@@ -100,7 +100,9 @@ void BM_PlainTable(benchmark::State& state) {
             const auto& row = load.Rows[static_cast<std::size_t>(r)];
             model.setItem(r, 0, new QStandardItem(QString::fromStdString(row.NameLabel())));
             model.setItem(r, 1, new QStandardItem(QString::fromStdString(row.Address)));
-            model.setItem(r, 2, new QStandardItem(QString::fromStdString(load.Groups.Names()[static_cast<std::size_t>(row.GroupIndex)])));
+            model.setItem(r, 2,
+                          new QStandardItem(QString::fromStdString(
+                              load.Groups.Names()[static_cast<std::size_t>(row.GroupIndex)])));
             const bool ticks[] = {row.CanHost, row.IsTechnician, row.IsConductor, row.IsPublicWitnessing};
             for (int t = 0; t < 4; ++t) {
                 auto* item = new QStandardItem();
@@ -178,7 +180,8 @@ void BM_PeopleSearch(benchmark::State& state) {
             QCoreApplication::processEvents();
         }
         const QString text = clearing ? QString() : QStringLiteral("Person 1100");
-        state.SetIterationTime(ToPainted(page, [&] { page.SearchEntry()->setText(text); }, state));
+        state.SetIterationTime(ToPainted(
+            page, [&] { page.SearchEntry()->setText(text); }, state));
         if (!clearing) page.SearchEntry()->clear();
         QCoreApplication::processEvents();
     }
@@ -244,11 +247,13 @@ int main(int argc, char** argv) {
         for (int n : kCounts) {
             const double page = r.Median("BM_PeoplePageShowToPaint/" + std::to_string(n) + suffix);
             const double plain = r.Median("BM_PlainTable/" + std::to_string(n) + suffix);
-            const double load = r.Median("BM_PeopleLoad/" + std::to_string(n) + "/iterations:1/repeats:5/real_time");
+            const double load =
+                r.Median("BM_PeopleLoad/" + std::to_string(n) + "/iterations:1/repeats:5/real_time");
             ratio[n] = page / plain;
             pageAt[n] = page;
             std::printf(
-                "people page, %d people: shown to painted %.1f ms, plain table %.1f ms (ratio %.2f), the load "
+                "people page, %d people: shown to painted %.1f ms, plain table %.1f ms (ratio %.2f), the "
+                "load "
                 "alone %.1f ms (medians)\n",
                 n, page, plain, ratio[n], load);
         }
@@ -257,12 +262,15 @@ int main(int argc, char** argv) {
         const double clear = r.Median(searchName + "/1" + suffix);
         const double end = r.Median("BM_PeoplePageEnd/" + std::to_string(kEndCount) + suffix);
         const double growth = pageAt[3000] / pageAt[100];
-        std::printf("people page, %d people: search to painted %.1f ms, cleared to painted %.1f ms (medians)\n",
-                    kSearchCount, search, clear);
+        std::printf(
+            "people page, %d people: search to painted %.1f ms, cleared to painted %.1f ms (medians)\n",
+            kSearchCount, search, clear);
         std::printf("people page, %d people listed: its end %.1f ms (median)\n", kEndCount, end);
         std::printf(
-            "people page against the plain table: ratio %.2f at 100 and %.2f at 3000 people, cost x%.1f for 30x "
-            "the rows; search %.1f ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal %.2f; goal: at most "
+            "people page against the plain table: ratio %.2f at 100 and %.2f at 3000 people, cost x%.1f for "
+            "30x "
+            "the rows; search %.1f ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal %.2f; goal: at "
+            "most "
             "3x at 100 and 3000, growth at most 30x, search and clear within 50 ms, end within 1000 ms\n",
             ratio[100], ratio[3000], growth, search, clear, end,
             std::max({ratio[100] / 3, ratio[3000] / 3, growth / 30, search / 50, clear / 50, end / 1000}));

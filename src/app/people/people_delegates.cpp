@@ -123,17 +123,27 @@ QSize PeopleDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& i
     return {0, kRowHeight};
 }
 
-void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
     switch (index.column()) {
         case PeopleModel::Name:
-        case PeopleModel::Address: PaintText(painter, option, index); break;
-        case PeopleModel::Group: PaintDropdown(painter, option, index); break;
-        case PeopleModel::Remove: PaintRemove(painter, option, index); break;
-        default: PaintTick(painter, option, index); break;
+        case PeopleModel::Address:
+            PaintText(painter, option, index);
+            break;
+        case PeopleModel::Group:
+            PaintDropdown(painter, option, index);
+            break;
+        case PeopleModel::Remove:
+            PaintRemove(painter, option, index);
+            break;
+        default:
+            PaintTick(painter, option, index);
+            break;
     }
 }
 
-void PeopleDelegate::PaintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void PeopleDelegate::PaintText(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
     const QFont font = TextFont(option.font, index.column());
     const QRect room = TextRect(option.rect, index.column());
     painter->save();
@@ -168,12 +178,14 @@ void PeopleDelegate::PaintDropdown(QPainter* painter, const QStyleOptionViewItem
     PaintFocus(painter, option, box);
 }
 
-void PeopleDelegate::PaintTick(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void PeopleDelegate::PaintTick(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     QStyleOptionButton tick;
     tick.QStyleOption::operator=(option);
     tick.state = QStyle::State_Enabled;
-    tick.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    tick.state |=
+        index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &tick, option.widget);
     QRect indicator(0, 0, side, side);
     indicator.moveCenter(ContentRect(option.rect, index.column()).center());
@@ -213,9 +225,12 @@ bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
         return option.rect;
     };
     auto act = [&] {
-        if (PeopleModel::IsTickColumn(column)) people->Toggle(index);
-        else if (column == PeopleModel::Group) OpenGroupMenu(option, index);
-        else if (column == PeopleModel::Remove) people->AskRemove(index);
+        if (PeopleModel::IsTickColumn(column))
+            people->Toggle(index);
+        else if (column == PeopleModel::Group)
+            OpenGroupMenu(option, index);
+        else if (column == PeopleModel::Remove)
+            people->AskRemove(index);
     };
     switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -225,7 +240,8 @@ bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
         }
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() != Qt::LeftButton || !target().contains(mouse->position().toPoint())) return false;
+            if (mouse->button() != Qt::LeftButton || !target().contains(mouse->position().toPoint()))
+                return false;
             act();
             return true;
         }
@@ -240,7 +256,8 @@ bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
             act();
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -276,7 +293,8 @@ void PeopleDelegate::OpenGroupMenu(const QStyleOptionViewItem& option, const QMo
 
 bool PeopleDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                const QModelIndex& index) {
-    if (event->type() != QEvent::ToolTip || !index.isValid()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     const int column = index.column();
     if (column != PeopleModel::Name && column != PeopleModel::Address && column != PeopleModel::Group) {
         QToolTip::hideText();
@@ -294,7 +312,8 @@ bool PeopleDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
 
 QString PeopleDelegate::ToolTipFor(const QAbstractItemView& view, const QModelIndex& index) {
     const int column = index.column();
-    if (column != PeopleModel::Name && column != PeopleModel::Address && column != PeopleModel::Group) return {};
+    if (column != PeopleModel::Name && column != PeopleModel::Address && column != PeopleModel::Group)
+        return {};
     const QString text = index.data(Qt::DisplayRole).toString();
     return ShownText(view, index) == text ? QString() : PlainToolTip(text);
 }

@@ -140,7 +140,8 @@ void PeopleImportFlow::Start() {
                 return notReloaded.isEmpty() ? text : text + separator + notReloaded;
             };
             if (!outcome.Failure) {
-                hooks_.Status(withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
+                hooks_.Status(
+                    withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
                 if (*closing) (*closing)();
                 return;
             }
@@ -158,17 +159,19 @@ void PeopleImportFlow::Start() {
                 return;
             }
             if (!outcome.Partial.SavesBegan) {  // nothing was saved
-                dialogs_.ShowMessage(page_, kFailedTitle,
-                                     withReload(kNotImported.arg(FailureText(outcome.Failure)), QStringLiteral("\n\n")));
+                dialogs_.ShowMessage(
+                    page_, kFailedTitle,
+                    withReload(kNotImported.arg(FailureText(outcome.Failure)), QStringLiteral("\n\n")));
             } else {
                 const QString partial = QString::fromStdString(outcome.Partial.ToString());
                 hooks_.Status(withReload(partial, QStringLiteral(" ")));
                 const QString lead = outcome.Partial.PeopleSaved > 0
                                          ? QStringLiteral("The people could not all be imported: %1")
                                          : kNotImported;
-                dialogs_.ShowMessage(page_, kFailedTitle,
-                                     withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
-                                                QStringLiteral("\n\n")));
+                dialogs_.ShowMessage(
+                    page_, kFailedTitle,
+                    withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
+                               QStringLiteral("\n\n")));
             }
             if (*closing) (*closing)();
         },

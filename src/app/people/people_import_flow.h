@@ -38,8 +38,8 @@ public:
     };
 
     PeopleImportFlow(QWidget* page, core::storage::FieldServiceRepositoryProvider& provider,
-                     dialogs::IDialogs& dialogs, std::shared_ptr<const IClock> clock, widgets::SerialWork& work,
-                     QPushButton* importButton, PageHooks hooks);
+                     dialogs::IDialogs& dialogs, std::shared_ptr<const IClock> clock,
+                     widgets::SerialWork& work, QPushButton* importButton, PageHooks hooks);
 
     // The row under the list while an import runs: what runs, and its Cancel.
     QWidget* ProgressRow() const { return row_; }

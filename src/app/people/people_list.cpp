@@ -55,7 +55,8 @@ void PeopleList::MeasureNames(int headingWidth) {
     const QFontMetrics metrics(PeopleDelegate::NameFont(font()));
     widestName_ = headingWidth;
     for (const auto& row : model_->Rows())
-        widestName_ = std::max(widestName_, metrics.horizontalAdvance(QString::fromStdString(row.NameLabel())) + 1);
+        widestName_ =
+            std::max(widestName_, metrics.horizontalAdvance(QString::fromStdString(row.NameLabel())) + 1);
     nameWidth_ = -1;
     FitColumns();
 }

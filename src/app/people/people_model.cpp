@@ -53,7 +53,8 @@ void PeopleModel::Show(std::vector<std::size_t> rows) {
 }
 
 int PeopleModel::ListRowOf(int row) const {
-    return row >= 0 && row < static_cast<int>(listRowOf_.size()) ? listRowOf_[static_cast<std::size_t>(row)] : -1;
+    return row >= 0 && row < static_cast<int>(listRowOf_.size()) ? listRowOf_[static_cast<std::size_t>(row)]
+                                                                 : -1;
 }
 
 void PeopleModel::RowChanged(int row) {
@@ -72,11 +73,16 @@ bool PeopleModel::IsRemoving(int row) const { return removing_[static_cast<std::
 
 PersonField PeopleModel::FieldOf(int column) {
     switch (column) {
-        case Host: return PersonField::CanHost;
-        case Technician: return PersonField::Technician;
-        case Conductor: return PersonField::Conductor;
-        case PublicWitnessing: return PersonField::PublicWitnessing;
-        default: return PersonField::Group;
+        case Host:
+            return PersonField::CanHost;
+        case Technician:
+            return PersonField::Technician;
+        case Conductor:
+            return PersonField::Conductor;
+        case PublicWitnessing:
+            return PersonField::PublicWitnessing;
+        default:
+            return PersonField::Group;
     }
 }
 
@@ -127,7 +133,8 @@ QVariant PeopleModel::data(const QModelIndex& index, int role) const {
             if (role == Qt::DisplayRole) return kRemoveGlyph;
             if (role == Qt::AccessibleTextRole) return QStringLiteral("Remove");
             break;
-        default: break;
+        default:
+            break;
     }
     return {};
 }

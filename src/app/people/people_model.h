@@ -14,8 +14,10 @@ namespace tavrel::app::people {
 class PeopleModel final : public QAbstractTableModel {
 public:
     enum Column { Name, Address, Group, Host, Technician, Conductor, PublicWitnessing, Remove, ColumnCount };
-    // A row's setting changed by the user: the row (of all rows), the field, a tick's value or the group's index.
-    using ChangeHandler = std::function<void(int row, core::people::PersonField field, bool value, int groupIndex)>;
+    // A row's setting changed by the user: the row (of all rows), the field, a tick's value or the group's
+    // index.
+    using ChangeHandler =
+        std::function<void(int row, core::people::PersonField field, bool value, int groupIndex)>;
     using RemoveHandler = std::function<void(int row)>;
 
     explicit PeopleModel(QObject* parent = nullptr);
@@ -35,7 +37,9 @@ public:
     void RowChanged(int row);
     int ShownCount() const { return static_cast<int>(shown_.size()); }
     // The row of all rows that the list shows at `listRow`.
-    int RowAtListRow(int listRow) const { return static_cast<int>(shown_[static_cast<std::size_t>(listRow)]); }
+    int RowAtListRow(int listRow) const {
+        return static_cast<int>(shown_[static_cast<std::size_t>(listRow)]);
+    }
     // Where the list shows the row, or -1 while the search hides it.
     int ListRowOf(int row) const;
     // A row whose removal is under way: its button does nothing meanwhile.

@@ -1,5 +1,4 @@
 #include "app/people/people_page.h"
-#include "app/shell/application.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include "app/people/people_page_texts.h"
 #include "app/people/person_edit_page.h"
 #include "app/resources/theme.h"
+#include "app/shell/application.h"
 #include "app/widgets/page_look.h"
 #include "core/people/people_texts.h"
 #include "core/storage/repository_provider.h"
@@ -136,9 +136,9 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     SetBackground(divider, kDivider);
     root->addWidget(divider);
 
-    model_->SetHandlers(
-        [this](int row, PersonField field, bool value, int groupIndex) { OnSettingChanged(row, field, value, groupIndex); },
-        [this](int row) { OnRemoveClicked(row); });
+    model_->SetHandlers([this](int row, PersonField field, bool value,
+                               int groupIndex) { OnSettingChanged(row, field, value, groupIndex); },
+                        [this](int row) { OnRemoveClicked(row); });
     list_ = new PeopleList(model_, this);
     empty_ = list_->EmptyText();
     list_->SetAddressRoom(TextWidth(addressHeading_, addressHeading_->text()));
@@ -170,7 +170,9 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
 const std::vector<PersonRow>& PeoplePage::Rows() const { return model_->Rows(); }
 const core::people::GroupCatalog& PeoplePage::Groups() const { return model_->Groups(); }
 QPushButton* PeoplePage::CancelImportButton() const { return importFlow_->CancelButton(); }
-bool PeoplePage::StopForClose(std::function<void()> ended) { return importFlow_->StopForClose(std::move(ended)); }
+bool PeoplePage::StopForClose(std::function<void()> ended) {
+    return importFlow_->StopForClose(std::move(ended));
+}
 
 void PeoplePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -187,7 +189,9 @@ void PeoplePage::Load(std::function<void()> then) {
     loading_ = true;
     const std::uint64_t generation = provider_.Generation();
     work_->Queue(
-        [provider = &provider_](std::stop_token stop) { return core::people::LoadPeople(*provider->GetRepository(), stop); },
+        [provider = &provider_](std::stop_token stop) {
+            return core::people::LoadPeople(*provider->GetRepository(), stop);
+        },
         [this, then, generation](PeopleLoad load) {
             loading_ = false;
             loaded_.Loaded(generation);
@@ -232,9 +236,9 @@ void PeoplePage::ReloadGroups() {
 }
 
 QString PeoplePage::SummaryText() const {
-    return ToQString(core::people::PeopleSummaryText(static_cast<std::size_t>(model_->ShownCount()), Rows().size(),
-                                                     static_cast<std::size_t>(Groups().Count()),
-                                                     !search_->text().trimmed().isEmpty()));
+    return ToQString(core::people::PeopleSummaryText(
+        static_cast<std::size_t>(model_->ShownCount()), Rows().size(),
+        static_cast<std::size_t>(Groups().Count()), !search_->text().trimmed().isEmpty()));
 }
 
 void PeoplePage::ShowSummary() { status_->setText(SummaryText()); }
@@ -282,7 +286,8 @@ void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int 
         if (generation != generation_) return;
         PersonRow& keep = stored_[static_cast<std::size_t>(key.first)];
         if (stored) {
-            if (field == PersonField::Group) keep.GroupIndex = Groups().IndexOf(groupId);
+            if (field == PersonField::Group)
+                keep.GroupIndex = Groups().IndexOf(groupId);
             else keep.SetFlag(field, value);
         }
         if (--pendingSaves_[key] > 0) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The people page: one editable row per person who is not removed (group, hosting, technician, conductor and
 // public witnessing, each saved as soon as it changes) in a list that paints only the rows in view, a live
-// search, adding, removing and importing people. All store work runs off the main thread, one piece at a time.
+// search, adding, removing and importing people. All store work runs off the main thread, one piece at a
+// time.
 #include <QWidget>
 
 #include <map>

@@ -33,8 +33,11 @@ public:
                            bool busy = false) {
         std::stop_source stop;
         auto run = [work = std::move(work), token = stop.get_token()]() mutable {
-            if constexpr (std::is_invocable_v<Work&, std::stop_token>) return work(token);
-            else return work();
+            if constexpr (std::is_invocable_v<Work&, std::stop_token>) {
+                return work(token);
+            } else {
+                return work();
+            }
         };
         pending_.push_back({[this, work = std::move(run), done = std::move(done), failed = std::move(failed),
                              busy]() mutable {
@@ -61,7 +64,8 @@ public:
         if (!running_) StartNext();
         return stop;
     }
-    // Stops the running piece and every queued one (each still runs, and one that takes its token ends early).
+    // Stops the running piece and every queued one (each still runs, and one that takes its token ends
+    // early).
     void StopAll();
 
     bool IsBusy() const { return busyCount_ > 0; }

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
-
 #include <algorithm>
 
 #include "app/dialogs/menu_picker.h"
@@ -155,8 +154,8 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     // Each setting through its own control, then the group.
     EXPECT_EQ(Shown(*page, ann.Id, PeopleModel::Name), QStringLiteral("Ann Weber"));
     EXPECT_EQ(GroupOf(*page, ann.Id), QStringLiteral("East"));
-    for (int column : {PeopleModel::Host, PeopleModel::Technician, PeopleModel::Conductor,
-                       PeopleModel::PublicWitnessing})
+    for (int column :
+         {PeopleModel::Host, PeopleModel::Technician, PeopleModel::Conductor, PeopleModel::PublicWitnessing})
         Click(*page, ann.Id, column);
     Choose(*page, ann.Id, 2);  // West
     ASSERT_TRUE(WaitIdle(*page));
@@ -216,8 +215,10 @@ TEST_F(PeoplePageTest, AFailedSaveIsShownAndTheRowShowsTheStoredValueAgain) {
     auto east = AddGroup("East");
     Person ann = AddPerson("Ann");
     auto page = Open();
-    Sql("CREATE TRIGGER no_person_update BEFORE UPDATE ON Person BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
-        "CREATE TRIGGER no_link BEFORE INSERT ON PersonDutyTypeAssignment BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    Sql("CREATE TRIGGER no_person_update BEFORE UPDATE ON Person BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+        "END;"
+        "CREATE TRIGGER no_link BEFORE INSERT ON PersonDutyTypeAssignment BEGIN SELECT RAISE(ABORT, 'disk is "
+        "full'); END;");
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -548,7 +549,8 @@ TEST_F(PeoplePageTest, ClosingTheWindowDuringAnImportStopsItSaysWhatWasKeptThenC
     std::filesystem::create_directories(dir / "keys");
     auto services = std::make_unique<AppServices>(
         AppServicesOptions{shellDatabase, std::make_unique<test::FakeKeyStore>(dir / "keys")});
-    auto& sqlite = dynamic_cast<core::storage::SqliteRidedorudureRepository&>(*services->Provider().GetRepository());
+    auto& sqlite =
+        dynamic_cast<core::storage::SqliteRidedorudureRepository&>(*services->Provider().GetRepository());
     sqlite.Db().SetSaveListChunk(kChunk);
     const std::string path = WritePeopleFile(dir / "many.csv", kImportLines);
     auto window = std::make_unique<AppShell>(*services);
@@ -559,7 +561,7 @@ TEST_F(PeoplePageTest, ClosingTheWindowDuringAnImportStopsItSaysWhatWasKeptThenC
     ASSERT_TRUE(WaitIdle(*page));
     StoredCount stored(shellDatabase, services->KeyStore());
     dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(path)});  // the file
-    dialogs.SetNextAnswer(DialogAnswer{});                                     // what was kept
+    dialogs.SetNextAnswer(DialogAnswer{});                                    // what was kept
     QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
     EXPECT_FALSE(window->close()) << "not while the import runs";
@@ -677,7 +679,9 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     page.reset();
     page = atMinimumWidth();
     const QString longName = QString::fromStdString(*longest.DisplayName);
-    auto addressX = [&] { return PeopleDelegate::ContentRect(CellRect(*page, ben.Id, M::Address), M::Address).x(); };
+    auto addressX = [&] {
+        return PeopleDelegate::ContentRect(CellRect(*page, ben.Id, M::Address), M::Address).x();
+    };
     EXPECT_TRUE(Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)));
     EXPECT_EQ(ToolTipOf(*page, longest.Id, M::Name), longName);
     EXPECT_GE(page->List()->AddressWidth(), 40) << "the addresses keep their share";
@@ -716,10 +720,12 @@ TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {
     const Guid dora = page->Rows()[0].Id;
     EXPECT_EQ(Shown(*page, dora, PeopleModel::Name), QStringLiteral("<b>Dora</b> &amp; Eli"));
     page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth - 120, 520);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(*page, dora, PeopleModel::Name).endsWith(QChar(0x2026)); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Shown(*page, dora, PeopleModel::Name).endsWith(QChar(0x2026)); }));
     EXPECT_EQ(ToolTipOf(*page, dora, PeopleModel::Name), QStringLiteral("<b>Dora</b> &amp; Eli"));
     page->resize(1100, 520);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(*page, dora, PeopleModel::Name).endsWith(QStringLiteral("Eli")); }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Shown(*page, dora, PeopleModel::Name).endsWith(QStringLiteral("Eli")); }));
     EXPECT_TRUE(test::Screenshot(*page, "people_page"));
 
     resources::ForceTheme(resources::Theme::Dark);

@@ -62,7 +62,8 @@ TEST(SerialWork, ItsEndStopsTheRunningPiece) {
     bool told = false;
     {
         SerialWork work;
-        work.Queue(long_, [&](int) { told = true; }, [&](std::exception_ptr) { told = true; });
+        work.Queue(
+            long_, [&](int) { told = true; }, [&](std::exception_ptr) { told = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return long_.started->load(); }));
     }
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
