@@ -23,6 +23,8 @@ PeopleList::PeopleList(PeopleModel* model, QWidget* parent)
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab steps through the rows' controls (the texts take no focus), and leaves the list after the last.
+    setTabKeyNavigation(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
@@ -89,9 +91,12 @@ bool PeopleList::viewportEvent(QEvent* event) {
 }
 
 void PeopleList::keyPressEvent(QKeyEvent* event) {
-    // Return and Enter act on the control in use, as Space does; the view itself would only report them.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid() &&
-        edit(currentIndex(), QAbstractItemView::AnyKeyPressed, event))
+    // Return and Enter act on the control in use, as Space does, and F4 or Alt+Down open a drop-down: the view
+    // itself hands only keys with a text to the delegate.
+    const bool forDelegate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                             event->key() == Qt::Key_F4 ||
+                             (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    if (forDelegate && currentIndex().isValid() && edit(currentIndex(), QAbstractItemView::AnyKeyPressed, event))
         return;
     QTableView::keyPressEvent(event);
 }

@@ -476,6 +476,64 @@ TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     EXPECT_EQ(page->Rows()[2].GroupIndex, 0);  // Cara Diaz without a group
 }
 
+// The keyboard reaches every control of a row, as the mouse does: Tab steps from control to control past the
+// texts and on to the next row, and out of the list after the last; Space or Return ticks, opens the group's
+// menu or asks to remove.
+TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
+    AddGroup("East");
+    Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
+    auto page = Open();
+    PeopleList* list = page->List();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    list->setFocus();
+    list->setCurrentIndex(CellOf(*page, ann.Id, PeopleModel::Group));
+    std::vector<std::pair<int, int>> visited;  // row, column
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(list, Qt::Key_Tab);
+        if (!list->hasFocus()) break;
+        visited.emplace_back(list->currentIndex().row(), list->currentIndex().column());
+    }
+    using M = PeopleModel;
+    const std::vector<std::pair<int, int>> expected = {{0, M::Host},   {0, M::Technician}, {0, M::Conductor},
+                                                       {0, M::PublicWitnessing}, {0, M::Remove}, {1, M::Group},
+                                                       {1, M::Host}};
+    EXPECT_EQ(visited, expected);
+    list->setCurrentIndex(CellOf(*page, bob.Id, M::Remove));
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus()) << "the last control lets the focus go on";
+
+    struct Case {
+        const char* what;
+        int column;
+        Qt::Key key;
+        std::function<bool()> done;
+    } cases[] = {
+        {"space ticks", M::Host, Qt::Key_Space, [&] { return IsTicked(*page, ann.Id, PersonField::CanHost); }},
+        {"return ticks", M::Conductor, Qt::Key_Return, [&] { return IsTicked(*page, ann.Id, PersonField::Conductor); }},
+        {"return opens the menu", M::Group, Qt::Key_Return,
+         [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
+        {"F4 opens the menu", M::Group, Qt::Key_F4, [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
+        {"F4 does nothing to a tick", M::Technician, Qt::Key_F4,
+         [&] { return !IsTicked(*page, ann.Id, PersonField::Technician); }},
+        {"space asks to remove", M::Remove, Qt::Key_Space, [&] { return dialogs.Answered().size() == 1; }},
+    };
+    dialogs.SetNextAnswer(DialogAnswer{false, {}});
+    for (const Case& c : cases) {
+        page->activateWindow();  // back from a menu
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get())) << c.what;
+        list->setFocus();
+        list->setCurrentIndex(CellOf(*page, ann.Id, c.column));
+        QTest::keyClick(list, c.key);
+        EXPECT_TRUE(QTest::qWaitFor(c.done)) << c.what;
+        if (QMenu* menu = page->List()->Delegate()->OpenMenu()) menu->close();
+        ASSERT_TRUE(WaitIdle(*page)) << c.what;
+    }
+    EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {})->CanHostFieldService);
+    EXPECT_TRUE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
+    EXPECT_EQ(Repo().People().GetAllPeople({}).size(), 2u) << "the removal was declined";
+}
+
 // A file of `count` new people, one a line after the header.
 std::string WritePeopleFile(const std::filesystem::path& path, int count) {
     std::string csv = "Name\n";
