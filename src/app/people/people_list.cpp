@@ -91,12 +91,13 @@ bool PeopleList::viewportEvent(QEvent* event) {
 }
 
 void PeopleList::keyPressEvent(QKeyEvent* event) {
-    // Return and Enter act on the control in use, as Space does, and F4 or Alt+Down open a drop-down: the view
-    // itself hands only keys with a text to the delegate.
+    // Return and Enter act on the control in use, as Space does, and F4 or Alt+Down open a drop-down: the
+    // view itself hands only keys with a text to the delegate.
     const bool forDelegate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
                              event->key() == Qt::Key_F4 ||
                              (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
-    if (forDelegate && currentIndex().isValid() && edit(currentIndex(), QAbstractItemView::AnyKeyPressed, event))
+    if (forDelegate && currentIndex().isValid() &&
+        edit(currentIndex(), QAbstractItemView::AnyKeyPressed, event))
         return;
     QTableView::keyPressEvent(event);
 }

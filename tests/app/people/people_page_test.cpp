@@ -495,9 +495,9 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         visited.emplace_back(list->currentIndex().row(), list->currentIndex().column());
     }
     using M = PeopleModel;
-    const std::vector<std::pair<int, int>> expected = {{0, M::Host},   {0, M::Technician}, {0, M::Conductor},
-                                                       {0, M::PublicWitnessing}, {0, M::Remove}, {1, M::Group},
-                                                       {1, M::Host}};
+    const std::vector<std::pair<int, int>> expected = {
+        {0, M::Host},   {0, M::Technician}, {0, M::Conductor}, {0, M::PublicWitnessing},
+        {0, M::Remove}, {1, M::Group},      {1, M::Host}};
     EXPECT_EQ(visited, expected);
     list->setCurrentIndex(CellOf(*page, bob.Id, M::Remove));
     QTest::keyClick(list, Qt::Key_Tab);
@@ -509,11 +509,14 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         Qt::Key key;
         std::function<bool()> done;
     } cases[] = {
-        {"space ticks", M::Host, Qt::Key_Space, [&] { return IsTicked(*page, ann.Id, PersonField::CanHost); }},
-        {"return ticks", M::Conductor, Qt::Key_Return, [&] { return IsTicked(*page, ann.Id, PersonField::Conductor); }},
+        {"space ticks", M::Host, Qt::Key_Space,
+         [&] { return IsTicked(*page, ann.Id, PersonField::CanHost); }},
+        {"return ticks", M::Conductor, Qt::Key_Return,
+         [&] { return IsTicked(*page, ann.Id, PersonField::Conductor); }},
         {"return opens the menu", M::Group, Qt::Key_Return,
          [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
-        {"F4 opens the menu", M::Group, Qt::Key_F4, [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
+        {"F4 opens the menu", M::Group, Qt::Key_F4,
+         [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
         {"F4 does nothing to a tick", M::Technician, Qt::Key_F4,
          [&] { return !IsTicked(*page, ann.Id, PersonField::Technician); }},
         {"space asks to remove", M::Remove, Qt::Key_Space, [&] { return dialogs.Answered().size() == 1; }},
