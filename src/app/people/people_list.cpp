@@ -72,13 +72,15 @@ void PeopleList::FitColumns() {
     // The names first; the address column keeps the room of its heading.
     const int name = std::max(0, std::min(widestName_, free - addressRoom_));
     const int address = std::max(0, free - name);
-    if (name == nameWidth_ && address == addressWidth_) return;
-    const bool nameChanged = name != nameWidth_;
+    const int scrollBarRoom = width() - viewport()->width();
+    if (name == nameWidth_ && address == addressWidth_ && scrollBarRoom == scrollBarRoom_) return;
+    const bool headingsMove = name != nameWidth_ || scrollBarRoom != scrollBarRoom_;
     nameWidth_ = name;
     addressWidth_ = address;
+    scrollBarRoom_ = scrollBarRoom;
     setColumnWidth(PeopleModel::Name, kSideMargin + name + kColumnSpacing);
     setColumnWidth(PeopleModel::Address, address + kColumnSpacing);
-    if (nameChanged && nameWidthChanged_) nameWidthChanged_(name);
+    if (headingsMove && columnsChanged_) columnsChanged_(name, scrollBarRoom);
 }
 
 bool PeopleList::viewportEvent(QEvent* event) {

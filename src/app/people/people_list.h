@@ -24,8 +24,11 @@ public:
     // The widths of the name and address texts, as last set.
     int NameWidth() const { return nameWidth_; }
     int AddressWidth() const { return addressWidth_; }
-    // Told the name column's text width whenever it changes, so that its heading stands over it.
-    void SetNameWidthChanged(std::function<void(int)> changed) { nameWidthChanged_ = std::move(changed); }
+    // Told the name column's text width and the room the scroll bar takes at the right whenever they change,
+    // so that the headings stand over their columns.
+    void SetColumnsChanged(std::function<void(int nameWidth, int scrollBarRoom)> changed) {
+        columnsChanged_ = std::move(changed);
+    }
     // The least width the address keeps beside a long name: its heading's.
     void SetAddressRoom(int width) { addressRoom_ = width; }
     QLabel* EmptyText() const { return empty_; }
@@ -44,7 +47,8 @@ private:
     int addressRoom_ = 0;
     int nameWidth_ = -1;
     int addressWidth_ = -1;
-    std::function<void(int)> nameWidthChanged_;
+    int scrollBarRoom_ = -1;
+    std::function<void(int, int)> columnsChanged_;
 };
 
 }  // namespace tavrel::app::people

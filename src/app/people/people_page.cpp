@@ -142,7 +142,10 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     list_ = new PeopleList(model_, this);
     empty_ = list_->EmptyText();
     list_->SetAddressRoom(TextWidth(addressHeading_, addressHeading_->text()));
-    list_->SetNameWidthChanged([this](int width) { nameHeading_->setMaximumWidth(width); });
+    list_->SetColumnsChanged([this, headingRow](int nameWidth, int scrollBarRoom) {
+        nameHeading_->setMaximumWidth(nameWidth);
+        headingRow->setContentsMargins(kSideMargin, 8, kSideMargin + scrollBarRoom, 8);
+    });
     root->addWidget(list_, 1);
 
     busy_ = MakeBusyIndicator(this);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -597,6 +598,20 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
     EXPECT_EQ(page->StatusLabel()->text(), StoppedReport(kept));
     EXPECT_EQ(static_cast<std::int64_t>(page->Rows().size()), kept);
     EXPECT_EQ(dialogs.Answered().size(), 1u) << "the file only: a stop asked for is no failure";
+    // With more rows than room, the scroll bar takes its width from the rows; the headings move with them.
+    QLabel* host = nullptr;
+    for (QLabel* heading : page->findChildren<QLabel*>(QStringLiteral("heading")))
+        if (heading->text() == QStringLiteral("Host")) host = heading;
+    ASSERT_TRUE(host);
+    auto hostOffset = [&] {
+        const QRect cell = CellRect(*page, page->Rows()[0].Id, PeopleModel::Host);
+        const QPoint tick = page->List()->viewport()->mapTo(
+            page.get(), PeopleDelegate::ContentRect(cell, PeopleModel::Host).center());
+        return host->mapTo(page.get(), host->rect().center()).x() - tick.x();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page->List()->verticalScrollBar()->isVisible() && std::abs(hostOffset()) <= 1;
+    })) << hostOffset();
     EXPECT_FALSE(page->CancelImportButton()->isVisible());
     EXPECT_FALSE(page->BusyIndicator()->isVisible());
     EXPECT_TRUE(page->ImportButton()->isEnabled());
