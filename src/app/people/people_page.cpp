@@ -141,7 +141,6 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
                         [this](int row) { OnRemoveClicked(row); });
     list_ = new PeopleList(model_, this);
     empty_ = list_->EmptyText();
-    list_->SetAddressRoom(TextWidth(addressHeading_, addressHeading_->text()));
     list_->SetColumnsChanged([this, headingRow](int nameWidth, int scrollBarRoom) {
         nameHeading_->setMaximumWidth(nameWidth);
         headingRow->setContentsMargins(kSideMargin, 8, kSideMargin + scrollBarRoom, 8);
@@ -215,6 +214,8 @@ void PeoplePage::Apply(PeopleLoad load) {
     stored_ = load.Rows;
     pendingSaves_.clear();
     model_->Reset(std::move(load.Rows), std::move(load.Groups));
+    // Measured in the headings' own (bold) font, which the page's sheet gives them once polished.
+    list_->SetAddressRoom(TextWidth(addressHeading_, addressHeading_->text()));
     list_->MeasureNames(TextWidth(nameHeading_, nameHeading_->text()));
     ApplyFilter();
     ShowSummary();
