@@ -16,7 +16,7 @@ namespace tavrel::app::people {
 inline constexpr std::array<int, 6> kFixedWidths = {150, 90, 90, 90, 90, 40};
 inline constexpr int kSideMargin = 18;
 inline constexpr int kColumnSpacing = 8;
-inline constexpr int kRowHeight = 52;  // the drop-down and the round button with room above and below
+inline constexpr int kRowHeight = 42;
 
 class PeopleDelegate final : public QStyledItemDelegate {
 public:
