@@ -92,6 +92,12 @@ bool PeopleList::viewportEvent(QEvent* event) {
     return QTableView::viewportEvent(event);
 }
 
+void PeopleList::focusInEvent(QFocusEvent* event) {
+    // Tabbed into, the list starts at the first row's first control.
+    if (!currentIndex().isValid() && model_->rowCount() > 0) setCurrentIndex(model_->index(0, PeopleModel::Group));
+    QTableView::focusInEvent(event);
+}
+
 void PeopleList::keyPressEvent(QKeyEvent* event) {
     // Return and Enter act on the control in use, as Space does, and F4 or Alt+Down open a drop-down: the
     // view itself hands only keys with a text to the delegate.

@@ -487,7 +487,18 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     PeopleList* list = page->List();
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    list->setFocus();
+    // Tabbed into from the header's last button, the list starts at the first row's drop-down.
+    page->AddButton()->setFocus();
+    QTest::keyClick(page->AddButton(), Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Group));
+    // A click makes its control the current one, and the keys go on from there.
+    Click(*page, ann.Id, PeopleModel::Technician);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Technician));
+    QTest::keyClick(list, Qt::Key_Space);  // the tick again: unticked
+    ASSERT_TRUE(WaitIdle(*page));
+    EXPECT_FALSE(IsTicked(*page, ann.Id, PersonField::Technician));
     list->setCurrentIndex(CellOf(*page, ann.Id, PeopleModel::Group));
     std::vector<std::pair<int, int>> visited;  // row, column
     for (int i = 0; i < 7; ++i) {
