@@ -1,7 +1,5 @@
 #include "app/people/people_import_flow.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 #include <optional>
@@ -51,20 +49,14 @@ PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRep
       work_(work),
       import_(importButton),
       hooks_(std::move(hooks)),
-      row_(new QWidget(page)) {
-    row_->setObjectName(QStringLiteral("importProgress"));
-    auto* layout = new QHBoxLayout(row_);
-    layout->setContentsMargins(18, 6, 18, 0);
-    layout->setSpacing(12);
-    label_ = widgets::PlainLabel(QStringLiteral("Importing people\u2026"), row_, "importLabel");
-    widgets::SetText(label_, widgets::kSecondaryText, widgets::kBodySize);
-    cancel_ = new QPushButton(dialogs::kCancelText, row_);
+      cancel_(new QPushButton(dialogs::kCancelText, page)) {
     cancel_->setObjectName(QStringLiteral("cancelImportButton"));
     resources::SetStyle(cancel_, "SubtleButton");
     resources::SetLocal(cancel_, resources::LocalProperty::FontSize, widgets::kBodySize);
-    layout->addWidget(label_, 1);
-    layout->addWidget(cancel_);
-    row_->hide();
+    QSizePolicy policy = cancel_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    cancel_->setSizePolicy(policy);
+    cancel_->hide();
     connect(cancel_, &QPushButton::clicked, this, [this] { Cancel(); });
 }
 
@@ -72,7 +64,7 @@ void PeopleImportFlow::Cancel() {
     if (!running_) return;
     stop_.request_stop();
     cancel_->setEnabled(false);
-    label_->setText(QStringLiteral("Stopping the import\u2026"));
+    hooks_.Status(QStringLiteral("Stopping the import\u2026"));
 }
 
 bool PeopleImportFlow::StopForClose(std::function<void()> ended) {
@@ -85,7 +77,7 @@ bool PeopleImportFlow::StopForClose(std::function<void()> ended) {
 
 void PeopleImportFlow::Finish() {
     running_ = false;
-    row_->hide();
+    cancel_->hide();
     import_->setEnabled(true);
 }
 
@@ -96,9 +88,9 @@ void PeopleImportFlow::Start() {
     import_->setEnabled(false);
     running_ = true;
     closing_ = std::make_shared<std::function<void()>>();
-    label_->setText(QStringLiteral("Importing people\u2026"));
+    hooks_.Status(QStringLiteral("Importing people\u2026"));
     cancel_->setEnabled(true);
-    row_->show();
+    cancel_->show();
     struct Outcome {
         PeopleImport::Result Result;
         PeopleImport::Partial Partial;

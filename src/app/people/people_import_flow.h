@@ -1,6 +1,6 @@
 #pragma once
 // The people page's import: the file chosen, the import run as the page's store work with a Cancel beside its
-// progress, and what it did told from what was stored. A stop (Cancel, or the window closing) keeps the
+// status, and what it did told from what was stored. A stop (Cancel, or the window closing) keeps the
 // chunks already saved and says how many people were kept.
 #include <QObject>
 #include <QString>
@@ -13,7 +13,6 @@
 #include "core/common/clock.h"
 #include "core/people/people_edits.h"
 
-class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -41,8 +40,8 @@ public:
                      dialogs::IDialogs& dialogs, std::shared_ptr<const IClock> clock,
                      widgets::SerialWork& work, QPushButton* importButton, PageHooks hooks);
 
-    // The row under the list while an import runs: what runs, and its Cancel.
-    QWidget* ProgressRow() const { return row_; }
+    // Shown beside the status line while an import runs; it keeps its room while hidden, so that nothing moves
+    // under the pointer when it goes.
     QPushButton* CancelButton() const { return cancel_; }
     bool IsRunning() const { return running_; }
 
@@ -64,8 +63,6 @@ private:
     widgets::SerialWork& work_;
     QPushButton* import_;
     PageHooks hooks_;
-    QWidget* row_;
-    QLabel* label_;
     QPushButton* cancel_;
     bool running_ = false;
     std::stop_source stop_;

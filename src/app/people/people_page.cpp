@@ -151,10 +151,14 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     importFlow_ = new PeopleImportFlow(this, provider_, dialogs_, clock_, *work_, importButton_,
                                        {[this](PeopleLoad load) { Apply(std::move(load)); },
                                         [this](const QString& text) { status_->setText(text); }});
-    root->addWidget(importFlow_->ProgressRow());
     root->addWidget(busy_);
     status_ = MakeStatusLabel(this, QMargins(18, 8, 18, 8));
-    root->addWidget(status_);
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(0, 0, kSideMargin, 0);
+    foot->setSpacing(0);
+    foot->addWidget(status_, 1);
+    foot->addWidget(importFlow_->CancelButton(), 0, Qt::AlignVCenter);
+    root->addLayout(foot);
 
     connect(search_, &QLineEdit::textChanged, this, [this] {
         ApplyFilter();
