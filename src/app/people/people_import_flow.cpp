@@ -144,10 +144,15 @@ void PeopleImportFlow::Start() {
                                          : QStringLiteral("No person was saved.");
                 const QString text = kStopped + QStringLiteral(" ") + kept;
                 hooks_.Status(withReload(text, QStringLiteral(" ")));
-                if (*closing) {
-                    dialogs_.ShowInformation(page_, QStringLiteral("Import stopped"), text);
-                    (*closing)();
-                }
+                // Told once the work has ended (its progress gone), then the window closes.
+                if (*closing)
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, closing, text] {
+                            dialogs_.ShowInformation(page_, QStringLiteral("Import stopped"), text);
+                            (*closing)();
+                        },
+                        Qt::QueuedConnection);
                 return;
             }
             if (!outcome.Partial.SavesBegan) {  // nothing was saved
