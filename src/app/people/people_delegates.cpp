@@ -117,10 +117,8 @@ QString PeopleDelegate::ShownText(const QAbstractItemView& view, const QModelInd
 
 QMenu* PeopleDelegate::OpenMenu() const { return menu_ && menu_->isVisible() ? menu_ : nullptr; }
 
-QSize PeopleDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    if (index.column() < static_cast<int>(kFixedWidths.size()) + 2 && index.column() >= PeopleModel::Group)
-        return {kFixedWidths[static_cast<std::size_t>(index.column() - PeopleModel::Group)], kRowHeight};
-    return {0, kRowHeight};
+QSize PeopleDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {0, kRowHeight};  // the list sets every width and height itself
 }
 
 void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
