@@ -232,7 +232,8 @@ bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
     };
     switch (event->type()) {
         // The press goes on to the view, which makes the cell the current one, as focus follows a click.
-        case QEvent::MouseButtonPress: return false;
+        case QEvent::MouseButtonPress:
+            return false;
         case QEvent::MouseButtonDblClick: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             return mouse->button() == Qt::LeftButton && target().contains(mouse->position().toPoint());

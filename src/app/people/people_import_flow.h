@@ -40,8 +40,8 @@ public:
                      dialogs::IDialogs& dialogs, std::shared_ptr<const IClock> clock,
                      widgets::SerialWork& work, QPushButton* importButton, PageHooks hooks);
 
-    // Shown beside the status line while an import runs; it keeps its room while hidden, so that nothing moves
-    // under the pointer when it goes.
+    // Shown beside the status line while an import runs; it keeps its room while hidden, so that nothing
+    // moves under the pointer when it goes.
     QPushButton* CancelButton() const { return cancel_; }
     bool IsRunning() const { return running_; }
 

@@ -94,7 +94,8 @@ bool PeopleList::viewportEvent(QEvent* event) {
 
 void PeopleList::focusInEvent(QFocusEvent* event) {
     // Tabbed into, the list starts at the first row's first control.
-    if (!currentIndex().isValid() && model_->rowCount() > 0) setCurrentIndex(model_->index(0, PeopleModel::Group));
+    if (!currentIndex().isValid() && model_->rowCount() > 0)
+        setCurrentIndex(model_->index(0, PeopleModel::Group));
     QTableView::focusInEvent(event);
 }
 
