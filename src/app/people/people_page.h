@@ -1,7 +1,8 @@
 #pragma once
 // The people page: one editable row per person who is not removed (group, hosting, technician, conductor and
-// public witnessing, each saved as soon as it changes), a live search, adding, removing and importing people.
-// All store work runs off the main thread, one piece at a time.
+// public witnessing, each saved as soon as it changes) in a list that paints only the rows in view, a live
+// search, adding, removing and importing people. All store work runs off the main thread, one piece at a
+// time.
 #include <QWidget>
 
 #include <map>
@@ -14,13 +15,10 @@
 #include "core/people/people_edits.h"
 #include "core/storage/repository_provider.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
@@ -29,24 +27,14 @@ namespace tavrel::app {
 using core::storage::FieldServiceRepositoryProvider;
 namespace dialogs {
 class IDialogs;
-class MenuPicker;
-}  // namespace dialogs
-namespace widgets {
-class ElidedLabel;
 }
 }  // namespace tavrel::app
 
 namespace tavrel::app::people {
 
-// The view of one row; the page keeps the values.
-struct PersonRowView {
-    QWidget* Row = nullptr;
-    widgets::ElidedLabel* Name = nullptr;
-    widgets::ElidedLabel* Address = nullptr;
-    dialogs::MenuPicker* Group = nullptr;
-    std::map<core::people::PersonField, QCheckBox*> Checks;
-    QPushButton* Remove = nullptr;
-};
+class PeopleImportFlow;
+class PeopleList;
+class PeopleModel;
 
 class PeoplePage final : public QWidget {
 public:
@@ -56,24 +44,28 @@ public:
                std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
 
     // The rows of the latest load, with the values they show.
-    const std::vector<core::people::PersonRow>& Rows() const { return rows_; }
-    const core::people::GroupCatalog& Groups() const { return groups_; }
-    const std::vector<PersonRowView>& Views() const { return views_; }
+    const std::vector<core::people::PersonRow>& Rows() const;
+    const core::people::GroupCatalog& Groups() const;
     // The index of the row of that person, or -1.
     int RowOf(const Guid& personId) const;
     bool IsRowShown(int index) const;
     bool IsIdle() const { return work_->IsIdle(); }
+    // For a window that closes: stops a running import and calls `ended` once it has said what it kept.
+    // False when none runs.
+    bool StopForClose(std::function<void()> ended);
 
+    PeopleList* List() const { return list_; }
+    PeopleModel* Model() const { return model_; }
+    QPushButton* CancelImportButton() const;
     QLineEdit* SearchEntry() const { return search_; }
     QLabel* StatusLabel() const { return status_; }
     QLabel* EmptyText() const { return empty_; }
     QPushButton* AddButton() const { return add_; }
-    QPushButton* ImportButton() const { return import_; }
+    QPushButton* ImportButton() const { return importButton_; }
     QProgressBar* BusyIndicator() const { return busy_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Load(std::function<void()> then = {});
@@ -82,16 +74,10 @@ private:
     void ApplyFilter();
     QString SummaryText() const;
     void ShowSummary();
-    void BuildRows();
-    // The name column as wide as the widest name (measured by BuildRows), within the room the address keeps.
-    void FitNameColumn();
     static int TextWidth(QLabel* label, const QString& text);
-    PersonRowView MakeRowView(int index, QWidget* block);
-    void ShowRow(int index);
     void OnSettingChanged(int index, core::people::PersonField field, bool value, int groupIndex);
     void OnAddClicked();
     void OnRemoveClicked(int index);
-    void OnImportClicked();
     void ShowFailure(const QString& lead, std::exception_ptr failure);
 
     FieldServiceRepositoryProvider& provider_;
@@ -103,27 +89,20 @@ private:
     int generation_ = 0;
     // Touched only by the serial work, never by two threads at once.
     std::shared_ptr<core::scheduling::FieldServiceEligibility> eligibility_;
-    core::people::GroupCatalog groups_ = core::people::GroupCatalog::Empty();
-    std::vector<core::people::PersonRow> rows_;    // what the rows show
+    PeopleModel* model_;                           // holds what the rows show
     std::vector<core::people::PersonRow> stored_;  // what the store holds, as far as this page knows
     std::map<std::pair<int, core::people::PersonField>, int> pendingSaves_;
-    std::vector<PersonRowView> views_;
-    std::vector<QWidget*> blocks_;  // of the list, each holding the next run of rows
-    int widestName_ = 0;        // of the names and the heading, in the names' font
-    int nameColumnWidth_ = -1;  // as last set
-    std::vector<bool> shown_;
 
     QLineEdit* search_;
-    QPushButton* import_;
+    QPushButton* importButton_;
     QPushButton* add_;
     QLabel* nameHeading_ = nullptr;
     QLabel* addressHeading_ = nullptr;
-    QScrollArea* list_;
-    QWidget* listBody_;
-    QVBoxLayout* rowsLayout_;
+    PeopleList* list_;
     QLabel* empty_;
     QProgressBar* busy_;
     QLabel* status_;
+    PeopleImportFlow* importFlow_;
 };
 
 }  // namespace tavrel::app::people

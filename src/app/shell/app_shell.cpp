@@ -1,5 +1,6 @@
 #include "app/shell/app_shell.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
@@ -157,6 +158,25 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
 }
 
 AppShell::~AppShell() { services_.Provider().SetOpenListener({}); }
+
+void AppShell::closeEvent(QCloseEvent* event) {
+    // A running import is stopped first: it keeps what it saved and says so, then the window closes.
+    auto* peoplePage = dynamic_cast<people::PeoplePage*>(pages_[static_cast<std::size_t>(MainPage::People)]);
+    if (!closeAfterStop_ && peoplePage && peoplePage->StopForClose([window = QPointer<AppShell>(this)] {
+            if (!window) return;
+            window->closeAfterStop_ = true;
+            QMetaObject::invokeMethod(
+                window.data(),
+                [window] {
+                    if (window) window->close();
+                },
+                Qt::QueuedConnection);
+        })) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
 
 void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
     databaseFailed_ = failure != nullptr;

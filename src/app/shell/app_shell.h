@@ -60,6 +60,10 @@ public:
     QPushButton* DatabaseNoticeDetailsButton() const { return noticeDetails_; }
     void ShowPage(MainPage page);
 
+protected:
+    // Stops long work first; the window closes once it has ended.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void Select(int index);
     void ShowOpenOutcome(std::exception_ptr failure);
@@ -73,6 +77,7 @@ private:
     widgets::ElidedLabel* noticeDetail_;
     QPushButton* noticeDetails_;
     bool databaseFailed_ = false;
+    bool closeAfterStop_ = false;
 };
 
 }  // namespace tavrel::app

@@ -7,7 +7,13 @@ void SerialWork::StartNext() {
     running_ = true;
     Pending next = std::move(pending_.front());
     pending_.pop_front();
+    current_ = next.stop;
     next.start();
+}
+
+void SerialWork::StopAll() {
+    if (running_) current_.request_stop();
+    for (Pending& p : pending_) p.stop.request_stop();
 }
 
 void SerialWork::Finished(bool busy) {

@@ -1,6 +1,8 @@
 #pragma once
 // A page's store work, run off the main thread one piece at a time in the order it was queued, so that two
-// whole-record saves never overlap. Each piece's result or failure comes back on the main thread.
+// whole-record saves never overlap. Each piece's result or failure comes back on the main thread. A piece may
+// take a stop token: it is stopped through the source that Queue returns, and when the work's owner ends (the
+// window closes, the application quits), so that no long work outlives its page.
 #include <QObject>
 #include <QString>
 
@@ -8,6 +10,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stop_token>
+#include <type_traits>
 #include <utility>
 
 #include "app/shell/background.h"
@@ -19,12 +23,23 @@ class SerialWork final : public QObject {
     Q_OBJECT
 public:
     explicit SerialWork(QObject* parent = nullptr) : QObject(parent) {}
+    ~SerialWork() override { StopAll(); }
 
     // `busy` work counts towards the busy indicator (loads, imports, removals); quick saves do not.
-    // Without `failed`, a failure is logged and shown by the application's handler.
+    // Without `failed`, a failure is logged and shown by the application's handler. `work` is called with no
+    // argument or with the piece's stop token; the source returned stops it.
     template <class Work, class Done>
-    void Queue(Work work, Done done, std::function<void(std::exception_ptr)> failed = {}, bool busy = false) {
-        pending_.push_back({[this, work = std::move(work), done = std::move(done), failed = std::move(failed),
+    std::stop_source Queue(Work work, Done done, std::function<void(std::exception_ptr)> failed = {},
+                           bool busy = false) {
+        std::stop_source stop;
+        auto run = [work = std::move(work), token = stop.get_token()]() mutable {
+            if constexpr (std::is_invocable_v<Work&, std::stop_token>) {
+                return work(token);
+            } else {
+                return work();
+            }
+        };
+        pending_.push_back({[this, work = std::move(run), done = std::move(done), failed = std::move(failed),
                              busy]() mutable {
                                 auto finished = std::make_shared<bool>(false);
                                 auto finish = [this, finished, busy] {
@@ -44,10 +59,14 @@ public:
                                         else ReportFailure(e, CrashLog::kBackgroundLabel);
                                     });
                             },
-                            busy});
+                            busy, stop});
         if (busy && busyCount_++ == 0) Q_EMIT BusyChanged(true);
         if (!running_) StartNext();
+        return stop;
     }
+    // Stops the running piece and every queued one (each still runs, and one that takes its token ends
+    // early).
+    void StopAll();
 
     bool IsBusy() const { return busyCount_ > 0; }
     // Nothing running and nothing queued.
@@ -64,11 +83,13 @@ private:
     struct Pending {
         std::function<void()> start;
         bool busy;
+        std::stop_source stop;
     };
     void StartNext();
     void Finished(bool busy);
 
     std::deque<Pending> pending_;
+    std::stop_source current_;  // of the running piece
     bool running_ = false;
     int busyCount_ = 0;
 };

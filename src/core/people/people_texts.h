@@ -42,5 +42,13 @@ inline constexpr std::string_view kMembersClosing = " will have no group.";
 
 inline std::string PeopleCountText(std::size_t count) { return CountText(count, "person", "people"); }
 inline std::string GroupCountText(std::size_t count) { return CountText(count, "group", "groups"); }
+// The people page's summary: the people listed and the groups ("12 people \u00B7 2 groups"); while a search
+// filters the list, what it shows of how many ("3 of 12 people \u00B7 2 groups").
+inline std::string PeopleSummaryText(std::size_t shown, std::size_t total, std::size_t groups,
+                                     bool searching) {
+    const std::string people =
+        searching ? std::to_string(shown) + " of " + PeopleCountText(total) : PeopleCountText(total);
+    return people + " \u00B7 " + GroupCountText(groups);
+}
 
 }  // namespace tavrel::core::people

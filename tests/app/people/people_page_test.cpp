@@ -3,24 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
-
+#include <QTextDocument>
+#include <QToolTip>
 #include <algorithm>
 
 #include "app/dialogs/menu_picker.h"
-#include "app/widgets/elided_label.h"
+#include "app/people/people_delegates.h"
+#include "app/people/people_list.h"
+#include "app/people/people_model.h"
 #include "app/people/person_edit_page.h"
 #include "app/resources/theme.h"
+#include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
 #include "core/people/people_texts.h"
+#include "core/storage/db/connection.h"
+#include "core/storage/keys/database_key.h"
 #include "support/page_fixture.h"
 
 namespace tavrel::app::people {
@@ -43,12 +49,52 @@ protected:
         EXPECT_TRUE(WaitIdle(*page));
         return page;
     }
-    static const PersonRowView& ViewOf(PeoplePage& page, const Guid& id) {
-        const int row = page.RowOf(id);
-        EXPECT_GE(row, 0);
-        return page.Views()[static_cast<std::size_t>(row)];
+    // The person's cell in the list, scrolled into view.
+    static QModelIndex CellOf(PeoplePage& page, const Guid& id, int column) {
+        const int listRow = page.Model()->ListRowOf(page.RowOf(id));
+        EXPECT_GE(listRow, 0);
+        const QModelIndex index = page.Model()->index(listRow, column);
+        page.List()->scrollTo(index);
+        return index;
     }
-    static void Choose(dialogs::MenuPicker* picker, int index) { picker->Menu()->actions()[index]->trigger(); }
+    static QRect CellRect(PeoplePage& page, const Guid& id, int column) {
+        return page.List()->visualRect(CellOf(page, id, column));
+    }
+    static void Click(PeoplePage& page, const Guid& id, int column) {
+        QTest::mouseClick(page.List()->viewport(), Qt::LeftButton, {}, CellRect(page, id, column).center());
+    }
+    static bool IsTicked(PeoplePage& page, const Guid& id, PersonField field) {
+        const int column = PeopleModel::Host + static_cast<int>(field);
+        return CellOf(page, id, column).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+    static QString GroupOf(PeoplePage& page, const Guid& id) {
+        return CellOf(page, id, PeopleModel::Group).data().toString();
+    }
+    // The group drop-down's menu, opened by a click on the row's drop-down.
+    static QMenu* OpenGroupMenu(PeoplePage& page, const Guid& id) {
+        Click(page, id, PeopleModel::Group);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = page.List()->Delegate()->OpenMenu()) != nullptr; }));
+        return menu;
+    }
+    static void Choose(PeoplePage& page, const Guid& id, int index) {
+        QMenu* menu = OpenGroupMenu(page, id);
+        ASSERT_TRUE(menu);
+        menu->actions()[index]->trigger();
+        menu->close();
+    }
+    // The text the cell shows, cut to its column.
+    static QString Shown(PeoplePage& page, const Guid& id, int column) {
+        return PeopleDelegate::ShownText(*page.List(), CellOf(page, id, column));
+    }
+    // The tooltip the cell shows when the pointer rests on it, as a reader sees it; empty for none.
+    static QString ToolTipOf(PeoplePage& page, const Guid& id, int column) {
+        const QString tip = PeopleDelegate::ToolTipFor(*page.List(), CellOf(page, id, column));
+        if (tip.isEmpty()) return {};
+        QTextDocument shown;
+        shown.setHtml(tip);
+        return shown.toPlainText();
+    }
     static PersonEditPage* OpenAddDialog(PeoplePage& page) {
         QTest::mouseClick(page.AddButton(), Qt::LeftButton);
         PersonEditPage* dialog = nullptr;
@@ -94,7 +140,7 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     dialog->NameEntry()->setText(QStringLiteral("  Ann Weber "));
     dialog->AddressEntry()->setText(QStringLiteral("   "));
     ASSERT_EQ(dialog->GroupPicker()->Items().size(), 3);
-    Choose(dialog->GroupPicker(), 1);  // East
+    dialog->GroupPicker()->Menu()->actions()[1]->trigger();  // East
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);  // a second press answers nothing more
     ASSERT_TRUE(WaitIdle(*page));
@@ -107,13 +153,12 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     EXPECT_TRUE(page->AddButton()->isEnabled());
 
     // Each setting through its own control, then the group.
-    const PersonRowView& view = ViewOf(*page, ann.Id);
-    EXPECT_EQ(view.Name->FullText(), QStringLiteral("Ann Weber"));
-    EXPECT_EQ(view.Group->CurrentTitle(), QStringLiteral("East"));
-    for (PersonField f : {PersonField::CanHost, PersonField::Technician, PersonField::Conductor,
-                          PersonField::PublicWitnessing})
-        QTest::mouseClick(view.Checks.at(f), Qt::LeftButton);
-    Choose(view.Group, 2);  // West
+    EXPECT_EQ(Shown(*page, ann.Id, PeopleModel::Name), QStringLiteral("Ann Weber"));
+    EXPECT_EQ(GroupOf(*page, ann.Id), QStringLiteral("East"));
+    for (int column :
+         {PeopleModel::Host, PeopleModel::Technician, PeopleModel::Conductor, PeopleModel::PublicWitnessing})
+        Click(*page, ann.Id, column);
+    Choose(*page, ann.Id, 2);  // West
     ASSERT_TRUE(WaitIdle(*page));
 
     Person stored = *Repo().People().FindPerson(ann.Id, {});
@@ -128,13 +173,14 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     // A new page reads it all back.
     page.reset();
     auto again = Open();
-    const PersonRowView& reopened = ViewOf(*again, ann.Id);
-    for (auto& [field, check] : reopened.Checks) EXPECT_TRUE(check->isChecked()) << static_cast<int>(field);
-    EXPECT_EQ(reopened.Group->CurrentTitle(), QStringLiteral("West"));
+    for (PersonField f : {PersonField::CanHost, PersonField::Technician, PersonField::Conductor,
+                          PersonField::PublicWitnessing})
+        EXPECT_TRUE(IsTicked(*again, ann.Id, f)) << static_cast<int>(f);
+    EXPECT_EQ(GroupOf(*again, ann.Id), QStringLiteral("West"));
     EXPECT_EQ(again->StatusLabel()->text(), QStringLiteral("1 person \u00B7 2 groups"));
 
     // Unticking takes the link away again.
-    QTest::mouseClick(reopened.Checks.at(PersonField::Conductor), Qt::LeftButton);
+    Click(*again, ann.Id, PeopleModel::Conductor);
     ASSERT_TRUE(WaitIdle(*again));
     EXPECT_FALSE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
 }
@@ -170,20 +216,21 @@ TEST_F(PeoplePageTest, AFailedSaveIsShownAndTheRowShowsTheStoredValueAgain) {
     auto east = AddGroup("East");
     Person ann = AddPerson("Ann");
     auto page = Open();
-    Sql("CREATE TRIGGER no_person_update BEFORE UPDATE ON Person BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"
-        "CREATE TRIGGER no_link BEFORE INSERT ON PersonDutyTypeAssignment BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
-    const PersonRowView& view = ViewOf(*page, ann.Id);
-
+    Sql("CREATE TRIGGER no_person_update BEFORE UPDATE ON Person BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+        "END;"
+        "CREATE TRIGGER no_link BEFORE INSERT ON PersonDutyTypeAssignment BEGIN SELECT RAISE(ABORT, 'disk is "
+        "full'); END;");
     struct Case {
         const char* what;
         std::function<void()> change;
         std::function<bool()> showsStored;
     } cases[] = {
-        {"host", [&] { QTest::mouseClick(view.Checks.at(PersonField::CanHost), Qt::LeftButton); },
-         [&] { return !view.Checks.at(PersonField::CanHost)->isChecked(); }},
-        {"conductor", [&] { QTest::mouseClick(view.Checks.at(PersonField::Conductor), Qt::LeftButton); },
-         [&] { return !view.Checks.at(PersonField::Conductor)->isChecked(); }},
-        {"group", [&] { Choose(view.Group, 1); }, [&] { return view.Group->SelectedIndex() == 0; }},
+        {"host", [&] { Click(*page, ann.Id, PeopleModel::Host); },
+         [&] { return !IsTicked(*page, ann.Id, PersonField::CanHost); }},
+        {"conductor", [&] { Click(*page, ann.Id, PeopleModel::Conductor); },
+         [&] { return !IsTicked(*page, ann.Id, PersonField::Conductor); }},
+        {"group", [&] { Choose(*page, ann.Id, 1); },
+         [&] { return CellOf(*page, ann.Id, PeopleModel::Group).data(Qt::EditRole).toInt() == 0; }},
     };
     for (const Case& c : cases) {
         page->StatusLabel()->clear();
@@ -225,7 +272,7 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
 
     // Declined: nothing changes.
     dialogs.SetNextAnswer(DialogAnswer{false, {}});
-    QTest::mouseClick(ViewOf(*page, ann.Id).Remove, Qt::LeftButton);
+    Click(*page, ann.Id, PeopleModel::Remove);
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_EQ(dialogs.Answered()[0].Kind, DialogKind::Confirm);
@@ -235,7 +282,7 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
     EXPECT_EQ(page->Rows().size(), 2u);
 
     dialogs.SetNextAnswer(DialogAnswer{true, {}});
-    QTest::mouseClick(ViewOf(*page, ann.Id).Remove, Qt::LeftButton);
+    Click(*page, ann.Id, PeopleModel::Remove);
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("Ann was removed."));
     EXPECT_EQ(page->RowOf(ann.Id), -1);
@@ -261,7 +308,7 @@ TEST_F(PeoplePageTest, ARemovalThatClearsOneMeetingSaysSoInTheSingular) {
     Repo().FieldService().SaveFieldServiceAssignment(a, {});
     auto page = Open();
     dialogs.SetNextAnswer(DialogAnswer{false, {}});
-    QTest::mouseClick(ViewOf(*page, ann.Id).Remove, Qt::LeftButton);
+    Click(*page, ann.Id, PeopleModel::Remove);
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_TRUE(dialogs.Answered()[0].Text.startsWith(
@@ -301,7 +348,7 @@ TEST_F(PeoplePageTest, AnImportRefusedPartWayShowsThePeopleSavedBeforeTheRefused
     EXPECT_EQ(shown, (std::vector<std::string>{"Anna First", "Ben Second", "Zora Kept"}));
     EXPECT_TRUE(page->ImportButton()->isEnabled());
 
-    QTest::mouseClick(ViewOf(*page, kept.Id).Checks.at(PersonField::CanHost), Qt::LeftButton);
+    Click(*page, kept.Id, PeopleModel::Host);
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 2 groups"));
 }
@@ -430,6 +477,197 @@ TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     EXPECT_EQ(page->Rows()[2].GroupIndex, 0);  // Cara Diaz without a group
 }
 
+// The keyboard reaches every control of a row, as the mouse does: Tab steps from control to control past the
+// texts and on to the next row, and out of the list after the last; Space or Return ticks, opens the group's
+// menu or asks to remove.
+TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
+    AddGroup("East");
+    Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
+    auto page = Open();
+    PeopleList* list = page->List();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    // Tabbed into from the header's last button, the list starts at the first row's drop-down.
+    page->AddButton()->setFocus();
+    QTest::keyClick(page->AddButton(), Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Group));
+    // A click makes its control the current one, and the keys go on from there.
+    Click(*page, ann.Id, PeopleModel::Technician);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Technician));
+    QTest::keyClick(list, Qt::Key_Space);  // the tick again: unticked
+    ASSERT_TRUE(WaitIdle(*page));
+    EXPECT_FALSE(IsTicked(*page, ann.Id, PersonField::Technician));
+    list->setCurrentIndex(CellOf(*page, ann.Id, PeopleModel::Group));
+    std::vector<std::pair<int, int>> visited;  // row, column
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(list, Qt::Key_Tab);
+        if (!list->hasFocus()) break;
+        visited.emplace_back(list->currentIndex().row(), list->currentIndex().column());
+    }
+    using M = PeopleModel;
+    const std::vector<std::pair<int, int>> expected = {
+        {0, M::Host},   {0, M::Technician}, {0, M::Conductor}, {0, M::PublicWitnessing},
+        {0, M::Remove}, {1, M::Group},      {1, M::Host}};
+    EXPECT_EQ(visited, expected);
+    list->setCurrentIndex(CellOf(*page, bob.Id, M::Remove));
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus()) << "the last control lets the focus go on";
+
+    struct Case {
+        const char* what;
+        int column;
+        Qt::Key key;
+        std::function<bool()> done;
+    } cases[] = {
+        {"space ticks", M::Host, Qt::Key_Space,
+         [&] { return IsTicked(*page, ann.Id, PersonField::CanHost); }},
+        {"return ticks", M::Conductor, Qt::Key_Return,
+         [&] { return IsTicked(*page, ann.Id, PersonField::Conductor); }},
+        {"return opens the menu", M::Group, Qt::Key_Return,
+         [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
+        {"F4 opens the menu", M::Group, Qt::Key_F4,
+         [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
+        {"F4 does nothing to a tick", M::Technician, Qt::Key_F4,
+         [&] { return !IsTicked(*page, ann.Id, PersonField::Technician); }},
+        {"space asks to remove", M::Remove, Qt::Key_Space, [&] { return dialogs.Answered().size() == 1; }},
+    };
+    dialogs.SetNextAnswer(DialogAnswer{false, {}});
+    for (const Case& c : cases) {
+        page->activateWindow();  // back from a menu
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get())) << c.what;
+        list->setFocus();
+        list->setCurrentIndex(CellOf(*page, ann.Id, c.column));
+        QTest::keyClick(list, c.key);
+        EXPECT_TRUE(QTest::qWaitFor(c.done)) << c.what;
+        if (QMenu* menu = page->List()->Delegate()->OpenMenu()) menu->close();
+        ASSERT_TRUE(WaitIdle(*page)) << c.what;
+    }
+    EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {})->CanHostFieldService);
+    EXPECT_TRUE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
+    EXPECT_EQ(Repo().People().GetAllPeople({}).size(), 2u) << "the removal was declined";
+}
+
+// A file of `count` new people, one a line after the header.
+std::string WritePeopleFile(const std::filesystem::path& path, int count) {
+    std::string csv = "Name\n";
+    for (int i = 0; i < count; ++i) csv += "Person " + std::to_string(100000 + i) + "\n";
+    QFile file(QString::fromStdString(path.string()));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(csv.data(), static_cast<qint64>(csv.size()));
+    return path.string();
+}
+
+// The people a reader beside the import finds committed, through its own connection.
+class StoredCount {
+public:
+    StoredCount(const std::filesystem::path& path, core::storage::ISecureKeyStore& keys) {
+        const auto key = keys.Retrieve(core::storage::FieldServiceRepositoryProvider::kKeyEntryName);
+        if (!key || key->size() != 32) throw std::runtime_error("no database key");
+        core::storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key->data(), 32)};
+        connection_.emplace(core::storage::db::Connection::OpenEncrypted(path, passphrase.View()));
+    }
+    std::int64_t operator()() { return connection_->Scalar("SELECT count(*) FROM Person").AsInteger(); }
+
+private:
+    std::optional<core::storage::db::Connection> connection_;
+};
+
+constexpr int kImportLines = 20000;
+constexpr int kChunk = 100;
+
+// The report of a stop after `kept` people of the file above: the line of the first person not kept.
+QString StoppedReport(std::int64_t kept) {
+    return QStringLiteral("The import was stopped. People saved from the lines before line %1: %2.")
+        .arg(kept + 2)
+        .arg(kept);
+}
+
+// Cancel beside the import's progress stops it once some people are stored: what was saved before the stop
+// stays, the rest is not saved, and the page says the count that a fresh open finds and lists those people.
+TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
+    auto& sqlite = dynamic_cast<core::storage::SqliteRidedorudureRepository&>(Repo());
+    sqlite.Db().SetSaveListChunk(kChunk);
+    const std::string path = WritePeopleFile(dir / "many.csv", kImportLines);
+    auto page = Open();
+    EXPECT_FALSE(page->CancelImportButton()->isVisible());
+    StoredCount stored(dir / "tavrel.db", keys);
+    dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(path)});
+    QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->CancelImportButton()->isVisible());
+    EXPECT_TRUE(page->BusyIndicator()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
+    QTest::mouseClick(page->CancelImportButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->CancelImportButton()->isEnabled());
+    ASSERT_TRUE(WaitIdle(*page));
+
+    core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+    const auto kept = static_cast<std::int64_t>(fresh.GetRepository()->People().GetAllPeople({}).size());
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kImportLines) << "the stop came too late to show";
+    EXPECT_EQ(page->StatusLabel()->text(), StoppedReport(kept));
+    EXPECT_EQ(static_cast<std::int64_t>(page->Rows().size()), kept);
+    EXPECT_EQ(dialogs.Answered().size(), 1u) << "the file only: a stop asked for is no failure";
+    // With more rows than room, the scroll bar takes its width from the rows; the headings move with them.
+    QLabel* host = nullptr;
+    for (QLabel* heading : page->findChildren<QLabel*>(QStringLiteral("heading")))
+        if (heading->text() == QStringLiteral("Host")) host = heading;
+    ASSERT_TRUE(host);
+    auto hostOffset = [&] {
+        const QRect cell = CellRect(*page, page->Rows()[0].Id, PeopleModel::Host);
+        const QPoint tick = page->List()->viewport()->mapTo(
+            page.get(), PeopleDelegate::ContentRect(cell, PeopleModel::Host).center());
+        return host->mapTo(page.get(), host->rect().center()).x() - tick.x();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page->List()->verticalScrollBar()->isVisible() && std::abs(hostOffset()) <= 1;
+    })) << hostOffset();
+    EXPECT_FALSE(page->CancelImportButton()->isVisible());
+    EXPECT_FALSE(page->BusyIndicator()->isVisible());
+    EXPECT_TRUE(page->ImportButton()->isEnabled());
+}
+
+// Closing the window during an import stops it: the window stays until the import has ended and said what
+// it kept, then closes. What it said is what a fresh open finds.
+TEST_F(PeoplePageTest, ClosingTheWindowDuringAnImportStopsItSaysWhatWasKeptThenCloses) {
+    const auto shellDatabase = dir / "shell" / "tavrel.db";
+    std::filesystem::create_directories(shellDatabase.parent_path());
+    std::filesystem::create_directories(dir / "keys");
+    auto services = std::make_unique<AppServices>(
+        AppServicesOptions{shellDatabase, std::make_unique<test::FakeKeyStore>(dir / "keys")});
+    auto& sqlite =
+        dynamic_cast<core::storage::SqliteRidedorudureRepository&>(*services->Provider().GetRepository());
+    sqlite.Db().SetSaveListChunk(kChunk);
+    const std::string path = WritePeopleFile(dir / "many.csv", kImportLines);
+    auto window = std::make_unique<AppShell>(*services);
+    window->show();
+    window->ShowPage(MainPage::People);
+    auto* page = dynamic_cast<PeoplePage*>(window->PageAt(static_cast<int>(MainPage::People)));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitIdle(*page));
+    StoredCount stored(shellDatabase, services->KeyStore());
+    dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(path)});  // the file
+    dialogs.SetNextAnswer(DialogAnswer{});                                    // what was kept
+    QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
+    EXPECT_FALSE(window->close()) << "not while the import runs";
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 15000));
+    EXPECT_TRUE(page->IsIdle());
+    window.reset();
+    services.reset();
+
+    test::FakeKeyStore sameKeys(dir / "keys");
+    core::storage::FieldServiceRepositoryProvider fresh(sameKeys, shellDatabase);
+    const auto kept = static_cast<std::int64_t>(fresh.GetRepository()->People().GetAllPeople({}).size());
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kImportLines) << "the stop came too late to show";
+    ASSERT_EQ(dialogs.Answered().size(), 2u);
+    EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Information);
+    EXPECT_EQ(dialogs.Answered()[1].Text, StoppedReport(kept));
+}
+
 TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
     const std::string broken = (dir / "broken.csv").string();
     QFile f(QString::fromStdString(broken));
@@ -466,15 +704,21 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     struct Case {
         const char* query;
         std::vector<Guid> shown;
-    } cases[] = {{"main STREET", {ann.Id}}, {"idle", {idle.Id}}, {"no group", {bob.Id, idle.Id}}, {"  ", {ann.Id, bob.Id, idle.Id}}};
+        const char* status;
+    } cases[] = {{"main STREET", {ann.Id}, "1 of 3 people \u00B7 1 group"},
+                 {"idle", {idle.Id}, "1 of 3 people \u00B7 1 group"},
+                 {"no group", {bob.Id, idle.Id}, "2 of 3 people \u00B7 1 group"},
+                 {"nobody", {}, "0 of 3 people \u00B7 1 group"},
+                 {"  ", {ann.Id, bob.Id, idle.Id}, "3 people \u00B7 1 group"}};
     for (const Case& c : cases) {
         page->SearchEntry()->setText(QString::fromLatin1(c.query));
         std::vector<Guid> shown;
         for (int i = 0; i < static_cast<int>(page->Rows().size()); ++i)
-            if (page->IsRowShown(i) && page->Views()[static_cast<std::size_t>(i)].Row->isVisible())
-                shown.push_back(page->Rows()[static_cast<std::size_t>(i)].Id);
+            if (page->IsRowShown(i)) shown.push_back(page->Rows()[static_cast<std::size_t>(i)].Id);
         EXPECT_EQ(shown, c.shown) << c.query;
-        EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("3 people \u00B7 1 group"));
+        EXPECT_EQ(page->List()->model()->rowCount(), static_cast<int>(c.shown.size())) << c.query;
+        EXPECT_EQ(page->StatusLabel()->text(), QString::fromUtf8(c.status)) << c.query;
+        EXPECT_EQ(page->EmptyText()->isVisible(), c.shown.empty()) << c.query;
     }
 
     // Deleted on the groups page while this page was hidden: the row's choices no longer offer it.
@@ -482,9 +726,13 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     core::people::DeleteGroup(Repo(), east.Id, *clock);
     page->show();
     ASSERT_TRUE(WaitIdle(*page));
-    const PersonRowView& view = ViewOf(*page, ann.Id);
-    EXPECT_EQ(view.Group->Items(), QStringList{QString::fromUtf8(core::people::kNoGroupLabel.data())});
-    EXPECT_EQ(view.Group->SelectedIndex(), 0);
+    QMenu* menu = OpenGroupMenu(*page, ann.Id);
+    ASSERT_TRUE(menu);
+    QStringList items;
+    for (QAction* a : menu->actions()) items << a->text();
+    menu->close();
+    EXPECT_EQ(items, QStringList{QString::fromUtf8(core::people::kNoGroupLabel.data())});
+    EXPECT_EQ(CellOf(*page, ann.Id, PeopleModel::Group).data(Qt::EditRole).toInt(), 0);
     EXPECT_EQ(page->SearchEntry()->text(), QStringLiteral("  "));  // not reloaded: the page is as it was left
 }
 
@@ -502,35 +750,40 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
         return page;
     };
     auto page = atMinimumWidth();
+    using M = PeopleModel;
     for (const Person& p : {ben, cleo}) {
-        const PersonRowView& v = ViewOf(*page, p.Id);
-        EXPECT_EQ(v.Name->text(), v.Name->FullText()) << *p.DisplayName;
-        EXPECT_TRUE(v.Name->toolTip().isEmpty()) << *p.DisplayName;
+        EXPECT_EQ(Shown(*page, p.Id, M::Name), QString::fromStdString(*p.DisplayName)) << *p.DisplayName;
+        EXPECT_TRUE(ToolTipOf(*page, p.Id, M::Name).isEmpty()) << *p.DisplayName;
     }
-    const PersonRowView& benRow = ViewOf(*page, ben.Id);
-    EXPECT_GE(benRow.Address->width(), 40);
-    EXPECT_EQ(benRow.Address->toolTip(), benRow.Address->FullText());
+    EXPECT_GE(page->List()->AddressWidth(), 40);
+    EXPECT_EQ(ToolTipOf(*page, ben.Id, M::Address), QString::fromStdString(*ben.Address));
     auto* heading = page->findChild<QLabel*>(QStringLiteral("heading"));
     ASSERT_TRUE(heading);
-    EXPECT_EQ(heading->width(), benRow.Name->width()) << "the heading stands over its column";
+    EXPECT_EQ(heading->width(), page->List()->NameWidth()) << "the heading stands over its column";
+    EXPECT_EQ(heading->x(), PeopleDelegate::ContentRect(CellRect(*page, ben.Id, M::Name), M::Name).x());
 
     Person longest = AddPerson("Benedikt Alexander Okafor-Lindqvist von und zu Hohenberg-Wittelsbach");
     page.reset();
     page = atMinimumWidth();
-    const PersonRowView& cut = ViewOf(*page, longest.Id);
-    EXPECT_TRUE(cut.Name->text().endsWith(QChar(0x2026)));
-    EXPECT_EQ(cut.Name->toolTip(), cut.Name->FullText());
-    EXPECT_GE(ViewOf(*page, ben.Id).Address->width(), 40) << "the addresses keep their share";
-    EXPECT_EQ(ViewOf(*page, ben.Id).Address->x(), cut.Name->geometry().right() + 1 + 8) << "no overlap";
+    const QString longName = QString::fromStdString(*longest.DisplayName);
+    auto addressX = [&] {
+        return PeopleDelegate::ContentRect(CellRect(*page, ben.Id, M::Address), M::Address).x();
+    };
+    EXPECT_TRUE(Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)));
+    EXPECT_EQ(ToolTipOf(*page, longest.Id, M::Name), longName);
+    EXPECT_GE(page->List()->AddressWidth(), 40) << "the addresses keep their share";
+    const QRect name = PeopleDelegate::ContentRect(CellRect(*page, longest.Id, M::Name), M::Name);
+    EXPECT_EQ(name.width(), page->List()->NameWidth());
+    EXPECT_EQ(addressX(), name.right() + 1 + 8) << "no overlap";
     EXPECT_TRUE(test::Screenshot(*page, "people_page_min_width"));
-    const int narrowAddress = ViewOf(*page, ben.Id).Address->x();
+    const int narrowAddress = addressX();
     // Wider, the name has its whole room; narrow again, it is cut again (the widths measured once per list).
     page->resize(1800, 520);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cut.Name->text() == cut.Name->FullText(); }));
-    EXPECT_TRUE(cut.Name->toolTip().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(*page, longest.Id, M::Name) == longName; }));
+    EXPECT_TRUE(ToolTipOf(*page, longest.Id, M::Name).isEmpty());
     page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, 520);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return cut.Name->text().endsWith(QChar(0x2026)) && ViewOf(*page, ben.Id).Address->x() == narrowAddress;
+        return Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)) && addressX() == narrowAddress;
     })) << "the columns as they were at this width";
 }
 
@@ -550,10 +803,16 @@ TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {
     links.SetTechnician(Repo().Schedule(), ben.Id, true);
     links.SetPublicWitnessing(Repo().Schedule(), ann.Id, true);
     auto page = Open();
-    const PersonRowView& dora = page->Views()[0];
-    EXPECT_EQ(dora.Name->textFormat(), Qt::PlainText);
-    EXPECT_EQ(dora.Name->text(), QStringLiteral("<b>Dora</b> &amp; Eli"));
-    EXPECT_EQ(dora.Remove->width(), dora.Remove->height());
+    // Marks in a name are its text: shown as written, and so is the tooltip of a name cut short.
+    const Guid dora = page->Rows()[0].Id;
+    EXPECT_EQ(Shown(*page, dora, PeopleModel::Name), QStringLiteral("<b>Dora</b> &amp; Eli"));
+    page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth - 120, 520);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Shown(*page, dora, PeopleModel::Name).endsWith(QChar(0x2026)); }));
+    EXPECT_EQ(ToolTipOf(*page, dora, PeopleModel::Name), QStringLiteral("<b>Dora</b> &amp; Eli"));
+    page->resize(1100, 520);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Shown(*page, dora, PeopleModel::Name).endsWith(QStringLiteral("Eli")); }));
     EXPECT_TRUE(test::Screenshot(*page, "people_page"));
 
     resources::ForceTheme(resources::Theme::Dark);

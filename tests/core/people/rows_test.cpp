@@ -25,6 +25,17 @@ TEST(CountText, PutsTheNounInTheNumberOfTheCount) {
     }
 }
 
+TEST(PeopleSummaryText, SaysWhatASearchShowsOfHowMany) {
+    const std::tuple<std::size_t, std::size_t, std::size_t, bool, std::string> cases[] = {
+        {1000, 1000, 4, false, "1000 people \u00B7 4 groups"},
+        {10, 1000, 4, true, "10 of 1000 people \u00B7 4 groups"},
+        {0, 1, 1, true, "0 of 1 person \u00B7 1 group"},
+        {3, 3, 0, true, "3 of 3 people \u00B7 0 groups"},
+    };
+    for (const auto& [shown, total, groups, searching, text] : cases)
+        EXPECT_EQ(PeopleSummaryText(shown, total, groups, searching), text);
+}
+
 ServiceGroup Group(const char* name) {
     ServiceGroup g;
     g.Id = Guid::NewGuid();

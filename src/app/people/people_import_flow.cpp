@@ -1,0 +1,183 @@
+#include "app/people/people_import_flow.h"
+
+#include <QPushButton>
+
+#include <optional>
+
+#include "app/dialogs/dialog_frame.h"
+#include "app/dialogs/dialogs.h"
+#include "app/people/text_file.h"
+#include "app/resources/theme.h"
+#include "app/shell/application.h"
+#include "app/widgets/page_look.h"
+#include "app/widgets/serial_work.h"
+#include "core/interchange/people_import.h"
+#include "core/storage/repository_provider.h"
+
+namespace tavrel::app::people {
+
+using core::interchange::PeopleImport;
+using core::people::PeopleLoad;
+
+namespace {
+
+// The lead of an import that kept nobody, with the failure's text.
+const QString kNotImported = QStringLiteral("The people could not be imported: %1");
+const QString kStopped = QStringLiteral("The import was stopped.");
+const QString kFailedTitle = QStringLiteral("Import failed");
+
+bool IsStop(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OperationCanceledError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRepositoryProvider& provider,
+                                   dialogs::IDialogs& dialogs, std::shared_ptr<const IClock> clock,
+                                   widgets::SerialWork& work, QPushButton* importButton, PageHooks hooks)
+    : QObject(page),
+      page_(page),
+      provider_(provider),
+      dialogs_(dialogs),
+      clock_(std::move(clock)),
+      work_(work),
+      import_(importButton),
+      hooks_(std::move(hooks)),
+      cancel_(new QPushButton(dialogs::kCancelText, page)) {
+    cancel_->setObjectName(QStringLiteral("cancelImportButton"));
+    resources::SetStyle(cancel_, "SubtleButton");
+    resources::SetLocal(cancel_, resources::LocalProperty::FontSize, widgets::kBodySize);
+    QSizePolicy policy = cancel_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    cancel_->setSizePolicy(policy);
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, [this] { Cancel(); });
+}
+
+void PeopleImportFlow::Cancel() {
+    if (!running_) return;
+    stop_.request_stop();
+    cancel_->setEnabled(false);
+    hooks_.Status(QStringLiteral("Stopping the import\u2026"));
+}
+
+bool PeopleImportFlow::StopForClose(std::function<void()> ended) {
+    if (!running_) return false;
+    *closing_ = std::move(ended);
+    closeAsked_->store(true);
+    Cancel();
+    return true;
+}
+
+void PeopleImportFlow::Finish() {
+    running_ = false;
+    cancel_->hide();
+    import_->setEnabled(true);
+}
+
+void PeopleImportFlow::Start() {
+    const QString path = dialogs_.OpenFileName(page_, QStringLiteral("Import people"),
+                                               QStringLiteral("CSV (*.csv);;All files (*)"));
+    if (path.isEmpty()) return;
+    import_->setEnabled(false);
+    running_ = true;
+    closing_ = std::make_shared<std::function<void()>>();
+    hooks_.Status(QStringLiteral("Importing people\u2026"));
+    cancel_->setEnabled(true);
+    cancel_->show();
+    struct Outcome {
+        PeopleImport::Result Result;
+        PeopleImport::Partial Partial;
+        std::exception_ptr Failure;      // of the import, after which the page shows what the store holds
+        std::optional<PeopleLoad> Load;  // none when the reload failed, or was not made for a close
+        std::exception_ptr LoadFailure;
+    };
+    auto closing = closing_;
+    // Read on the worker once the import has ended: a close needs no new list.
+    auto closeAsked = closeAsked_ = std::make_shared<std::atomic<bool>>(false);
+    stop_ = work_.Queue(
+        [provider = &provider_, path, clock = clock_, closeAsked](std::stop_token stop) {
+            // Room for a UTF-16 or UTF-32 file whose text is within the import's own limit.
+            const std::string text =
+                ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(PeopleImport::kMaxFileBytes));
+            auto repository = provider->GetRepository();
+            Outcome outcome;
+            try {
+                outcome.Result = PeopleImport::Apply(*repository, text, *clock, &outcome.Partial, stop);
+            } catch (...) {
+                outcome.Failure = std::current_exception();
+            }
+            if (closeAsked->load()) return outcome;
+            try {
+                outcome.Load = core::people::LoadPeople(*repository);
+            } catch (...) {
+                outcome.LoadFailure = std::current_exception();
+            }
+            return outcome;
+        },
+        [this, closing](Outcome outcome) {
+            Finish();
+            if (outcome.Load) hooks_.Apply(std::move(*outcome.Load));
+            const QString notReloaded = outcome.LoadFailure
+                                            ? QStringLiteral("The list could not be reloaded: %1")
+                                                  .arg(FailureText(outcome.LoadFailure))
+                                            : QString();
+            auto withReload = [&](const QString& text, const QString& separator) {
+                return notReloaded.isEmpty() ? text : text + separator + notReloaded;
+            };
+            if (!outcome.Failure) {
+                hooks_.Status(
+                    withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
+                if (*closing) (*closing)();
+                return;
+            }
+            if (IsStop(outcome.Failure)) {
+                // Only the saves whose chunk was committed count: what a fresh open finds.
+                const QString kept = outcome.Partial.SavesBegan
+                                         ? QString::fromStdString(outcome.Partial.ToString())
+                                         : QStringLiteral("No person was saved.");
+                const QString text = kStopped + QStringLiteral(" ") + kept;
+                hooks_.Status(withReload(text, QStringLiteral(" ")));
+                // Told once the work has ended (its progress gone), then the window closes.
+                if (*closing)
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, closing, text] {
+                            dialogs_.ShowInformation(page_, QStringLiteral("Import stopped"), text);
+                            (*closing)();
+                        },
+                        Qt::QueuedConnection);
+                return;
+            }
+            if (!outcome.Partial.SavesBegan) {  // nothing was saved
+                dialogs_.ShowMessage(
+                    page_, kFailedTitle,
+                    withReload(kNotImported.arg(FailureText(outcome.Failure)), QStringLiteral("\n\n")));
+            } else {
+                const QString partial = QString::fromStdString(outcome.Partial.ToString());
+                hooks_.Status(withReload(partial, QStringLiteral(" ")));
+                const QString lead = outcome.Partial.PeopleSaved > 0
+                                         ? QStringLiteral("The people could not all be imported: %1")
+                                         : kNotImported;
+                dialogs_.ShowMessage(
+                    page_, kFailedTitle,
+                    withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
+                               QStringLiteral("\n\n")));
+            }
+            if (*closing) (*closing)();
+        },
+        [this, closing](std::exception_ptr e) {
+            Finish();
+            dialogs_.ShowMessage(page_, kFailedTitle, kNotImported.arg(FailureText(e)));
+            if (*closing) (*closing)();
+        },
+        true);
+}
+
+}  // namespace tavrel::app::people

@@ -1,0 +1,74 @@
+#pragma once
+// The people page's import: the file chosen, the import run as the page's store work with a Cancel beside its
+// status, and what it did told from what was stored. A stop (Cancel, or the window closing) keeps the
+// chunks already saved and says how many people were kept.
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+#include "core/common/clock.h"
+#include "core/people/people_edits.h"
+
+class QPushButton;
+class QWidget;
+
+namespace tavrel::core::storage {
+class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app::dialogs {
+class IDialogs;
+}
+namespace tavrel::app::widgets {
+class SerialWork;
+}
+
+namespace tavrel::app::people {
+
+class PeopleImportFlow final : public QObject {
+public:
+    // What the flow asks of its page: show a new load, show a status text.
+    struct PageHooks {
+        std::function<void(core::people::PeopleLoad)> Apply;
+        std::function<void(const QString&)> Status;
+    };
+
+    PeopleImportFlow(QWidget* page, core::storage::FieldServiceRepositoryProvider& provider,
+                     dialogs::IDialogs& dialogs, std::shared_ptr<const IClock> clock,
+                     widgets::SerialWork& work, QPushButton* importButton, PageHooks hooks);
+
+    // Shown beside the status line while an import runs; it keeps its room while hidden, so that nothing
+    // moves under the pointer when it goes.
+    QPushButton* CancelButton() const { return cancel_; }
+    bool IsRunning() const { return running_; }
+
+    // Asks for a file, then imports it.
+    void Start();
+    // Stops a running import; it ends with what was saved so far.
+    void Cancel();
+    // For a window that closes: stops a running import and calls `ended` once it has said what it kept.
+    // False (and `ended` is not called) when no import runs.
+    bool StopForClose(std::function<void()> ended);
+
+private:
+    void Finish();
+
+    QWidget* page_;
+    core::storage::FieldServiceRepositoryProvider& provider_;
+    dialogs::IDialogs& dialogs_;
+    std::shared_ptr<const IClock> clock_;
+    widgets::SerialWork& work_;
+    QPushButton* import_;
+    PageHooks hooks_;
+    QPushButton* cancel_;
+    bool running_ = false;
+    std::stop_source stop_;
+    // Set by a close: the import ends without reloading the list, says what it kept, then calls this.
+    std::shared_ptr<std::function<void()>> closing_;
+    std::shared_ptr<std::atomic<bool>> closeAsked_;
+};
+
+}  // namespace tavrel::app::people

@@ -1,0 +1,152 @@
+#include "app/people/people_model.h"
+
+#include <array>
+
+#include "app/people/people_page_texts.h"
+#include "core/people/people_texts.h"
+
+namespace tavrel::app::people {
+
+using core::people::PersonField;
+using core::people::PersonRow;
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kRoles = {core::people::kHostRole, core::people::kTechnicianRole,
+                                                    core::people::kConductorRole,
+                                                    core::people::kPublicWitnessingRole};
+
+}  // namespace
+
+PeopleModel::PeopleModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void PeopleModel::SetHandlers(ChangeHandler changed, RemoveHandler remove) {
+    changed_ = std::move(changed);
+    remove_ = std::move(remove);
+}
+
+void PeopleModel::Reset(std::vector<PersonRow> rows, core::people::GroupCatalog groups) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    groups_ = std::move(groups);
+    removing_.assign(rows_.size(), false);
+    shown_.resize(rows_.size());
+    listRowOf_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        shown_[i] = i;
+        listRowOf_[i] = static_cast<int>(i);
+    }
+    endResetModel();
+}
+
+void PeopleModel::SetGroups(core::people::GroupCatalog groups) {
+    groups_ = std::move(groups);
+    if (!shown_.empty()) Q_EMIT dataChanged(index(0, Group), index(ShownCount() - 1, Group));
+}
+
+void PeopleModel::Show(std::vector<std::size_t> rows) {
+    beginResetModel();
+    shown_ = std::move(rows);
+    listRowOf_.assign(rows_.size(), -1);
+    for (std::size_t i = 0; i < shown_.size(); ++i) listRowOf_[shown_[i]] = static_cast<int>(i);
+    endResetModel();
+}
+
+int PeopleModel::ListRowOf(int row) const {
+    return row >= 0 && row < static_cast<int>(listRowOf_.size()) ? listRowOf_[static_cast<std::size_t>(row)]
+                                                                 : -1;
+}
+
+void PeopleModel::RowChanged(int row) {
+    const int listRow = ListRowOf(row);
+    if (listRow >= 0) Q_EMIT dataChanged(index(listRow, 0), index(listRow, ColumnCount - 1));
+}
+
+void PeopleModel::SetRemoving(int row, bool removing) {
+    if (row < 0 || row >= static_cast<int>(removing_.size())) return;
+    removing_[static_cast<std::size_t>(row)] = removing;
+    const int listRow = ListRowOf(row);
+    if (listRow >= 0) Q_EMIT dataChanged(index(listRow, Remove), index(listRow, Remove));
+}
+
+bool PeopleModel::IsRemoving(int row) const { return removing_[static_cast<std::size_t>(row)]; }
+
+PersonField PeopleModel::FieldOf(int column) {
+    switch (column) {
+        case Host:
+            return PersonField::CanHost;
+        case Technician:
+            return PersonField::Technician;
+        case Conductor:
+            return PersonField::Conductor;
+        case PublicWitnessing:
+            return PersonField::PublicWitnessing;
+        default:
+            return PersonField::Group;
+    }
+}
+
+void PeopleModel::Toggle(const QModelIndex& index) {
+    if (!index.isValid() || !IsTickColumn(index.column())) return;
+    const int row = RowAtListRow(index.row());
+    const PersonField field = FieldOf(index.column());
+    if (changed_) changed_(row, field, !rows_[static_cast<std::size_t>(row)].Flag(field), -1);
+}
+
+void PeopleModel::ChooseGroup(const QModelIndex& index, int groupIndex) {
+    if (!index.isValid() || index.column() != Group) return;
+    if (changed_) changed_(RowAtListRow(index.row()), PersonField::Group, true, groupIndex);
+}
+
+void PeopleModel::AskRemove(const QModelIndex& index) {
+    if (!index.isValid() || index.column() != Remove) return;
+    const int row = RowAtListRow(index.row());
+    if (!IsRemoving(row) && remove_) remove_(row);
+}
+
+int PeopleModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ShownCount(); }
+
+int PeopleModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant PeopleModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= ShownCount()) return {};
+    const PersonRow& row = rows_[shown_[static_cast<std::size_t>(index.row())]];
+    const int column = index.column();
+    if (IsTickColumn(column)) {
+        if (role == Qt::CheckStateRole) return row.Flag(FieldOf(column)) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole) return ToQString(kRoles[static_cast<std::size_t>(column - Host)]);
+        return {};
+    }
+    switch (column) {
+        case Name:
+            if (role == Qt::DisplayRole) return QString::fromStdString(row.NameLabel());
+            break;
+        case Address:
+            if (role == Qt::DisplayRole) return QString::fromStdString(row.Address);
+            break;
+        case Group:
+            if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+                return QString::fromStdString(groups_.NameOf(groups_.IdAt(row.GroupIndex)));
+            if (role == Qt::EditRole) return row.GroupIndex;
+            break;
+        case Remove:
+            if (role == Qt::DisplayRole) return kRemoveGlyph;
+            if (role == Qt::AccessibleTextRole) return QStringLiteral("Remove");
+            break;
+        default:
+            break;
+    }
+    return {};
+}
+
+Qt::ItemFlags PeopleModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    // The texts take no focus: the keyboard moves between the controls of the rows, as a click reaches them.
+    if (index.column() == Name || index.column() == Address) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (IsTickColumn(index.column())) flags |= Qt::ItemIsUserCheckable;
+    if (index.column() == Remove && IsRemoving(RowAtListRow(index.row()))) flags &= ~Qt::ItemIsEnabled;
+    return flags;
+}
+
+}  // namespace tavrel::app::people

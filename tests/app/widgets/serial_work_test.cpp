@@ -1,0 +1,76 @@
+#include "app/widgets/serial_work.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/common/errors.h"
+
+namespace tavrel::app::widgets {
+namespace {
+
+// Work that runs until its token is stopped, then ends as a stopped library call does.
+struct UntilStopped {
+    std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    int operator()(std::stop_token stop) const {
+        started->store(true);
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        cv.wait(lock, stop, [] { return false; });
+        ended->store(true);
+        throw OperationCanceledError();
+    }
+};
+
+TEST(SerialWork, AStopReachesTheRunningPieceAndTheQueuedOnesStillRunInOrder) {
+    SerialWork work;
+    UntilStopped long_;
+    std::vector<std::string> outcomes;
+    std::stop_source stop = work.Queue(
+        long_, [&](int) { outcomes.push_back("done"); },
+        [&](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const OperationCanceledError&) {
+                outcomes.push_back("stopped");
+            } catch (...) {
+                outcomes.push_back("failed");
+            }
+        },
+        true);
+    work.Queue([] { return 7; }, [&](int v) { outcomes.push_back("next " + std::to_string(v)); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return long_.started->load(); }));
+    EXPECT_TRUE(work.IsBusy());
+    stop.request_stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return work.IsIdle(); }));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"stopped", "next 7"}));
+    EXPECT_FALSE(work.IsBusy());
+}
+
+// The page that owns the work goes (its window closed, the application quitting): its long work ends too.
+TEST(SerialWork, ItsEndStopsTheRunningPiece) {
+    UntilStopped long_;
+    bool told = false;
+    {
+        SerialWork work;
+        work.Queue(
+            long_, [&](int) { told = true; }, [&](std::exception_ptr) { told = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return long_.started->load(); }));
+    }
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_TRUE(long_.ended->load());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told) << "nothing comes back to a page that is gone";
+}
+
+}  // namespace
+}  // namespace tavrel::app::widgets
