@@ -18,6 +18,7 @@
 #include "app/resources/theme.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
+#include "app/widgets/plain_text.h"
 
 namespace tavrel::app::people {
 
@@ -54,11 +55,6 @@ void PaintFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRe
     focus.state |= QStyle::State_KeyboardFocusChange;
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
-}
-
-// A tooltip shows its text as written, whatever marks it holds.
-QString PlainToolTip(const QString& text) {
-    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 // The room a text cell gives its text.
@@ -275,7 +271,7 @@ void PeopleDelegate::OpenGroupMenu(const QStyleOptionViewItem& option, const QMo
     const QPersistentModelIndex cell(index);
     const auto& names = people->Groups().Names();
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-        QAction* action = menu_->addAction(QString::fromStdString(names[static_cast<std::size_t>(i)]));
+        QAction* action = menu_->addAction(PlainButtonText(QString::fromStdString(names[static_cast<std::size_t>(i)])));
         action->setCheckable(true);
         action->setChecked(i == selected);
         group->addAction(action);
