@@ -4,9 +4,9 @@
 // also writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3
 // binds into a separate keyed WAL file: the durable work of the import's saves. An import of 20,000 people
 // whole, for the speed of a long run; and imports of 3,000 and of 20,000 people stopped part way through
-// their saves, timed from the stop to their return. A re-import of 20,000 stored people stopped in each of its
-// phases (the file's read, the loads, the plan, the saves), timed from the stop to its return and binned by
-// the phase the stop came in. A user's save after nothing, after a stopped import and after a whole one of
+// their saves, timed from the stop to their return. A re-import of 20,000 stored people stopped in each of
+// its phases (the file's read, the loads, the plan, the saves), timed from the stop to its return and binned
+// by the phase the stop came in. A user's save after nothing, after a stopped import and after a whole one of
 // 20,000 people. Interleaved in one run. Goals: the import of 1,000 people in at most 80 ms, the file read at
 // 80 MB/s or more, a stopped import back within 200 ms of the stop in every phase (medians of wall time), the
 // next save within 2x of a save after nothing.
@@ -402,7 +402,9 @@ const std::array<double, 3>& ReimportPhaseEndsMs() {
                 interchange::PeopleImport::Apply(timed, LongText(), clock, stop.get_token());
             } catch (const OperationCanceledError&) {
             }
-            auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - start).count(); };
+            auto ms = [&](Clock::time_point t) {
+                return std::chrono::duration<double, std::milli>(t - start).count();
+            };
             runs[0].push_back(ms(*phaseEnds.read));
             runs[1].push_back(ms(*phaseEnds.loaded));
             runs[2].push_back(ms(*phaseEnds.planned));
@@ -532,7 +534,10 @@ const bool kRegistered = [] {
     auto* reimport = benchmark::RegisterBenchmark("StoppedReimport", StoppedReimport);
     for (int phase = 0; phase < kPhases; ++phase) reimport->Arg(phase);
     Timed(reimport);
-    Timed(benchmark::RegisterBenchmark("NextSave", NextSave)->Arg(kNothing)->Arg(kStoppedImport)->Arg(kWholeImport));
+    Timed(benchmark::RegisterBenchmark("NextSave", NextSave)
+              ->Arg(kNothing)
+              ->Arg(kStoppedImport)
+              ->Arg(kWholeImport));
     return true;
 }();
 
@@ -549,8 +554,8 @@ int main(int argc, char** argv) {
         for (int phase = 0; phase < kPhases; ++phase)
             if (const auto& ms = reimportStopToReturn[phase]; !ms.empty())
                 std::printf(
-                    "a re-import of %d people stopped in its %s returned %.0f ms after the stop (median of %zu; "
-                    "worst %.0f ms; goal <= %.0f ms)\n",
+                    "a re-import of %d people stopped in its %s returned %.0f ms after the stop "
+                    "(median of %zu; worst %.0f ms; goal <= %.0f ms)\n",
                     kLong, kPhaseNames[phase], tavrel::bench::Median(ms), ms.size(),
                     *std::max_element(ms.begin(), ms.end()), kStopGoalMs);
         auto median = [&](const std::string& name) {
@@ -563,10 +568,12 @@ int main(int argc, char** argv) {
         const double whole = median(fmt::format("NextSave/{}", int(kWholeImport)));
         if (nothing > 0 && stopped > 0 && whole > 0 && logMegabytes.size() == 3)
             std::printf(
-                "a save after nothing %.1f ms; after a stopped import of %d people %.1f ms, ratio %.2f (log %.1f MB); "
-                "after the whole import %.1f ms, ratio %.2f (log %.1f MB) (medians; goal: ratios <= 2)\n",
-                nothing, kLong, stopped, stopped / nothing, tavrel::bench::Median(logMegabytes[kStoppedImport]),
-                whole, whole / nothing, tavrel::bench::Median(logMegabytes[kWholeImport]));
+                "a save after nothing %.1f ms; after a stopped import of %d people %.1f ms, ratio %.2f "
+                "(log %.1f MB); after the whole import %.1f ms, ratio %.2f (log %.1f MB) (medians; goal: "
+                "ratios <= 2)\n",
+                nothing, kLong, stopped, stopped / nothing,
+                tavrel::bench::Median(logMegabytes[kStoppedImport]), whole, whole / nothing,
+                tavrel::bench::Median(logMegabytes[kWholeImport]));
         const double import = median(fmt::format("Import/{}", kImported)), raw = median("RawTransaction");
         const double full = median("RawTransactionWithRecords");
         const double read = median("ReadFile"), parse = median("ParseRecords");
