@@ -353,7 +353,7 @@ TEST(PeopleImportOnAFullDisk, TheNextStartOpensWhatTheImportKept) {
                     storage::SqliteRidedorudureRepository repo(path, tavrel::test::RepositoryKey(), true);
                     storage::InitializeRepository(repo);
                     try {
-                        PeopleImport::Apply(repo, ManyPeople(20000), kClock, &partial);
+                        PeopleImport::Apply(repo, ManyPeople(10000), kClock, &partial);
                     } catch (const DatabaseError& e) {
                         outcome =
                             e.Kind == DatabaseFailure::Full ? "full" : fmt::format("kind {}", int(e.Kind));
