@@ -4,20 +4,28 @@
 // also writes each row's sync state and outbox entry (a payload of the import's size) with plain sqlite3
 // binds into a separate keyed WAL file: the durable work of the import's saves. An import of 20,000 people
 // whole, for the speed of a long run; and imports of 3,000 and of 20,000 people stopped part way through
-// their saves, timed from the stop to their return. Interleaved in one run. Goals: the import of 1,000 people
-// in at most 80 ms, the file read at 80 MB/s or more, a stopped import back within 200 ms of the stop
-// (medians of wall time).
+// their saves, timed from the stop to their return. A re-import of 20,000 stored people stopped in each of
+// its phases (the file's read, the loads, the plan, the saves), timed from the stop to its return and binned
+// by the phase the stop came in. A user's save after nothing, after a stopped import and after a whole one of
+// 20,000 people. Interleaved in one run. Goals: the import of 1,000 people in at most 80 ms, the file read at
+// 80 MB/s or more, a stopped import back within 200 ms of the stop in every phase (medians of wall time), the
+// next save within 2x of a save after nothing.
 #include "core/interchange/people_import.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -306,6 +314,201 @@ void StoppedImport(benchmark::State& state) {
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The phases of an import, in their order.
+enum Phase { kReadPhase, kLoadsPhase, kPlanPhase, kSavesPhase, kPhases };
+constexpr const char* kPhaseNames[kPhases] = {"file's read", "loads", "plan", "saves"};
+
+// When each phase of an import ended: the read when the people are asked for, the loads when the groups are
+// in, the plan when the saves begin.
+struct PhaseEnds {
+    std::optional<Clock::time_point> read, loaded, planned;
+};
+
+// The repository's people and groups as the import uses them, noting when each phase ends.
+struct TimedPeople {
+    storage::IPeopleStore& store;
+    PhaseEnds& ends;
+    std::stop_source* stopAtSaves = nullptr;  // stopped as the saves begin, when given
+    std::vector<entities::Person> GetAllPeople(std::stop_token stop) {
+        ends.read = Clock::now();
+        return store.GetAllPeople(stop);
+    }
+    void SavePeople(std::span<const storage::PersonSave> saves, storage::PeopleSaveProgress* progress,
+                    std::stop_token stop) {
+        ends.planned = Clock::now();
+        if (stopAtSaves) stopAtSaves->request_stop();
+        store.SavePeople(saves, progress, stop);
+    }
+};
+struct TimedGroups {
+    storage::IGroupsAndLinksStore& store;
+    PhaseEnds& ends;
+    std::vector<entities::ServiceGroup> GetAllServiceGroups(std::stop_token stop) {
+        auto groups = store.GetAllServiceGroups(stop);
+        ends.loaded = Clock::now();
+        return groups;
+    }
+};
+struct TimedRepository {
+    TimedPeople people;
+    TimedGroups groups;
+    TimedPeople& People() { return people; }
+    TimedGroups& GroupsAndLinks() { return groups; }
+};
+
+Phase PhaseAt(const PhaseEnds& ends, Clock::time_point at) {
+    if (!ends.read || at < *ends.read) return kReadPhase;
+    if (!ends.loaded || at < *ends.loaded) return kLoadsPhase;
+    if (!ends.planned || at < *ends.planned) return kPlanPhase;
+    return kSavesPhase;
+}
+
+// A database of the 20,000 people of LongText(), checkpointed and closed, which each re-import copies.
+const test::TempDir& StoredPeople() {
+    static const auto dir = [] {
+        auto d = std::make_unique<test::TempDir>();
+        SystemClock clock;
+        auto repo = FreshRepository(*d);
+        interchange::PeopleImport::Apply(*repo, LongText(), clock);
+        repo->Checkpoint();
+        repo.reset();
+        storage::SqliteRidedorudureRepository::ClearAllPools();
+        return d;
+    }();
+    return *dir;
+}
+
+std::unique_ptr<storage::SqliteRidedorudureRepository> CopyOfStoredPeople(const test::TempDir& dir) {
+    std::filesystem::copy_file(StoredPeople() / "import.db", dir / "import.db");
+    return FreshRepository(dir);
+}
+
+// The offsets from the start of a re-import at which its read, its loads and its plan end, the medians of a
+// few runs stopped as their saves begin.
+const std::array<double, 3>& ReimportPhaseEndsMs() {
+    static const std::array<double, 3> ends = [] {
+        SystemClock clock;
+        std::array<std::vector<double>, 3> runs;
+        for (int run = 0; run < 3; ++run) {
+            test::TempDir dir;
+            auto repo = CopyOfStoredPeople(dir);
+            PhaseEnds phaseEnds;
+            std::stop_source stop;
+            TimedRepository timed{{repo->People(), phaseEnds, &stop}, {repo->GroupsAndLinks(), phaseEnds}};
+            const Clock::time_point start = Clock::now();
+            try {
+                interchange::PeopleImport::Apply(timed, LongText(), clock, stop.get_token());
+            } catch (const OperationCanceledError&) {
+            }
+            auto ms = [&](Clock::time_point t) {
+                return std::chrono::duration<double, std::milli>(t - start).count();
+            };
+            runs[0].push_back(ms(*phaseEnds.read));
+            runs[1].push_back(ms(*phaseEnds.loaded));
+            runs[2].push_back(ms(*phaseEnds.planned));
+            repo.reset();
+        }
+        std::array<double, 3> medians{};
+        for (std::size_t i = 0; i < medians.size(); ++i) medians[i] = tavrel::bench::Median(runs[i]);
+        std::printf("a re-import of %d people: read ends %.0f ms in, loads %.0f ms, plan %.0f ms\n", kLong,
+                    medians[0], medians[1], medians[2]);
+        return medians;
+    }();
+    return ends;
+}
+
+std::array<std::vector<double>, kPhases> reimportStopToReturn;  // milliseconds, by the phase of the stop
+
+// A re-import of the stored people, stopped at a point spread over the phase that the argument names. Each
+// repetition is binned by the phase the stop came in, as the import's own calls tell it.
+void StoppedReimport(benchmark::State& state) {
+    SystemClock clock;
+    const auto target = static_cast<Phase>(state.range(0));
+    const std::array<double, 3>& ends = ReimportPhaseEndsMs();
+    int repetition = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = std::make_unique<test::TempDir>();
+        auto repo = CopyOfStoredPeople(*dir);
+        // From a fifth to four fifths into the phase, spread over the repetitions.
+        const double fraction = 0.2 + 0.6 * std::fmod(0.618 * ++repetition, 1.0);
+        const double begin = target == kReadPhase ? 0 : ends[target - 1];
+        const double length = target == kSavesPhase ? 1000 : ends[target] - begin;
+        const auto delay = std::chrono::duration<double, std::milli>(begin + fraction * length);
+        PhaseEnds phaseEnds;
+        TimedRepository timed{{repo->People(), phaseEnds}, {repo->GroupsAndLinks(), phaseEnds}};
+        std::stop_source stop;
+        Clock::time_point stoppedAt;
+        state.ResumeTiming();
+
+        const Clock::time_point start = Clock::now();
+        std::thread stopper([&] {
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(delay));
+            stoppedAt = Clock::now();
+            stop.request_stop();
+        });
+        bool cancelled = false;
+        try {
+            interchange::PeopleImport::Apply(timed, LongText(), clock, stop.get_token());
+        } catch (const OperationCanceledError&) {
+            cancelled = true;
+        }
+        const Clock::time_point returned = Clock::now();
+        stopper.join();
+
+        state.PauseTiming();
+        if (cancelled)
+            reimportStopToReturn[PhaseAt(phaseEnds, stoppedAt)].push_back(
+                std::chrono::duration<double, std::milli>(returned - stoppedAt).count());
+        repo.reset();
+        dir.reset();
+        state.ResumeTiming();
+        if (!cancelled) state.SkipWithError("the re-import ended before the stop");
+    }
+}
+
+// What comes before the timed save.
+enum Before { kNothing, kStoppedImport, kWholeImport };
+std::map<int, std::vector<double>> logMegabytes;  // the log's size before the save, by what came before
+
+// One user's save of a new person, after nothing, after an import of 20,000 people stopped in its saves or
+// after the whole import, on the same open repository.
+void NextSave(benchmark::State& state) {
+    SystemClock clock;
+    const auto before = static_cast<Before>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = std::make_unique<test::TempDir>();
+        auto repo = FreshRepository(*dir);
+        if (before == kStoppedImport) {
+            const auto ms = tavrel::bench::StopToReturn<OperationCanceledError>(
+                std::chrono::milliseconds(800), [&](std::stop_token stop) {
+                    interchange::PeopleImport::Apply(*repo, LongText(), clock, stop);
+                });
+            if (!ms) state.SkipWithError("the import ended before the stop");
+        } else if (before == kWholeImport) {
+            interchange::PeopleImport::Apply(*repo, LongText(), clock);
+        }
+        std::error_code error;
+        const auto log = std::filesystem::file_size(*dir / "import.db-wal", error);
+        logMegabytes[before].push_back(error ? 0 : static_cast<double>(log) / 1e6);
+        entities::Person person;
+        person.Id = Guid::NewGuid();
+        person.DisplayName = person.FullName = "Next Person";
+        person.CreatedAt = person.UpdatedAt = clock.UtcNow();
+        state.ResumeTiming();
+
+        repo->People().SavePerson(person);
+
+        state.PauseTiming();
+        repo.reset();
+        dir.reset();
+        state.ResumeTiming();
+    }
+}
+
 void ReadFile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(interchange::PeopleImport::ReadFile(ReadText()));
 }
@@ -328,6 +531,13 @@ const bool kRegistered = [] {
     auto* stopped = benchmark::RegisterBenchmark("StoppedImport", StoppedImport);
     for (const auto& [count, afterMs] : kStops) stopped->Args({count, afterMs});
     Timed(stopped);
+    auto* reimport = benchmark::RegisterBenchmark("StoppedReimport", StoppedReimport);
+    for (int phase = 0; phase < kPhases; ++phase) reimport->Arg(phase);
+    Timed(reimport);
+    Timed(benchmark::RegisterBenchmark("NextSave", NextSave)
+              ->Arg(kNothing)
+              ->Arg(kStoppedImport)
+              ->Arg(kWholeImport));
     return true;
 }();
 
@@ -341,11 +551,29 @@ int main(int argc, char** argv) {
                     "an import of %d people stopped %d ms in returned %.0f ms after the stop (median; goal "
                     "<= %.0f ms)\n",
                     count, afterMs, tavrel::bench::Median(it->second), kStopGoalMs);
+        for (int phase = 0; phase < kPhases; ++phase)
+            if (const auto& ms = reimportStopToReturn[phase]; !ms.empty())
+                std::printf(
+                    "a re-import of %d people stopped in its %s returned %.0f ms after the stop "
+                    "(median of %zu; worst %.0f ms; goal <= %.0f ms)\n",
+                    kLong, kPhaseNames[phase], tavrel::bench::Median(ms), ms.size(),
+                    *std::max_element(ms.begin(), ms.end()), kStopGoalMs);
         auto median = [&](const std::string& name) {
             return r.Median(name + "/iterations:1/repeats:9/real_time");
         };
         if (const double whole = median(fmt::format("Import/{}", kLong)); whole > 0)
             std::printf("importing %d people (median wall) %.0f ms\n", kLong, whole);
+        const double nothing = median(fmt::format("NextSave/{}", int(kNothing)));
+        const double stopped = median(fmt::format("NextSave/{}", int(kStoppedImport)));
+        const double whole = median(fmt::format("NextSave/{}", int(kWholeImport)));
+        if (nothing > 0 && stopped > 0 && whole > 0 && logMegabytes.size() == 3)
+            std::printf(
+                "a save after nothing %.1f ms; after a stopped import of %d people %.1f ms, ratio %.2f "
+                "(log %.1f MB); after the whole import %.1f ms, ratio %.2f (log %.1f MB) (medians; goal: "
+                "ratios <= 2)\n",
+                nothing, kLong, stopped, stopped / nothing,
+                tavrel::bench::Median(logMegabytes[kStoppedImport]), whole, whole / nothing,
+                tavrel::bench::Median(logMegabytes[kWholeImport]));
         const double import = median(fmt::format("Import/{}", kImported)), raw = median("RawTransaction");
         const double full = median("RawTransactionWithRecords");
         const double read = median("ReadFile"), parse = median("ParseRecords");

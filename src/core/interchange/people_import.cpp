@@ -102,7 +102,7 @@ PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
 
 }  // namespace
 
-PeopleFile PeopleImport::ReadFile(std::string_view bytes) {
+PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) {
     std::string_view text = CsvUtil::CheckText(bytes, kMaxFileBytes);
     PeopleFile file;
     file.Lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
@@ -114,6 +114,7 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes) {
             file.UnreadColumns = UnappliedColumns(header);
         },
         [&](std::size_t line, const CsvRecord& fields) {
+            if (stop.stop_requested()) throw OperationCanceledError();
             PeopleFileLine& read = file.Lines.emplace_back();
             read.Line = line;
             if (!columns->Read(fields, read.Person)) {
@@ -126,7 +127,7 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes) {
 
 PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<const Person> people,
                                           std::span<const ServiceGroup> groups, const IClock& clock,
-                                          const CultureCollator& names) {
+                                          const CultureCollator& names, std::stop_token stop) {
     Plan plan;
     plan.SkippedLines = file.SkippedLines;
     plan.UnreadColumns = file.UnreadColumns;
@@ -140,11 +141,13 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     std::vector<std::size_t> placeOfStep;  // the place in the working list of each step's person
     placeOfStep.reserve(file.Lines.size());
     for (std::size_t i = 0; i < working.size(); ++i) {
+        if (stop.stop_requested()) throw OperationCanceledError();
         byDisplay.Add(names, working[i].DisplayName, i);
         byFull.Add(names, working[i].FullName, i);
     }
 
     for (const PeopleFileLine& line : file.Lines) {
+        if (stop.stop_requested()) throw OperationCanceledError();
         const CsvPerson& csv = line.Person;
         // The first person in list order whose display name or full name is the line's.
         const std::set<std::size_t>* byDisplayName = byDisplay.Places(names.Key(csv.DisplayName));

@@ -90,29 +90,34 @@ public:
 
     // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large, is not
     // UTF-8, leaves a quotation mark open or has a header without a name column (saying how the header was
-    // split and what it holds). An empty file gives no lines.
-    static PeopleFile ReadFile(std::string_view bytes);
+    // split and what it holds). An empty file gives no lines. OperationCanceledError when the token stops it,
+    // looked at after every line.
+    static PeopleFile ReadFile(std::string_view bytes, std::stop_token stop = {});
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by
     // display name or full name, and the groups by name, both in the culture's order ignoring case. Pure:
-    // saves nothing.
+    // saves nothing. OperationCanceledError when the token stops it, looked at for every person and line.
     static Plan MakePlan(
         const PeopleFile& file, std::span<const entities::Person> people,
         std::span<const entities::ServiceGroup> groups, const IClock& clock,
-        const CultureCollator& names = CultureCollator(CultureCollator::Strength::IgnoreCase));
+        const CultureCollator& names = CultureCollator(CultureCollator::Strength::IgnoreCase),
+        std::stop_token stop = {});
 
     // Reads the file before any repository call, loads people and groups (repository.People() and
     // repository.GroupsAndLinks()), then saves step by step in file order: each new group before the person
     // that names it. A failure leaves the earlier saves in place and, before its error goes on, tells
-    // `partial` (when given) how far the import got: the people that the store reports kept. A people store
-    // that saves a list of people in one go (SavePeople) gets all steps in one call.
+    // `partial` (when given) how far the import got: the people that the store reports kept, none when it
+    // failed or was stopped before its saves. A people store that saves a list of people in one go
+    // (SavePeople) gets all steps in one call. The token reaches the read, the loads, the plan and the saves.
     template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
                         std::stop_token stop = {}) {
-        PeopleFile file = ReadFile(bytes);
+        if (partial) *partial = {};
+        PeopleFile file = ReadFile(bytes, stop);
         auto people = repository.People().GetAllPeople(stop);
         auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
-        Plan plan = MakePlan(file, people, groups, clock);
+        Plan plan = MakePlan(file, people, groups, clock,
+                             CultureCollator(CultureCollator::Strength::IgnoreCase), stop);
         const Result counts = plan.Counts();
         storage::PeopleSaveProgress progress;
         try {

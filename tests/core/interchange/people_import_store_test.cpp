@@ -1,15 +1,24 @@
 // The people import against a real encrypted database.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/interchange/people_import.h"
+#include "core/storage/standard_duty_type_seeder.h"
 #include "core/storage/stores/people_test_support.h"
 #include "support/repository_fixture.h"
+#include "support/stopping_clock.h"
 
 namespace tavrel::core::interchange {
 namespace {
@@ -214,6 +223,154 @@ TEST_F(PeopleImportStoreTest, ACutShortImportReportsThePeopleThatAFreshOpenFinds
         EXPECT_EQ(static_cast<int>(fresh.People().GetAllPeople().size()), partial.PeopleSaved);
         EXPECT_EQ(Count(fresh, "SELECT count(*) FROM sync_outbox WHERE EntityType = 'Person'"),
                   partial.PeopleSaved);
+    }
+}
+
+// A re-import stopped in its plan saves nothing, says so and plans no further than the line it was at;
+// stopped in its saves, it keeps the saves before the stop, from the first line on, and says how many people,
+// which a fresh open finds.
+TEST(PeopleImportStop, AStopInThePlanOrTheSavesTellsWhatAFreshOpenFinds) {
+    const Instant earlier(Date(2024, 1, 2), TimeOfDay(9, 0));
+    auto lines = [](int count) {
+        std::string text = "Name,Group\n";
+        for (int i = 0; i < count; ++i) text += fmt::format("P{},G{}\n", i, i % 5);
+        return text;
+    };
+    constexpr int kStored = 20, kLines = 40;
+    for (const bool inPlan : {true, false}) {
+        SCOPED_TRACE(inPlan ? "plan" : "saves");
+        tavrel::test::TempDir dir;
+        auto repoClock = std::make_shared<tavrel::test::StoppingClock>(earlier);
+        auto repo = std::make_unique<storage::SqliteRidedorudureRepository>(
+            dir / "store.db", tavrel::test::RepositoryKey(), true, repoClock);
+        repo->Initialize();
+        repo->Db().SetSaveListChunk(4);
+        PeopleImport::Apply(*repo, lines(kStored), FixedClock(earlier));
+
+        tavrel::test::StoppingClock importClock(kClock.UtcNow());
+        std::stop_source stop;
+        constexpr int kStopAt = 11;
+        (inPlan ? importClock : *repoClock).StopAt(kStopAt, stop);
+        PeopleImport::Partial partial;
+        EXPECT_THROW(PeopleImport::Apply(*repo, lines(kLines), importClock, &partial, stop.get_token()),
+                     OperationCanceledError);
+        if (inPlan) {
+            EXPECT_EQ(partial, PeopleImport::Partial{});
+            EXPECT_LE(importClock.Readings(), kStopAt + 2);
+        } else {
+            EXPECT_TRUE(partial.SavesBegan);
+            EXPECT_GT(partial.PeopleSaved, 0);
+            EXPECT_LT(partial.PeopleSaved, kLines);
+            EXPECT_EQ(partial.FirstLineNotSaved, static_cast<std::size_t>(partial.PeopleSaved) + 2);
+        }
+
+        repo.reset();
+        storage::SqliteRidedorudureRepository::ClearAllPools();
+        storage::SqliteRidedorudureRepository fresh(dir / "store.db", tavrel::test::RepositoryKey(), true);
+        std::vector<std::string> imported;  // the people the stopped import saved, in file order
+        const auto people = fresh.People().GetAllPeople();
+        for (const Person& p : people)
+            if (p.UpdatedAt == kClock.UtcNow()) imported.push_back(*p.DisplayName);
+        std::vector<std::string> expected;
+        for (int i = 0; i < partial.PeopleSaved; ++i) expected.push_back(fmt::format("P{}", i));
+        std::sort(imported.begin(), imported.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(imported, expected);
+        EXPECT_EQ(people.size(), static_cast<std::size_t>(std::max(kStored, partial.PeopleSaved)));
+    }
+}
+
+// Runs the work in a child process whose folder is a file system of the given size, and gives back what the
+// work wrote; empty when such a file system cannot be made here.
+std::string OnASmallDisk(const std::filesystem::path& folder, int megabytes,
+                         const std::function<std::string(const std::filesystem::path&)>& work) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        auto writeAll = [&](const std::string& text) {
+            for (std::size_t done = 0; done < text.size();) {
+                const ssize_t n = write(out[1], text.data() + done, text.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+        };
+        // A mount of its own, as root or in a user namespace of its own.
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWNS) != 0) {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(0);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << fmt::format("{} {} 1", uid, uid);
+            std::ofstream("/proc/self/gid_map") << fmt::format("{} {} 1", gid, gid);
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tavrel-test", folder.c_str(), "tmpfs", 0, fmt::format("size={}m", megabytes).c_str()) != 0)
+            _exit(0);
+        std::string report;
+        try {
+            report = work(folder);
+        } catch (const DatabaseError& e) {
+            report = fmt::format("failed: {} (kind {})", e.what(), static_cast<int>(e.Kind));
+        } catch (const std::exception& e) {
+            report = std::string("failed: ") + e.what();
+        }
+        writeAll(report.empty() ? "-" : report);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    return report;
+}
+
+std::string ManyPeople(int count) {
+    std::string text = "Name,Full Name,Phone,Address,Group\n";
+    for (int i = 0; i < count; ++i)
+        text += fmt::format("P{0},Person {0},+49 30 {0},\"Weg {0}, Berlin\",Group {1}\n", i, i % 12);
+    return text;
+}
+
+// An import that fills the disk ends with the disk's error, and the next start on the still full disk (its
+// open, schema and standard duty types) opens the database and finds exactly the people the import said it
+// kept. Disks of two sizes: a log as long as the import once filled both so that no start could open it.
+TEST(PeopleImportOnAFullDisk, TheNextStartOpensWhatTheImportKept) {
+    for (int megabytes : {9, 14}) {
+        SCOPED_TRACE(megabytes);
+        tavrel::test::TempDir dir;
+        const std::string report =
+            OnASmallDisk(dir.Path(), megabytes, [](const std::filesystem::path& folder) {
+                const std::filesystem::path path = folder / "tavrel.db";
+                PeopleImport::Partial partial;
+                std::string outcome = "no failure";
+                {
+                    storage::SqliteRidedorudureRepository repo(path, tavrel::test::RepositoryKey(), true);
+                    storage::InitializeRepository(repo);
+                    try {
+                        PeopleImport::Apply(repo, ManyPeople(10000), kClock, &partial);
+                    } catch (const DatabaseError& e) {
+                        outcome =
+                            e.Kind == DatabaseFailure::Full ? "full" : fmt::format("kind {}", int(e.Kind));
+                    }
+                }
+                storage::SqliteRidedorudureRepository::ClearAllPools();
+                storage::SqliteRidedorudureRepository next(path, tavrel::test::RepositoryKey(), true);
+                storage::InitializeRepository(next);
+                const auto found = next.People().GetAllPeople().size();
+                return fmt::format(
+                    "{}; {}", outcome,
+                    partial.PeopleSaved > 0 && found == static_cast<std::size_t>(partial.PeopleSaved)
+                        ? "found as kept"
+                        : fmt::format("kept {}, found {}", partial.PeopleSaved, found));
+            });
+        if (report.empty()) GTEST_SKIP() << "no file system of a set size can be mounted here";
+        EXPECT_EQ(report, "full; found as kept");
     }
 }
 

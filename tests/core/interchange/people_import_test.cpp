@@ -1,3 +1,6 @@
+#include "core/interchange/people_import.h"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +8,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
-#include "core/interchange/people_import.h"
+#include "support/stopping_clock.h"
 
 namespace tavrel::core::interchange {
 namespace {
@@ -167,6 +170,32 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"NotMovedKeepsMoved", PersonStatus::Moved, "", "false", PersonStatus::Moved}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A stop ends the plan at the next line: the line being planned reads the clock at most three times (the new
+// person, its new group, its update), and no line after it does. A token stopped before the plan ends it
+// before the stored people are indexed.
+TEST(PeopleImportTest, AStopEndsThePlanAtTheNextLine) {
+    std::string text = "Name,Group\n";
+    for (int i = 0; i < 60; ++i) text += fmt::format("P{},G{}\n", i, i % 7);
+    std::vector<Person> stored;
+    for (int i = 0; i < 60; i += 2) stored.push_back(Stored(fmt::format("P{}", i).c_str()));
+    const PeopleFile file = PeopleImport::ReadFile(text);
+    const CultureCollator names(CultureCollator::Strength::IgnoreCase);
+    for (int stopAt : {1, 2, 3, 40, 41, 42}) {
+        SCOPED_TRACE(stopAt);
+        std::stop_source stop;
+        tavrel::test::StoppingClock clock(kClock.UtcNow());
+        clock.StopAt(stopAt, stop);
+        EXPECT_THROW(PeopleImport::MakePlan(file, stored, {}, clock, names, stop.get_token()),
+                     OperationCanceledError);
+        EXPECT_LE(clock.Readings(), stopAt + 2);
+    }
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(
+        PeopleImport::MakePlan(PeopleImport::ReadFile(""), stored, {}, kClock, names, stopped.get_token()),
+        OperationCanceledError);
+}
+
 TEST(PeopleImportTest, EmptyAndHeaderOnlyFilesPlanNothing) {
     for (const char* text : {"", "Name,Phone\n", "\xEF\xBB\xBFName\n"}) {
         auto plan = PlanFor(text, {Stored("Anna")});
@@ -304,12 +333,16 @@ TEST(PeopleImportPartialTest, AReachedPlanNamesTheLinesOfItsSteps) {
     EXPECT_EQ(plan.Reached(4, std::nullopt), (PeopleImport::Partial{4, 0, 0, true}));
 }
 
-TEST(PeopleImportApplyTest, AStoppedRunSavesNoMore) {
+// A token stopped before the import ends it before any repository call, and it tells that nothing was saved.
+TEST(PeopleImportApplyTest, AStoppedRunTouchesNoRepository) {
     FakeRepository repo;
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(PeopleImport::Apply(repo, "Name\nAnna\n", kClock, stop.get_token()), OperationCanceledError);
-    EXPECT_EQ(repo.calls.size(), 2u);
+    PeopleImport::Partial partial{3, 4, 5, true};
+    EXPECT_THROW(PeopleImport::Apply(repo, "Name\nAnna\n", kClock, &partial, stop.get_token()),
+                 OperationCanceledError);
+    EXPECT_TRUE(repo.calls.empty());
+    EXPECT_EQ(partial, PeopleImport::Partial{});  // nothing saved, no save begun
 }
 
 TEST(PeopleImportResultTest, MentionsGroupsAndSkippedLinesOnlyWhenThereAreAny) {

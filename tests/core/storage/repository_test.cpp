@@ -486,6 +486,56 @@ TEST_F(RepositoryTest, AListRunCommitsInChunksAndTellsWhatAFreshOpenFinds) {
     }
 }
 
+// A list run copies its log into the file as it goes: whole or stopped, the run of ten chunks leaves a log
+// shorter than three chunks' would be (a run of one chunk, measured alone; later chunks write more of the
+// grown table), and the file itself, without the log, holds every save the run kept.
+TEST_F(RepositoryTest, AListRunLeavesItsSavesInTheFileAndItsLogNearAChunksSize) {
+    constexpr std::size_t kChunk = 40, kCount = 10 * kChunk, kStopAfter = 7 * kChunk + 13;
+    auto logSize = [&] { return std::filesystem::file_size(file.string() + "-wal"); };
+    std::uintmax_t oneChunk = 0;
+    struct Case {
+        std::size_t count;
+        bool stop;  // during save kStopAfter
+    };
+    for (const Case c : {Case{kChunk, false}, Case{kCount, false}, Case{kCount, true}}) {
+        SCOPED_TRACE(testing::Message() << c.count << (c.stop ? ", stopped" : ""));
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        auto repo = Make();
+        repo->Initialize();
+        repo->Checkpoint();  // the run's log alone
+        repo->Db().SetSaveListChunk(kChunk);
+        std::stop_source cancel;
+        auto save = [&](std::size_t i) {
+            entities::ServiceGroup g;
+            g.Id = Guid::NewGuid();
+            g.Name = "g" + std::to_string(i);
+            repo->GroupsAndLinks().SaveServiceGroup(g, {});
+            if (c.stop && i == kStopAfter) cancel.request_stop();
+        };
+        std::size_t kept = 0;
+        if (c.stop)
+            EXPECT_THROW(repo->Db().RunSaveList(c.count, save, &kept, cancel.get_token()),
+                         OperationCanceledError);
+        else
+            repo->Db().RunSaveList(c.count, save, &kept, cancel.get_token());
+        EXPECT_EQ(kept, c.stop ? kStopAfter + 1 : c.count);
+        if (c.count == kChunk)
+            oneChunk = logSize();
+        else
+            EXPECT_LT(logSize(), 3 * oneChunk);
+
+        const std::filesystem::path alone = dir / "alone.db";
+        std::filesystem::copy_file(file, alone);
+        auto fileOnly = test::OpenRaw(alone, MakeKey(1));
+        EXPECT_EQ(fileOnly.Scalar("SELECT count(*) FROM \"ServiceGroup\"").AsInteger(),
+                  static_cast<std::int64_t>(kept));
+        fileOnly.Close();
+        repo.reset();
+        SqliteRidedorudureRepository::ClearAllPools();
+    }
+}
+
 // Inside a run that joins, a transaction begun by a save is the outer one: its rollback undoes nothing, and
 // the run alone decides.
 TEST_F(RepositoryTest, ATransactionInsideAJoiningRunIsTheRunsOwn) {

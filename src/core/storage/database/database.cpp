@@ -56,9 +56,8 @@ private:
     bool before_;
 };
 
-// Keeps the engine from copying the log into the file after each commit of a long run, which would copy the
-// same pages again and again; Restore (or the end of the run) gives the setting back, so that the next commit
-// copies the run's log once.
+// Keeps the engine's own checkpoint out of a list run, which copies its log into the file itself after each
+// commit (CopyLogIntoFile); Restore (or the end of the run) gives the setting back.
 class HeldCheckpoints {
 public:
     explicit HeldCheckpoints(db::Connection& connection)
@@ -85,6 +84,17 @@ private:
     std::int64_t before_;
     bool restored_ = false;
 };
+
+// Copies the log's committed pages into the file, as far as no reader holds them back, so that the log stays
+// near one commit's size: the next commit then reuses it from its start instead of growing it, and a stop or
+// a full disk leaves no long log behind. What is committed is safe in the log whether or not this goes
+// through, so a failure (a disk too full for the file to grow) only leaves the log as it is.
+void CopyLogIntoFile(db::Connection& connection) {
+    try {
+        connection.Execute("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const DatabaseError&) {
+    }
+}
 
 }  // namespace
 
@@ -235,18 +245,17 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
                 scope.Commit();
                 committed = done;
                 tell();
+                CopyLogIntoFile(scope.Connection());
                 scope.Begin();
             }
             saving = true;
             save(done);
             saving = false;
         }
-        // A run that went through copies its log into the file with its last commit, as one long commit
-        // would; a stopped one leaves that to the next commit, so that it returns soon.
-        if (done == count) checkpoints.Restore();
         scope.Commit();  // the last chunk, even when the token stopped the run
         committed = done;
         tell();
+        CopyLogIntoFile(scope.Connection());
         checkpoints.Restore();
     } catch (...) {
         if (!saving) throw;  // a commit's failure: the chunks before it stay, as `kept` says
@@ -270,6 +279,7 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
                 scope.Commit();
                 committed = again;
                 tell();
+                CopyLogIntoFile(scope.Connection());
             } catch (...) {
                 // Nothing of the second run stays; `kept` still names the chunks before it.
             }

@@ -109,7 +109,9 @@ public:
     // nothing). When save k fails, its chunk is rolled back, the chunk's saves before k run again as RunSaves
     // runs them, each a savepoint, and save k's error goes on. When a commit fails, its error goes on and
     // the chunks before it stay. `kept` (when given) is always told how many saves, from the first on, are
-    // stored: those of the commits that went through. Each save must do the same when it runs again.
+    // stored: those of the commits that went through. Each save must do the same when it runs again. Each
+    // commit's log is copied into the file before the run goes on or returns, so the log stays near one
+    // chunk's size and the next commit does not pay for the run.
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::size_t* kept,
                      std::stop_token stop = {});
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
