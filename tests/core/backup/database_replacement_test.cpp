@@ -140,7 +140,7 @@ TEST_F(DatabaseReplacementTest, PutsEveryMovedFileBackWhenTheSetAsideFailsPartWa
         opened = true;
         return nullptr;
     });
-    EXPECT_THROW(RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, failSecond),
+    EXPECT_THROW(RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, {.Move = failSecond}),
                  Error);
     EXPECT_FALSE(opened);
     EXPECT_GE(moves, 3);  // the first file was moved back
@@ -201,7 +201,7 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
                 RenameFile(from, to);
             };
             try {
-                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, move);
+                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, {.Move = move});
             } catch (...) {
             }
             _exit(0);
@@ -317,7 +317,8 @@ TEST_F(DatabaseReplacementTest, APutBackMovesNothingBackUntilTheNewDatabaseIsGon
             return repo;
         });
         try {
-            RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, counting, refusing);
+            RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {},
+                                     {.Move = counting, .Remove = refusing});
             ADD_FAILURE() << "the restore went through";
         } catch (const DatabaseError& e) {
             EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);

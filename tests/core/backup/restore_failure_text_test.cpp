@@ -69,7 +69,7 @@ TEST_F(RestoreFailureTextTest, ARestoreOnAFullDiskSaysSoAndWhatBecameOfTheData) 
         std::exception_ptr failure;
         try {
             RestoreReplacingDatabase(FullDiskOwner(), test::SampleBackup(300, 50, Date(2026, 1, 1)), {},
-                                     move);
+                                     {.Move = move});
             ADD_FAILURE() << "restored";
         } catch (...) {
             failure = std::current_exception();
