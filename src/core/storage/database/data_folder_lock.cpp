@@ -17,11 +17,12 @@ namespace tavrel::core::storage {
 
 namespace {
 
-// A POSIX record lock belongs to the process, and closing any handle of its file drops it: the lock file is
-// opened once per process, and its handle is closed when the last owner here ends.
+// An open file description's lock: another handle of the file, even in this process, does not share it, and
+// closing one does not drop it. So the lock file is opened once per process, and its handle is closed when
+// the last owner here ends.
 struct Hold {
     int fd = -1;
-    int owner = 0;  // the process that opened it; a child made by fork inherits the entry, not the lock
+    int owner = 0;  // the process that opened it; a child made by fork takes a lock of its own
     int owners = 0;
 };
 std::mutex gHoldsMutex;
@@ -71,7 +72,7 @@ std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
         struct flock whole {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_SETLK, &whole) != 0) {
+        if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
             const int error = errno;
             ::close(fd);
             gHolds.erase(key);
@@ -95,7 +96,7 @@ bool DataFolderLock::HeldHere(const std::filesystem::path& database) {
 DataFolderLock::~DataFolderLock() {
     std::lock_guard lock(gHoldsMutex);
     auto found = gHolds.find(key_);
-    // A copy made by fork leaves the handle alone: closing it would drop a lock this child took itself.
+    // A copy made by fork leaves its parent's entry alone.
     if (owner_ != ::getpid() || found == gHolds.end() || found->second.owner != owner_) return;
     if (--found->second.owners > 0) return;
     ::close(found->second.fd);

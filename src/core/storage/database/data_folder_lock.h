@@ -31,7 +31,7 @@ private:
     DataFolderLock(std::string key, int owner) : key_(std::move(key)), owner_(owner) {}
 
     std::string key_;
-    int owner_;  // the process that took it: a child made by fork holds none of its parent's locks
+    int owner_;  // the process that took it: a child made by fork takes a lock of its own
 };
 
 }  // namespace tavrel::core::storage
