@@ -21,7 +21,8 @@ constexpr char kShown[] = "shown\n";
 
 std::filesystem::path DataFolder(const std::filesystem::path& database) {
     std::error_code ec;
-    auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(database, ec).parent_path(), ec);
+    auto folder =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(database, ec).parent_path(), ec);
     return ec ? database.parent_path() : folder;
 }
 
@@ -29,12 +30,15 @@ std::filesystem::path DataFolder(const std::filesystem::path& database) {
 bool AskToShow(const QString& name, const QDeadlineTimer& deadline) {
     QLocalSocket socket;
     socket.connectToServer(name);
-    if (!socket.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) return false;
+    if (!socket.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+        return false;
     socket.write(kShow);
-    if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) return false;
+    if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+        return false;
     QByteArray answer;
     while (!answer.endsWith('\n')) {
-        if (!socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) return false;
+        if (!socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            return false;
         answer += socket.readAll();
     }
     return answer == kShown;
@@ -90,15 +94,16 @@ StartClaim ClaimDataFolder(const std::filesystem::path& database,
         }
         if (AskToShow(name, deadline)) return StartClaim::HandedOver;
         // Not listening yet, or just gone: look again shortly.
-        if (!deadline.hasExpired()) QThread::msleep(static_cast<unsigned long>(std::min<qint64>(100, deadline.remainingTime())));
+        if (!deadline.hasExpired())
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(100, deadline.remainingTime())));
     }
     return StartClaim::NoAnswer;
 }
 
 QString AlreadyRunningText(const std::filesystem::path& database) {
     return QStringLiteral(
-               "Tavrel is already running with this data folder (%1), but it did not answer. Close that Tavrel, "
-               "or end it if it no longer responds, then start Tavrel again.")
+               "Tavrel is already running with this data folder (%1), but it did not answer. Close that "
+               "Tavrel, or end it if it no longer responds, then start Tavrel again.")
         .arg(QString::fromStdString(DataFolder(database).string()));
 }
 

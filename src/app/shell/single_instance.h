@@ -3,7 +3,6 @@
 // starts; a later start asks it to bring its window to the front, and ends.
 #include <QObject>
 #include <QString>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,7 +22,8 @@ QString InstanceListenerName(const std::filesystem::path& database);
 // answered once that has run.
 class InstanceListener final : public QObject {
 public:
-    InstanceListener(const std::filesystem::path& database, std::function<void()> show, QObject* parent = nullptr);
+    InstanceListener(const std::filesystem::path& database, std::function<void()> show,
+                     QObject* parent = nullptr);
     bool IsListening() const;
 
 private:

@@ -60,12 +60,14 @@ int RunApplication(int argc, char** argv) {
     const auto database = AppServices::DefaultDatabasePath();
     std::shared_ptr<core::storage::DataFolderLock> folder;
     switch (ClaimDataFolder(database, folder, kAnswerWaitMs)) {
-        case StartClaim::HandedOver: return 0;
+        case StartClaim::HandedOver:
+            return 0;
         case StartClaim::NoAnswer:
             dialogs::Dialogs::Instance().ShowMessage(nullptr, QString::fromLatin1(App::kDisplayName),
                                                      AlreadyRunningText(database));
             return 1;
-        case StartClaim::First: break;
+        case StartClaim::First:
+            break;
     }
     RunningApp running;
     InstanceListener listener(database, [&running] {

@@ -28,7 +28,7 @@ using storage::DatabaseFiles;
 // How far a replacement got, written before each stage.
 constexpr std::string_view kMoving = "moving";            // files are being set aside, the database file last
 constexpr std::string_view kRestoring = "restoring";      // every file is aside; the new database is being filled
-constexpr std::string_view kCreating = "creating";        // as restoring, but there was no database file to set aside
+constexpr std::string_view kCreating = "creating";        // as restoring, with no database file set aside
 constexpr std::string_view kPuttingBack = "putting-back"; // the new database is gone; files are moving back
 constexpr std::string_view kDiscarding = "discarding";    // the new database is complete; the old files go
 
@@ -88,14 +88,16 @@ void ClearState(const std::filesystem::path& db, const ReplacementFiles& files) 
 // file moved back beside a database file still aside would pass for another database's, and go.
 void MoveAsideFilesBack(const std::filesystem::path& db, const ReplacementFiles& files) {
     for (const auto& file : DatabaseFiles(db))
-        if (storage::MayExist(DatabaseSetAside::AsideName(file))) files.Move(DatabaseSetAside::AsideName(file), file);
+        if (storage::MayExist(DatabaseSetAside::AsideName(file)))
+            files.Move(DatabaseSetAside::AsideName(file), file);
 }
 
 // Errors are left for the next clean-up, which the state (or a file aside without one) calls for.
 void RemoveAsideFiles(const std::filesystem::path& db, const ReplacementFiles& files) noexcept {
     for (const auto& file : DatabaseFiles(db)) {
         try {
-            if (storage::MayExist(DatabaseSetAside::AsideName(file))) files.Remove(DatabaseSetAside::AsideName(file));
+            if (storage::MayExist(DatabaseSetAside::AsideName(file)))
+                files.Remove(DatabaseSetAside::AsideName(file));
         } catch (...) {
         }
     }
@@ -149,8 +151,8 @@ std::string PutBackFailureText(const std::exception_ptr& failure) {
     } catch (...) {
     }
     return std::string(kPutBackFailedLead) + " (" + detail +
-           "). Its files are kept beside the database with the ending .restore-aside and are put back before the "
-           "database is opened again; do not delete or move them.";
+           "). Its files are kept beside the database with the ending .restore-aside and are put back "
+           "before the database is opened again; do not delete or move them.";
 }
 
 }  // namespace
@@ -211,7 +213,8 @@ std::filesystem::path DatabaseSetAside::UnreadStateName(const std::filesystem::p
     return StateName(database).string() + ".unread";
 }
 
-DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database, const ReplacementFiles& files) {
+DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database,
+                                        const ReplacementFiles& files) {
     DatabaseSetAside aside;
     aside.lock_ = storage::DataFolderLock::Take(database);
     if (storage::MayExist(StateName(database)) || PreviousDatabaseAside(database))
@@ -249,7 +252,8 @@ DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database, c
 
 void DatabaseSetAside::PutBack() {
     const bool hadDatabase = !moved_.empty() && moved_.back() == database_;
-    if (hadDatabase && databaseInode_ != 0 && !SameFile(AsideName(database_), databaseDevice_, databaseInode_))
+    if (hadDatabase && databaseInode_ != 0 &&
+        !SameFile(AsideName(database_), databaseDevice_, databaseInode_))
         ThrowDatabaseFileMissing(database_, "The previous database's file is no longer at " +
                                                 AsideName(database_).string() +
                                                 "; nothing at the database's place was deleted.");
@@ -266,12 +270,13 @@ void DatabaseSetAside::Discard() {
             ClearState(database_, files_);
         } catch (...) {
             const std::string text =
-                "The backup was restored into a new database, but the data folder did not take the record that "
-                "the restore is complete. The data as it was before the restore comes back the next time the data "
-                "is opened once the folder can be written to: its files are kept in the data folder " +
+                "The backup was restored into a new database, but the data folder did not take the "
+                "record that the restore is complete. The data as it was before the restore comes back "
+                "the next time the data is opened once the folder can be written to: its files are kept "
+                "in the data folder " +
                 Folder(database_).string() +
-                " with names ending in .restore-aside; do not delete or move them. Restore the backup again "
-                "after that.";
+                " with names ending in .restore-aside; do not delete or move them. Restore the backup "
+                "again after that.";
             try {
                 std::rethrow_exception(failure);
             } catch (...) {
@@ -308,15 +313,19 @@ bool RecoverInterruptedReplacement(const std::filesystem::path& database, const 
                 return true;
             }
             if (!storage::MayExist(database) || AnyAside(database))
-                ThrowDatabaseFileMissing(database, "The restore's state file " + DatabaseSetAside::StateName(database).string() +
+                ThrowDatabaseFileMissing(database, "The restore's state file " +
+                                                       DatabaseSetAside::StateName(database).string() +
                                                        " cannot be read; every file was left as it is.");
             files.Move(DatabaseSetAside::StateName(database), DatabaseSetAside::UnreadStateName(database));
             files.Flush(Folder(database));
             if (note)
-                *note = "The restore's state file could not be read and nothing was set aside; it was kept as " +
-                        DatabaseSetAside::UnreadStateName(database).string() + " and the database was opened as it is.";
+                *note =
+                    "The restore's state file could not be read and nothing was set aside; it was kept as " +
+                    DatabaseSetAside::UnreadStateName(database).string() +
+                    " and the database was opened as it is.";
             return true;
-        case StateRead::Word: break;
+        case StateRead::Word:
+            break;
     }
     if (state == kDiscarding) {
         RemoveAsideFiles(database, files);

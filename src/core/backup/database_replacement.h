@@ -24,9 +24,9 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // Deletes one file where it exists; a DatabaseError of the system error's kind when it cannot. A seam for tests.
 using RemoveFile = std::function<void(const std::filesystem::path& file)>;
 void RemoveExistingFile(const std::filesystem::path& file);
-// Replaces a file whole with these bytes (0600), on the disk before it takes the file's name: a new file beside
-// it, flushed, then renamed over it. On failure a DatabaseError of the system error's kind; the file is as it
-// was, and the new one is gone. A seam for tests.
+// Replaces a file whole with these bytes (0600), on the disk before it takes the file's name: a new file
+// beside it, flushed, then renamed over it. On failure a DatabaseError of the system error's kind; the file
+// is as it was, and the new one is gone. A seam for tests.
 using WriteFile = std::function<void(const std::filesystem::path& file, std::string_view bytes)>;
 void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes);
 // Has the folder's names, as its renames and deletions so far left them, on the disk; a DatabaseError of the
@@ -59,9 +59,9 @@ public:
     // When the database file it set aside is no longer at its set-aside name, it deletes and moves nothing: a
     // DatabaseError of kind NotPutBack says so.
     void PutBack();
-    // Records that the new database is complete, then deletes the files set aside. Returns once that record is
-    // on the disk (or, failing it, the state file is gone); else a DatabaseError of kind NotPutBack, with the
-    // failure nested in it, says that the previous database comes back at the next open.
+    // Records that the new database is complete, then deletes the files set aside. Returns once that record
+    // is on the disk (or, failing it, the state file is gone); else a DatabaseError of kind NotPutBack, with
+    // the failure nested in it, says that the previous database comes back at the next open.
     void Discard();
 
     static std::filesystem::path AsideName(const std::filesystem::path& file);

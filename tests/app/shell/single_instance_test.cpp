@@ -1,7 +1,8 @@
 // A later start on a data folder that another process holds: it brings that start's window to the front and
 // ends, changing nothing on disk; when nothing answers, it says that Tavrel is already running.
-#include <gtest/gtest.h>
+#include "app/shell/single_instance.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <iterator>
 #include <map>
 
-#include "app/shell/single_instance.h"
 #include "core/storage/database/data_folder_lock.h"
 #include "support/temp_dir.h"
 
@@ -71,8 +71,8 @@ private:
 StartClaim Claim(const std::filesystem::path& database, int waitMs,
                  std::shared_ptr<core::storage::DataFolderLock>& lock) {
     auto claim = std::async(std::launch::async, [&] { return ClaimDataFolder(database, lock, waitMs); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                60000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
     return claim.get();
 }
 

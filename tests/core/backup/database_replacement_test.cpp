@@ -1,6 +1,9 @@
 #include "core/backup/database_replacement.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -8,16 +11,12 @@
 #include <iterator>
 #include <map>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/backup/restore_failure_text.h"
 #include "core/common/errors.h"
 #include "core/storage/database/connection_gate.h"
 #include "core/storage/database/data_folder_lock.h"
-#include "core/storage/failure_texts.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/failure_texts.h"
 #include "core/storage/keys/database_key.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
@@ -152,8 +151,9 @@ TEST_F(DatabaseReplacementTest, PutsEveryMovedFileBackWhenTheSetAsideFailsPartWa
         opened = true;
         return nullptr;
     });
-    EXPECT_THROW(RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, {.Move = failSecond}),
-                 Error);
+    EXPECT_THROW(
+        RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, {.Move = failSecond}),
+        Error);
     EXPECT_FALSE(opened);
     EXPECT_GE(moves, 3);  // the first file was moved back
     EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
@@ -213,7 +213,8 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
                 RenameFile(from, to);
             };
             try {
-                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, {.Move = move});
+                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {},
+                                         {.Move = move});
             } catch (...) {
             }
             _exit(0);
@@ -356,8 +357,8 @@ TEST_F(DatabaseReplacementTest, ACompletedRestoreIsKeptWhenOnlyTheCleanUpWasCutS
 }
 
 // The state files a power cut can leave when the state never reached the disk whole, beside each set of files
-// aside. With nothing aside and the database in place nothing is pending: the state is kept for a look and the
-// database opens. A previous database waiting aside goes back. Anything else is left as it is, and said.
+// aside. With nothing aside and the database in place nothing is pending: the state is kept for a look and
+// the database opens. A previous database waiting aside goes back. Anything else is left as it is, and said.
 TEST_F(DatabaseReplacementTest, AStateAPowerCutLeftUnreadableIsHandledByWhatIsAside) {
     enum class Aside { Nothing, PreviousWaiting, PreviousBesideANew, ALog };
     enum class Outcome { NothingPending, PutBack, LeftAsItIs };
@@ -378,7 +379,8 @@ TEST_F(DatabaseReplacementTest, AStateAPowerCutLeftUnreadableIsHandledByWhatIsAs
     };
     const auto wal = std::filesystem::path(Db().string() + "-wal");
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "state \"" << c.state << "\", aside " << static_cast<int>(c.aside));
+        SCOPED_TRACE(::testing::Message()
+                     << "state \"" << c.state << "\", aside " << static_cast<int>(c.aside));
         MakePrevious();
         if (c.aside == Aside::PreviousWaiting || c.aside == Aside::PreviousBesideANew)
             std::filesystem::rename(Db(), DatabaseSetAside::AsideName(Db()));
@@ -386,16 +388,21 @@ TEST_F(DatabaseReplacementTest, AStateAPowerCutLeftUnreadableIsHandledByWhatIsAs
         if (c.aside == Aside::ALog) std::ofstream(DatabaseSetAside::AsideName(wal)) << "a log";
         std::ofstream(DatabaseSetAside::StateName(Db())) << c.state;
         std::map<std::string, std::string> before;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) before[e.path().string()] = Bytes(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            before[e.path().string()] = Bytes(e.path());
 
         std::string note;
         switch (c.outcome) {
             case Outcome::NothingPending:
                 EXPECT_TRUE(RecoverInterruptedReplacement(Db(), {}, &note));
-                EXPECT_EQ(Bytes(DatabaseSetAside::UnreadStateName(Db())), c.state) << "the state is kept for a look";
-                EXPECT_NE(note.find(DatabaseSetAside::UnreadStateName(Db()).string()), std::string::npos) << note;
+                EXPECT_EQ(Bytes(DatabaseSetAside::UnreadStateName(Db())), c.state)
+                    << "the state is kept for a look";
+                EXPECT_NE(note.find(DatabaseSetAside::UnreadStateName(Db()).string()), std::string::npos)
+                    << note;
                 break;
-            case Outcome::PutBack: EXPECT_TRUE(RecoverInterruptedReplacement(Db(), {}, &note)); break;
+            case Outcome::PutBack:
+                EXPECT_TRUE(RecoverInterruptedReplacement(Db(), {}, &note));
+                break;
             case Outcome::LeftAsItIs:
                 try {
                     RecoverInterruptedReplacement(Db(), {}, &note);
@@ -469,7 +476,8 @@ TEST_F(DatabaseReplacementTest, ARestoreSaysItIsDoneOnlyOnceItsOutcomeIsRecorded
                 EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
             }
             const RestoreFailureText told = DescribeRestoreFailure(failure);
-            EXPECT_EQ(told.Reason.rfind(std::string(storage::FailureSentence(DatabaseFailure::ReadOnly)), 0), 0u)
+            EXPECT_EQ(told.Reason.rfind(std::string(storage::FailureSentence(DatabaseFailure::ReadOnly)), 0),
+                      0u)
                 << told.Reason;
             EXPECT_NE(told.DataState.find("as it was before the restore comes back"), std::string::npos)
                 << told.DataState;
@@ -518,7 +526,8 @@ TEST_F(DatabaseReplacementTest, EveryStepIsOnTheDiskBeforeTheNextReliesOnIt) {
         bool refuse;
         bool crashInTheFill;  // then the next start's recovery is recorded
     };
-    for (const Case c : {Case{"completes", false, false}, Case{"fails", true, false}, Case{"recovery", true, true}}) {
+    for (const Case c :
+         {Case{"completes", false, false}, Case{"fails", true, false}, Case{"recovery", true, true}}) {
         SCOPED_TRACE(c.what);
         MakePrevious();
         std::vector<std::string> steps;
@@ -553,7 +562,8 @@ TEST_F(DatabaseReplacementTest, EveryStepIsOnTheDiskBeforeTheNextReliesOnIt) {
             // As a crash in the fill leaves it.
             steps.clear();
             WriteFileToDisk(DatabaseSetAside::StateName(Db()), "restoring");
-            std::filesystem::rename(Db().string() + "-journal", DatabaseSetAside::AsideName(Db().string() + "-journal"));
+            std::filesystem::rename(Db().string() + "-journal",
+                                    DatabaseSetAside::AsideName(Db().string() + "-journal"));
             std::filesystem::rename(Db(), DatabaseSetAside::AsideName(Db()));
             std::ofstream(Db()) << "part of a new database";
             EXPECT_TRUE(RecoverInterruptedReplacement(Db(), files));
@@ -573,7 +583,8 @@ TEST_F(DatabaseReplacementTest, EveryStepIsOnTheDiskBeforeTheNextReliesOnIt) {
         const auto discarding = std::find(steps.begin(), steps.end(), "write discarding");
         EXPECT_EQ(discarding != steps.end(), !c.refuse);
         if (discarding != steps.end()) {
-            EXPECT_EQ(std::find(steps.begin(), discarding, "remove"), discarding) << "an old file went unrecorded";
+            EXPECT_EQ(std::find(steps.begin(), discarding, "remove"), discarding)
+                << "an old file went unrecorded";
         }
         EXPECT_FALSE(AnyAside());
         EXPECT_EQ(PeopleNow().size(), c.refuse ? 1u : 5u);
@@ -599,7 +610,8 @@ TEST_F(DatabaseReplacementTest, APutBackThatFindsThePreviousDatabaseGoneDeletesN
     SqliteRidedorudureRepository::ClearAllPools();
     const RestoreFailureText told = DescribeRestoreFailure(failure);
     EXPECT_EQ(told.Reason, "The third person is refused.");
-    EXPECT_NE(told.DataState.find("no longer at " + DatabaseSetAside::AsideName(Db()).string()), std::string::npos)
+    EXPECT_NE(told.DataState.find("no longer at " + DatabaseSetAside::AsideName(Db()).string()),
+              std::string::npos)
         << told.DataState;
     EXPECT_EQ(told.DataState.find(kDataAsBeforeText), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(Db())) << "the place was deleted";

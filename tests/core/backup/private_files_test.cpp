@@ -1,7 +1,7 @@
 // The data folder and every file of the database are its owner's alone, whatever the umask: the database, its
-// log, index and journal, a restore's side files and the lock file; ones made before are narrowed at the open.
+// log, index and journal, a restore's side files and the lock file; ones made before are narrowed at the
+// open.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -63,7 +63,8 @@ TEST(PrivateFiles, TheDataFolderAndEveryDatabaseFileAreTheOwnersAloneWhateverThe
 
     std::map<std::string, unsigned> duringTheRestore;
     {
-        FieldServiceRepositoryProvider provider(keys, db, [](const auto& path) { RecoverInterruptedReplacement(path); });
+        FieldServiceRepositoryProvider provider(
+            keys, db, [](const auto& path) { RecoverInterruptedReplacement(path); });
         entities::ServiceGroup g;
         g.Id = Guid::NewGuid();
         g.Name = "Kept";

@@ -8,8 +8,8 @@
 #include "core/backup/database_replacement.h"
 #include "core/common/errors.h"
 #include "core/storage/failure_texts.h"
-#include "core/storage/standard_duty_type_seeder.h"
 #include "core/storage/repository_provider.h"
+#include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/fake_key_store.h"
 #include "support/repository_fixture.h"
@@ -91,9 +91,9 @@ TEST_F(RestoreFailureTextTest, ARestoreOnAFullDiskSaysSoAndWhatBecameOfTheData) 
     }
 }
 
-// However an unfinished restore is met (at the next open, by the next restore, after a put-back that failed, or
-// by a repository kept across it), it is one state: a DatabaseError of kind NotPutBack, whose text says that
-// files were left and must stay, and never that the data is as before or that nothing was changed.
+// However an unfinished restore is met (at the next open, by the next restore, after a put-back that failed,
+// or by a repository kept across it), it is one state: a DatabaseError of kind NotPutBack, whose text says
+// that files were left and must stay, and never that the data is as before or that nothing was changed.
 TEST_F(RestoreFailureTextTest, AnUnfinishedRestoreIsOneStateWithOneTrueText) {
     auto lowered = [](std::string text) {
         for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -111,8 +111,9 @@ TEST_F(RestoreFailureTextTest, AnUnfinishedRestoreIsOneStateWithOneTrueText) {
     test::FakeKeyStore keys;
     keys.Store(storage::FieldServiceRepositoryProvider::kKeyEntryName, test::RepositoryKey());
     auto provider = [&] {
-        return std::make_unique<storage::FieldServiceRepositoryProvider>(
-            keys, Db(), [&](const auto& path) { RecoverInterruptedReplacement(path, {.Move = refusingMoveBack}); });
+        return std::make_unique<storage::FieldServiceRepositoryProvider>(keys, Db(), [&](const auto& path) {
+            RecoverInterruptedReplacement(path, {.Move = refusingMoveBack});
+        });
     };
     struct Case {
         const char* name;
@@ -136,7 +137,8 @@ TEST_F(RestoreFailureTextTest, AnUnfinishedRestoreIsOneStateWithOneTrueText) {
         {"a restore that sets the files aside itself",
          [&] {
              leaveUnfinished();
-             RestoreReplacingDatabase(test::ReservingOwner(Db(), {}), test::SampleBackup(3, 1, Date(2026, 1, 1)));
+             RestoreReplacingDatabase(test::ReservingOwner(Db(), {}),
+                                      test::SampleBackup(3, 1, Date(2026, 1, 1)));
          }},
         {"a restore whose own put-back fails",
          [&] {
@@ -166,7 +168,8 @@ TEST_F(RestoreFailureTextTest, AnUnfinishedRestoreIsOneStateWithOneTrueText) {
         if (!failure) continue;
         const RestoreFailureText told = DescribeRestoreFailure(failure);
         EXPECT_EQ(told.DataState.find(kDataAsBeforeText), std::string::npos) << told.DataState;
-        EXPECT_NE(lowered(told.DataState).find("do not delete or move them"), std::string::npos) << told.DataState;
+        EXPECT_NE(lowered(told.DataState).find("do not delete or move them"), std::string::npos)
+            << told.DataState;
         EXPECT_FALSE(told.Reason.empty());
         for (const std::string& text : {storage::OpenNoticeText(failure), storage::FailureText(failure)}) {
             EXPECT_EQ(text.find("Nothing was changed"), std::string::npos) << text;

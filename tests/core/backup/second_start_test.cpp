@@ -1,7 +1,6 @@
 // A second start on the same data folder, in another process, while the first restores or saves: it is kept
 // out, changes nothing on disk, and the next start finds what the first process's outcome said.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,7 +233,8 @@ TEST(SecondStart, AProcessHoldingItsRepositoryLosesNoSaveToASecondStart) {
         ADD_FAILURE() << "restored beside the first process";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.Kind, DatabaseFailure::InUse);
-        EXPECT_NE(DescribeRestoreFailure(std::current_exception()).Reason.find("already running"), std::string::npos);
+        EXPECT_NE(DescribeRestoreFailure(std::current_exception()).Reason.find("already running"),
+                  std::string::npos);
     }
     EXPECT_EQ(FolderFiles(env.data), before) << "the second start changed the folder";
     first.Go();
@@ -244,8 +244,8 @@ TEST(SecondStart, AProcessHoldingItsRepositoryLosesNoSaveToASecondStart) {
     SqliteRidedorudureRepository::ClearAllPools();
 }
 
-// A holder killed while it has the data folder open leaves its lock file behind; the next start takes it over,
-// and a provider that met the holder opens once it is gone.
+// A holder killed while it has the data folder open leaves its lock file behind; the next start takes it
+// over, and a provider that met the holder opens once it is gone.
 TEST(SecondStart, AKilledHoldersLockIsTakenOver) {
     Env env;
     Child holder([&](Child& self) {

@@ -388,7 +388,9 @@ TEST_F(ProviderTest, NoOpenServesThePathWhileAReplacementsFilesAreBesideIt) {
                     EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
                     const std::string text = e.what();
                     // The window's notice gives the open's lead as its title; the text does not repeat it.
-                    EXPECT_EQ(text.rfind("A restore did not finish, and its files were left in the data folder", 0), 0u)
+                    EXPECT_EQ(
+                        text.rfind("A restore did not finish, and its files were left in the data folder", 0),
+                        0u)
                         << text;
                     EXPECT_NE(text.find("data folder " + dir.Path().string() + " "), std::string::npos) << text;
                     if (c.recoveryFails) {

@@ -46,12 +46,15 @@ void KeepFolderToItsOwner(const std::filesystem::path& folder) {
 }
 
 [[noreturn]] void ThrowFileFailure(const std::string& what, const std::filesystem::path& file, int error) {
-    throw DatabaseError(what + " " + file.string() + ": " + std::strerror(error), 0, db::FileFailureKind(error));
+    throw DatabaseError(what + " " + file.string() + ": " + std::strerror(error), 0,
+                        db::FileFailureKind(error));
 }
 
 }  // namespace
 
-std::filesystem::path LockFileName(const std::filesystem::path& database) { return database.string() + ".lock"; }
+std::filesystem::path LockFileName(const std::filesystem::path& database) {
+    return database.string() + ".lock";
+}
 
 std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& database) {
     std::string key = HoldKey(database);
