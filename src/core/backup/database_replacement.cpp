@@ -270,13 +270,12 @@ void DatabaseSetAside::Discard() {
             ClearState(database_, files_);
         } catch (...) {
             const std::string text =
-                "The backup was restored into a new database, but the data folder did not take the "
-                "record that the restore is complete. The data as it was before the restore comes back "
-                "the next time the data is opened once the folder can be written to: its files are kept "
-                "in the data folder " +
+                "The restore could not record that it was complete, so it does not count: the data as it "
+                "was before the restore comes back the next time the data is opened, once the data folder "
+                "can be written to. Its files are kept in the data folder " +
                 Folder(database_).string() +
-                " with names ending in .restore-aside; do not delete or move them. Restore the backup "
-                "again after that.";
+                " with names ending in .restore-aside; do not delete or move them. Then restore the backup "
+                "again.";
             try {
                 std::rethrow_exception(failure);
             } catch (...) {

@@ -189,16 +189,20 @@ TEST_F(DatabaseReplacementTest, RefusesADocumentThatNoBackupWriterMadeBeforeTouc
 TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
     struct Case {
         const char* what;
-        bool refuse;       // the restore fails (or, with no crash at a move, the process dies in it)
-        int crashAtMove;   // the move call that ends the process; 0 for none
+        bool refuse;              // the restore fails (or, with no other crash, the process dies in it)
+        int crashAtMove;          // the move call that ends the process; 0 for none
+        const char* crashAfter;   // the state whose write and flush end the process; nullptr for none
         std::size_t people;
     };
     const Case cases[] = {
-        {"setting the side file aside", false, 1, 1},
-        {"setting the database file aside", false, 2, 1},
-        {"filling the new database", true, 0, 1},
-        {"putting the database file back", true, 3, 1},
-        {"putting the side file back", true, 4, 1},
+        {"setting the side file aside", false, 1, nullptr, 1},
+        {"setting the database file aside", false, 2, nullptr, 1},
+        {"recording that every file is aside", false, 0, "restoring", 1},
+        {"filling the new database", true, 0, nullptr, 1},
+        {"recording the put-back", true, 0, "putting-back", 1},
+        {"putting the database file back", true, 3, nullptr, 1},
+        {"putting the side file back", true, 4, nullptr, 1},
+        {"recording that the restore is complete", false, 0, "discarding", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,15 +210,24 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
         pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
-            crashOnRefusal = c.crashAtMove == 0;
+            crashOnRefusal = c.crashAtMove == 0 && !c.crashAfter;
             int moves = 0;
-            MoveFile move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+            std::string written;
+            ReplacementFiles files;
+            files.Move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
                 if (++moves == c.crashAtMove) _exit(kCrashed);
                 RenameFile(from, to);
             };
+            files.Write = [&](const std::filesystem::path& file, std::string_view bytes) {
+                WriteFileToDisk(file, bytes);
+                written = bytes;
+            };
+            files.Flush = [&](const std::filesystem::path& folder) {
+                FlushFolderToDisk(folder);
+                if (c.crashAfter && written == c.crashAfter) _exit(kCrashed);
+            };
             try {
-                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {},
-                                         {.Move = move});
+                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, files);
             } catch (...) {
             }
             _exit(0);
@@ -226,9 +239,12 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
         ASSERT_TRUE(AnyAside());
 
         EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
-        EXPECT_EQ(PeopleNow().size(), c.people);
-        EXPECT_EQ(PeopleNow().front(), "Kept");
-        EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
+        const auto people = PeopleNow();
+        EXPECT_EQ(people.size(), c.people);
+        if (c.people == 1) {
+            EXPECT_EQ(people.front(), "Kept");
+            EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
+        }
         EXPECT_FALSE(AnyAside());
         EXPECT_FALSE(RecoverInterruptedReplacement(Db()));
     }
@@ -479,7 +495,7 @@ TEST_F(DatabaseReplacementTest, ARestoreSaysItIsDoneOnlyOnceItsOutcomeIsRecorded
             EXPECT_EQ(told.Reason.rfind(std::string(storage::FailureSentence(DatabaseFailure::ReadOnly)), 0),
                       0u)
                 << told.Reason;
-            EXPECT_NE(told.DataState.find("as it was before the restore comes back"), std::string::npos)
+            EXPECT_NE(told.DataState.find("as it was before the restore comes back the next time the data is opened"), std::string::npos)
                 << told.DataState;
         }
         // The folder takes changes again; the next start.
