@@ -189,9 +189,9 @@ TEST_F(DatabaseReplacementTest, RefusesADocumentThatNoBackupWriterMadeBeforeTouc
 TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
     struct Case {
         const char* what;
-        bool refuse;              // the restore fails (or, with no other crash, the process dies in it)
-        int crashAtMove;          // the move call that ends the process; 0 for none
-        const char* crashAfter;   // the state whose write and flush end the process; nullptr for none
+        bool refuse;             // the restore fails (or, with no other crash, the process dies in it)
+        int crashAtMove;         // the move call that ends the process; 0 for none
+        const char* crashAfter;  // the state whose write and flush end the process; nullptr for none
         std::size_t people;
     };
     const Case cases[] = {
@@ -227,7 +227,8 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
                 if (c.crashAfter && written == c.crashAfter) _exit(kCrashed);
             };
             try {
-                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, files);
+                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {},
+                                         files);
             } catch (...) {
             }
             _exit(0);
@@ -495,7 +496,9 @@ TEST_F(DatabaseReplacementTest, ARestoreSaysItIsDoneOnlyOnceItsOutcomeIsRecorded
             EXPECT_EQ(told.Reason.rfind(std::string(storage::FailureSentence(DatabaseFailure::ReadOnly)), 0),
                       0u)
                 << told.Reason;
-            EXPECT_NE(told.DataState.find("as it was before the restore comes back the next time the data is opened"), std::string::npos)
+            EXPECT_NE(told.DataState.find(
+                          "as it was before the restore comes back the next time the data is opened"),
+                      std::string::npos)
                 << told.DataState;
         }
         // The folder takes changes again; the next start.
