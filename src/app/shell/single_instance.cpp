@@ -8,6 +8,8 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
+#include <system_error>
 
 #include "core/common/errors.h"
 #include "core/storage/database/data_folder_lock.h"
