@@ -265,17 +265,25 @@ void DatabaseSetAside::Discard() {
         WriteState(database_, kDiscarding, files_);
     } catch (...) {
         auto failure = std::current_exception();
+        // Without the record, only the state gone keeps the next open from putting the old database back.
+        bool stateGone = false;
         try {
-            // Without the record, only the state gone keeps the next open from putting the old database back.
-            ClearState(database_, files_);
+            files_.Remove(StateName(database_));
+            stateGone = true;
+            files_.Flush(Folder(database_));
         } catch (...) {
             const std::string text =
-                "The restore could not record that it was complete, so it does not count: the data as it "
-                "was before the restore comes back the next time the data is opened, once the data folder "
-                "can be written to. Its files are kept in the data folder " +
-                Folder(database_).string() +
-                " with names ending in .restore-aside; do not delete or move them. Then restore the backup "
-                "again.";
+                stateGone
+                    ? "The restored data is in place, but the disk of the data folder did not confirm the "
+                      "restore's last change: after a power cut before it is written, the data as it was "
+                      "before the restore may come back, and the backup would have to be restored again."
+                    : "The restore could not record that it was complete, so it does not count: the data as "
+                      "it was before the restore comes back the next time the data is opened, once the data "
+                      "folder can be written to. Its files are kept in the data folder " +
+                          Folder(database_).string() +
+                          " with names ending in .restore-aside; do not delete or move them. Then restore "
+                          "the "
+                          "backup again.";
             try {
                 std::rethrow_exception(failure);
             } catch (...) {

@@ -452,12 +452,18 @@ TEST_F(DatabaseReplacementTest, ARestoreSaysItIsDoneOnlyOnceItsOutcomeIsRecorded
         const char* what;
         bool recordFails;   // the "discarding" state cannot be written
         bool removalsFail;  // nor can a file be deleted
-        bool restored;
+        bool flushFails;    // nor does the disk confirm the folder's names
+        bool saysDone;
+        bool restored;     // what the next open finds
+        const char* told;  // what the failure says will happen
     };
     const Case cases[] = {
-        {"the folder turns read-only", true, true, false},
-        {"the disk is full", true, false, true},
-        {"the files aside cannot be deleted", false, true, true},
+        {"the folder turns read-only", true, true, false, false, false,
+         "as it was before the restore comes back the next time the data is opened"},
+        {"the disk is full", true, false, false, true, true, nullptr},
+        {"the files aside cannot be deleted", false, true, false, true, true, nullptr},
+        {"the disk does not confirm the state's removal", true, false, true, false, true,
+         "after a power cut before it is written, the data as it was before the restore may come back"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -477,6 +483,11 @@ TEST_F(DatabaseReplacementTest, ARestoreSaysItIsDoneOnlyOnceItsOutcomeIsRecorded
                                     DatabaseFailure::ReadOnly);
             RemoveExistingFile(file);
         };
+        files.Flush = [&](const std::filesystem::path& folder) {
+            if (turned && c.flushFails)
+                throw DatabaseError("Cannot flush the folder: Input/output error", 0, DatabaseFailure::Io);
+            FlushFolderToDisk(folder);
+        };
         std::exception_ptr failure;
         try {
             RestoreReplacingDatabase(Owner(false), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, files);
@@ -485,7 +496,7 @@ TEST_F(DatabaseReplacementTest, ARestoreSaysItIsDoneOnlyOnceItsOutcomeIsRecorded
         }
         EXPECT_TRUE(turned);
         EXPECT_FALSE(std::filesystem::exists(DatabaseSetAside::StateName(Db()).string() + ".new"));
-        EXPECT_EQ(!failure, c.restored);
+        EXPECT_EQ(!failure, c.saysDone);
         if (failure) {
             try {
                 std::rethrow_exception(failure);
@@ -496,10 +507,7 @@ TEST_F(DatabaseReplacementTest, ARestoreSaysItIsDoneOnlyOnceItsOutcomeIsRecorded
             EXPECT_EQ(told.Reason.rfind(std::string(storage::FailureSentence(DatabaseFailure::ReadOnly)), 0),
                       0u)
                 << told.Reason;
-            EXPECT_NE(told.DataState.find(
-                          "as it was before the restore comes back the next time the data is opened"),
-                      std::string::npos)
-                << told.DataState;
+            EXPECT_NE(told.DataState.find(c.told), std::string::npos) << told.DataState;
         }
         // The folder takes changes again; the next start.
         RecoverInterruptedReplacement(Db());
