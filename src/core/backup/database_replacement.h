@@ -60,8 +60,9 @@ public:
     // DatabaseError of kind NotPutBack says so.
     void PutBack();
     // Records that the new database is complete, then deletes the files set aside. Returns once that record
-    // is on the disk (or, failing it, the state file is gone); else a DatabaseError of kind NotPutBack, with
-    // the failure nested in it, says that the previous database comes back at the next open.
+    // is on the disk (or, failing it, the state file's removal is); else a DatabaseError of kind NotPutBack,
+    // with the failure nested in it, says what the next open finds: the previous database, or, when only the
+    // removal's flush failed, the restored one unless a power cut comes first.
     void Discard();
 
     static std::filesystem::path AsideName(const std::filesystem::path& file);
