@@ -1,6 +1,7 @@
 #include "app/shell/app_services.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -32,7 +33,11 @@ AppServices::AppServices(AppServicesOptions options)
       provider_(std::make_unique<FieldServiceRepositoryProvider>(
           *keyStore_, options.DatabasePath.empty() ? DefaultDatabasePath() : options.DatabasePath,
           // A restore cut short by a crash is finished before anything opens the database.
-          [](const std::filesystem::path& db) { core::backup::RecoverInterruptedReplacement(db); })),
+          [](const std::filesystem::path& db) {
+              std::string note;
+              core::backup::RecoverInterruptedReplacement(db, {}, &note);
+              if (!note.empty()) qWarning("%s", note.c_str());  // the log says what was kept for a look
+          })),
       settings_(std::make_unique<AppSettings>(*preferences_)),
       updates_(std::make_unique<UpdateChecker>(*preferences_)),
       printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}

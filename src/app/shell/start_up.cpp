@@ -5,14 +5,20 @@
 #include <QThreadPool>
 
 #include "app/backup/backup_page.h"
+#include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
+#include "app/shell/single_instance.h"
 #include "core/backup/backup_service.h"
+#include "core/storage/database/data_folder_lock.h"
 
 namespace tavrel::app {
 
 namespace {
+
+// How long a later start waits for the first one's answer.
+constexpr int kAnswerWaitMs = 5000;
 
 // The open, most of it the key derivation, takes longer than building the window: it runs beside it, and the
 // first page's request joins it. Its outcome reaches the window's notice through the provider's listener and
@@ -50,7 +56,24 @@ int RunApplication(int argc, char** argv) {
     printing::WebEngineHtmlPrinter::PrepareProcess();
     App app(argc, argv);
     resources::ApplyTheme(app);
-    RunningApp running = StartUp({}, true);
+    // One Tavrel per data folder: a later start brings the first one's window to the front and ends.
+    const auto database = AppServices::DefaultDatabasePath();
+    std::shared_ptr<core::storage::DataFolderLock> folder;
+    switch (ClaimDataFolder(database, folder, kAnswerWaitMs)) {
+        case StartClaim::HandedOver:
+            return 0;
+        case StartClaim::NoAnswer:
+            dialogs::Dialogs::Instance().ShowMessage(nullptr, QString::fromLatin1(App::kDisplayName),
+                                                     AlreadyRunningText(database));
+            return 1;
+        case StartClaim::First:
+            break;
+    }
+    RunningApp running;
+    InstanceListener listener(database, [&running] {
+        if (running.Window) BringToFront(*running.Window);
+    });
+    running = StartUp({}, true);
     running.Window->show();
     int code = App::exec();
     running.Updates.reset();

@@ -1,6 +1,11 @@
 #include "core/backup/database_replacement.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -12,6 +17,7 @@
 #include "core/common/errors.h"
 #include "core/storage/database/database_files.h"
 #include "core/storage/db/failure_kind.h"
+#include "core/storage/keys/keyring_texts.h"
 
 namespace tavrel::core::backup {
 
@@ -22,32 +28,40 @@ using storage::DatabaseFiles;
 // How far a replacement got, written before each stage.
 constexpr std::string_view kMoving = "moving";            // files are being set aside, the database file last
 constexpr std::string_view kRestoring = "restoring";      // every file is aside; the new database is being filled
+constexpr std::string_view kCreating = "creating";        // as restoring, with no database file set aside
 constexpr std::string_view kPuttingBack = "putting-back"; // the new database is gone; files are moving back
 constexpr std::string_view kDiscarding = "discarding";    // the new database is complete; the old files go
 
-// Replaced whole by a rename, so a reader never sees half a state.
-void WriteState(const std::filesystem::path& db, std::string_view state) {
-    auto file = DatabaseSetAside::StateName(db);
-    auto temp = std::filesystem::path(file.string() + ".new");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << state;
-        out.flush();
-        const int systemError = errno;
-        if (!out)
-            throw DatabaseError("The restore could not write its state file " + file.string() + ".", 0,
-                                storage::db::FileFailureKind(systemError));
-    }
-    RenameFile(temp, file);
+[[noreturn]] void ThrowFileFailure(const std::string& what, int error) {
+    throw DatabaseError(what + ": " + std::strerror(error), 0, storage::db::FileFailureKind(error));
 }
 
-std::optional<std::string> ReadState(const std::filesystem::path& db) {
+std::filesystem::path Folder(const std::filesystem::path& db) {
+    return db.has_parent_path() ? db.parent_path() : std::filesystem::path(".");
+}
+
+// Where WriteFileToDisk makes a file's new content before it takes the file's name.
+std::filesystem::path TempName(const std::filesystem::path& file) { return file.string() + ".new"; }
+
+// Replaced whole, so a reader never sees half a state, and the folder flushed at once: the stage it names may
+// begin.
+void WriteState(const std::filesystem::path& db, std::string_view state, const ReplacementFiles& files) {
+    files.Write(DatabaseSetAside::StateName(db), state);
+    files.Flush(Folder(db));
+}
+
+enum class StateRead { None, Word, Unread };
+
+StateRead ReadState(const std::filesystem::path& db, std::string& word) {
     auto file = DatabaseSetAside::StateName(db);
-    if (!storage::MayExist(file)) return std::nullopt;
+    if (!storage::MayExist(file)) return StateRead::None;
     std::ifstream in(file, std::ios::binary);
-    std::string state((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw Error("The restore's state file " + file.string() + " cannot be read.");
-    return state;
+    if (!in) return StateRead::Unread;
+    word.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return StateRead::Unread;
+    for (std::string_view known : {kMoving, kRestoring, kCreating, kPuttingBack, kDiscarding})
+        if (word == known) return StateRead::Word;
+    return StateRead::Unread;
 }
 
 // A database file aside with none in its place is a previous database waiting to go back, even without its
@@ -56,33 +70,46 @@ bool PreviousDatabaseAside(const std::filesystem::path& db) {
     return storage::MayExist(DatabaseSetAside::AsideName(db)) && !storage::MayExist(db);
 }
 
-void ClearState(const std::filesystem::path& db) noexcept {
-    std::error_code ec;
-    std::filesystem::remove(DatabaseSetAside::StateName(db), ec);
-    std::filesystem::remove(DatabaseSetAside::StateName(db).string() + ".new", ec);
+bool AnyAside(const std::filesystem::path& db) {
+    for (const auto& file : DatabaseFiles(db))
+        if (storage::MayExist(DatabaseSetAside::AsideName(file))) return true;
+    return false;
+}
+
+// The state file gone, and the folder's names on the disk.
+void ClearState(const std::filesystem::path& db, const ReplacementFiles& files) {
+    files.Remove(DatabaseSetAside::StateName(db));
+    if (storage::MayExist(TempName(DatabaseSetAside::StateName(db))))
+        files.Remove(TempName(DatabaseSetAside::StateName(db)));  // what a crash while writing it left
+    files.Flush(Folder(db));
 }
 
 // Moves every file found aside back to its place, the database file first. Stops at the first failure: a side
 // file moved back beside a database file still aside would pass for another database's, and go.
-void MoveAsideFilesBack(const std::filesystem::path& db, const MoveFile& move) {
+void MoveAsideFilesBack(const std::filesystem::path& db, const ReplacementFiles& files) {
     for (const auto& file : DatabaseFiles(db))
-        if (storage::MayExist(DatabaseSetAside::AsideName(file))) move(DatabaseSetAside::AsideName(file), file);
+        if (storage::MayExist(DatabaseSetAside::AsideName(file)))
+            files.Move(DatabaseSetAside::AsideName(file), file);
 }
 
-void RemoveAsideFiles(const std::filesystem::path& db) noexcept {
+// Errors are left for the next clean-up, which the state (or a file aside without one) calls for.
+void RemoveAsideFiles(const std::filesystem::path& db, const ReplacementFiles& files) noexcept {
     for (const auto& file : DatabaseFiles(db)) {
-        std::error_code ec;
-        std::filesystem::remove(DatabaseSetAside::AsideName(file), ec);
+        try {
+            if (storage::MayExist(DatabaseSetAside::AsideName(file)))
+                files.Remove(DatabaseSetAside::AsideName(file));
+        } catch (...) {
+        }
     }
 }
 
 // Deletes every file at the database's place. Every file is tried; the first error propagates.
-void RemoveFilesInPlace(const std::filesystem::path& db, const RemoveFile& remove) {
+void RemoveFilesInPlace(const std::filesystem::path& db, const ReplacementFiles& files) {
     std::exception_ptr first;
     for (const auto& file : DatabaseFiles(db)) {
         if (!storage::MayExist(file)) continue;
         try {
-            remove(file);
+            files.Remove(file);
         } catch (...) {
             if (!first) first = std::current_exception();
         }
@@ -94,12 +121,38 @@ void RemoveFilesInPlace(const std::filesystem::path& db, const RemoveFile& remov
 // database's: all of it when the place holds the new database, else whatever is there while the previous
 // database file is still aside (set aside last, put back first, so no file of its own is at the place then).
 // A log left there would be taken for the previous file's own. Nothing moves back until all of it is gone.
-void PutBackFiles(const std::filesystem::path& db, const MoveFile& move, const RemoveFile& remove,
-                  bool placeHoldsTheNew) {
-    if (placeHoldsTheNew || storage::MayExist(DatabaseSetAside::AsideName(db))) RemoveFilesInPlace(db, remove);
-    WriteState(db, kPuttingBack);
-    MoveAsideFilesBack(db, move);
-    ClearState(db);
+void PutBackFiles(const std::filesystem::path& db, const ReplacementFiles& files, bool placeHoldsTheNew) {
+    if (placeHoldsTheNew || storage::MayExist(DatabaseSetAside::AsideName(db))) RemoveFilesInPlace(db, files);
+    WriteState(db, kPuttingBack, files);
+    MoveAsideFilesBack(db, files);
+    ClearState(db, files);
+}
+
+[[noreturn]] void ThrowDatabaseFileMissing(const std::filesystem::path& db, std::string_view detail) {
+    throw DatabaseError(storage::UnfinishedReplacementText(db, detail), 0, DatabaseFailure::NotPutBack);
+}
+
+bool SameFile(const std::filesystem::path& file, std::uint64_t device, std::uint64_t inode) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device &&
+           static_cast<std::uint64_t>(st.st_ino) == inode;
+}
+
+// What a put-back's failure leaves: the files aside, unless it found the previous database gone from there.
+std::string PutBackFailureText(const std::exception_ptr& failure) {
+    std::string detail = "an unknown failure";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& e) {
+        if (e.Kind == DatabaseFailure::NotPutBack) return e.what();
+        detail = e.what();
+    } catch (const std::exception& e) {
+        detail = e.what();
+    } catch (...) {
+    }
+    return std::string(kPutBackFailedLead) + " (" + detail +
+           "). Its files are kept beside the database with the ending .restore-aside and are put back "
+           "before the database is opened again; do not delete or move them.";
 }
 
 }  // namespace
@@ -120,6 +173,34 @@ void RemoveExistingFile(const std::filesystem::path& file) {
                             storage::db::FileFailureKind(ec.value()));
 }
 
+void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes) {
+    const auto temp = TempName(file);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) ThrowFileFailure("Cannot make " + temp.string(), errno);
+    int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) error = errno;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    // On the disk before the name: else a power cut may leave the name over no bytes.
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        ThrowFileFailure("Cannot write " + file.string(), error);
+    }
+}
+
+void FlushFolderToDisk(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) ThrowFileFailure("Cannot open the folder " + folder.string(), errno);
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0) ThrowFileFailure("Cannot flush the folder " + folder.string(), error);
+}
+
 std::filesystem::path DatabaseSetAside::AsideName(const std::filesystem::path& file) {
     return storage::SetAsideName(file);
 }
@@ -128,24 +209,39 @@ std::filesystem::path DatabaseSetAside::StateName(const std::filesystem::path& d
     return storage::ReplacementStateName(database);
 }
 
-DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database, const MoveFile& move) {
-    if (storage::MayExist(StateName(database)) || PreviousDatabaseAside(database))
-        throw InvalidOperationError("An earlier restore of " + database.string() +
-                                    " is unfinished: its files are still beside it.");
-    RemoveAsideFiles(database);  // left by an interrupted clean-up
+std::filesystem::path DatabaseSetAside::UnreadStateName(const std::filesystem::path& database) {
+    return StateName(database).string() + ".unread";
+}
+
+DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database,
+                                        const ReplacementFiles& files) {
     DatabaseSetAside aside;
+    aside.lock_ = storage::DataFolderLock::Take(database);
+    if (storage::MayExist(StateName(database)) || PreviousDatabaseAside(database))
+        throw DatabaseError(storage::UnfinishedReplacementText(database, {}), 0, DatabaseFailure::NotPutBack);
+    RemoveAsideFiles(database, files);  // left by an interrupted clean-up
     aside.database_ = database;
-    WriteState(database, kMoving);
+    aside.files_ = files;
+    WriteState(database, kMoving, files);
     try {
-        auto files = DatabaseFiles(database);
-        for (auto it = files.rbegin(); it != files.rend(); ++it) {
-            if (storage::MayExist(*it)) move(*it, AsideName(*it));
+        auto places = DatabaseFiles(database);
+        for (auto it = places.rbegin(); it != places.rend(); ++it) {
+            if (!storage::MayExist(*it)) continue;
+            struct stat st {};
+            const bool identified = ::stat(it->c_str(), &st) == 0;
+            files.Move(*it, AsideName(*it));
+            aside.moved_.push_back(*it);
+            if (*it == database && identified) {
+                aside.databaseDevice_ = static_cast<std::uint64_t>(st.st_dev);
+                aside.databaseInode_ = static_cast<std::uint64_t>(st.st_ino);
+            }
         }
-        WriteState(database, kRestoring);
+        const bool hadDatabase = !aside.moved_.empty() && aside.moved_.back() == database;
+        WriteState(database, hadDatabase ? kRestoring : kCreating, files);
     } catch (...) {
         try {
-            MoveAsideFilesBack(database, move);
-            ClearState(database);
+            MoveAsideFilesBack(database, files);
+            ClearState(database, files);
         } catch (...) {
             // stays aside; the next open moves it back
         }
@@ -154,50 +250,110 @@ DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database, c
     return aside;
 }
 
-void DatabaseSetAside::PutBack(const MoveFile& move, const RemoveFile& remove) {
-    PutBackFiles(database_, move, remove, true);
+void DatabaseSetAside::PutBack() {
+    const bool hadDatabase = !moved_.empty() && moved_.back() == database_;
+    if (hadDatabase && databaseInode_ != 0 &&
+        !SameFile(AsideName(database_), databaseDevice_, databaseInode_))
+        ThrowDatabaseFileMissing(database_, "The previous database's file is no longer at " +
+                                                AsideName(database_).string() +
+                                                "; nothing at the database's place was deleted.");
+    PutBackFiles(database_, files_, true);
 }
 
-void DatabaseSetAside::Discard() noexcept {
+void DatabaseSetAside::Discard() {
     try {
-        WriteState(database_, kDiscarding);
+        WriteState(database_, kDiscarding, files_);
     } catch (...) {
-        ClearState(database_);  // the new database is complete: never let a later start put the old one back
+        auto failure = std::current_exception();
+        // Without the record, only the state gone keeps the next open from putting the old database back.
+        bool stateGone = false;
+        try {
+            files_.Remove(StateName(database_));
+            stateGone = true;
+            files_.Flush(Folder(database_));
+        } catch (...) {
+            const std::string text =
+                stateGone
+                    ? "The restored data is in place, but the disk of the data folder did not confirm the "
+                      "restore's last change: after a power cut before it is written, the data as it was "
+                      "before the restore may come back, and the backup would have to be restored again."
+                    : "The restore could not record that it was complete, so it does not count: the data as "
+                      "it was before the restore comes back the next time the data is opened, once the data "
+                      "folder can be written to. Its files are kept in the data folder " +
+                          Folder(database_).string() +
+                          " with names ending in .restore-aside; do not delete or move them. Then restore "
+                          "the "
+                          "backup again.";
+            try {
+                std::rethrow_exception(failure);
+            } catch (...) {
+                std::throw_with_nested(DatabaseError(text, 0, DatabaseFailure::NotPutBack));
+            }
+        }
+        RemoveAsideFiles(database_, files_);  // what stays, without a state, goes at the next open
+        return;
     }
-    RemoveAsideFiles(database_);
-    ClearState(database_);
+    RemoveAsideFiles(database_, files_);
+    try {
+        ClearState(database_, files_);
+    } catch (...) {
+        // the record of the completed restore stays: the next open finishes the clean-up
+    }
 }
 
-bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move,
-                                   const RemoveFile& remove) {
-    auto state = ReadState(database);
-    if (!state) {
-        if (!storage::ReplacementPending(database)) return false;
-        if (PreviousDatabaseAside(database))
-            PutBackFiles(database, move, remove, false);
-        else
-            RemoveAsideFiles(database);
-        return true;
+bool RecoverInterruptedReplacement(const std::filesystem::path& database, const ReplacementFiles& files,
+                                   std::string* note) {
+    const auto lock = storage::DataFolderLock::Take(database);
+    std::string state;
+    switch (ReadState(database, state)) {
+        case StateRead::None:
+            if (!storage::ReplacementPending(database)) return false;
+            if (PreviousDatabaseAside(database))
+                PutBackFiles(database, files, false);
+            else
+                RemoveAsideFiles(database, files);
+            return true;
+        case StateRead::Unread:
+            // A power cut before the state reached the disk; files aside can still tell what is pending.
+            if (PreviousDatabaseAside(database)) {
+                PutBackFiles(database, files, false);
+                return true;
+            }
+            if (!storage::MayExist(database) || AnyAside(database))
+                ThrowDatabaseFileMissing(database, "The restore's state file " +
+                                                       DatabaseSetAside::StateName(database).string() +
+                                                       " cannot be read; every file was left as it is.");
+            files.Move(DatabaseSetAside::StateName(database), DatabaseSetAside::UnreadStateName(database));
+            files.Flush(Folder(database));
+            if (note)
+                *note =
+                    "The restore's state file could not be read and nothing was set aside; it was kept as " +
+                    DatabaseSetAside::UnreadStateName(database).string() +
+                    " and the database was opened as it is.";
+            return true;
+        case StateRead::Word:
+            break;
     }
-    if (*state == kDiscarding) {
-        RemoveAsideFiles(database);
-        ClearState(database);
-    } else if (*state == kRestoring) {
-        PutBackFiles(database, move, remove, true);  // the partial database goes
-    } else if (*state == kMoving || *state == kPuttingBack) {
-        PutBackFiles(database, move, remove, false);
+    if (state == kDiscarding) {
+        RemoveAsideFiles(database, files);
+        ClearState(database, files);
+    } else if (state == kRestoring && !storage::MayExist(DatabaseSetAside::AsideName(database))) {
+        ThrowDatabaseFileMissing(database, "The previous database's file is no longer at " +
+                                               DatabaseSetAside::AsideName(database).string() +
+                                               "; every file was left as it is.");
+    } else if (state == kRestoring || state == kCreating) {
+        PutBackFiles(database, files, true);  // the partial database goes
     } else {
-        throw Error("The restore's state file " + DatabaseSetAside::StateName(database).string() +
-                    " holds an unknown state; the database was left as it is.");
+        PutBackFiles(database, files, false);
     }
     return true;
 }
 
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop,
-                              const MoveFile& move, const RemoveFile& remove) {
+                              const ReplacementFiles& files) {
     if (auto refusal = BackupService::RestoreRefusal(data)) throw FormatError(std::string(*refusal));
     owner.Replace([&](const DatabaseOwner::OpenNew& openNew) {
-        auto aside = DatabaseSetAside::Move(owner.DatabasePath, move);
+        auto aside = DatabaseSetAside::Move(owner.DatabasePath, files);
         try {
             auto repository = openNew();
             if (auto* sqlite = dynamic_cast<storage::SqliteRidedorudureRepository*>(repository.get()))
@@ -208,12 +364,10 @@ void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data
             auto error = std::current_exception();
             try {
                 storage::SqliteRidedorudureRepository::ClearAllPools();  // the new database's handle goes first
-                aside.PutBack(move, remove);
-            } catch (const std::exception& e) {
+                aside.PutBack();
+            } catch (...) {
                 // The restore's own failure rides along: it is what the user can act on.
-                const std::string text = std::string(kPutBackFailedLead) + " (" + e.what() +
-                                         "). Its files are kept beside the database with the ending "
-                                         ".restore-aside and are put back before the database is opened again.";
+                const std::string text = PutBackFailureText(std::current_exception());
                 try {
                     std::rethrow_exception(error);
                 } catch (...) {

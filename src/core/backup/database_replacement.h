@@ -1,15 +1,18 @@
 #pragma once
 // A restore that never loses the data it replaces: the database files are moved aside, the backup is restored
 // into a new database, and the files moved aside are discarded on success or put back on any failure.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/backup/backup_data.h"
 #include "core/common/errors.h"
+#include "core/storage/database/data_folder_lock.h"
 #include "core/storage/repository.h"
 
 namespace tavrel::core::backup {
@@ -21,28 +24,59 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // Deletes one file where it exists; a DatabaseError of the system error's kind when it cannot. A seam for tests.
 using RemoveFile = std::function<void(const std::filesystem::path& file)>;
 void RemoveExistingFile(const std::filesystem::path& file);
+// Replaces a file whole with these bytes (0600), on the disk before it takes the file's name: a new file
+// beside it, flushed, then renamed over it. On failure a DatabaseError of the system error's kind; the file
+// is as it was, and the new one is gone. A seam for tests.
+using WriteFile = std::function<void(const std::filesystem::path& file, std::string_view bytes)>;
+void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes);
+// Has the folder's names, as its renames and deletions so far left them, on the disk; a DatabaseError of the
+// system error's kind on failure. A seam for tests.
+using FlushFolder = std::function<void(const std::filesystem::path& folder)>;
+void FlushFolderToDisk(const std::filesystem::path& folder);
+
+// The file operations of a replacement.
+struct ReplacementFiles {
+    MoveFile Move = RenameFile;
+    RemoveFile Remove = RemoveExistingFile;
+    WriteFile Write = WriteFileToDisk;
+    FlushFolder Flush = FlushFolderToDisk;
+};
 
 // The database file and its side files, moved next to themselves under a set-aside name. A small state file
-// beside them says how far a replacement got, so one cut short by a crash is finished at the next start. The
-// database file is set aside last and put back first: while its copy is aside, no file at the database's
-// place belongs to the previous database.
+// beside them says how far a replacement got, so one cut short by a crash is finished at the next start; it
+// is on the disk before its stage begins, and the folder's names are before the next stage relies on them.
+// The database file is set aside last and put back first: while its copy is aside, no file at the database's
+// place belongs to the previous database. It holds the path's DataFolderLock for its life.
 class DatabaseSetAside {
 public:
     // Moves each file that exists. When a move fails, the files already moved are moved back and the error
-    // propagates: nothing stays aside, unless a move back fails too (the next open puts it back). An
-    // InvalidOperationError, moving nothing, while an earlier replacement is unfinished.
-    static DatabaseSetAside Move(const std::filesystem::path& database, const MoveFile& move = RenameFile);
-    // Deletes what is now at the database's place and, only once all of it is gone, moves the files back.
-    // The first error propagates; what is still aside stays so until the next open puts it back.
-    void PutBack(const MoveFile& move = RenameFile, const RemoveFile& remove = RemoveExistingFile);
-    // Deletes the files set aside; errors are ignored.
-    void Discard() noexcept;
+    // propagates: nothing stays aside, unless a move back fails too (the next open puts it back). A
+    // DatabaseError of kind NotPutBack, moving nothing, while an earlier replacement is unfinished; of kind
+    // InUse while another process holds the path.
+    static DatabaseSetAside Move(const std::filesystem::path& database, const ReplacementFiles& files = {});
+    // Deletes what is now at the database's place and, only once all of it is gone, moves back the files it
+    // set aside. The first error propagates; what is still aside stays so until the next open puts it back.
+    // When the database file it set aside is no longer at its set-aside name, it deletes and moves nothing: a
+    // DatabaseError of kind NotPutBack says so.
+    void PutBack();
+    // Records that the new database is complete, then deletes the files set aside. Returns once that record
+    // is on the disk (or, failing it, the state file's removal is); else a DatabaseError of kind NotPutBack,
+    // with the failure nested in it, says what the next open finds: the previous database, or, when only the
+    // removal's flush failed, the restored one unless a power cut comes first.
+    void Discard();
 
     static std::filesystem::path AsideName(const std::filesystem::path& file);
     static std::filesystem::path StateName(const std::filesystem::path& database);
+    // Where the recovery keeps a state file that it cannot read, for a look, when nothing else is aside.
+    static std::filesystem::path UnreadStateName(const std::filesystem::path& database);
 
 private:
     std::filesystem::path database_;
+    ReplacementFiles files_;
+    std::shared_ptr<storage::DataFolderLock> lock_;
+    std::vector<std::filesystem::path> moved_;  // the places of the files it set aside
+    std::uint64_t databaseDevice_ = 0;          // the database file set aside, when it was there
+    std::uint64_t databaseInode_ = 0;
 };
 
 // What the restore needs of the owner of the open database.
@@ -61,20 +95,24 @@ struct DatabaseOwner {
 // Finishes a replacement that a crash or a failed put-back left unfinished, before the database is opened: a
 // restore that had not completed gives the previous database back, and whatever is at the database's place
 // that is not the previous database's own (a partial new database, a log or index of another) is deleted
-// first; one that had completed keeps the new database and deletes the files set aside. Returns whether
-// anything was left to finish. Nothing may have the database open meanwhile.
-bool RecoverInterruptedReplacement(const std::filesystem::path& database, const MoveFile& move = RenameFile,
-                                   const RemoveFile& remove = RemoveExistingFile);
+// first; one that had completed keeps the new database and deletes the files set aside. A state file that
+// cannot be read (empty, cut short, an unknown word) with the database file in place and nothing aside is
+// nothing pending: it is kept under UnreadStateName, and `note` (when given) says so. Returns whether
+// anything was left to finish. Runs while holding the path's DataFolderLock (a DatabaseError of kind InUse
+// while another process holds it); nothing of this process may have the database open meanwhile.
+bool RecoverInterruptedReplacement(const std::filesystem::path& database, const ReplacementFiles& files = {},
+                                   std::string* note = nullptr);
 
 // How the text of a restore's failure begins whose previous database could not be put back at once.
 inline constexpr std::string_view kPutBackFailedLead =
     "The restore failed, and putting the previous database back failed too";
 
 // Sets the database aside, restores the data into a new one and discards the old files; on any failure the
-// old database is put back and the error propagates. When putting it back fails too, a DatabaseError of kind
-// NotPutBack propagates instead, with the restore's own failure nested in it. Data that
-// BackupService::RestoreRefusal refuses fails with a FormatError of that text before anything is touched.
+// old database is put back and the error propagates. When putting it back fails too, or the new database's
+// completion cannot be recorded, a DatabaseError of kind NotPutBack propagates instead, with the restore's
+// own failure nested in it, saying what the next open finds. Data that BackupService::RestoreRefusal refuses
+// fails with a FormatError of that text before anything is touched.
 void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop = {},
-                              const MoveFile& move = RenameFile, const RemoveFile& remove = RemoveExistingFile);
+                              const ReplacementFiles& files = {});
 
 }  // namespace tavrel::core::backup

@@ -12,7 +12,8 @@ RestoreFailureText DescribeRestoreFailure(const std::exception_ptr& failure) {
         if (e.Kind == DatabaseFailure::NotPutBack) {
             const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
             const std::exception_ptr cause = nested ? nested->nested_ptr() : nullptr;
-            return {cause ? storage::FailureText(cause) : std::string("The restore failed."), e.what()};
+            // Without a cause of its own, the restore was refused for an earlier one that did not finish.
+            return {cause ? storage::FailureText(cause) : std::string(kEarlierUnfinishedText), e.what()};
         }
     } catch (...) {
     }

@@ -40,11 +40,12 @@ enum class DatabaseFailure {
     Locked,          // another program holds a lock on the database
     NotADatabase,    // damaged, not a database, or encrypted with another key
     KeyUnavailable,  // the key store could not give the database's key
-    NotPutBack,      // a restore failed and the previous database's files are still set aside
+    NotPutBack,      // a restore did not finish and the previous database's files are still set aside
+    InUse,           // another process of this program has the database open
 };
 
 // A failure of the database: reported by the engine (Code is its extended result code), or of the database's
-// files or key.
+// files or key (Code is 0).
 struct DatabaseError : Error {
     DatabaseError(const std::string& message, int code, DatabaseFailure kind = DatabaseFailure::Other)
         : Error(message), Code(code), Kind(kind) {}

@@ -44,6 +44,9 @@ std::string_view FailureSentence(DatabaseFailure kind) {
             return "The database file cannot be read: it is damaged, or it is not encrypted with the key "
                    "in this desktop's keyring. The file is left as it is; copy the data folder somewhere "
                    "safe before you restore a backup over it.";
+        case DatabaseFailure::InUse:
+            return "Tavrel is already running with this data folder, in another window. Use that window, or "
+                   "close it and try again.";
         case DatabaseFailure::Other:
         case DatabaseFailure::KeyUnavailable:
         case DatabaseFailure::NotPutBack:

@@ -10,8 +10,4 @@ SqliteRidedorudureRepository::SqliteRidedorudureRepository(std::filesystem::path
 
 SqliteRidedorudureRepository::~SqliteRidedorudureRepository() = default;
 
-// Defined beside the repository it reads, so that the store frames stand below it.
-StoreBase::StoreBase(SqliteRidedorudureRepository& repository)
-    : repository_(repository), database_(repository.Db()), changes_(repository.Changes()) {}
-
 }  // namespace tavrel::core::storage

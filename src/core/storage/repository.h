@@ -192,7 +192,7 @@ S& SqliteRidedorudureRepository::Family() {
     std::lock_guard lock(familiesMutex_);
     for (auto& [type, store] : families_)
         if (type == std::type_index(typeid(S))) return static_cast<S&>(*store);
-    families_.emplace_back(std::type_index(typeid(S)), std::make_unique<S>(*this));
+    families_.emplace_back(std::type_index(typeid(S)), std::make_unique<S>(database_, changes_));
     return static_cast<S&>(*families_.back().second);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/database/connection_gate.h"
+#include "core/storage/database/data_folder_lock.h"
 #include "core/storage/database/database_files.h"
 #include "core/storage/keys/database_key.h"
 #include "core/storage/keys/keyring_texts.h"
@@ -54,10 +55,21 @@ FieldServiceRepositoryProvider::FieldServiceRepositoryProvider(ISecureKeyStore& 
                                                                const BeforeOpen& beforeOpen)
     : keys_(keyStore), path_(std::move(databasePath)), state_(std::make_shared<OpenState>()), beforeOpen_(beforeOpen) {
     try {
+        HoldThePath();
+    } catch (...) {
+        startWorkDue_ = true;  // runs once the lock is had; every open until then fails with its failure
+        return;
+    }
+    try {
         if (beforeOpen_) beforeOpen_(path_);
     } catch (...) {
         recoveryError_ = std::current_exception();
     }
+}
+
+void FieldServiceRepositoryProvider::HoldThePath() {
+    std::lock_guard lock(pathLockMutex_);
+    if (!pathLock_) pathLock_ = DataFolderLock::Take(path_);
 }
 
 FieldServiceRepositoryProvider::~FieldServiceRepositoryProvider() { OPENSSL_cleanse(key_.data(), key_.size()); }
@@ -161,6 +173,12 @@ std::vector<std::uint8_t> FieldServiceRepositoryProvider::Key() {
 
 std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Open(bool deleteFirst,
                                                                                    bool& askAgain) {
+    try {
+        HoldThePath();
+    } catch (...) {
+        askAgain = true;  // the other process may have ended by the next request
+        throw;
+    }
     if (deleteFirst) {
         GateHold gate({});
         DeleteFiles();
@@ -190,6 +208,17 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
 
 void FieldServiceRepositoryProvider::FinishPendingReplacement() {
     std::lock_guard lock(recoveryMutex_);
+    if (startWorkDue_) {
+        startWorkDue_ = false;
+        recoveryError_ = nullptr;
+        try {
+            GateHold gate({});
+            SqliteRidedorudureRepository::ClearAllPools();
+            if (beforeOpen_) beforeOpen_(path_);
+        } catch (...) {
+            recoveryError_ = std::current_exception();
+        }
+    }
     if (!ReplacementPending(path_)) {
         if (recoveryError_) std::rethrow_exception(recoveryError_);
         return;
@@ -208,7 +237,8 @@ void FieldServiceRepositoryProvider::FinishPendingReplacement() {
             recoveryError_ = std::current_exception();
         }
     }
-    if (ReplacementPending(path_)) throw InvalidOperationError(UnfinishedReplacementText(path_, detail));
+    if (ReplacementPending(path_))
+        throw DatabaseError(UnfinishedReplacementText(path_, detail), 0, DatabaseFailure::NotPutBack);
     if (recoveryError_) std::rethrow_exception(recoveryError_);
 }
 
@@ -226,6 +256,7 @@ void FieldServiceRepositoryProvider::Rearm(bool deleteFirst) {
 }
 
 void FieldServiceRepositoryProvider::ResetDatabase(std::stop_token stop) {
+    HoldThePath();
     std::unique_lock reset(resetLock_);  // waits for every request, a running open included
     {
         GateHold gate(stop);
@@ -244,6 +275,7 @@ void FieldServiceRepositoryProvider::ReplaceDatabase(const std::function<void(co
                                                      std::stop_token stop) {
     WipedKey key;
     try {
+        HoldThePath();
         key.bytes = Key();
     } catch (...) {
         Tell(std::current_exception());

@@ -27,6 +27,8 @@
 
 namespace tavrel::core::storage {
 
+class DataFolderLock;
+
 class FieldServiceRepositoryProvider {
 public:
     static constexpr std::string_view kDatabaseFileName = "tavrel.db";
@@ -45,6 +47,9 @@ public:
     // provider's lock of its listener and must not call the provider.
     using OpenListener = std::function<void(std::exception_ptr)>;
 
+    // Takes the path's DataFolderLock for its life, then runs beforeOpen. While another process holds the
+    // lock, neither runs: every open, reset and replacement fails with a DatabaseError of kind InUse, and the
+    // next request tries again.
     FieldServiceRepositoryProvider(ISecureKeyStore& keyStore, std::filesystem::path databasePath,
                                    const BeforeOpen& beforeOpen = {});
     ~FieldServiceRepositoryProvider();
@@ -93,6 +98,7 @@ private:
     };
 
     std::shared_ptr<SqliteRidedorudureRepository> Open(bool deleteFirst, bool& askAgain);
+    void HoldThePath();
     void FinishPendingReplacement();
     void Tell(std::exception_ptr outcome);
     bool HasListener();
@@ -114,6 +120,9 @@ private:
     const BeforeOpen beforeOpen_;
     std::mutex recoveryMutex_;
     std::exception_ptr recoveryError_;  // of the last run of beforeOpen_
+    bool startWorkDue_ = false;         // beforeOpen_ has not run: the lock was not had at construction
+    std::mutex pathLockMutex_;
+    std::shared_ptr<DataFolderLock> pathLock_;
     std::atomic<std::uint64_t> generation_{0};
 };
 

@@ -1,16 +1,22 @@
 #include "core/backup/database_replacement.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <fstream>
-
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "core/backup/restore_failure_text.h"
 #include "core/common/errors.h"
 #include "core/storage/database/connection_gate.h"
+#include "core/storage/database/data_folder_lock.h"
 #include "core/storage/db/connection.h"
+#include "core/storage/failure_texts.h"
 #include "core/storage/keys/database_key.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
@@ -23,6 +29,11 @@ using namespace tavrel::core::entities;
 using storage::SqliteRidedorudureRepository;
 
 constexpr int kCrashed = 77;
+
+std::string Bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 bool crashOnRefusal = false;  // set in a child process: the refused save ends the process instead
 
 // A repository whose third person save is refused.
@@ -140,8 +151,9 @@ TEST_F(DatabaseReplacementTest, PutsEveryMovedFileBackWhenTheSetAsideFailsPartWa
         opened = true;
         return nullptr;
     });
-    EXPECT_THROW(RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, failSecond),
-                 Error);
+    EXPECT_THROW(
+        RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, {.Move = failSecond}),
+        Error);
     EXPECT_FALSE(opened);
     EXPECT_GE(moves, 3);  // the first file was moved back
     EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
@@ -177,16 +189,20 @@ TEST_F(DatabaseReplacementTest, RefusesADocumentThatNoBackupWriterMadeBeforeTouc
 TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
     struct Case {
         const char* what;
-        bool refuse;       // the restore fails (or, with no crash at a move, the process dies in it)
-        int crashAtMove;   // the move call that ends the process; 0 for none
+        bool refuse;             // the restore fails (or, with no other crash, the process dies in it)
+        int crashAtMove;         // the move call that ends the process; 0 for none
+        const char* crashAfter;  // the state whose write and flush end the process; nullptr for none
         std::size_t people;
     };
     const Case cases[] = {
-        {"setting the side file aside", false, 1, 1},
-        {"setting the database file aside", false, 2, 1},
-        {"filling the new database", true, 0, 1},
-        {"putting the database file back", true, 3, 1},
-        {"putting the side file back", true, 4, 1},
+        {"setting the side file aside", false, 1, nullptr, 1},
+        {"setting the database file aside", false, 2, nullptr, 1},
+        {"recording that every file is aside", false, 0, "restoring", 1},
+        {"filling the new database", true, 0, nullptr, 1},
+        {"recording the put-back", true, 0, "putting-back", 1},
+        {"putting the database file back", true, 3, nullptr, 1},
+        {"putting the side file back", true, 4, nullptr, 1},
+        {"recording that the restore is complete", false, 0, "discarding", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,14 +210,25 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
         pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
-            crashOnRefusal = c.crashAtMove == 0;
+            crashOnRefusal = c.crashAtMove == 0 && !c.crashAfter;
             int moves = 0;
-            MoveFile move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+            std::string written;
+            ReplacementFiles files;
+            files.Move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
                 if (++moves == c.crashAtMove) _exit(kCrashed);
                 RenameFile(from, to);
             };
+            files.Write = [&](const std::filesystem::path& file, std::string_view bytes) {
+                WriteFileToDisk(file, bytes);
+                written = bytes;
+            };
+            files.Flush = [&](const std::filesystem::path& folder) {
+                FlushFolderToDisk(folder);
+                if (c.crashAfter && written == c.crashAfter) _exit(kCrashed);
+            };
             try {
-                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, move);
+                RestoreReplacingDatabase(Owner(c.refuse), test::SampleBackup(5, 1, Date(2026, 1, 1)), {},
+                                         files);
             } catch (...) {
             }
             _exit(0);
@@ -213,9 +240,12 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
         ASSERT_TRUE(AnyAside());
 
         EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
-        EXPECT_EQ(PeopleNow().size(), c.people);
-        EXPECT_EQ(PeopleNow().front(), "Kept");
-        EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
+        const auto people = PeopleNow();
+        EXPECT_EQ(people.size(), c.people);
+        if (c.people == 1) {
+            EXPECT_EQ(people.front(), "Kept");
+            EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
+        }
         EXPECT_FALSE(AnyAside());
         EXPECT_FALSE(RecoverInterruptedReplacement(Db()));
     }
@@ -317,7 +347,8 @@ TEST_F(DatabaseReplacementTest, APutBackMovesNothingBackUntilTheNewDatabaseIsGon
             return repo;
         });
         try {
-            RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, counting, refusing);
+            RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {},
+                                     {.Move = counting, .Remove = refusing});
             ADD_FAILURE() << "the restore went through";
         } catch (const DatabaseError& e) {
             EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
@@ -342,11 +373,282 @@ TEST_F(DatabaseReplacementTest, ACompletedRestoreIsKeptWhenOnlyTheCleanUpWasCutS
     EXPECT_FALSE(AnyAside());
 }
 
-TEST_F(DatabaseReplacementTest, AnUnknownStateLeavesEveryFileAsItIs) {
-    std::ofstream(DatabaseSetAside::StateName(Db())) << "half";
-    EXPECT_THROW(RecoverInterruptedReplacement(Db()), Error);
-    ASSERT_TRUE(std::filesystem::exists(DatabaseSetAside::StateName(Db())));
-    std::filesystem::remove(DatabaseSetAside::StateName(Db()));  // else nothing opens the database
+// The state files a power cut can leave when the state never reached the disk whole, beside each set of files
+// aside. With nothing aside and the database in place nothing is pending: the state is kept for a look and
+// the database opens. A previous database waiting aside goes back. Anything else is left as it is, and said.
+TEST_F(DatabaseReplacementTest, AStateAPowerCutLeftUnreadableIsHandledByWhatIsAside) {
+    enum class Aside { Nothing, PreviousWaiting, PreviousBesideANew, ALog };
+    enum class Outcome { NothingPending, PutBack, LeftAsItIs };
+    struct Case {
+        const char* state;
+        Aside aside;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"", Aside::Nothing, Outcome::NothingPending},
+        {"restor", Aside::Nothing, Outcome::NothingPending},
+        {"half", Aside::Nothing, Outcome::NothingPending},
+        {"", Aside::PreviousWaiting, Outcome::PutBack},
+        {"discardin", Aside::PreviousWaiting, Outcome::PutBack},
+        {"", Aside::PreviousBesideANew, Outcome::LeftAsItIs},
+        {"half", Aside::PreviousBesideANew, Outcome::LeftAsItIs},
+        {"putting", Aside::ALog, Outcome::LeftAsItIs},
+    };
+    const auto wal = std::filesystem::path(Db().string() + "-wal");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "state \"" << c.state << "\", aside " << static_cast<int>(c.aside));
+        MakePrevious();
+        if (c.aside == Aside::PreviousWaiting || c.aside == Aside::PreviousBesideANew)
+            std::filesystem::rename(Db(), DatabaseSetAside::AsideName(Db()));
+        if (c.aside == Aside::PreviousBesideANew) std::ofstream(Db()) << "part of a new database";
+        if (c.aside == Aside::ALog) std::ofstream(DatabaseSetAside::AsideName(wal)) << "a log";
+        std::ofstream(DatabaseSetAside::StateName(Db())) << c.state;
+        std::map<std::string, std::string> before;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            before[e.path().string()] = Bytes(e.path());
+
+        std::string note;
+        switch (c.outcome) {
+            case Outcome::NothingPending:
+                EXPECT_TRUE(RecoverInterruptedReplacement(Db(), {}, &note));
+                EXPECT_EQ(Bytes(DatabaseSetAside::UnreadStateName(Db())), c.state)
+                    << "the state is kept for a look";
+                EXPECT_NE(note.find(DatabaseSetAside::UnreadStateName(Db()).string()), std::string::npos)
+                    << note;
+                break;
+            case Outcome::PutBack:
+                EXPECT_TRUE(RecoverInterruptedReplacement(Db(), {}, &note));
+                break;
+            case Outcome::LeftAsItIs:
+                try {
+                    RecoverInterruptedReplacement(Db(), {}, &note);
+                    ADD_FAILURE() << "recovered";
+                } catch (const DatabaseError& e) {
+                    EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+                    EXPECT_NE(std::string(e.what()).find("Do not delete or move them"), std::string::npos);
+                }
+                {
+                    std::map<std::string, std::string> after;
+                    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+                        after[e.path().string()] = Bytes(e.path());
+                    after.erase(storage::LockFileName(Db()).string());
+                    before.erase(storage::LockFileName(Db()).string());
+                    EXPECT_EQ(after, before);
+                }
+                continue;
+        }
+        EXPECT_FALSE(AnyAside());
+        EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+        std::filesystem::remove(DatabaseSetAside::UnreadStateName(Db()));
+    }
+}
+
+// The folder stops taking changes once the new database is complete, before the restore records that: a
+// restore that could record nothing says it failed and what the next open finds; one whose record (or whose
+// state's removal) went through says it is done. Either way the next open finds what was said.
+TEST_F(DatabaseReplacementTest, ARestoreSaysItIsDoneOnlyOnceItsOutcomeIsRecorded) {
+    struct Case {
+        const char* what;
+        bool recordFails;   // the "discarding" state cannot be written
+        bool removalsFail;  // nor can a file be deleted
+        bool flushFails;    // nor does the disk confirm the folder's names
+        bool saysDone;
+        bool restored;     // what the next open finds
+        const char* told;  // what the failure says will happen
+    };
+    const Case cases[] = {
+        {"the folder turns read-only", true, true, false, false, false,
+         "as it was before the restore comes back the next time the data is opened"},
+        {"the disk is full", true, false, false, true, true, nullptr},
+        {"the files aside cannot be deleted", false, true, false, true, true, nullptr},
+        {"the disk does not confirm the state's removal", true, false, true, false, true,
+         "after a power cut before it is written, the data as it was before the restore may come back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakePrevious();
+        bool turned = false;
+        ReplacementFiles files;
+        files.Write = [&](const std::filesystem::path& file, std::string_view bytes) {
+            if (bytes == "discarding") turned = true;
+            if (turned && c.recordFails)
+                throw DatabaseError("Cannot write " + file.string() + ": Read-only file system", 0,
+                                    DatabaseFailure::ReadOnly);
+            WriteFileToDisk(file, bytes);
+        };
+        files.Remove = [&](const std::filesystem::path& file) {
+            if (turned && c.removalsFail)
+                throw DatabaseError("Cannot delete " + file.string() + ": Read-only file system", 0,
+                                    DatabaseFailure::ReadOnly);
+            RemoveExistingFile(file);
+        };
+        files.Flush = [&](const std::filesystem::path& folder) {
+            if (turned && c.flushFails)
+                throw DatabaseError("Cannot flush the folder: Input/output error", 0, DatabaseFailure::Io);
+            FlushFolderToDisk(folder);
+        };
+        std::exception_ptr failure;
+        try {
+            RestoreReplacingDatabase(Owner(false), test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, files);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        EXPECT_TRUE(turned);
+        EXPECT_FALSE(std::filesystem::exists(DatabaseSetAside::StateName(Db()).string() + ".new"));
+        EXPECT_EQ(!failure, c.saysDone);
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+            }
+            const RestoreFailureText told = DescribeRestoreFailure(failure);
+            EXPECT_EQ(told.Reason.rfind(std::string(storage::FailureSentence(DatabaseFailure::ReadOnly)), 0),
+                      0u)
+                << told.Reason;
+            EXPECT_NE(told.DataState.find(c.told), std::string::npos) << told.DataState;
+        }
+        // The folder takes changes again; the next start.
+        RecoverInterruptedReplacement(Db());
+        EXPECT_FALSE(AnyAside());
+        auto people = PeopleNow();
+        if (c.restored) {
+            EXPECT_EQ(people.size(), 5u);
+        } else {
+            EXPECT_EQ(people, std::vector<std::string>{"Kept"});
+        }
+    }
+}
+
+// A state write that fails part way (the file-size limit stands for a full disk) leaves neither the state nor
+// its new file, and nothing is set aside.
+TEST_F(DatabaseReplacementTest, AFailedFirstStateWriteLeavesNoFileBehind) {
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    auto* signal = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{3, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::optional<DatabaseError> error;
+    try {
+        DatabaseSetAside::Move(Db());
+    } catch (const DatabaseError& e) {
+        error = e;
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Kind, DatabaseFailure::FileTooLarge);
+    EXPECT_FALSE(std::filesystem::exists(DatabaseSetAside::StateName(Db()).string() + ".new"));
+    EXPECT_FALSE(AnyAside());
+    EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+}
+
+// The order of the file operations of a restore that completes, one that fails, and a recovery: each state is
+// on the disk (its write, then the folder flushed) before any later file step, the fill starts only once
+// every file is aside and the state says so, and nothing is changed after the last flush.
+TEST_F(DatabaseReplacementTest, EveryStepIsOnTheDiskBeforeTheNextReliesOnIt) {
+    struct Case {
+        const char* what;
+        bool refuse;
+        bool crashInTheFill;  // then the next start's recovery is recorded
+    };
+    for (const Case c :
+         {Case{"completes", false, false}, Case{"fails", true, false}, Case{"recovery", true, true}}) {
+        SCOPED_TRACE(c.what);
+        MakePrevious();
+        std::vector<std::string> steps;
+        ReplacementFiles files;
+        files.Write = [&](const std::filesystem::path& file, std::string_view bytes) {
+            WriteFileToDisk(file, bytes);
+            steps.push_back("write " + std::string(bytes));
+        };
+        files.Move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+            RenameFile(from, to);
+            steps.push_back("move");
+        };
+        files.Remove = [&](const std::filesystem::path& file) {
+            RemoveExistingFile(file);
+            steps.push_back("remove");
+        };
+        files.Flush = [&](const std::filesystem::path& folder) {
+            FlushFolderToDisk(folder);
+            steps.push_back("flush");
+        };
+        auto newDatabase = NewDatabase(c.refuse);
+        DatabaseOwner owner = OwnerOpening([&]() -> std::shared_ptr<storage::IRidedorudureRepository> {
+            steps.push_back("fill");
+            if (c.crashInTheFill) throw Error("cut short");
+            return newDatabase();
+        });
+        try {
+            RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)), {}, files);
+        } catch (...) {
+        }
+        if (c.crashInTheFill) {
+            // As a crash in the fill leaves it.
+            steps.clear();
+            WriteFileToDisk(DatabaseSetAside::StateName(Db()), "restoring");
+            std::filesystem::rename(Db().string() + "-journal",
+                                    DatabaseSetAside::AsideName(Db().string() + "-journal"));
+            std::filesystem::rename(Db(), DatabaseSetAside::AsideName(Db()));
+            std::ofstream(Db()) << "part of a new database";
+            EXPECT_TRUE(RecoverInterruptedReplacement(Db(), files));
+        }
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back(), "flush") << "a step after the last flush";
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (!steps[i].starts_with("write")) continue;
+            ASSERT_LT(i + 1, steps.size());
+            EXPECT_EQ(steps[i + 1], "flush") << "after " << steps[i];
+        }
+        const auto fill = std::find(steps.begin(), steps.end(), "fill");
+        if (!c.crashInTheFill) {
+            ASSERT_GE(fill - steps.begin(), 2);
+            EXPECT_EQ(*(fill - 2), "write restoring");
+        }
+        const auto discarding = std::find(steps.begin(), steps.end(), "write discarding");
+        EXPECT_EQ(discarding != steps.end(), !c.refuse);
+        if (discarding != steps.end()) {
+            EXPECT_EQ(std::find(steps.begin(), discarding, "remove"), discarding)
+                << "an old file went unrecorded";
+        }
+        EXPECT_FALSE(AnyAside());
+        EXPECT_EQ(PeopleNow().size(), c.refuse ? 1u : 5u);
+    }
+}
+
+// Something outside the restore moved the previous database's file from its set-aside name while the new one
+// was filled: the put-back deletes nothing, says so, and the recovery leaves every file as it is.
+TEST_F(DatabaseReplacementTest, APutBackThatFindsThePreviousDatabaseGoneDeletesNothing) {
+    const auto elsewhere = dir / "moved away.db";
+    DatabaseOwner owner = OwnerOpening([&]() -> std::shared_ptr<storage::IRidedorudureRepository> {
+        std::filesystem::rename(DatabaseSetAside::AsideName(Db()), elsewhere);
+        return NewDatabase(true)();
+    });
+    std::exception_ptr failure;
+    try {
+        RestoreReplacingDatabase(owner, test::SampleBackup(5, 1, Date(2026, 1, 1)));
+        ADD_FAILURE() << "restored";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+        failure = std::current_exception();
+    }
+    SqliteRidedorudureRepository::ClearAllPools();
+    const RestoreFailureText told = DescribeRestoreFailure(failure);
+    EXPECT_EQ(told.Reason, "The third person is refused.");
+    EXPECT_NE(told.DataState.find("no longer at " + DatabaseSetAside::AsideName(Db()).string()),
+              std::string::npos)
+        << told.DataState;
+    EXPECT_EQ(told.DataState.find(kDataAsBeforeText), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(Db())) << "the place was deleted";
+    EXPECT_TRUE(std::filesystem::exists(DatabaseSetAside::StateName(Db())));
+    EXPECT_THROW(RecoverInterruptedReplacement(Db()), DatabaseError);
+    EXPECT_TRUE(std::filesystem::exists(Db()));
+    std::filesystem::remove(Db());
+    std::filesystem::rename(elsewhere, Db());
+    std::filesystem::remove(DatabaseSetAside::StateName(Db()));
+    RecoverInterruptedReplacement(Db());
     EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
 }
 

@@ -78,7 +78,7 @@ struct Env {
 // database is made.
 void Restore(FieldServiceRepositoryProvider& provider, const BackupData& data,
              const std::function<void()>& beforeTheNew = {}, const std::function<void()>& afterTheNew = {},
-             const MoveFile& move = RenameFile, const RemoveFile& remove = RemoveExistingFile) {
+             const ReplacementFiles& files = {}) {
     DatabaseOwner owner;
     owner.DatabasePath = provider.DatabaseFilePath();
     owner.Replace = [&](const auto& work) {
@@ -91,7 +91,7 @@ void Restore(FieldServiceRepositoryProvider& provider, const BackupData& data,
             });
         });
     };
-    RestoreReplacingDatabase(owner, data, {}, move, remove);
+    RestoreReplacingDatabase(owner, data, {}, files);
 }
 
 // The restore's file seams with one fault that holds while `faulty` is set: the move back of a set-aside file
@@ -113,8 +113,9 @@ struct FaultyFiles {
     FaultyFiles& operator=(const FaultyFiles&) = delete;
     // The start's recovery through these seams.
     FieldServiceRepositoryProvider::BeforeOpen Recovery() {
-        return [this](const std::filesystem::path& path) { RecoverInterruptedReplacement(path, move, remove); };
+        return [this](const std::filesystem::path& path) { RecoverInterruptedReplacement(path, Files()); };
     }
+    ReplacementFiles Files() const { return {.Move = move, .Remove = remove}; }
 };
 
 // Each runs with the key store in the state that `apply` sets; a refusal is an outcome, not a failure.
@@ -315,7 +316,7 @@ TEST(KeyStoreStates, APutBackThatFailsLosesNeitherThePreviousDatabaseNorALaterSa
             FieldServiceRepositoryProvider provider(env.keys, env.db, files.Recovery());
             provider.GetRepository();
             try {
-                Restore(provider, SampleWithARefusedPerson(), {}, {}, files.move, files.remove);
+                Restore(provider, SampleWithARefusedPerson(), {}, {}, files.Files());
                 _exit(kRestored);
             } catch (const DatabaseError& e) {
                 if (e.Kind != DatabaseFailure::NotPutBack) _exit(kNotAPutBackFailure);
@@ -326,8 +327,10 @@ TEST(KeyStoreStates, APutBackThatFailsLosesNeitherThePreviousDatabaseNorALaterSa
                 try {
                     provider.GetRepository();
                     _exit(kServedDuringTheFault);
-                } catch (const InvalidOperationError& e) {
-                    if (std::string(e.what()).find(env.dir.Path().string()) == std::string::npos) _exit(kNotRefused);
+                } catch (const DatabaseError& e) {
+                    if (e.Kind != DatabaseFailure::NotPutBack ||
+                        std::string(e.what()).find(env.dir.Path().string()) == std::string::npos)
+                        _exit(kNotRefused);
                 }
             }
             if (c.fault == Fault::MoveBack && std::filesystem::exists(env.db)) _exit(kPathTaken);
@@ -397,7 +400,7 @@ TEST(KeyStoreStates, ARepositoryHeldAcrossAFailedPutBackReachesNoDatabaseUntilTh
         auto held = provider.GetRepository();
         SaveGroup(*held, "Kept");
         try {
-            Restore(provider, SampleWithARefusedPerson(), {}, {}, files.move, files.remove);
+            Restore(provider, SampleWithARefusedPerson(), {}, {}, files.Files());
             FAIL() << "the restore went through";
         } catch (const DatabaseError& e) {
             ASSERT_EQ(e.Kind, DatabaseFailure::NotPutBack);
@@ -408,7 +411,8 @@ TEST(KeyStoreStates, ARepositoryHeldAcrossAFailedPutBackReachesNoDatabaseUntilTh
             try {
                 c.use(*held);
                 ADD_FAILURE() << "reached a database";
-            } catch (const InvalidOperationError& e) {
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
                 EXPECT_EQ(std::string(e.what()), storage::UnfinishedReplacementText(env.db, {}));
             }
         }

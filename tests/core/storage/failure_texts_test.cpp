@@ -37,6 +37,7 @@ TEST(FailureTexts, EachKindSaysWhatHappenedAndWhatToDoAndKeepsTheEnginesText) {
         {DatabaseFailure::Locked, "Another program is using the database", "Close that program"},
         {DatabaseFailure::NotADatabase, "it is damaged, or it is not encrypted with the key",
          "copy the data folder somewhere safe before you restore"},
+        {DatabaseFailure::InUse, "Tavrel is already running with this data folder", "Use that window"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);

@@ -89,7 +89,12 @@ TEST_F(ProviderTest, NoKeyIsMadeWhileTheDatabaseIsSetAside) {
     std::filesystem::rename(Db(), SetAsideName(Db()));
     keys.locked = true;
     FieldServiceRepositoryProvider provider(keys, Db());
-    EXPECT_THROW(provider.GetRepository(), InvalidOperationError);  // the unfinished restore is refused first
+    try {
+        provider.GetRepository();
+        ADD_FAILURE() << "served";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);  // the unfinished restore is refused first
+    }
     EXPECT_EQ(keys.stores, 1);  // the first run's store only
     EXPECT_FALSE(std::filesystem::exists(Db()));
 }
@@ -379,10 +384,13 @@ TEST_F(ProviderTest, NoOpenServesThePathWhileAReplacementsFilesAreBesideIt) {
                 try {
                     provider.GetRepository();
                     ADD_FAILURE() << "served";
-                } catch (const InvalidOperationError& e) {
+                } catch (const DatabaseError& e) {
+                    EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
                     const std::string text = e.what();
                     // The window's notice gives the open's lead as its title; the text does not repeat it.
-                    EXPECT_EQ(text.rfind("A restore that failed could not put the previous database back yet.", 0), 0u)
+                    EXPECT_EQ(
+                        text.rfind("A restore did not finish, and its files were left in the data folder", 0),
+                        0u)
                         << text;
                     EXPECT_NE(text.find("data folder " + dir.Path().string() + " "), std::string::npos) << text;
                     if (c.recoveryFails) {
@@ -391,7 +399,7 @@ TEST_F(ProviderTest, NoOpenServesThePathWhileAReplacementsFilesAreBesideIt) {
                 }
             }
             bool ran = false;
-            EXPECT_THROW(provider.ReplaceDatabase([&](const auto&) { ran = true; }), InvalidOperationError);
+            EXPECT_THROW(provider.ReplaceDatabase([&](const auto&) { ran = true; }), DatabaseError);
             EXPECT_FALSE(ran);
             EXPECT_FALSE(std::filesystem::exists(Db()));
             EXPECT_TRUE(std::filesystem::exists(SetAsideName(Db())));

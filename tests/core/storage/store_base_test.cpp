@@ -21,7 +21,7 @@ const ColumnTable<ServiceGroup>& GroupColumns() {
 
 class GroupStore : public StoreBase {
 public:
-    explicit GroupStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    GroupStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
     void Save(const ServiceGroup& g) { SaveStamped(GroupColumns(), g, {}); }
     void Delete(const Guid& id) { DeleteStamped("ServiceGroup", {{"@Id", ToText(id)}}, ToText(id), {}); }
     std::vector<ServiceGroup> All() {
@@ -41,7 +41,7 @@ protected:
         g.UpdatedAt = g.CreatedAt;
         return g;
     }
-    GroupStore store{repo};
+    GroupStore store{repo.Db(), repo.Changes()};
 };
 
 TEST_F(StoreBaseTest, ColumnTableNamesEachColumnOnceInSelectAndParameters) {

@@ -12,6 +12,7 @@
 #include "core/common/errors.h"
 #include "core/storage/database/connection_gate.h"
 #include "core/storage/database/connection_pool.h"
+#include "core/storage/database/data_folder_lock.h"
 #include "core/storage/database/database_files.h"
 #include "core/storage/db/sqlite_internal.h"
 #include "core/storage/schema/schema.h"
@@ -112,6 +113,7 @@ Database::Database(std::filesystem::path path, std::span<const std::uint8_t> key
       openTimeOption_(openTimeOption),
       path_(std::move(path)),
       key_(key) {
+    lock_ = DataFolderLock::Take(path_);
     EnsureProviderInitialized();
     openTimeStatement_ = std::string(kOpenTimeText);
     if (openTimeOption_) openTimeStatement_ += kOpenTimeOptionText;
@@ -135,6 +137,7 @@ GatedSqliteConnection Database::Open(std::stop_token stop) {
             // A repository kept across a failed put-back must not make a database at the path; the
             // replacement opens its new one there under its own reservation of the gate.
             if (!gate.ReservedForThisThread()) RefuseOpenDuringReplacement(path_);
+            KeepDatabaseFilesPrivate(path_);
             KeyPassphrase passphrase = key_.Passphrase();
             lease.Connection = db::Connection::OpenEncrypted(path_, passphrase.View());
         }

@@ -23,6 +23,7 @@
 namespace tavrel::core::storage {
 
 class ConnectionPool;
+class DataFolderLock;
 class Database;
 
 // One transaction around many store operations, on one hold of the gate: while it lives, every connection
@@ -61,8 +62,9 @@ public:
     static constexpr std::string_view kOpenTimeOptionText = "PRAGMA journal_mode = WAL;";
     static constexpr std::string_view kCheckpointText = "PRAGMA wal_checkpoint(TRUNCATE)";
 
-    // ArgumentError unless the key has exactly 32 bytes. Opens nothing; the file is created by the first
-    // open.
+    // ArgumentError unless the key has exactly 32 bytes. Takes the path's DataFolderLock for its life (a
+    // DatabaseError of kind InUse while another process holds it) and opens nothing; the file is created by
+    // the first open, for its owner alone.
     Database(std::filesystem::path path, std::span<const std::uint8_t> key, bool openTimeOption,
              std::shared_ptr<const IClock> clock);
     ~Database();
@@ -146,6 +148,7 @@ public:
 private:
     friend class WriteScope;
 
+    std::shared_ptr<DataFolderLock> lock_;  // first, so that it ends last
     std::shared_ptr<const IClock> wallClock_;
     changes::HlcClock hlc_;
     bool openTimeOption_;

@@ -1,6 +1,9 @@
 #include "core/storage/database/database_files.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -16,11 +19,6 @@ std::filesystem::path ReplacementStateName(const std::filesystem::path& database
     return database.string() + ".restore-state";
 }
 
-namespace {
-
-
-}  // namespace
-
 bool ReplacementPending(const std::filesystem::path& database) {
     if (MayExist(ReplacementStateName(database))) return true;
     for (const auto& file : DatabaseFiles(database))
@@ -30,7 +28,7 @@ bool ReplacementPending(const std::filesystem::path& database) {
 
 void RefuseOpenDuringReplacement(const std::filesystem::path& database) {
     if (MayExist(ReplacementStateName(database)) || MayExist(SetAsideName(database)))
-        throw InvalidOperationError(UnfinishedReplacementText(database, {}));
+        throw DatabaseError(UnfinishedReplacementText(database, {}), 0, DatabaseFailure::NotPutBack);
 }
 
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database) {
@@ -40,15 +38,28 @@ std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& da
 }
 
 void DeleteDatabaseFiles(const std::filesystem::path& database) {
-    constexpr int kIoError = 10;  // the engine's SQLITE_IOERR
     auto remove = [&](const std::filesystem::path& p) {
         std::error_code ec;
         std::filesystem::remove(p, ec);
         if (ec)
-            throw DatabaseError(fmt::format("Cannot delete {}: {}", p.string(), ec.message()), kIoError,
+            throw DatabaseError(fmt::format("Cannot delete {}: {}", p.string(), ec.message()), 0,
                                 db::FileFailureKind(ec.value()));
     };
     for (const auto& file : DatabaseFiles(database)) remove(file);
+}
+
+void KeepDatabaseFilesPrivate(const std::filesystem::path& database) {
+    // The engine makes the log, the index and the journal with the database file's mode.
+    const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const auto& file : DatabaseFiles(database)) {
+        ::chmod(file.c_str(), 0600);
+        ::chmod(SetAsideName(file).c_str(), 0600);
+    }
+    ::chmod(ReplacementStateName(database).c_str(), 0600);
 }
 
 bool MayExist(const std::filesystem::path& file) {

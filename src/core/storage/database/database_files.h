@@ -23,13 +23,19 @@ std::filesystem::path ReplacementStateName(const std::filesystem::path& database
 // new database, or nothing, while the previous one waits to be put back. Nothing may open the path then.
 bool ReplacementPending(const std::filesystem::path& database);
 
-// For an open of a new handle: InvalidOperationError, with the text of an unfinished replacement, while a
-// restore's state file or the database file set aside is beside `database` (a side file aside without them is
-// only what a completed restore's clean-up left). Opening the path then would make an empty database there.
+// For an open of a new handle: a DatabaseError of kind NotPutBack, with the text of an unfinished
+// replacement, while a restore's state file or the database file set aside is beside `database` (a side file
+// aside without them is only what a completed restore's clean-up left). Opening the path then would make an
+// empty database there.
 void RefuseOpenDuringReplacement(const std::filesystem::path& database);
 
 // The database file, then each side file's path.
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database);
+
+// The database's files for their owner alone (0600) whatever the umask: makes an empty database file when
+// there is none, so that the engine's side files, made with its mode, are so too, and narrows the files
+// already there. Errors are left for the open to meet.
+void KeepDatabaseFilesPrivate(const std::filesystem::path& database);
 
 // Deletes the database file, then each side file, where they exist. Discard every kept handle first
 // (SqliteRidedorudureRepository::ClearAllPools). DatabaseError when a file cannot be deleted; the files after

@@ -5,6 +5,8 @@
 
 namespace tavrel::core::storage {
 
+StoreBase::StoreBase(Database& database, ChangeLog& changes) : database_(database), changes_(changes) {}
+
 GatedSqliteConnection StoreBase::Open(std::stop_token stop) { return database_.Open(stop); }
 
 void StoreBase::StampUpsert(db::Connection& connection, std::string_view entityType,

@@ -35,7 +35,6 @@ namespace tavrel::core::storage {
 
 class ChangeLog;
 class Database;
-class SqliteRidedorudureRepository;
 
 class StoreBase {
 public:
@@ -44,7 +43,8 @@ public:
     StoreBase& operator=(const StoreBase&) = delete;
 
 protected:
-    explicit StoreBase(SqliteRidedorudureRepository& repository);
+    // The database the store opens its connections on, and the change log that stamps its saves.
+    StoreBase(Database& database, ChangeLog& changes);
 
     // Waits for the gate and opens the database; disposing the connection gives the gate back.
     GatedSqliteConnection Open(std::stop_token stop);
@@ -97,12 +97,10 @@ protected:
     void DeleteStamped(std::string_view table, const db::Params& match, std::string_view key,
                        std::stop_token stop);
 
-    SqliteRidedorudureRepository& Repository() { return repository_; }
     Database& Db() { return database_; }
     ChangeLog& Changes() { return changes_; }
 
 private:
-    SqliteRidedorudureRepository& repository_;
     Database& database_;
     ChangeLog& changes_;
 };

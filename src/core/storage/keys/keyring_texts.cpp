@@ -52,13 +52,14 @@ std::string MissingKeyText(const std::filesystem::path& database) {
 
 std::string UnfinishedReplacementText(const std::filesystem::path& database, std::string_view detail) {
     // Without the open's lead: the window's notice has that as its title, and a page shows it in a line.
-    std::string text = std::string("A restore that failed could not put the previous database back yet. Its files "
-                                   "are kept ") +
-                       "in the data folder " + database.parent_path().string() +
-                       " with names ending in .restore-aside; do not delete or move them. Make sure that this "
-                       "folder can be written to and its disk has free space, then show the page again or "
-                       "restart Tavrel: the previous database is put back before anything else is opened." +
-                       std::string(kNothingChanged);
+    // Files were left, so it never says that nothing was changed.
+    std::string text =
+        "A restore did not finish, and its files were left in the data folder " +
+        database.parent_path().string() +
+        " (names ending in .restore-aside or .restore-state). Do not delete or move them: the "
+        "previous database is put back from them before anything else is opened. Make sure that "
+        "this folder can be written to and its disk has free space, then show the page again or "
+        "restart Tavrel.";
     if (!detail.empty()) {
         text += " Details: ";
         text += detail;

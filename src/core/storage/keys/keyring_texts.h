@@ -18,8 +18,9 @@ std::string KeyStoreFailureText(std::string_view detail);
 // was cancelled answers so, and the next request brings the prompt back.
 std::string MissingKeyText(const std::filesystem::path& database);
 
-// A restore left the previous database's files beside the database, and putting them back failed (again):
-// no database opens until they are back. Names the data folder; the failure's own text is the detail.
+// A restore did not finish and left its files beside the database (a failed put-back, a crash, a state that
+// cannot be read): no database opens until they are dealt with. Names the data folder; the failure's own text
+// is the detail.
 std::string UnfinishedReplacementText(const std::filesystem::path& database, std::string_view detail);
 
 }  // namespace tavrel::core::storage

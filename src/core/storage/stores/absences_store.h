@@ -32,7 +32,7 @@ public:
 
 class AbsencesStore : public IAbsencesStore, public StoreBase {
 public:
-    explicit AbsencesStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    AbsencesStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::UnavailabilityEntry> GetAllUnavailability(std::stop_token stop) override;
     std::vector<entities::UnavailabilityEntry> GetUnavailabilityForPerson(const Guid& personId,

@@ -33,7 +33,7 @@ public:
 
 class CleaningStore : public ICleaningStore, public StoreBase {
 public:
-    explicit CleaningStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    CleaningStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::CleaningAssignment> GetCleaningAssignmentsInRange(Date from, Date to,
                                                                             std::stop_token stop) override;

@@ -24,7 +24,7 @@ public:
 
 class CompanionAppStore : public ICompanionAppStore, public StoreBase {
 public:
-    explicit CompanionAppStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    CompanionAppStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::MobileAppUser> GetAllMobileAppUsers(std::stop_token stop) override;
     void SaveMobileAppUser(const entities::MobileAppUser& user, std::stop_token stop) override;

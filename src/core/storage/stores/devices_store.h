@@ -18,7 +18,7 @@ public:
 
 class DevicesStore : public IDevicesStore, public StoreBase {
 public:
-    explicit DevicesStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    DevicesStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::Device> GetDevicesForPerson(const Guid& personId, std::stop_token stop) override;
     void SaveDevice(const entities::Device& device, std::stop_token stop) override;

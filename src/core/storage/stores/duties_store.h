@@ -29,7 +29,7 @@ public:
 
 class DutiesStore : public IDutiesStore, public StoreBase {
 public:
-    explicit DutiesStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    DutiesStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::DutyType> FindDutyType(const Guid& id, std::stop_token stop) override;
     std::vector<entities::DutyType> GetAllDutyTypes(std::stop_token stop) override;

@@ -19,7 +19,7 @@ public:
 
 class EmergencyContactsStore : public IEmergencyContactsStore, public StoreBase {
 public:
-    explicit EmergencyContactsStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    EmergencyContactsStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::EmergencyContact> GetEmergencyContactsForPerson(const Guid& personId,
                                                                           std::stop_token stop) override;

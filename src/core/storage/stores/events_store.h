@@ -24,7 +24,7 @@ public:
 
 class EventsStore : public IEventsStore, public StoreBase {
 public:
-    explicit EventsStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    EventsStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::RidedorudureEvent> GetAllRidedorudureEvents(std::stop_token stop) override;
     void SaveRidedorudureEvent(const entities::RidedorudureEvent& event, std::stop_token stop) override;

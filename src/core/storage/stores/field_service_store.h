@@ -62,7 +62,7 @@ public:
 
 class FieldServiceStore : public IFieldServiceStore, public StoreBase {
 public:
-    explicit FieldServiceStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    FieldServiceStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::FieldServiceMeetingTime> GetAllFieldServiceMeetingTimes(
         std::stop_token stop) override;

@@ -37,7 +37,7 @@ public:
 
 class GroupsAndLinksStore : public IGroupsAndLinksStore, public StoreBase {
 public:
-    explicit GroupsAndLinksStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    GroupsAndLinksStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::PersonDutyTypeAssignment> GetAllPersonDutyTypeAssignments(
         std::stop_token stop) override;

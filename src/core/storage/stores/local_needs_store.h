@@ -22,7 +22,7 @@ public:
 
 class LocalNeedsStore : public ILocalNeedsStore, public StoreBase {
 public:
-    explicit LocalNeedsStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    LocalNeedsStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::LocalNeedsTopic> GetAllLocalNeedsTopics(std::stop_token stop) override;
     void SaveLocalNeedsTopic(const entities::LocalNeedsTopic& topic, std::stop_token stop) override;

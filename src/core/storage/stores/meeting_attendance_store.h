@@ -21,7 +21,7 @@ public:
 
 class MeetingAttendanceStore : public IMeetingAttendanceStore, public StoreBase {
 public:
-    explicit MeetingAttendanceStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    MeetingAttendanceStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::MeetingAttendance> GetMeetingAttendanceInRange(Date from, Date to,
                                                                          std::stop_token stop) override;

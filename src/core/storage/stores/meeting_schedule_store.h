@@ -27,7 +27,7 @@ public:
 
 class MeetingScheduleStore : public IMeetingScheduleStore, public StoreBase {
 public:
-    explicit MeetingScheduleStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    MeetingScheduleStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::RidedorudureMeetingSchedule> FindRidedorudureMeetingSchedule(
         entities::EventType eventType, std::stop_token stop) override;

@@ -28,7 +28,7 @@ public:
 
 class MeetingTaskStore : public IMeetingTaskStore, public StoreBase {
 public:
-    explicit MeetingTaskStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    MeetingTaskStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::MeetingTaskAssignment> GetMeetingTaskAssignmentsInRange(Date from, Date to,
                                                                                   std::stop_token stop) override;

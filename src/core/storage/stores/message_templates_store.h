@@ -20,7 +20,7 @@ public:
 
 class MessageTemplatesStore : public IMessageTemplatesStore, public StoreBase {
 public:
-    explicit MessageTemplatesStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    MessageTemplatesStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::MessageTemplate> GetAllMessageTemplates(std::stop_token stop) override;
     void SaveMessageTemplate(const entities::MessageTemplate& messageTemplate, std::stop_token stop) override;

@@ -36,7 +36,7 @@ public:
 
 class MidweekMeetingStore : public IMidweekMeetingStore, public StoreBase {
 public:
-    explicit MidweekMeetingStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    MidweekMeetingStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::LifeAndMinistryMeeting> FindLifeAndMinistryMeeting(Date weekStart,
                                                                               std::stop_token stop) override;

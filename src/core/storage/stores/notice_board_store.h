@@ -37,7 +37,7 @@ public:
 
 class NoticeBoardStore : public INoticeBoardStore, public StoreBase {
 public:
-    explicit NoticeBoardStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    NoticeBoardStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::NoticeBoardItem> GetNoticeBoardItems(std::stop_token stop) override;
     void SaveNoticeBoardItem(const entities::NoticeBoardItem& item, std::stop_token stop) override;

@@ -26,7 +26,7 @@ public:
 
 class NotificationsStore : public INotificationsStore, public StoreBase {
 public:
-    explicit NotificationsStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    NotificationsStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::Notification> GetAllNotifications(std::stop_token stop) override;
     std::vector<entities::Notification> GetAssignmentNotifications(const Text& keyPrefix,

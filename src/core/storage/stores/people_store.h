@@ -53,7 +53,7 @@ const ColumnTable<entities::Person>& PersonColumns();
 
 class PeopleStore : public IPeopleStore, public StoreBase {
 public:
-    explicit PeopleStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    PeopleStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::Person> FindPerson(const Guid& id, std::stop_token stop) override;
     std::vector<entities::Person> GetAllPeople(std::stop_token stop) override;

@@ -50,7 +50,7 @@ public:
 
 class PermissionsStore : public IPermissionsStore, public StoreBase {
 public:
-    explicit PermissionsStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    PermissionsStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::DutyCategoryPermission> GetDutyCategoryPermissionsForPerson(
         const Guid& personId, std::stop_token stop) override;

@@ -24,7 +24,7 @@ public:
 
 class ProfileStore : public IProfileStore, public StoreBase {
 public:
-    explicit ProfileStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    ProfileStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::RidedorudureProfile> GetRidedorudureProfile(std::stop_token stop) override;
     void SaveRidedorudureProfile(const entities::RidedorudureProfile& profile, std::stop_token stop) override;

@@ -31,7 +31,7 @@ public:
 
 class PublicTalkMeetingStore : public IPublicTalkMeetingStore, public StoreBase {
 public:
-    explicit PublicTalkMeetingStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    PublicTalkMeetingStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::PublicTalkMeeting> FindPublicTalkMeeting(Date date, std::stop_token stop) override;
     std::vector<entities::PublicTalkMeeting> GetPublicTalkMeetingsInRange(Date first, Date last,

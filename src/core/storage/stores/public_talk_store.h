@@ -33,7 +33,7 @@ public:
 
 class PublicTalkStore : public IPublicTalkStore, public StoreBase {
 public:
-    explicit PublicTalkStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    PublicTalkStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::PublicTalkOutline> GetAllPublicTalkOutlines(std::stop_token stop) override;
     void SavePublicTalkOutline(const entities::PublicTalkOutline& outline, std::stop_token stop) override;

@@ -40,7 +40,7 @@ public:
 
 class PublicWitnessingStore : public IPublicWitnessingStore, public StoreBase {
 public:
-    explicit PublicWitnessingStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    PublicWitnessingStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::PublicWitnessingLocation> GetAllPublicWitnessingLocations(
         std::stop_token stop) override;

@@ -23,7 +23,7 @@ public:
 
 class RoleAssignmentsStore : public IRoleAssignmentsStore, public StoreBase {
 public:
-    explicit RoleAssignmentsStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    RoleAssignmentsStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::RidedorudureRoleAssignment> GetAllRidedorudureRoleAssignments(
         std::stop_token stop) override;

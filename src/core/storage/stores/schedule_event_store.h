@@ -36,7 +36,7 @@ public:
 
 class ScheduleEventStore : public IScheduleEventStore, public StoreBase {
 public:
-    explicit ScheduleEventStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    ScheduleEventStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::ScheduleEvent> FindScheduleEvent(const Guid& id, std::stop_token stop) override;
     std::vector<entities::ScheduleEvent> GetScheduleEventsInRange(Date from, Date to,

@@ -24,7 +24,7 @@ public:
 
 class SettingsDocumentsStore : public ISettingsDocumentsStore, public StoreBase {
 public:
-    explicit SettingsDocumentsStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    SettingsDocumentsStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     entities::EmailTemplates GetEmailTemplates(std::stop_token stop) override;
     void SaveEmailTemplates(const entities::EmailTemplates& templates, std::stop_token stop) override;

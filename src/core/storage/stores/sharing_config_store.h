@@ -20,7 +20,7 @@ public:
 
 class SharingConfigStore : public ISharingConfigStore, public StoreBase {
 public:
-    explicit SharingConfigStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    SharingConfigStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::RidedorudureSharingConfig> GetSharingConfig(std::stop_token stop) override;
     void SaveSharingConfig(const entities::RidedorudureSharingConfig& config, std::stop_token stop) override;

@@ -25,7 +25,7 @@ public:
 
 class SlotTemplateStore : public ISlotTemplateStore, public StoreBase {
 public:
-    explicit SlotTemplateStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    SlotTemplateStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::optional<entities::SlotTemplate> FindSlotTemplate(const Guid& id, std::stop_token stop) override;
     std::vector<entities::SlotTemplate> GetSlotTemplatesForEventType(entities::EventType eventType,

@@ -21,7 +21,7 @@ public:
 
 class SwapRequestStore : public ISwapRequestStore, public StoreBase {
 public:
-    explicit SwapRequestStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    SwapRequestStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::SwapRequest> GetSwapRequestsForSlot(const Guid& assignmentSlotId,
                                                               std::stop_token stop) override;

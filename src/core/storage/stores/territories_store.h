@@ -47,7 +47,7 @@ public:
 
 class TerritoriesStore : public ITerritoriesStore, public StoreBase {
 public:
-    explicit TerritoriesStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    TerritoriesStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::TerritoryBoundary> GetAllTerritoryBoundaries(std::stop_token stop) override;
     void SaveTerritoryBoundary(const entities::TerritoryBoundary& boundary, std::stop_token stop) override;

@@ -18,7 +18,7 @@ public:
 
 class UserActivityStore : public IUserActivityStore, public StoreBase {
 public:
-    explicit UserActivityStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    UserActivityStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::UserActivity> GetAllUserActivity(std::stop_token stop) override;
     void SaveUserActivity(const entities::UserActivity& activity, std::stop_token stop) override;

@@ -19,7 +19,7 @@ public:
 
 class WeekPublishStateStore : public IWeekPublishStateStore, public StoreBase {
 public:
-    explicit WeekPublishStateStore(SqliteRidedorudureRepository& repository) : StoreBase(repository) {}
+    WeekPublishStateStore(Database& database, ChangeLog& changes) : StoreBase(database, changes) {}
 
     std::vector<entities::WeekPublishState> GetAllWeekPublishStates(std::stop_token stop) override;
     void SaveWeekPublishState(const entities::WeekPublishState& state, std::stop_token stop) override;

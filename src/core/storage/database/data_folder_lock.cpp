@@ -1,0 +1,109 @@
+#include "core/storage/database/data_folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "core/common/errors.h"
+#include "core/storage/db/failure_kind.h"
+
+namespace tavrel::core::storage {
+
+namespace {
+
+// An open file description's lock: another handle of the file, even in this process, does not share it, and
+// closing one does not drop it. So the lock file is opened once per process, and its handle is closed when
+// the last owner here ends.
+struct Hold {
+    int fd = -1;
+    int owner = 0;  // the process that opened it; a child made by fork takes a lock of its own
+    int owners = 0;
+};
+std::mutex gHoldsMutex;
+std::map<std::string, Hold> gHolds;
+
+std::string HoldKey(const std::filesystem::path& database) {
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(LockFileName(database), ec);
+    if (ec) return LockFileName(database).lexically_normal().string();
+    auto canonical = std::filesystem::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal().string() : canonical.string();
+}
+
+// A folder shared by several users (sticky, as /tmp is) or another user's is left as it is.
+void KeepFolderToItsOwner(const std::filesystem::path& folder) {
+    if (folder.empty()) return;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (st.st_uid != ::geteuid() || (st.st_mode & S_ISVTX) || (st.st_mode & 077) == 0) return;
+    ::chmod(folder.c_str(), 0700);
+}
+
+[[noreturn]] void ThrowFileFailure(const std::string& what, const std::filesystem::path& file, int error) {
+    throw DatabaseError(what + " " + file.string() + ": " + std::strerror(error), 0,
+                        db::FileFailureKind(error));
+}
+
+}  // namespace
+
+std::filesystem::path LockFileName(const std::filesystem::path& database) {
+    return database.string() + ".lock";
+}
+
+std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& database) {
+    std::string key = HoldKey(database);
+    const int self = ::getpid();
+    std::lock_guard lock(gHoldsMutex);
+    Hold& hold = gHolds[key];
+    if (hold.owner != self) hold = Hold{};  // the parent's, in a child made by fork: its handle stays open
+    if (hold.owners == 0) {
+        KeepFolderToItsOwner(database.parent_path());
+        const auto file = LockFileName(database);
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            gHolds.erase(key);
+            ThrowFileFailure("Cannot make the lock file", file, error);
+        }
+        ::fchmod(fd, 0600);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+            const int error = errno;
+            ::close(fd);
+            gHolds.erase(key);
+            if (error == EACCES || error == EAGAIN)
+                throw DatabaseError("Another process has the database at " + database.string() + " open.", 0,
+                                    DatabaseFailure::InUse);
+            ThrowFileFailure("Cannot lock the file", file, error);
+        }
+        hold = Hold{fd, self, 0};
+    }
+    ++hold.owners;
+    return std::shared_ptr<DataFolderLock>(new DataFolderLock(std::move(key), self));
+}
+
+bool DataFolderLock::HeldHere(const std::filesystem::path& database) {
+    std::lock_guard lock(gHoldsMutex);
+    auto found = gHolds.find(HoldKey(database));
+    return found != gHolds.end() && found->second.owner == ::getpid() && found->second.owners > 0;
+}
+
+DataFolderLock::~DataFolderLock() {
+    std::lock_guard lock(gHoldsMutex);
+    auto found = gHolds.find(key_);
+    // A copy made by fork leaves its parent's entry alone.
+    if (owner_ != ::getpid() || found == gHolds.end() || found->second.owner != owner_) return;
+    if (--found->second.owners > 0) return;
+    ::close(found->second.fd);
+    gHolds.erase(found);
+}
+
+}  // namespace tavrel::core::storage

@@ -1,0 +1,37 @@
+#pragma once
+// One process per database path: a lock on a small file beside the database, taken by whatever owns the path
+// (the repository provider, a repository's Database, a restore's set-aside and the start's recovery) and held
+// while any of them lives in this process. The system drops the lock when its process ends, however it ends,
+// so a killed holder's lock is taken over by the next owner.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tavrel::core::storage {
+
+// The lock file of the database at `database`: its name and ".lock". It is never deleted: a lock on a file
+// that a later owner made anew would not keep out the holder of the old one.
+std::filesystem::path LockFileName(const std::filesystem::path& database);
+
+class DataFolderLock {
+public:
+    // This process's hold on the lock of `database`, shared with every other owner of it here, and taken
+    // first when none holds it yet. Also keeps the data folder to its owner (0700, unless it is a shared
+    // folder such as /tmp) and the lock file 0600. A DatabaseError of kind InUse while another process holds
+    // it; of the system error's kind when the lock file cannot be made.
+    static std::shared_ptr<DataFolderLock> Take(const std::filesystem::path& database);
+    // Whether an owner in this process holds the lock of `database` now.
+    static bool HeldHere(const std::filesystem::path& database);
+
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+private:
+    DataFolderLock(std::string key, int owner) : key_(std::move(key)), owner_(owner) {}
+
+    std::string key_;
+    int owner_;  // the process that took it: a child made by fork takes a lock of its own
+};
+
+}  // namespace tavrel::core::storage
