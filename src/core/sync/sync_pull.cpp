@@ -123,8 +123,8 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
     // they all go through, that is all. When one (or the commit) fails, nothing of that run is kept, and the
     // slice runs again with each change a savepoint of it (see ApplyChange), so that a failed change rolls
     // back alone, and a cancellation keeps the changes before it. A change that still fails is tried again
-    // once the page's other slices are in. A cancellation leaves the cursor, and the page is pulled again: the
-    // changes that its slices committed are then no newer than their records, and are passed over.
+    // once the page's other slices are in. A cancellation leaves the cursor, and the page is pulled again:
+    // the changes that its slices committed are then no newer than their records, and are passed over.
     std::vector<std::size_t> order;
     order.reserve(keys.size());
     for (const bool deletes : {false, true})
@@ -155,7 +155,8 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
                         const Candidate& c = candidates.ByKey.at(key);
                         if (!IsNewer(key, c.IsDelete, c.Hlc, local[k])) continue;
                         if (c.IsDelete) {
-                            deletes.push_back({adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
+                            deletes.push_back(
+                                {adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
                             continue;
                         }
                         open(i);  // opened already, unless a local change since the first read let it through

@@ -1,8 +1,8 @@
 #pragma once
 // The process-wide gate of one slot: at most one repository connection is in use at a time in the whole
 // process, whichever repository object opened it. It has no owner and no time limit; a wait honours its stop
-// token. The slot goes to its waiters in the order they came, so a thread that gives it back and asks again at
-// once (a long run in short holds) queues behind the saves that waited meanwhile. It is not re-entrant: a
+// token. The slot goes to its waiters in the order they came, so a thread that gives it back and asks again
+// at once (a long run in short holds) queues behind the saves that waited meanwhile. It is not re-entrant: a
 // thread that holds it and asks again gets InvalidOperationError instead of waiting for itself forever. One
 // thread may reserve it for a while (a database being replaced): only that thread's connections get the slot
 // until the reservation ends.
