@@ -134,7 +134,7 @@ GatedSqliteConnection Database::Open(std::stop_token stop) {
         }
         gated.emplace(std::move(lease.Connection), gate, pool_, lease.Generation);
         if (opened) (*gated)->ExecuteScript(openTimeStatement_, stop);  // a kept handle has run it
-        if (std::ranges::find(tDeferring, this) != tDeferring.end()) gated->DeferFlush(stop);
+        if (std::ranges::find(tDeferring, this) != tDeferring.end()) gated->DeferFlush();
     } catch (...) {
         if (gated) {
             gated->Discard();

@@ -59,11 +59,12 @@ void GatedSqliteConnection::Dispose() noexcept {
     ReleaseGate();
 }
 
-void GatedSqliteConnection::DeferFlush(std::stop_token stop) {
+void GatedSqliteConnection::DeferFlush() {
     if (borrowed_) return;  // its holder's setting
-    const std::int64_t level = Db().Scalar("PRAGMA synchronous", {}, stop).AsInteger();
+    // Not cancelled: a stop here would cost the kept handle for two settings that take no time.
+    const std::int64_t level = Db().Scalar("PRAGMA synchronous").AsInteger();
     if (level <= kNormal) return;  // never stricter than it is
-    Db().ExecuteScript("PRAGMA synchronous = NORMAL;", stop);
+    Db().ExecuteScript("PRAGMA synchronous = NORMAL;");
     flushBack_ = level;
 }
 

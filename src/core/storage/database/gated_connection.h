@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <stop_token>
 
 #include "core/storage/db/connection.h"
 
@@ -41,7 +40,7 @@ public:
     // Lets the commits of this hold skip waiting for the disk (synchronous = NORMAL) and puts the handle's
     // setting back on disposal, before the gate is given back; a handle whose setting cannot be put back is
     // closed instead of kept. Call it outside a transaction, at most once.
-    void DeferFlush(std::stop_token stop = {});
+    void DeferFlush();
 
 private:
     GatedSqliteConnection() = default;
