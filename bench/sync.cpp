@@ -3,10 +3,11 @@
 // one transaction writing 10,000 like group rows with their sync states into a third database of the same
 // schema, through statements prepared once. And a pull cancelled 200 ms in while another connection holds the
 // write lock, timed from the stop to its return. And a user's person saves beside the pull of those 10,000
-// changes, each timed from the call to its return, against the same saves with nothing beside them.
-// Interleaved in one run, medians of wall time.
+// changes, each timed from the call to its return, against the same saves with nothing beside them; each
+// save waits for the disk, beside the pull as alone. Interleaved in one run, medians of wall time.
 // Goal: push and pull together under 1 s, the pull at least 15,000 changes/s, the cancelled pull back within
-// 200 ms of the stop, a save beside the pull back within 5 ms at the median.
+// 200 ms of the stop, a save beside the pull at most 5 ms slower than alone at the median and back within
+// 50 ms at the 99th percentile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
             std::printf(
                 "a person save beside the pull of %d changes took %.1f ms at the median, %.1f ms at the 99th "
                 "percentile (%zu saves); alone %.1f ms, %.1f ms (%zu saves) (goal: median beside the pull "
-                "<= 5 ms)\n",
+                "<= 5 ms over alone, 99th percentile beside the pull <= 50 ms)\n",
                 kChanges, Percentile(savesBeside, 0.5), Percentile(savesBeside, 0.99), savesBeside.size(),
                 Percentile(savesAlone, 0.5), Percentile(savesAlone, 0.99), savesAlone.size());
         const double raw = r.Median("RawTransaction/iterations:1/repeats:5/real_time");

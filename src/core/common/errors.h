@@ -2,6 +2,7 @@
 // The few failure types of the library; every failure is one of them (or a std::bad_alloc).
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tavrel {
 
@@ -38,7 +39,11 @@ enum class DatabaseFailure {
     ReadOnly,        // the disk is read-only, or the user may not change the files
     Io,              // the disk could not be read or written
     Locked,          // another program holds a lock on the database
+    Conflict,        // two uses of the database inside this program came in each other's way
     NotADatabase,    // damaged, not a database, or encrypted with another key
+    Moved,           // the database file was moved or deleted while it was open
+    OutOfMemory,     // the computer's memory ran out
+    TooManyFiles,    // no more files could be opened: this program or the system has too many open
     KeyUnavailable,  // the key store could not give the database's key
     NotPutBack,      // a restore did not finish and the previous database's files are still set aside
     InUse,           // another process of this program has the database open
@@ -47,10 +52,14 @@ enum class DatabaseFailure {
 // A failure of the database: reported by the engine (Code is its extended result code), or of the database's
 // files or key (Code is 0).
 struct DatabaseError : Error {
-    DatabaseError(const std::string& message, int code, DatabaseFailure kind = DatabaseFailure::Other)
-        : Error(message), Code(code), Kind(kind) {}
+    DatabaseError(const std::string& message, int code, DatabaseFailure kind = DatabaseFailure::Other,
+                  std::string reason = {})
+        : Error(message), Code(code), Kind(kind), Reason(std::move(reason)) {}
     int Code;
     DatabaseFailure Kind;
+    // For a message that leads with what could not be done ("The database could not be opened: "), what
+    // follows that lead, for a place whose title already says it; empty for any other message.
+    std::string Reason;
 };
 
 }  // namespace tavrel

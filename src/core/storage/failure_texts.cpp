@@ -1,7 +1,5 @@
 #include "core/storage/failure_texts.h"
 
-#include "core/storage/keys/keyring_texts.h"
-
 namespace tavrel::core::storage {
 
 namespace {
@@ -40,10 +38,21 @@ std::string_view FailureSentence(DatabaseFailure kind) {
         case DatabaseFailure::Locked:
             return "Another program is using the database and keeps it locked. Close that program, or "
                    "wait until it is done, then try again.";
+        case DatabaseFailure::Conflict:
+            return "Tavrel was using the same part of the database for something else at that moment. Try "
+                   "again; if it happens again, restart Tavrel.";
         case DatabaseFailure::NotADatabase:
             return "The database file cannot be read: it is damaged, or it is not encrypted with the key "
                    "in this desktop's keyring. The file is left as it is; copy the data folder somewhere "
                    "safe before you restore a backup over it.";
+        case DatabaseFailure::Moved:
+            return "The database file was moved or deleted while Tavrel had it open, so nothing more can be "
+                   "saved to it. If you moved it, put it back in the data folder; then restart Tavrel.";
+        case DatabaseFailure::OutOfMemory:
+            return "This computer ran out of memory. Close some programs or windows, then try again.";
+        case DatabaseFailure::TooManyFiles:
+            return "Too many files are open, in Tavrel or on this computer, for the database's files to be "
+                   "opened. Close some programs, or restart Tavrel, then try again.";
         case DatabaseFailure::InUse:
             return "Tavrel is already running with this data folder, in another window. Use that window, or "
                    "close it and try again.";
@@ -95,9 +104,8 @@ std::string OpenNoticeText(const std::exception_ptr& failure) {
         if (failure) std::rethrow_exception(failure);
     } catch (const DatabaseError& e) {
         if (e.Kind != DatabaseFailure::KeyUnavailable) return FailureText(e);
-        constexpr std::string_view kLead = kKeyStoreFailureLead;
-        std::string text = e.what();
-        if (text.starts_with(kLead)) text.erase(0, kLead.size());
+        // The notice's title says what its lead says.
+        std::string text = e.Reason.empty() ? std::string(e.what()) : e.Reason;
         if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
             text[0] = static_cast<char>(text[0] - 'a' + 'A');
         return text;

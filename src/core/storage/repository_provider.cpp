@@ -44,9 +44,7 @@ struct GateReservation {
 };
 
 // The key store's own failure, said as a user needs it: what failed, why, what to do.
-[[noreturn]] void ThrowKeyringFailure(const std::string& detail) {
-    throw DatabaseError(KeyStoreFailureText(detail), 0, DatabaseFailure::KeyUnavailable);
-}
+[[noreturn]] void ThrowKeyringFailure(const std::string& detail) { throw KeyStoreFailure(detail); }
 
 }  // namespace
 
@@ -147,8 +145,7 @@ void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
         return;
     }
     // A restore cut short keeps the database's files aside until the next start puts them back.
-    if (MayExist(path_) || MayExist(SetAsideName(path_)))
-        throw DatabaseError(MissingKeyText(path_), 0, DatabaseFailure::KeyUnavailable);
+    if (MayExist(path_) || MayExist(SetAsideName(path_))) throw MissingKey(path_);
     key.resize(32);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) throw Error("The random source failed.");
     try {

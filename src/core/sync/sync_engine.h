@@ -34,6 +34,9 @@ class SyncEngine {
 public:
     static constexpr std::size_t kPushChunkSize = 25;
     static constexpr int kMaxPullPages = 100'000;
+    // The changes of a pulled page that one hold of the connection gate applies: few enough that a user's
+    // save beside the pull waits briefly, enough that the slices' commits cost little beside the changes.
+    static constexpr std::size_t kApplySlice = 64;
     // The version of the associated data the push binds, also written as the envelope's version byte.
     static constexpr std::uint8_t kPushFormatVersion = 2;
     // The scope under which the pull cursor is stored.
@@ -123,7 +126,10 @@ private:
                         const storage::KeyHlcs& local);
     // Drops the changes that a local change made since they were chosen now outdoes.
     void KeepNewer(std::vector<PendingApply>& pending, bool isDelete, std::stop_token stop);
-    void ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyFunction apply, std::stop_token stop);
+    // Applies the changes in passes while a pass makes progress; the changes that fail in a pass that made
+    // none go into `failing`.
+    void ApplyWithRetry(const std::vector<PendingApply>& pending, std::vector<PendingApply>& failing,
+                        ApplyFunction apply, std::stop_token stop);
     void ApplyUpsert(const PendingApply& pending, std::stop_token stop);
     void ApplyDelete(const PendingApply& pending, std::stop_token stop);
     void ApplyChange(const PendingApply& pending, bool isDelete, std::stop_token stop);

@@ -1,6 +1,7 @@
 // The sync engine's pull: pages after the stored cursor, per entity the newest change of a page, and its
 // application through the entity's adapter with change stamping suspended.
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "core/common/errors.h"
@@ -90,8 +91,8 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
         adapters.push_back(adapter);
     }
 
-    // The envelopes are opened before the page's run, off the gate, so that a user's save beside the pull
-    // waits only for the page's read and writes: those of the upserts that lie above the keys' local records
+    // The envelopes are opened before the slices' runs, off the gate, so that a user's save beside the pull
+    // waits only for a slice's read and writes: those of the upserts that lie above the keys' local records
     // as a read before the run finds them. The clock takes in an upsert's value as soon as it opens, before
     // the run, so that a save made while the page is written stamps above it even when the page is rolled
     // back.
@@ -114,56 +115,95 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
         }
     }
 
-    // The page in one transaction. First its changes join it without a savepoint each (the engine keeps an
-    // encrypted copy of every page a savepoint changes); when they all go through, that is all. When one (or
-    // the commit) fails, nothing of that run is kept, and the page runs again with each change a savepoint of
-    // it (see ApplyChange), so that a failed change rolls back alone and is retried, and a cancellation keeps
-    // the changes before it. Either way a cancellation leaves the cursor, and the page is pulled again. The
-    // local records are read again inside the run, under the gate it holds, and decide: no local change comes
-    // between that read and the records of the page.
-    std::vector<PendingApply> upserts;
-    std::vector<PendingApply> deletes;
+    // The page in slices of its changes, each slice one transaction on one hold of the gate, so that a user's
+    // save beside the pull waits for one slice at most: first the upserts in page order, then the deletes.
+    // A slice's local records are read again inside its run, under the gate it holds, and decide: no local
+    // change comes between that read and the slice's records. Its changes first join the transaction
+    // without a savepoint each (the engine keeps an encrypted copy of every page a savepoint changes); when
+    // they all go through, that is all. When one (or the commit) fails, nothing of that run is kept, and the
+    // slice runs again with each change a savepoint of it (see ApplyChange), so that a failed change rolls
+    // back alone, and a cancellation keeps the changes before it. A change that still fails is tried again
+    // once the page's other slices are in. A cancellation leaves the cursor, and the page is pulled again:
+    // the changes that its slices committed are then no newer than their records, and are passed over.
+    std::vector<std::size_t> order;
+    order.reserve(keys.size());
+    for (const bool deletes : {false, true})
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (candidates.ByKey.at(keys[i]).IsDelete == deletes) order.push_back(i);
+
+    std::vector<PendingApply> leftUpserts;
+    std::vector<PendingApply> leftDeletes;
     int queued = 0;
-    bool applying = false;
-    try {
-        repository_.Db().RunAllOrNothing(
-            [&] {
-                const std::vector<storage::KeyHlcs> local = changes.GetKeyHlcs(keys, stop);
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    const ChangeKey& key = keys[i];
-                    const Candidate& c = candidates.ByKey.at(key);
-                    if (!IsNewer(key, c.IsDelete, c.Hlc, local[i])) continue;
-                    if (c.IsDelete) {
-                        deletes.push_back({adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
-                        continue;
+    std::size_t slices = 0;
+    for (std::size_t from = 0; from < order.size(); from += kApplySlice, ++slices) {
+        const std::span<const std::size_t> slice =
+            std::span(order).subspan(from, std::min(kApplySlice, order.size() - from));
+        std::vector<ChangeKey> sliceKeys;
+        sliceKeys.reserve(slice.size());
+        for (std::size_t i : slice) sliceKeys.push_back(keys[i]);
+        std::vector<PendingApply> upserts;
+        std::vector<PendingApply> deletes;
+        int sliceQueued = 0;
+        bool applying = false;
+        try {
+            repository_.Db().RunAllOrNothing(
+                [&] {
+                    const std::vector<storage::KeyHlcs> local = changes.GetKeyHlcs(sliceKeys, stop);
+                    for (std::size_t k = 0; k < slice.size(); ++k) {
+                        const std::size_t i = slice[k];
+                        const ChangeKey& key = keys[i];
+                        const Candidate& c = candidates.ByKey.at(key);
+                        if (!IsNewer(key, c.IsDelete, c.Hlc, local[k])) continue;
+                        if (c.IsDelete) {
+                            deletes.push_back(
+                                {adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor, {}});
+                            continue;
+                        }
+                        open(i);  // opened already, unless a local change since the first read let it through
+                        if (!opened[i].Entity) continue;
+                        upserts.push_back({adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor,
+                                           std::move(*opened[i].Entity)});
+                        opened[i].Entity.reset();
                     }
-                    open(i);  // opened already, unless a local change since the first read let it through
-                    if (!opened[i].Entity) continue;
-                    upserts.push_back({adapters[i], key.EntityType, key.EntityId, c.Hlc, c.Actor,
-                                       std::move(*opened[i].Entity)});
-                    opened[i].Entity.reset();
-                }
-                queued = static_cast<int>(upserts.size() + deletes.size());
-                applying = true;
-                for (const PendingApply& p : upserts) ApplyUpsert(p, stop);
-                for (const PendingApply& p : deletes) ApplyDelete(p, stop);
-            },
-            stop);
-    } catch (const OperationCanceledError&) {
-        throw;
-    } catch (const std::exception&) {
-        // Not a change's failure (the run did not begin while another connection kept the write lock, or the
-        // read failed): the page fails as it is, and is pulled again.
-        if (!applying) throw;
+                    sliceQueued = static_cast<int>(upserts.size() + deletes.size());
+                    applying = true;
+                    for (const PendingApply& p : upserts) ApplyUpsert(p, stop);
+                    for (const PendingApply& p : deletes) ApplyDelete(p, stop);
+                },
+                stop);
+        } catch (const OperationCanceledError&) {
+            throw;
+        } catch (const std::exception&) {
+            // Not a change's failure (the run did not begin while another connection kept the write lock, or
+            // the read failed): the page fails as it is, and is pulled again.
+            if (!applying) throw;
+            repository_.Db().RunSaves(
+                [&] {
+                    KeepNewer(upserts, false, stop);
+                    KeepNewer(deletes, true, stop);
+                    ApplyWithRetry(upserts, leftUpserts, &SyncEngine::ApplyUpsert, stop);
+                    ApplyWithRetry(deletes, leftDeletes, &SyncEngine::ApplyDelete, stop);
+                },
+                stop);
+        }
+        queued += sliceQueued;
+    }
+    if (slices > 1 && !(leftUpserts.empty() && leftDeletes.empty())) {
+        // Tried again now that the rest of the page is in: a change may wait for one of a later slice.
+        std::vector<PendingApply> upserts = std::move(leftUpserts);
+        std::vector<PendingApply> deletes = std::move(leftDeletes);
+        leftUpserts.clear();
+        leftDeletes.clear();
         repository_.Db().RunSaves(
             [&] {
                 KeepNewer(upserts, false, stop);
                 KeepNewer(deletes, true, stop);
-                ApplyWithRetry(upserts, &SyncEngine::ApplyUpsert, stop);
-                ApplyWithRetry(deletes, &SyncEngine::ApplyDelete, stop);
+                ApplyWithRetry(upserts, leftUpserts, &SyncEngine::ApplyUpsert, stop);
+                ApplyWithRetry(deletes, leftDeletes, &SyncEngine::ApplyDelete, stop);
             },
             stop);
     }
+    unappliable_ += static_cast<int>(leftUpserts.size() + leftDeletes.size());
     return {page.MaxCursor, page.HasMore, queued};
 }
 
@@ -187,8 +227,8 @@ void SyncEngine::KeepNewer(std::vector<PendingApply>& pending, bool isDelete, st
     });
 }
 
-void SyncEngine::ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyFunction apply,
-                                std::stop_token stop) {
+void SyncEngine::ApplyWithRetry(const std::vector<PendingApply>& pending, std::vector<PendingApply>& failing,
+                                ApplyFunction apply, std::stop_token stop) {
     std::vector<const PendingApply*> pass;
     for (const PendingApply& p : pending) pass.push_back(&p);
     while (!pass.empty()) {
@@ -206,7 +246,7 @@ void SyncEngine::ApplyWithRetry(const std::vector<PendingApply>& pending, ApplyF
             }
         }
         if (failed.size() == pass.size()) {
-            unappliable_ += static_cast<int>(failed.size());
+            for (const PendingApply* p : failed) failing.push_back(*p);
             return;
         }
         pass = std::move(failed);

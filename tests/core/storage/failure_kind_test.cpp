@@ -44,7 +44,17 @@ TEST(FailureKind, TheResultCodeAndTheSystemsErrorGiveTheKind) {
         {"a read-only side file", SQLITE_READONLY_CANTLOCK, 0, DatabaseFailure::ReadOnly},
         {"another program's lock", SQLITE_BUSY, 0, DatabaseFailure::Locked},
         {"a lock, with a stale system error", SQLITE_BUSY, ENOSPC, DatabaseFailure::Locked},
-        {"a lock inside the process", SQLITE_LOCKED, 0, DatabaseFailure::Locked},
+        {"a conflict inside this program", SQLITE_LOCKED, 0, DatabaseFailure::Conflict},
+        {"a conflict of shared tables, with a stale system error", SQLITE_LOCKED_SHAREDCACHE, EIO,
+         DatabaseFailure::Conflict},
+        {"memory the engine's file work could not have", SQLITE_IOERR_NOMEM, 0, DatabaseFailure::OutOfMemory},
+        {"memory, with a stale system error", SQLITE_IOERR_NOMEM, ENOSPC, DatabaseFailure::OutOfMemory},
+        {"the engine's own memory", SQLITE_NOMEM, 0, DatabaseFailure::OutOfMemory},
+        {"a mapping the system had no memory for", SQLITE_IOERR_MMAP, ENOMEM, DatabaseFailure::OutOfMemory},
+        {"the file moved or deleted under an open handle", SQLITE_READONLY_DBMOVED, 0,
+         DatabaseFailure::Moved},
+        {"too many files open in this program", SQLITE_CANTOPEN, EMFILE, DatabaseFailure::TooManyFiles},
+        {"too many files open on the system", SQLITE_CANTOPEN, ENFILE, DatabaseFailure::TooManyFiles},
         {"not a database", SQLITE_NOTADB, 0, DatabaseFailure::NotADatabase},
         {"a damaged file", SQLITE_CORRUPT, 0, DatabaseFailure::NotADatabase},
         {"a refused row, with a stale system error", SQLITE_CONSTRAINT_CHECK, ENOSPC, DatabaseFailure::Other},
@@ -154,6 +164,34 @@ TEST(FailureKind, TheEnginesRealFailuresCarryTheirKind) {
              repo.Initialize();
          },
          DatabaseFailure::NotADatabase},
+        {"a write after the file was moved away from under its handle",
+         [](const std::filesystem::path& dir) {
+             db::Connection c = test::OpenRaw(dir / "a.db", MakeKey(1));  // a rollback journal
+             c.ExecuteScript("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1);");
+             std::filesystem::rename(dir / "a.db", dir / "moved.db");
+             c.Execute("INSERT INTO t VALUES (2)");
+         },
+         DatabaseFailure::Moved},
+        {"an open when the program may open no more files",
+         [](const std::filesystem::path& dir) {
+             const int next = dup(0);  // the lowest free descriptor
+             if (next < 0) return;
+             close(next);
+             const rlimit files{static_cast<rlim_t>(next), static_cast<rlim_t>(next)};
+             if (setrlimit(RLIMIT_NOFILE, &files) != 0) return;
+             SqliteRidedorudureRepository repo(dir / "a.db", MakeKey(1), true);
+             repo.Initialize();
+         },
+         DatabaseFailure::TooManyFiles},
+        {"a table dropped while a statement of the same connection reads it",
+         [](const std::filesystem::path& dir) {
+             db::Connection c = test::OpenRaw(dir / "a.db", MakeKey(1));
+             c.ExecuteScript("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1), (2);");
+             auto reader = c.Query("SELECT v FROM t");
+             reader.Next();
+             c.Execute("DROP TABLE t");
+         },
+         DatabaseFailure::Conflict},
         {"an open in a folder that is gone",
          [](const std::filesystem::path& dir) {
              SqliteRidedorudureRepository repo(dir / "gone" / "a.db", MakeKey(1), true);

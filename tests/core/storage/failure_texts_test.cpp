@@ -35,13 +35,24 @@ TEST(FailureTexts, EachKindSaysWhatHappenedAndWhatToDoAndKeepsTheEnginesText) {
          "Make them writable"},
         {DatabaseFailure::Io, "could not be read or written", "Check that the disk is connected"},
         {DatabaseFailure::Locked, "Another program is using the database", "Close that program"},
+        {DatabaseFailure::Conflict, "Tavrel was using the same part of the database for something else",
+         "if it happens again, restart Tavrel"},
         {DatabaseFailure::NotADatabase, "it is damaged, or it is not encrypted with the key",
          "copy the data folder somewhere safe before you restore"},
+        {DatabaseFailure::Moved, "The database file was moved or deleted while Tavrel had it open",
+         "put it back in the data folder; then restart Tavrel"},
+        {DatabaseFailure::OutOfMemory, "This computer ran out of memory.", "Close some programs or windows"},
+        {DatabaseFailure::TooManyFiles, "Too many files are open, in Tavrel or on this computer",
+         "Close some programs, or restart Tavrel"},
         {DatabaseFailure::InUse, "Tavrel is already running with this data folder", "Use that window"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         const std::string text = FailureText(Failed(c.kind, "disk I/O error", 10));
+        // Each kind is told as itself, not as another's disk, program or permissions.
+        EXPECT_EQ(Has(text, "disk is connected"), c.kind == DatabaseFailure::Io) << text;
+        EXPECT_EQ(Has(text, "Another program"), c.kind == DatabaseFailure::Locked) << text;
+        EXPECT_EQ(Has(text, "read-only"), c.kind == DatabaseFailure::ReadOnly) << text;
         EXPECT_EQ(text.rfind(FailureSentence(c.kind), 0), 0u) << text;
         EXPECT_TRUE(Has(text, c.says)) << text;
         EXPECT_TRUE(Has(text, c.advises)) << text;
@@ -63,18 +74,20 @@ TEST(FailureTexts, EachKindSaysWhatHappenedAndWhatToDoAndKeepsTheEnginesText) {
 // message box that stands alone; every failure without a kind of its own keeps its own words.
 TEST(FailureTexts, TheKeyStoresFailureIsBriefBesideTheNoticeAndOtherFailuresKeepTheirWords) {
     const std::string keyText = KeyStoreFailureText("Access denied");
-    const auto keyFailure =
-        std::make_exception_ptr(DatabaseError(keyText, 0, DatabaseFailure::KeyUnavailable));
+    const auto keyFailure = std::make_exception_ptr(KeyStoreFailure("Access denied"));
     EXPECT_EQ(FailureText(keyFailure), kBrief);
     EXPECT_EQ(WholeFailureText(keyFailure), keyText);
     const std::string notice = OpenNoticeText(keyFailure);
     const std::size_t lead = FieldServiceRepositoryProvider::kOpenFailureLead.size();
     EXPECT_EQ(notice.rfind("Its key is kept in the desktop's keyring", 0), 0u) << notice;
     EXPECT_EQ(notice.substr(1), keyText.substr(lead + 1));
-    EXPECT_EQ(OpenNoticeText(std::make_exception_ptr(DatabaseError(MissingKeyText("/tmp/tavrel.db"), 0,
-                                                                   DatabaseFailure::KeyUnavailable)))
-                  .rfind("The desktop's keyring gave no key for it", 0),
-              0u);
+    const auto missing = std::make_exception_ptr(MissingKey("/tmp/tavrel.db"));
+    EXPECT_EQ(WholeFailureText(missing), MissingKeyText("/tmp/tavrel.db"));
+    EXPECT_EQ(OpenNoticeText(missing).rfind("The desktop's keyring gave no key for it", 0), 0u);
+    // The notice takes the failure's own part apart from its lead, never the lead's words out of its text.
+    EXPECT_EQ(
+        OpenNoticeText(std::make_exception_ptr(DatabaseError(keyText, 0, DatabaseFailure::KeyUnavailable))),
+        keyText);
 
     struct Case {
         const char* name;

@@ -1,21 +1,23 @@
-#include <gtest/gtest.h>
+#include "core/storage/repository.h"
 
-#include <optional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "core/common/errors.h"
 #include "core/storage/database/connection_gate.h"
 #include "core/storage/database/database_files.h"
 #include "core/storage/frames/row_writer.h"
-#include "core/storage/repository.h"
 #include "core/storage/schema/schema.h"
 #include "storage_test_support.h"
+#include "support/flush_counter.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -262,6 +264,89 @@ TEST_F(RepositoryTest, ADeferredFlushEndsWithTheDataInTheFileAndTheSettingBack) 
         EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);  // checkpointed
     }
     EXPECT_EQ(repo->Open()->Scalar("SELECT count(*) FROM batch").AsInteger(), 2);
+}
+
+// Only the deferring work's own commits skip waiting for the disk: a save that another thread makes between
+// two of them, on the same kept handle, still flushes as it commits.
+TEST_F(RepositoryTest, ADeferredFlushLeavesAnotherThreadsSavesDurable) {
+    using tavrel::test::FlushCounter;
+    FlushCounter counter;
+    auto repo = Make();
+    repo->Initialize();
+    const std::int64_t durable = repo->Open()->Scalar("PRAGMA synchronous").AsInteger();
+    ASSERT_GT(durable, 1);  // above NORMAL
+    constexpr int kSaves = 5;
+    std::vector<std::int64_t> besideFlushes;
+    std::int64_t workFlushes = 0;
+    repo->WithDeferredFlush([&] {
+        const std::int64_t before = FlushCounter::OnThisThread();
+        for (int i = 0; i < kSaves; ++i) {
+            auto c = repo->Open();
+            UpsertRow(
+                *c, "ServiceGroup",
+                {{"@Id", "g" + std::to_string(i)}, {"@Name", "N"}, {"@CreatedAt", "c"}, {"@UpdatedAt", "u"}});
+            c.Dispose();
+            std::thread([&] {
+                auto other = repo->Open();
+                EXPECT_EQ(other->Scalar("PRAGMA synchronous").AsInteger(), durable);
+                UpsertRow(*other, "ServiceGroup",
+                          {{"@Id", "other" + std::to_string(i)},
+                           {"@Name", "N"},
+                           {"@CreatedAt", "c"},
+                           {"@UpdatedAt", "u"}});
+                besideFlushes.push_back(FlushCounter::OnThisThread());
+            }).join();
+        }
+        workFlushes = FlushCounter::OnThisThread() - before;
+    });
+    ASSERT_EQ(besideFlushes.size(), std::size_t{kSaves});
+    for (std::int64_t flushes : besideFlushes) EXPECT_GE(flushes, 1);
+    EXPECT_LT(workFlushes, kSaves);
+    EXPECT_EQ(repo->Open()->Scalar("SELECT count(*) FROM ServiceGroup").AsInteger(), 2 * kSaves);
+}
+
+// The gate goes to its waiters in the order they came: a holder that gives it back and asks again at once
+// queues behind the thread already waiting, and a waiter that gives up lets the one behind it on.
+TEST_F(RepositoryTest, TheGateGoesToItsWaitersInTurn) {
+    ConnectionGate& gate = ConnectionGate::Process();
+    auto waitFor = [&](std::size_t waiting) {
+        while (gate.Waiting() != waiting) std::this_thread::yield();
+    };
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto took = [&](std::string who) {
+        std::lock_guard lock(mutex);
+        order.push_back(std::move(who));
+    };
+
+    gate.Acquire();
+    std::stop_source givesUp;
+    std::jthread first([&] {
+        try {
+            gate.Acquire(givesUp.get_token());
+            took("first");
+            gate.Release();
+        } catch (const OperationCanceledError&) {
+            took("first gave up");
+        }
+    });
+    waitFor(1);
+    std::jthread second([&] {
+        gate.Acquire();
+        took("second");
+        gate.Release();
+    });
+    waitFor(2);
+    givesUp.request_stop();
+    first.join();
+    gate.Release();
+    gate.Acquire();  // again at once: behind the second
+    took("holder");
+    gate.Release();
+    second.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"first gave up", "second", "holder"}));
+    EXPECT_FALSE(GateTaken());
+    EXPECT_EQ(gate.Waiting(), 0u);
 }
 
 // Saves through the stores inside one run share one transaction: nothing is visible to another connection

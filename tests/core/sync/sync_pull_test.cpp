@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "core/storage/database/connection_gate.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/keys/database_key.h"
+#include "support/flush_counter.h"
 #include "support/sync_replicas.h"
 
 namespace tavrel::core::sync::testing {
@@ -542,7 +544,16 @@ TEST(SyncPullTest, FailedAppliesAreRetriedInPassesWhileAPassMakesProgress) {
         int queued;
         int unappliable;
     };
+    // A page of more than one slice whose first change waits for its last, in a later slice.
+    Case acrossSlices{"the first waits for one of a later slice", {}, 0, "", 0, 0};
+    const int last = static_cast<int>(SyncEngine::kApplySlice) + 1;
+    for (int n = 1; n <= last; ++n) {
+        acrossSlices.groups.emplace_back(n, n == 1 ? "after " + std::to_string(last) : "plain");
+        acrossSlices.stored += (n == 1 ? "" : " ") + std::to_string(n);
+    }
+    acrossSlices.queued = last;
     const Case cases[] = {
+        acrossSlices,
         {"the first waits for the second", {{1, "after 2"}, {2, "plain"}}, 0, "1 2", 2, 0},
         {"a chain that needs three passes", {{1, "after 2"}, {2, "after 3"}, {3, "plain"}}, 0, "1 2 3", 3, 0},
         {"one of two never applies", {{1, "broken"}, {2, "plain"}}, 0, "2", 2, 1},
@@ -582,6 +593,137 @@ TEST(SyncPullTest, FailedAppliesAreRetriedInPassesWhileAPassMakesProgress) {
         EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope),
                   static_cast<std::int64_t>(relay.Size()));
     }
+}
+
+// The store's adapter of a type, running `before(n)` on the pull's thread before its n-th write (from 0).
+class CountingAdapter final : public SyncEntityAdapter {
+public:
+    CountingAdapter(const SyncEntityAdapter& inner, std::function<void(int)> before)
+        : inner_(inner), before_(std::move(before)) {}
+    std::string_view EntityType() const override { return inner_.EntityType(); }
+    std::any Deserialize(std::span<const std::uint8_t> payload) const override {
+        return inner_.Deserialize(payload);
+    }
+    void Apply(storage::IRidedorudureRepository& repo, const std::any& entity,
+               std::stop_token stop) const override {
+        before_(writes_++);
+        inner_.Apply(repo, entity, stop);
+    }
+    void Delete(storage::IRidedorudureRepository& repo, std::string_view id,
+                std::stop_token stop) const override {
+        before_(writes_++);
+        inner_.Delete(repo, id, stop);
+    }
+
+private:
+    const SyncEntityAdapter& inner_;
+    std::function<void(int)> before_;
+    mutable int writes_ = 0;
+};
+
+// Until the user's thread waits for the gate that the pull holds.
+void UntilQueued() {
+    while (storage::ConnectionGate::Process().Waiting() == 0) std::this_thread::yield();
+}
+
+// A user's saves beside a pull of several pages each wait for the disk, as they would alone; the pull's own
+// commits do not, and its thread waits for the disk at the end of the pull only.
+TEST(SyncPullTest, AUsersSavesBesideAPullEachWaitForTheDisk) {
+    using tavrel::test::FlushCounter;
+    FlushCounter counter;
+    constexpr int kPages = 5;
+    constexpr int kPerPage = 4;
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    Replica* self = nullptr;
+    std::vector<std::thread> users;
+    std::mutex mutex;
+    std::vector<std::int64_t> flushes;  // per save
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    adapters.push_back(std::make_unique<CountingAdapter>(*real.TryGet("ServiceGroup"), [&](int n) {
+        if (n % kPerPage != 0) return;
+        users.emplace_back([&, n] {
+            self->repo.People().SavePerson(Person(n));
+            std::lock_guard lock(mutex);
+            flushes.push_back(FlushCounter::OnThisThread());
+        });
+        UntilQueued();  // saved once this page's changes are in, before the pull goes on
+    }));
+    MemoryRelay relay;
+    relay.PageSize = kPerPage;
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    self = &local;
+    for (int n = 1; n <= kPages * kPerPage; ++n) relay.Append(GroupRecord(n, HlcAt(5000 + n), "remote"));
+
+    const std::int64_t before = FlushCounter::OnThisThread();
+    EXPECT_EQ(local.engine.Pull(), kPages * kPerPage);
+    const std::int64_t pullFlushes = FlushCounter::OnThisThread() - before;
+    for (std::thread& user : users) user.join();
+    ASSERT_EQ(flushes.size(), std::size_t{kPages});
+    for (std::int64_t f : flushes) EXPECT_GE(f, 1);
+    EXPECT_LT(pullFlushes, kPages);  // each page is two commits
+    EXPECT_EQ(local.Rows("SELECT count(*) FROM Person"), std::to_string(kPages) + "\n");
+}
+
+// A large page is applied in slices, one hold of the gate each: a save made while its first change is
+// written waits for the first slice only, and the later slices read it, so the page's older change of the
+// key the user saved is passed over.
+TEST(SyncPullTest, ASaveMadeWhileALargePageIsAppliedWaitsForOneSliceAndIsKept) {
+    const int slice = static_cast<int>(SyncEngine::kApplySlice);
+    const int count = 3 * slice;
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    Replica* self = nullptr;
+    std::thread user;
+    int seenAt = -1;  // the first write after which the user's save is in
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    adapters.push_back(std::make_unique<CountingAdapter>(*real.TryGet("ServiceGroup"), [&](int n) {
+        if (n == 0) {
+            user = std::thread(
+                [&] { self->repo.GroupsAndLinks().SaveServiceGroup(Group(count, "typed meanwhile")); });
+            UntilQueued();
+        }
+        if (seenAt < 0 && self->repo.Changes().GetSyncState("ServiceGroup", IdOf(count))) seenAt = n;
+    }));
+    MemoryRelay relay;
+    relay.PageSize = static_cast<std::size_t>(count);
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    self = &local;
+    for (int n = 1; n <= count; ++n) relay.Append(GroupRecord(n, HlcAt(5000), "remote"));
+
+    EXPECT_EQ(local.engine.Pull(), count - 1);
+    user.join();
+    EXPECT_EQ(seenAt, slice);
+    EXPECT_EQ(local.Rows("SELECT Name, count(*) FROM ServiceGroup GROUP BY Name ORDER BY Name"),
+              "remote | " + std::to_string(count - 1) + "\ntyped meanwhile | 1\n");
+    const auto entry = local.repo.Changes().GetOutboxEntry("ServiceGroup", IdOf(count));
+    ASSERT_TRUE(entry);
+    EXPECT_GT(entry->HlcTimestamp, HlcAt(5000));
+    EXPECT_EQ(StateOf(local, "ServiceGroup", IdOf(count)), entry->HlcTimestamp);
+}
+
+// A large page cancelled in its second slice keeps its first slice; pulled again, it applies the rest, and
+// the changes already in are passed over.
+TEST(SyncPullTest, ALargePageCancelledInASliceKeepsTheSlicesBeforeAndIsPulledAgain) {
+    const int slice = static_cast<int>(SyncEngine::kApplySlice);
+    const int count = 2 * slice + 1;
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    std::stop_source cancel;
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    adapters.push_back(std::make_unique<CountingAdapter>(*real.TryGet("ServiceGroup"), [&](int n) {
+        if (n == slice + 1) cancel.request_stop();
+    }));
+    MemoryRelay relay;
+    relay.PageSize = static_cast<std::size_t>(count);
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    for (int n = 1; n <= count; ++n) relay.Append(GroupRecord(n, HlcAt(5000 + n), "remote"));
+
+    EXPECT_THROW(local.engine.Pull(cancel.get_token()), OperationCanceledError);
+    EXPECT_EQ(local.Rows("SELECT count(*) FROM ServiceGroup"), std::to_string(slice) + "\n");
+    EXPECT_EQ(local.repo.Changes().GetSyncCursor(SyncEngine::kCursorScope), 0);
+    EXPECT_EQ(local.engine.Pull(), count - slice);
+    EXPECT_EQ(local.Rows("SELECT count(*) FROM ServiceGroup WHERE Name = 'remote'"),
+              std::to_string(count) + "\n");
+    EXPECT_EQ(local.Rows("SELECT count(*) FROM sync_state"), std::to_string(count) + "\n");
+    EXPECT_EQ(local.engine.UnappliableRecords(), 0);
 }
 
 // While another connection (another process's) holds the database's write lock, a cancelled pull or push

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/common/errors.h"
 #include "core/storage/database/connection_gate.h"
@@ -21,6 +22,9 @@ namespace tavrel::core::storage {
 namespace {
 
 std::atomic<int> gProviderInitialized{0};
+
+// The databases whose commits the calling thread's work lets skip waiting for the disk, innermost last.
+thread_local std::vector<const Database*> tDeferring;
 
 std::shared_ptr<const IClock> OrSystemClock(std::shared_ptr<const IClock> clock) {
     return clock ? std::move(clock) : SystemClock::Shared();
@@ -143,6 +147,7 @@ GatedSqliteConnection Database::Open(std::stop_token stop) {
         }
         gated.emplace(std::move(lease.Connection), gate, pool_, lease.Generation);
         if (opened) (*gated)->ExecuteScript(openTimeStatement_, stop);  // a kept handle has run it
+        if (std::ranges::find(tDeferring, this) != tDeferring.end()) gated->DeferFlush();
     } catch (...) {
         if (gated) {
             gated->Discard();
@@ -168,16 +173,11 @@ void Database::Checkpoint(std::stop_token stop) {
 }
 
 void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_token stop) {
-    std::int64_t previous;
-    {
-        GatedSqliteConnection c = Open(stop);
-        previous = c->Scalar("PRAGMA synchronous").AsInteger();
-        c->ExecuteScript("PRAGMA synchronous = NORMAL;");
-    }
-    auto restore = [&] {
-        GatedSqliteConnection c = Open();
-        c->ExecuteScript("PRAGMA synchronous = " + std::to_string(previous) + ";");
-    };
+    // Only this thread's holds defer: a save that another thread makes meanwhile waits for the disk.
+    tDeferring.push_back(this);
+    struct Ended {
+        ~Ended() { tDeferring.pop_back(); }
+    } ended;
     try {
         work();
         Checkpoint(stop);
@@ -195,10 +195,8 @@ void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_to
             c->SetBusyTimeout(timeout);
         } catch (...) {
         }
-        restore();
         throw;
     }
-    restore();
 }
 
 void Database::RunSaves(const std::function<void()>& work, std::stop_token stop) {

@@ -90,8 +90,10 @@ public:
 
     // Runs a long batch of commits that do not each wait for the disk (a power failure may lose the batch's
     // last commits, in order, never the database's consistency), then writes everything to the file with one
-    // checkpoint and restores the previous setting, both also when the work fails. After a failure (a
-    // cancellation included) the checkpoint takes what it can without waiting for another connection's lock.
+    // checkpoint, also when the work fails. Only the holds of the gate that the calling thread takes while
+    // the work runs defer: each puts the handle's setting back before the gate is given back, so a save of
+    // another thread meanwhile waits for the disk as always. After a failure (a cancellation included) the
+    // checkpoint takes what it can without waiting for another connection's lock.
     void WithDeferredFlush(const std::function<void()>& work, std::stop_token stop = {});
 
     // Runs a run of saves in one WriteScope and commits it once. When the work fails (a save whose own

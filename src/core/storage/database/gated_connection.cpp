@@ -1,9 +1,16 @@
 #include "core/storage/database/gated_connection.h"
 
+#include <string>
+
 #include "core/storage/database/connection_gate.h"
 #include "core/storage/database/connection_pool.h"
 
 namespace tavrel::core::storage {
+namespace {
+
+constexpr std::int64_t kNormal = 1;  // the engine's synchronous = NORMAL
+
+}  // namespace
 
 GatedSqliteConnection::GatedSqliteConnection(db::Connection connection, ConnectionGate& gate,
                                              std::shared_ptr<ConnectionPool> pool, std::uint64_t generation)
@@ -25,6 +32,7 @@ GatedSqliteConnection::GatedSqliteConnection(GatedSqliteConnection&& other) noex
       pool_(std::move(other.pool_)),
       generation_(other.generation_),
       keep_(other.keep_),
+      flushBack_(other.flushBack_),
       disposed_(other.disposed_.exchange(1)),
       released_(other.released_.exchange(1)) {}
 
@@ -34,6 +42,13 @@ void GatedSqliteConnection::Dispose() noexcept {
     // Only the first disposal closes and releases, so the gate is never free while the connection still
     // closes.
     if (disposed_.exchange(1) != 0 || borrowed_) return;
+    if (flushBack_ >= 0 && keep_) {
+        try {
+            connection_.ExecuteScript("PRAGMA synchronous = " + std::to_string(flushBack_) + ";");
+        } catch (...) {
+            keep_ = false;  // a fresh handle flushes every commit
+        }
+    }
     connection_.SetAttachment(nullptr);
     if (pool_ && keep_) {
         pool_->Return(std::move(connection_), generation_);
@@ -42,6 +57,15 @@ void GatedSqliteConnection::Dispose() noexcept {
         connection_.Close();
     }
     ReleaseGate();
+}
+
+void GatedSqliteConnection::DeferFlush() {
+    if (borrowed_) return;  // its holder's setting
+    // Not cancelled: a stop here would cost the kept handle for two settings that take no time.
+    const std::int64_t level = Db().Scalar("PRAGMA synchronous").AsInteger();
+    if (level <= kNormal) return;  // never stricter than it is
+    Db().ExecuteScript("PRAGMA synchronous = NORMAL;");
+    flushBack_ = level;
 }
 
 void GatedSqliteConnection::ReleaseGate() noexcept {

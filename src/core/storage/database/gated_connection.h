@@ -37,6 +37,10 @@ public:
     void ReleaseGate() noexcept;
     // The handle is closed on disposal instead of being kept for the next open.
     void Discard() noexcept { keep_ = false; }
+    // Lets the commits of this hold skip waiting for the disk (synchronous = NORMAL) and puts the handle's
+    // setting back on disposal, before the gate is given back; a handle whose setting cannot be put back is
+    // closed instead of kept. Call it outside a transaction, at most once.
+    void DeferFlush();
 
 private:
     GatedSqliteConnection() = default;
@@ -47,6 +51,7 @@ private:
     std::shared_ptr<ConnectionPool> pool_;
     std::uint64_t generation_ = 0;
     bool keep_ = true;
+    std::int64_t flushBack_ = -1;  // the setting to put back, -1 for none
     std::atomic<int> disposed_{0};
     std::atomic<int> released_{0};
 };

@@ -7,15 +7,27 @@
 namespace tavrel::core::storage::db {
 
 DatabaseFailure FailureKind(int resultCode, int systemError) {
+    // Extended codes whose primary code means something else to the user.
+    switch (resultCode) {
+        case SQLITE_IOERR_NOMEM:
+            return DatabaseFailure::OutOfMemory;
+        case SQLITE_READONLY_DBMOVED:
+            return DatabaseFailure::Moved;
+        default:
+            break;
+    }
     switch (resultCode & 0xFF) {
+        case SQLITE_NOMEM:
+            return DatabaseFailure::OutOfMemory;
         case SQLITE_FULL:
             return DatabaseFailure::Full;
         case SQLITE_READONLY:
         case SQLITE_PERM:
             return DatabaseFailure::ReadOnly;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED:
             return DatabaseFailure::Locked;
+        case SQLITE_LOCKED:
+            return DatabaseFailure::Conflict;  // another connection or statement of this process
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             return DatabaseFailure::NotADatabase;
@@ -42,6 +54,11 @@ DatabaseFailure FileFailureKind(int systemError) {
         case EACCES:
         case EPERM:
             return DatabaseFailure::ReadOnly;
+        case EMFILE:
+        case ENFILE:
+            return DatabaseFailure::TooManyFiles;
+        case ENOMEM:
+            return DatabaseFailure::OutOfMemory;
         default:
             return DatabaseFailure::Io;
     }

@@ -1,5 +1,7 @@
 #include "core/storage/keys/keyring_texts.h"
 
+#include <utility>
+
 namespace tavrel::core::storage {
 
 namespace {
@@ -18,10 +20,9 @@ bool NoKeyringService(std::string_view detail) {
     return false;
 }
 
-}  // namespace
-
-std::string KeyStoreFailureText(std::string_view detail) {
-    std::string text(kLead);
+// What follows the lead of a key store's failure.
+std::string KeyStoreFailureReason(std::string_view detail) {
+    std::string text;
     if (NoKeyringService(detail)) {
         text +=
             "no keyring service is running on this desktop, and the database's key is kept in the keyring. "
@@ -41,13 +42,35 @@ std::string KeyStoreFailureText(std::string_view detail) {
     return text;
 }
 
-std::string MissingKeyText(const std::filesystem::path& database) {
-    return std::string(kLead) +
-           "the desktop's keyring gave no key for it: the keyring is locked, or its unlock prompt was "
+std::string MissingKeyReason(const std::filesystem::path& database) {
+    return "the desktop's keyring gave no key for it: the keyring is locked, or its unlock prompt was "
            "cancelled. Repeat what you did and the keyring asks again; unlock it then." +
            std::string(kNothingChanged) +
            " (Only if the keyring is unlocked and still gives no key is the key for the database at " +
            database.string() + " missing from it.)";
+}
+
+DatabaseError KeyUnavailable(std::string reason) {
+    std::string message = std::string(kLead) + reason;
+    return DatabaseError(message, 0, DatabaseFailure::KeyUnavailable, std::move(reason));
+}
+
+}  // namespace
+
+std::string KeyStoreFailureText(std::string_view detail) {
+    return std::string(kLead) + KeyStoreFailureReason(detail);
+}
+
+DatabaseError KeyStoreFailure(std::string_view detail) {
+    return KeyUnavailable(KeyStoreFailureReason(detail));
+}
+
+std::string MissingKeyText(const std::filesystem::path& database) {
+    return std::string(kLead) + MissingKeyReason(database);
+}
+
+DatabaseError MissingKey(const std::filesystem::path& database) {
+    return KeyUnavailable(MissingKeyReason(database));
 }
 
 std::string UnfinishedReplacementText(const std::filesystem::path& database, std::string_view detail) {
