@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary folder per test, removed with everything in it when the object goes.
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace tavrel::test {
@@ -17,5 +18,8 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The bytes of each file in a folder, by name.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder);
 
 }  // namespace tavrel::test

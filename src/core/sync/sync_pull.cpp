@@ -133,6 +133,17 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
 
     std::vector<PendingApply> leftUpserts;
     std::vector<PendingApply> leftDeletes;
+    // Each change a savepoint of one run; what still fails after the retry passes is left for later.
+    auto applyEach = [&](std::vector<PendingApply>& upserts, std::vector<PendingApply>& deletes) {
+        repository_.Db().RunSaves(
+            [&] {
+                KeepNewer(upserts, false, stop);
+                KeepNewer(deletes, true, stop);
+                ApplyWithRetry(upserts, leftUpserts, &SyncEngine::ApplyUpsert, stop);
+                ApplyWithRetry(deletes, leftDeletes, &SyncEngine::ApplyDelete, stop);
+            },
+            stop);
+    };
     int queued = 0;
     std::size_t slices = 0;
     for (std::size_t from = 0; from < order.size(); from += kApplySlice, ++slices) {
@@ -177,14 +188,7 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
             // Not a change's failure (the run did not begin while another connection kept the write lock, or
             // the read failed): the page fails as it is, and is pulled again.
             if (!applying) throw;
-            repository_.Db().RunSaves(
-                [&] {
-                    KeepNewer(upserts, false, stop);
-                    KeepNewer(deletes, true, stop);
-                    ApplyWithRetry(upserts, leftUpserts, &SyncEngine::ApplyUpsert, stop);
-                    ApplyWithRetry(deletes, leftDeletes, &SyncEngine::ApplyDelete, stop);
-                },
-                stop);
+            applyEach(upserts, deletes);
         }
         queued += sliceQueued;
     }
@@ -194,14 +198,7 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
         std::vector<PendingApply> deletes = std::move(leftDeletes);
         leftUpserts.clear();
         leftDeletes.clear();
-        repository_.Db().RunSaves(
-            [&] {
-                KeepNewer(upserts, false, stop);
-                KeepNewer(deletes, true, stop);
-                ApplyWithRetry(upserts, leftUpserts, &SyncEngine::ApplyUpsert, stop);
-                ApplyWithRetry(deletes, leftDeletes, &SyncEngine::ApplyDelete, stop);
-            },
-            stop);
+        applyEach(upserts, deletes);
     }
     unappliable_ += static_cast<int>(leftUpserts.size() + leftDeletes.size());
     return {page.MaxCursor, page.HasMore, queued};

@@ -21,15 +21,6 @@
 namespace tavrel::app {
 namespace {
 
-std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        files[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
-    }
-    return files;
-}
-
 // Another process that holds the data folder's lock until it is ended.
 class OtherHolder {
 public:
@@ -90,7 +81,7 @@ TEST(SingleInstance, ALaterStartBringsTheFirstWindowToTheFrontAndChangesNothing)
         BringToFront(window);
     });
     ASSERT_TRUE(listener.IsListening());
-    const auto before = FolderFiles(dir.Path());
+    const auto before = test::FolderFiles(dir.Path());
 
     std::shared_ptr<core::storage::DataFolderLock> lock;
     EXPECT_EQ(Claim(db, 60000, lock), StartClaim::HandedOver);
@@ -98,7 +89,7 @@ TEST(SingleInstance, ALaterStartBringsTheFirstWindowToTheFrontAndChangesNothing)
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(FolderFiles(dir.Path()), before);
+    EXPECT_EQ(test::FolderFiles(dir.Path()), before);
 }
 
 TEST(SingleInstance, AStartThatNobodyAnswersSaysTavrelIsAlreadyRunningAndAFreeFolderIsTaken) {
@@ -108,10 +99,10 @@ TEST(SingleInstance, AStartThatNobodyAnswersSaysTavrelIsAlreadyRunningAndAFreeFo
     {
         OtherHolder other(db);  // holds the folder, but listens for nobody
         ASSERT_TRUE(other.Holds());
-        const auto before = FolderFiles(dir.Path());
+        const auto before = test::FolderFiles(dir.Path());
         EXPECT_EQ(Claim(db, 300, lock), StartClaim::NoAnswer);
         EXPECT_FALSE(lock);
-        EXPECT_EQ(FolderFiles(dir.Path()), before);
+        EXPECT_EQ(test::FolderFiles(dir.Path()), before);
         const QString text = AlreadyRunningText(db);
         EXPECT_TRUE(text.startsWith(QStringLiteral("Tavrel is already running with this data folder (") +
                                     QString::fromStdString(dir.Path().string()) + QStringLiteral(")")))

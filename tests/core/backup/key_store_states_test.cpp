@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/backup/database_replacement.h"
+#include "core/backup/start_env.h"
 #include "core/common/errors.h"
 #include "core/storage/keys/keyring_texts.h"
 #include "core/storage/repository_provider.h"
@@ -58,21 +59,7 @@ void SaveGroup(IRidedorudureRepository& repo, const std::string& name) {
     repo.GroupsAndLinks().SaveServiceGroup(g);
 }
 
-struct Env {
-    test::TempDir dir;
-    std::filesystem::path db = dir / "tavrel.db";
-    FakeKeyStore keys{MakeFolder(dir / "keyring")};
-
-    static std::filesystem::path MakeFolder(const std::filesystem::path& p) {
-        std::filesystem::create_directories(p);
-        return p;
-    }
-    // A start of the application: a restore cut short is finished first.
-    std::unique_ptr<FieldServiceRepositoryProvider> Start() {
-        return std::make_unique<FieldServiceRepositoryProvider>(
-            keys, db, [](const std::filesystem::path& path) { RecoverInterruptedReplacement(path); });
-    }
-};
+using Env = test::StartEnv;
 
 // The restore the backup page runs; the hooks run once the old files are aside, before and after the new
 // database is made.
@@ -368,13 +355,6 @@ TEST(KeyStoreStates, APutBackThatFailsLosesNeitherThePreviousDatabaseNorALaterSa
 }
 
 // The files of the database's folder, with their contents.
-std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.is_regular_file()) files[e.path().filename().string()] = Bytes(e.path());
-    return files;
-}
-
 // A repository taken before a restore whose put-back fails is still held by its caller. Until the previous
 // database is back, neither a save nor a read through it reaches a database: it is refused as the provider
 // refuses, and nothing is made at the empty path or written into a partial new database left there. Once the
@@ -405,7 +385,7 @@ TEST(KeyStoreStates, ARepositoryHeldAcrossAFailedPutBackReachesNoDatabaseUntilTh
         } catch (const DatabaseError& e) {
             ASSERT_EQ(e.Kind, DatabaseFailure::NotPutBack);
         }
-        const auto filesBefore = FolderFiles(env.dir.Path());
+        const auto filesBefore = test::FolderFiles(env.dir.Path());
 
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
@@ -416,7 +396,7 @@ TEST(KeyStoreStates, ARepositoryHeldAcrossAFailedPutBackReachesNoDatabaseUntilTh
                 EXPECT_EQ(std::string(e.what()), storage::UnfinishedReplacementText(env.db, {}));
             }
         }
-        EXPECT_EQ(FolderFiles(env.dir.Path()), filesBefore) << "a file at the path was made or changed";
+        EXPECT_EQ(test::FolderFiles(env.dir.Path()), filesBefore) << "a file at the path was made or changed";
         if (c.fault == Fault::MoveBack) {
             EXPECT_FALSE(std::filesystem::exists(env.db));
         }

@@ -13,6 +13,7 @@
 
 #include "core/backup/database_replacement.h"
 #include "core/backup/restore_failure_text.h"
+#include "core/backup/start_env.h"
 #include "core/common/errors.h"
 #include "core/storage/database/data_folder_lock.h"
 #include "core/storage/repository_provider.h"
@@ -26,15 +27,6 @@ namespace {
 using storage::FieldServiceRepositoryProvider;
 using storage::IRidedorudureRepository;
 using storage::SqliteRidedorudureRepository;
-
-std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        files[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
-    }
-    return files;
-}
 
 void SaveGroup(IRidedorudureRepository& repo, const std::string& name) {
     entities::ServiceGroup g;
@@ -109,23 +101,9 @@ private:
     bool waited_ = false;
 };
 
-// The data folder, and the key store's entries as files beside it so that a child process shares them.
-struct Env {
-    test::TempDir root;
-    std::filesystem::path data = MakeFolder(root / "data");
-    std::filesystem::path db = data / "tavrel.db";
-    test::FakeKeyStore keys{MakeFolder(root / "keyring")};
-
-    static std::filesystem::path MakeFolder(const std::filesystem::path& p) {
-        std::filesystem::create_directories(p);
-        return p;
-    }
-
-    // A start of the application: a restore cut short is finished first.
-    std::unique_ptr<FieldServiceRepositoryProvider> Start() {
-        return std::make_unique<FieldServiceRepositoryProvider>(
-            keys, db, [](const std::filesystem::path& path) { RecoverInterruptedReplacement(path); });
-    }
+// The data folder, and the key store's entries as files beside it.
+struct Env : test::StartEnv {
+    Env() : StartEnv("data") {}
 };
 
 // What a second start finds while another process has the data folder: every way in refused as in use.
@@ -174,10 +152,10 @@ TEST(SecondStart, ASecondStartDuringARestoreIsKeptOutAndTheNextStartFindsWhatThe
             provider->ReplaceDatabase([&](const auto& openNew) {
                 work([&] {
                     auto repository = openNew();
-                    const auto before = FolderFiles(env.data);
+                    const auto before = test::FolderFiles(env.data);
                     Child child([&](Child&) { return RunSecondStart(env); });
                     second = child.Wait();
-                    filesUnchanged = FolderFiles(env.data) == before;
+                    filesUnchanged = test::FolderFiles(env.data) == before;
                     return repository;
                 });
             });
@@ -223,7 +201,7 @@ TEST(SecondStart, AProcessHoldingItsRepositoryLosesNoSaveToASecondStart) {
         return 0;
     });
     ASSERT_TRUE(first.AwaitSignal());
-    const auto before = FolderFiles(env.data);
+    const auto before = test::FolderFiles(env.data);
     EXPECT_EQ(RunSecondStart(env), kKeptOut);
     try {
         DatabaseOwner owner;
@@ -236,7 +214,7 @@ TEST(SecondStart, AProcessHoldingItsRepositoryLosesNoSaveToASecondStart) {
         EXPECT_NE(DescribeRestoreFailure(std::current_exception()).Reason.find("already running"),
                   std::string::npos);
     }
-    EXPECT_EQ(FolderFiles(env.data), before) << "the second start changed the folder";
+    EXPECT_EQ(test::FolderFiles(env.data), before) << "the second start changed the folder";
     first.Go();
     ASSERT_EQ(first.Wait(), 0);
 
