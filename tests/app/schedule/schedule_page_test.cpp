@@ -55,6 +55,30 @@ protected:
         ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
     }
     void Select(int row) { page.List()->selectRow(row); }
+    // At the smallest window, the next meeting's slot given the people (after a first load), loaded again;
+    // the row of that meeting.
+    int AssignTheNextMeetingAtTheSmallestWindow(const core::entities::Person* conductor,
+                                                const core::entities::Person* host,
+                                                const core::entities::Person* technician) {
+        page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
+        QSignalSpy loaded(&page, &SchedulePage::Loaded);
+        page.show();
+        EXPECT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+        const int next = page.Model()->NextRow();
+        const auto slot = page.Model()->At(next).Row();
+        core::entities::FieldServiceAssignment a;
+        a.Date = slot.Date;
+        a.StartTime = slot.StartTime;
+        for (const auto* p : {conductor, host, technician})
+            if (p) env.Repo().People().SavePerson(*p, {});
+        if (conductor) a.ConductorId = conductor->Id;
+        if (host) a.HostId = host->Id;
+        if (technician) a.TechnicianId = technician->Id;
+        env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
+        page.Load();
+        EXPECT_TRUE(test::WaitFor([&] { return loaded.count() > 1; }));
+        return next;
+    }
     OccurrenceEditPage* OpenEditor(int row) {
         Select(row);
         EXPECT_TRUE(page.EditButton()->isEnabled());
@@ -118,23 +142,10 @@ TEST_F(SchedulePageTest, FollowsTheDarkAppearance) {
 // At the smallest window a long name is cut at the end of its cell and shows whole as the cell's tooltip; a
 // name that fits has none.
 TEST_F(SchedulePageTest, ALongNameIsCutWithTheWholeNameAsItsTooltipAtTheSmallestWindow) {
-    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
-    QSignalSpy loaded(&page, &SchedulePage::Loaded);
-    page.show();
-    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
-    const int next = page.Model()->NextRow();
-    const auto slot = page.Model()->At(next).Row();
     auto anna = sample.people[0];
     anna.DisplayName = "Anna Berger-Clemensdottir of the Linden Valley";
-    env.Repo().People().SavePerson(anna, {});
-    core::entities::FieldServiceAssignment a;
-    a.Date = slot.Date;
-    a.StartTime = slot.StartTime;
-    a.ConductorId = anna.Id;
-    a.TechnicianId = sample.people[3].Id;
-    env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
-    page.Load();
-    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 1; }));
+    const int next = AssignTheNextMeetingAtTheSmallestWindow(&anna, nullptr, &sample.people[3]);
+    if (HasFailure()) return;
 
     QTableView* list = page.List();
     auto tooltipOf = [&](int column) {
@@ -155,26 +166,12 @@ TEST_F(SchedulePageTest, ALongNameIsCutWithTheWholeNameAsItsTooltipAtTheSmallest
 // Names that look like markup show as they are: in the cut cell's tooltip, and in the editor's values (a cut
 // one with its tooltip, a short one whole).
 TEST_F(SchedulePageTest, AMarkupNameShowsAsItIsInTheCellsTooltipAndTheEditor) {
-    page.resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, AppShell::kMinimumHeight);
-    QSignalSpy loaded(&page, &SchedulePage::Loaded);
-    page.show();
-    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
-    const int next = page.Model()->NextRow();
-    const auto slot = page.Model()->At(next).Row();
     auto conductor = sample.people[0];
     conductor.DisplayName = test::kMarkupName.toStdString();
     auto host = sample.people[1];
     host.DisplayName = "<b>Ben</b>";
-    env.Repo().People().SavePerson(conductor, {});
-    env.Repo().People().SavePerson(host, {});
-    core::entities::FieldServiceAssignment a;
-    a.Date = slot.Date;
-    a.StartTime = slot.StartTime;
-    a.ConductorId = conductor.Id;
-    a.HostId = host.Id;
-    env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
-    page.Load();
-    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 1; }));
+    const int next = AssignTheNextMeetingAtTheSmallestWindow(&conductor, &host, nullptr);
+    if (HasFailure()) return;
 
     QTableView* list = page.List();
     const QRect cell = list->visualRect(page.Model()->index(next, ScheduleModel::Conductor));
