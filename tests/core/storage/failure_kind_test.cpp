@@ -174,6 +174,17 @@ TEST(FailureKind, TheEnginesRealFailuresCarryTheirKind) {
          DatabaseFailure::Moved},
         {"an open when the program may open no more files",
          [](const std::filesystem::path& dir) {
+             // The same open first with descriptors to spare, and a failure caught: the sanitizer build's
+             // type checks need a descriptor of their own the first time they meet a type.
+             {
+                 SqliteRidedorudureRepository warm(dir / "warm.db", MakeKey(1), true);
+                 warm.Initialize();
+             }
+             try {
+                 throw DatabaseError("", 0, DatabaseFailure::TooManyFiles);
+             } catch (const DatabaseError& e) {
+                 if (e.Kind != DatabaseFailure::TooManyFiles) return;
+             }
              const int next = dup(0);  // the lowest free descriptor
              if (next < 0) return;
              close(next);
