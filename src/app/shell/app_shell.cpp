@@ -203,6 +203,15 @@ void AppShell::HoldRows(QWidget* page) const {
         if (inner) continue;
         area->setEnabled(!databaseFailed_);
         area->viewport()->setVisible(!databaseFailed_);  // what it lists may be gone: nothing of it shows
+        // Nor a scroll bar over rows that do not show; its own setting comes back with them.
+        static const char* const kPolicy = "heldScrollBarPolicy";
+        if (databaseFailed_ && !area->property(kPolicy).isValid()) {
+            area->setProperty(kPolicy, static_cast<int>(area->verticalScrollBarPolicy()));
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        } else if (!databaseFailed_ && area->property(kPolicy).isValid()) {
+            area->setVerticalScrollBarPolicy(static_cast<Qt::ScrollBarPolicy>(area->property(kPolicy).toInt()));
+            area->setProperty(kPolicy, QVariant());
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -288,6 +289,7 @@ TEST(DatabasePages, ARefusedKeyringIsSaidPlainlyAndTheNextAppearanceOpensOnceItA
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading() && schedule->Model()->Count() > 0; }));
     EXPECT_TRUE(schedule->List()->isEnabled()) << "the rows show and take input once the database opens";
     EXPECT_TRUE(schedule->List()->viewport()->isVisible());
+    EXPECT_EQ(schedule->List()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded) << "its own setting again";
 }
 
 // A replacement left a database that cannot be opened, under pages that had shown the one before: the notice
@@ -322,6 +324,7 @@ TEST(DatabasePages, TheNoticeKeepsToTwoLinesAndTheStaleRowsTakeNoInput) {
             EXPECT_FALSE(area->isEnabled()) << page->objectName().toStdString();
             if (!qobject_cast<QHeaderView*>(area)) {
                 EXPECT_FALSE(area->viewport()->isVisible()) << page->objectName().toStdString();
+                EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << page->objectName().toStdString();
             }
         }
     EXPECT_TRUE(schedule->List()->horizontalHeader()->isVisible()) << "the headings stay";
