@@ -209,7 +209,8 @@ void AppShell::HoldRows(QWidget* page) const {
             area->setProperty(kPolicy, static_cast<int>(area->verticalScrollBarPolicy()));
             area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         } else if (!databaseFailed_ && area->property(kPolicy).isValid()) {
-            area->setVerticalScrollBarPolicy(static_cast<Qt::ScrollBarPolicy>(area->property(kPolicy).toInt()));
+            area->setVerticalScrollBarPolicy(
+                static_cast<Qt::ScrollBarPolicy>(area->property(kPolicy).toInt()));
             area->setProperty(kPolicy, QVariant());
         }
     }
