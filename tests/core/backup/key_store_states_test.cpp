@@ -167,6 +167,64 @@ const Operation kOperations[] = {
          apply();
          env.Start()->GetRepository();
      }},
+    {"restore with a second start on the folder during it", true, false,
+     {Content::Restored, Content::Restored, Content::Restored, Content::Restored},
+     [](Env& env, const auto& apply) {
+         auto provider = env.Start();
+         provider->GetRepository();
+         apply();
+         // What a second start does first, from another process while the files are aside: it is kept out.
+         Restore(*provider, Sample(), [&] {
+             pid_t child = fork();
+             ASSERT_NE(child, -1);
+             if (child == 0) {
+                 int code = 1;
+                 try {
+                     RecoverInterruptedReplacement(env.db);
+                 } catch (const DatabaseError& e) {
+                     if (e.Kind == DatabaseFailure::InUse) code = 0;
+                 } catch (...) {
+                 }
+                 _exit(code);
+             }
+             int status = 0;
+             ASSERT_EQ(waitpid(child, &status, 0), child);
+             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second start was let in";
+         });
+         env.Start()->GetRepository();
+     }},
+    {"restore whose folder turns read-only before it ends, then the next start", true, false,
+     {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+     [](Env& env, const auto& apply) {
+         bool readOnly = false;
+         auto refuse = [&](const std::filesystem::path& file) {
+             if (readOnly)
+                 throw DatabaseError("Cannot change " + file.string() + ": Read-only file system", 0,
+                                     DatabaseFailure::ReadOnly);
+         };
+         ReplacementFiles files;
+         files.Write = [&](const std::filesystem::path& file, std::string_view bytes) {
+             refuse(file);
+             WriteFileToDisk(file, bytes);
+         };
+         files.Remove = [&](const std::filesystem::path& file) {
+             refuse(file);
+             RemoveExistingFile(file);
+         };
+         {
+             auto provider = env.Start();
+             provider->GetRepository();
+             apply();
+             try {
+                 Restore(*provider, Sample(), {}, [&] { readOnly = true; }, files);
+                 ADD_FAILURE() << "a restore whose outcome could not be recorded said it was done";
+             } catch (const DatabaseError& e) {
+                 EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+             }
+         }
+         SqliteRidedorudureRepository::ClearAllPools();
+         env.Start()->GetRepository();  // the folder takes changes again
+     }},
     {"reset", true, false, {Content::Empty, Content::Empty, Content::Empty, Content::Empty},
      [](Env& env, const auto& apply) {
          auto provider = env.Start();
