@@ -290,18 +290,19 @@ void BackupPage::OnImportClicked() {
             restoreFailed_ = false;
             ShowRestoreProgress();
             auto* provider = &provider_;
+            auto stored = std::make_shared<core::backup::RestoredCounts>();
             RunInBackground(
                 this,
-                [provider, data] {
+                [provider, data, stored] {
                     core::backup::DatabaseOwner owner;
                     owner.DatabasePath = provider->DatabaseFilePath();
                     owner.Replace = [provider](const auto& work) { provider->ReplaceDatabase(work); };
-                    core::backup::RestoreReplacingDatabase(owner, *data);
+                    *stored = core::backup::RestoreReplacingDatabase(owner, *data);
                 },
-                [this, data] {
+                [this, stored] {
                     HideRestoreProgress();
                     status_->setText(QStringLiteral("Restored ") +
-                                     Summary(data->People.size(), data->Assignments.size()) +
+                                     Summary(stored->People, stored->Assignments) +
                                      QStringLiteral(" from file."));
                     SetBusy(false);
                     dialogs_.ShowInformation(this, QStringLiteral("Restore complete"),

@@ -40,6 +40,12 @@ struct BackupData {
     bool CarriesWriterMembers = true;
 };
 
+// What a restore left in the database.
+struct RestoredCounts {
+    std::size_t People = 0;
+    std::size_t Assignments = 0;
+};
+
 }  // namespace tavrel::core::backup
 
 TAVREL_REFLECT(tavrel::core::backup, BackupData)

@@ -163,6 +163,14 @@ void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository
         [&] { repository.Db().RunAllOrNothing([&] { Restore(repository, data, stop); }, stop); }, stop);
 }
 
+RestoredCounts BackupService::StoredCounts(storage::IRidedorudureRepository& repository,
+                                           std::stop_token stop) {
+    return {repository.People().GetAllPeople(stop).size(),
+            repository.FieldService()
+                .GetFieldServiceAssignmentsInRange(Date::MinValue(), Date::MaxValue(), stop)
+                .size()};
+}
+
 std::string BackupService::Describe(const BackupData& data) {
     std::string s = "Backup of the field-service data\nCreated: ";
     if (data.CreatedAt == Instant()) {

@@ -55,6 +55,10 @@ public:
     // is flushed once at the end, before this returns. The connection's setting is put back.
     static void RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
                                        const BackupData& data, std::stop_token stop = {});
+    // How many people and assignments the repository holds: what a restore stored, where a backup named one
+    // twice.
+    static RestoredCounts StoredCounts(storage::IRidedorudureRepository& repository,
+                                       std::stop_token stop = {});
 
     // The summary confirmed before a restore: creation time, ridedorudure name, and the counts.
     static std::string Describe(const BackupData& data);

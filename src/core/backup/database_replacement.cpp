@@ -349,9 +349,10 @@ bool RecoverInterruptedReplacement(const std::filesystem::path& database, const 
     return true;
 }
 
-void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop,
-                              const ReplacementFiles& files) {
+RestoredCounts RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data,
+                                        std::stop_token stop, const ReplacementFiles& files) {
     if (auto refusal = BackupService::RestoreRefusal(data)) throw FormatError(std::string(*refusal));
+    RestoredCounts stored;
     owner.Replace([&](const DatabaseOwner::OpenNew& openNew) {
         auto aside = DatabaseSetAside::Move(owner.DatabasePath, files);
         try {
@@ -360,6 +361,7 @@ void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data
                 BackupService::RestoreIntoNewDatabase(*sqlite, data, stop);
             else
                 BackupService::Restore(*repository, data, stop);
+            stored = BackupService::StoredCounts(*repository, stop);
         } catch (...) {
             auto error = std::current_exception();
             try {
@@ -378,6 +380,7 @@ void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data
         }
         aside.Discard();
     });
+    return stored;
 }
 
 }  // namespace tavrel::core::backup

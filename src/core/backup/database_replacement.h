@@ -111,8 +111,8 @@ inline constexpr std::string_view kPutBackFailedLead =
 // old database is put back and the error propagates. When putting it back fails too, or the new database's
 // completion cannot be recorded, a DatabaseError of kind NotPutBack propagates instead, with the restore's
 // own failure nested in it, saying what the next open finds. Data that BackupService::RestoreRefusal refuses
-// fails with a FormatError of that text before anything is touched.
-void RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data, std::stop_token stop = {},
-                              const ReplacementFiles& files = {});
+// fails with a FormatError of that text before anything is touched. Returns what the new database holds.
+RestoredCounts RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data,
+                                        std::stop_token stop = {}, const ReplacementFiles& files = {});
 
 }  // namespace tavrel::core::backup

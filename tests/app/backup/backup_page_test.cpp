@@ -85,6 +85,35 @@ protected:
 const std::string kFirst = "aaaaaaaa-0000-4000-8000-000000000001";
 const std::string kSecond = "aaaaaaaa-0000-4000-8000-000000000002";
 
+// A backup that names a person and an assignment twice: the page tells what the restored database holds,
+// as a fresh open finds it, not what the file listed.
+TEST_F(BackupPageTest, ARestoreSaysWhatTheDatabaseHoldsAfterIt) {
+    auto data = test::SampleBackup(3, 1, Date(2026, 1, 1));
+    ASSERT_GE(data.Assignments.size(), 2u);
+    data.People[1].Id = data.People[0].Id;
+    data.Assignments.push_back(data.Assignments[0]);
+    const auto file = dir / "twice-backup.json";
+    core::backup::BackupService::Write(file, data);
+
+    dialogs().SetNextAnswer({true, Q(file)});  // the file picker
+    dialogs().SetNextAnswer({true, {}});       // the confirmation
+    dialogs().SetNextAnswer({true, {}});       // the done alert
+    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 3; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    auto repo = services.Provider().GetRepository();
+    const std::size_t people = repo->People().GetAllPeople().size();
+    const std::size_t assignments =
+        repo->FieldService().GetFieldServiceAssignmentsInRange(Date::MinValue(), Date::MaxValue()).size();
+    EXPECT_EQ(people, data.People.size() - 1);
+    EXPECT_EQ(assignments, data.Assignments.size() - 1);
+    EXPECT_EQ(
+        page.StatusLabel()->text(),
+        QStringLiteral("Restored %1 people and %2 assignments from file.").arg(people).arg(assignments));
+}
+
 TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
     SavePerson(kFirst, "Anna Original");
     auto file = dir / "saved-backup.json";
