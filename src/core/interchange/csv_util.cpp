@@ -77,7 +77,8 @@ std::size_t KnownNames(std::string_view header, char separator, CsvKnownColumns 
 // The separator of a text, as spreadsheet programs' own imports find it: of comma, semicolon and tab, the
 // one under which the header (the first record) names columns that the reader knows and no line of the first
 // few has more fields than the header (a shorter one is a line whose last cells are empty); among those, the
-// one giving the most fields, a comma before a semicolon before a tab. Without such a one, the header's
+// one under which the header names the most known columns, then the one giving the most fields, a comma
+// before a semicolon before a tab. Without such a one, the header's
 // known columns decide, then the most fields. A header that none of them splits has none ('\0'): its lines
 // are one value each, as a spreadsheet wrote them, whichever list separator it used.
 char SeparatorOf(std::string_view text, CsvKnownColumns known) {
@@ -115,10 +116,10 @@ char SeparatorOf(std::string_view text, CsvKnownColumns known) {
     if (headerCounts == std::array<std::size_t, 3>{}) return '\0';
     const std::string_view header = text.substr(0, headerEnd);
     std::size_t best = 0;
-    std::array<std::size_t, 4> bestScore{};  // known and fitting, known, fields, fitting
+    std::array<std::size_t, 4> bestScore{};  // known columns if fitting, known columns, fields, fitting
     for (std::size_t k = 0; k < kSeparators.size(); ++k) {
-        const bool knows = !known.empty() && KnownNames(header, kSeparators[k], known) > 0;
-        const std::array<std::size_t, 4> score{knows && fits[k], knows, headerCounts[k] + 1, fits[k]};
+        const std::size_t knows = known.empty() ? 0 : KnownNames(header, kSeparators[k], known);
+        const std::array<std::size_t, 4> score{fits[k] ? knows : 0, knows, headerCounts[k] + 1, fits[k]};
         if (k == 0 || score > bestScore) best = k, bestScore = score;
     }
     return kSeparators[best];
