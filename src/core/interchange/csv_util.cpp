@@ -422,14 +422,15 @@ std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view te
 }
 
 CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout) {
-    CheckEncoding(text);
+    CheckText(text, std::string_view::npos);
     return CsvRows(std::move(text), layout);
 }
 
 void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
                          const std::function<void(std::vector<std::string>&&)>& onHeader,
-                         const std::function<void(std::size_t, const CsvRecord&)>& onRow) {
-    text = CheckEncoding(text);
+                         const std::function<void(std::size_t, const CsvRecord&)>& onRow,
+                         std::size_t maxBytes) {
+    text = CheckText(text, maxBytes);
     const char separator = SeparatorOf(text, layout.Known);
     bool header = true;
     Scan(text, separator, [&](std::size_t line, CsvRecord& fields) {

@@ -133,15 +133,17 @@ public:
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text,
                                                                CsvKnownColumns known = {});
     // A reader's file: every record after the first as a row keyed by the first record's trimmed fields;
-    // blank lines give no row. FormatError at once for a text that is not UTF-8 (CheckEncoding), and when
-    // the enumeration starts for a header that lacks a column the layout needs.
+    // blank lines give no row. FormatError at once for a text that CheckText refuses (not UTF-8, or a
+    // quotation mark never closed, which would run the rest of the file into one cell), and when the
+    // enumeration starts for a header that lacks a column the layout needs.
     static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {});
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
-    // returns. The same failures, before onHeader.
+    // returns. The same failures, before onHeader, and for a text of more than maxBytes.
     static void ForEachRow(std::string_view text, const CsvLayout& layout,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
-                           const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow);
+                           const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow,
+                           std::size_t maxBytes = std::string_view::npos);
     static void ForEachRow(std::string_view text,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow) {

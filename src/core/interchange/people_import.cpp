@@ -103,13 +103,12 @@ PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
 }  // namespace
 
 PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) {
-    std::string_view text = CsvUtil::CheckText(bytes, kMaxFileBytes);
     PeopleFile file;
-    file.Lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     std::optional<PeopleColumns> columns;
     CsvUtil::ForEachRow(
-        text, PeopleColumns::Layout(),
+        bytes, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
+            file.Lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
             columns.emplace(header);
             file.UnreadColumns = UnappliedColumns(header);
         },
@@ -121,7 +120,8 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
                 file.Lines.pop_back();
                 file.SkippedLines.push_back(line);
             }
-        });
+        },
+        kMaxFileBytes);
     return file;
 }
 

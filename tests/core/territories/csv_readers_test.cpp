@@ -139,6 +139,24 @@ TEST(CsvReadersTest, EveryReaderRefusesATextThatIsNotUtf8AndReadsPlainAscii) {
     }
 }
 
+// A quotation mark inside a cell that is never closed would run the rest of the file into that cell: every
+// reader refuses it, naming the line, instead of reading the later lines as nothing.
+TEST(CsvReadersTest, EveryReaderRefusesAQuoteThatIsNeverClosed) {
+    for (const Reader& reader : Readers()) {
+        SCOPED_TRACE(reader.name);
+        std::string bytes = reader.file;
+        const std::size_t firstRow = bytes.find('\n') + 1;
+        bytes.insert(bytes.find_first_of(",;\t\n", firstRow), "12\" Rohr");
+        try {
+            reader.read(bytes);
+            ADD_FAILURE() << "read without an error";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string_view(e.what()),
+                      "Line 2: a quotation mark opened on this line is never closed.");
+        }
+    }
+}
+
 // Old Mac line ends (CR alone, Excel for Mac's "CSV (Macintosh)"), Windows' CR LF and a file whose lines end
 // in all three ways read as the same lines as LF, with the same line numbers.
 TEST(CsvReadersTest, EveryReaderReadsTheLinesOfEveryLineEnd) {
