@@ -53,6 +53,9 @@ PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRep
     cancel_->setObjectName(QStringLiteral("cancelImportButton"));
     resources::SetStyle(cancel_, "SubtleButton");
     resources::SetLocal(cancel_, resources::LocalProperty::FontSize, widgets::kBodySize);
+    // Within the status line's height (a sheet's sizes win over a fixed height), so that the list above keeps
+    // its room and the button stands clear of the window's edge.
+    cancel_->setStyleSheet(QStringLiteral("padding:0px 12px;min-height:26px;max-height:26px;"));
     QSizePolicy policy = cancel_->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     cancel_->setSizePolicy(policy);

@@ -183,6 +183,10 @@ bool PeoplePage::StopForClose(std::function<void()> ended) {
 void PeoplePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
+    if (!measured_) {
+        measured_ = true;
+        MeasureColumns();  // the headings show before the first load, which measures again
+    }
     // Rows of a database that a restore or reset replaced, or none after a failed load: load them anew.
     if (!loaded_.IsCurrent(provider_)) {
         if (!loading_) Load();
@@ -218,11 +222,15 @@ void PeoplePage::Apply(PeopleLoad load) {
     stored_ = load.Rows;
     pendingSaves_.clear();
     model_->Reset(std::move(load.Rows), std::move(load.Groups));
+    MeasureColumns();
+    ApplyFilter();
+    ShowSummary();
+}
+
+void PeoplePage::MeasureColumns() {
     // Measured in the headings' own (bold) font, which the page's sheet gives them once polished.
     list_->SetAddressRoom(TextWidth(addressHeading_, addressHeading_->text()));
     list_->MeasureNames(TextWidth(nameHeading_, nameHeading_->text()));
-    ApplyFilter();
-    ShowSummary();
 }
 
 void PeoplePage::ReloadGroups() {

@@ -70,6 +70,8 @@ protected:
 private:
     void Load(std::function<void()> then = {});
     void Apply(core::people::PeopleLoad load);
+    // The name and address columns' room from the headings and the names listed.
+    void MeasureColumns();
     void ReloadGroups();
     void ApplyFilter();
     QString SummaryText() const;
@@ -86,6 +88,7 @@ private:
     widgets::SerialWork* work_;
     core::storage::LoadedGeneration loaded_;
     bool loading_ = false;
+    bool measured_ = false;  // the columns, at the first show
     int generation_ = 0;
     // Touched only by the serial work, never by two threads at once.
     std::shared_ptr<core::scheduling::FieldServiceEligibility> eligibility_;

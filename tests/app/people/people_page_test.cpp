@@ -597,6 +597,9 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
     QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
     EXPECT_TRUE(page->CancelImportButton()->isVisible());
     EXPECT_TRUE(page->BusyIndicator()->isVisible());
+    EXPECT_LE(page->CancelImportButton()->height(), page->StatusLabel()->height())
+        << "within the status line";
+    EXPECT_TRUE(test::Screenshot(*page, "people_import_cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
     QTest::mouseClick(page->CancelImportButton(), Qt::LeftButton);
     EXPECT_FALSE(page->CancelImportButton()->isEnabled());
