@@ -250,6 +250,24 @@ TEST(SingleInstance, TheListenerLivesWhereOnlyTheUserReachesIt) {
     }
 }
 
+std::vector<QString> gLogged;
+
+TEST(SingleInstance, AListenerThatCannotListenSaysSoOnTheLog) {
+    test::TempDir dir;
+    const auto db = dir / "missing" / "tavrel.db";  // its folder is not there to listen in
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+    gLogged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) gLogged.push_back(text);
+        });
+    InstanceListener listener(db);
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(listener.IsListening());
+    ASSERT_EQ(gLogged.size(), 1u);
+    EXPECT_TRUE(gLogged.front().contains(InstanceListenerName(db))) << gLogged.front().toStdString();
+}
+
 TEST(SingleInstance, AStrangersListenerIsNotTrusted) {
     if (::geteuid() != 0) GTEST_SKIP() << "binding a listener as another user needs root";
     test::TempDir dir;
