@@ -62,6 +62,7 @@ std::optional<std::filesystem::path> PrivateRuntimeFolder() {
 bool AskToShow(const QString& name, const QDeadlineTimer& deadline) {
     auto remaining = [&] { return static_cast<int>(deadline.remainingTime()); };
     QLocalSocket socket;
+    socket.setReadBufferSize(kMaxLine);  // no more than an answer is ever taken in
     socket.connectToServer(name);
     if (!socket.waitForConnected(std::max(1, remaining())) || !PeerIsThisUser(socket)) return false;
     socket.write(kShow);
