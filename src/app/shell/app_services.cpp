@@ -1,10 +1,12 @@
 #include "app/shell/app_services.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include "app/shell/application.h"
 #include "core/backup/database_replacement.h"
 
 namespace tavrel::app {
@@ -14,13 +16,48 @@ std::filesystem::path AppServices::DefaultDatabasePath() {
            std::string(FieldServiceRepositoryProvider::kDatabaseFileName);
 }
 
+QString UntrustedKeyCopyText() {
+    return QStringLiteral(
+               "A copy of the database key was found in the preferences file (%1), which another user of this "
+               "computer could have written. It was not used and has been removed. Nothing is lost: no data was "
+               "read or written with it.")
+        .arg(QString::fromStdString(SettingsAppPreferences::FilePath().string()));
+}
+
 namespace {
+
+// From any thread; the message shows over the window once the main loop runs.
+void TellUntrustedKeyCopy() {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            try {
+                dialogs::Dialogs::Instance().ShowMessage(QApplication::activeWindow(),
+                                                         QString::fromLatin1(App::kDisplayName),
+                                                         UntrustedKeyCopyText());
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// The file is made private before anything reads it; a key copy that another user could have put there goes.
+std::unique_ptr<SettingsAppPreferences> MakePreferences() {
+    auto made = std::make_unique<SettingsAppPreferences>(std::vector<std::string>{
+        std::string(SecureStorageKeyStore::kLegacyPreferencePrefix), std::string(UpdateChecker::kSourceUrlKey)});
+    for (const auto& key : made->KeepPrivate())
+        if (key.starts_with(SecureStorageKeyStore::kLegacyPreferencePrefix)) {
+            TellUntrustedKeyCopy();
+            break;
+        }
+    return made;
+}
 
 std::unique_ptr<ISecureKeyStore> MakeKeyStore(std::unique_ptr<ISecureKeyStore> given,
                                               core::storage::IAppPreferences& preferences,
                                               SecureStorageKeyStore*& keyring) {
     if (given) return given;
-    auto made = std::make_unique<SecureStorageKeyStore>(preferences);
+    auto made = std::make_unique<SecureStorageKeyStore>(preferences, TellUntrustedKeyCopy);
     keyring = made.get();
     return made;
 }
@@ -28,7 +65,7 @@ std::unique_ptr<ISecureKeyStore> MakeKeyStore(std::unique_ptr<ISecureKeyStore> g
 }  // namespace
 
 AppServices::AppServices(AppServicesOptions options)
-    : preferences_(std::make_unique<SettingsAppPreferences>()),
+    : preferences_(MakePreferences()),
       keyStore_(MakeKeyStore(std::move(options.KeyStore), *preferences_, keyring_)),
       provider_(std::make_unique<FieldServiceRepositoryProvider>(
           *keyStore_, options.DatabasePath.empty() ? DefaultDatabasePath() : options.DatabasePath,

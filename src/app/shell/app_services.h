@@ -21,6 +21,10 @@ struct AppServicesOptions {
     std::unique_ptr<ISecureKeyStore> KeyStore;       // null: the Secret Service
 };
 
+// What the user is told when a copy of the database key in preferences that another user could have written
+// was dropped.
+QString UntrustedKeyCopyText();
+
 class AppServices {
 public:
     explicit AppServices(AppServicesOptions options = {});

@@ -138,8 +138,9 @@ QString Service() { return Name(SecureStorageKeyStore::kService); }
 
 }  // namespace
 
-SecureStorageKeyStore::SecureStorageKeyStore(core::storage::IAppPreferences& preferences)
-    : preferences_(preferences) {
+SecureStorageKeyStore::SecureStorageKeyStore(core::storage::IAppPreferences& preferences,
+                                             std::function<void()> untrustedCopyDropped)
+    : preferences_(preferences), untrustedCopyDropped_(std::move(untrustedCopyDropped)) {
     JobContext();
 }
 
@@ -178,11 +179,14 @@ std::optional<std::vector<std::uint8_t>> SecureStorageKeyStore::Retrieve(std::st
     Wiped wipeText{text};
     if (legacy) {
         Wiped wipeLegacy{*legacy};
-        if (text.empty() && !legacy->empty()) {
+        // Another user may have put it there, to have the database made with a key they know.
+        const bool trusted = preferences_.OnlyThisUserCanWrite();
+        if (trusted && text.empty() && !legacy->empty()) {
             StoreText(name, *legacy);
             text = *legacy;
         }
         preferences_.Remove(legacyKey);
+        if (!trusted && untrustedCopyDropped_) untrustedCopyDropped_();
     }
     if (text.empty()) return std::nullopt;
     std::vector<std::uint8_t> bytes;

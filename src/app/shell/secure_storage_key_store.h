@@ -5,6 +5,7 @@
 // loop: the start's open reads the key while the window is built.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,11 +24,13 @@ public:
     // The service name under which the entries are kept.
     static constexpr std::string_view kService = "org.tavrel.Tavrel";
     // Earlier installations kept a copy in the preferences under this prefix and the name; it is moved over
-    // on the first read and removed.
+    // on the first read and removed. A copy in preferences that another user could have written is never
+    // used: it is removed, and `untrustedCopyDropped` runs (on the reading thread).
     static constexpr std::string_view kLegacyPreferencePrefix = "SecureKey.";
 
     // Starts the keyring's thread, if no key store has yet.
-    explicit SecureStorageKeyStore(core::storage::IAppPreferences& preferences);
+    explicit SecureStorageKeyStore(core::storage::IAppPreferences& preferences,
+                                   std::function<void()> untrustedCopyDropped = {});
 
     // For the application's end: a call waiting for the keyring now (a prompt may be up), and every later
     // call, fails with OperationCanceledError.
@@ -40,6 +43,7 @@ public:
 private:
     void StoreText(std::string_view name, const std::string& text);
     core::storage::IAppPreferences& preferences_;
+    std::function<void()> untrustedCopyDropped_;
     std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
 };
 

@@ -1,13 +1,57 @@
 #include "app/shell/settings_app_preferences.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QSettings>
 #include <QString>
+#include <system_error>
 
 namespace tavrel::app {
 
 namespace {
+
 QString KeyOf(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+
+// Whether the entry is this user's and no other user can write it.
+bool ClosedToOthers(const std::filesystem::path& path, bool folder) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) &&
+           info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Sets the mode of this user's entry at `path` through the opened entry: a link is not followed.
+void TightenOwn(const std::filesystem::path& path, bool folder, mode_t mode) {
+    const int fd =
+        ::open(path.c_str(), (folder ? O_DIRECTORY : O_NONBLOCK) | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode)
+        (void)::fchmod(fd, mode);
+    ::close(fd);
+}
+
+// Makes the folders missing on the way to `folder` 0700, and the preferences' own folder 0700 when it is
+// this user's; folders above it that were there are left as they are.
+void PrepareFolder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code ec;
+    for (auto at = folder; !at.empty() && !std::filesystem::exists(std::filesystem::symlink_status(at, ec));
+         at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) == 0) TightenOwn(*it, true, 0700);
+    TightenOwn(folder, true, 0700);
+}
+
 }  // namespace
+
+std::filesystem::path SettingsAppPreferences::FilePath() {
+    return std::filesystem::path(QSettings().fileName().toStdString());
+}
 
 Text SettingsAppPreferences::Get(std::string_view key, const Text& defaultValue) const {
     QSettings settings;
@@ -16,14 +60,50 @@ Text SettingsAppPreferences::Get(std::string_view key, const Text& defaultValue)
     return value.toString().toStdString();
 }
 
-void SettingsAppPreferences::Set(std::string_view key, std::string_view value) {
+template <typename Change>
+std::vector<std::string> SettingsAppPreferences::Write(Change change) {
+    const auto file = FilePath();
+    const bool trusted = OnlyThisUserCanWrite();
+    PrepareFolder(file.parent_path());
     QSettings settings;
-    settings.setValue(KeyOf(key), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    // Once the file is tightened it is trusted: what another user may have put there goes first.
+    std::vector<std::string> dropped;
+    if (!trusted)
+        for (const QString& key : settings.allKeys())
+            for (const auto& prefix : guarded_)
+                if (key.startsWith(KeyOf(prefix))) {
+                    settings.remove(key);
+                    dropped.push_back(key.toStdString());
+                    break;
+                }
+    change(settings);
+    settings.sync();
+    TightenOwn(file, false, 0600);
+    return dropped;
+}
+
+std::vector<std::string> SettingsAppPreferences::KeepPrivate() {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(FilePath(), ec))) return {};
+    return Write([](QSettings&) {});
+}
+
+void SettingsAppPreferences::Set(std::string_view key, std::string_view value) {
+    Write([&](QSettings& settings) {
+        settings.setValue(KeyOf(key), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    });
 }
 
 void SettingsAppPreferences::Remove(std::string_view key) {
-    QSettings settings;
-    settings.remove(KeyOf(key));
+    Write([&](QSettings& settings) { settings.remove(KeyOf(key)); });
+}
+
+bool SettingsAppPreferences::OnlyThisUserCanWrite() const {
+    const auto file = FilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
+    const auto real = std::filesystem::canonical(file, ec);
+    return !ec && ClosedToOthers(real, false) && ClosedToOthers(real.parent_path(), true);
 }
 
 bool AppSettings::FullCircuitOverseerProgram() const {

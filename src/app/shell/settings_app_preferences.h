@@ -1,7 +1,10 @@
 #pragma once
 // The preferences over QSettings (one instance per call, so any thread may use them), and the application's
-// one typed setting on top of them.
+// one typed setting on top of them. The preferences file is kept 0600 in a 0700 folder.
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/storage/app_preferences.h"
 
@@ -9,9 +12,28 @@ namespace tavrel::app {
 
 class SettingsAppPreferences final : public core::storage::IAppPreferences {
 public:
+    // `guarded`: the prefixes of the keys whose texts are trusted only from a file that no other user can
+    // write; a write to a file that another user could have written drops them first.
+    explicit SettingsAppPreferences(std::vector<std::string> guarded = {}) : guarded_(std::move(guarded)) {}
+
     Text Get(std::string_view key, const Text& defaultValue) const override;
     void Set(std::string_view key, std::string_view value) override;
     void Remove(std::string_view key) override;
+    // The file (with its links resolved) and its folder are this user's and closed to others' writes; true
+    // while there is no file.
+    bool OnlyThisUserCanWrite() const override;
+
+    // Makes an existing file 0600 and its folder 0700, dropping the guarded texts first when another user
+    // could have written them; the keys dropped.
+    std::vector<std::string> KeepPrivate();
+
+    // The preferences file.
+    static std::filesystem::path FilePath();
+
+private:
+    template <typename Change>
+    std::vector<std::string> Write(Change change);
+    std::vector<std::string> guarded_;
 };
 
 class AppSettings {

@@ -69,12 +69,11 @@ int RunApplication(int argc, char** argv) {
         case StartClaim::First:
             break;
     }
-    RunningApp running;
-    InstanceListener listener(database, [&running] {
-        if (running.Window) BringToFront(*running.Window);
-    });
-    running = StartUp({}, true);
+    // A later start's request is held while the window is built, and answered once the window shows.
+    InstanceListener listener(database);
+    RunningApp running = StartUp({}, true);
     running.Window->show();
+    listener.Serve([window = running.Window.get()] { BringToFront(*window); });
     int code = App::exec();
     running.Updates.reset();
     return code;

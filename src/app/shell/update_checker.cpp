@@ -29,7 +29,12 @@ const QString kCancelText = QStringLiteral("Later");
 
 }  // namespace
 
-std::string UpdateChecker::SourceUrl() const {
+std::string UpdateChecker::SourceUrl() {
+    // An address that another user could have written is not fetched, nor kept.
+    if (!preferences_.OnlyThisUserCanWrite()) {
+        if (preferences_.Get(kSourceUrlKey, std::nullopt)) preferences_.Remove(kSourceUrlKey);
+        return std::string(kDefaultSourceUrl);
+    }
     return preferences_.Get(kSourceUrlKey, std::string(kDefaultSourceUrl)).value_or(std::string());
 }
 

@@ -39,7 +39,9 @@ public:
     // One check; blocks the calling thread (never the main thread) and never fails: nullopt for no answer.
     std::optional<UpdateInfo> Check(bool force, std::stop_token stop = {});
 
-    std::string SourceUrl() const;
+    // The feed's address; the stored one only from preferences that no other user can write (else it is
+    // removed).
+    std::string SourceUrl();
     void SetSourceUrl(const Text& url);
     std::optional<std::chrono::system_clock::time_point> LastCheck() const;
     void SetLastCheck(std::chrono::system_clock::time_point t);

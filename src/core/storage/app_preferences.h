@@ -16,6 +16,9 @@ public:
     virtual void Set(std::string_view key, std::string_view value) = 0;
     // Removes the key's value.
     virtual void Remove(std::string_view key) = 0;
+    // Whether no other user can have written the stored texts: a text that decides what is trusted (a key, an
+    // address to fetch) is taken only then.
+    virtual bool OnlyThisUserCanWrite() const = 0;
 };
 
 }  // namespace tavrel::core::storage

@@ -74,6 +74,7 @@ public:
     }
     void Set(std::string_view key, std::string_view value) override { values[std::string(key)] = std::string(value); }
     void Remove(std::string_view key) override { values.erase(std::string(key)); }
+    bool OnlyThisUserCanWrite() const override { return true; }
     std::map<std::string, std::string> values;
 };
 

@@ -1,10 +1,14 @@
 #include "app/shell/secure_storage_key_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <future>
+#include <vector>
 
 #include "app/shell/settings_app_preferences.h"
 #include "core/storage/repository_provider.h"
@@ -64,6 +68,46 @@ TEST_F(SecureStorageKeyStoreTest, ALegacyCopyBesideAStoredKeyIsDropped) {
     EXPECT_EQ(store.Retrieve(name), key);
     EXPECT_FALSE(preferences.Get(Legacy(), std::nullopt));
     store.Remove(name);
+}
+
+// Another user who can write the preferences plants a key copy, to have the database made with a key they
+// know: the copy is never used, it is removed, and the user is told.
+TEST_F(SecureStorageKeyStoreTest, ALegacyCopyInPreferencesOthersCouldHaveWrittenIsRemovedUnused) {
+    const auto file = SettingsAppPreferences::FilePath();
+    const std::vector<std::uint8_t> planted(32, 66), kept(32, 5);
+    struct Case {
+        const char* name;
+        bool keyStored;
+        bool needsRoot;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases = {
+        {"a file everyone can write, no key stored", false, false, [&] { ::chmod(file.c_str(), 0666); }},
+        {"a folder everyone can write, a key stored", true, false,
+         [&] { ::chmod(file.parent_path().c_str(), 0777); }},
+        {"a file of another user, no key stored", false, true,
+         [&] { (void)!::chown(file.c_str(), 54321, 54321); }},
+    };
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        SCOPED_TRACE(c.name);
+        int told = 0;
+        SecureStorageKeyStore guarded(preferences, [&] { ++told; });
+        if (c.keyStored) guarded.Store(name, kept);
+        preferences.Set(Legacy(), json::Base64Text(planted));
+        c.open();
+        const auto read = guarded.Retrieve(name);
+        if (c.keyStored)
+            EXPECT_EQ(read, kept);
+        else
+            EXPECT_FALSE(read);
+        EXPECT_EQ(told, 1);
+        EXPECT_FALSE(preferences.Get(Legacy(), std::nullopt));
+        EXPECT_TRUE(preferences.OnlyThisUserCanWrite());  // the removal wrote the file anew, tightened
+        EXPECT_EQ(guarded.Retrieve(name), read);          // nothing of the copy reached the keyring
+        EXPECT_EQ(told, 1);
+        guarded.Remove(name);
+    }
 }
 
 TEST_F(SecureStorageKeyStoreTest, TheProviderKeepsItsKeyInTheKeyring) {

@@ -1,19 +1,30 @@
 // A later start on a data folder that another process holds: it brings that start's window to the front and
-// ends, changing nothing on disk; when nothing answers, it says that Tavrel is already running.
+// ends, changing nothing on disk; when nothing answers, it says that Tavrel is already running. Only this
+// user's listener, in a place only this user reaches, is asked, and its answer is capped.
 #include "app/shell/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "core/storage/database/data_folder_lock.h"
 #include "support/temp_dir.h"
@@ -58,6 +69,90 @@ private:
     bool holds_ = false;
 };
 
+// A process listening at the data folder's listener name that answers every request its own way: as another
+// user (`uid`, when given: the socket is bound as this user, then listened on as that one), with `shown`, or
+// with an endless flood.
+class FakeListener {
+public:
+    enum class Answer { Shown, Flood };
+    FakeListener(const std::filesystem::path& database, Answer answer,
+                 std::optional<uid_t> uid = std::nullopt) {
+        const std::string path = InstanceListenerName(database).toStdString();
+        ::unlink(path.c_str());
+        int ready[2];
+        if (path.size() >= sizeof(sockaddr_un::sun_path) || ::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                ::_exit(1);
+            if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(1);
+            if (::listen(server, 8) != 0) ::_exit(1);
+            char c = 1;
+            (void)!::write(ready[1], &c, 1);
+            static const char shown[] = "shown\n";
+            static char flood[65536];
+            std::memset(flood, 'x', sizeof flood);
+            for (;;) {
+                const int client = ::accept(server, nullptr, nullptr);
+                if (client < 0) continue;
+                char request[16];
+                (void)!::read(client, request, sizeof request);
+                if (answer == Answer::Shown)
+                    (void)!::send(client, shown, sizeof shown - 1, MSG_NOSIGNAL);
+                else
+                    while (::send(client, flood, sizeof flood, MSG_NOSIGNAL) > 0) {
+                    }
+                ::close(client);
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        listens_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~FakeListener() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    FakeListener(const FakeListener&) = delete;
+    FakeListener& operator=(const FakeListener&) = delete;
+    bool Listens() const { return listens_; }
+
+private:
+    pid_t pid_ = -1;
+    bool listens_ = false;
+};
+
+// Sets an environment variable for the scope, and puts the earlier value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // The claim runs beside the event loop, which answers for the listener.
 StartClaim Claim(const std::filesystem::path& database, int waitMs,
                  std::shared_ptr<core::storage::DataFolderLock>& lock) {
@@ -76,7 +171,8 @@ TEST(SingleInstance, ALaterStartBringsTheFirstWindowToTheFrontAndChangesNothing)
     QWidget window;
     window.showMinimized();
     int shown = 0;
-    InstanceListener listener(db, [&] {
+    InstanceListener listener(db);
+    listener.Serve([&] {
         ++shown;
         BringToFront(window);
     });
@@ -112,6 +208,160 @@ TEST(SingleInstance, AStartThatNobodyAnswersSaysTavrelIsAlreadyRunningAndAFreeFo
     EXPECT_EQ(Claim(db, 300, lock), StartClaim::First);
     EXPECT_TRUE(lock);
     EXPECT_TRUE(core::storage::DataFolderLock::HeldHere(db));
+}
+
+TEST(SingleInstance, TheListenerLivesWhereOnlyTheUserReachesIt) {
+    test::TempDir dir;
+    const auto db = dir / "data" / "tavrel.db";
+    std::filesystem::create_directories(db.parent_path());
+    const auto open = dir / "open";
+    const auto strangers = dir / "strangers";
+    for (const auto& folder : {dir / "private", open, strangers}) std::filesystem::create_directory(folder);
+    ::chmod((dir / "private").c_str(), 0700);
+    ::chmod(open.c_str(), 0755);
+    ::chmod(strangers.c_str(), 0700);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(strangers.c_str(), 54321, 54321), 0);
+    }
+    const auto inData = QString::fromStdString(
+        (std::filesystem::weakly_canonical(db.parent_path()) / "tavrel-instance.socket").string());
+    struct Case {
+        std::optional<std::string> runtime;
+        bool underRuntime;
+    };
+    std::vector<Case> cases = {{(dir / "private").string(), true},
+                               {std::nullopt, false},
+                               {std::string(), false},
+                               {"relative/run", false},
+                               {open.string(), false},
+                               {(dir / "missing").string(), false}};
+    if (root) cases.push_back({strangers.string(), false});
+    for (const auto& c : cases) {
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime ? c.runtime->c_str() : nullptr);
+        const QString name = InstanceListenerName(db);
+        SCOPED_TRACE(c.runtime.value_or("(unset)"));
+        if (c.underRuntime) {
+            EXPECT_TRUE(name.startsWith(QString::fromStdString(*c.runtime) + QStringLiteral("/tavrel-")));
+            EXPECT_TRUE(name.endsWith(QStringLiteral(".socket")));
+        } else {
+            EXPECT_EQ(name, inData);
+        }
+    }
+}
+
+std::vector<QString> gLogged;
+
+TEST(SingleInstance, AListenerThatCannotListenSaysSoOnTheLog) {
+    test::TempDir dir;
+    const auto db = dir / "missing" / "tavrel.db";  // its folder is not there to listen in
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+    gLogged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) gLogged.push_back(text);
+        });
+    InstanceListener listener(db);
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(listener.IsListening());
+    ASSERT_EQ(gLogged.size(), 1u);
+    EXPECT_TRUE(gLogged.front().contains(InstanceListenerName(db))) << gLogged.front().toStdString();
+}
+
+TEST(SingleInstance, AStrangersListenerIsNotTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "binding a listener as another user needs root";
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    OtherHolder holder(db);
+    ASSERT_TRUE(holder.Holds());
+    FakeListener stranger(db, FakeListener::Answer::Shown, 54321);
+    ASSERT_TRUE(stranger.Listens());
+    std::shared_ptr<core::storage::DataFolderLock> lock;
+    EXPECT_EQ(Claim(db, 300, lock), StartClaim::NoAnswer);
+    EXPECT_FALSE(lock);
+}
+
+TEST(SingleInstance, AFloodingAnswerIsCappedAndTheReadEndsAtTheDeadline) {
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    OtherHolder holder(db);
+    ASSERT_TRUE(holder.Holds());
+    FakeListener flood(db, FakeListener::Answer::Flood);
+    ASSERT_TRUE(flood.Listens());
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::shared_ptr<core::storage::DataFolderLock> lock;
+    EXPECT_EQ(Claim(db, 500, lock), StartClaim::NoAnswer);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB more at the peak";
+}
+
+TEST(SingleInstance, ARequestDuringTheStartIsAnsweredOnlyOnceTheWindowShows) {
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    OtherHolder first(db);
+    ASSERT_TRUE(first.Holds());
+    InstanceListener listener(db);
+    ASSERT_TRUE(listener.IsListening());
+    std::shared_ptr<core::storage::DataFolderLock> lock;
+    auto claim = std::async(std::launch::async, [&] { return ClaimDataFolder(db, lock, 60000); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.Waiting() == 1; }, 60000));
+    EXPECT_EQ(claim.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    QWidget window;
+    window.show();
+    int shown = 0;
+    listener.Serve([&] {
+        ++shown;
+        BringToFront(window);
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    EXPECT_EQ(claim.get(), StartClaim::HandedOver);
+    EXPECT_EQ(listener.Waiting(), 0);
+}
+
+// The top-level windows of the display, bottom first.
+std::vector<xcb_window_t> StackingOrder() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::vector<xcb_window_t> order;
+    if (auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        order.assign(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    return order;
+}
+
+TEST(SingleInstance, AHandOverWhileADialogIsOpenKeepsTheDialogOverTheWindow) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "reads the X stacking order";
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    OtherHolder first(db);
+    ASSERT_TRUE(first.Holds());
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QDialog dialog(&window);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    InstanceListener listener(db);
+    listener.Serve([&] { BringToFront(window); });
+
+    std::shared_ptr<core::storage::DataFolderLock> lock;
+    ASSERT_EQ(Claim(db, 60000, lock), StartClaim::HandedOver);
+    const auto order = StackingOrder();
+    const auto at = [&](const QWidget& w) {
+        return std::find(order.begin(), order.end(), static_cast<xcb_window_t>(w.winId())) - order.begin();
+    };
+    ASSERT_LT(at(window), static_cast<std::ptrdiff_t>(order.size()));
+    ASSERT_LT(at(dialog), static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_GT(at(dialog), at(window));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "app/shell/update_checker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,8 +16,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "app/shell/settings_app_preferences.h"
 #include "app/page_support.h"
@@ -175,6 +179,30 @@ TEST_F(UpdateCheckTest, AnHttpFeedAddressIsNotRequested) {
     checker.SetSourceUrl(feed.PlainUrl("/newer"));
     EXPECT_FALSE(std::async(std::launch::async, [&] { return checker.Check(true); }).get());
     EXPECT_EQ(plainRequests, 0);
+}
+
+TEST_F(UpdateCheckTest, AFeedAddressOthersCouldHaveWrittenIsNotTakenAndIsRemoved) {
+    const auto file = SettingsAppPreferences::FilePath();
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases = {
+        {"a file everyone can write", false, [&] { ::chmod(file.c_str(), 0666); }},
+        {"a folder everyone can write", false, [&] { ::chmod(file.parent_path().c_str(), 0777); }},
+        {"a file of another user", true, [&] { (void)!::chown(file.c_str(), 54321, 54321); }},
+    };
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        SCOPED_TRACE(c.name);
+        checker.SetSourceUrl(feed.Url("/newer"));
+        c.open();
+        EXPECT_EQ(checker.SourceUrl(), UpdateChecker::kDefaultSourceUrl);
+        EXPECT_FALSE(preferences.Get(UpdateChecker::kSourceUrlKey, std::nullopt));
+        EXPECT_TRUE(preferences.OnlyThisUserCanWrite());  // the removal wrote the file anew, tightened
+    }
+    EXPECT_EQ(requests, 0);
 }
 
 TEST_F(UpdateCheckTest, TheLoopPromptsOnTheMainThreadAndStopsAtOnce) {

@@ -1,0 +1,211 @@
+// The preferences file is 0600 in a 0700 folder whatever the umask, and it is trusted only while no other
+// user can write it or its folder; a write to a file that others could have written drops the guarded texts.
+#include "app/shell/settings_app_preferences.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include "app/dialogs/dialogs.h"
+#include "app/shell/app_services.h"
+#include "support/fake_key_store.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kStranger = 54321;
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// Each test starts without the preferences' folder, under the umask it sets.
+class PreferencesFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = SettingsAppPreferences::FilePath();
+        folder = file.parent_path();
+        fs::remove_all(folder);
+        umask_ = ::umask(022);
+    }
+    void TearDown() override {
+        ::umask(umask_);
+        fs::remove_all(folder);
+        fs::create_directories(folder.parent_path());
+    }
+    fs::path file, folder;
+    SettingsAppPreferences preferences{{"SecureKey.", "UpdateFeedUrl"}};
+
+private:
+    mode_t umask_ = 022;
+};
+
+TEST_F(PreferencesFileTest, UnderAnOpenUmaskTheFileIs0600InA0700Folder) {
+    ::umask(0);
+    const fs::path configRoot = folder.parent_path();
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there, not even the config folder", [&] { fs::remove_all(configRoot); }},
+        {"left open by an earlier run",
+         [&] {
+             preferences.Set("Earlier", "yes");
+             ::chmod(folder.c_str(), 0777);
+             ::chmod(file.c_str(), 0666);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        c.before();
+        preferences.Set("FullCircuitOverseerProgram", "true");
+        EXPECT_EQ(ModeOf(folder), 0700u);
+        EXPECT_EQ(ModeOf(file), 0600u);
+        EXPECT_EQ(ModeOf(configRoot) & 077u, 0u);
+        EXPECT_EQ(preferences.Get("FullCircuitOverseerProgram", std::nullopt), "true");
+        EXPECT_TRUE(preferences.OnlyThisUserCanWrite());
+    }
+}
+
+TEST_F(PreferencesFileTest, OnlyAFileNoOtherUserCanWriteIsTrusted) {
+    const bool root = ::geteuid() == 0;
+    test::TempDir elsewhere;
+    struct Case {
+        const char* name;
+        bool trusted;
+        bool needsRoot;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"as written", true, false, [] {}},
+        {"readable by all, as under umask 022", true, false,
+         [&] {
+             ::chmod(file.c_str(), 0644);
+             ::chmod(folder.c_str(), 0755);
+         }},
+        {"a file everyone can write", false, false, [&] { ::chmod(file.c_str(), 0666); }},
+        {"a file its group can write", false, false, [&] { ::chmod(file.c_str(), 0620); }},
+        {"a folder everyone can write", false, false, [&] { ::chmod(folder.c_str(), 0777); }},
+        {"a folder its group can write", false, false, [&] { ::chmod(folder.c_str(), 0770); }},
+        {"a link to a file in a folder everyone can write", false, false,
+         [&] {
+             ::chmod(elsewhere.Path().c_str(), 0777);
+             fs::copy_file(file, elsewhere / "planted.conf");
+             ::chmod((elsewhere / "planted.conf").c_str(), 0600);
+             fs::remove(file);
+             fs::create_symlink(elsewhere / "planted.conf", file);
+         }},
+        {"a file of another user", false, true, [&] { (void)!::chown(file.c_str(), kStranger, kStranger); }},
+        {"a folder of another user", false, true,
+         [&] { (void)!::chown(folder.c_str(), kStranger, kStranger); }},
+    };
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root) continue;
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        ::chmod(elsewhere.Path().c_str(), 0700);
+        fs::remove(elsewhere / "planted.conf");
+        preferences.Set("Value", "kept");
+        c.make();
+        EXPECT_EQ(preferences.OnlyThisUserCanWrite(), c.trusted);
+    }
+    if (!root) GTEST_SKIP() << "the cases of another user's file and folder need root";
+}
+
+TEST_F(PreferencesFileTest, AWriteToAFileOthersCouldHaveWrittenDropsTheGuardedTexts) {
+    preferences.Set("SecureKey.DatabaseKey", "planted");
+    preferences.Set("UpdateFeedUrl", "https://planted.example/feed.json");
+    preferences.Set("FullCircuitOverseerProgram", "true");
+    ::chmod(file.c_str(), 0666);
+    ASSERT_FALSE(preferences.OnlyThisUserCanWrite());
+
+    preferences.Set("UpdateLastCheck", "2026-01-01T00:00:00.000Z");
+    EXPECT_TRUE(preferences.OnlyThisUserCanWrite());
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_FALSE(preferences.Get("SecureKey.DatabaseKey", std::nullopt));
+    EXPECT_FALSE(preferences.Get("UpdateFeedUrl", std::nullopt));
+    EXPECT_EQ(preferences.Get("FullCircuitOverseerProgram", std::nullopt), "true");
+    EXPECT_EQ(preferences.Get("UpdateLastCheck", std::nullopt), "2026-01-01T00:00:00.000Z");
+}
+
+TEST_F(PreferencesFileTest, AStartKeepsTheFileItsUsersAlone) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        std::function<void()> open;
+        std::vector<std::string> dropped;
+    };
+    const std::vector<Case> cases = {
+        {"readable by all, as under umask 022", false,
+         [&] {
+             ::chmod(file.c_str(), 0644);
+             ::chmod(folder.c_str(), 0755);
+         },
+         {}},
+        {"open to all, as under umask 000", false,
+         [&] {
+             ::chmod(file.c_str(), 0666);
+             ::chmod(folder.c_str(), 0777);
+         },
+         {"SecureKey.DatabaseKey", "UpdateFeedUrl"}},
+        {"a file of another user", true, [&] { (void)!::chown(file.c_str(), kStranger, kStranger); },
+         {"SecureKey.DatabaseKey", "UpdateFeedUrl"}},
+    };
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root) continue;
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        preferences.Set("SecureKey.DatabaseKey", "planted");
+        preferences.Set("UpdateFeedUrl", "https://planted.example/feed.json");
+        preferences.Set("FullCircuitOverseerProgram", "true");
+        c.open();
+        auto dropped = preferences.KeepPrivate();
+        std::sort(dropped.begin(), dropped.end());
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(ModeOf(folder), 0700u);
+        EXPECT_EQ(ModeOf(file), 0600u);
+        EXPECT_TRUE(preferences.OnlyThisUserCanWrite());
+        EXPECT_EQ(preferences.Get("SecureKey.DatabaseKey", std::nullopt).has_value(), c.dropped.empty());
+        EXPECT_EQ(preferences.Get("FullCircuitOverseerProgram", std::nullopt), "true");
+    }
+    fs::remove_all(folder);
+    EXPECT_TRUE(preferences.KeepPrivate().empty());
+    EXPECT_FALSE(fs::exists(folder)) << "no file is made at the start";
+}
+
+TEST_F(PreferencesFileTest, TheStartTellsThatAKeyCopyOthersCouldHaveWrittenWasDropped) {
+    preferences.Set("SecureKey.DatabaseKey", "planted");
+    ::chmod(file.c_str(), 0666);
+    test::TempDir dir;
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    dialogs.SetNextAnswer({});
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::make_unique<test::FakeKeyStore>();
+    AppServices services(std::move(options));
+    EXPECT_FALSE(services.Preferences().Get("SecureKey.DatabaseKey", std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Answered().empty(); }, 10000));
+    EXPECT_EQ(dialogs.Answered().front().Kind, dialogs::DialogKind::Message);
+    EXPECT_EQ(dialogs.Answered().front().Text, UntrustedKeyCopyText());
+    dialogs.ClearAnswers();
+}
+
+}  // namespace
+}  // namespace tavrel::app
