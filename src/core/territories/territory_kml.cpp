@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/common/text_forms.h"
+#include "core/common/utf8_text.h"
 #include "core/territories/kml_points.h"
 #include "core/territories/territory_interchange.h"
 
@@ -32,28 +33,6 @@ std::string_view LocalName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// A code point as UTF-8, or "" for none.
-std::string Utf8(std::uint32_t cp) {
-    std::string out;
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 // The text of a character or predefined entity reference ("amp;", "#38;", "#x26;" after the ampersand), or
 // "" when it is none of them: such a reference, a declared entity's included, stays as written.
 std::string Reference(std::string_view body) {
@@ -79,7 +58,9 @@ std::string Reference(std::string_view body) {
             return {};
         cp = cp * (hex ? 16 : 10) + d;
     }
-    return Utf8(cp);
+    std::string out;
+    if (cp != 0) AppendCodePoint(out, cp);
+    return out;
 }
 
 // What the read keeps of one open placemark: how far it is in finding its first polygon's coordinates and
