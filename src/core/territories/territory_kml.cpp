@@ -160,13 +160,17 @@ private:
         return true;
     }
 
-    // A processing instruction; the XML declaration stands at the start only.
+    // A processing instruction; the XML declaration stands at the start only, and names the version.
     bool ProcessingInstruction() {
         const std::size_t start = i_;
         i_ += 2;
         const std::string_view target = Name();
         if (target.empty() || (EqualsAsciiIgnoreCase(target, "xml") && start != 0)) return false;
         if (!Starts("?>") && (i_ >= s_.size() || !IsSpace(s_[i_]))) return false;
+        if (target == "xml") {  // the declaration names the version first
+            SkipSpace();
+            if (!Starts("version")) return false;
+        }
         const std::size_t at = s_.find("?>", i_);
         if (at == std::string_view::npos) return false;
         i_ = at + 2;

@@ -174,6 +174,7 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
         {"two hyphens inside a comment", "<!-- a -- b -->" + Placemark("N"), {}},
         {"the end of a CDATA section in text", Placemark("A]]>B"), {}},
         {"an XML declaration after the start", " <?xml version='1.0'?>" + Placemark("N"), {}},
+        {"an XML declaration without the version", "<?xml encoding='UTF-8'?>" + Placemark("N"), {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseKml(c.kml), c.expected) << c.what;
 }
