@@ -9,61 +9,12 @@
 #include "core/common/errors.h"
 #include "core/common/number_text.h"
 #include "core/common/text_scan.h"
+#include "core/common/utf8_text.h"
 
 namespace tavrel::json {
 namespace {
 
 constexpr char kUpperHex[] = "0123456789ABCDEF";
-
-// Decodes one UTF-8 sequence at s[i]; returns its code point and length, or -1 when it is not well-formed
-// (overlong forms, surrogates and values above U+10FFFF included).
-std::int32_t DecodeUtf8(const std::uint8_t* s, std::size_t size, std::size_t i, std::size_t& length) {
-    std::uint8_t b0 = s[i];
-    length = 1;
-    if (b0 < 0x80) return b0;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    std::int32_t cp;
-    std::size_t n;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2, cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3, cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4, cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return -1;
-    }
-    if (i + n > size) return -1;
-    for (std::size_t k = 1; k < n; ++k) {
-        std::uint8_t b = s[i + k];
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return -1;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    length = n;
-    return cp;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 void AppendUnitEscape(std::vector<std::uint8_t>& out, std::uint32_t unit) {
     const char e[6] = {'\\', 'u', kUpperHex[(unit >> 12) & 0xF], kUpperHex[(unit >> 8) & 0xF],
@@ -114,11 +65,8 @@ int Base64Value(char c) {
 }  // namespace
 
 void AppendEscaped(std::vector<std::uint8_t>& out, std::string_view utf8) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t length;
-        std::int32_t cp = DecodeUtf8(s, utf8.size(), i, length);
-        i += length;
+        std::int32_t cp = NextCodePoint(utf8, i);
         if (cp < 0) cp = 0xFFFD;
         switch (cp) {
             case '"': case '&': case '\'': case '+': case '<': case '>': case '`': case 0x7F:
@@ -388,17 +336,18 @@ std::string Reader::String() {
                         if (low < 0xDC00 || low > 0xDFFF) Fail("a lone surrogate escape");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    AppendUtf8(out, cp);
+                    AppendCodePoint(out, cp);
                     break;
                 }
                 default: --pos_; Fail("a bad escape");
             }
             continue;
         }
-        std::size_t length;
-        if (DecodeUtf8(bytes_.data(), bytes_.size(), pos_, length) < 0) Fail("invalid UTF-8");
-        out.append(reinterpret_cast<const char*>(&bytes_[pos_]), length);
-        pos_ += length;
+        const std::string_view rest(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+        std::size_t next = pos_;
+        if (NextCodePoint(rest, next) < 0) Fail("invalid UTF-8");
+        out.append(rest.substr(pos_, next - pos_));
+        pos_ = next;
     }
 }
 

@@ -134,13 +134,23 @@ std::string CountText(std::size_t count, std::string_view one, std::string_view 
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string AndList(const std::vector<std::string>& items) {
+namespace {
+
+std::string JoinedList(const std::vector<std::string>& items, std::string_view last) {
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        if (i > 0) text += i + 1 == items.size() ? last : ", ";
         text += items[i];
     }
     return text;
 }
+
+}  // namespace
+
+std::string AndList(const std::vector<std::string>& items) { return JoinedList(items, " and "); }
+
+std::string OrList(const std::vector<std::string>& items) { return JoinedList(items, " or "); }
+
+std::size_t ListedOf(std::size_t count, std::size_t listed) { return count > listed + 1 ? listed : count; }
 
 }  // namespace tavrel

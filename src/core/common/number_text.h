@@ -25,5 +25,23 @@ std::string CountText(std::size_t count, std::string_view one, std::string_view 
 
 // Items joined as a sentence lists them: "a", "a and b", "a, b and c".
 std::string AndList(const std::vector<std::string>& items);
+// Items joined as a sentence offers a choice of them: "a", "a or b", "a, b or c".
+std::string OrList(const std::vector<std::string>& items);
+
+// How many of `count` things a list names when it names at most `listed` and "k more" stands for the rest:
+// all of them when no more than one would be left out, as naming it is no longer than "1 more".
+std::size_t ListedOf(std::size_t count, std::size_t listed);
+
+// The first of `count` things (as ListedOf counts them), each the text item(i), then how many more, joined
+// as AndList joins them: "a, b, c and 3 more".
+template <class ItemText>
+std::string FirstAndMore(std::size_t count, std::size_t listed, ItemText&& item) {
+    const std::size_t shown = ListedOf(count, listed);
+    std::vector<std::string> items;
+    items.reserve(shown + 1);
+    for (std::size_t i = 0; i < shown; ++i) items.push_back(item(i));
+    if (shown < count) items.push_back(std::to_string(count - shown) + " more");
+    return AndList(items);
+}
 
 }  // namespace tavrel

@@ -12,6 +12,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/number_text.h"
+#include "core/common/utf8_text.h"
 
 namespace tavrel::core::interchange {
 namespace {
@@ -228,45 +229,8 @@ std::size_t LineAt(std::string_view s, std::size_t at) { return 1 + LineEndsIn(s
 
 // The line of the first byte that is a NUL or not part of a well-formed UTF-8 sequence, or 0 when none is.
 std::size_t FirstInvalidUtf8Line(std::string_view s) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        std::uint64_t eight;
-        if (i + sizeof eight <= s.size()) {
-            std::memcpy(&eight, s.data() + i, sizeof eight);
-            // Eight ASCII bytes, none of them a NUL.
-            if ((eight & kHighs) == 0 && ((eight - kOnes) & ~eight & kHighs) == 0) {
-                i += sizeof eight;
-                continue;
-            }
-        }
-        auto b = static_cast<unsigned char>(s[i]);
-        if (b == 0) return LineAt(s, i);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        std::uint32_t cp, min;
-        if ((b & 0xE0) == 0xC0) {
-            length = 2, cp = b & 0x1Fu, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            length = 3, cp = b & 0x0Fu, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            length = 4, cp = b & 0x07u, min = 0x10000;
-        } else {
-            return LineAt(s, i);
-        }
-        if (i + length > s.size()) return LineAt(s, i);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return LineAt(s, i);
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return LineAt(s, i);
-        i += length;
-    }
-    return 0;
+    const std::size_t at = std::min(s.find('\0'), FirstInvalidUtf8(s));
+    return at == std::string_view::npos ? 0 : LineAt(s, at);
 }
 
 // The line on which a quotation mark opens a quoted part that runs to the end of the text, or 0.

@@ -65,12 +65,7 @@ bool MoreThanOne(const std::set<std::size_t>* a, const std::set<std::size_t>* b)
 
 // "12", "12 and 13", "12, 13 and 20"; past five numbers, "12, 13, 14, 15 and 3 more".
 std::string LineList(const std::vector<std::size_t>& lines) {
-    constexpr std::size_t kListed = 4;
-    const std::size_t listed = lines.size() > kListed + 1 ? kListed : lines.size();
-    std::vector<std::string> items;
-    for (std::size_t i = 0; i < listed; ++i) items.push_back(std::to_string(lines[i]));
-    if (listed < lines.size()) items.push_back(fmt::format("{} more", lines.size() - listed));
-    return AndList(items);
+    return FirstAndMore(lines.size(), 4, [&](std::size_t i) { return std::to_string(lines[i]); });
 }
 
 // The values of a line that an import applies; a file's other columns are read by the format only.
@@ -255,15 +250,13 @@ std::string PeopleImport::Result::ToString() const {
     std::string text = fmt::format("People imported: {} new, {} updated.", Created, Updated);
     if (GroupsCreated > 0) text += fmt::format(" Groups created: {}.", GroupsCreated);
     if (Skipped > 0) text += fmt::format(" Lines skipped for want of a name: {}.", Skipped);
-    constexpr std::size_t kListedPeople = 3;
-    for (std::size_t i = 0; i < SharedLines.size() && i < kListedPeople; ++i) {
+    const std::size_t listedPeople = ListedOf(SharedLines.size(), 3);
+    for (std::size_t i = 0; i < listedPeople; ++i) {
         const auto& lines = SharedLines[i];
         text += fmt::format(" Lines {} name the same person; {} were applied to one person.", LineList(lines),
                             lines.size() == 2 ? std::string("both") : fmt::format("all {}", lines.size()));
     }
-    if (const std::size_t more = SharedLines.size() - std::min(SharedLines.size(), kListedPeople); more == 1)
-        text += " 1 more person is named on more than one line; those lines were applied to that person.";
-    else if (more > 1)
+    if (const std::size_t more = SharedLines.size() - listedPeople; more > 0)
         text += fmt::format(
             " {} more people are each named on more than one line; the lines of each were "
             "applied to that one person.",
@@ -276,16 +269,12 @@ std::string PeopleImport::Result::ToString() const {
             fmt::format(" Lines {} each fit more than one person by name; each was applied to one of them.",
                         LineList(AmbiguousLines));
     if (!UnreadColumns.empty()) {
-        constexpr std::size_t kListed = 5;
-        const std::size_t listed = UnreadColumns.size() > kListed + 1 ? kListed : UnreadColumns.size();
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < listed; ++i) names.push_back(CsvUtil::QuotedColumn(UnreadColumns[i]));
-        if (listed < UnreadColumns.size())
-            names.push_back(fmt::format("{} more", UnreadColumns.size() - listed));
+        const std::string names = FirstAndMore(
+            UnreadColumns.size(), 5, [&](std::size_t i) { return CsvUtil::QuotedColumn(UnreadColumns[i]); });
         text += fmt::format(
             " {} {} {} not read: an import takes only the names, address, phone numbers, group "
             "and status.",
-            UnreadColumns.size() == 1 ? "The column" : "The columns", AndList(names),
+            UnreadColumns.size() == 1 ? "The column" : "The columns", names,
             UnreadColumns.size() == 1 ? "was" : "were");
     }
     return text;

@@ -4,7 +4,9 @@
 
 #include "core/common/number_text.h"
 #include "core/common/text_forms.h"
+#include "core/common/utf8_text.h"
 #include "core/territories/kml_points.h"
+#include "core/territories/kml_text.h"
 #include "core/territories/territory_interchange.h"
 
 namespace tavrel::core::territories {
@@ -164,13 +166,28 @@ std::string TerritoryInterchange::NormalizePoints(const Text& text) {
 std::string TerritoryInterchange::XmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::size_t at = i;
+            const std::int32_t cp = NextCodePoint(text, i);
+            if (cp < 0)
+                out += "\uFFFD";
+            else if (IsXmlChar(static_cast<std::uint32_t>(cp)))
+                out.append(text.substr(at, i - at));
+            continue;
+        }
+        ++i;
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += c;
+            case '\r':
+                out += "&#13;";
+                break;  // written out, a parser reads it as a line end
+            default:
+                if (IsXmlChar(static_cast<unsigned char>(c))) out += c;
         }
     }
     return out;

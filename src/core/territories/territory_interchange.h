@@ -68,13 +68,17 @@ std::ostream& operator<<(std::ostream& out, const CsvAddress& record);
 std::ostream& operator<<(std::ostream& out, const CsvAssignment& record);
 
 namespace TerritoryInterchange {
-// Every placemark, at any depth, whose first polygon's first coordinates give a point. Element names are
-// matched by local name; nothing external is loaded and no declared entity is expanded. Unreadable or
-// oversized input gives an empty list, and so does a document nested deeper than any KML. One pass that
-// keeps no tree: beside the text, a read holds about what it returns.
+// Every placemark, at any depth, whose own first polygon's first coordinates give a point (a placemark inside
+// another keeps its polygon and name to itself). Element names are matched by local name; nothing external is
+// loaded and no declared entity is expanded. The document is read in UTF-8, in UTF-16 with a byte-order mark,
+// or declared US-ASCII or ISO-8859-1. Text that is not well-formed XML (a second root element and characters
+// or references that XML does not allow included), another encoding and oversized input give an empty list,
+// and so does a document nested deeper than any KML. One pass that keeps no tree: beside the text, a read
+// holds about what it returns.
 std::vector<KmlTerritory> ParseKml(std::string_view kml);
 
-// One KML document holding a placemark per territory that has a readable point.
+// One KML document holding a placemark per territory that has a readable point, of characters that XML allows
+// only (as XmlEscape writes them).
 std::string WriteKml(const std::vector<KmlTerritory>& territories);
 
 // The text content of a KML coordinates element ("lon,lat[,alt] lon,lat ...") as points text.
@@ -89,7 +93,8 @@ std::string PointsToKmlCoords(const Text& pointsText);
 // points text; any text without "[" is taken as points text already and only trimmed. Blank gives "".
 std::string NormalizePoints(const Text& text);
 
-// Replaces &, <, > and the quotation mark by their XML references.
+// The text as XML character data: &, <, >, the quotation mark and a carriage return as references, the
+// characters that XML does not allow left out and a sequence that is not UTF-8 as U+FFFD.
 std::string XmlEscape(std::string_view text);
 
 // The three CSV files. Writers put a fixed header line, then one guarded line per record, every line ended

@@ -1,10 +1,14 @@
-// KML documents read by a scan of their markup and written as text.
+// KML documents read by a scan of their markup, checked as an XML parser checks it, and written as text.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "core/common/text_forms.h"
+#include "core/common/text_scan.h"
+#include "core/common/utf8_text.h"
 #include "core/territories/kml_points.h"
+#include "core/territories/kml_text.h"
 #include "core/territories/territory_interchange.h"
 
 namespace tavrel::core::territories {
@@ -21,65 +25,65 @@ constexpr std::string_view kHead2 = "<kml xmlns=\"http://www.opengis.net/kml/2.2
 constexpr std::string_view kTail = "</Document></kml>\n";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsNameStart(char c) {
-    return IsLetter(c) || c == '_' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+// The characters that may start a name and go on in one, of XML's table beyond ASCII.
+bool IsNameStart(std::uint32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool IsNameChar(std::uint32_t c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// The length of the name at the start of s, 0 when none starts there.
+std::size_t NameLength(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t at = i;
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::int32_t c = b < 0x80 ? (++i, b) : NextCodePoint(s, i);
+        const auto u = static_cast<std::uint32_t>(c);
+        if (c < 0 || !(at == 0 ? IsNameStart(u) : IsNameChar(u))) return at;
+    }
+    return i;
+}
 
 std::string_view LocalName(std::string_view name) {
     const std::size_t colon = name.rfind(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// A code point as UTF-8, or "" for none.
-std::string Utf8(std::uint32_t cp) {
-    std::string out;
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
+enum class Ref { Read, Named, Invalid };
 
-// The text of a character or predefined entity reference ("amp;", "#38;", "#x26;" after the ampersand), or
-// "" when it is none of them: such a reference, a declared entity's included, stays as written.
-std::string Reference(std::string_view body) {
-    if (body == "amp") return "&";
-    if (body == "lt") return "<";
-    if (body == "gt") return ">";
-    if (body == "quot") return "\"";
-    if (body == "apos") return "'";
-    if (body.size() < 2 || body[0] != '#') return {};
-    const bool hex = body[1] == 'x';
-    std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 8) return {};
+// Reads the body of a reference ("amp", "#38", "#x26" between the ampersand and the semicolon): a predefined
+// entity or a character that XML allows is Read into `text`; another name is Named (a declared entity's);
+// anything else, a character that XML does not allow included, is Invalid.
+Ref Reference(std::string_view body, std::string& text) {
+    static constexpr std::pair<std::string_view, std::string_view> kPredefined[] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    text.clear();
+    for (const auto& [name, character] : kPredefined) {
+        if (body != name) continue;
+        text = character;
+        return Ref::Read;
+    }
+    if (body.empty()) return Ref::Invalid;
+    if (body[0] != '#') return NameLength(body) == body.size() ? Ref::Named : Ref::Invalid;
+    const bool hex = body.size() > 1 && body[1] == 'x';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty()) return Ref::Invalid;
     std::uint32_t cp = 0;
     for (char c : digits) {
-        std::uint32_t d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<std::uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            d = static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            d = static_cast<std::uint32_t>(c - 'A' + 10);
-        else
-            return {};
-        cp = cp * (hex ? 16 : 10) + d;
+        const int d = hex ? HexDigitValue(c) : (IsAsciiDigit(c) ? c - '0' : -1);
+        if (d < 0) return Ref::Invalid;
+        cp = std::min<std::uint32_t>(cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
     }
-    return Utf8(cp);
+    if (!IsXmlChar(cp)) return Ref::Invalid;
+    AppendCodePoint(text, cp);
+    return Ref::Read;
 }
 
 // What the read keeps of one open placemark: how far it is in finding its first polygon's coordinates and
@@ -98,8 +102,9 @@ struct OpenPlacemark {
 };
 
 // One pass over a document that keeps the placemarks' polygons and names and nothing else: no tree, no copy
-// of the text. The markup is checked as it goes (tags closed in order, nothing unterminated); a document
-// that fails a check gives nothing.
+// of the text. The markup is checked as it goes (one root element, tags closed in order, attributes once
+// each, references to characters XML allows, nothing unterminated); a document that fails a check gives
+// nothing. A placemark's polygon and name are its own, never those of a placemark inside it.
 class KmlReader {
 public:
     explicit KmlReader(std::string_view kml) : s_(kml) {}
@@ -116,24 +121,28 @@ private:
             if (s_[i_] != '<') {
                 const std::size_t lt = s_.find('<', i_);
                 const std::size_t end = lt == std::string_view::npos ? s_.size() : lt;
-                if (!open_.empty()) Text(s_.substr(i_, end - i_));
+                const std::string_view text = s_.substr(i_, end - i_);
+                if (names_.empty() ? !std::all_of(text.begin(), text.end(), IsSpace) : !Text(text))
+                    return false;
                 i_ = end;
                 continue;
             }
             if (Starts("<!--")) {
-                if (!SkipPast(4, "-->")) return false;
+                if (!Comment()) return false;
             } else if (Starts("<?")) {
-                if (i_ + 2 >= s_.size() || !IsNameStart(s_[i_ + 2]) || !SkipPast(2, "?>")) return false;
+                if (!ProcessingInstruction()) return false;
             } else if (Starts("<![CDATA[")) {
                 const std::size_t end = s_.find("]]>", i_ + 9);
-                if (end == std::string_view::npos) return false;
-                if (!open_.empty()) Feed(s_.substr(i_ + 9, end - i_ - 9));
+                if (end == std::string_view::npos || names_.empty()) return false;
+                Feed(s_.substr(i_ + 9, end - i_ - 9));
                 i_ = end + 3;
             } else if (Starts("<!DOCTYPE")) {
-                if (rootSeen || !SkipDoctype()) return false;
+                if (rootSeen || doctype_ || !SkipDoctype()) return false;
+                doctype_ = true;
             } else if (Starts("</")) {
                 if (!EndTag()) return false;
             } else {
+                if (rootSeen && names_.empty()) return false;  // a second root element
                 if (!StartTag()) return false;
                 rootSeen = true;
             }
@@ -143,19 +152,48 @@ private:
 
     bool Starts(std::string_view what) const { return s_.substr(i_).starts_with(what); }
 
-    bool SkipPast(std::size_t from, std::string_view end) {
-        const std::size_t at = s_.find(end, i_ + from);
+    // A comment, which holds no "--".
+    bool Comment() {
+        const std::size_t at = s_.find("--", i_ + 4);
+        if (at == std::string_view::npos || at + 2 >= s_.size() || s_[at + 2] != '>') return false;
+        i_ = at + 3;
+        return true;
+    }
+
+    // A processing instruction; the XML declaration stands at the start only, and names the version.
+    bool ProcessingInstruction() {
+        const std::size_t start = i_;
+        i_ += 2;
+        const std::string_view target = Name();
+        if (target.empty() || (EqualsAsciiIgnoreCase(target, "xml") && start != 0)) return false;
+        if (!Starts("?>") && (i_ >= s_.size() || !IsSpace(s_[i_]))) return false;
+        if (target == "xml") {  // the declaration names the version first
+            SkipSpace();
+            if (!Starts("version")) return false;
+        }
+        const std::size_t at = s_.find("?>", i_);
         if (at == std::string_view::npos) return false;
-        i_ = at + end.size();
+        i_ = at + 2;
         return true;
     }
 
     // A document type declaration, with its internal subset: quoted texts, comments and bracketed
-    // declarations may hold '>'.
+    // declarations may hold '>'. Keeps the names of the general entities it declares, and whether it names
+    // an external subset or a parameter entity, which may declare others.
     bool SkipDoctype() {
         std::size_t depth = 0;
         for (std::size_t j = i_ + 9; j < s_.size(); ++j) {
             const char c = s_[j];
+            if (depth == 0 && (s_.substr(j).starts_with("SYSTEM") || s_.substr(j).starts_with("PUBLIC"))) {
+                external_ = true;
+            } else if (depth > 0 && c == '%') {
+                external_ = true;
+            } else if (depth > 0 && s_.substr(j).starts_with("<!ENTITY")) {
+                std::size_t at = j + 8;
+                while (at < s_.size() && IsSpace(s_[at])) ++at;
+                const std::string_view rest = s_.substr(std::min(at, s_.size()));
+                if (!rest.starts_with('%')) entities_.push_back(rest.substr(0, NameLength(rest)));
+            }
             if (c == '"' || c == '\'') {
                 j = s_.find(c, j + 1);
                 if (j == std::string_view::npos) return false;
@@ -180,10 +218,10 @@ private:
     }
 
     std::string_view Name() {
-        const std::size_t start = i_;
-        if (i_ >= s_.size() || !IsNameStart(s_[i_])) return {};
-        while (i_ < s_.size() && IsNameChar(s_[i_])) ++i_;
-        return s_.substr(start, i_ - start);
+        const std::size_t length = NameLength(s_.substr(i_));
+        const std::string_view name = s_.substr(i_, length);
+        i_ += length;
+        return name;
     }
 
     void SkipSpace() {
@@ -194,6 +232,7 @@ private:
         ++i_;
         const std::string_view name = Name();
         if (name.empty()) return false;
+        attributes_.clear();
         for (;;) {
             const bool spaced = i_ < s_.size() && IsSpace(s_[i_]);
             SkipSpace();
@@ -207,7 +246,11 @@ private:
                 i_ += 2;
                 return Open(name) && Close(name);
             }
-            if (!spaced || Name().empty()) return false;  // an attribute: name = "value"
+            const std::string_view attribute = spaced ? Name() : std::string_view{};  // name = "value"
+            if (attribute.empty() ||
+                std::find(attributes_.begin(), attributes_.end(), attribute) != attributes_.end())
+                return false;
+            attributes_.push_back(attribute);
             SkipSpace();
             if (i_ >= s_.size() || s_[i_] != '=') return false;
             ++i_;
@@ -215,6 +258,8 @@ private:
             if (i_ >= s_.size() || (s_[i_] != '"' && s_[i_] != '\'')) return false;
             const std::size_t close = s_.find(s_[i_], i_ + 1);
             if (close == std::string_view::npos) return false;
+            const std::string_view value = s_.substr(i_ + 1, close - i_ - 1);
+            if (value.find('<') != std::string_view::npos || !References(value, false)) return false;
             i_ = close + 1;
         }
     }
@@ -233,7 +278,8 @@ private:
         names_.push_back(name);
         const std::size_t depth = names_.size();
         const std::string_view local = LocalName(name);
-        for (OpenPlacemark& p : open_) {
+        if (!open_.empty()) {  // only the innermost placemark looks for its polygon and name
+            OpenPlacemark& p = open_.back();
             using Stage = OpenPlacemark::Stage;
             if (p.At == Stage::Polygon && local == "Polygon") {
                 p.At = Stage::Coordinates;
@@ -286,34 +332,51 @@ private:
         return true;
     }
 
-    // Character data between two pieces of markup; a piece of white space only is no text, and references
-    // are read.
-    void Text(std::string_view text) {
-        if (std::all_of(text.begin(), text.end(), IsSpace)) return;
-        std::size_t from = 0;  // the text before it is fed
-        for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
-            std::size_t end = amp + 1;
-            while (end < text.size() && (IsNameChar(text[end]) || text[end] == '#')) ++end;
-            if (end == text.size() || text[end] != ';') continue;  // no reference: kept as written
-            const std::string decoded = Reference(text.substr(amp + 1, end - amp - 1));
-            if (decoded.empty()) continue;
-            Feed(text.substr(from, amp - from));
-            Feed(decoded);
-            from = end + 1;
-            amp = end;
-        }
-        Feed(text.substr(from));
+    // Character data inside the root element, white space included, with its references read.
+    bool Text(std::string_view text) {
+        if (text.find("]]>") != std::string_view::npos) return false;
+        return References(text, true);
     }
 
-    void Feed(std::string_view text) {
+    // Checks the references of a text, and feeds the text with them read when `feed` says so. A reference to
+    // a declared entity stays as written (none is expanded); one to an entity that nothing declares, or may
+    // declare, is not well-formed.
+    bool References(std::string_view text, bool feed) {
+        std::size_t from = 0;  // the text before it is fed
+        for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+            const std::size_t end = text.find(';', amp + 1);
+            if (end == std::string_view::npos) return false;
+            const Ref ref = Reference(text.substr(amp + 1, end - amp - 1), reference_);
+            if (ref == Ref::Invalid || (ref == Ref::Named && !Declared(text.substr(amp + 1, end - amp - 1))))
+                return false;
+            if (ref == Ref::Read && feed) {
+                Feed(text.substr(from, amp - from));
+                Feed(reference_, false);
+                from = end + 1;
+            }
+            amp = end;
+        }
+        if (feed) Feed(text.substr(from));
+        return true;
+    }
+
+    bool Declared(std::string_view entity) const {
+        return external_ || std::find(entities_.begin(), entities_.end(), entity) != entities_.end();
+    }
+
+    // Text of the open placemarks' coordinates and names; a name's line ends read as XML reads them (CR LF
+    // and a CR alone are LF) unless the text is a reference's.
+    void Feed(std::string_view text, bool lineEnds = true) {
         if (text.empty()) return;
         for (OpenPlacemark& p : open_) {
             if (p.At == OpenPlacemark::Stage::InCoordinates) p.Points.Feed(text);
-            if (p.InName) AppendLines(p.Name, text);
+            if (p.InName && lineEnds)
+                AppendLines(p.Name, text);
+            else if (p.InName)
+                p.Name.append(text);
         }
     }
 
-    // Appends text with its line ends read as XML reads them: CR LF and a CR alone are LF.
     static void AppendLines(std::string& to, std::string_view text) {
         for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r')) {
             to.append(text.substr(0, cr));
@@ -325,8 +388,13 @@ private:
 
     std::string_view s_;
     std::size_t i_ = 0;
-    std::vector<std::string_view> names_;  // of the open elements, outermost first
-    std::vector<OpenPlacemark> open_;      // outermost first
+    bool doctype_ = false;
+    bool external_ = false;                     // the document type names declarations that are not read
+    std::vector<std::string_view> entities_;    // the general entities that it declares
+    std::vector<std::string_view> names_;       // of the open elements, outermost first
+    std::vector<std::string_view> attributes_;  // of the start tag being read
+    std::string reference_;
+    std::vector<OpenPlacemark> open_;  // outermost first
     std::size_t placemarks_ = 0;
     std::vector<std::pair<std::size_t, KmlTerritory>> done_;  // read while an outer placemark is open
     std::vector<KmlTerritory> out_;
@@ -336,7 +404,10 @@ private:
 
 std::vector<KmlTerritory> TerritoryInterchange::ParseKml(std::string_view kml) {
     if (kml.size() > kMaxKmlBytes) return {};
-    return KmlReader(kml).Read();
+    std::string decoded;
+    const std::optional<std::string_view> text = KmlDocumentText(kml, decoded);
+    if (!text) return {};
+    return KmlReader(*text).Read();
 }
 
 std::string TerritoryInterchange::WriteKml(const std::vector<KmlTerritory>& territories) {

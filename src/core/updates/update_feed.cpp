@@ -6,6 +6,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
+#include "core/common/utf8_text.h"
 
 namespace tavrel::core::updates {
 
@@ -37,6 +38,21 @@ std::optional<Version> ParseStrict(std::string_view s) {
 }
 
 }  // namespace
+
+bool IsHiddenControl(std::int32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+           (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+}
+
+std::string WithoutHiddenControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        if (!IsHiddenControl(NextCodePoint(text, i))) out.append(text.substr(at, i - at));
+    }
+    return out;
+}
 
 Version ParseVersion(std::string_view text) {
     std::string trimmed = Trim(text);
@@ -86,13 +102,14 @@ std::optional<UpdateInfo> ReadUpdateFeed(std::string_view body, std::string_view
     }
     reader.End();
     Text latest = version ? version : versionAlt;
+    if (latest) latest = WithoutHiddenControls(*latest);
     if (IsBlank(latest)) return std::nullopt;
     UpdateInfo info;
     info.LatestVersion = *latest;
     info.CurrentVersion = std::string(currentVersion);
     info.IsNewer = CompareVersions(info.LatestVersion, info.CurrentVersion) > 0;
     info.Url = url ? url : urlAlt;
-    info.Notes = notes;
+    if (notes) info.Notes = WithoutHiddenControls(*notes);
     return info;
 }
 

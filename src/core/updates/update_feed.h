@@ -43,8 +43,15 @@ inline constexpr std::string_view kUrlMember = "url";
 inline constexpr std::string_view kUrlMemberAlternative = "downloadUrl";
 inline constexpr std::string_view kNotesMember = "notes";
 
+// A bidirectional control (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which would reorder the
+// sentence a text is shown in, or a zero-width character (U+200B to U+200D, U+2060, U+FEFF).
+bool IsHiddenControl(std::int32_t c);
+// The text without its hidden controls.
+std::string WithoutHiddenControls(std::string_view text);
+
 // Reads a downloaded feed. FormatError when it is not strict JSON or its root is not an object; nullopt when
-// the version member is missing or blank. A member that is not a string counts as absent.
+// the version member is missing or blank. A member that is not a string counts as absent; the version and
+// the notes are taken without their hidden controls.
 std::optional<UpdateInfo> ReadUpdateFeed(std::string_view body, std::string_view currentVersion);
 
 // 100-nanosecond units since the start of year 1.
@@ -56,6 +63,7 @@ std::string CacheBustingUrl(std::string_view feedUrl, std::int64_t ticks);
 inline constexpr std::chrono::hours kMinimumInterval{20};
 // Whether an unforced check may download now: at least the minimum interval since the last download (a last
 // download in the future holds it back).
-bool ThrottleAllows(std::chrono::system_clock::time_point now, std::optional<std::chrono::system_clock::time_point> last);
+bool ThrottleAllows(std::chrono::system_clock::time_point now,
+                    std::optional<std::chrono::system_clock::time_point> last);
 
 }  // namespace tavrel::core::updates

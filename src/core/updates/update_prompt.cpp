@@ -1,11 +1,14 @@
 #include "core/updates/update_prompt.h"
 
 #include <fmt/format.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/common/utf16_text.h"
+#include "core/common/utf8_text.h"
 
 namespace tavrel::core::updates {
 
@@ -14,6 +17,24 @@ namespace {
 bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029'; }
 bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// The text in UTF-16 without its hidden controls, a sequence that is not UTF-8 as U+FFFD; read no further
+// than the first `limit` code units that are kept.
+std::u16string Shown(std::string_view text, std::size_t limit = std::u16string::npos) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size() && out.size() < limit;) {
+        std::int32_t c = NextCodePoint(text, i);
+        if (c < 0) c = 0xFFFD;
+        if (IsHiddenControl(c)) continue;
+        if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+            out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+        }
+    }
+    return out;
+}
 
 std::u16string Cut(std::u16string_view text, std::size_t length) {
     if (length == 0) return {};
@@ -49,12 +70,11 @@ std::u16string Line(std::u16string_view text, std::size_t length) { return Break
 
 std::string PromptLine(std::string_view text, std::size_t length) {
     // Only what can be shown is converted: a long text is read no further than its first characters.
-    const std::u16string head = Utf8ToUtf16(text.substr(0, std::min(text.size(), 4 * (length + 1))));
-    return Utf16ToUtf8(Line(head, length));
+    return Utf16ToUtf8(Line(Shown(text, length + 1), length));
 }
 
 std::string PromptNotes(std::string_view notes) {
-    const std::u16string text = Utf8ToUtf16(notes);
+    const std::u16string text = Shown(notes);
     const std::u16string_view all = text;
     std::vector<std::u16string> kept;
     bool blankBefore = false, more = false;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/common/number_text.h"
 
@@ -85,4 +87,31 @@ TEST(NumberTextTest, EveryFiniteDoubleRoundTripsBitForBit) {
 }
 
 }  // namespace
+// A list names its first items and counts the rest, but never leaves out just one.
+TEST(NumberTextTest, ListsTheFirstItemsAndHowManyMore) {
+    const std::vector<std::string> letters = {"a", "b", "c", "d", "e", "f"};
+    struct Case {
+        std::size_t count, listed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 3, ""},
+        {1, 3, "a"},
+        {2, 3, "a and b"},
+        {3, 3, "a, b and c"},
+        {4, 3, "a, b, c and d"},
+        {5, 3, "a, b, c and 2 more"},
+        {6, 3, "a, b, c and 3 more"},
+        {6, 0, "6 more"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstAndMore(c.count, c.listed, [&](std::size_t i) { return letters[i]; }), c.text)
+            << c.count << " of " << c.listed;
+    EXPECT_EQ(OrList({}), "");
+    EXPECT_EQ(OrList({"a"}), "a");
+    EXPECT_EQ(OrList({"a", "b"}), "a or b");
+    EXPECT_EQ(OrList({"a", "b", "c"}), "a, b or c");
+    EXPECT_EQ(AndList({"a", "b", "c"}), "a, b and c");
+}
+
 }  // namespace tavrel

@@ -442,6 +442,12 @@ TEST(PeopleImportResultTest, NamesSharedAndAmbiguousLinesBriefly) {
         " Lines 6 and 7 name the same person; both were applied to one person."
         " 2 more people are each named on more than one line; the lines of each were applied to that one "
         "person.");
+    // One person more than are listed is named rather than counted.
+    EXPECT_EQ(text({{2, 3}, {4, 5}, {6, 7}, {8, 9}}, {}),
+              " Lines 2 and 3 name the same person; both were applied to one person."
+              " Lines 4 and 5 name the same person; both were applied to one person."
+              " Lines 6 and 7 name the same person; both were applied to one person."
+              " Lines 8 and 9 name the same person; both were applied to one person.");
     EXPECT_EQ(text({}, {14}), " Line 14 fits more than one person by name; it was applied to one of them.");
     EXPECT_EQ(text({}, {14, 30}),
               " Lines 14 and 30 each fit more than one person by name; each was applied to one of them.");

@@ -1,9 +1,11 @@
 // KML read and written: placemarks by local name at any depth, the first polygon only, names escaped.
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/common/utf16_text.h"
 #include "core/territories/territory_interchange.h"
 
 namespace tavrel::core::territories {
@@ -11,6 +13,24 @@ namespace {
 
 using TerritoryInterchange::ParseKml;
 using TerritoryInterchange::WriteKml;
+
+// A document of one placemark with this name and the point 2,1.
+std::string Placemark(const std::string& name) {
+    return "<kml><Placemark><name>" + name +
+           "</name><Polygon><coordinates>1,2</coordinates></Polygon>"
+           "</Placemark></kml>";
+}
+
+// The UTF-8 text in UTF-16 with a byte-order mark.
+std::string Utf16(const std::string& utf8, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : Utf8ToUtf16(utf8)) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
 
 TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
     struct Case {
@@ -64,9 +84,17 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
          {}},
         {"no element at all", "<?xml version=\"1.0\"?><!-- nothing -->", {}},
         {"attributes holding markup characters, a processing instruction, self-closed elements",
-         "<?xml version='1.0'?><kml a='x>y' b=\"</kml>\"><Placemark id='1'><Snippet/><name>N</name>"
+         "<?xml version='1.0'?><kml a='x>y' b=\"&lt;/kml>\"><Placemark id='1'><Snippet/><name>N</name>"
          "<Polygon><extrude/><coordinates>1,2</coordinates></Polygon></Placemark></kml>",
          {{"N", "2,1"}}},
+        {"a '<' in an attribute",
+         "<kml b=\"</kml>\"><Placemark><Polygon><coordinates>1,2</coordinates>"
+         "</Polygon></Placemark></kml>",
+         {}},
+        {"an attribute twice",
+         "<kml a='1' a='2'><Placemark><Polygon><coordinates>1,2</coordinates>"
+         "</Polygon></Placemark></kml>",
+         {}},
         {"comments and references inside the coordinates, a tuple split by them",
          "<kml><Placemark><Polygon><coordinates>1,<!-- x -->2 3&#44;4 5,6&#x20;7,8</coordinates></Polygon>"
          "</Placemark></kml>",
@@ -78,11 +106,75 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
         {"a polygon without coordinates, then one with them",
          "<kml><Placemark><Polygon/><Polygon><coordinates>1,2</coordinates></Polygon></Placemark></kml>",
          {}},
-        {"placemarks inside a placemark, in the order they start",
-         "<kml><Placemark><name>outer</name><Placemark><name>inner</name><Polygon><coordinates>3,4"
-         "</coordinates></Polygon></Placemark><Polygon><coordinates>1,2</coordinates></Polygon></Placemark>"
+        {"placemarks inside a placemark, in the order they start, each with its own polygon and name",
+         "<kml><Placemark><Placemark><name>inner</name><Polygon><coordinates>3,4</coordinates></Polygon>"
+         "</Placemark><name>outer</name><Polygon><coordinates>1,2</coordinates></Polygon></Placemark>"
          "<Placemark><name>next</name><Polygon><coordinates>5,6</coordinates></Polygon></Placemark></kml>",
-         {{"outer", "4,3"}, {"inner", "4,3"}, {"next", "6,5"}}},
+         {{"outer", "2,1"}, {"inner", "4,3"}, {"next", "6,5"}}},
+        {"a placemark whose only polygon is inside a placemark inside it",
+         "<kml><Placemark><name>outer</name><Placemark><Polygon><coordinates>3,4</coordinates></Polygon>"
+         "</Placemark></Placemark></kml>",
+         {{"", "4,3"}}},
+        {"white space alone between CDATA sections and between comments separates tuples",
+         "<kml><Placemark><name><![CDATA[North]]> <![CDATA[Side]]></name><Polygon><coordinates>"
+         "<![CDATA[1,2]]> <![CDATA[3,4]]> 5,6<!-- a -->\n<!-- b "
+         "-->7,8</coordinates></Polygon></Placemark></kml>",
+         {{"North Side", "2,1;4,3;6,5;8,7"}}},
+        {"declared ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Placemark("M\xFCnchen"),
+         {{"M\u00FCnchen", "2,1"}}},
+        {"declared US-ASCII, with references",
+         "<?xml version='1.0' encoding='us-ascii'?>" + Placemark("M&#xFC;nchen"),
+         {{"M\u00FCnchen", "2,1"}}},
+        {"a byte above ASCII in a US-ASCII document",
+         "<?xml version='1.0' encoding='US-ASCII'?>" + Placemark("M\xC3\xBCnchen"),
+         {}},
+        {"an encoding that is not read",
+         "<?xml version='1.0' encoding='windows-1252'?>" + Placemark("N"),
+         {}},
+        {"a byte-order mark of UTF-8", "\xEF\xBB\xBF" + Placemark("M\u00FCnchen"), {{"M\u00FCnchen", "2,1"}}},
+        {"a byte-order mark of UTF-8 in a document declared ISO-8859-1",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?>" + Placemark("N"),
+         {}},
+        {"UTF-16, little-endian",
+         Utf16(Placemark("M\u00FCnchen \U0001F600"), false),
+         {{"M\u00FCnchen \U0001F600", "2,1"}}},
+        {"UTF-16, big-endian, declared",
+         Utf16("<?xml version='1.0' encoding='UTF-16'?>" + Placemark("N"), true),
+         {{"N", "2,1"}}},
+        {"UTF-16 declared UTF-8",
+         Utf16("<?xml version='1.0' encoding='UTF-8'?>" + Placemark("N"), false),
+         {}},
+        {"UTF-16 of an odd length", Utf16(Placemark("N"), false) + "x", {}},
+        {"UTF-16 holding a lone surrogate",
+         Utf16(Placemark("N"), false).insert(20, std::string("\x00\xD8", 2)),
+         {}},
+        {"invalid UTF-8", Placemark("M\xFCnchen"), {}},
+        {"a surrogate's bytes", Placemark("\xED\xA0\x80"), {}},
+        {"U+FFFE written out", Placemark("\xEF\xBF\xBE"), {}},
+        {"a C0 control",
+         Placemark("A\x0B"
+                   "B"),
+         {}},
+        {"a C0 control in a comment", "<!-- \x01 -->" + Placemark("N"), {}},
+        {"a reference to a C0 control", Placemark("A&#1;B"), {}},
+        {"a reference to U+FFFE", Placemark("A&#xFFFE;B"), {}},
+        {"a reference to a surrogate", Placemark("A&#xD800;B"), {}},
+        {"a reference above Unicode", Placemark("A&#x110000;B"), {}},
+        {"references to characters that XML allows",
+         Placemark("A&#9;&#x10FFFF;&#0000066;&#13;C"),
+         {{"A\t\U0010FFFF"
+           "B\rC",
+           "2,1"}}},
+        {"an ampersand that starts no reference", Placemark("A & B"), {}},
+        {"a reference to an entity nothing declares", Placemark("A&e;B"), {}},
+        {"a second root element", Placemark("N") + "<kml/>", {}},
+        {"text after the root element", Placemark("N") + "x", {}},
+        {"text before the root element", "x" + Placemark("N"), {}},
+        {"two hyphens inside a comment", "<!-- a -- b -->" + Placemark("N"), {}},
+        {"the end of a CDATA section in text", Placemark("A]]>B"), {}},
+        {"an XML declaration after the start", " <?xml version='1.0'?>" + Placemark("N"), {}},
+        {"an XML declaration without the version", "<?xml encoding='UTF-8'?>" + Placemark("N"), {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseKml(c.kml), c.expected) << c.what;
 }
@@ -93,6 +185,26 @@ TEST(TerritoryKml, NamesAndHostilePointsRoundTripSafely) {
     std::vector<KmlTerritory> back = ParseKml(WriteKml(in));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0], in[0]);
+}
+
+// What Tavrel writes an XML parser reads: a name holding characters that XML does not allow is written
+// without them, one that is not UTF-8 with U+FFFD in their place, and a carriage return as a reference.
+TEST(TerritoryKml, WritesOnlyCharactersThatXmlAllows) {
+    const std::vector<KmlTerritory> in = {{"A\x01"
+                                           "B\x0B\x1F"
+                                           "C\xEF\xBF\xBE\xEF\xBF\xBF",
+                                           "1,2"},
+                                          {"M\xFCnchen \xED\xA0\x80", "3,4"},
+                                          {"line\r\nend", "7,8"}};
+    const std::string kml = WriteKml(in);
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    const bool parsed =
+        XML_Parse(parser, kml.data(), static_cast<int>(kml.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    EXPECT_TRUE(parsed) << kml;
+    EXPECT_EQ(ParseKml(kml),
+              (std::vector<KmlTerritory>{
+                  {"ABC", "1,2"}, {"M\uFFFDnchen \uFFFD\uFFFD\uFFFD", "3,4"}, {"line\r\nend", "7,8"}}));
 }
 
 // A document nested deeper than any KML is refused rather than held.

@@ -47,6 +47,33 @@ TEST(UpdateFeed, ReadsMembersWithTheirAlternatives) {
     EXPECT_FALSE(ReadUpdateFeed(R"({"url":"https://a/b"})", "1.0"));
 }
 
+// Bidirectional controls would reorder the prompt's sentence and zero-width characters hide in it; their
+// neighbours in Unicode are kept.
+TEST(UpdateFeed, DropsBidirectionalAndZeroWidthCharactersFromTheVersionAndTheNotes) {
+    struct Case {
+        const char* character;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"\u200E", true},  {"\u200F", true},  {"\u202A", true},  {"\u202B", true},  {"\u202C", true},
+        {"\u202D", true},  {"\u202E", true},  {"\u2066", true},  {"\u2067", true},  {"\u2068", true},
+        {"\u2069", true},  {"\u200B", true},  {"\u200C", true},  {"\u200D", true},  {"\u2060", true},
+        {"\uFEFF", true},  {"\u200A", false}, {"\u2029", false}, {"\u2061", false}, {"\u2065", false},
+        {"\u206A", false}, {"\u202F", false}, {"\uFEFC", false},
+    };
+    for (const Case& c : cases) {
+        const std::string x = c.character;
+        const auto info = ReadUpdateFeed(
+            "{\"version\":\"" + x + "2" + x + ".0" + x + "\",\"notes\":\"a" + x + "b\"}", "1.0");
+        ASSERT_TRUE(info) << x;
+        EXPECT_EQ(info->LatestVersion, c.dropped ? "2.0" : x + "2" + x + ".0" + x) << x;
+        EXPECT_EQ(info->Notes, c.dropped ? "ab" : "a" + x + "b") << x;
+        EXPECT_EQ(info->IsNewer, c.dropped) << x;
+    }
+    // A version of nothing else is none.
+    EXPECT_FALSE(ReadUpdateFeed("{\"version\":\"\u202E\u200B\"}", "1.0"));
+}
+
 TEST(UpdateFeed, RejectsWhatIsNotAStrictJsonObject) {
     for (const char* body : {"[]", "\"2.0\"", "{\"version\":\"2.0\",}", "{\"version\":\"2.0\"} x", "", "{/*c*/}"}) {
         EXPECT_THROW(ReadUpdateFeed(body, "1.0"), FormatError) << body;

@@ -79,6 +79,19 @@ TEST(UpdatePromptNotes, KeepAFewShortLines) {
 }
 
 // Whatever the feed holds within its cap, the prompt has a few short lines, the host and both versions in it.
+// An offer built by hand, the running version's text too, shows no bidirectional or zero-width character, and
+// they take none of a line's room.
+TEST(UpdatePromptText, ShowsNoHiddenControls) {
+    std::string hidden;
+    for (int i = 0; i < 50; ++i) hidden += "\u200B\u202E";
+    const UpdateInfo offer{true, hidden + "2.0\u202E1", "1.0\u2066", std::nullopt,
+                           "\u2067x\u2069\n\u200B\u200D\nz\n\uFEFF"};
+    EXPECT_EQ(
+        UpdatePromptText(offer, "h.example"),
+        "Tavrel 2.01 is available; you have 1.0.\n\nDownload it from h.example?\n\nWhat is new:\nx\n\nz");
+    EXPECT_EQ(WithoutBreaks(PromptLine(hidden + std::string(60, '9'), 40)), std::string(39, '9') + "\u2026");
+}
+
 TEST(UpdatePromptText, StaysAFewShortLines) {
     std::string lines;
     while (lines.size() < 250'000) lines += "Fixed the export of the weekly schedule for long months.\n";

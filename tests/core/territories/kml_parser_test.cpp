@@ -1,0 +1,361 @@
+// The KML read beside a real XML parser (expat): on generated documents, well-formed or broken in the ways
+// that matter, both find the same placemarks or both find none.
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/common/types.h"
+#include "core/common/utf8_text.h"
+#include "core/territories/territory_interchange.h"
+
+namespace tavrel::core::territories {
+namespace {
+
+using TerritoryInterchange::ParseKml;
+
+std::string_view LocalName(std::string_view name) {
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The document as expat reads it: a tree of elements and their text.
+struct Element {
+    std::string Name;
+    std::vector<int> Children;  // elements
+    std::string Text;           // the string value: the text of the element and of all inside it
+};
+
+struct Tree {
+    std::vector<Element> Elements;  // in the order of their start tags
+    std::vector<int> Open;
+};
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char**) {
+    auto& tree = *static_cast<Tree*>(data);
+    const int index = static_cast<int>(tree.Elements.size());
+    if (!tree.Open.empty())
+        tree.Elements[static_cast<std::size_t>(tree.Open.back())].Children.push_back(index);
+    tree.Elements.push_back({name, {}, {}});
+    tree.Open.push_back(index);
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char*) { static_cast<Tree*>(data)->Open.pop_back(); }
+
+void XMLCALL OnText(void* data, const XML_Char* text, int length) {
+    auto& tree = *static_cast<Tree*>(data);
+    for (int open : tree.Open)
+        tree.Elements[static_cast<std::size_t>(open)].Text.append(text, static_cast<std::size_t>(length));
+}
+
+// The first element of the local name inside `from`, in document order, outside the placemarks inside it.
+int OwnFirst(const Tree& tree, int from, std::string_view local) {
+    for (int child : tree.Elements[static_cast<std::size_t>(from)].Children) {
+        const std::string_view name = LocalName(tree.Elements[static_cast<std::size_t>(child)].Name);
+        if (name == local) return child;
+        if (name == "Placemark") continue;
+        if (int found = OwnFirst(tree, child, local); found >= 0) return found;
+    }
+    return -1;
+}
+
+// Every placemark with its own first polygon's first coordinates, as read from the parser's tree; nothing
+// when the parser refuses the document.
+std::vector<KmlTerritory> ParserReading(const std::string& kml) {
+    Tree tree;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &tree);
+    XML_SetElementHandler(parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser, OnText);
+    const bool ok = XML_Parse(parser, kml.data(), static_cast<int>(kml.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!ok) return {};
+    std::vector<KmlTerritory> out;
+    for (int e = 0; e < static_cast<int>(tree.Elements.size()); ++e) {
+        if (LocalName(tree.Elements[static_cast<std::size_t>(e)].Name) != "Placemark") continue;
+        const int polygon = OwnFirst(tree, e, "Polygon");
+        const int coordinates = polygon < 0 ? -1 : OwnFirst(tree, polygon, "coordinates");
+        if (coordinates < 0) continue;
+        std::string points = TerritoryInterchange::KmlCoordsToPoints(
+            tree.Elements[static_cast<std::size_t>(coordinates)].Text);
+        if (points.empty()) continue;
+        const int name = OwnFirst(tree, e, "name");
+        out.push_back(
+            {name < 0 ? "" : Trim(tree.Elements[static_cast<std::size_t>(name)].Text), std::move(points)});
+    }
+    return out;
+}
+
+enum class Encoding { Utf8, Utf8Mark, Latin1, Ascii, Utf16Le, Utf16Be };
+
+// Documents of placemarks, folders, polygons, names and coordinates in every form of XML text (references,
+// CDATA sections, comments, processing instructions, line ends, white space between markup), in one of the
+// encodings the reader decodes; a share of them broken in one of the ways that make a document not
+// well-formed.
+class DocumentGenerator {
+public:
+    explicit DocumentGenerator(std::uint32_t seed) : random_(seed) {}
+
+    std::string Next() {
+        encoding_ = static_cast<Encoding>(Pick(6));
+        prefix_ = Pick(4) == 0 ? "k:" : "";
+        fault_ = Pick(3) == 0 ? static_cast<int>(1 + Pick(kFaults)) : 0;
+        std::string doc;
+        switch (encoding_) {
+            case Encoding::Utf8:
+                doc = Pick(2) ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "";
+                break;
+            case Encoding::Utf8Mark:
+                doc = "<?xml version='1.0'?>";
+                break;
+            case Encoding::Latin1:
+                doc = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+                break;
+            case Encoding::Ascii:
+                doc = "<?xml version=\"1.0\" encoding=\"US-ASCII\" standalone='yes'?>";
+                break;
+            case Encoding::Utf16Le:
+            case Encoding::Utf16Be:
+                doc = Pick(2) ? "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" : "";
+                break;
+        }
+        doc += Misc();
+        if (Pick(5) == 0) doc += "<!DOCTYPE kml>" + Misc();
+        if (fault_ == 1) doc += "x";  // text before the root
+        doc += Element("kml", 0);
+        doc += Misc();
+        if (fault_ == 2) doc += Element("kml", 0);  // a second root
+        if (fault_ == 3) doc.insert(Pick(doc.size() + 1), 1, "\x01\x0B\x1F"[Pick(3)]);
+        if (fault_ == 4) doc.resize(Pick(doc.size()));
+        return Encode(doc);
+    }
+
+private:
+    static constexpr std::size_t kFaults = 14;
+
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    bool Once(int fault) {
+        if (fault_ != fault || Pick(4) != 0) return false;
+        fault_ = 0;
+        return true;
+    }
+
+    std::string Misc() {
+        std::string out;
+        for (std::size_t n = Pick(3); n > 0; --n) {
+            switch (Pick(3)) {
+                case 0:
+                    out += Space();
+                    break;
+                case 1:
+                    out += "<!-- note -->";
+                    break;
+                case 2:
+                    out += "<?app data?>";
+                    break;
+            }
+        }
+        return out;
+    }
+
+    std::string Space() { return std::string(" \t\n\r", 0, 1 + Pick(4)).substr(Pick(2)); }
+
+    // A piece of character data: numbers, separators, letters and references.
+    std::string Text() {
+        static const std::vector<std::string> kPieces = {
+            "1",     "2.5",  "-3",    "47",     "19.1",  ",",     ",",     " ",        "  ",
+            "\t",    "\n",   "\r\n",  "\r",     "0",     "x",     "N",     "\xC3\xBC", ">",
+            "&amp;", "&lt;", "&#44;", "&#x20;", "&#13;", "&#x9;", "&#65;", "&#x20AC;", "&#0000050;"};
+        std::string out;
+        for (std::size_t n = 1 + Pick(6); n > 0; --n) out += kPieces[Pick(kPieces.size())];
+        if (encoding_ == Encoding::Utf8 || encoding_ == Encoding::Utf8Mark) {
+            static const std::vector<std::string> kWide = {"\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                                           "\xEF\xBF\xBD"};
+            if (Pick(4) == 0) out += kWide[Pick(kWide.size())];
+            if (Once(5)) out += "\xC3";
+            if (Once(6)) out += "\xEF\xBF\xBE";
+        }
+        if (encoding_ == Encoding::Ascii) {
+            std::erase(out, '\xC3'), std::erase(out, '\xBC');
+            if (Once(7)) out += "\xE9";
+        }
+        if (Once(8))
+            out += std::vector<std::string>{"&#1;", "&#xFFFE;", "&#xD800;", "&#x110000;", "&#;"}[Pick(5)];
+        if (Once(9)) out += std::vector<std::string>{"&", "& ", "&e;", "&#x;"}[Pick(4)];
+        if (Once(10)) out += "]]>";
+        return out;
+    }
+
+    // The elements that mostly stand inside one of this name, so that many documents hold a whole polygon.
+    static const std::vector<std::string>& Children(std::string_view parent) {
+        static const std::vector<std::string> kTop = {"Placemark", "Placemark", "Folder", "Document", "name"},
+                                              kPlacemark = {"name",      "Polygon",     "Polygon",
+                                                            "Placemark", "description", "MultiGeometry",
+                                                            "Point"},
+                                              kPolygon = {"outerBoundaryIs", "coordinates", "coordinates"},
+                                              kBoundary = {"LinearRing"}, kRing = {"coordinates"},
+                                              kAny = {"Placemark", "name", "Polygon", "coordinates", "b"};
+        if (parent == "kml" || parent == "Folder" || parent == "Document") return kTop;
+        if (parent == "Placemark") return kPlacemark;
+        if (parent == "Polygon" || parent == "MultiGeometry") return kPolygon;
+        if (parent == "outerBoundaryIs") return kBoundary;
+        if (parent == "LinearRing") return kRing;
+        return kAny;
+    }
+
+    // Tuples of a coordinates element, their separators and digits spread over text, CDATA sections,
+    // comments and references.
+    std::string Coordinates() {
+        static const std::vector<std::string> kNumbers = {"19.1", "-3", "47.5", "0", "181", "2.5e1", "x"};
+        static const std::vector<std::string> kSeparators = {
+            " ", "\n", "\r\n", "\t ", "&#x20;", "<!-- -->", "<![CDATA[ ]]>", "<!-- --> <!-- -->"};
+        auto number = [&] {
+            const std::string& n = kNumbers[Pick(kNumbers.size())];
+            return Pick(5) ? n : "<![CDATA[" + n + "]]>";
+        };
+        std::string out;
+        for (std::size_t n = 1 + Pick(4); n > 0; --n) {
+            const std::string comma = Pick(4) ? "," : (Pick(2) ? "&#44;" : "<![CDATA[,]]>");
+            out += number() + comma + number();
+            if (Pick(3) == 0) out += ",0";
+            out += kSeparators[Pick(kSeparators.size())];
+        }
+        return out;
+    }
+
+    std::string Content(const std::string& parent, std::size_t depth) {
+        std::string out;
+        if (parent == "coordinates" && Pick(4) != 0) out += Coordinates();
+        const std::vector<std::string>& names = Children(parent);
+        if (&names != &Children("") && depth < 6 && Pick(4) != 0)
+            out += Element(names[Pick(names.size())], depth + 1);
+        for (std::size_t n = Pick(5); n > 0; --n) {
+            switch (Pick(depth < 6 ? 10 : 6)) {
+                case 0:
+                case 5:
+                    out += Text();
+                    break;
+                case 1:
+                    out += Space();
+                    break;
+                case 2:
+                    out += "<![CDATA[" + Text() + "]]>";
+                    break;
+                case 3:
+                    out += Once(11) ? "<!-- a -- b -->" : "<!--" + Text() + "-->";
+                    break;
+                case 4:
+                    out += "<?pi " + Text() + "?>";
+                    break;
+                default:
+                    out += Element(names[Pick(names.size())], depth + 1);
+            }
+        }
+        return out;
+    }
+
+    std::string Attributes() {
+        std::string out;
+        static const std::vector<std::string> kNames = {"id", "a", "b"};
+        const std::size_t first = Pick(kNames.size());
+        for (std::size_t n = Pick(3), k = 0; k < n; ++k) {
+            const char quote = Pick(2) ? '"' : '\'';
+            std::string value = Pick(2) ? "x>y &amp; &#x3C;" : "";
+            if (Once(12)) value += "<";
+            out += " " + kNames[(first + k) % kNames.size()] + "=" + quote + value + quote;
+        }
+        if (!out.empty() && Once(13)) out += out.substr(0, out.find('=', 1)) + "='again'";
+        return out;
+    }
+
+    std::string Element(const std::string& name, std::size_t depth) {
+        const std::string tag = prefix_ + name;
+        const std::string start = "<" + tag + Attributes();
+        if (Pick(8) == 0) return start + (Pick(2) ? "/>" : " />");
+        const std::string end = Once(14) ? "</" + tag + "x>" : "</" + tag + (Pick(4) ? ">" : " >");
+        return start + ">" + Content(name, depth) + end;
+    }
+
+    std::string Encode(const std::string& utf8) {
+        switch (encoding_) {
+            case Encoding::Utf8:
+            case Encoding::Ascii:
+                return utf8;
+            case Encoding::Utf8Mark:
+                return "\xEF\xBB\xBF" + utf8;
+            case Encoding::Latin1: {
+                std::string out;
+                for (std::size_t i = 0; i < utf8.size();) {
+                    const std::int32_t c = NextCodePoint(utf8, i);
+                    out += static_cast<char>(c);  // only code points below U+0100 are generated
+                }
+                return out;
+            }
+            case Encoding::Utf16Le:
+            case Encoding::Utf16Be: {
+                const bool big = encoding_ == Encoding::Utf16Be;
+                std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+                auto unit = [&](std::uint32_t u) {
+                    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+                    out += big ? hi : lo;
+                    out += big ? lo : hi;
+                };
+                for (std::size_t i = 0; i < utf8.size();) {
+                    const auto c = static_cast<std::uint32_t>(NextCodePoint(utf8, i));
+                    if (c < 0x10000) {
+                        unit(c);
+                    } else {
+                        unit(0xD800 + ((c - 0x10000) >> 10));
+                        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+                    }
+                }
+                return out;
+            }
+        }
+        return utf8;
+    }
+
+    std::mt19937 random_;
+    Encoding encoding_ = Encoding::Utf8;
+    std::string prefix_;
+    int fault_ = 0;
+};
+
+std::string Printable(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+TEST(KmlBesideAnXmlParser, FindsThePlacemarksTheParserFindsOrNoneWhenItRefuses) {
+    DocumentGenerator generator(53);
+    std::size_t read = 0, refused = 0, differ = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const std::string kml = generator.Next();
+        const std::vector<KmlTerritory> expected = ParserReading(kml);
+        const std::vector<KmlTerritory> got = ParseKml(kml);
+        if (got != expected && ++differ <= 5) {
+            ADD_FAILURE() << Printable(kml) << "\nparser: " << expected.size()
+                          << " placemarks, reader: " << got.size();
+        }
+        (expected.empty() ? refused : read) += 1;
+    }
+    EXPECT_EQ(differ, 0u);
+    // Both sides of the comparison are exercised: documents with placemarks and documents given nothing.
+    EXPECT_GT(read, 2000u);
+    EXPECT_GT(refused, 2000u);
+}
+
+}  // namespace
+}  // namespace tavrel::core::territories
