@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/common/errors.h"
+#include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::storage {
@@ -36,15 +37,6 @@ std::string HoldKey(const std::filesystem::path& database) {
     return ec ? absolute.lexically_normal().string() : canonical.string();
 }
 
-// A folder shared by several users (sticky, as /tmp is) or another user's is left as it is.
-void KeepFolderToItsOwner(const std::filesystem::path& folder) {
-    if (folder.empty()) return;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    if (st.st_uid != ::geteuid() || (st.st_mode & S_ISVTX) || (st.st_mode & 077) == 0) return;
-    ::chmod(folder.c_str(), 0700);
-}
-
 [[noreturn]] void ThrowFileFailure(const std::string& what, const std::filesystem::path& file, int error) {
     throw DatabaseError(what + " " + file.string() + ": " + std::strerror(error), 0,
                         db::FileFailureKind(error));
@@ -63,13 +55,30 @@ std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
     Hold& hold = gHolds[key];
     if (hold.owner != self) hold = Hold{};  // the parent's, in a child made by fork: its handle stays open
     if (hold.owners == 0) {
-        KeepFolderToItsOwner(database.parent_path());
         const auto file = LockFileName(database);
+        try {
+            // Before anything is made there: another user's folder, database or lock file is refused.
+            RefuseFilesOfOthers(database);
+            KeepFileToItsOwner(file);
+        } catch (...) {
+            gHolds.erase(key);
+            throw;
+        }
         const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             const int error = errno;
             gHolds.erase(key);
             ThrowFileFailure("Cannot make the lock file", file, error);
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) {
+            ::close(fd);
+            gHolds.erase(key);
+            throw DatabaseError(
+                "The file " + file.string() +
+                    " in the data folder belongs to another user, so the database is not opened. "
+                    "Move that file out of the data folder, then try again.",
+                0, DatabaseFailure::NotYours);
         }
         ::fchmod(fd, 0600);
         struct flock whole {};
