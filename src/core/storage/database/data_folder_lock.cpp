@@ -29,13 +29,7 @@ struct Hold {
 std::mutex gHoldsMutex;
 std::map<std::string, Hold> gHolds;
 
-std::string HoldKey(const std::filesystem::path& database) {
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(LockFileName(database), ec);
-    if (ec) return LockFileName(database).lexically_normal().string();
-    auto canonical = std::filesystem::weakly_canonical(absolute, ec);
-    return ec ? absolute.lexically_normal().string() : canonical.string();
-}
+std::string HoldKey(const std::filesystem::path& database) { return LockFileName(database).string(); }
 
 [[noreturn]] void ThrowFileFailure(const std::string& what, const std::filesystem::path& file, int error) {
     throw DatabaseError(what + " " + file.string() + ": " + std::strerror(error), 0,
@@ -45,7 +39,7 @@ std::string HoldKey(const std::filesystem::path& database) {
 }  // namespace
 
 std::filesystem::path LockFileName(const std::filesystem::path& database) {
-    return database.string() + ".lock";
+    return RealDatabasePath(database).string() + ".lock";
 }
 
 std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& database) {

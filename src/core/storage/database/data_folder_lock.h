@@ -9,8 +9,10 @@
 
 namespace tavrel::core::storage {
 
-// The lock file of the database at `database`: its name and ".lock". It is never deleted: a lock on a file
-// that a later owner made anew would not keep out the holder of the old one.
+// The lock file of the database at `database`: the database's real path (RealDatabasePath) and ".lock", so
+// that every spelling of it through links meets one lock (a hard link or a second mount of the folder is not
+// seen as the same database). It is never deleted: a lock on a file that a later owner made anew would not
+// keep out the holder of the old one.
 std::filesystem::path LockFileName(const std::filesystem::path& database);
 
 class DataFolderLock {
