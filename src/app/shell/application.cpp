@@ -1,29 +1,48 @@
 #include "app/shell/application.h"
 
+#include <sys/stat.h>
+
 #include <QCalendarWidget>
-#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include "app/dialogs/dialogs.h"
 #include "app/shell/crash_log.h"
+#include "core/storage/database/owned_files.h"
 #include "core/storage/failure_texts.h"
 
 namespace tavrel::app {
 
-App::App(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+// What the application makes is its user's alone, whatever the umask it was started with: set before
+// anything is made.
+int& WithPrivateUmask(int& argc) {
+    ::umask(077);
+    return argc;
+}
+
+}  // namespace
+
+App::App(int& argc, char** argv) : QApplication(WithPrivateUmask(argc), argv) {
     setOrganizationName(QString::fromLatin1(kOrganization));
     setApplicationName(QString::fromLatin1(kApplicationName));
     setApplicationDisplayName(QString::fromLatin1(kDisplayName));
     setApplicationVersion(QStringLiteral(TAVREL_VERSION));
-    // The database and the crash log's fallback live here.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // The database and the crash log's fallback live in the data folder, the preferences in theirs: each
+    // folder made on the way is 0700, and the data folder is kept so.
+    core::storage::MakePrivateFolder(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    core::storage::MakePrivateFolder(QFileInfo(QSettings().fileName()).absolutePath().toStdString());
 }
 
 bool App::notify(QObject* receiver, QEvent* event) {
     try {
         // Every date picker's calendar starts the week on Monday, whatever the regional setting.
         if (event->type() == QEvent::Polish) {
-            if (auto* calendar = qobject_cast<QCalendarWidget*>(receiver)) calendar->setFirstDayOfWeek(Qt::Monday);
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(receiver))
+                calendar->setFirstDayOfWeek(Qt::Monday);
         }
         return QApplication::notify(receiver, event);
     } catch (...) {

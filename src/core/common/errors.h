@@ -47,6 +47,7 @@ enum class DatabaseFailure {
     KeyUnavailable,  // the key store could not give the database's key
     NotPutBack,      // a restore did not finish and the previous database's files are still set aside
     InUse,           // another process of this program has the database open
+    NotYours,        // the data folder or a file of the database is another user's, or others can change it
 };
 
 // A failure of the database: reported by the engine (Code is its extended result code), or of the database's

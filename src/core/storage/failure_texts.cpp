@@ -59,6 +59,7 @@ std::string_view FailureSentence(DatabaseFailure kind) {
         case DatabaseFailure::Other:
         case DatabaseFailure::KeyUnavailable:
         case DatabaseFailure::NotPutBack:
+        case DatabaseFailure::NotYours:  // its text names the folder or file and says what to do
             break;
     }
     return {};

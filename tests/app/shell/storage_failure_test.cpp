@@ -1,5 +1,6 @@
 // A database file that cannot be read, as the window and its pages tell it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -48,6 +49,36 @@ TEST(StorageFailure, AnUnreadableDatabaseIsSaidInPlainWordsInTheNoticeAndOnThePa
     test::DarkTheme dark;
     QApplication::processEvents();
     EXPECT_TRUE(test::Screenshot(shell, "unreadable_database_dark"));
+}
+
+// A data folder that other users can change is refused before anything is made in it: the window's notice
+// names the folder and says what to do.
+TEST(StorageFailure, ADataFolderThatOthersCanChangeIsNamedInTheNoticeAndNothingIsMadeInIt) {
+    test::TempDir dir;
+    const auto data = dir / "data";
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    ::chmod(data.c_str(), 0777);
+    AppServicesOptions options;
+    options.DatabasePath = data / "tavrel.db";
+    options.KeyStore = std::make_unique<test::FakeKeyStore>();
+    AppServices services(std::move(options));
+    AppShell shell(services);
+    shell.resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+    shell.show();
+
+    ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
+    const QString told = shell.DatabaseNoticeDetail()->FullText();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Other users can change the data folder %1,")
+                                    .arg(QString::fromStdString(data.string()))))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("then try again."))) << told.toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+
+    QApplication::processEvents();
+    EXPECT_TRUE(test::Screenshot(shell, "data_folder_open_to_others_light"));
+    test::DarkTheme dark;
+    QApplication::processEvents();
+    EXPECT_TRUE(test::Screenshot(shell, "data_folder_open_to_others_dark"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The data folder and every file of the database are its owner's alone, whatever the umask: the database, its
-// log, index and journal, a restore's side files and the lock file; ones made before are narrowed at the
-// open.
+// Every file of the database is its owner's alone, whatever the umask: the database, its log, index and
+// journal, a restore's side files and the lock file; ones made before are narrowed at the open. The folder
+// that a host of the library keeps the database in is left as it is.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -35,20 +35,20 @@ unsigned Mode(const std::filesystem::path& p) {
     return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// Every entry of the folder that is not its owner's alone, with its mode.
+// Every file of the folder that is not its owner's alone, with its mode.
 std::map<std::string, unsigned> NotPrivate(const std::filesystem::path& folder) {
     std::map<std::string, unsigned> found;
-    if (Mode(folder) != 0700) found["(the folder)"] = Mode(folder);
     for (const auto& e : std::filesystem::directory_iterator(folder))
         if (Mode(e.path()) != 0600) found[e.path().filename().string()] = Mode(e.path());
     return found;
 }
 
-TEST(PrivateFiles, TheDataFolderAndEveryDatabaseFileAreTheOwnersAloneWhateverTheUmask) {
+TEST(PrivateFiles, EveryDatabaseFileIsTheOwnersAloneWhateverTheUmaskAndTheHostsFolderKeepsItsMode) {
     PermissiveUmask umask;
     test::TempDir root;
-    const auto data = root / "data";
+    const auto data = root / "Documents";
     std::filesystem::create_directories(data);
+    ::chmod(data.c_str(), 0755);
     const auto db = data / "tavrel.db";
     test::FakeKeyStore keys;
     // The files of an earlier run, as a umask that lets others read them left them.
@@ -57,8 +57,9 @@ TEST(PrivateFiles, TheDataFolderAndEveryDatabaseFileAreTheOwnersAloneWhateverThe
         earlier.GetRepository()->People().GetAllPeople();
     }
     SqliteRidedorudureRepository::ClearAllPools();
-    ::chmod(data.c_str(), 0777);
+    // Others may read them all and change the side files (the database itself would be refused).
     for (const auto& e : std::filesystem::directory_iterator(data)) ::chmod(e.path().c_str(), 0666);
+    ::chmod(db.c_str(), 0644);
     ASSERT_FALSE(NotPrivate(data).empty());
 
     std::map<std::string, unsigned> duringTheRestore;
@@ -89,6 +90,7 @@ TEST(PrivateFiles, TheDataFolderAndEveryDatabaseFileAreTheOwnersAloneWhateverThe
     }
     SqliteRidedorudureRepository::ClearAllPools();
     EXPECT_EQ(duringTheRestore, (std::map<std::string, unsigned>{}));
+    EXPECT_EQ(Mode(data), 0755u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/common/errors.h"
+#include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::storage {
@@ -28,22 +29,7 @@ struct Hold {
 std::mutex gHoldsMutex;
 std::map<std::string, Hold> gHolds;
 
-std::string HoldKey(const std::filesystem::path& database) {
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(LockFileName(database), ec);
-    if (ec) return LockFileName(database).lexically_normal().string();
-    auto canonical = std::filesystem::weakly_canonical(absolute, ec);
-    return ec ? absolute.lexically_normal().string() : canonical.string();
-}
-
-// A folder shared by several users (sticky, as /tmp is) or another user's is left as it is.
-void KeepFolderToItsOwner(const std::filesystem::path& folder) {
-    if (folder.empty()) return;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    if (st.st_uid != ::geteuid() || (st.st_mode & S_ISVTX) || (st.st_mode & 077) == 0) return;
-    ::chmod(folder.c_str(), 0700);
-}
+std::string HoldKey(const std::filesystem::path& database) { return LockFileName(database).string(); }
 
 [[noreturn]] void ThrowFileFailure(const std::string& what, const std::filesystem::path& file, int error) {
     throw DatabaseError(what + " " + file.string() + ": " + std::strerror(error), 0,
@@ -53,7 +39,7 @@ void KeepFolderToItsOwner(const std::filesystem::path& folder) {
 }  // namespace
 
 std::filesystem::path LockFileName(const std::filesystem::path& database) {
-    return database.string() + ".lock";
+    return RealDatabasePath(database).string() + ".lock";
 }
 
 std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& database) {
@@ -63,13 +49,30 @@ std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
     Hold& hold = gHolds[key];
     if (hold.owner != self) hold = Hold{};  // the parent's, in a child made by fork: its handle stays open
     if (hold.owners == 0) {
-        KeepFolderToItsOwner(database.parent_path());
         const auto file = LockFileName(database);
+        try {
+            // Before anything is made there: another user's folder, database or lock file is refused.
+            RefuseFilesOfOthers(database);
+            KeepFileToItsOwner(file);
+        } catch (...) {
+            gHolds.erase(key);
+            throw;
+        }
         const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             const int error = errno;
             gHolds.erase(key);
             ThrowFileFailure("Cannot make the lock file", file, error);
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) {
+            ::close(fd);
+            gHolds.erase(key);
+            throw DatabaseError(
+                "The file " + file.string() +
+                    " in the data folder belongs to another user, so the database is not opened. "
+                    "Move that file out of the data folder, then try again.",
+                0, DatabaseFailure::NotYours);
         }
         ::fchmod(fd, 0600);
         struct flock whole {};

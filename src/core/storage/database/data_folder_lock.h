@@ -9,16 +9,19 @@
 
 namespace tavrel::core::storage {
 
-// The lock file of the database at `database`: its name and ".lock". It is never deleted: a lock on a file
-// that a later owner made anew would not keep out the holder of the old one.
+// The lock file of the database at `database`: the database's real path (RealDatabasePath) and ".lock", so
+// that every spelling of it through links meets one lock (a hard link or a second mount of the folder is not
+// seen as the same database). It is never deleted: a lock on a file that a later owner made anew would not
+// keep out the holder of the old one.
 std::filesystem::path LockFileName(const std::filesystem::path& database);
 
 class DataFolderLock {
 public:
     // This process's hold on the lock of `database`, shared with every other owner of it here, and taken
-    // first when none holds it yet. Also keeps the data folder to its owner (0700, unless it is a shared
-    // folder such as /tmp) and the lock file 0600. A DatabaseError of kind InUse while another process holds
-    // it; of the system error's kind when the lock file cannot be made.
+    // first when none holds it yet. First refuses (a DatabaseError of kind NotYours) a data folder, database
+    // file or lock file that another user owns or can change; leaves the folder's mode alone and keeps the
+    // lock file 0600. A DatabaseError of kind InUse while another process holds it; of the system error's
+    // kind when the lock file cannot be made.
     static std::shared_ptr<DataFolderLock> Take(const std::filesystem::path& database);
     // Whether an owner in this process holds the lock of `database` now.
     static bool HeldHere(const std::filesystem::path& database);

@@ -5,15 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "core/common/errors.h"
+#include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 #include "core/storage/keys/keyring_texts.h"
 
 namespace tavrel::core::storage {
 
-std::filesystem::path SetAsideName(const std::filesystem::path& file) { return file.string() + ".restore-aside"; }
+std::filesystem::path SetAsideName(const std::filesystem::path& file) {
+    return file.string() + ".restore-aside";
+}
 
 std::filesystem::path ReplacementStateName(const std::filesystem::path& database) {
     return database.string() + ".restore-state";
@@ -33,7 +37,8 @@ void RefuseOpenDuringReplacement(const std::filesystem::path& database) {
 
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database) {
     std::vector<std::filesystem::path> files{database};
-    for (std::string_view suffix : kDatabaseSideFileSuffixes) files.emplace_back(database.string() + std::string(suffix));
+    for (std::string_view suffix : kDatabaseSideFileSuffixes)
+        files.emplace_back(database.string() + std::string(suffix));
     return files;
 }
 
@@ -49,17 +54,24 @@ void DeleteDatabaseFiles(const std::filesystem::path& database) {
 }
 
 void KeepDatabaseFilesPrivate(const std::filesystem::path& database) {
-    // The engine makes the log, the index and the journal with the database file's mode.
-    const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600);
-        ::close(fd);
+    const auto real = RealDatabasePath(database);
+    RefuseFilesOfOthers(real);
+    // The engine makes the log, the index and the journal with the database file's mode. The file is opened
+    // here only when it is missing: a close of any handle on a file that the engine has open would drop every
+    // lock that the process holds on it.
+    struct stat st {};
+    if (::lstat(real.c_str(), &st) != 0 && errno == ENOENT) {
+        const int fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);  // new: nothing else has it open
+        }
     }
-    for (const auto& file : DatabaseFiles(database)) {
-        ::chmod(file.c_str(), 0600);
-        ::chmod(SetAsideName(file).c_str(), 0600);
+    for (const auto& file : DatabaseFiles(real)) {
+        KeepFileToItsOwner(file);
+        KeepFileToItsOwner(SetAsideName(file));
     }
-    ::chmod(ReplacementStateName(database).c_str(), 0600);
+    KeepFileToItsOwner(ReplacementStateName(real));
 }
 
 bool MayExist(const std::filesystem::path& file) {

@@ -9,8 +9,8 @@ namespace tavrel::core::storage {
 
 inline constexpr std::array<std::string_view, 3> kDatabaseSideFileSuffixes = {"-journal", "-wal", "-shm"};
 
-// Where a restore keeps a file of the database while it fills the new one: the file's name and ".restore-aside".
-// The database's key belongs to a file there as much as to one at the database's place.
+// Where a restore keeps a file of the database while it fills the new one: the file's name and
+// ".restore-aside". The database's key belongs to a file there as much as to one at the database's place.
 std::filesystem::path SetAsideName(const std::filesystem::path& file);
 
 // Whether a file is there; one that cannot be looked at counts as there, since it may be.
@@ -32,9 +32,11 @@ void RefuseOpenDuringReplacement(const std::filesystem::path& database);
 // The database file, then each side file's path.
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database);
 
-// The database's files for their owner alone (0600) whatever the umask: makes an empty database file when
-// there is none, so that the engine's side files, made with its mode, are so too, and narrows the files
-// already there. Errors are left for the open to meet.
+// The database's files for their owner alone (0600) whatever the umask, before a new handle opens: refuses
+// (NotYours) a folder or database file that another user owns or can change, makes an empty database file
+// when there is none, so that the engine's side files, made with its mode, are so too, and narrows the files
+// already there without following a link and without a handle whose close would drop the engine's locks.
+// Other errors are left for the open to meet.
 void KeepDatabaseFilesPrivate(const std::filesystem::path& database);
 
 // Deletes the database file, then each side file, where they exist. Discard every kept handle first

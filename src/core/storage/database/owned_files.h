@@ -1,0 +1,30 @@
+#pragma once
+// The data folder and the database's files are their user's alone: who owns them and who may change them is
+// looked at before anything there is opened or made, and a file is narrowed through a handle that follows no
+// link.
+#include <filesystem>
+
+namespace tavrel::core::storage {
+
+// The database's path as the engine opens it: absolute, with every link that exists resolved (a missing
+// file's folder is still resolved). Every spelling of one database gives one real path.
+std::filesystem::path RealDatabasePath(const std::filesystem::path& database);
+
+// A DatabaseError of kind NotYours, naming the folder or file and saying what to do, when the database's
+// folder (links resolved), or its file where there is one, belongs to another user or another user can change
+// it. Write access through a group counts as another user's unless the group is the user's own, with no other
+// member.
+void RefuseFilesOfOthers(const std::filesystem::path& database);
+
+// A file beside the database, for its owner alone: opened without following a link, by a handle whose close
+// drops none of the process's locks on it, and narrowed to 0600 through that handle. Nothing when it is
+// missing or cannot be looked at (the open meets that); a DatabaseError of kind NotYours when it is a link,
+// not a plain file, or another user's.
+void KeepFileToItsOwner(const std::filesystem::path& file);
+
+// Makes `folder` and each missing folder on the way to it 0700, whatever the umask, and narrows `folder` to
+// 0700 when it is there already and this user's. A folder reached through a link, or another user's, is left
+// as it is (the open refuses the latter). Errors are left for the open to meet.
+void MakePrivateFolder(const std::filesystem::path& folder);
+
+}  // namespace tavrel::core::storage
