@@ -306,7 +306,7 @@ std::string OnASmallDisk(const std::filesystem::path& folder, int megabytes,
             std::ofstream("/proc/self/gid_map") << fmt::format("{} {} 1", gid, gid);
         }
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tavrel-test", folder.c_str(), "tmpfs", 0, fmt::format("size={}m", megabytes).c_str()) != 0)
+            mount("tavrel-test", folder.c_str(), "tmpfs", 0, fmt::format("size={}m,mode=0700", megabytes).c_str()) != 0)
             _exit(0);
         std::string report;
         try {
