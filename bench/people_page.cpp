@@ -1,10 +1,10 @@
-// Showing the people page after an import of 100, 300, 1,000 and 3,000 people, from the page's first
+// Showing the people page after an import of 100, 300, 1,000, 3,000 and 20,000 people, from the page's first
 // appearing to the first paint of its list (the database already open), beside a plain QTableView over a
 // QStandardItemModel that does the same durable work: the same people load, then the same rows and columns
 // (name, address, group, four ticks, the remove glyph) built and painted at the same size. Then a search over
 // 3,000 people and its clearing, each from the typed text to the list painted again, and the page's end with
-// 20,000 people listed. Prints the ratios at 100 and 3,000 last, with the goals: at most 3x, the cost growing
-// no faster than the rows, a search within 50 ms and the end within 1 s.
+// 20,000 people listed. Prints the ratios at 100, 3,000 and 20,000 last, with the goals: at most 3x, the cost
+// growing no faster than the rows, a search within 50 ms and the end within 1 s.
 #include "app/people/people_page.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@
 #include <string>
 
 #include "app/dialogs/dialogs.h"
-#include "app/people/people_delegates.h"
+#include "app/people/people_layout.h"
 #include "app/people/people_list.h"
 #include "bench_support.h"
 #include "core/common/clock.h"
@@ -205,7 +205,7 @@ void BM_PeoplePageEnd(benchmark::State& state) {
     }
 }
 
-constexpr int kCounts[] = {100, 300, 1000, 3000};
+constexpr int kCounts[] = {100, 300, 1000, 3000, 20000};
 constexpr int kSearchCount = 3000;
 constexpr int kEndCount = 20000;
 
@@ -267,13 +267,13 @@ int main(int argc, char** argv) {
             kSearchCount, search, clear);
         std::printf("people page, %d people listed: its end %.1f ms (median)\n", kEndCount, end);
         std::printf(
-            "people page against the plain table: ratio %.2f at 100 and %.2f at 3000 people, cost x%.1f for "
-            "30x "
-            "the rows; search %.1f ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal %.2f; goal: at "
-            "most "
-            "3x at 100 and 3000, growth at most 30x, search and clear within 50 ms, end within 1000 ms\n",
-            ratio[100], ratio[3000], growth, search, clear, end,
-            std::max({ratio[100] / 3, ratio[3000] / 3, growth / 30, search / 50, clear / 50, end / 1000}));
+            "people page against the plain table: ratio %.2f at 100, %.2f at 3000 and %.2f at 20000 people, cost "
+            "x%.1f for 30x the rows; search %.1f ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal %.2f; "
+            "goal: at most 3x at 100, 3000 and 20000, growth at most 30x, search and clear within 50 ms, end "
+            "within 1000 ms\n",
+            ratio[100], ratio[3000], ratio[20000], growth, search, clear, end,
+            std::max({ratio[100] / 3, ratio[3000] / 3, ratio[20000] / 3, growth / 30, search / 50, clear / 50,
+                      end / 1000}));
     });
     gFixtures.clear();
     return rc;

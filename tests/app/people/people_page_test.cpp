@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "app/people/people_list.h"
 #include "app/people/people_model.h"
 #include "app/people/person_edit_page.h"
+#include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
@@ -192,7 +194,8 @@ TEST_F(PeoplePageTest, ReturnInTheNewPersonFormSavesIt) {
         const char* name;
         QLineEdit* (PersonEditPage::*entry)() const;
     };
-    const Case cases[] = {{"Lena Roth", &PersonEditPage::NameEntry}, {"Max Amsel", &PersonEditPage::AddressEntry}};
+    const Case cases[] = {{"Lena Roth", &PersonEditPage::NameEntry},
+                          {"Max Amsel", &PersonEditPage::AddressEntry}};
     std::size_t stored = 0;
     for (const Case& c : cases) {
         PersonEditPage* dialog = OpenAddDialog(*page);
@@ -207,8 +210,10 @@ TEST_F(PeoplePageTest, ReturnInTheNewPersonFormSavesIt) {
         ASSERT_TRUE(WaitIdle(*page));
         auto people = Repo().People().GetAllPeople({});
         ASSERT_EQ(people.size(), ++stored) << c.name;
-        EXPECT_TRUE(std::any_of(people.begin(), people.end(), [&](const Person& p) { return p.DisplayName == c.name; }));
-        EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("%1 was added.").arg(QString::fromUtf8(c.name)));
+        EXPECT_TRUE(std::any_of(people.begin(), people.end(),
+                                [&](const Person& p) { return p.DisplayName == c.name; }));
+        EXPECT_EQ(page->StatusLabel()->text(),
+                  QStringLiteral("%1 was added.").arg(QString::fromUtf8(c.name)));
     }
 }
 
@@ -287,9 +292,14 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("Ann was removed."));
     EXPECT_EQ(page->RowOf(ann.Id), -1);
     EXPECT_FALSE(Repo().People().FindPerson(ann.Id, {}));
-    for (const auto& a : Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}))
+    for (const auto& a :
+         Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}))
         EXPECT_FALSE(core::people::NamesPerson(a, ann.Id)) << a.Date.ToIsoString();
-    EXPECT_EQ(Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}).size(), 2u);
+    EXPECT_EQ(Repo()
+                  .FieldService()
+                  .GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {})
+                  .size(),
+              2u);
     auto entries = Repo().Absences().GetAllUnavailability({});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].PersonId, bob.Id);
@@ -439,7 +449,8 @@ TEST_F(PeoplePageTest, AnImportWhoseReloadFailedSaysWhatWasImported) {
 TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     AddPerson("Anna Weber");
     auto page = Open();
-    // The same file once as UTF-8 and once as UTF-16 with its byte-order mark: the second run matches everyone.
+    // The same file once as UTF-8 and once as UTF-16 with its byte-order mark: the second run matches
+    // everyone.
     QFile source(QStringLiteral(TAVREL_TEST_DATA "/people/import.csv"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(source.readAll());
@@ -455,8 +466,10 @@ TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
         QString summary;
     } cases[] = {
         {QStringLiteral(TAVREL_TEST_DATA "/people/import.csv"),
-         QStringLiteral("People imported: 2 new, 1 updated. Groups created: 1. Lines skipped for want of a name: 1.")},
-        {utf16Path, QStringLiteral("People imported: 0 new, 3 updated. Lines skipped for want of a name: 1.")},
+         QStringLiteral(
+             "People imported: 2 new, 1 updated. Groups created: 1. Lines skipped for want of a name: 1.")},
+        {utf16Path,
+         QStringLiteral("People imported: 0 new, 3 updated. Lines skipped for want of a name: 1.")},
     };
     for (const Case& c : cases) {
         dialogs.SetNextAnswer(DialogAnswer{true, c.path});
@@ -549,6 +562,145 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     EXPECT_EQ(Repo().People().GetAllPeople({}).size(), 2u) << "the removal was declined";
 }
 
+// The group menu opens on the person's group, so that a key moves from it; Escape leaves the group and the
+// focus on the drop-down. What the keys chose is what a fresh open finds.
+TEST_F(PeoplePageTest, KeysInTheGroupMenuMoveFromThePersonsGroup) {
+    auto east = AddGroup("East");
+    AddGroup("West");
+    Person ann = AddPerson("Ann", east.Id);
+    AddPerson("Bob");
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys;  // the first opens the menu, the rest go to it
+        const char* stored;
+    } cases[] = {
+        {"space, down, return", {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return}, "West"},
+        {"F4, up, return", {Qt::Key_F4, Qt::Key_Up, Qt::Key_Return}, "No group"},
+        {"return, return", {Qt::Key_Return, Qt::Key_Return}, "East"},
+        {"space, escape", {Qt::Key_Space, Qt::Key_Escape}, "East"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Person reset = *Repo().People().FindPerson(ann.Id, {});
+        reset.ServiceGroupId = east.Id;
+        Repo().People().SavePerson(reset, {});
+        auto page = Open();
+        PeopleList* list = page->List();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        list->setFocus();
+        const QModelIndex cell = CellOf(*page, ann.Id, PeopleModel::Group);
+        list->setCurrentIndex(cell);
+        QTest::keyClick(list, c.keys[0]);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = list->Delegate()->OpenMenu()) != nullptr; }));
+        ASSERT_TRUE(menu->activeAction());
+        EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("East")) << "opened on the person's group";
+        for (std::size_t i = 1; i < c.keys.size(); ++i) QTest::keyClick(menu, c.keys[i]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Delegate()->OpenMenu(); }));
+        ASSERT_TRUE(WaitIdle(*page));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); })) << "the focus is back on the list";
+        EXPECT_EQ(list->currentIndex(), cell);
+        // The ring around the drop-down in use shows.
+        const QImage shown = list->viewport()->grab().toImage();
+        const QRect box = PeopleDelegate::DropdownRect(list->visualRect(cell));
+        const QRect ring = box.adjusted(-4, -4, 4, 4);
+        EXPECT_GT(test::PixelsNear(shown, QRect(ring.left(), ring.top(), ring.width(), 2),
+                                   resources::ThemeColor("AccentGreen", resources::Theme::Light), 40),
+                  box.width() / 2);
+
+        core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+        const Person stored = *fresh.GetRepository()->People().FindPerson(ann.Id, {});
+        const auto groups =
+            core::people::GroupCatalog::From(fresh.GetRepository()->GroupsAndLinks().GetAllServiceGroups({}));
+        EXPECT_EQ(groups.NameOf(stored.ServiceGroupId), c.stored);
+    }
+}
+
+// The headings are the list's own header, from the model's headerData, and every heading and cell keeps its
+// place when a search takes the scroll bar away and when it comes back.
+TEST_F(PeoplePageTest, TheHeadingsAreTheModelsAndNoColumnMovesWithTheScrollBar) {
+    for (int i = 0; i < 25; ++i)
+        AddPerson(("Person " + std::to_string(100 + i).substr(1)).c_str(), std::nullopt, "Hill Road 2");
+    auto page = Open();
+    PeopleList* list = page->List();
+    QAbstractItemModel* model = list->model();
+    const QStringList headings = {QStringLiteral("Name"),
+                                  QStringLiteral("Address"),
+                                  QStringLiteral("Group"),
+                                  QStringLiteral("Host"),
+                                  QStringLiteral("Technician"),
+                                  QStringLiteral("Conductor"),
+                                  QStringLiteral("Public witnessing"),
+                                  QString()};
+    for (int c = 0; c < PeopleModel::ColumnCount; ++c) {
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headings[c]) << c;
+        EXPECT_FALSE(model->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString().isEmpty()) << c;
+    }
+    EXPECT_EQ(model->headerData(PeopleModel::Remove, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Remove"));
+    ASSERT_TRUE(list->horizontalHeader()->isVisible());
+    EXPECT_TRUE(page->findChildren<QLabel*>(QStringLiteral("heading")).isEmpty()) << "no band of labels";
+
+    // Where each heading and each cell of the first row stands, in the page.
+    auto places = [&] {
+        std::vector<int> xs;
+        QHeaderView* header = list->horizontalHeader();
+        for (int c = 0; c < PeopleModel::ColumnCount; ++c) {
+            xs.push_back(header->mapTo(page.get(), QPoint(header->sectionViewportPosition(c), 0)).x());
+            xs.push_back(
+                list->viewport()->mapTo(page.get(), list->visualRect(model->index(0, c)).topLeft()).x());
+            xs.push_back(list->visualRect(model->index(0, c)).width());
+        }
+        return xs;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
+    const auto withBar = places();
+    struct Step {
+        const char* search;
+        bool bar;
+    } steps[] = {{"Person 07", false}, {"", true}, {"Person 2", false}};
+    for (const Step& s : steps) {
+        page->SearchEntry()->setText(QString::fromLatin1(s.search));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible() == s.bar; }))
+            << s.search;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(places(), withBar) << s.search;
+    }
+}
+
+// A search changes which rows show without a new list: a person who still matches stays the current one, and
+// a group menu open on that person's row stays open and still chooses for them.
+TEST_F(PeoplePageTest, ASearchKeepsTheCurrentPersonAndAnOpenGroupMenu) {
+    auto east = AddGroup("East");
+    for (const char* name : {"Ada Berg", "Anna Lind", "Annika Roth", "Bert Amsel"}) AddPerson(name);
+    Person anna = AddPerson("Annabel Weber");
+    auto page = Open();
+    PeopleList* list = page->List();
+    list->setFocus();
+    list->setCurrentIndex(CellOf(*page, anna.Id, PeopleModel::Technician));
+    page->SearchEntry()->setFocus();
+    for (QChar letter : QStringLiteral("annab")) {
+        QTest::keyClick(page->SearchEntry(), letter.toLatin1());
+        ASSERT_TRUE(list->currentIndex().isValid()) << page->SearchEntry()->text().toStdString();
+        EXPECT_EQ(page->Model()->RowAtListRow(list->currentIndex().row()), page->RowOf(anna.Id));
+        EXPECT_EQ(list->currentIndex().column(), PeopleModel::Technician);
+    }
+    EXPECT_EQ(page->Model()->ShownCount(), 1);
+
+    page->SearchEntry()->clear();
+    QMenu* menu = OpenGroupMenu(*page, anna.Id);
+    ASSERT_TRUE(menu);
+    page->SearchEntry()->setText(QStringLiteral("weber"));
+    EXPECT_EQ(page->Model()->ShownCount(), 1);
+    ASSERT_EQ(list->Delegate()->OpenMenu(), menu) << "still open";
+    menu->actions()[1]->trigger();  // East
+    menu->close();
+    ASSERT_TRUE(WaitIdle(*page));
+    core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+    EXPECT_EQ(fresh.GetRepository()->People().FindPerson(anna.Id, {})->ServiceGroupId, east.Id);
+}
+
 // A file of `count` new people, one a line after the header.
 std::string WritePeopleFile(const std::filesystem::path& path, int count) {
     std::string csv = "Name\n";
@@ -612,20 +764,6 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
     EXPECT_EQ(page->StatusLabel()->text(), StoppedReport(kept));
     EXPECT_EQ(static_cast<std::int64_t>(page->Rows().size()), kept);
     EXPECT_EQ(dialogs.Answered().size(), 1u) << "the file only: a stop asked for is no failure";
-    // With more rows than room, the scroll bar takes its width from the rows; the headings move with them.
-    QLabel* host = nullptr;
-    for (QLabel* heading : page->findChildren<QLabel*>(QStringLiteral("heading")))
-        if (heading->text() == QStringLiteral("Host")) host = heading;
-    ASSERT_TRUE(host);
-    auto hostOffset = [&] {
-        const QRect cell = CellRect(*page, page->Rows()[0].Id, PeopleModel::Host);
-        const QPoint tick = page->List()->viewport()->mapTo(
-            page.get(), PeopleDelegate::ContentRect(cell, PeopleModel::Host).center());
-        return host->mapTo(page.get(), host->rect().center()).x() - tick.x();
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return page->List()->verticalScrollBar()->isVisible() && std::abs(hostOffset()) <= 1;
-    })) << hostOffset();
     EXPECT_FALSE(page->CancelImportButton()->isVisible());
     EXPECT_FALSE(page->BusyIndicator()->isVisible());
     EXPECT_TRUE(page->ImportButton()->isEnabled());
@@ -679,12 +817,13 @@ TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
     f.close();
     auto page = Open();
     dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(broken)});  // the file
-    dialogs.SetNextAnswer(DialogAnswer{});                                     // the alert
+    dialogs.SetNextAnswer(DialogAnswer{});                                      // the alert
     QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 2u);
     EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Message);
-    EXPECT_TRUE(dialogs.Answered()[1].Text.startsWith(QStringLiteral("The people could not be imported: Line 2")))
+    EXPECT_TRUE(
+        dialogs.Answered()[1].Text.startsWith(QStringLiteral("The people could not be imported: Line 2")))
         << dialogs.Answered()[1].Text.toStdString();
     EXPECT_TRUE(Repo().People().GetAllPeople({}).empty());
     EXPECT_TRUE(Repo().GroupsAndLinks().GetAllServiceGroups({}).empty());
@@ -760,10 +899,9 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     }
     EXPECT_GE(page->List()->AddressWidth(), 40);
     EXPECT_EQ(ToolTipOf(*page, ben.Id, M::Address), QString::fromStdString(*ben.Address));
-    auto* heading = page->findChild<QLabel*>(QStringLiteral("heading"));
-    ASSERT_TRUE(heading);
-    EXPECT_EQ(heading->width(), page->List()->NameWidth()) << "the heading stands over its column";
-    EXPECT_EQ(heading->x(), PeopleDelegate::ContentRect(CellRect(*page, ben.Id, M::Name), M::Name).x());
+    QHeaderView* headings = page->List()->horizontalHeader();
+    EXPECT_EQ(headings->sectionViewportPosition(M::Name), CellRect(*page, ben.Id, M::Name).x())
+        << "the heading stands over its column";
 
     Person longest = AddPerson("Benedikt Alexander Okafor-Lindqvist von und zu Hohenberg-Wittelsbach");
     page.reset();
