@@ -12,7 +12,7 @@ inline constexpr int kGroupWidth = 150;
 inline constexpr int kRemoveWidth = 40;
 // Inside a tick column, on either side of the wider of its box and its heading, so that two headings stand
 // apart.
-inline constexpr int kTickPadding = 6;
+inline constexpr int kTickPadding = 4;
 // Above and below the headings' text.
 inline constexpr int kHeadingPadding = 8;
 

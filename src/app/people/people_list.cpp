@@ -119,9 +119,10 @@ void PeopleList::FitColumns() {
     // Name, address, group and the ticks each with a spacing after, between the two margins.
     const int gaps = 7 * kColumnSpacing;
     const int free = std::max(0, room - 2 * kSideMargin - gaps - fixed);
-    // The names first; the address column keeps the room of its heading.
+    // The names first, up to the widest; the address keeps a third of the room and at least its heading's.
     const int widest = std::max(widestName_, headings_->HeadingWidth(PeopleModel::Name));
-    const int name = std::max(0, std::min(widest, free - headings_->HeadingWidth(PeopleModel::Address)));
+    const int addressKeeps = std::max(headings_->HeadingWidth(PeopleModel::Address), free / 3);
+    const int name = std::max(0, std::min(widest, free - addressKeeps));
     const int address = std::max(0, free - name);
     if (room == roomBefore_ && name == nameWidth_ && address == addressWidth_) return;
     roomBefore_ = room;

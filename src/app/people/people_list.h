@@ -1,9 +1,9 @@
 #pragma once
 // The people list: a table of fixed-height rows without grid or selection over the people model, painted by
 // its delegate, under its headings (PeopleHeader). The name column is as wide as the widest name, within the
-// room the address keeps; the address takes the rest, the group and the remove button have fixed widths and
-// a tick column the room of its box and its heading. The columns keep their places whether or not the scroll
-// bar shows: its room is kept at the right.
+// room the address keeps (a third of the two); the address takes the rest, the group and the remove button
+// have fixed widths and a tick column the room of its box and its heading. The columns keep their places
+// whether or not the scroll bar shows: its room is kept at the right.
 #include <QTableView>
 
 class QLabel;

@@ -105,8 +105,9 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     connect(search_, &QLineEdit::textChanged, this, [this] {
         ApplyFilter();
         list_->ShowCurrent();
-        // What it shows of how many; while no list could be loaded, the failure stays.
-        if (!loadFailed_) ShowSummary();
+        // What it shows of how many; while no list could be loaded the failure stays, and while an import
+        // runs its progress.
+        if (!loadFailed_ && !importFlow_->IsRunning()) ShowSummary();
     });
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(importButton_, &QPushButton::clicked, this, [this] { importFlow_->Start(); });
@@ -198,7 +199,7 @@ bool PeoplePage::IsRowShown(int index) const { return model_->ListRowOf(index) >
 
 void PeoplePage::ApplyFilter() {
     auto shown = core::people::FilterRows(Rows(), search_->text().toStdString(), Groups());
-    empty_->setVisible(shown.empty());
+    empty_->setVisible(shown.empty() && !loadFailed_);  // after a failed load, not known to be empty
     model_->Show(std::move(shown));
 }
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -19,6 +20,8 @@
 
 #include "app/dialogs/menu_picker.h"
 #include "app/people/people_delegates.h"
+#include "app/people/people_header.h"
+#include "app/people/people_layout.h"
 #include "app/people/people_list.h"
 #include "app/people/people_model.h"
 #include "app/people/person_edit_page.h"
@@ -446,6 +449,29 @@ TEST_F(PeoplePageTest, AnImportWhoseReloadFailedSaysWhatWasImported) {
     EXPECT_EQ(stored.Open()->Scalar("SELECT count(*) FROM Person").AsInteger(), 2);
 }
 
+// While no list could be loaded, a search leaves the failure in the status line: the list is not known to be
+// empty. The next load that goes through says the counts again.
+TEST_F(PeoplePageTest, ASearchKeepsTheFailureOfALoad) {
+    Person ann = AddPerson("Ann");
+    Sql("UPDATE Person SET CreatedAt = 'not an instant'");
+    auto page = Open();
+    const QString failure = page->StatusLabel()->text();
+    ASSERT_TRUE(failure.startsWith(QStringLiteral("The people could not be loaded: ")))
+        << failure.toStdString();
+    for (const char* query : {"a", "an", ""}) {
+        page->SearchEntry()->setText(QString::fromLatin1(query));
+        EXPECT_EQ(page->StatusLabel()->text(), failure) << query;
+    }
+    EXPECT_FALSE(page->EmptyText()->isVisible()) << "not known to be empty";
+    Repo().People().SavePerson(ann, {});
+    page->hide();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Rows().size() == 1u; }));
+    ASSERT_TRUE(WaitIdle(*page));
+    page->SearchEntry()->setText(QStringLiteral("b"));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("0 of 1 person \u00B7 0 groups"));
+}
+
 TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     AddPerson("Anna Weber");
     auto page = Open();
@@ -753,6 +779,19 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
         << "within the status line";
     EXPECT_TRUE(test::Screenshot(*page, "people_import_cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
+    // The status says the lines read of how many as the import goes, also while a search narrows the list.
+    const QRegularExpression progress(
+        QStringLiteral("^Importing people\u2026 (\\d+) of %1 lines read\\.$").arg(kImportLines + 1));
+    int line = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto match = progress.match(page->StatusLabel()->text());
+        return match.hasMatch() && (line = match.captured(1).toInt()) > 1;
+    })) << page->StatusLabel()->text().toStdString();
+    EXPECT_LE(line, kImportLines + 1);
+    page->SearchEntry()->setText(QStringLiteral("Person 1000"));
+    EXPECT_TRUE(progress.match(page->StatusLabel()->text()).hasMatch())
+        << page->StatusLabel()->text().toStdString();
+    page->SearchEntry()->clear();
     QTest::mouseClick(page->CancelImportButton(), Qt::LeftButton);
     EXPECT_FALSE(page->CancelImportButton()->isEnabled());
     ASSERT_TRUE(WaitIdle(*page));
@@ -764,6 +803,10 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
     EXPECT_EQ(page->StatusLabel()->text(), StoppedReport(kept));
     EXPECT_EQ(static_cast<std::int64_t>(page->Rows().size()), kept);
     EXPECT_EQ(dialogs.Answered().size(), 1u) << "the file only: a stop asked for is no failure";
+    // A search after the import says what it shows, not what the import did.
+    page->SearchEntry()->setText(QStringLiteral("Person 10000"));
+    EXPECT_EQ(page->StatusLabel()->text(),
+              QStringLiteral("%1 of %2 people \u00B7 0 groups").arg(page->Model()->ShownCount()).arg(kept));
     EXPECT_FALSE(page->CancelImportButton()->isVisible());
     EXPECT_FALSE(page->BusyIndicator()->isVisible());
     EXPECT_TRUE(page->ImportButton()->isEnabled());
@@ -913,6 +956,22 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     EXPECT_TRUE(Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)));
     EXPECT_EQ(ToolTipOf(*page, longest.Id, M::Name), longName);
     EXPECT_GE(page->List()->AddressWidth(), 40) << "the addresses keep their share";
+    EXPECT_GE(3 * page->List()->AddressWidth() + 2, page->List()->AddressWidth() + page->List()->NameWidth())
+        << "a third of the room";
+    // A tick column takes the room of its box and its heading's longest word, no more.
+    const QFontMetrics bold(PeopleHeader::HeadingFont(page->List()->horizontalHeader()->font()));
+    for (int c = M::Host; c <= M::PublicWitnessing; ++c) {
+        int word = 0;
+        for (const QString& w : page->List()
+                                    ->model()
+                                    ->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                                    .toString()
+                                    .split(QLatin1Char(' ')))
+            word = std::max(word, bold.horizontalAdvance(w) + 1);
+        const int content = page->List()->columnWidth(c) - kColumnSpacing;
+        EXPECT_GE(content, std::max(word, 16)) << c;
+        EXPECT_LE(content, std::max(word, 18) + 2 * kTickPadding) << c;
+    }
     const QRect name = PeopleDelegate::ContentRect(CellRect(*page, longest.Id, M::Name), M::Name);
     EXPECT_EQ(name.width(), page->List()->NameWidth());
     EXPECT_EQ(addressX(), name.right() + 1 + 8) << "no overlap";
@@ -926,6 +985,38 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)) && addressX() == narrowAddress;
     })) << "the columns as they were at this width";
+}
+
+// The name column is as wide as the widest name, whatever its script: measured whole where letters join,
+// reorder or carry marks, and by the sum of their advances elsewhere.
+TEST_F(PeoplePageTest, TheNameColumnIsAsWideAsTheWidestNameInAnyScript) {
+    const char* names[] = {
+        "Ann",
+        "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+        "WWWWWWWWWWWW",
+        "Zo\u00EB \u00C5ngstr\u00F6m",
+        "\u0399\u03C9\u03AC\u03BD\u03BD\u03B7\u03C2 "
+        "\u03A0\u03B1\u03C0\u03B1\u03B4\u03CC\u03C0\u03BF\u03C5\u03BB\u03BF\u03C2",
+        "\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432-\u0412\u043E\u0434\u043A\u0438\u043D",
+        "\u0645\u062D\u0645\u062F \u0639\u0628\u062F \u0627\u0644\u0631\u062D\u0645\u0646 "
+        "\u0627\u0644\u062E\u0637\u064A\u0628",
+        "\u0926\u0947\u0935\u0928\u093E\u0917\u0930\u0940 "
+        "\u0915\u0943\u0937\u094D\u0923\u092E\u0942\u0930\u094D\u0924\u093F",
+        "Jose\u0301 Mari\u0301a Ordo\u0301n\u0303ez"};
+    for (const char* name : names) AddPerson(name);
+    Person idle = AddPerson("Wilhelmina Wawrzyniak");
+    idle.Status = core::entities::PersonStatus::Idle;
+    Repo().People().SavePerson(idle, {});
+    auto page = Open();
+    page->resize(1800, 520);
+    const QFontMetrics metrics(PeopleDelegate::NameFont(page->List()->font()));
+    int widest = 0;
+    for (const auto& row : page->Rows())
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row.NameLabel())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->List()->NameWidth() == widest + 1; }))
+        << page->List()->NameWidth() << " for " << widest + 1;
+    for (const auto& row : page->Rows())
+        EXPECT_TRUE(ToolTipOf(*page, row.Id, PeopleModel::Name).isEmpty()) << row.Name;
 }
 
 TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {
