@@ -144,9 +144,12 @@ void PeopleList::ShowCurrent() {
         scrollToTop();
 }
 
-void PeopleList::resizeEvent(QResizeEvent* event) {
-    QTableView::resizeEvent(event);
-    FitColumns();
+bool PeopleList::event(QEvent* event) {
+    const bool handled = QTableView::event(event);
+    // The view's own size, not its viewport's: the viewport may be hidden while the database cannot be
+    // opened, and it gets no resize then.
+    if (event->type() == QEvent::Resize) FitColumns();
+    return handled;
 }
 
 void PeopleList::changeEvent(QEvent* event) {

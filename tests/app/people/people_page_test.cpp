@@ -693,6 +693,14 @@ TEST_F(PeoplePageTest, TheHeadingsAreTheModelsAndNoColumnMovesWithTheScrollBar) 
         QCoreApplication::processEvents();
         EXPECT_EQ(places(), withBar) << s.search;
     }
+    // With its rows held (their viewport hidden, as while the database cannot be opened) the list still lays
+    // its headings over the whole width when the page is resized.
+    QHeaderView* header = list->horizontalHeader();
+    const int right = list->width() - header->sectionViewportPosition(PeopleModel::Remove);
+    list->viewport()->hide();
+    page->resize(page->width() + 200, page->height());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return list->width() - header->sectionViewportPosition(PeopleModel::Remove) == right; }));
 }
 
 // A search changes which rows show without a new list: a person who still matches stays the current one, and
