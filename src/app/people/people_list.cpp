@@ -5,7 +5,6 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "app/people/people_delegates.h"
@@ -48,7 +47,7 @@ int WidestText(const QFont& font, const std::vector<QString>& texts) {
             sum += a;
         }
         if (summed)
-            bounds.emplace_back(static_cast<int>(std::ceil(sum)), i);
+            bounds.emplace_back(qRound(sum + 1.0 / 64), i);  // rounded as a whole text's width is
         else
             widest = std::max(widest, metrics.horizontalAdvance(text));
     }
