@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <array>
 #include <optional>
 
 #include "app/dialogs/dialog_frame.h"
