@@ -550,6 +550,16 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         {0, M::Host},   {0, M::Technician}, {0, M::Conductor}, {0, M::PublicWitnessing},
         {0, M::Remove}, {1, M::Group},      {1, M::Host}};
     EXPECT_EQ(visited, expected);
+    // The arrows walk the controls too: up and down along a column, left and right along a row.
+    list->setCurrentIndex(CellOf(*page, ann.Id, M::Host));
+    const std::pair<Qt::Key, std::pair<int, int>> arrows[] = {{Qt::Key_Down, {1, M::Host}},
+                                                              {Qt::Key_Left, {1, M::Group}},
+                                                              {Qt::Key_Up, {0, M::Group}},
+                                                              {Qt::Key_Right, {0, M::Host}}};
+    for (const auto& [key, cell] : arrows) {
+        QTest::keyClick(list, key);
+        EXPECT_EQ(std::make_pair(list->currentIndex().row(), list->currentIndex().column()), cell) << key;
+    }
     list->setCurrentIndex(CellOf(*page, bob.Id, M::Remove));
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_FALSE(list->hasFocus()) << "the last control lets the focus go on";
