@@ -1,10 +1,11 @@
-// Showing the people page after an import of 100, 300, 1,000 and 3,000 people, from the page's first
+// Showing the people page after an import of 100, 300, 1,000, 3,000 and 20,000 people, from the page's first
 // appearing to the first paint of its list (the database already open), beside a plain QTableView over a
 // QStandardItemModel that does the same durable work: the same people load, then the same rows and columns
 // (name, address, group, four ticks, the remove glyph) built and painted at the same size. Then a search over
 // 3,000 people and its clearing, each from the typed text to the list painted again, and the page's end with
-// 20,000 people listed. Prints the ratios at 100 and 3,000 last, with the goals: at most 3x, the cost growing
-// no faster than the rows, a search within 50 ms and the end within 1 s.
+// 20,000 people listed, and the name column's measure at 20,000 beside measuring every name. Prints the
+// ratios at 100, 3,000 and 20,000 last, with the goals: at most 3x, the cost growing no faster than the rows,
+// a search within 50 ms and the end within 1 s.
 #include "app/people/people_page.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/people/people_delegates.h"
+#include "app/people/people_layout.h"
 #include "app/people/people_list.h"
 #include "bench_support.h"
 #include "core/common/clock.h"
@@ -205,7 +207,32 @@ void BM_PeoplePageEnd(benchmark::State& state) {
     }
 }
 
-constexpr int kCounts[] = {100, 300, 1000, 3000};
+// The name column's measure over 20,000 listed people (as each new list takes it), beside measuring every
+// name's width in the same font, which the measure replaced.
+void BM_NameMeasure(benchmark::State& state) {
+    Fixture& f = FixtureOf(static_cast<int>(state.range(0)));
+    const bool everyName = state.range(1) != 0;
+    app::people::PeoplePage page(f.provider, app::dialogs::Dialogs::Instance());
+    page.resize(1100, 640);
+    page.show();
+    if (!WaitLoaded(page)) state.SkipWithError("no load");
+    const QFontMetrics metrics(app::people::PeopleDelegate::NameFont(page.List()->font()));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (everyName) {
+            int widest = 0;
+            for (const auto& row : page.Rows())
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row.NameLabel())));
+            benchmark::DoNotOptimize(widest);
+        } else {
+            page.List()->MeasureNames();
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+constexpr int kCounts[] = {100, 300, 1000, 3000, 20000};
 constexpr int kSearchCount = 3000;
 constexpr int kEndCount = 20000;
 
@@ -240,6 +267,8 @@ int main(int argc, char** argv) {
     Register("BM_PeopleSearch", BM_PeopleSearch, {kSearchCount, 0});
     Register("BM_PeopleSearch", BM_PeopleSearch, {kSearchCount, 1});
     Register("BM_PeoplePageEnd", BM_PeoplePageEnd, {kEndCount});
+    Register("BM_NameMeasure", BM_NameMeasure, {kEndCount, 0});
+    Register("BM_NameMeasure", BM_NameMeasure, {kEndCount, 1});
     const int rc = tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
         const std::string suffix = "/iterations:1/repeats:5/manual_time";
         std::map<int, double> ratio;
@@ -266,14 +295,21 @@ int main(int argc, char** argv) {
             "people page, %d people: search to painted %.1f ms, cleared to painted %.1f ms (medians)\n",
             kSearchCount, search, clear);
         std::printf("people page, %d people listed: its end %.1f ms (median)\n", kEndCount, end);
+        const std::string measureName = "BM_NameMeasure/" + std::to_string(kEndCount);
         std::printf(
-            "people page against the plain table: ratio %.2f at 100 and %.2f at 3000 people, cost x%.1f for "
-            "30x "
-            "the rows; search %.1f ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal %.2f; goal: at "
-            "most "
-            "3x at 100 and 3000, growth at most 30x, search and clear within 50 ms, end within 1000 ms\n",
-            ratio[100], ratio[3000], growth, search, clear, end,
-            std::max({ratio[100] / 3, ratio[3000] / 3, growth / 30, search / 50, clear / 50, end / 1000}));
+            "people page, %d people listed: the name column measured in %.1f ms, every name's width %.1f ms "
+            "(medians)\n",
+            kEndCount, r.Median(measureName + "/0" + suffix), r.Median(measureName + "/1" + suffix));
+        std::printf(
+            "people page against the plain table: ratio %.2f at 100, %.2f at 3000 and %.2f at 20000 people, "
+            "cost "
+            "x%.1f for 30x the rows; search %.1f ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal "
+            "%.2f; "
+            "goal: at most 3x at 100, 3000 and 20000, growth at most 30x, search and clear within 50 ms, end "
+            "within 1000 ms\n",
+            ratio[100], ratio[3000], ratio[20000], growth, search, clear, end,
+            std::max({ratio[100] / 3, ratio[3000] / 3, ratio[20000] / 3, growth / 30, search / 50, clear / 50,
+                      end / 1000}));
     });
     gFixtures.clear();
     return rc;

@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
-
 #include <cmath>
 
+#include "app/people/people_layout.h"
 #include "app/people/people_model.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
@@ -33,6 +33,7 @@ constexpr int kDropdownLeft = 4;
 constexpr int kDropdownRight = 8;
 constexpr int kPickerPadding = 2;
 constexpr int kChevronSpacing = 2;
+constexpr double kFocusRadius = 6;
 
 QColor Colour(std::string_view stem) { return resources::ThemeColor(stem, resources::CurrentTheme()); }
 
@@ -47,14 +48,18 @@ bool IsFocused(const QStyleOptionViewItem& option) {
     return (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
 }
 
+// A ring in the accent colour around the control in use, drawn here rather than by the style, whose focus
+// frame the desktop's style may leave out or draw in a colour that does not stand out from the page.
 void PaintFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRect& around) {
     if (!IsFocused(option)) return;
-    QStyleOptionFocusRect focus;
-    focus.QStyleOption::operator=(option);
-    focus.rect = around.adjusted(-2, -2, 2, 2);
-    focus.state |= QStyle::State_KeyboardFocusChange;
-    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool dark = resources::CurrentTheme() == resources::Theme::Dark;
+    painter->setPen(QPen(
+        resources::ThemeColor(dark ? "AccentGreenBright" : "AccentGreen", resources::CurrentTheme()), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(around).adjusted(-3, -3, 3, 3), kFocusRadius, kFocusRadius);
+    painter->restore();
 }
 
 // The room a text cell gives its text.
@@ -270,10 +275,13 @@ void PeopleDelegate::OpenGroupMenu(const QStyleOptionViewItem& option, const QMo
     const int selected = index.data(Qt::EditRole).toInt();
     const QPersistentModelIndex cell(index);
     const auto& names = people->Groups().Names();
+    QAction* current = nullptr;
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-        QAction* action = menu_->addAction(PlainButtonText(QString::fromStdString(names[static_cast<std::size_t>(i)])));
+        QAction* action =
+            menu_->addAction(PlainButtonText(QString::fromStdString(names[static_cast<std::size_t>(i)])));
         action->setCheckable(true);
         action->setChecked(i == selected);
+        if (i == selected) current = action;
         group->addAction(action);
         // A reload or a search meanwhile leaves the cell invalid: the choice then changes nothing.
         connect(action, &QAction::triggered, this, [cell, i] {
@@ -285,6 +293,8 @@ void PeopleDelegate::OpenGroupMenu(const QStyleOptionViewItem& option, const QMo
     const QRect box = DropdownRect(option.rect);
     menu_->setMinimumWidth(box.width());
     menu_->popup(view->viewport()->mapToGlobal(box.bottomLeft()));
+    // Opened on the person's group, so that a key moves from it rather than from the top.
+    if (current) menu_->setActiveAction(current);
 }
 
 bool PeopleDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

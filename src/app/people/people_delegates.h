@@ -5,18 +5,9 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include <array>
-
 class QMenu;
 
 namespace tavrel::app::people {
-
-// The columns' widths after the name and the address (group, the four ticks, the remove button), the room at
-// either side of the row and between two columns.
-inline constexpr std::array<int, 6> kFixedWidths = {150, 90, 90, 90, 90, 40};
-inline constexpr int kSideMargin = 18;
-inline constexpr int kColumnSpacing = 8;
-inline constexpr int kRowHeight = 42;
 
 class PeopleDelegate final : public QStyledItemDelegate {
 public:

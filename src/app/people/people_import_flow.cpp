@@ -1,7 +1,7 @@
 #include "app/people/people_import_flow.h"
 
 #include <QPushButton>
-
+#include <QTimer>
 #include <optional>
 
 #include "app/dialogs/dialog_frame.h"
@@ -25,6 +25,9 @@ namespace {
 const QString kNotImported = QStringLiteral("The people could not be imported: %1");
 const QString kStopped = QStringLiteral("The import was stopped.");
 const QString kFailedTitle = QStringLiteral("Import failed");
+const QString kImporting = QStringLiteral("Importing people\u2026");
+// How often the status follows the import's progress.
+constexpr int kProgressMs = 200;
 
 bool IsStop(std::exception_ptr failure) {
     try {
@@ -49,7 +52,10 @@ PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRep
       work_(work),
       import_(importButton),
       hooks_(std::move(hooks)),
-      cancel_(new QPushButton(dialogs::kCancelText, page)) {
+      cancel_(new QPushButton(dialogs::kCancelText, page)),
+      progressTimer_(new QTimer(this)) {
+    progressTimer_->setInterval(kProgressMs);
+    connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
     cancel_->setObjectName(QStringLiteral("cancelImportButton"));
     resources::SetStyle(cancel_, "SubtleButton");
     resources::SetLocal(cancel_, resources::LocalProperty::FontSize, widgets::kBodySize);
@@ -66,6 +72,7 @@ PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRep
 void PeopleImportFlow::Cancel() {
     if (!running_) return;
     stop_.request_stop();
+    progressTimer_->stop();
     cancel_->setEnabled(false);
     hooks_.Status(QStringLiteral("Stopping the import\u2026"));
 }
@@ -78,8 +85,15 @@ bool PeopleImportFlow::StopForClose(std::function<void()> ended) {
     return true;
 }
 
+void PeopleImportFlow::ShowProgress() {
+    const std::size_t line = progress_->Line.load();
+    if (line > 0)
+        hooks_.Status(QString::fromStdString(PeopleImport::ProgressText(line, progress_->Lines.load())));
+}
+
 void PeopleImportFlow::Finish() {
     running_ = false;
+    progressTimer_->stop();
     cancel_->hide();
     import_->setEnabled(true);
 }
@@ -91,7 +105,9 @@ void PeopleImportFlow::Start() {
     import_->setEnabled(false);
     running_ = true;
     closing_ = std::make_shared<std::function<void()>>();
-    hooks_.Status(QStringLiteral("Importing people\u2026"));
+    hooks_.Status(kImporting);
+    progress_ = std::make_shared<Progress>();
+    progressTimer_->start();
     cancel_->setEnabled(true);
     cancel_->show();
     struct Outcome {
@@ -105,14 +121,21 @@ void PeopleImportFlow::Start() {
     // Read on the worker once the import has ended: a close needs no new list.
     auto closeAsked = closeAsked_ = std::make_shared<std::atomic<bool>>(false);
     stop_ = work_.Queue(
-        [provider = &provider_, path, clock = clock_, closeAsked](std::stop_token stop) {
+        [provider = &provider_, path, clock = clock_, closeAsked,
+         progress = progress_](std::stop_token stop) {
             // Room for a UTF-16 or UTF-32 file whose text is within the import's own limit.
             const std::string text =
                 ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(PeopleImport::kMaxFileBytes));
             auto repository = provider->GetRepository();
             Outcome outcome;
             try {
-                outcome.Result = PeopleImport::Apply(*repository, text, *clock, &outcome.Partial, stop);
+                outcome.Result = PeopleImport::Apply(
+                    *repository, text, *clock, &outcome.Partial,
+                    [&progress](std::size_t line, std::size_t lines) {
+                        progress->Lines.store(lines);
+                        progress->Line.store(line);
+                    },
+                    stop);
             } catch (...) {
                 outcome.Failure = std::current_exception();
             }

@@ -1,10 +1,9 @@
 #pragma once
 // The people page's import: the file chosen, the import run as the page's store work with a Cancel beside its
-// status, and what it did told from what was stored. A stop (Cancel, or the window closing) keeps the
-// chunks already saved and says how many people were kept.
+// status, the lines read of how many shown while it runs, and what it did told from what was stored. A stop
+// (Cancel, or the window closing) keeps the chunks already saved and says how many people were kept.
 #include <QObject>
 #include <QString>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "core/people/people_edits.h"
 
 class QPushButton;
+class QTimer;
 class QWidget;
 
 namespace tavrel::core::storage {
@@ -54,7 +54,14 @@ public:
     bool StopForClose(std::function<void()> ended);
 
 private:
+    // How far the saves got: the line of the last person saved and the file's last line, written by the
+    // import's thread and shown from the main thread.
+    struct Progress {
+        std::atomic<std::size_t> Line{0};
+        std::atomic<std::size_t> Lines{0};
+    };
     void Finish();
+    void ShowProgress();
 
     QWidget* page_;
     core::storage::FieldServiceRepositoryProvider& provider_;
@@ -69,6 +76,8 @@ private:
     // Set by a close: the import ends without reloading the list, says what it kept, then calls this.
     std::shared_ptr<std::function<void()>> closing_;
     std::shared_ptr<std::atomic<bool>> closeAsked_;
+    std::shared_ptr<Progress> progress_;
+    QTimer* progressTimer_;
 };
 
 }  // namespace tavrel::app::people

@@ -1,22 +1,73 @@
 #include "app/people/people_list.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "app/people/people_delegates.h"
+#include "app/people/people_header.h"
+#include "app/people/people_layout.h"
 #include "app/people/people_model.h"
 #include "app/resources/theme.h"
 #include "app/widgets/page_look.h"
 
 namespace tavrel::app::people {
 
+namespace {
+
+// The letters whose advances, added up, bound a text's width from above: those of the Latin, Greek and
+// Cyrillic blocks without the combining marks. Shaping them only kerns, which draws letters together; other
+// scripts join and reorder, and their texts are measured whole.
+constexpr char16_t kSummedEnd = 0x0530;
+bool Summed(char16_t c) { return c >= 0x20 && c < kSummedEnd && !(c >= 0x0300 && c < 0x0370); }
+
+// The width of the widest text, measuring whole only the texts whose bound could pass the widest found.
+int WidestText(const QFont& font, const std::vector<QString>& texts) {
+    const QFontMetrics metrics(font);
+    const QFontMetricsF fine(font);
+    std::array<qreal, kSummedEnd> advance;
+    advance.fill(-1);
+    int widest = 0;
+    std::vector<std::pair<int, std::size_t>> bounds;  // the bound of a summed text, the text
+    bounds.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        qreal sum = 0;
+        bool summed = true;
+        for (QChar c : text) {
+            if (!Summed(c.unicode())) {
+                summed = false;
+                break;
+            }
+            qreal& a = advance[c.unicode()];
+            if (a < 0) a = fine.horizontalAdvance(c);
+            sum += a;
+        }
+        if (summed)
+            bounds.emplace_back(qRound(sum + 1.0 / 64), i);  // rounded as a whole text's width is
+        else
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    std::sort(bounds.begin(), bounds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [bound, i] : bounds) {
+        if (bound <= widest) break;  // no text after it is wider
+        widest = std::max(widest, metrics.horizontalAdvance(texts[i]));
+    }
+    return widest;
+}
+
+}  // namespace
+
 PeopleList::PeopleList(PeopleModel* model, QWidget* parent)
-    : QTableView(parent), model_(model), delegate_(new PeopleDelegate(this)) {
+    : QTableView(parent),
+      model_(model),
+      delegate_(new PeopleDelegate(this)),
+      headings_(new PeopleHeader(this)) {
     setObjectName(QStringLiteral("peopleList"));
+    setHorizontalHeader(headings_);
     setModel(model_);
     setItemDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);
@@ -29,19 +80,12 @@ PeopleList::PeopleList(PeopleModel* model, QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
     setMouseTracking(false);
-    horizontalHeader()->hide();
+    setCornerButtonEnabled(false);
     verticalHeader()->hide();
     // Every row the same height, so that the view never measures a row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setMinimumSectionSize(1);
-    for (std::size_t i = 0; i < kFixedWidths.size(); ++i) {
-        const int column = PeopleModel::Group + static_cast<int>(i);
-        const int after = column == PeopleModel::Remove ? kSideMargin : kColumnSpacing;
-        setColumnWidth(column, kFixedWidths[i] + after);
-    }
     // The list has no background of its own: the page's shows through, as it did behind the rows.
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTableView{background:transparent;border:none;}"));
@@ -53,42 +97,71 @@ PeopleList::PeopleList(PeopleModel* model, QWidget* parent)
     empty_->hide();  // until a load says so
 }
 
-void PeopleList::MeasureNames(int headingWidth) {
-    const QFontMetrics metrics(PeopleDelegate::NameFont(font()));
-    widestName_ = headingWidth;
-    for (const auto& row : model_->Rows())
-        widestName_ =
-            std::max(widestName_, metrics.horizontalAdvance(QString::fromStdString(row.NameLabel())) + 1);
-    nameWidth_ = -1;
+void PeopleList::MeasureNames() {
+    std::vector<QString> names;
+    names.reserve(model_->Rows().size());
+    for (const auto& row : model_->Rows()) names.push_back(QString::fromStdString(row.NameLabel()));
+    widestName_ = WidestText(PeopleDelegate::NameFont(font()), names) + 1;
+    roomBefore_ = -1;
     FitColumns();
 }
 
 void PeopleList::FitColumns() {
-    int fixed = 0;
-    for (int w : kFixedWidths) fixed += w;
-    // Name, address and the fixed columns stand between the two margins, a spacing apart.
-    const int gaps = static_cast<int>(kFixedWidths.size() + 1) * kColumnSpacing;
-    const int free = std::max(0, viewport()->width() - 2 * kSideMargin - gaps - fixed);
-    // The names first; the address column keeps the room of its heading.
-    const int name = std::max(0, std::min(widestName_, free - addressRoom_));
+    // The scroll bar's room is kept whether or not it shows, so that no column moves when it comes or goes.
+    const int room = std::max(0, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width());
+    std::array<int, 4> ticks{};
+    int fixed = kGroupWidth + kRemoveWidth;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        ticks[i] = headings_->TickRoom(PeopleModel::Host + static_cast<int>(i));
+        fixed += ticks[i];
+    }
+    // Name, address, group and the ticks each with a spacing after, between the two margins.
+    const int gaps = 7 * kColumnSpacing;
+    const int free = std::max(0, room - 2 * kSideMargin - gaps - fixed);
+    // The names first, up to the widest; the address keeps a third of the room and at least its heading's.
+    const int widest = std::max(widestName_, headings_->HeadingWidth(PeopleModel::Name));
+    const int addressKeeps = std::max(headings_->HeadingWidth(PeopleModel::Address), free / 3);
+    const int name = std::max(0, std::min(widest, free - addressKeeps));
     const int address = std::max(0, free - name);
-    const int scrollBarRoom = width() - viewport()->width();
-    if (name == nameWidth_ && address == addressWidth_ && scrollBarRoom == scrollBarRoom_) return;
-    const bool headingsMove = name != nameWidth_ || scrollBarRoom != scrollBarRoom_;
+    if (room == roomBefore_ && name == nameWidth_ && address == addressWidth_) return;
+    roomBefore_ = room;
     nameWidth_ = name;
     addressWidth_ = address;
-    scrollBarRoom_ = scrollBarRoom;
     setColumnWidth(PeopleModel::Name, kSideMargin + name + kColumnSpacing);
     setColumnWidth(PeopleModel::Address, address + kColumnSpacing);
-    if (headingsMove && columnsChanged_) columnsChanged_(name, scrollBarRoom);
+    setColumnWidth(PeopleModel::Group, kGroupWidth + kColumnSpacing);
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        setColumnWidth(PeopleModel::Host + static_cast<int>(i), ticks[i] + kColumnSpacing);
+    setColumnWidth(PeopleModel::Remove, kRemoveWidth + kSideMargin);
+    updateGeometries();  // the headings' height follows the ticks' widths
+}
+
+void PeopleList::ShowCurrent() {
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+    else
+        scrollToTop();
+}
+
+bool PeopleList::event(QEvent* event) {
+    const bool handled = QTableView::event(event);
+    // The view's own size, not its viewport's: the viewport may be hidden while the database cannot be
+    // opened, and it gets no resize then.
+    if (event->type() == QEvent::Resize) FitColumns();
+    return handled;
+}
+
+void PeopleList::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        roomBefore_ = -1;
+        FitColumns();
+    }
 }
 
 bool PeopleList::viewportEvent(QEvent* event) {
-    // The viewport, not the view: it narrows when the scroll bar shows.
-    if (event->type() == QEvent::Resize) {
-        FitColumns();
+    if (event->type() == QEvent::Resize)
         empty_->setGeometry(0, 0, viewport()->width(), empty_->sizeHint().height());
-    }
     return QTableView::viewportEvent(event);
 }
 

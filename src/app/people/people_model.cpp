@@ -20,15 +20,18 @@ constexpr std::array<std::string_view, 4> kRoles = {core::people::kHostRole, cor
 
 PeopleModel::PeopleModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void PeopleModel::SetHandlers(ChangeHandler changed, RemoveHandler remove) {
-    changed_ = std::move(changed);
+void PeopleModel::SetHandlers(EditHandler edited, RemoveHandler remove) {
+    edited_ = std::move(edited);
     remove_ = std::move(remove);
 }
 
 void PeopleModel::Reset(std::vector<PersonRow> rows, core::people::GroupCatalog groups) {
     beginResetModel();
+    ++generation_;
     rows_ = std::move(rows);
+    stored_ = rows_;
     groups_ = std::move(groups);
+    pending_.clear();
     removing_.assign(rows_.size(), false);
     shown_.resize(rows_.size());
     listRowOf_.resize(rows_.size());
@@ -40,16 +43,70 @@ void PeopleModel::Reset(std::vector<PersonRow> rows, core::people::GroupCatalog 
 }
 
 void PeopleModel::SetGroups(core::people::GroupCatalog groups) {
+    // A group deleted meanwhile was taken from its members: their rows show no group.
+    for (auto* rows : {&rows_, &stored_})
+        for (PersonRow& row : *rows) row.GroupIndex = groups.IndexOf(groups_.IdAt(row.GroupIndex));
     groups_ = std::move(groups);
     if (!shown_.empty()) Q_EMIT dataChanged(index(0, Group), index(ShownCount() - 1, Group));
 }
 
 void PeopleModel::Show(std::vector<std::size_t> rows) {
-    beginResetModel();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::size_t> rowsBefore;  // of all rows
+    rowsBefore.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& i : before) rowsBefore.push_back(shown_[static_cast<std::size_t>(i.row())]);
     shown_ = std::move(rows);
     listRowOf_.assign(rows_.size(), -1);
     for (std::size_t i = 0; i < shown_.size(); ++i) listRowOf_[shown_[i]] = static_cast<int>(i);
-    endResetModel();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int listRow = listRowOf_[rowsBefore[static_cast<std::size_t>(i)]];
+        after.push_back(listRow >= 0 ? index(listRow, before[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void PeopleModel::Change(int row, PersonField field, bool value, int groupIndex) {
+    PersonRow& shown = rows_[static_cast<std::size_t>(row)];
+    Edit edit{generation_, row, shown.Id, field, value, std::nullopt};
+    if (field == PersonField::Group) {
+        if (groupIndex < 0 || groupIndex >= static_cast<int>(groups_.Names().size()) ||
+            groupIndex == shown.GroupIndex)
+            return;
+        shown.GroupIndex = groupIndex;
+        edit.GroupId = groups_.IdAt(groupIndex);
+    } else {
+        if (shown.Flag(field) == value) return;
+        shown.SetFlag(field, value);
+    }
+    RowChanged(row);
+    ++pending_[{row, field}];
+    if (edited_) edited_(edit);
+}
+
+void PeopleModel::Settle(const Edit& edit, bool stored) {
+    if (edit.Generation != generation_) return;
+    const auto key = std::make_pair(edit.Row, edit.Field);
+    const auto pending = pending_.find(key);
+    if (pending == pending_.end()) return;
+    PersonRow& keep = stored_[static_cast<std::size_t>(edit.Row)];
+    if (stored) {
+        if (edit.Field == PersonField::Group)
+            keep.GroupIndex = groups_.IndexOf(edit.GroupId);
+        else
+            keep.SetFlag(edit.Field, edit.Value);
+    }
+    if (--pending->second > 0) return;
+    pending_.erase(pending);
+    PersonRow& shown = rows_[static_cast<std::size_t>(edit.Row)];
+    if (edit.Field == PersonField::Group)
+        shown.GroupIndex = keep.GroupIndex;
+    else
+        shown.SetFlag(edit.Field, keep.Flag(edit.Field));
+    RowChanged(edit.Row);
 }
 
 int PeopleModel::ListRowOf(int row) const {
@@ -90,12 +147,12 @@ void PeopleModel::Toggle(const QModelIndex& index) {
     if (!index.isValid() || !IsTickColumn(index.column())) return;
     const int row = RowAtListRow(index.row());
     const PersonField field = FieldOf(index.column());
-    if (changed_) changed_(row, field, !rows_[static_cast<std::size_t>(row)].Flag(field), -1);
+    Change(row, field, !rows_[static_cast<std::size_t>(row)].Flag(field), -1);
 }
 
 void PeopleModel::ChooseGroup(const QModelIndex& index, int groupIndex) {
     if (!index.isValid() || index.column() != Group) return;
-    if (changed_) changed_(RowAtListRow(index.row()), PersonField::Group, true, groupIndex);
+    Change(RowAtListRow(index.row()), PersonField::Group, true, groupIndex);
 }
 
 void PeopleModel::AskRemove(const QModelIndex& index) {
@@ -137,6 +194,25 @@ QVariant PeopleModel::data(const QModelIndex& index, int role) const {
             break;
     }
     return {};
+}
+
+QVariant PeopleModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(IsTickColumn(section) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    switch (section) {
+        case Name:
+            return kNameHeading;
+        case Address:
+            return kAddressHeading;
+        case Group:
+            return kGroupHeading;
+        case Remove:  // the buttons say what they do; the heading shows none
+            return role == Qt::AccessibleTextRole ? QStringLiteral("Remove") : QVariant();
+        default:
+            return ToQString(kRoles[static_cast<std::size_t>(section - Host)]);
+    }
 }
 
 Qt::ItemFlags PeopleModel::flags(const QModelIndex& index) const {

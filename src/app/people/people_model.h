@@ -1,12 +1,16 @@
 #pragma once
-// The people list's model: every row of the latest load, the rows that the search shows, in order, and the
-// eight columns of the list. A change the user makes in a row (a tick, a group) goes to the page's handler,
-// which saves it.
+// The people list's model: every row of the latest load with the values it shows and those the store holds,
+// the rows that the search shows, in order, and the eight columns of the list with their headings. A change
+// the user makes in a row (a tick, a group) shows at once and goes to the page's handler, which saves it;
+// once its save has ended the row shows what the store holds.
 #include <QAbstractTableModel>
-
 #include <functional>
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "core/common/guid.h"
 #include "core/people/person_row.h"
 
 namespace tavrel::app::people {
@@ -14,27 +18,36 @@ namespace tavrel::app::people {
 class PeopleModel final : public QAbstractTableModel {
 public:
     enum Column { Name, Address, Group, Host, Technician, Conductor, PublicWitnessing, Remove, ColumnCount };
-    // A row's setting changed by the user: the row (of all rows), the field, a tick's value or the group's
-    // index.
-    using ChangeHandler =
-        std::function<void(int row, core::people::PersonField field, bool value, int groupIndex)>;
+    // A setting changed by the user in a row, shown, and waiting for its save.
+    struct Edit {
+        int Generation = 0;  // of the list it was made in
+        int Row = 0;         // of all rows
+        Guid Id;
+        core::people::PersonField Field = core::people::PersonField::Group;
+        bool Value = false;           // a tick's
+        std::optional<Guid> GroupId;  // the group chosen; none for no group
+    };
+    using EditHandler = std::function<void(const Edit& edit)>;
     using RemoveHandler = std::function<void(int row)>;
 
     explicit PeopleModel(QObject* parent = nullptr);
 
-    void SetHandlers(ChangeHandler changed, RemoveHandler remove);
-    // A new list, every row shown.
+    void SetHandlers(EditHandler edited, RemoveHandler remove);
+    // A new list, as stored, every row shown.
     void Reset(std::vector<core::people::PersonRow> rows, core::people::GroupCatalog groups);
-    // The groups of the drop-downs; the rows' indexes already follow them.
+    // The groups anew: every row keeps its group, or shows none when its group is gone.
     void SetGroups(core::people::GroupCatalog groups);
-    // The rows to show, as indexes into all rows.
+    // The rows to show, as indexes into all rows. A row still shown keeps its cells' persistent indexes (the
+    // current cell, an open group menu's).
     void Show(std::vector<std::size_t> rows);
+    // An edit's save has ended, stored or not. Once the row's last edit of that setting has ended the row
+    // shows what the store holds; an edit of an earlier list changes nothing.
+    void Settle(const Edit& edit, bool stored);
+    // Counts the lists: a new one on every Reset.
+    int Generation() const { return generation_; }
 
     const std::vector<core::people::PersonRow>& Rows() const { return rows_; }
-    core::people::PersonRow& RowAt(int row) { return rows_[static_cast<std::size_t>(row)]; }
     const core::people::GroupCatalog& Groups() const { return groups_; }
-    // Repaints the row's cells after its values changed.
-    void RowChanged(int row);
     int ShownCount() const { return static_cast<int>(shown_.size()); }
     // The row of all rows that the list shows at `listRow`.
     int RowAtListRow(int listRow) const {
@@ -58,15 +71,22 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::vector<core::people::PersonRow> rows_;
+    void Change(int row, core::people::PersonField field, bool value, int groupIndex);
+    void RowChanged(int row);
+
+    std::vector<core::people::PersonRow> rows_;    // as shown
+    std::vector<core::people::PersonRow> stored_;  // as the store holds them, as far as the saves tell
     core::people::GroupCatalog groups_ = core::people::GroupCatalog::Empty();
     std::vector<std::size_t> shown_;
     std::vector<int> listRowOf_;  // per row of all rows, -1 while hidden
     std::vector<bool> removing_;
-    ChangeHandler changed_;
+    std::map<std::pair<int, core::people::PersonField>, int> pending_;  // the edits whose save runs
+    int generation_ = 0;
+    EditHandler edited_;
     RemoveHandler remove_;
 };
 

@@ -7,15 +7,12 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <array>
 #include <optional>
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
-#include "app/people/people_delegates.h"
 #include "app/people/people_import_flow.h"
+#include "app/people/people_layout.h"
 #include "app/people/people_list.h"
 #include "app/people/people_model.h"
 #include "app/people/people_page_texts.h"
@@ -34,27 +31,6 @@ using core::people::PersonField;
 using core::people::PersonRow;
 
 namespace {
-
-// The band layout: the name column takes the free width up to the room the names need (its maximum) before
-// the address gets any, the other columns are fixed; neither raises the page's minimum width.
-constexpr int kNameStretch = 1000;
-
-QHBoxLayout* ColumnLayout(QWidget* owner, int vertical) {
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(kSideMargin, vertical, kSideMargin, vertical);
-    layout->setSpacing(kColumnSpacing);
-    return layout;
-}
-
-void AddStretchColumn(QHBoxLayout* layout, QWidget* w, int stretch) {
-    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(w, stretch);
-}
-
-void AddFixedColumn(QHBoxLayout* layout, int column, QWidget* w) {
-    w->setFixedWidth(kFixedWidths[static_cast<std::size_t>(column)]);
-    layout->addWidget(w);
-}
 
 QString NameOf(const PersonRow& row) { return QString::fromStdString(row.Name); }
 
@@ -105,46 +81,10 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     headerRow->addWidget(add_);
     root->addWidget(header);
 
-    auto* headings = new QFrame(this);
-    headings->setObjectName(QStringLiteral("headingBand"));
-    SetBackground(headings, kPanelBackground);
-    auto* headingRow = ColumnLayout(headings, 8);
-    auto heading = [headings](const QString& text) {
-        QLabel* label = PlainLabel(text, headings, "heading");
-        SetText(label, kSecondaryText, kBodySize);
-        return label;
-    };
-    nameHeading_ = heading(kNameHeading);
-    AddStretchColumn(headingRow, nameHeading_, kNameStretch);
-    addressHeading_ = heading(kAddressHeading);
-    AddStretchColumn(headingRow, addressHeading_, 1);
-    AddFixedColumn(headingRow, 0, heading(kGroupHeading));
-    const std::array<std::string_view, 4> roles = {core::people::kHostRole, core::people::kTechnicianRole,
-                                                   core::people::kConductorRole, core::people::kPublicWitnessingRole};
-    for (std::size_t i = 0; i < roles.size(); ++i) {
-        QLabel* label = heading(ToQString(roles[i]));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        AddFixedColumn(headingRow, static_cast<int>(i) + 1, label);
-    }
-    AddFixedColumn(headingRow, 5, new QWidget(headings));
-    root->addWidget(headings);
-
-    auto* divider = new QFrame(this);
-    divider->setObjectName(QStringLiteral("divider"));
-    divider->setFixedHeight(1);
-    SetBackground(divider, kDivider);
-    root->addWidget(divider);
-
-    model_->SetHandlers([this](int row, PersonField field, bool value,
-                               int groupIndex) { OnSettingChanged(row, field, value, groupIndex); },
+    model_->SetHandlers([this](const PeopleModel::Edit& edit) { OnEdited(edit); },
                         [this](int row) { OnRemoveClicked(row); });
     list_ = new PeopleList(model_, this);
     empty_ = list_->EmptyText();
-    list_->SetColumnsChanged([this, headingRow](int nameWidth, int scrollBarRoom) {
-        nameHeading_->setMaximumWidth(nameWidth);
-        headingRow->setContentsMargins(kSideMargin, 8, kSideMargin + scrollBarRoom, 8);
-    });
     root->addWidget(list_, 1);
 
     busy_ = MakeBusyIndicator(this);
@@ -162,7 +102,10 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
 
     connect(search_, &QLineEdit::textChanged, this, [this] {
         ApplyFilter();
-        ShowSummary();  // what it shows of how many
+        list_->ShowCurrent();
+        // What it shows of how many; while no list could be loaded the failure stays, and while an import
+        // runs its progress.
+        if (!loadFailed_ && !importFlow_->IsRunning()) ShowSummary();
     });
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(importButton_, &QPushButton::clicked, this, [this] { importFlow_->Start(); });
@@ -183,10 +126,6 @@ bool PeoplePage::StopForClose(std::function<void()> ended) {
 void PeoplePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    if (!measured_) {
-        measured_ = true;
-        MeasureColumns();  // the headings show before the first load, which measures again
-    }
     // Rows of a database that a restore or reset replaced, or none after a failed load: load them anew.
     if (!loaded_.IsCurrent(provider_)) {
         if (!loading_) Load();
@@ -210,6 +149,7 @@ void PeoplePage::Load(std::function<void()> then) {
         },
         [this](std::exception_ptr e) {
             loading_ = false;
+            loadFailed_ = true;
             if (Rows().empty()) empty_->hide();  // not empty: unknown
             ShowFailure(QStringLiteral("The people could not be loaded"), e);
         },
@@ -217,38 +157,25 @@ void PeoplePage::Load(std::function<void()> then) {
 }
 
 void PeoplePage::Apply(PeopleLoad load) {
-    ++generation_;
+    loadFailed_ = false;
     *eligibility_ = std::move(load.Eligibility);
-    stored_ = load.Rows;
-    pendingSaves_.clear();
     model_->Reset(std::move(load.Rows), std::move(load.Groups));
-    MeasureColumns();
+    list_->MeasureNames();
     ApplyFilter();
     ShowSummary();
 }
 
-void PeoplePage::MeasureColumns() {
-    // Measured in the headings' own (bold) font, which the page's sheet gives them once polished.
-    list_->SetAddressRoom(TextWidth(addressHeading_, addressHeading_->text()));
-    list_->MeasureNames(TextWidth(nameHeading_, nameHeading_->text()));
-}
-
 void PeoplePage::ReloadGroups() {
-    work_->Queue([provider = &provider_] { return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({}); },
-                 [this](std::vector<core::entities::ServiceGroup> groups) {
-                     const bool summaryShown = status_->text() == SummaryText();
-                     auto fresh = core::people::GroupCatalog::From(std::move(groups));
-                     const core::people::GroupCatalog& old = model_->Groups();
-                     // A group deleted meanwhile was taken from its members: their rows show no group.
-                     for (PersonRow& row : stored_) row.GroupIndex = fresh.IndexOf(old.IdAt(row.GroupIndex));
-                     for (int i = 0; i < static_cast<int>(Rows().size()); ++i) {
-                         PersonRow& row = model_->RowAt(i);
-                         row.GroupIndex = fresh.IndexOf(old.IdAt(row.GroupIndex));
-                     }
-                     model_->SetGroups(std::move(fresh));
-                     if (summaryShown) ShowSummary();  // the groups may have changed on another page
-                 },
-                 [this](std::exception_ptr e) { ShowFailure(QStringLiteral("The groups could not be loaded"), e); });
+    work_->Queue(
+        [provider = &provider_] {
+            return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({});
+        },
+        [this](std::vector<core::entities::ServiceGroup> groups) {
+            const bool summaryShown = status_->text() == SummaryText();
+            model_->SetGroups(core::people::GroupCatalog::From(std::move(groups)));
+            if (summaryShown) ShowSummary();  // the groups may have changed on another page
+        },
+        [this](std::exception_ptr e) { ShowFailure(QStringLiteral("The groups could not be loaded"), e); });
 }
 
 QString PeoplePage::SummaryText() const {
@@ -258,11 +185,6 @@ QString PeoplePage::SummaryText() const {
 }
 
 void PeoplePage::ShowSummary() { status_->setText(SummaryText()); }
-
-int PeoplePage::TextWidth(QLabel* label, const QString& text) {
-    label->ensurePolished();
-    return label->fontMetrics().horizontalAdvance(text) + 1;
-}
 
 int PeoplePage::RowOf(const Guid& personId) const {
     const auto& rows = Rows();
@@ -275,50 +197,20 @@ bool PeoplePage::IsRowShown(int index) const { return model_->ListRowOf(index) >
 
 void PeoplePage::ApplyFilter() {
     auto shown = core::people::FilterRows(Rows(), search_->text().toStdString(), Groups());
-    empty_->setVisible(shown.empty());
+    empty_->setVisible(shown.empty() && !loadFailed_);  // after a failed load, not known to be empty
     model_->Show(std::move(shown));
 }
 
-void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int groupIndex) {
-    PersonRow& row = model_->RowAt(index);
-    std::optional<Guid> groupId;
-    if (field == PersonField::Group) {
-        if (groupIndex < 0 || groupIndex == row.GroupIndex) return;
-        row.GroupIndex = groupIndex;
-        groupId = Groups().IdAt(groupIndex);
-    } else {
-        if (row.Flag(field) == value) return;
-        row.SetFlag(field, value);
-    }
-    model_->RowChanged(index);
+void PeoplePage::OnEdited(const PeopleModel::Edit& edit) {
     ShowSummary();  // what the status said of an earlier action no longer describes the list
-    const auto key = std::make_pair(index, field);
-    ++pendingSaves_[key];
-    const int generation = generation_;
-    const Guid id = row.Id;
-    // Once the row's last save of this setting is done it shows what the store holds: the new value, or the
-    // old one again after a failure.
-    auto settle = [this, generation, key, field, value, groupId](bool stored) {
-        if (generation != generation_) return;
-        PersonRow& keep = stored_[static_cast<std::size_t>(key.first)];
-        if (stored) {
-            if (field == PersonField::Group)
-                keep.GroupIndex = Groups().IndexOf(groupId);
-            else keep.SetFlag(field, value);
-        }
-        if (--pendingSaves_[key] > 0) return;
-        PersonRow& shown = model_->RowAt(key.first);
-        if (field == PersonField::Group) shown.GroupIndex = keep.GroupIndex;
-        else shown.SetFlag(field, keep.Flag(field));
-        model_->RowChanged(key.first);
-    };
     work_->Queue(
-        [provider = &provider_, eligibility = eligibility_, clock = clock_, id, field, value, groupId] {
-            return core::people::SavePersonSetting(*provider->GetRepository(), *eligibility, id, field, value, groupId, *clock);
+        [provider = &provider_, eligibility = eligibility_, clock = clock_, edit] {
+            return core::people::SavePersonSetting(*provider->GetRepository(), *eligibility, edit.Id,
+                                                   edit.Field, edit.Value, edit.GroupId, *clock);
         },
-        [settle](bool) { settle(true); },
-        [this, settle, name = NameOf(row)](std::exception_ptr e) {
-            settle(false);
+        [this, edit](bool) { model_->Settle(edit, true); },
+        [this, edit, name = NameOf(Rows()[static_cast<std::size_t>(edit.Row)])](std::exception_ptr e) {
+            model_->Settle(edit, false);
             ShowFailure(QStringLiteral("The change to %1 was not saved").arg(name), e);
         });
 }
@@ -326,7 +218,9 @@ void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int 
 void PeoplePage::OnAddClicked() {
     add_->setEnabled(false);
     work_->Queue(
-        [provider = &provider_] { return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({}); },
+        [provider = &provider_] {
+            return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({});
+        },
         [this](std::vector<core::entities::ServiceGroup> groups) {
             auto* dialog = new PersonEditPage(groups, this);
             dialog->Show([this](std::optional<core::people::NewPerson> input) {
@@ -365,9 +259,9 @@ void PeoplePage::OnRemoveClicked(int index) {
     const Guid id = row.Id;
     const QString name = NameOf(row);
     model_->SetRemoving(index, true);
-    const int generation = generation_;
+    const int generation = model_->Generation();
     auto enableAgain = [this, generation, index] {
-        if (generation == generation_) model_->SetRemoving(index, false);
+        if (generation == model_->Generation()) model_->SetRemoving(index, false);
     };
     work_->Queue(
         [provider = &provider_, id, clock = clock_] {
@@ -385,8 +279,8 @@ void PeoplePage::OnRemoveClicked(int index) {
                                   .arg(name)
                                   .arg(count)
                             : QStringLiteral("Remove %1 with their unavailability and duties?").arg(name);
-            if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText, dialogs::kCancelText,
-                                  dialogs::ConfirmLook::Destructive)) {
+            if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText,
+                                  dialogs::kCancelText, dialogs::ConfirmLook::Destructive)) {
                 enableAgain();
                 return;
             }

@@ -4,12 +4,11 @@
 // search, adding, removing and importing people. All store work runs off the main thread, one piece at a
 // time.
 #include <QWidget>
-
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "app/people/people_model.h"
 #include "app/widgets/serial_work.h"
 #include "core/common/clock.h"
 #include "core/people/people_edits.h"
@@ -34,7 +33,6 @@ namespace tavrel::app::people {
 
 class PeopleImportFlow;
 class PeopleList;
-class PeopleModel;
 
 class PeoplePage final : public QWidget {
 public:
@@ -70,14 +68,11 @@ protected:
 private:
     void Load(std::function<void()> then = {});
     void Apply(core::people::PeopleLoad load);
-    // The name and address columns' room from the headings and the names listed.
-    void MeasureColumns();
     void ReloadGroups();
     void ApplyFilter();
     QString SummaryText() const;
     void ShowSummary();
-    static int TextWidth(QLabel* label, const QString& text);
-    void OnSettingChanged(int index, core::people::PersonField field, bool value, int groupIndex);
+    void OnEdited(const PeopleModel::Edit& edit);
     void OnAddClicked();
     void OnRemoveClicked(int index);
     void ShowFailure(const QString& lead, std::exception_ptr failure);
@@ -88,19 +83,16 @@ private:
     widgets::SerialWork* work_;
     core::storage::LoadedGeneration loaded_;
     bool loading_ = false;
-    bool measured_ = false;  // the columns, at the first show
-    int generation_ = 0;
-    // Touched only by the serial work, never by two threads at once.
+    bool loadFailed_ = false;  // the latest load: what the list holds is not known
+    // Read and changed by the saves on the worker, replaced by a load's result on the main thread: the serial
+    // work runs one piece at a time and hands its result back before the next starts, so never by two
+    // threads at once.
     std::shared_ptr<core::scheduling::FieldServiceEligibility> eligibility_;
-    PeopleModel* model_;                           // holds what the rows show
-    std::vector<core::people::PersonRow> stored_;  // what the store holds, as far as this page knows
-    std::map<std::pair<int, core::people::PersonField>, int> pendingSaves_;
+    PeopleModel* model_;  // the rows, as shown and as stored, and their edits
 
     QLineEdit* search_;
     QPushButton* importButton_;
     QPushButton* add_;
-    QLabel* nameHeading_ = nullptr;
-    QLabel* addressHeading_ = nullptr;
     PeopleList* list_;
     QLabel* empty_;
     QProgressBar* busy_;

@@ -91,7 +91,8 @@ std::vector<std::string> UnappliedColumns(const std::vector<std::string>& header
 PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
     if (line.Moved == true) return PersonStatus::Moved;
     if (line.Active == false) return PersonStatus::Idle;
-    if (line.Active == true) return current == PersonStatus::Moved ? PersonStatus::Moved : PersonStatus::Active;
+    if (line.Active == true)
+        return current == PersonStatus::Moved ? PersonStatus::Moved : PersonStatus::Active;
     return current;
 }
 
@@ -278,6 +279,10 @@ std::string PeopleImport::Result::ToString() const {
             UnreadColumns.size() == 1 ? "was" : "were");
     }
     return text;
+}
+
+std::string PeopleImport::ProgressText(std::size_t line, std::size_t lines) {
+    return fmt::format("Importing people\u2026 {} of {} lines read.", line, lines);
 }
 
 std::string PeopleImport::Partial::ToString() const {

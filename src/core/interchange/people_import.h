@@ -1,7 +1,9 @@
 #pragma once
 // Importing a people file: reading and checking it, then planning, in memory, which people and groups are
 // created or updated. Applying the plan is a loop of saves over the repository (Apply).
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -65,8 +67,8 @@ public:
 
     // How far an import that failed got.
     struct Partial {
-        int PeopleSaved = 0;          // stored, by the lines from the first on
-        std::size_t RefusedLine = 0;  // the line whose save was refused; 0 when no line's save failed
+        int PeopleSaved = 0;                // stored, by the lines from the first on
+        std::size_t RefusedLine = 0;        // the line whose save was refused; 0 when no line's save failed
         std::size_t FirstLineNotSaved = 0;  // the line of the first person not stored; 0 when all are
         bool SavesBegan = false;            // false when the import failed before its first save
         // The message that names the refused line and says what was stored.
@@ -109,50 +111,65 @@ public:
     // `partial` (when given) how far the import got: the people that the store reports kept, none when it
     // failed or was stopped before its saves. A people store that saves a list of people in one go
     // (SavePeople) gets all steps in one call. The token reaches the read, the loads, the plan and the saves.
+    // `progress`, when set, is told on the saving thread after each person's save the line of that person and
+    // the file's last line.
+    using Progress = std::function<void(std::size_t line, std::size_t lines)>;
     template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
-                        std::stop_token stop = {}) {
+                        const Progress& progress, std::stop_token stop = {}) {
         if (partial) *partial = {};
         PeopleFile file = ReadFile(bytes, stop);
+        const std::size_t lines = std::max(file.Lines.empty() ? 0 : file.Lines.back().Line,
+                                           file.SkippedLines.empty() ? 0 : file.SkippedLines.back());
         auto people = repository.People().GetAllPeople(stop);
         auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
         Plan plan = MakePlan(file, people, groups, clock,
                              CultureCollator(CultureCollator::Strength::IgnoreCase), stop);
         const Result counts = plan.Counts();
-        storage::PeopleSaveProgress progress;
+        storage::PeopleSaveProgress saved;
+        if (progress) saved.Ran = [&](std::size_t saves) { progress(plan.Steps[saves - 1].Line, lines); };
         try {
             if constexpr (requires {
-                              repository.People().SavePeople(std::span<const storage::PersonSave>(),
-                                                             &progress, stop);
+                              repository.People().SavePeople(std::span<const storage::PersonSave>(), &saved,
+                                                             stop);
                           }) {
                 std::vector<storage::PersonSave> saves;
                 saves.reserve(plan.Steps.size());
                 for (PeopleImportStep& step : plan.Steps)
                     saves.push_back({std::move(step.NewGroup), std::move(step.Person)});
-                repository.People().SavePeople(saves, &progress, stop);
+                repository.People().SavePeople(saves, &saved, stop);
             } else {
                 for (std::size_t i = 0; i < plan.Steps.size(); ++i) {
                     const PeopleImportStep& step = plan.Steps[i];
-                    progress = {i, i};
+                    saved.Kept = i;
+                    saved.Failed = i;
                     if (stop.stop_requested()) throw OperationCanceledError();
                     if (step.NewGroup) repository.GroupsAndLinks().SaveServiceGroup(*step.NewGroup, stop);
                     repository.People().SavePerson(step.Person, stop);
+                    if (progress) progress(step.Line, lines);
                 }
             }
         } catch (const OperationCanceledError&) {
-            if (partial) *partial = plan.Reached(progress.Kept, std::nullopt);
+            if (partial) *partial = plan.Reached(saved.Kept, std::nullopt);
             throw;
         } catch (...) {
-            if (partial) *partial = plan.Reached(progress.Kept, progress.Failed);
+            if (partial) *partial = plan.Reached(saved.Kept, saved.Failed);
             throw;
         }
         return counts;
     }
     template <class Repository>
+    static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
+                        std::stop_token stop = {}) {
+        return Apply(repository, bytes, clock, partial, Progress(), stop);
+    }
+    template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock,
                         std::stop_token stop = {}) {
-        return Apply(repository, bytes, clock, nullptr, stop);
+        return Apply(repository, bytes, clock, nullptr, Progress(), stop);
     }
+    // What a running import says of its progress: the lines read of the file's lines.
+    static std::string ProgressText(std::size_t line, std::size_t lines);
 };
 
 }  // namespace tavrel::core::interchange

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -18,9 +20,12 @@
 
 #include "app/dialogs/menu_picker.h"
 #include "app/people/people_delegates.h"
+#include "app/people/people_header.h"
+#include "app/people/people_layout.h"
 #include "app/people/people_list.h"
 #include "app/people/people_model.h"
 #include "app/people/person_edit_page.h"
+#include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "app/shell/app_shell.h"
@@ -192,7 +197,8 @@ TEST_F(PeoplePageTest, ReturnInTheNewPersonFormSavesIt) {
         const char* name;
         QLineEdit* (PersonEditPage::*entry)() const;
     };
-    const Case cases[] = {{"Lena Roth", &PersonEditPage::NameEntry}, {"Max Amsel", &PersonEditPage::AddressEntry}};
+    const Case cases[] = {{"Lena Roth", &PersonEditPage::NameEntry},
+                          {"Max Amsel", &PersonEditPage::AddressEntry}};
     std::size_t stored = 0;
     for (const Case& c : cases) {
         PersonEditPage* dialog = OpenAddDialog(*page);
@@ -207,8 +213,10 @@ TEST_F(PeoplePageTest, ReturnInTheNewPersonFormSavesIt) {
         ASSERT_TRUE(WaitIdle(*page));
         auto people = Repo().People().GetAllPeople({});
         ASSERT_EQ(people.size(), ++stored) << c.name;
-        EXPECT_TRUE(std::any_of(people.begin(), people.end(), [&](const Person& p) { return p.DisplayName == c.name; }));
-        EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("%1 was added.").arg(QString::fromUtf8(c.name)));
+        EXPECT_TRUE(std::any_of(people.begin(), people.end(),
+                                [&](const Person& p) { return p.DisplayName == c.name; }));
+        EXPECT_EQ(page->StatusLabel()->text(),
+                  QStringLiteral("%1 was added.").arg(QString::fromUtf8(c.name)));
     }
 }
 
@@ -287,9 +295,14 @@ TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmen
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("Ann was removed."));
     EXPECT_EQ(page->RowOf(ann.Id), -1);
     EXPECT_FALSE(Repo().People().FindPerson(ann.Id, {}));
-    for (const auto& a : Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}))
+    for (const auto& a :
+         Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}))
         EXPECT_FALSE(core::people::NamesPerson(a, ann.Id)) << a.Date.ToIsoString();
-    EXPECT_EQ(Repo().FieldService().GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {}).size(), 2u);
+    EXPECT_EQ(Repo()
+                  .FieldService()
+                  .GetFieldServiceAssignmentsInRange(today.AddYears(-3), today.AddYears(3), {})
+                  .size(),
+              2u);
     auto entries = Repo().Absences().GetAllUnavailability({});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].PersonId, bob.Id);
@@ -436,10 +449,34 @@ TEST_F(PeoplePageTest, AnImportWhoseReloadFailedSaysWhatWasImported) {
     EXPECT_EQ(stored.Open()->Scalar("SELECT count(*) FROM Person").AsInteger(), 2);
 }
 
+// While no list could be loaded, a search leaves the failure in the status line: the list is not known to be
+// empty. The next load that goes through says the counts again.
+TEST_F(PeoplePageTest, ASearchKeepsTheFailureOfALoad) {
+    Person ann = AddPerson("Ann");
+    Sql("UPDATE Person SET CreatedAt = 'not an instant'");
+    auto page = Open();
+    const QString failure = page->StatusLabel()->text();
+    ASSERT_TRUE(failure.startsWith(QStringLiteral("The people could not be loaded: ")))
+        << failure.toStdString();
+    for (const char* query : {"a", "an", ""}) {
+        page->SearchEntry()->setText(QString::fromLatin1(query));
+        EXPECT_EQ(page->StatusLabel()->text(), failure) << query;
+    }
+    EXPECT_FALSE(page->EmptyText()->isVisible()) << "not known to be empty";
+    Repo().People().SavePerson(ann, {});
+    page->hide();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Rows().size() == 1u; }));
+    ASSERT_TRUE(WaitIdle(*page));
+    page->SearchEntry()->setText(QStringLiteral("b"));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("0 of 1 person \u00B7 0 groups"));
+}
+
 TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     AddPerson("Anna Weber");
     auto page = Open();
-    // The same file once as UTF-8 and once as UTF-16 with its byte-order mark: the second run matches everyone.
+    // The same file once as UTF-8 and once as UTF-16 with its byte-order mark: the second run matches
+    // everyone.
     QFile source(QStringLiteral(TAVREL_TEST_DATA "/people/import.csv"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(source.readAll());
@@ -455,8 +492,10 @@ TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
         QString summary;
     } cases[] = {
         {QStringLiteral(TAVREL_TEST_DATA "/people/import.csv"),
-         QStringLiteral("People imported: 2 new, 1 updated. Groups created: 1. Lines skipped for want of a name: 1.")},
-        {utf16Path, QStringLiteral("People imported: 0 new, 3 updated. Lines skipped for want of a name: 1.")},
+         QStringLiteral(
+             "People imported: 2 new, 1 updated. Groups created: 1. Lines skipped for want of a name: 1.")},
+        {utf16Path,
+         QStringLiteral("People imported: 0 new, 3 updated. Lines skipped for want of a name: 1.")},
     };
     for (const Case& c : cases) {
         dialogs.SetNextAnswer(DialogAnswer{true, c.path});
@@ -511,6 +550,16 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         {0, M::Host},   {0, M::Technician}, {0, M::Conductor}, {0, M::PublicWitnessing},
         {0, M::Remove}, {1, M::Group},      {1, M::Host}};
     EXPECT_EQ(visited, expected);
+    // The arrows walk the controls too: up and down along a column, left and right along a row.
+    list->setCurrentIndex(CellOf(*page, ann.Id, M::Host));
+    const std::pair<Qt::Key, std::pair<int, int>> arrows[] = {{Qt::Key_Down, {1, M::Host}},
+                                                              {Qt::Key_Left, {1, M::Group}},
+                                                              {Qt::Key_Up, {0, M::Group}},
+                                                              {Qt::Key_Right, {0, M::Host}}};
+    for (const auto& [key, cell] : arrows) {
+        QTest::keyClick(list, key);
+        EXPECT_EQ(std::make_pair(list->currentIndex().row(), list->currentIndex().column()), cell) << key;
+    }
     list->setCurrentIndex(CellOf(*page, bob.Id, M::Remove));
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_FALSE(list->hasFocus()) << "the last control lets the focus go on";
@@ -547,6 +596,153 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {})->CanHostFieldService);
     EXPECT_TRUE(FieldServiceEligibility::Load(Repo().Schedule()).IsConductor(ann.Id));
     EXPECT_EQ(Repo().People().GetAllPeople({}).size(), 2u) << "the removal was declined";
+}
+
+// The group menu opens on the person's group, so that a key moves from it; Escape leaves the group and the
+// focus on the drop-down. What the keys chose is what a fresh open finds.
+TEST_F(PeoplePageTest, KeysInTheGroupMenuMoveFromThePersonsGroup) {
+    auto east = AddGroup("East");
+    AddGroup("West");
+    Person ann = AddPerson("Ann", east.Id);
+    AddPerson("Bob");
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys;  // the first opens the menu, the rest go to it
+        const char* stored;
+    } cases[] = {
+        {"space, down, return", {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return}, "West"},
+        {"F4, up, return", {Qt::Key_F4, Qt::Key_Up, Qt::Key_Return}, "No group"},
+        {"return, return", {Qt::Key_Return, Qt::Key_Return}, "East"},
+        {"space, escape", {Qt::Key_Space, Qt::Key_Escape}, "East"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Person reset = *Repo().People().FindPerson(ann.Id, {});
+        reset.ServiceGroupId = east.Id;
+        Repo().People().SavePerson(reset, {});
+        auto page = Open();
+        PeopleList* list = page->List();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        list->setFocus();
+        const QModelIndex cell = CellOf(*page, ann.Id, PeopleModel::Group);
+        list->setCurrentIndex(cell);
+        QTest::keyClick(list, c.keys[0]);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = list->Delegate()->OpenMenu()) != nullptr; }));
+        ASSERT_TRUE(menu->activeAction());
+        EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("East")) << "opened on the person's group";
+        for (std::size_t i = 1; i < c.keys.size(); ++i) QTest::keyClick(menu, c.keys[i]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Delegate()->OpenMenu(); }));
+        ASSERT_TRUE(WaitIdle(*page));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); })) << "the focus is back on the list";
+        EXPECT_EQ(list->currentIndex(), cell);
+        // The ring around the drop-down in use shows.
+        const QImage shown = list->viewport()->grab().toImage();
+        const QRect box = PeopleDelegate::DropdownRect(list->visualRect(cell));
+        const QRect ring = box.adjusted(-4, -4, 4, 4);
+        EXPECT_GT(test::PixelsNear(shown, QRect(ring.left(), ring.top(), ring.width(), 2),
+                                   resources::ThemeColor("AccentGreen", resources::Theme::Light), 40),
+                  box.width() / 2);
+
+        core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+        const Person stored = *fresh.GetRepository()->People().FindPerson(ann.Id, {});
+        const auto groups =
+            core::people::GroupCatalog::From(fresh.GetRepository()->GroupsAndLinks().GetAllServiceGroups({}));
+        EXPECT_EQ(groups.NameOf(stored.ServiceGroupId), c.stored);
+    }
+}
+
+// The headings are the list's own header, from the model's headerData, and every heading and cell keeps its
+// place when a search takes the scroll bar away and when it comes back.
+TEST_F(PeoplePageTest, TheHeadingsAreTheModelsAndNoColumnMovesWithTheScrollBar) {
+    for (int i = 0; i < 25; ++i)
+        AddPerson(("Person " + std::to_string(100 + i).substr(1)).c_str(), std::nullopt, "Hill Road 2");
+    auto page = Open();
+    PeopleList* list = page->List();
+    QAbstractItemModel* model = list->model();
+    const QStringList headings = {QStringLiteral("Name"),
+                                  QStringLiteral("Address"),
+                                  QStringLiteral("Group"),
+                                  QStringLiteral("Host"),
+                                  QStringLiteral("Technician"),
+                                  QStringLiteral("Conductor"),
+                                  QStringLiteral("Public witnessing"),
+                                  QString()};
+    for (int c = 0; c < PeopleModel::ColumnCount; ++c) {
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headings[c]) << c;
+        EXPECT_FALSE(model->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString().isEmpty()) << c;
+    }
+    EXPECT_EQ(model->headerData(PeopleModel::Remove, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Remove"));
+    ASSERT_TRUE(list->horizontalHeader()->isVisible());
+    EXPECT_TRUE(page->findChildren<QLabel*>(QStringLiteral("heading")).isEmpty()) << "no band of labels";
+
+    // Where each heading and each cell of the first row stands, in the page.
+    auto places = [&] {
+        std::vector<int> xs;
+        QHeaderView* header = list->horizontalHeader();
+        for (int c = 0; c < PeopleModel::ColumnCount; ++c) {
+            xs.push_back(header->mapTo(page.get(), QPoint(header->sectionViewportPosition(c), 0)).x());
+            xs.push_back(
+                list->viewport()->mapTo(page.get(), list->visualRect(model->index(0, c)).topLeft()).x());
+            xs.push_back(list->visualRect(model->index(0, c)).width());
+        }
+        return xs;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
+    const auto withBar = places();
+    struct Step {
+        const char* search;
+        bool bar;
+    } steps[] = {{"Person 07", false}, {"", true}, {"Person 2", false}};
+    for (const Step& s : steps) {
+        page->SearchEntry()->setText(QString::fromLatin1(s.search));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible() == s.bar; }))
+            << s.search;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(places(), withBar) << s.search;
+    }
+    // With its rows held (their viewport hidden, as while the database cannot be opened) the list still lays
+    // its headings over the whole width when the page is resized.
+    QHeaderView* header = list->horizontalHeader();
+    const int right = list->width() - header->sectionViewportPosition(PeopleModel::Remove);
+    list->viewport()->hide();
+    page->resize(page->width() + 200, page->height());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return list->width() - header->sectionViewportPosition(PeopleModel::Remove) == right; }));
+}
+
+// A search changes which rows show without a new list: a person who still matches stays the current one, and
+// a group menu open on that person's row stays open and still chooses for them.
+TEST_F(PeoplePageTest, ASearchKeepsTheCurrentPersonAndAnOpenGroupMenu) {
+    auto east = AddGroup("East");
+    for (const char* name : {"Ada Berg", "Anna Lind", "Annika Roth", "Bert Amsel"}) AddPerson(name);
+    Person anna = AddPerson("Annabel Weber");
+    auto page = Open();
+    PeopleList* list = page->List();
+    list->setFocus();
+    list->setCurrentIndex(CellOf(*page, anna.Id, PeopleModel::Technician));
+    page->SearchEntry()->setFocus();
+    for (QChar letter : QStringLiteral("annab")) {
+        QTest::keyClick(page->SearchEntry(), letter.toLatin1());
+        ASSERT_TRUE(list->currentIndex().isValid()) << page->SearchEntry()->text().toStdString();
+        EXPECT_EQ(page->Model()->RowAtListRow(list->currentIndex().row()), page->RowOf(anna.Id));
+        EXPECT_EQ(list->currentIndex().column(), PeopleModel::Technician);
+    }
+    EXPECT_EQ(page->Model()->ShownCount(), 1);
+
+    page->SearchEntry()->clear();
+    QMenu* menu = OpenGroupMenu(*page, anna.Id);
+    ASSERT_TRUE(menu);
+    page->SearchEntry()->setText(QStringLiteral("weber"));
+    EXPECT_EQ(page->Model()->ShownCount(), 1);
+    ASSERT_EQ(list->Delegate()->OpenMenu(), menu) << "still open";
+    menu->actions()[1]->trigger();  // East
+    menu->close();
+    ASSERT_TRUE(WaitIdle(*page));
+    core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+    EXPECT_EQ(fresh.GetRepository()->People().FindPerson(anna.Id, {})->ServiceGroupId, east.Id);
 }
 
 // A file of `count` new people, one a line after the header.
@@ -601,6 +797,19 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
         << "within the status line";
     EXPECT_TRUE(test::Screenshot(*page, "people_import_cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
+    // The status says the lines read of how many as the import goes, also while a search narrows the list.
+    const QRegularExpression progress(
+        QStringLiteral("^Importing people\u2026 (\\d+) of %1 lines read\\.$").arg(kImportLines + 1));
+    int line = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto match = progress.match(page->StatusLabel()->text());
+        return match.hasMatch() && (line = match.captured(1).toInt()) > 1;
+    })) << page->StatusLabel()->text().toStdString();
+    EXPECT_LE(line, kImportLines + 1);
+    page->SearchEntry()->setText(QStringLiteral("Person 1000"));
+    EXPECT_TRUE(progress.match(page->StatusLabel()->text()).hasMatch())
+        << page->StatusLabel()->text().toStdString();
+    page->SearchEntry()->clear();
     QTest::mouseClick(page->CancelImportButton(), Qt::LeftButton);
     EXPECT_FALSE(page->CancelImportButton()->isEnabled());
     ASSERT_TRUE(WaitIdle(*page));
@@ -612,20 +821,10 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
     EXPECT_EQ(page->StatusLabel()->text(), StoppedReport(kept));
     EXPECT_EQ(static_cast<std::int64_t>(page->Rows().size()), kept);
     EXPECT_EQ(dialogs.Answered().size(), 1u) << "the file only: a stop asked for is no failure";
-    // With more rows than room, the scroll bar takes its width from the rows; the headings move with them.
-    QLabel* host = nullptr;
-    for (QLabel* heading : page->findChildren<QLabel*>(QStringLiteral("heading")))
-        if (heading->text() == QStringLiteral("Host")) host = heading;
-    ASSERT_TRUE(host);
-    auto hostOffset = [&] {
-        const QRect cell = CellRect(*page, page->Rows()[0].Id, PeopleModel::Host);
-        const QPoint tick = page->List()->viewport()->mapTo(
-            page.get(), PeopleDelegate::ContentRect(cell, PeopleModel::Host).center());
-        return host->mapTo(page.get(), host->rect().center()).x() - tick.x();
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return page->List()->verticalScrollBar()->isVisible() && std::abs(hostOffset()) <= 1;
-    })) << hostOffset();
+    // A search after the import says what it shows, not what the import did.
+    page->SearchEntry()->setText(QStringLiteral("Person 10000"));
+    EXPECT_EQ(page->StatusLabel()->text(),
+              QStringLiteral("%1 of %2 people \u00B7 0 groups").arg(page->Model()->ShownCount()).arg(kept));
     EXPECT_FALSE(page->CancelImportButton()->isVisible());
     EXPECT_FALSE(page->BusyIndicator()->isVisible());
     EXPECT_TRUE(page->ImportButton()->isEnabled());
@@ -679,12 +878,13 @@ TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
     f.close();
     auto page = Open();
     dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(broken)});  // the file
-    dialogs.SetNextAnswer(DialogAnswer{});                                     // the alert
+    dialogs.SetNextAnswer(DialogAnswer{});                                      // the alert
     QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_EQ(dialogs.Answered().size(), 2u);
     EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Message);
-    EXPECT_TRUE(dialogs.Answered()[1].Text.startsWith(QStringLiteral("The people could not be imported: Line 2")))
+    EXPECT_TRUE(
+        dialogs.Answered()[1].Text.startsWith(QStringLiteral("The people could not be imported: Line 2")))
         << dialogs.Answered()[1].Text.toStdString();
     EXPECT_TRUE(Repo().People().GetAllPeople({}).empty());
     EXPECT_TRUE(Repo().GroupsAndLinks().GetAllServiceGroups({}).empty());
@@ -760,10 +960,9 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     }
     EXPECT_GE(page->List()->AddressWidth(), 40);
     EXPECT_EQ(ToolTipOf(*page, ben.Id, M::Address), QString::fromStdString(*ben.Address));
-    auto* heading = page->findChild<QLabel*>(QStringLiteral("heading"));
-    ASSERT_TRUE(heading);
-    EXPECT_EQ(heading->width(), page->List()->NameWidth()) << "the heading stands over its column";
-    EXPECT_EQ(heading->x(), PeopleDelegate::ContentRect(CellRect(*page, ben.Id, M::Name), M::Name).x());
+    QHeaderView* headings = page->List()->horizontalHeader();
+    EXPECT_EQ(headings->sectionViewportPosition(M::Name), CellRect(*page, ben.Id, M::Name).x())
+        << "the heading stands over its column";
 
     Person longest = AddPerson("Benedikt Alexander Okafor-Lindqvist von und zu Hohenberg-Wittelsbach");
     page.reset();
@@ -775,6 +974,22 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     EXPECT_TRUE(Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)));
     EXPECT_EQ(ToolTipOf(*page, longest.Id, M::Name), longName);
     EXPECT_GE(page->List()->AddressWidth(), 40) << "the addresses keep their share";
+    EXPECT_GE(3 * page->List()->AddressWidth() + 2, page->List()->AddressWidth() + page->List()->NameWidth())
+        << "a third of the room";
+    // A tick column takes the room of its box and its heading's longest word, no more.
+    const QFontMetrics bold(PeopleHeader::HeadingFont(page->List()->horizontalHeader()->font()));
+    for (int c = M::Host; c <= M::PublicWitnessing; ++c) {
+        int word = 0;
+        for (const QString& w : page->List()
+                                    ->model()
+                                    ->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                                    .toString()
+                                    .split(QLatin1Char(' ')))
+            word = std::max(word, bold.horizontalAdvance(w) + 1);
+        const int content = page->List()->columnWidth(c) - kColumnSpacing;
+        EXPECT_GE(content, std::max(word, 16)) << c;
+        EXPECT_LE(content, std::max(word, 18) + 2 * kTickPadding) << c;
+    }
     const QRect name = PeopleDelegate::ContentRect(CellRect(*page, longest.Id, M::Name), M::Name);
     EXPECT_EQ(name.width(), page->List()->NameWidth());
     EXPECT_EQ(addressX(), name.right() + 1 + 8) << "no overlap";
@@ -788,6 +1003,38 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)) && addressX() == narrowAddress;
     })) << "the columns as they were at this width";
+}
+
+// The name column is as wide as the widest name, whatever its script: measured whole where letters join,
+// reorder or carry marks, and by the sum of their advances elsewhere.
+TEST_F(PeoplePageTest, TheNameColumnIsAsWideAsTheWidestNameInAnyScript) {
+    const char* names[] = {
+        "Ann",
+        "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+        "WWWWWWWWWWWW",
+        "Zo\u00EB \u00C5ngstr\u00F6m",
+        "\u0399\u03C9\u03AC\u03BD\u03BD\u03B7\u03C2 "
+        "\u03A0\u03B1\u03C0\u03B1\u03B4\u03CC\u03C0\u03BF\u03C5\u03BB\u03BF\u03C2",
+        "\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432-\u0412\u043E\u0434\u043A\u0438\u043D",
+        "\u0645\u062D\u0645\u062F \u0639\u0628\u062F \u0627\u0644\u0631\u062D\u0645\u0646 "
+        "\u0627\u0644\u062E\u0637\u064A\u0628",
+        "\u0926\u0947\u0935\u0928\u093E\u0917\u0930\u0940 "
+        "\u0915\u0943\u0937\u094D\u0923\u092E\u0942\u0930\u094D\u0924\u093F",
+        "Jose\u0301 Mari\u0301a Ordo\u0301n\u0303ez"};
+    for (const char* name : names) AddPerson(name);
+    Person idle = AddPerson("Wilhelmina Wawrzyniak");
+    idle.Status = core::entities::PersonStatus::Idle;
+    Repo().People().SavePerson(idle, {});
+    auto page = Open();
+    page->resize(1800, 520);
+    const QFontMetrics metrics(PeopleDelegate::NameFont(page->List()->font()));
+    int widest = 0;
+    for (const auto& row : page->Rows())
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row.NameLabel())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->List()->NameWidth() == widest + 1; }))
+        << page->List()->NameWidth() << " for " << widest + 1;
+    for (const auto& row : page->Rows())
+        EXPECT_TRUE(ToolTipOf(*page, row.Id, PeopleModel::Name).isEmpty()) << row.Name;
 }
 
 TEST_F(PeoplePageTest, WritesAScreenshotWithSampleRows) {

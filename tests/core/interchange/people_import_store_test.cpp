@@ -42,7 +42,8 @@ protected:
         return p;
     }
     const Person& Named(const std::vector<Person>& people, const char* display) {
-        auto it = std::find_if(people.begin(), people.end(), [&](const Person& p) { return p.DisplayName == display; });
+        auto it = std::find_if(people.begin(), people.end(),
+                               [&](const Person& p) { return p.DisplayName == display; });
         EXPECT_NE(it, people.end()) << display;
         return *it;
     }
@@ -101,9 +102,10 @@ TEST_F(PeopleImportStoreTest, CreatesAndMatchesPeopleAndMakesEachNewGroupOnce) {
     // Every save is stamped as a single save would be: one state per person and group.
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state WHERE EntityType = 'Person'"), 4);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state WHERE EntityType = 'ServiceGroup'"), 2);
-    EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state s JOIN sync_outbox o USING (EntityType, EntityId) "
-                          "WHERE s.EntityType = 'Person' AND s.EntityId = '" + neu.Id.ToString() +
-                          "' AND s.HlcTimestamp = o.HlcTimestamp"),
+    EXPECT_EQ(Count(repo,
+                    "SELECT count(*) FROM sync_state s JOIN sync_outbox o USING (EntityType, EntityId) "
+                    "WHERE s.EntityType = 'Person' AND s.EntityId = '" +
+                        neu.Id.ToString() + "' AND s.HlcTimestamp = o.HlcTimestamp"),
               1);
 }
 
@@ -111,9 +113,9 @@ TEST_F(PeopleImportStoreTest, AnUnreadableFileLeavesTheStoreUnchanged) {
     Stored("Anna", "Anna Meier", PersonStatus::Active);
     const std::string before = storage::test::Snapshot(repo);
     const std::string files[] = {
-        "Phone,Group\n123,North\n",        // no name column
+        "Phone,Group\n123,North\n",          // no name column
         "Name,Group\nAnna,North\n\"Bob,\n",  // a quotation mark left open
-        "Name\nAnn\xE9\n",                 // not UTF-8
+        "Name\nAnn\xE9\n",                   // not UTF-8
     };
     for (const std::string& file : files) {
         EXPECT_THROW(PeopleImport::Apply(repo, file, kClock), FormatError) << file;
@@ -142,8 +144,9 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
             c->Execute(trigger);
         }
         PeopleImport::Partial partial;
-        EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock, &partial),
-                     DatabaseError);
+        EXPECT_THROW(
+            PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock, &partial),
+            DatabaseError);
         EXPECT_EQ(partial,
                   (PeopleImport::Partial{2, 4, 4, true}));  // Carl's line, after the two people before it
         auto people = repo.People().GetAllPeople();
@@ -154,6 +157,19 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
         ASSERT_EQ(repo.GroupsAndLinks().GetAllServiceGroups().size(), 1u);
         EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state"), 3);
     }
+}
+
+// The import tells, as each person is saved, that person's line of the file's last line; a line without a
+// name and a person's new group take no turn of their own. What it told last is what a fresh read holds.
+TEST_F(PeopleImportStoreTest, TellsTheLineOfEachPersonSavedOfTheFilesLines) {
+    repo.Db().SetSaveListChunk(2);
+    const std::string file = "Name,Group\nAnna,North\n\"Bob\nBrown\",North\n,South\nCleo,\n\n";
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    PeopleImport::Apply(repo, file, kClock, nullptr,
+                        [&](std::size_t line, std::size_t lines) { told.emplace_back(line, lines); });
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{2, 6}, {3, 6}, {6, 6}};
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(repo.People().GetAllPeople().size(), 3u);
 }
 
 // A list save that the token stops names the first save it did not keep, as a refused one would.

@@ -198,7 +198,8 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, PeopleSaveProgre
                              std::stop_token st) {
     PeopleSaveProgress local;
     PeopleSaveProgress& p = progress ? *progress : local;
-    p = {};
+    p.Kept = 0;
+    p.Failed.reset();
     // Each group and each person is a save of its own: a group saved just before a refused person stays.
     std::vector<std::pair<const PersonSave*, bool>> steps;  // the save, and whether the step is its group
     steps.reserve(saves.size() * 2);
@@ -206,7 +207,9 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, PeopleSaveProgre
         if (save.NewGroup) steps.emplace_back(&save, true);
         steps.emplace_back(&save, false);
     }
-    auto indexOf = [&](std::size_t step) { return static_cast<std::size_t>(steps[step].first - saves.data()); };
+    auto indexOf = [&](std::size_t step) {
+        return static_cast<std::size_t>(steps[step].first - saves.data());
+    };
     // The people of the first `kept` steps: those of the saves before the one whose person step is not kept.
     auto peopleOf = [&](std::size_t kept) { return kept < steps.size() ? indexOf(kept) : saves.size(); };
     std::size_t next = 0;  // the first step not yet run whole
@@ -222,6 +225,7 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, PeopleSaveProgre
                         Write({}, [&](db::Connection& c) { WriteServiceGroup(Changes(), c, group, {}); });
                     } else {
                         SavePerson(save->Person, {});
+                        if (p.Ran) p.Ran(indexOf(i) + 1);
                     }
                 } catch (...) {
                     if (!p.Failed) p.Failed = indexOf(i);

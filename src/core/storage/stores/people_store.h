@@ -1,5 +1,6 @@
 #pragma once
 // The people family: one row of 48 columns per person, the batch save of an import and the person cascade.
+#include <functional>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -22,6 +23,9 @@ struct PeopleSaveProgress {
     std::size_t Kept = 0;  // the saves, from the first on, whose people are stored
     // The save that failed, or the first that a stop left out; empty when no save failed (a commit did).
     std::optional<std::size_t> Failed;
+    // When set, told on the saving thread after each person's save has run (committed or not) how many saves
+    // have run.
+    std::function<void(std::size_t saves)> Ran;
 };
 
 // Every operation fails with the store's error (DatabaseError, OperationCanceledError when the token stops

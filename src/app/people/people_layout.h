@@ -1,0 +1,19 @@
+#pragma once
+// The people list's layout: the room at either side of a row and between two columns, the rows' height, the
+// fixed columns' widths and the headings' padding. The name and address columns share what is left, and a
+// tick column takes the room of its box and its heading (people_header.h).
+
+namespace tavrel::app::people {
+
+inline constexpr int kSideMargin = 18;
+inline constexpr int kColumnSpacing = 8;
+inline constexpr int kRowHeight = 42;
+inline constexpr int kGroupWidth = 150;
+inline constexpr int kRemoveWidth = 40;
+// Inside a tick column, on either side of the wider of its box and its heading, so that two headings stand
+// apart.
+inline constexpr int kTickPadding = 4;
+// Above and below the headings' text.
+inline constexpr int kHeadingPadding = 8;
+
+}  // namespace tavrel::app::people
