@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/widgets/elided_label.h"
@@ -213,6 +215,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     setTabOrder(groupList_, name_);
     setTabOrder(name_, save_);
     setStyleSheet(widgets::PageGeometrySheet());
+    hold_ = widgets::ListHold({groupList_, memberList_});
 }
 
 
@@ -237,6 +240,14 @@ void GroupsPage::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) Load();
 }
 
+void GroupsPage::StopForClose(std::function<void(QStringList failures)> ended) {
+    closing_ = true;
+    work_->StopAll();  // a load ends early; the saves, which take no token, run whole
+    work_->WhenIdle([this, ended = std::move(ended)] {
+        closing_ = false;
+        ended(std::exchange(closeFailures_, {}));
+    });
+}
 
 void GroupsPage::Load() {
     work_->Queue([provider = &provider_] { return core::people::LoadGroups(*provider->GetRepository()); },
@@ -381,6 +392,7 @@ void GroupsPage::OnSaveClicked() {
         [this](std::exception_ptr e) {
             SetWriting(false);
             status_->setText(QStringLiteral("The group was not saved: %1").arg(FailureText(e)));
+            if (closing_) closeFailures_.append(status_->text());
         },
         true);
 }
@@ -392,6 +404,7 @@ void GroupsPage::OnDeleteClicked() {
     const auto failed = [this](std::exception_ptr e) {
         SetWriting(false);
         status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
+        if (closing_) closeFailures_.append(status_->text());
     };
     // The question says what the meeting times that name the group keep, as they are stored now.
     work_->Queue(

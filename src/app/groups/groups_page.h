@@ -8,8 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/widgets/list_hold.h"
 #include "app/widgets/serial_work.h"
 #include "app/resources/resource_tables.h"
+#include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/people/groups.h"
 
@@ -31,12 +33,16 @@ class IDialogs;
 
 namespace tavrel::app::groups {
 
-class GroupsPage final : public QWidget {
+class GroupsPage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kTitle = QStringLiteral("Groups");
 
     GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
                std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
+
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // The group's save or deletion already queued still runs.
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
 
     const std::vector<core::people::GroupRow>& Rows() const { return rows_; }
     const std::vector<core::people::MemberRow>& Members() const { return members_; }
@@ -100,6 +106,9 @@ private:
     QListWidget* memberList_;
     QLabel* membersEmpty_;
     QLabel* groupsEmpty_;
+    widgets::ListHold hold_;
+    bool closing_ = false;  // the window closes: a failed save is kept for the window to tell
+    QStringList closeFailures_;
 };
 
 }  // namespace tavrel::app::groups

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
@@ -57,6 +58,16 @@ void AddFixedColumn(QHBoxLayout* layout, int column, QWidget* w) {
 }
 
 QString NameOf(const PersonRow& row) { return QString::fromStdString(row.Name); }
+
+bool IsStop(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OperationCanceledError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -171,13 +182,23 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     setTabOrder(importButton_, add_);
     setTabOrder(add_, list_);
     setStyleSheet(PageGeometrySheet());
+    hold_ = ListHold({list_});
 }
 
 const std::vector<PersonRow>& PeoplePage::Rows() const { return model_->Rows(); }
 const core::people::GroupCatalog& PeoplePage::Groups() const { return model_->Groups(); }
 QPushButton* PeoplePage::CancelImportButton() const { return importFlow_->CancelButton(); }
-bool PeoplePage::StopForClose(std::function<void()> ended) {
-    return importFlow_->StopForClose(std::move(ended));
+void PeoplePage::StopForClose(std::function<void(QStringList failures)> ended) {
+    closing_ = true;
+    auto whenSaved = [this, ended = std::move(ended)] {
+        work_->WhenIdle([this, ended] {
+            closing_ = false;
+            ended(std::exchange(closeFailures_, {}));
+        });
+    };
+    const bool importing = importFlow_->StopForClose(whenSaved);
+    work_->StopAll();  // a load ends early; the saves, which take no token, run whole
+    if (!importing) whenSaved();
 }
 
 void PeoplePage::showEvent(QShowEvent* event) {
@@ -319,7 +340,7 @@ void PeoplePage::OnSettingChanged(int index, PersonField field, bool value, int 
         [settle](bool) { settle(true); },
         [this, settle, name = NameOf(row)](std::exception_ptr e) {
             settle(false);
-            ShowFailure(QStringLiteral("The change to %1 was not saved").arg(name), e);
+            ShowSaveFailure(QStringLiteral("The change to %1 was not saved").arg(name), e);
         });
 }
 
@@ -348,7 +369,7 @@ void PeoplePage::OnAddClicked() {
                         add_->setEnabled(true);
                     },
                     [this, name](std::exception_ptr e) {
-                        ShowFailure(QStringLiteral("%1 was not added").arg(name), e);
+                        ShowSaveFailure(QStringLiteral("%1 was not added").arg(name), e);
                         add_->setEnabled(true);
                     },
                     true);
@@ -401,7 +422,7 @@ void PeoplePage::OnRemoveClicked(int index) {
                     status_->setText(QStringLiteral("%1 was removed.").arg(name));
                 },
                 [this, name, enableAgain](std::exception_ptr e) {
-                    ShowFailure(QStringLiteral("%1 was not removed").arg(name), e);
+                    ShowSaveFailure(QStringLiteral("%1 was not removed").arg(name), e);
                     enableAgain();
                 },
                 true);
@@ -415,6 +436,11 @@ void PeoplePage::OnRemoveClicked(int index) {
 
 void PeoplePage::ShowFailure(const QString& lead, std::exception_ptr failure) {
     status_->setText(QStringLiteral("%1: %2").arg(lead, FailureText(failure)));
+}
+
+void PeoplePage::ShowSaveFailure(const QString& lead, std::exception_ptr failure) {
+    ShowFailure(lead, failure);
+    if (closing_ && !IsStop(failure)) closeFailures_.append(status_->text());
 }
 
 }  // namespace tavrel::app::people

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/widgets/list_hold.h"
 #include "app/widgets/serial_work.h"
+#include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/people/people_edits.h"
 #include "core/storage/repository_provider.h"
@@ -36,7 +38,7 @@ class PeopleImportFlow;
 class PeopleList;
 class PeopleModel;
 
-class PeoplePage final : public QWidget {
+class PeoplePage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kTitle = QStringLiteral("People");
 
@@ -50,9 +52,9 @@ public:
     int RowOf(const Guid& personId) const;
     bool IsRowShown(int index) const;
     bool IsIdle() const { return work_->IsIdle(); }
-    // For a window that closes: stops a running import and calls `ended` once it has said what it kept.
-    // False when none runs.
-    bool StopForClose(std::function<void()> ended);
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // A running import is stopped and says what it kept; the saves of the rows' settings still run.
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
 
     PeopleList* List() const { return list_; }
     PeopleModel* Model() const { return model_; }
@@ -81,6 +83,8 @@ private:
     void OnAddClicked();
     void OnRemoveClicked(int index);
     void ShowFailure(const QString& lead, std::exception_ptr failure);
+    // A save's failure, which a closing window also tells.
+    void ShowSaveFailure(const QString& lead, std::exception_ptr failure);
 
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
@@ -89,6 +93,8 @@ private:
     core::storage::LoadedGeneration loaded_;
     bool loading_ = false;
     bool measured_ = false;  // the columns, at the first show
+    bool closing_ = false;   // the window closes: a failure is kept for the window to tell
+    QStringList closeFailures_;
     int generation_ = 0;
     // Touched only by the serial work, never by two threads at once.
     std::shared_ptr<core::scheduling::FieldServiceEligibility> eligibility_;
@@ -106,6 +112,7 @@ private:
     QProgressBar* busy_;
     QLabel* status_;
     PeopleImportFlow* importFlow_;
+    widgets::ListHold hold_;
 };
 
 }  // namespace tavrel::app::people
