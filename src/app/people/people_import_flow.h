@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -66,9 +65,8 @@ private:
     QPushButton* cancel_;
     bool running_ = false;
     std::stop_source stop_;
-    // Set by a close: the import ends without reloading the list, says what it kept, then calls this.
+    // Set by a close: the import ends, says what it kept, then calls this.
     std::shared_ptr<std::function<void()>> closing_;
-    std::shared_ptr<std::atomic<bool>> closeAsked_;
 };
 
 }  // namespace tavrel::app::people

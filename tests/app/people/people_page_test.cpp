@@ -674,7 +674,7 @@ struct ShellWindow {
 };
 
 // Closing the window during an import stops it: the window stays until the import has ended and said what
-// it kept, then closes. What it said is what a fresh open finds.
+// it kept, then closes. What it said, and the list behind it, is what a fresh open finds.
 TEST_F(PeoplePageTest, ClosingTheWindowDuringAnImportStopsItSaysWhatWasKeptThenCloses) {
     ShellWindow shell(dir, {});
     shell.Repo().Db().SetSaveListChunk(kChunk);
@@ -691,11 +691,15 @@ TEST_F(PeoplePageTest, ClosingTheWindowDuringAnImportStopsItSaysWhatWasKeptThenC
     EXPECT_TRUE(shell.window->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 15000));
     EXPECT_TRUE(page->IsIdle());
+    const std::size_t listed = page->Rows().size();
+    const bool saidEmpty = !page->EmptyText()->isHidden();
 
     auto fresh = shell.CloseAndOpenAfresh();
     const auto kept = static_cast<std::int64_t>(fresh->GetRepository()->People().GetAllPeople({}).size());
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, kImportLines) << "the stop came too late to show";
+    EXPECT_EQ(static_cast<std::int64_t>(listed), kept) << "the list behind the message shows what was stored";
+    EXPECT_FALSE(saidEmpty);
     ASSERT_EQ(dialogs.Answered().size(), 2u);
     EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Information);
     EXPECT_EQ(dialogs.Answered()[1].Text, StoppedReport(kept));
