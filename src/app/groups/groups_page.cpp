@@ -216,6 +216,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     setTabOrder(name_, save_);
     setStyleSheet(widgets::PageGeometrySheet());
     hold_ = widgets::ListHold({groupList_, memberList_});
+    failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
 }
 
 
@@ -241,12 +242,8 @@ void GroupsPage::showEvent(QShowEvent* event) {
 }
 
 void GroupsPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    closing_ = true;
     work_->StopAll();  // a load ends early; the saves, which take no token, run whole
-    work_->WhenIdle([this, ended = std::move(ended)] {
-        closing_ = false;
-        ended(std::exchange(closeFailures_, {}));
-    });
+    work_->WhenIdle([this, ended = std::move(ended)] { ended(failedSaves_->Unread()); });
 }
 
 void GroupsPage::Load() {
@@ -391,8 +388,7 @@ void GroupsPage::OnSaveClicked() {
         },
         [this](std::exception_ptr e) {
             SetWriting(false);
-            status_->setText(QStringLiteral("The group was not saved: %1").arg(FailureText(e)));
-            if (closing_) closeFailures_.append(status_->text());
+            failedSaves_->Show(QStringLiteral("The group was not saved: %1").arg(FailureText(e)));
         },
         true);
 }
@@ -403,8 +399,7 @@ void GroupsPage::OnDeleteClicked() {
     SetWriting(true);
     const auto failed = [this](std::exception_ptr e) {
         SetWriting(false);
-        status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
-        if (closing_) closeFailures_.append(status_->text());
+        failedSaves_->Show(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
     };
     // The question says what the meeting times that name the group keep, as they are stored now.
     work_->Queue(

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
 #include "app/widgets/serial_work.h"
 #include "app/resources/resource_tables.h"
@@ -41,7 +42,8 @@ public:
                std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    // The group's save or deletion already queued still runs.
+    // The group's save or deletion already queued still runs; the failures are those not read yet in the status
+    // line.
     void StopForClose(std::function<void(QStringList failures)> ended) override;
 
     const std::vector<core::people::GroupRow>& Rows() const { return rows_; }
@@ -107,8 +109,7 @@ private:
     QLabel* membersEmpty_;
     QLabel* groupsEmpty_;
     widgets::ListHold hold_;
-    bool closing_ = false;  // the window closes: a failed save is kept for the window to tell
-    QStringList closeFailures_;
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app::groups

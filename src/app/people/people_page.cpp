@@ -183,18 +183,15 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     setTabOrder(add_, list_);
     setStyleSheet(PageGeometrySheet());
     hold_ = ListHold({list_});
+    failedSaves_ = std::make_unique<FailedSaves>(status_);
 }
 
 const std::vector<PersonRow>& PeoplePage::Rows() const { return model_->Rows(); }
 const core::people::GroupCatalog& PeoplePage::Groups() const { return model_->Groups(); }
 QPushButton* PeoplePage::CancelImportButton() const { return importFlow_->CancelButton(); }
 void PeoplePage::StopForClose(std::function<void(QStringList failures)> ended) {
-    closing_ = true;
     auto whenSaved = [this, ended = std::move(ended)] {
-        work_->WhenIdle([this, ended] {
-            closing_ = false;
-            ended(std::exchange(closeFailures_, {}));
-        });
+        work_->WhenIdle([this, ended] { ended(failedSaves_->Unread()); });
     };
     const bool importing = importFlow_->StopForClose(whenSaved);
     work_->StopAll();  // a load ends early; the saves, which take no token, run whole
@@ -439,8 +436,11 @@ void PeoplePage::ShowFailure(const QString& lead, std::exception_ptr failure) {
 }
 
 void PeoplePage::ShowSaveFailure(const QString& lead, std::exception_ptr failure) {
-    ShowFailure(lead, failure);
-    if (closing_ && !IsStop(failure)) closeFailures_.append(status_->text());
+    if (IsStop(failure)) {
+        ShowFailure(lead, failure);
+        return;
+    }
+    failedSaves_->Show(QStringLiteral("%1: %2").arg(lead, FailureText(failure)));
 }
 
 }  // namespace tavrel::app::people

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
 #include "app/widgets/serial_work.h"
 #include "app/widgets/shell_page.h"
@@ -53,7 +54,8 @@ public:
     bool IsRowShown(int index) const;
     bool IsIdle() const { return work_->IsIdle(); }
     void HoldRows(bool held) override { hold_.Set(held); }
-    // A running import is stopped and says what it kept; the saves of the rows' settings still run.
+    // A running import is stopped and says what it kept; the saves of the rows' settings still run. The
+    // failures are the saves' not read yet in the status line.
     void StopForClose(std::function<void(QStringList failures)> ended) override;
 
     PeopleList* List() const { return list_; }
@@ -83,7 +85,7 @@ private:
     void OnAddClicked();
     void OnRemoveClicked(int index);
     void ShowFailure(const QString& lead, std::exception_ptr failure);
-    // A save's failure, which a closing window also tells.
+    // A save's failure, which a window that closes tells again while it may be unread.
     void ShowSaveFailure(const QString& lead, std::exception_ptr failure);
 
     FieldServiceRepositoryProvider& provider_;
@@ -93,8 +95,6 @@ private:
     core::storage::LoadedGeneration loaded_;
     bool loading_ = false;
     bool measured_ = false;  // the columns, at the first show
-    bool closing_ = false;   // the window closes: a failure is kept for the window to tell
-    QStringList closeFailures_;
     int generation_ = 0;
     // Touched only by the serial work, never by two threads at once.
     std::shared_ptr<core::scheduling::FieldServiceEligibility> eligibility_;
@@ -113,6 +113,7 @@ private:
     QLabel* status_;
     PeopleImportFlow* importFlow_;
     widgets::ListHold hold_;
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app::people

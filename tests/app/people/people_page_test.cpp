@@ -749,32 +749,41 @@ TEST_F(PeoplePageTest, ACloseRightAfterSixTicksStoresAllSixWithOrWithoutAnImport
     }
 }
 
-// A tick whose save fails once the window closes is told before the window goes, as any failed save is, and
-// the store keeps what it held.
+// A tick whose save fails as the window closes is told before the window goes, as any failed save is, whether
+// it was still queued at the close or failed just before it (its status line gone with the window); the store
+// keeps what it held.
 TEST_F(PeoplePageTest, ATickWhoseSaveFailsAtTheCloseIsToldBeforeTheWindowGoes) {
-    ShellWindow shell(dir, {"Ann", "Bob"});
-    PeoplePage* page = shell.page;
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsIdle() && page->Rows().size() == 2; }, 15000));
-    shell.Repo().Open()->ExecuteScript(
-        "CREATE TRIGGER no_person_update BEFORE UPDATE ON Person WHEN NEW.DisplayName = 'Ann' "
-        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
-    dialogs.SetNextAnswer(DialogAnswer{});
-    Click(*page, shell.ids[0], PeopleModel::Host);
-    Click(*page, shell.ids[1], PeopleModel::Host);
-    EXPECT_FALSE(shell.window->close()) << "not while the saves are queued";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 15000));
-    ASSERT_EQ(dialogs.Answered().size(), 1u);
-    const dialogs::DialogRequest& told = dialogs.Answered()[0];
-    EXPECT_EQ(told.Kind, DialogKind::Message);
-    EXPECT_EQ(told.Title, AppShell::kNotSavedTitle);
-    EXPECT_TRUE(told.Text.startsWith(QStringLiteral("The change to Ann was not saved: ")))
-        << told.Text.toStdString();
-    EXPECT_FALSE(told.Text.contains(QStringLiteral("Bob")));
+    for (const bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "queued at the close" : "failed just before the close");
+        dialogs.ClearAnswers();
+        test::TempDir folder;
+        ShellWindow shell(folder, {"Ann", "Bob"});
+        PeoplePage* page = shell.page;
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsIdle() && page->Rows().size() == 2; }, 15000));
+        shell.Repo().Open()->ExecuteScript(
+            "CREATE TRIGGER no_person_update BEFORE UPDATE ON Person WHEN NEW.DisplayName = 'Ann' "
+            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+        dialogs.SetNextAnswer(DialogAnswer{});
+        Click(*page, shell.ids[0], PeopleModel::Host);
+        Click(*page, shell.ids[1], PeopleModel::Host);
+        if (!queued) {
+            ASSERT_TRUE(WaitIdle(*page));
+        }
+        EXPECT_FALSE(shell.window->close()) << "not before the failure was told";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 15000));
+        ASSERT_EQ(dialogs.Answered().size(), 1u);
+        const dialogs::DialogRequest& told = dialogs.Answered()[0];
+        EXPECT_EQ(told.Kind, DialogKind::Message);
+        EXPECT_EQ(told.Title, AppShell::kNotSavedTitle);
+        EXPECT_TRUE(told.Text.startsWith(QStringLiteral("The change to Ann was not saved: ")))
+            << told.Text.toStdString();
+        EXPECT_FALSE(told.Text.contains(QStringLiteral("Bob")));
 
-    auto fresh = shell.CloseAndOpenAfresh();
-    EXPECT_FALSE(fresh->GetRepository()->People().FindPerson(shell.ids[0], {})->CanHostFieldService);
-    EXPECT_TRUE(fresh->GetRepository()->People().FindPerson(shell.ids[1], {})->CanHostFieldService);
+        auto fresh = shell.CloseAndOpenAfresh();
+        EXPECT_FALSE(fresh->GetRepository()->People().FindPerson(shell.ids[0], {})->CanHostFieldService);
+        EXPECT_TRUE(fresh->GetRepository()->People().FindPerson(shell.ids[1], {})->CanHostFieldService);
+    }
 }
 
 TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
