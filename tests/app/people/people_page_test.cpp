@@ -95,6 +95,16 @@ protected:
         shown.setHtml(tip);
         return shown.toPlainText();
     }
+    // Makes the page's window the active one, asking again while another window on the display (another
+    // test's, under a loaded run) takes it; the keys' focus follows the active window.
+    static bool Activate(QWidget& window) {
+        return QTest::qWaitFor(
+            [&] {
+                if (!window.isActiveWindow()) window.activateWindow();
+                return window.isActiveWindow();
+            },
+            15000);
+    }
     static PersonEditPage* OpenAddDialog(PeoplePage& page) {
         QTest::mouseClick(page.AddButton(), Qt::LeftButton);
         PersonEditPage* dialog = nullptr;
@@ -485,20 +495,21 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
     auto page = Open();
     PeopleList* list = page->List();
-    page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(Activate(*page));
     // Tabbed into from the header's last button, the list starts at the first row's drop-down.
     page->AddButton()->setFocus();
     QTest::keyClick(page->AddButton(), Qt::Key_Tab);
     ASSERT_TRUE(list->hasFocus());
     EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Group));
     // A click makes its control the current one, and the keys go on from there.
+    ASSERT_TRUE(Activate(*page));
     Click(*page, ann.Id, PeopleModel::Technician);
     EXPECT_TRUE(list->hasFocus());
     EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Technician));
     QTest::keyClick(list, Qt::Key_Space);  // the tick again: unticked
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_FALSE(IsTicked(*page, ann.Id, PersonField::Technician));
+    ASSERT_TRUE(Activate(*page));
     list->setCurrentIndex(CellOf(*page, ann.Id, PeopleModel::Group));
     std::vector<std::pair<int, int>> visited;  // row, column
     for (int i = 0; i < 7; ++i) {
@@ -511,6 +522,8 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         {0, M::Host},   {0, M::Technician}, {0, M::Conductor}, {0, M::PublicWitnessing},
         {0, M::Remove}, {1, M::Group},      {1, M::Host}};
     EXPECT_EQ(visited, expected);
+    ASSERT_TRUE(Activate(*page));
+    list->setFocus();
     list->setCurrentIndex(CellOf(*page, bob.Id, M::Remove));
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_FALSE(list->hasFocus()) << "the last control lets the focus go on";
@@ -535,12 +548,11 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     };
     dialogs.SetNextAnswer(DialogAnswer{false, {}});
     for (const Case& c : cases) {
-        page->activateWindow();  // back from a menu
-        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get())) << c.what;
+        ASSERT_TRUE(Activate(*page)) << c.what;  // back from a menu
         list->setFocus();
         list->setCurrentIndex(CellOf(*page, ann.Id, c.column));
         QTest::keyClick(list, c.key);
-        EXPECT_TRUE(QTest::qWaitFor(c.done)) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 15000)) << c.what;
         if (QMenu* menu = page->List()->Delegate()->OpenMenu()) menu->close();
         ASSERT_TRUE(WaitIdle(*page)) << c.what;
     }
