@@ -161,7 +161,7 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
         if (closing_ != Closing::Waiting) return;
         // A page is telling what its stopped work kept: the wait is the reader's, not the database's.
         if (QApplication::activeModalWidget()) {
-            closeWait_->start(kCloseWaitMs);
+            closeWait_->start(closeWaitMs_);
             return;
         }
         EndClose(true);
@@ -196,7 +196,7 @@ void AppShell::closeEvent(QCloseEvent* event) {
         QMainWindow::closeEvent(event);
         return;
     }
-    closeWait_->start(kCloseWaitMs);
+    closeWait_->start(closeWaitMs_);
     PageStopped({});
 }
 

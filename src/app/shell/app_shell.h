@@ -61,8 +61,10 @@ public:
     QPushButton* DatabaseNoticeDetailsButton() const { return noticeDetails_; }
     void ShowPage(MainPage page);
 
-    // How long a close waits for the pages' queued saves before the window goes all the same.
+    // How long a close waits for the pages' queued saves before the window goes all the same (a lock that
+    // another program holds keeps a save waiting for up to 30 seconds).
     static constexpr int kCloseWaitMs = 10000;
+    void SetCloseWait(int ms) { closeWaitMs_ = ms; }  // for tests
     static inline const QString kNotSavedTitle = QStringLiteral("Not every change was saved");
     static inline const QString kCloseWaitText = QStringLiteral(
         "The window closed before the last changes were saved: the database did not answer "
@@ -94,6 +96,7 @@ private:
     int closeWaits_ = 0;  // pages still stopping
     QStringList closeFailures_;
     QTimer* closeWait_;
+    int closeWaitMs_ = kCloseWaitMs;
 };
 
 }  // namespace tavrel::app

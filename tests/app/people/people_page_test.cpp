@@ -581,6 +581,9 @@ public:
         connection_.emplace(core::storage::db::Connection::OpenEncrypted(path, passphrase.View()));
     }
     std::int64_t operator()() { return connection_->Scalar("SELECT count(*) FROM Person").AsInteger(); }
+    // Another program's hold on the database: its write lock taken until Release.
+    void HoldWrites() { connection_->ExecuteScript("BEGIN IMMEDIATE;"); }
+    void Release() { connection_->ExecuteScript("COMMIT;"); }
 
 private:
     std::optional<core::storage::db::Connection> connection_;
@@ -796,6 +799,27 @@ TEST_F(PeoplePageTest, ATickWhoseSaveFailsAtTheCloseIsToldBeforeTheWindowGoes) {
         EXPECT_FALSE(fresh->GetRepository()->People().FindPerson(shell.ids[0], {})->CanHostFieldService);
         EXPECT_TRUE(fresh->GetRepository()->People().FindPerson(shell.ids[1], {})->CanHostFieldService);
     }
+}
+
+// A save that cannot run before the close's wait is over (another program holds the database's write lock):
+// the window goes all the same, saying that the last changes may not have been saved.
+TEST_F(PeoplePageTest, ACloseWaitsForTheQueuedSavesOnlyWithinItsBoundAndSaysSo) {
+    ShellWindow shell(dir, {"Ann"});
+    PeoplePage* page = shell.page;
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsIdle() && page->Rows().size() == 1; }, 15000));
+    shell.window->SetCloseWait(200);
+    StoredCount other(shell.database, shell.services->KeyStore());
+    other.HoldWrites();
+    dialogs.SetNextAnswer(DialogAnswer{});
+    Click(*page, shell.ids[0], PeopleModel::Host);
+    EXPECT_FALSE(shell.window->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 15000));
+    EXPECT_FALSE(page->IsIdle()) << "the save still waits for the lock";
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Title, AppShell::kNotSavedTitle);
+    EXPECT_EQ(dialogs.Answered()[0].Text, AppShell::kCloseWaitText);
+    other.Release();
 }
 
 TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
