@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "app/widgets/shell_page.h"
+
 class QLabel;
 class QPushButton;
 class QProgressDialog;
@@ -19,8 +21,12 @@ namespace dialogs {
 class IDialogs;
 }
 
-class BackupPage final : public QWidget {
+class BackupPage final : public QWidget, public widgets::ShellPage {
 public:
+    // Its list stays live while the database cannot be opened: a backup may be restored from it.
+    void HoldRows(bool) override {}
+    // A backup or a restore runs beside the window, and the services wait for it at the end.
+    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
     BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
 
     QLabel* StatusLabel() const { return status_; }

@@ -1,5 +1,6 @@
 #include "app/circuit_overseer/circuit_overseer_page.h"
 
+#include <QListWidget>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -67,6 +68,7 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
     list_->Selected = [this](Guid id) { OnVisitSelected(id); };
     list_->AddRequested = [this]() { OnAddClicked(); };
     list_->DeleteRequested = [this]() { OnDeleteClicked(); };
+    hold_ = widgets::ListHold({list_->List(), form_});
 }
 
 CircuitOverseerPage::~CircuitOverseerPage() = default;

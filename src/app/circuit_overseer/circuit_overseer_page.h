@@ -10,6 +10,8 @@
 
 #include "app/circuit_overseer/visit_form_panel.h"
 #include "app/circuit_overseer/visit_list_panel.h"
+#include "app/widgets/list_hold.h"
+#include "app/widgets/shell_page.h"
 #include "core/entities/events.h"
 #include "core/storage/repository_provider.h"
 
@@ -26,7 +28,7 @@ class IDialogs;
 
 namespace tavrel::app::circuit_overseer {
 
-class CircuitOverseerPage final : public QWidget {
+class CircuitOverseerPage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
     static inline const QString kSavingText = QStringLiteral("Saving\u2026");
@@ -40,6 +42,10 @@ public:
 
     CircuitOverseerPage(FieldServiceRepositoryProvider& provider, AppSettings& settings,
                         dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
+
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // Its saves start at once, not queued, and the services wait for them at the end.
+    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
     ~CircuitOverseerPage() override;
 
     // Reloads people, profile and visits and closes the form.
@@ -82,6 +88,7 @@ private:
     VisitListPanel* list_ = nullptr;
     VisitFormPanel* form_ = nullptr;
     QLabel* emptyStateLabel_ = nullptr;
+    widgets::ListHold hold_;
 };
 
 }  // namespace tavrel::app::circuit_overseer

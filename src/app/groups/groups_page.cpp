@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/widgets/elided_label.h"
@@ -213,6 +215,8 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     setTabOrder(groupList_, name_);
     setTabOrder(name_, save_);
     setStyleSheet(widgets::PageGeometrySheet());
+    hold_ = widgets::ListHold({groupList_, memberList_});
+    failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
 }
 
 
@@ -237,6 +241,10 @@ void GroupsPage::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) Load();
 }
 
+void GroupsPage::StopForClose(std::function<void(QStringList failures)> ended) {
+    work_->StopAll();  // a load ends early; the saves, which take no token, run whole
+    work_->WhenIdle([this, ended = std::move(ended)] { ended(failedSaves_->Unread()); });
+}
 
 void GroupsPage::Load() {
     work_->Queue([provider = &provider_] { return core::people::LoadGroups(*provider->GetRepository()); },
@@ -380,7 +388,7 @@ void GroupsPage::OnSaveClicked() {
         },
         [this](std::exception_ptr e) {
             SetWriting(false);
-            status_->setText(QStringLiteral("The group was not saved: %1").arg(FailureText(e)));
+            failedSaves_->Show(QStringLiteral("The group was not saved: %1").arg(FailureText(e)));
         },
         true);
 }
@@ -391,7 +399,7 @@ void GroupsPage::OnDeleteClicked() {
     SetWriting(true);
     const auto failed = [this](std::exception_ptr e) {
         SetWriting(false);
-        status_->setText(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
+        failedSaves_->Show(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
     };
     // The question says what the meeting times that name the group keep, as they are stored now.
     work_->Queue(

@@ -8,8 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/widgets/failed_saves.h"
+#include "app/widgets/list_hold.h"
 #include "app/widgets/serial_work.h"
 #include "app/resources/resource_tables.h"
+#include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/people/groups.h"
 
@@ -31,12 +34,17 @@ class IDialogs;
 
 namespace tavrel::app::groups {
 
-class GroupsPage final : public QWidget {
+class GroupsPage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kTitle = QStringLiteral("Groups");
 
     GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
                std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
+
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // The group's save or deletion already queued still runs; the failures are those not read yet in the status
+    // line.
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
 
     const std::vector<core::people::GroupRow>& Rows() const { return rows_; }
     const std::vector<core::people::MemberRow>& Members() const { return members_; }
@@ -100,6 +108,8 @@ private:
     QListWidget* memberList_;
     QLabel* membersEmpty_;
     QLabel* groupsEmpty_;
+    widgets::ListHold hold_;
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app::groups

@@ -112,6 +112,7 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
     setTabOrder(scroll, save_);
     ApplyPageStyle(this);
     listOrEmpty_->setCurrentIndex(0);  // the empty text waits for a load that says so
+    hold_ = widgets::ListHold({scroll});
 }
 
 MeetingTimesPage::~MeetingTimesPage() = default;

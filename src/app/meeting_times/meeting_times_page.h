@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/widgets/list_hold.h"
+#include "app/widgets/shell_page.h"
 #include "core/common/guid.h"
 #include "core/common/types.h"
 #include "core/entities/field_service.h"
@@ -35,7 +37,7 @@ class IRidedorudureRepository;
 
 namespace tavrel::app::meeting_times {
 
-class MeetingTimesPage final : public QWidget {
+class MeetingTimesPage final : public QWidget, public widgets::ShellPage {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Meeting Times");
@@ -58,6 +60,10 @@ public:
     static inline const QString kNoGroupsMessage = QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
 
     explicit MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent = nullptr);
+
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // Its saves start at once, not queued, and the services wait for them at the end.
+    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
     ~MeetingTimesPage() override;
 
     // Shows a new page as a window-modal dialog over `parent`; `closed` runs once, when that window closes.
@@ -125,6 +131,7 @@ private:
     QPushButton* add_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* close_ = nullptr;
+    widgets::ListHold hold_;
 };
 
 }  // namespace tavrel::app::meeting_times

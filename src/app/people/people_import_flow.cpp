@@ -80,7 +80,6 @@ void PeopleImportFlow::Cancel() {
 bool PeopleImportFlow::StopForClose(std::function<void()> ended) {
     if (!running_) return false;
     *closing_ = std::move(ended);
-    closeAsked_->store(true);
     Cancel();
     return true;
 }
@@ -114,15 +113,12 @@ void PeopleImportFlow::Start() {
         PeopleImport::Result Result;
         PeopleImport::Partial Partial;
         std::exception_ptr Failure;      // of the import, after which the page shows what the store holds
-        std::optional<PeopleLoad> Load;  // none when the reload failed, or was not made for a close
+        std::optional<PeopleLoad> Load;  // none when the reload failed
         std::exception_ptr LoadFailure;
     };
     auto closing = closing_;
-    // Read on the worker once the import has ended: a close needs no new list.
-    auto closeAsked = closeAsked_ = std::make_shared<std::atomic<bool>>(false);
     stop_ = work_.Queue(
-        [provider = &provider_, path, clock = clock_, closeAsked,
-         progress = progress_](std::stop_token stop) {
+        [provider = &provider_, path, clock = clock_, progress = progress_](std::stop_token stop) {
             // Room for a UTF-16 or UTF-32 file whose text is within the import's own limit.
             const std::string text =
                 ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(PeopleImport::kMaxFileBytes));
@@ -139,7 +135,7 @@ void PeopleImportFlow::Start() {
             } catch (...) {
                 outcome.Failure = std::current_exception();
             }
-            if (closeAsked->load()) return outcome;
+            // Also for a close: the list behind what it says of the stop shows what was stored.
             try {
                 outcome.Load = core::people::LoadPeople(*repository);
             } catch (...) {

@@ -73,9 +73,8 @@ private:
     QPushButton* cancel_;
     bool running_ = false;
     std::stop_source stop_;
-    // Set by a close: the import ends without reloading the list, says what it kept, then calls this.
+    // Set by a close: the import ends, says what it kept, then calls this.
     std::shared_ptr<std::function<void()>> closing_;
-    std::shared_ptr<std::atomic<bool>> closeAsked_;
     std::shared_ptr<Progress> progress_;
     QTimer* progressTimer_;
 };

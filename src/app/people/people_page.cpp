@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <optional>
+#include <utility>
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
@@ -33,6 +34,16 @@ using core::people::PersonRow;
 namespace {
 
 QString NameOf(const PersonRow& row) { return QString::fromStdString(row.Name); }
+
+bool IsStop(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OperationCanceledError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -114,13 +125,20 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     setTabOrder(importButton_, add_);
     setTabOrder(add_, list_);
     setStyleSheet(PageGeometrySheet());
+    hold_ = ListHold({list_});
+    failedSaves_ = std::make_unique<FailedSaves>(status_);
 }
 
 const std::vector<PersonRow>& PeoplePage::Rows() const { return model_->Rows(); }
 const core::people::GroupCatalog& PeoplePage::Groups() const { return model_->Groups(); }
 QPushButton* PeoplePage::CancelImportButton() const { return importFlow_->CancelButton(); }
-bool PeoplePage::StopForClose(std::function<void()> ended) {
-    return importFlow_->StopForClose(std::move(ended));
+void PeoplePage::StopForClose(std::function<void(QStringList failures)> ended) {
+    auto whenSaved = [this, ended = std::move(ended)] {
+        work_->WhenIdle([this, ended] { ended(failedSaves_->Unread()); });
+    };
+    const bool importing = importFlow_->StopForClose(whenSaved);
+    work_->StopAll();  // a load ends early; the saves, which take no token, run whole
+    if (!importing) whenSaved();
 }
 
 void PeoplePage::showEvent(QShowEvent* event) {
@@ -211,7 +229,7 @@ void PeoplePage::OnEdited(const PeopleModel::Edit& edit) {
         [this, edit](bool) { model_->Settle(edit, true); },
         [this, edit, name = NameOf(Rows()[static_cast<std::size_t>(edit.Row)])](std::exception_ptr e) {
             model_->Settle(edit, false);
-            ShowFailure(QStringLiteral("The change to %1 was not saved").arg(name), e);
+            ShowSaveFailure(QStringLiteral("The change to %1 was not saved").arg(name), e);
         });
 }
 
@@ -242,7 +260,7 @@ void PeoplePage::OnAddClicked() {
                         add_->setEnabled(true);
                     },
                     [this, name](std::exception_ptr e) {
-                        ShowFailure(QStringLiteral("%1 was not added").arg(name), e);
+                        ShowSaveFailure(QStringLiteral("%1 was not added").arg(name), e);
                         add_->setEnabled(true);
                     },
                     true);
@@ -295,7 +313,7 @@ void PeoplePage::OnRemoveClicked(int index) {
                     status_->setText(QStringLiteral("%1 was removed.").arg(name));
                 },
                 [this, name, enableAgain](std::exception_ptr e) {
-                    ShowFailure(QStringLiteral("%1 was not removed").arg(name), e);
+                    ShowSaveFailure(QStringLiteral("%1 was not removed").arg(name), e);
                     enableAgain();
                 },
                 true);
@@ -309,6 +327,14 @@ void PeoplePage::OnRemoveClicked(int index) {
 
 void PeoplePage::ShowFailure(const QString& lead, std::exception_ptr failure) {
     status_->setText(QStringLiteral("%1: %2").arg(lead, FailureText(failure)));
+}
+
+void PeoplePage::ShowSaveFailure(const QString& lead, std::exception_ptr failure) {
+    if (IsStop(failure)) {
+        ShowFailure(lead, failure);
+        return;
+    }
+    failedSaves_->Show(QStringLiteral("%1: %2").arg(lead, FailureText(failure)));
 }
 
 }  // namespace tavrel::app::people

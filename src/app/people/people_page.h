@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "app/people/people_model.h"
+#include "app/widgets/failed_saves.h"
+#include "app/widgets/list_hold.h"
 #include "app/widgets/serial_work.h"
+#include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/people/people_edits.h"
 #include "core/storage/repository_provider.h"
@@ -34,7 +37,7 @@ namespace tavrel::app::people {
 class PeopleImportFlow;
 class PeopleList;
 
-class PeoplePage final : public QWidget {
+class PeoplePage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kTitle = QStringLiteral("People");
 
@@ -48,9 +51,10 @@ public:
     int RowOf(const Guid& personId) const;
     bool IsRowShown(int index) const;
     bool IsIdle() const { return work_->IsIdle(); }
-    // For a window that closes: stops a running import and calls `ended` once it has said what it kept.
-    // False when none runs.
-    bool StopForClose(std::function<void()> ended);
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // A running import is stopped and says what it kept; the saves of the rows' settings still run. The
+    // failures are the saves' not read yet in the status line.
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
 
     PeopleList* List() const { return list_; }
     PeopleModel* Model() const { return model_; }
@@ -76,6 +80,8 @@ private:
     void OnAddClicked();
     void OnRemoveClicked(int index);
     void ShowFailure(const QString& lead, std::exception_ptr failure);
+    // A save's failure, which a window that closes tells again while it may be unread.
+    void ShowSaveFailure(const QString& lead, std::exception_ptr failure);
 
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
@@ -98,6 +104,8 @@ private:
     QProgressBar* busy_;
     QLabel* status_;
     PeopleImportFlow* importFlow_;
+    widgets::ListHold hold_;
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app::people

@@ -179,6 +179,7 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPr
     setTabOrder(reportList_, previewButton_);
     setTabOrder(previewButton_, printButton_);
     reportList_->setCurrentRow(0);
+    hold_ = widgets::ListHold({reportList_, scroll});
 }
 
 void PrintPage::showEvent(QShowEvent* event) {

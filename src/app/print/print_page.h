@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/widgets/list_hold.h"
+#include "app/widgets/shell_page.h"
 #include "core/common/date_time.h"
 #include "core/printing/print_choices.h"
 
@@ -27,10 +29,14 @@ namespace printing {
 class IHtmlPrinter;
 }
 
-class PrintPage final : public QWidget {
+class PrintPage final : public QWidget, public widgets::ShellPage {
 public:
     PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPrinter& printer, AppSettings& settings,
               QWidget* parent = nullptr);
+
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // It queues no saves.
+    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
 
     QListWidget* ReportList() const { return reportList_; }
     QLabel* OptionsTitleLabel() const { return optionsTitle_; }
@@ -78,6 +84,7 @@ private:
     QProgressBar* busy_;
     QPushButton* previewButton_;
     QPushButton* printButton_;
+    widgets::ListHold hold_;
 };
 
 }  // namespace tavrel::app

@@ -174,6 +174,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
         std::max(sections_[ScheduleModel::Date], DateColumnWidth(list_, 0) + kGridPadding - kGridSpacing);
     list_->horizontalHeader()->resizeSection(ScheduleModel::Date, sections_[ScheduleModel::Date]);
     list_->viewport()->installEventFilter(this);
+    hold_ = widgets::ListHold({list_});
 }
 
 bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {

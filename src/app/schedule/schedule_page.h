@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/widgets/list_hold.h"
+#include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/scheduling/auto_assign_options.h"
 #include "core/scheduling/field_service_schedule.h"
@@ -28,7 +30,7 @@ namespace tavrel::app::schedule {
 
 class ScheduleModel;
 
-class SchedulePage final : public QWidget {
+class SchedulePage final : public QWidget, public widgets::ShellPage {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Schedule");
@@ -41,6 +43,10 @@ public:
 
     explicit SchedulePage(FieldServiceRepositoryProvider& provider,
                           std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
+
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // Its saves start at once, not queued, and the services wait for them at the end.
+    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
     ~SchedulePage() override;
 
     void Load();
@@ -101,6 +107,7 @@ private:
     QPushButton* edit_ = nullptr;
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
+    widgets::ListHold hold_;
 };
 
 }  // namespace tavrel::app::schedule

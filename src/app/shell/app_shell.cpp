@@ -1,8 +1,8 @@
 #include "app/shell/app_shell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QFrame>
@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/backup/backup_page.h"
@@ -27,6 +28,7 @@
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/shell_page.h"
 #include "core/storage/failure_texts.h"
 
 namespace tavrel::app {
@@ -153,6 +155,18 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
             Qt::QueuedConnection);
     });
 
+    closeWait_ = new QTimer(this);
+    closeWait_->setSingleShot(true);
+    connect(closeWait_, &QTimer::timeout, this, [this] {
+        if (closing_ != Closing::Waiting) return;
+        // A page is telling what its stopped work kept: the wait is the reader's, not the database's.
+        if (QApplication::activeModalWidget()) {
+            closeWait_->start(closeWaitMs_);
+            return;
+        }
+        EndClose(true);
+    });
+
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) { Select(row); });
     sidebar_->setCurrentRow(0);
 }
@@ -160,22 +174,52 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
 AppShell::~AppShell() { services_.Provider().SetOpenListener({}); }
 
 void AppShell::closeEvent(QCloseEvent* event) {
-    // A running import is stopped first: it keeps what it saved and says so, then the window closes.
-    auto* peoplePage = dynamic_cast<people::PeoplePage*>(pages_[static_cast<std::size_t>(MainPage::People)]);
-    if (!closeAfterStop_ && peoplePage && peoplePage->StopForClose([window = QPointer<AppShell>(this)] {
-            if (!window) return;
-            window->closeAfterStop_ = true;
-            QMetaObject::invokeMethod(
-                window.data(),
-                [window] {
-                    if (window) window->close();
-                },
-                Qt::QueuedConnection);
-        })) {
-        event->ignore();
+    if (closing_ == Closing::Done) {
+        QMainWindow::closeEvent(event);
         return;
     }
-    QMainWindow::closeEvent(event);
+    event->ignore();
+    if (closing_ == Closing::Waiting) return;
+    closing_ = Closing::Waiting;
+    closeFailures_.clear();
+    closeWaits_ = 1;  // until every page was asked
+    for (QWidget* page : pages_) {
+        auto* shellPage = dynamic_cast<widgets::ShellPage*>(page);
+        if (!shellPage) continue;
+        ++closeWaits_;
+        shellPage->StopForClose([window = QPointer<AppShell>(this)](const QStringList& failures) {
+            if (window) window->PageStopped(failures);
+        });
+    }
+    if (closeWaits_ == 1 && closeFailures_.isEmpty()) {
+        closing_ = Closing::Done;  // nothing was left to do
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    closeWait_->start(closeWaitMs_);
+    PageStopped({});
+}
+
+void AppShell::PageStopped(const QStringList& failures) {
+    if (closing_ != Closing::Waiting) return;
+    closeFailures_ += failures;
+    if (--closeWaits_ == 0) EndClose(false);
+}
+
+// Told before the window goes, as any failed save is; then the window closes.
+void AppShell::EndClose(bool late) {
+    closing_ = Closing::Done;
+    closeWait_->stop();
+    QStringList told = closeFailures_;
+    if (late) told.append(kCloseWaitText);
+    if (!told.isEmpty())
+        services_.Dialogs().ShowMessage(this, kNotSavedTitle, told.join(QStringLiteral("\n\n")));
+    QMetaObject::invokeMethod(
+        this,
+        [window = QPointer<AppShell>(this)] {
+            if (window) window->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
@@ -190,30 +234,8 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
     notice_->show();
 }
 
-// The lists of a page show no rows and take no input while the database cannot be opened; its commands stay,
-// to ask again. The backup page's stay too: a backup may be restored from them.
 void AppShell::HoldRows(QWidget* page) const {
-    if (page == pages_[static_cast<std::size_t>(MainPage::Backup)]) return;
-    const auto areas = page->findChildren<QAbstractScrollArea*>();
-    for (QAbstractScrollArea* area : areas) {
-        if (area->window() != page->window()) continue;  // a dialog's
-        bool inner = false;                              // held with the list it lies in
-        for (QWidget* up = area->parentWidget(); up && up != page && !inner; up = up->parentWidget())
-            inner = areas.contains(up);
-        if (inner) continue;
-        area->setEnabled(!databaseFailed_);
-        area->viewport()->setVisible(!databaseFailed_);  // what it lists may be gone: nothing of it shows
-        // Nor a scroll bar over rows that do not show; its own setting comes back with them.
-        static const char* const kPolicy = "heldScrollBarPolicy";
-        if (databaseFailed_ && !area->property(kPolicy).isValid()) {
-            area->setProperty(kPolicy, static_cast<int>(area->verticalScrollBarPolicy()));
-            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        } else if (!databaseFailed_ && area->property(kPolicy).isValid()) {
-            area->setVerticalScrollBarPolicy(
-                static_cast<Qt::ScrollBarPolicy>(area->property(kPolicy).toInt()));
-            area->setProperty(kPolicy, QVariant());
-        }
-    }
+    if (auto* shellPage = dynamic_cast<widgets::ShellPage*>(page)) shellPage->HoldRows(databaseFailed_);
 }
 
 void AppShell::Select(int index) {

@@ -16,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 namespace tavrel::app::widgets {
 class ElidedLabel;
@@ -60,14 +61,28 @@ public:
     QPushButton* DatabaseNoticeDetailsButton() const { return noticeDetails_; }
     void ShowPage(MainPage page);
 
+    // How long a close waits for the pages' queued saves before the window goes all the same (a lock that
+    // another program holds keeps a save waiting for up to 30 seconds).
+    static constexpr int kCloseWaitMs = 10000;
+    void SetCloseWait(int ms) { closeWaitMs_ = ms; }  // for tests
+    static inline const QString kNotSavedTitle = QStringLiteral("Not every change was saved");
+    static inline const QString kCloseWaitText = QStringLiteral(
+        "The window closed before the last changes were saved: the database did not answer "
+        "within 10 seconds. Look at the changes made just before the close when Tavrel starts "
+        "again.");
+
 protected:
-    // Stops long work first; the window closes once it has ended.
+    // Stops long work first and lets the pages' queued saves finish; the window closes once they have, and a
+    // save that failed meanwhile is told first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    enum class Closing { No, Waiting, Done };
     void Select(int index);
     void ShowOpenOutcome(std::exception_ptr failure);
     void HoldRows(QWidget* page) const;
+    void PageStopped(const QStringList& failures);
+    void EndClose(bool late);
     AppServices& services_;
     std::array<PageFactory, kMainPageCount> factories_;
     std::array<QWidget*, kMainPageCount> pages_{};
@@ -77,7 +92,11 @@ private:
     widgets::ElidedLabel* noticeDetail_;
     QPushButton* noticeDetails_;
     bool databaseFailed_ = false;
-    bool closeAfterStop_ = false;
+    Closing closing_ = Closing::No;
+    int closeWaits_ = 0;  // pages still stopping
+    QStringList closeFailures_;
+    QTimer* closeWait_;
+    int closeWaitMs_ = kCloseWaitMs;
 };
 
 }  // namespace tavrel::app

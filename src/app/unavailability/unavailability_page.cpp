@@ -141,6 +141,7 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
         empty_->setVisible(model_->Count() == 0);
     });
     ApplyPageStyle(this);
+    hold_ = widgets::ListHold({list_});
 }
 
 void UnavailabilityPage::showEvent(QShowEvent* event) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/widgets/list_hold.h"
+#include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/entities/people.h"
 #include "core/scheduling/unavailability_rows.h"
@@ -51,7 +53,7 @@ private:
     std::vector<core::scheduling::UnavailabilityRow> rows_;
 };
 
-class UnavailabilityPage final : public QWidget {
+class UnavailabilityPage final : public QWidget, public widgets::ShellPage {
     Q_OBJECT
 public:
     static inline const QString kHeaderText = QStringLiteral("Periods in which people cannot take part");
@@ -62,6 +64,10 @@ public:
 
     explicit UnavailabilityPage(FieldServiceRepositoryProvider& provider,
                                 std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
+
+    void HoldRows(bool held) override { hold_.Set(held); }
+    // Its saves start at once, not queued, and the services wait for them at the end.
+    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
 
     void Load();
     bool IsBusy() const { return busy_; }
@@ -115,6 +121,7 @@ private:
     QPointer<UnavailabilityEditPage> editor_;  // the open form; Add waits until it closes
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
+    widgets::ListHold hold_;
 };
 
 }  // namespace tavrel::app::unavailability

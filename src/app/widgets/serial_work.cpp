@@ -16,10 +16,20 @@ void SerialWork::StopAll() {
     for (Pending& p : pending_) p.stop.request_stop();
 }
 
+void SerialWork::WhenIdle(std::function<void()> idle) {
+    if (IsIdle()) {
+        idle();
+        return;
+    }
+    whenIdle_.push_back(std::move(idle));
+}
+
 void SerialWork::Finished(bool busy) {
     running_ = false;
     if (busy && --busyCount_ == 0) Q_EMIT BusyChanged(false);
     StartNext();
+    if (!IsIdle()) return;
+    for (auto& idle : std::exchange(whenIdle_, {})) idle();
 }
 
 }  // namespace tavrel::app::widgets

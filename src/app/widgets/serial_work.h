@@ -13,11 +13,11 @@
 #include <stop_token>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "app/shell/background.h"
 
 namespace tavrel::app::widgets {
-
 
 class SerialWork final : public QObject {
     Q_OBJECT
@@ -67,6 +67,8 @@ public:
     // Stops the running piece and every queued one (each still runs, and one that takes its token ends
     // early).
     void StopAll();
+    // Calls `idle` once nothing runs and nothing is queued: at once when that is so now.
+    void WhenIdle(std::function<void()> idle);
 
     bool IsBusy() const { return busyCount_ > 0; }
     // Nothing running and nothing queued.
@@ -92,6 +94,7 @@ private:
     std::stop_source current_;  // of the running piece
     bool running_ = false;
     int busyCount_ = 0;
+    std::vector<std::function<void()>> whenIdle_;
 };
 
 }  // namespace tavrel::app::widgets

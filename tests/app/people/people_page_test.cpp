@@ -100,6 +100,16 @@ protected:
         shown.setHtml(tip);
         return shown.toPlainText();
     }
+    // Makes the page's window the active one, asking again while another window on the display (another
+    // test's, under a loaded run) takes it; the keys' focus follows the active window.
+    static bool Activate(QWidget& window) {
+        return QTest::qWaitFor(
+            [&] {
+                if (!window.isActiveWindow()) window.activateWindow();
+                return window.isActiveWindow();
+            },
+            15000);
+    }
     static PersonEditPage* OpenAddDialog(PeoplePage& page) {
         QTest::mouseClick(page.AddButton(), Qt::LeftButton);
         PersonEditPage* dialog = nullptr;
@@ -524,20 +534,21 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
     auto page = Open();
     PeopleList* list = page->List();
-    page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(Activate(*page));
     // Tabbed into from the header's last button, the list starts at the first row's drop-down.
     page->AddButton()->setFocus();
     QTest::keyClick(page->AddButton(), Qt::Key_Tab);
     ASSERT_TRUE(list->hasFocus());
     EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Group));
     // A click makes its control the current one, and the keys go on from there.
+    ASSERT_TRUE(Activate(*page));
     Click(*page, ann.Id, PeopleModel::Technician);
     EXPECT_TRUE(list->hasFocus());
     EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Technician));
     QTest::keyClick(list, Qt::Key_Space);  // the tick again: unticked
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_FALSE(IsTicked(*page, ann.Id, PersonField::Technician));
+    ASSERT_TRUE(Activate(*page));
     list->setCurrentIndex(CellOf(*page, ann.Id, PeopleModel::Group));
     std::vector<std::pair<int, int>> visited;  // row, column
     for (int i = 0; i < 7; ++i) {
@@ -550,6 +561,8 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         {0, M::Host},   {0, M::Technician}, {0, M::Conductor}, {0, M::PublicWitnessing},
         {0, M::Remove}, {1, M::Group},      {1, M::Host}};
     EXPECT_EQ(visited, expected);
+    ASSERT_TRUE(Activate(*page));
+    list->setFocus();
     // The arrows walk the controls too: up and down along a column, left and right along a row.
     list->setCurrentIndex(CellOf(*page, ann.Id, M::Host));
     const std::pair<Qt::Key, std::pair<int, int>> arrows[] = {{Qt::Key_Down, {1, M::Host}},
@@ -584,12 +597,11 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     };
     dialogs.SetNextAnswer(DialogAnswer{false, {}});
     for (const Case& c : cases) {
-        page->activateWindow();  // back from a menu
-        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get())) << c.what;
+        ASSERT_TRUE(Activate(*page)) << c.what;  // back from a menu
         list->setFocus();
         list->setCurrentIndex(CellOf(*page, ann.Id, c.column));
         QTest::keyClick(list, c.key);
-        EXPECT_TRUE(QTest::qWaitFor(c.done)) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 15000)) << c.what;
         if (QMenu* menu = page->List()->Delegate()->OpenMenu()) menu->close();
         ASSERT_TRUE(WaitIdle(*page)) << c.what;
     }
@@ -765,6 +777,9 @@ public:
         connection_.emplace(core::storage::db::Connection::OpenEncrypted(path, passphrase.View()));
     }
     std::int64_t operator()() { return connection_->Scalar("SELECT count(*) FROM Person").AsInteger(); }
+    // Another program's hold on the database: its write lock taken until Release.
+    void HoldWrites() { connection_->ExecuteScript("BEGIN IMMEDIATE;"); }
+    void Release() { connection_->ExecuteScript("COMMIT;"); }
 
 private:
     std::optional<core::storage::db::Connection> connection_;
@@ -830,44 +845,180 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
     EXPECT_TRUE(page->ImportButton()->isEnabled());
 }
 
+// The whole window over a database of its own in `folder`, its keys kept there too (for a fresh open after
+// the window and its services have ended), showing the people page once `people` are stored.
+struct ShellWindow {
+    ShellWindow(const test::TempDir& folder, const std::vector<std::string>& people)
+        : database(folder / "shell" / "tavrel.db"), keys(folder / "keys") {
+        std::filesystem::create_directories(database.parent_path());
+        std::filesystem::create_directories(keys);
+        services = std::make_unique<AppServices>(
+            AppServicesOptions{database, std::make_unique<test::FakeKeyStore>(keys)});
+        auto repository = services->Provider().GetRepository();
+        const FixedClock clock(Instant(Date(2026, 6, 10), TimeOfDay(10, 0)));
+        for (const std::string& name : people) {
+            Person p = core::people::MakeNewPerson({name, std::nullopt, std::nullopt}, clock);
+            repository->People().SavePerson(p);
+            ids.push_back(p.Id);
+        }
+        window = std::make_unique<AppShell>(*services);
+        window->show();
+        window->ShowPage(MainPage::People);
+        page = dynamic_cast<PeoplePage*>(window->PageAt(static_cast<int>(MainPage::People)));
+    }
+    core::storage::SqliteRidedorudureRepository& Repo() {
+        return dynamic_cast<core::storage::SqliteRidedorudureRepository&>(
+            *services->Provider().GetRepository());
+    }
+    // Ends the window, then its services (as the application's end does), and opens the database afresh.
+    std::unique_ptr<core::storage::FieldServiceRepositoryProvider> CloseAndOpenAfresh() {
+        window.reset();
+        services.reset();
+        freshKeys = std::make_unique<test::FakeKeyStore>(keys);
+        return std::make_unique<core::storage::FieldServiceRepositoryProvider>(*freshKeys, database);
+    }
+
+    std::filesystem::path database;
+    std::filesystem::path keys;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppShell> window;
+    PeoplePage* page = nullptr;
+    std::vector<Guid> ids;
+    std::unique_ptr<test::FakeKeyStore> freshKeys;
+};
+
 // Closing the window during an import stops it: the window stays until the import has ended and said what
-// it kept, then closes. What it said is what a fresh open finds.
+// it kept, then closes. What it said, and the list behind it, is what a fresh open finds.
 TEST_F(PeoplePageTest, ClosingTheWindowDuringAnImportStopsItSaysWhatWasKeptThenCloses) {
-    const auto shellDatabase = dir / "shell" / "tavrel.db";
-    std::filesystem::create_directories(shellDatabase.parent_path());
-    std::filesystem::create_directories(dir / "keys");
-    auto services = std::make_unique<AppServices>(
-        AppServicesOptions{shellDatabase, std::make_unique<test::FakeKeyStore>(dir / "keys")});
-    auto& sqlite =
-        dynamic_cast<core::storage::SqliteRidedorudureRepository&>(*services->Provider().GetRepository());
-    sqlite.Db().SetSaveListChunk(kChunk);
+    ShellWindow shell(dir, {});
+    shell.Repo().Db().SetSaveListChunk(kChunk);
     const std::string path = WritePeopleFile(dir / "many.csv", kImportLines);
-    auto window = std::make_unique<AppShell>(*services);
-    window->show();
-    window->ShowPage(MainPage::People);
-    auto* page = dynamic_cast<PeoplePage*>(window->PageAt(static_cast<int>(MainPage::People)));
+    PeoplePage* page = shell.page;
     ASSERT_TRUE(page);
     ASSERT_TRUE(WaitIdle(*page));
-    StoredCount stored(shellDatabase, services->KeyStore());
+    StoredCount stored(shell.database, shell.services->KeyStore());
     dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(path)});  // the file
     dialogs.SetNextAnswer(DialogAnswer{});                                    // what was kept
     QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
-    EXPECT_FALSE(window->close()) << "not while the import runs";
-    EXPECT_TRUE(window->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 15000));
+    EXPECT_FALSE(shell.window->close()) << "not while the import runs";
+    EXPECT_TRUE(shell.window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 15000));
     EXPECT_TRUE(page->IsIdle());
-    window.reset();
-    services.reset();
+    const std::size_t listed = page->Rows().size();
+    const bool saidEmpty = !page->EmptyText()->isHidden();
 
-    test::FakeKeyStore sameKeys(dir / "keys");
-    core::storage::FieldServiceRepositoryProvider fresh(sameKeys, shellDatabase);
-    const auto kept = static_cast<std::int64_t>(fresh.GetRepository()->People().GetAllPeople({}).size());
+    auto fresh = shell.CloseAndOpenAfresh();
+    const auto kept = static_cast<std::int64_t>(fresh->GetRepository()->People().GetAllPeople({}).size());
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, kImportLines) << "the stop came too late to show";
+    EXPECT_EQ(static_cast<std::int64_t>(listed), kept) << "the list behind the message shows what was stored";
+    EXPECT_FALSE(saidEmpty);
     ASSERT_EQ(dialogs.Answered().size(), 2u);
     EXPECT_EQ(dialogs.Answered()[1].Kind, DialogKind::Information);
     EXPECT_EQ(dialogs.Answered()[1].Text, StoppedReport(kept));
+}
+
+// Host ticked on six people and the window closed at once, with and without an import running: each tick
+// showed at once and its save waited in the page's queue; the window goes only once every one has run (the
+// import stopped first), and a fresh open finds all six.
+TEST_F(PeoplePageTest, ACloseRightAfterSixTicksStoresAllSixWithOrWithoutAnImport) {
+    for (const bool importing : {false, true}) {
+        SCOPED_TRACE(importing ? "during an import" : "no import running");
+        dialogs.ClearAnswers();
+        test::TempDir folder;
+        std::vector<std::string> names;
+        for (int i = 0; i < 6; ++i) names.push_back("Ticked " + std::to_string(i));
+        ShellWindow shell(folder, names);
+        PeoplePage* page = shell.page;
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsIdle() && page->Rows().size() == 6; }, 15000));
+        if (importing) {
+            shell.Repo().Db().SetSaveListChunk(kChunk);
+            const std::string path = WritePeopleFile(folder / "many.csv", kImportLines);
+            StoredCount stored(shell.database, shell.services->KeyStore());
+            dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(path)});  // the file
+            dialogs.SetNextAnswer(DialogAnswer{});                                    // what was kept
+            QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 6; }, 15000));
+        }
+        for (const Guid& id : shell.ids) {
+            Click(*page, id, PeopleModel::Host);
+            EXPECT_TRUE(IsTicked(*page, id, PersonField::CanHost)) << "drawn at once";
+        }
+        EXPECT_FALSE(page->IsIdle()) << "the saves wait in the queue";
+        shell.window->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 20000));
+        EXPECT_TRUE(page->IsIdle());
+
+        auto fresh = shell.CloseAndOpenAfresh();
+        int ticked = 0;
+        for (const Guid& id : shell.ids)
+            ticked += fresh->GetRepository()->People().FindPerson(id, {})->CanHostFieldService;
+        EXPECT_EQ(ticked, 6);
+        ASSERT_EQ(dialogs.Answered().size(), importing ? 2u : 0u) << "no save failed";
+        if (importing) {
+            EXPECT_EQ(dialogs.Answered()[1].Title, QStringLiteral("Import stopped"));
+        }
+    }
+}
+
+// A tick whose save fails as the window closes is told before the window goes, as any failed save is, whether
+// it was still queued at the close or failed just before it (its status line gone with the window); the store
+// keeps what it held.
+TEST_F(PeoplePageTest, ATickWhoseSaveFailsAtTheCloseIsToldBeforeTheWindowGoes) {
+    for (const bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "queued at the close" : "failed just before the close");
+        dialogs.ClearAnswers();
+        test::TempDir folder;
+        ShellWindow shell(folder, {"Ann", "Bob"});
+        PeoplePage* page = shell.page;
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsIdle() && page->Rows().size() == 2; }, 15000));
+        shell.Repo().Open()->ExecuteScript(
+            "CREATE TRIGGER no_person_update BEFORE UPDATE ON Person WHEN NEW.DisplayName = 'Ann' "
+            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+        dialogs.SetNextAnswer(DialogAnswer{});
+        Click(*page, shell.ids[0], PeopleModel::Host);
+        Click(*page, shell.ids[1], PeopleModel::Host);
+        if (!queued) {
+            ASSERT_TRUE(WaitIdle(*page));
+        }
+        EXPECT_FALSE(shell.window->close()) << "not before the failure was told";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 15000));
+        ASSERT_EQ(dialogs.Answered().size(), 1u);
+        const dialogs::DialogRequest& told = dialogs.Answered()[0];
+        EXPECT_EQ(told.Kind, DialogKind::Message);
+        EXPECT_EQ(told.Title, AppShell::kNotSavedTitle);
+        EXPECT_TRUE(told.Text.startsWith(QStringLiteral("The change to Ann was not saved: ")))
+            << told.Text.toStdString();
+        EXPECT_FALSE(told.Text.contains(QStringLiteral("Bob")));
+
+        auto fresh = shell.CloseAndOpenAfresh();
+        EXPECT_FALSE(fresh->GetRepository()->People().FindPerson(shell.ids[0], {})->CanHostFieldService);
+        EXPECT_TRUE(fresh->GetRepository()->People().FindPerson(shell.ids[1], {})->CanHostFieldService);
+    }
+}
+
+// A save that cannot run before the close's wait is over (another program holds the database's write lock):
+// the window goes all the same, saying that the last changes may not have been saved.
+TEST_F(PeoplePageTest, ACloseWaitsForTheQueuedSavesOnlyWithinItsBoundAndSaysSo) {
+    ShellWindow shell(dir, {"Ann"});
+    PeoplePage* page = shell.page;
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsIdle() && page->Rows().size() == 1; }, 15000));
+    shell.window->SetCloseWait(200);
+    StoredCount other(shell.database, shell.services->KeyStore());
+    other.HoldWrites();
+    dialogs.SetNextAnswer(DialogAnswer{});
+    Click(*page, shell.ids[0], PeopleModel::Host);
+    EXPECT_FALSE(shell.window->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 15000));
+    EXPECT_FALSE(page->IsIdle()) << "the save still waits for the lock";
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered()[0].Title, AppShell::kNotSavedTitle);
+    EXPECT_EQ(dialogs.Answered()[0].Text, AppShell::kCloseWaitText);
+    other.Release();
 }
 
 TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {

@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/errors.h"
@@ -54,6 +56,37 @@ TEST(SerialWork, AStopReachesTheRunningPieceAndTheQueuedOnesStillRunInOrder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return work.IsIdle(); }));
     EXPECT_EQ(outcomes, (std::vector<std::string>{"stopped", "next 7"}));
     EXPECT_FALSE(work.IsBusy());
+}
+
+// A stop of the whole work (a window that closes) reaches the queued pieces too: each still runs, in order,
+// with its token stopped, one that takes none runs whole, and the call for the idle work comes after the
+// last.
+TEST(SerialWork, StopAllReachesTheQueuedPiecesAndTheIdleCallComesAfterTheLast) {
+    SerialWork work;
+    UntilStopped long_;
+    std::vector<std::string> outcomes;
+    work.Queue(
+        long_, [&](int) { outcomes.push_back("done"); },
+        [&](std::exception_ptr) { outcomes.push_back("stopped"); });
+    for (int i = 0; i < 3; ++i)
+        work.Queue([i](std::stop_token stop) { return std::pair(i, stop.stop_requested()); },
+                   [&](std::pair<int, bool> r) {
+                       outcomes.push_back(std::to_string(r.first) + (r.second ? " stopped" : " ran"));
+                   });
+    work.Queue([] { return 9; }, [&](int v) { outcomes.push_back(std::to_string(v) + " whole"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return long_.started->load(); }));
+    int idle = 0;
+    work.WhenIdle([&] {
+        ++idle;
+        outcomes.push_back("idle");
+    });
+    EXPECT_EQ(idle, 0);
+    work.StopAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle == 1; }, 10000));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"stopped", "0 stopped", "1 stopped", "2 stopped", "9 whole",
+                                                  "idle"}));
+    work.WhenIdle([&] { ++idle; });
+    EXPECT_EQ(idle, 2) << "at once while nothing is queued";
 }
 
 // The page that owns the work goes (its window closed, the application quitting): its long work ends too.

@@ -1,0 +1,22 @@
+#pragma once
+// What the window asks of each of its main pages; a page that is not one has nothing to hold or to stop.
+#include <QStringList>
+#include <functional>
+
+namespace tavrel::app::widgets {
+
+class ShellPage {
+public:
+    // While the database cannot be opened the page's lists show no rows and take no input (nothing they show
+    // could be saved); its commands stay, to ask again.
+    virtual void HoldRows(bool held) = 0;
+    // For a window that closes: stops long work and lets the saves already queued finish, then calls `ended`
+    // with what each save that failed meanwhile says (empty when every one was stored). Main thread only;
+    // `ended` is called once, at once when nothing is left to do.
+    virtual void StopForClose(std::function<void(QStringList failures)> ended) = 0;
+
+protected:
+    ~ShellPage() = default;
+};
+
+}  // namespace tavrel::app::widgets
