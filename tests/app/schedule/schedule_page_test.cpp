@@ -3,36 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QHeaderView>
-#include <QHelpEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QToolTip>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
-#include "app/shell/app_shell.h"
 #include "app/dialogs/person_picker.h"
-#include "core/common/number_text.h"
 #include "app/meeting_times/meeting_times_page.h"
+#include "app/page_support.h"
+#include "app/resources/theme.h"
 #include "app/schedule/auto_assign_dialog.h"
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
-#include "app/unavailability/unavailability_page.h"
-#include "app/page_support.h"
+#include "app/shell/app_shell.h"
 #include "app/shell/selectable_row.h"
-#include "app/resources/theme.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"
-#include "support/screenshot.h"
-#include "support/shown_text.h"
+#include "core/common/number_text.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
 #include "core/scheduling/schedule_texts.h"
+#include "support/screenshot.h"
+#include "support/shown_text.h"
 
 namespace tavrel::app::schedule {
 namespace {
@@ -160,6 +161,8 @@ TEST_F(SchedulePageTest, ALongNameIsCutWithTheWholeNameAsItsTooltipAtTheSmallest
     };
     EXPECT_EQ(tooltipOf(ScheduleModel::Conductor), QString::fromStdString(*anna.DisplayName));
     EXPECT_EQ(tooltipOf(ScheduleModel::Technician), QString()) << "David Evans fits";
+    EXPECT_EQ(tooltipOf(ScheduleModel::Groups), QString()) << "the groups keep room for their text";
+    EXPECT_EQ(tooltipOf(ScheduleModel::Time), QString());
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_min_size"));
 }
 
@@ -189,8 +192,9 @@ TEST_F(SchedulePageTest, AMarkupNameShowsAsItIsInTheCellsTooltipAndTheEditor) {
 
 // Each heading's text, and the text of the cells under it, start where the grid puts its cell: 18 from the
 // band's edge, then 210, 70, 150 and 180 wide with 10 between, the technician's 150 ending 18 from the right
-// edge and the host's taking the room left. Where that room would hold hardly a name, the three names share
-// what the date, the time and the groups leave. Measured on the drawn page, in both themes.
+// edge and the host's taking the room left. Where that room would hold hardly a name, the date, the time and
+// the groups keep what their texts need, and the three names share the rest. Measured on the drawn page, in
+// both themes.
 TEST_F(SchedulePageTest, TheHeadingsAndCellsStandWhereTheGridPutsThem) {
     struct Case {
         int pageWidth;
@@ -220,15 +224,18 @@ TEST_F(SchedulePageTest, TheHeadingsAndCellsStandWhereTheGridPutsThem) {
                 starts.push_back(668);
                 starts.push_back(w - 168);
             } else {
-                // The names' cells are as wide as each other and the technician's still ends 18 from the
-                // edge.
+                // The date, the time and the groups keep what their texts need and give the names the rest:
+                // the names' cells are as wide as each other and the technician's still ends 18 from the edge.
+                for (int column : {ScheduleModel::Time, ScheduleModel::Groups, ScheduleModel::Conductor})
+                    starts[static_cast<std::size_t>(column)] = headings->sectionViewportPosition(column) + 10;
+                EXPECT_LT(starts[ScheduleModel::Conductor], 478) << "the date, the time or the groups gave up room";
                 const int conductor = headings->sectionSize(ScheduleModel::Conductor) - 10;
                 const int host = headings->sectionSize(ScheduleModel::Host) - 10;
                 const int technician = headings->sectionSize(ScheduleModel::Technician) - 10 - 18;
                 EXPECT_NEAR(conductor, host, 2);
                 EXPECT_NEAR(technician, host, 2);
-                EXPECT_GE(host, 100) << "room for a name";
-                starts.push_back(478 + conductor + 10);
+                EXPECT_GE(host, 130) << "room for a name";
+                starts.push_back(headings->sectionViewportPosition(ScheduleModel::Host) + 10);
                 starts.push_back(w - 18 - technician);
             }
             const QColor headingText = widgets::SecondaryTextPair().For(dark);
@@ -553,7 +560,7 @@ TEST_F(SchedulePageTest, OverlappingLoadsShowTheRowsOfOneLoad) {
     EXPECT_EQ(page.Model()->Count(), rows);
 }
 
-TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
+TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAboveItsMeetingsAndCannotBeEdited) {
     core::entities::RidedorudureEvent visit;
     visit.Id = Guid::NewGuid();
     visit.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
@@ -563,11 +570,26 @@ TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
     visit.Name = "Circuit overseer visit";
     visit.CircuitOverseerName = "Paul Visitor";
     env.Repo().Events().SaveRidedorudureEvent(visit, {});
+    // The visit's first meeting is already filled: it stays in view under the notice.
+    Date filled = visit.StartDate;
+    while (filled.GetDayOfWeek() != DayOfWeek::Wednesday && filled.GetDayOfWeek() != DayOfWeek::Saturday)
+        filled = filled.AddDays(1);
+    core::entities::FieldServiceAssignment assignment;
+    assignment.Date = filled;
+    assignment.StartTime = TimeOfDay(9, 30);
+    assignment.ConductorId = sample.people[0].Id;
+    env.Repo().FieldService().SaveFieldServiceAssignment(assignment, {});
     ShowAndLoad();
     int notice = -1;
     for (int r = 0; r < page.Model()->Count() && notice < 0; ++r)
         if (!page.Model()->At(r).IsOccurrence()) notice = r;
     ASSERT_GE(notice, 0);
+    ASSERT_LT(notice + 1, page.Model()->Count());
+    const ScheduleRowView& under = page.Model()->At(notice + 1);
+    ASSERT_TRUE(under.IsOccurrence());
+    EXPECT_EQ(under.Row().Date, filled);
+    EXPECT_EQ(Cell(page, notice + 1, ScheduleModel::Conductor), "Anna Berger");
+    EXPECT_EQ(page.List()->columnSpan(notice + 1, 0), 1);
     EXPECT_EQ(page.List()->columnSpan(notice, 0), ScheduleModel::ColumnCount);
     EXPECT_FALSE(Cell(page, notice, ScheduleModel::Date).empty());
     EXPECT_TRUE(page.Model()->index(notice, 0).data(Qt::FontRole).value<QFont>().italic());
@@ -578,6 +600,8 @@ TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
     Select(notice);
     QTest::mouseClick(page.EditButton(), Qt::LeftButton);
     EXPECT_FALSE(test::OpenDialog<OccurrenceEditPage>());
+    Select(notice + 1);
+    EXPECT_TRUE(page.EditButton()->isEnabled()) << "a meeting of the visit's week is edited as any other";
 }
 
 // Each change moves the visit's notice to another row, or takes it away; after each reload only the notice
