@@ -503,6 +503,28 @@ TEST_F(UnavailabilityPageTest, TheFormFindsOnePersonAmongThousandsByPartOfTheNam
     EXPECT_EQ(stored[0].PersonId, id);
 }
 
+// While its rows are held out of view (the database cannot be opened), the headings stand where they stand
+// over the rows: the person's and the reason's share the width, not packed to the left.
+TEST_F(UnavailabilityPageTest, TheHeadingsStandAsOverTheRowsWhileTheRowsAreHeld) {
+    ShowAndLoad();
+    test::BreakDatabase(env);
+    UnavailabilityPage held(env.services.Provider());
+    held.List()->viewport()->hide();  // as the window holds a page's rows
+    held.resize(page.size());
+    QSignalSpy loaded(&held, &UnavailabilityPage::Loaded);
+    held.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    QApplication::processEvents();
+    ASSERT_FALSE(held.StatusLabel()->text().isEmpty());
+    QHeaderView* shown = page.List()->horizontalHeader();
+    QHeaderView* heldHeadings = held.List()->horizontalHeader();
+    for (int column = 0; column < UnavailabilityModel::ColumnCount; ++column) {
+        EXPECT_EQ(heldHeadings->sectionViewportPosition(column), shown->sectionViewportPosition(column)) << column;
+        EXPECT_EQ(heldHeadings->sectionSize(column), shown->sectionSize(column)) << column;
+    }
+    EXPECT_GT(heldHeadings->sectionSize(UnavailabilityModel::Person), 100);
+}
+
 TEST_F(UnavailabilityPageTest, DeletesAPeriodOnlyAfterConfirmation) {
     AddEntry(0, today.AddDays(1), today.AddDays(2), "Holiday");
     AddEntry(1, today.AddDays(3), today.AddDays(4), std::nullopt);
