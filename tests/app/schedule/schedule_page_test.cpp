@@ -225,10 +225,11 @@ TEST_F(SchedulePageTest, TheHeadingsAndCellsStandWhereTheGridPutsThem) {
                 starts.push_back(w - 168);
             } else {
                 // The date, the time and the groups keep what their texts need and give the names the rest:
-                // the names' cells are as wide as each other and the technician's still ends 18 from the edge.
+                // the names' cells are as wide as each other, the technician's ending 18 from the edge.
                 for (int column : {ScheduleModel::Time, ScheduleModel::Groups, ScheduleModel::Conductor})
                     starts[static_cast<std::size_t>(column)] = headings->sectionViewportPosition(column) + 10;
-                EXPECT_LT(starts[ScheduleModel::Conductor], 478) << "the date, the time or the groups gave up room";
+                EXPECT_LT(starts[ScheduleModel::Conductor], 478)
+                    << "the date, the time or the groups gave up room";
                 const int conductor = headings->sectionSize(ScheduleModel::Conductor) - 10;
                 const int host = headings->sectionSize(ScheduleModel::Host) - 10;
                 const int technician = headings->sectionSize(ScheduleModel::Technician) - 10 - 18;

@@ -519,7 +519,8 @@ TEST_F(UnavailabilityPageTest, TheHeadingsStandAsOverTheRowsWhileTheRowsAreHeld)
     QHeaderView* shown = page.List()->horizontalHeader();
     QHeaderView* heldHeadings = held.List()->horizontalHeader();
     for (int column = 0; column < UnavailabilityModel::ColumnCount; ++column) {
-        EXPECT_EQ(heldHeadings->sectionViewportPosition(column), shown->sectionViewportPosition(column)) << column;
+        EXPECT_EQ(heldHeadings->sectionViewportPosition(column), shown->sectionViewportPosition(column))
+            << column;
         EXPECT_EQ(heldHeadings->sectionSize(column), shown->sectionSize(column)) << column;
     }
     EXPECT_GT(heldHeadings->sectionSize(UnavailabilityModel::Person), 100);
