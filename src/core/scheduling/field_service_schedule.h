@@ -82,9 +82,8 @@ public:
     // ---- Rows and labels ----
 
     // One row per meeting of each day of the window (only the first combined one on a day that has one) and
-    // one notice per visit, dated at its start, above the meetings of the first day it covers in the window;
-    // the first row not yet begun is marked. The window is the last load's, so a midnight between load and
-    // rows shows nothing unloaded.
+    // one notice per visit, dated at its start, in place of the days it covers; the first row not yet begun
+    // is marked. The window is the last load's, so a midnight between load and rows shows nothing unloaded.
     std::vector<ScheduleRow> BuildRows() const;
     // The first meeting time of the row's weekday and start time, or nullptr.
     const MeetingTime* TimeFor(const ScheduleRow& row) const;

@@ -43,7 +43,6 @@ std::vector<ScheduleRow> FieldServiceSchedule::BuildRows() const {
     std::vector<ScheduleRow> rows;
     std::unordered_set<Guid> announced;
     for (Date day = first; day <= last; day = day.AddDays(1)) {
-        // A visit's notice stands once, above the meetings of the days it covers, which keep their rows.
         if (const Event* visit = RidedorudureEventRules::CircuitOverseerForDate(visits_, day)) {
             if (announced.insert(visit->Id).second) {
                 ScheduleRow notice;
@@ -54,6 +53,7 @@ std::vector<ScheduleRow> FieldServiceSchedule::BuildRows() const {
                 notice.CoVisitMessage = RidedorudureEventRules::FieldServiceCoVisitNotice(*visit);
                 rows.push_back(std::move(notice));
             }
+            continue;
         }
 
         const auto& dayTimes = timesByDay[static_cast<std::size_t>(day.GetDayOfWeek())];

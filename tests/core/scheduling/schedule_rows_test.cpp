@@ -59,42 +59,24 @@ TEST(ScheduleRowsTest, TheWindowsEdgesGiveRows) {
     EXPECT_EQ(rows.back().Date, kToday.AddDays(120));
 }
 
-// The notice stands once, above the meetings of the visit's days, which keep their rows as filled.
-TEST(ScheduleRowsTest, AVisitsNoticeStandsAboveTheMeetingsOfItsDays) {
+TEST(ScheduleRowsTest, AVisitReplacesTheMeetingsOfItsDaysWithOneNotice) {
     ScheduleWorld world(kToday);
     for (int day = 0; day < 7; ++day) world.AddTime(static_cast<DayOfWeek>(day), kNine);
-    world.AddTime(DayOfWeek::Saturday, kHalfTen);
-    const Date tuesday(2026, 3, 10), saturday(2026, 3, 14), sunday(2026, 3, 15);
+    const Date tuesday(2026, 3, 10), sunday(2026, 3, 15);
     auto visit = world.AddVisit(tuesday, sunday);
-    Person& ann = world.AddPerson("Ann");
-    world.AddAssignment(saturday, kHalfTen, ann.Id);
     auto rows = world.Load().BuildRows();
 
     EXPECT_EQ(RowsOn(rows, tuesday.AddDays(-1)).size(), 1u);  // Monday before
     EXPECT_EQ(RowsOn(rows, sunday.AddDays(1)).size(), 1u);    // Monday after
-    auto first = RowsOn(rows, tuesday);
-    ASSERT_EQ(first.size(), 2u);
-    const ScheduleRow* notice = first[0];
-    EXPECT_TRUE(notice->IsCoVisitNotice);
-    EXPECT_EQ(notice->StartTime, TimeOfDay());
-    EXPECT_EQ(notice->TimeLabel, "");
-    EXPECT_EQ(notice->Groups, "");
-    EXPECT_EQ(notice->Conductor, kDashText);
-    EXPECT_EQ(notice->CoVisitMessage, RidedorudureEventRules::FieldServiceCoVisitNotice(visit));
-    EXPECT_EQ(first[1], notice + 1) << "the first day's meeting follows the notice";
-    for (Date d = tuesday; d <= sunday; d = d.AddDays(1)) {
-        SCOPED_TRACE(FieldServiceSchedule::FormatDate(d));
-        auto day = RowsOn(rows, d);
-        if (d == tuesday) day.erase(day.begin());
-        ASSERT_EQ(day.size(), d == saturday ? 2u : 1u);
-        for (const ScheduleRow* r : day) EXPECT_FALSE(r->IsCoVisitNotice);
-        EXPECT_EQ(day[0]->TimeLabel, "09:00");
-    }
-    auto filled = RowsOn(rows, saturday);
-    EXPECT_EQ(filled[1]->Conductor, "Ann");
-    std::size_t notices = 0;
-    for (const auto& r : rows) notices += r.IsCoVisitNotice;
-    EXPECT_EQ(notices, 1u);
+    for (Date d = tuesday.AddDays(1); d <= sunday; d = d.AddDays(1)) EXPECT_TRUE(RowsOn(rows, d).empty());
+    auto notice = RowsOn(rows, tuesday);
+    ASSERT_EQ(notice.size(), 1u);
+    EXPECT_TRUE(notice[0]->IsCoVisitNotice);
+    EXPECT_EQ(notice[0]->StartTime, TimeOfDay());
+    EXPECT_EQ(notice[0]->TimeLabel, "");
+    EXPECT_EQ(notice[0]->Groups, "");
+    EXPECT_EQ(notice[0]->Conductor, kDashText);
+    EXPECT_EQ(notice[0]->CoVisitMessage, RidedorudureEventRules::FieldServiceCoVisitNotice(visit));
 }
 
 TEST(ScheduleRowsTest, AVisitBegunBeforeTheWindowIsAnnouncedFirstWithItsOwnDate) {
@@ -248,7 +230,7 @@ TEST(ScheduleRowsTest, ANoticeCanBeTheNextRow) {
     ASSERT_NE(it, rows.end());
     EXPECT_TRUE(it->IsCoVisitNotice);
 
-    // A visit begun yesterday has its notice in the past: the next row is the visit's first meeting to come.
+    // A visit begun yesterday has its notice in the past: the next row is the first meeting after it.
     ScheduleWorld later(kToday, TimeOfDay(8, 0));
     later.AddTime(DayOfWeek::Wednesday, kNine);
     later.AddTime(DayOfWeek::Friday, kNine);
@@ -257,8 +239,7 @@ TEST(ScheduleRowsTest, ANoticeCanBeTheNextRow) {
     it = std::find_if(rows.begin(), rows.end(), [](const ScheduleRow& r) { return r.IsNext; });
     ASSERT_NE(it, rows.end());
     EXPECT_FALSE(it->IsCoVisitNotice);
-    EXPECT_EQ(it->Date, kToday);
-    EXPECT_EQ(it->StartTime, kNine);
+    EXPECT_EQ(it->Date, kToday.AddDays(7));
 }
 
 TEST(ScheduleRowsTest, NothingToShowGivesNoRows) {
