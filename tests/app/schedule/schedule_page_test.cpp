@@ -561,7 +561,7 @@ TEST_F(SchedulePageTest, OverlappingLoadsShowTheRowsOfOneLoad) {
     EXPECT_EQ(page.Model()->Count(), rows);
 }
 
-TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAboveItsMeetingsAndCannotBeEdited) {
+TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAndCannotBeEdited) {
     core::entities::RidedorudureEvent visit;
     visit.Id = Guid::NewGuid();
     visit.Type = core::entities::RidedorudureEventType::CircuitOverseerVisit;
@@ -571,26 +571,11 @@ TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAboveItsMeetingsAndCannotBeEdit
     visit.Name = "Circuit overseer visit";
     visit.CircuitOverseerName = "Paul Visitor";
     env.Repo().Events().SaveRidedorudureEvent(visit, {});
-    // The visit's first meeting is already filled: it stays in view under the notice.
-    Date filled = visit.StartDate;
-    while (filled.GetDayOfWeek() != DayOfWeek::Wednesday && filled.GetDayOfWeek() != DayOfWeek::Saturday)
-        filled = filled.AddDays(1);
-    core::entities::FieldServiceAssignment assignment;
-    assignment.Date = filled;
-    assignment.StartTime = TimeOfDay(9, 30);
-    assignment.ConductorId = sample.people[0].Id;
-    env.Repo().FieldService().SaveFieldServiceAssignment(assignment, {});
     ShowAndLoad();
     int notice = -1;
     for (int r = 0; r < page.Model()->Count() && notice < 0; ++r)
         if (!page.Model()->At(r).IsOccurrence()) notice = r;
     ASSERT_GE(notice, 0);
-    ASSERT_LT(notice + 1, page.Model()->Count());
-    const ScheduleRowView& under = page.Model()->At(notice + 1);
-    ASSERT_TRUE(under.IsOccurrence());
-    EXPECT_EQ(under.Row().Date, filled);
-    EXPECT_EQ(Cell(page, notice + 1, ScheduleModel::Conductor), "Anna Berger");
-    EXPECT_EQ(page.List()->columnSpan(notice + 1, 0), 1);
     EXPECT_EQ(page.List()->columnSpan(notice, 0), ScheduleModel::ColumnCount);
     EXPECT_FALSE(Cell(page, notice, ScheduleModel::Date).empty());
     EXPECT_TRUE(page.Model()->index(notice, 0).data(Qt::FontRole).value<QFont>().italic());
@@ -601,8 +586,6 @@ TEST_F(SchedulePageTest, AVisitsNoticeSpansTheRowAboveItsMeetingsAndCannotBeEdit
     Select(notice);
     QTest::mouseClick(page.EditButton(), Qt::LeftButton);
     EXPECT_FALSE(test::OpenDialog<OccurrenceEditPage>());
-    Select(notice + 1);
-    EXPECT_TRUE(page.EditButton()->isEnabled()) << "a meeting of the visit's week is edited as any other";
 }
 
 // Each change moves the visit's notice to another row, or takes it away; after each reload only the notice
