@@ -264,23 +264,37 @@ void BackupPage::OnImportClicked() {
     if (path.isEmpty()) return;
     SetBusy(true);
     std::filesystem::path file = path.toStdString();
+    struct Read {
+        std::optional<BackupData> data;
+        std::string advice;  // over a database that cannot be read
+    };
+    auto* inPlace = &provider_;
     RunInBackground(
-        this, [file] { return std::make_shared<std::optional<BackupData>>(BackupService::Read(file)); },
-        [this](std::shared_ptr<std::optional<BackupData>> read) {
-            const auto refusal = *read ? BackupService::RestoreRefusal(**read)
-                                       : std::optional<std::string_view>(core::backup::kNotABackupText);
+        this,
+        [file, inPlace] {
+            auto read = std::make_shared<Read>();
+            read->data = BackupService::Read(file);
+            // What the latest open found of the database in place decides whether its folder is worth a copy.
+            read->advice = core::backup::RestoreOverUnreadableAdvice(
+                inPlace->LastOpenFailure(), inPlace->DatabaseFilePath().parent_path());
+            return read;
+        },
+        [this](std::shared_ptr<Read> read) {
+            const auto refusal = read->data ? BackupService::RestoreRefusal(*read->data)
+                                            : std::optional<std::string_view>(core::backup::kNotABackupText);
             if (refusal) {
                 SetBusy(false);
                 dialogs_.ShowMessage(this, kImportTitle, Q(std::string(*refusal)));
                 return;
             }
-            auto data = std::make_shared<BackupData>(std::move(**read));
+            auto data = std::make_shared<BackupData>(std::move(*read->data));
             QString summary = Q(BackupService::Describe(*data)) +
                               QStringLiteral("\n\nRestoring replaces all field-service data on this computer.");
             if (data->People.empty() && data->Groups.empty())
                 summary += QStringLiteral(
                     " This backup holds no people and no groups: after the restore there "
                     "are none on this computer.");
+            if (!read->advice.empty()) summary += QStringLiteral("\n\n") + Q(read->advice);
             if (!dialogs_.Confirm(this, kImportTitle, summary, kImportTitle, QStringLiteral("Cancel"),
                                   dialogs::ConfirmLook::Destructive)) {
                 SetBusy(false);

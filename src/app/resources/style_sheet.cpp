@@ -303,6 +303,24 @@ std::string CalendarStyleSheet(Theme theme) {
     return w.Text();
 }
 
+std::string ChoiceListStyleSheet(Theme theme) {
+    const CalendarLook look = CalendarLookOf(theme);
+    const Style& picker = *FindImplicitStyle(Target::DatePicker);
+    const std::string text = ColorText(look.Text), back = ColorText(look.Background);
+    const std::string font = fmt::format("font-family: \"{}\"; font-size: {}", AppFontFamily(),
+                                         FontSize(NumberOf(*FindValue(picker.Setters, Prop::FontSize))));
+    Writer w(theme);
+    w.Add("QListView", {"background-color: " + back, "color: " + text,
+                        "border: 1px solid " + ColorText(look.Outline), "outline: 0", font});
+    // Every state names its padding: a state's rule with a background set would otherwise be the only one
+    // padded.
+    w.Add("QListView::item",
+          {"padding: 0px 10px", "min-height: 30px", "background-color: " + back, "color: " + text});
+    w.Add("QListView::item:selected", {"padding: 0px 10px", "background-color: " + ColorText(look.Accent),
+                                       "color: " + ColorText(look.OnAccent)});
+    return w.Text();
+}
+
 std::string BuildStyleSheet(Theme theme) {
     Writer w(theme);
     // Per-control styles first, keyed styles after them, values set on a widget last: at equal

@@ -35,5 +35,8 @@ struct CalendarLook {
 CalendarLook CalendarLookOf(Theme theme);
 // The sheet that a calendar sets on itself, so that no sheet of the page it opens from reaches its cells.
 std::string CalendarStyleSheet(Theme theme);
+// The sheet that a field's drop-down list of choices sets on itself: the calendar's colours and the field's
+// font, room around each row's text, the current row in the accent colour.
+std::string ChoiceListStyleSheet(Theme theme);
 
 }  // namespace tavrel::app::resources

@@ -64,6 +64,15 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
     AddButtons(kConfirmText);
     KeepErrorLines(2);  // the longer refusal, that nobody has a role yet, runs to two lines
     SetWidth(520);
+    for (QCheckBox* box : {conductor_, host_, technician_})
+        connect(box, &QCheckBox::toggled, this, [this] { FollowInput(CheckRoles()); });
+}
+
+std::optional<QString> AutoAssignPage::CheckRoles() const {
+    auto error = rules::CheckAutoAssignRoles(conductor_->isChecked(), host_->isChecked(),
+                                             technician_->isChecked(), pools_[0], pools_[1], pools_[2]);
+    if (!error) return std::nullopt;
+    return ToQString(*error);
 }
 
 // The caption is the box's own label: disabled, it greys with the box's outline, and a click on it ticks the
@@ -81,9 +90,8 @@ QWidget* AutoAssignPage::CheckRow(const QString& caption, QCheckBox* box) {
 }
 
 bool AutoAssignPage::Validate() {
-    if (auto error = rules::CheckAutoAssignRoles(conductor_->isChecked(), host_->isChecked(),
-                                                 technician_->isChecked(), pools_[0], pools_[1], pools_[2])) {
-        Fail(ToQString(*error));
+    if (auto refusal = CheckRoles()) {
+        Refuse(*refusal);
         return false;
     }
     options_ = rules::AutoAssignOptions(rules::MonthAtIndex(months_, monthPicker_->SelectedIndex()),

@@ -50,6 +50,8 @@ protected:
 
 private:
     QWidget* CheckRow(const QString& caption, QCheckBox* box);
+    // The refusal of the roles as ticked, or none.
+    std::optional<QString> CheckRoles() const;
 
     std::vector<Date> months_;
     dialogs::MenuPicker* monthPicker_;

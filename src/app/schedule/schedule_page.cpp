@@ -164,6 +164,8 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
             list_->resizeRowToContents(r);
         }
         empty_->setVisible(model_->Count() == 0);
+        fixedNeeds_.reset();
+        ShareNameColumns();
     });
     setTabOrder(times_, autoAssign_);
     setTabOrder(autoAssign_, edit_);
@@ -173,29 +175,62 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     sections_[ScheduleModel::Date] =
         std::max(sections_[ScheduleModel::Date], DateColumnWidth(list_, 0) + kGridPadding - kGridSpacing);
     list_->horizontalHeader()->resizeSection(ScheduleModel::Date, sections_[ScheduleModel::Date]);
-    list_->viewport()->installEventFilter(this);
+    // The headings span the rows' width, and are resized with it even while the rows are held out of view.
+    list_->horizontalHeader()->installEventFilter(this);
     hold_ = widgets::ListHold({list_});
 }
 
 bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::Resize) ShareNameColumns();
+    if (watched == list_->horizontalHeader() && event->type() == QEvent::Resize) ShareNameColumns();
     return QWidget::eventFilter(watched, event);
 }
 
-// The host's cell takes the room the others leave; when that would be too narrow for a name, the conductor,
-// the host and the technician share the room after the date, the time and the groups.
+std::array<int, 3> SchedulePage::MeasureFixedNeeds() const {
+    QHeaderView* headings = list_->horizontalHeader();
+    // Measured as the rows' delegate draws a cell, the sheet's item padding included.
+    QStyleOptionViewItem option;
+    option.initFrom(list_->viewport());
+    option.widget = list_;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    QAbstractItemDelegate* cells = list_->itemDelegate();
+    const int margins = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+    auto need = [&](int column) {
+        int widest = headings->sectionSizeHint(column);
+        for (int r = 0; r < model_->Count(); ++r) {
+            if (!model_->At(r).IsOccurrence()) continue;  // a notice spans the row
+            const QModelIndex index = model_->index(r, column);
+            option.font = index.data(Qt::FontRole).value<QFont>();
+            option.fontMetrics = QFontMetrics(option.font);
+            widest = std::max(widest, cells->sizeHint(option, index).width() + margins);
+        }
+        return widest;
+    };
+    // Every date of a week, in the next meeting's bold, with the grid's padding before the first cell.
+    const int date = std::max(headings->sectionSizeHint(ScheduleModel::Date), DateColumnWidth(list_, 0)) +
+                     kGridPadding - kGridSpacing;
+    return {date, need(ScheduleModel::Time), need(ScheduleModel::Groups)};
+}
+
+// The host's cell takes the room the others leave. When that would hold hardly a name, the date, the time and
+// the groups keep only what their texts need, and the conductor, the host and the technician share the rest.
 void SchedulePage::ShareNameColumns() {
     QHeaderView* headings = list_->horizontalHeader();
-    const int room = list_->viewport()->width() - sections_[ScheduleModel::Date] -
-                     sections_[ScheduleModel::Time] - sections_[ScheduleModel::Groups];
+    constexpr std::array<int, 3> kFixed{ScheduleModel::Date, ScheduleModel::Time, ScheduleModel::Groups};
+    std::array<int, 3> fixed{};
+    for (std::size_t i = 0; i < kFixed.size(); ++i) fixed[i] = sections_[static_cast<std::size_t>(kFixed[i])];
+    auto roomAfter = [&] { return headings->width() - fixed[0] - fixed[1] - fixed[2]; };
     int conductor = sections_[ScheduleModel::Conductor], technician = sections_[ScheduleModel::Technician];
-    int host = room - conductor - technician;
+    int host = roomAfter() - conductor - technician;
     if (host < kGridSpacing + kHostCellAtLeast) {
-        const int cells = std::max(0, room - 3 * kGridSpacing - kGridPadding);
-        conductor = kGridSpacing + cells / 3;
-        technician = kGridSpacing + cells / 3 + kGridPadding;
+        if (!fixedNeeds_) fixedNeeds_ = MeasureFixedNeeds();
+        for (std::size_t i = 0; i < fixed.size(); ++i) fixed[i] = std::min(fixed[i], (*fixedNeeds_)[i]);
+        const int room = roomAfter();
+        const int names = std::max(0, room - 3 * kGridSpacing - kGridPadding);
+        conductor = kGridSpacing + names / 3;
+        technician = kGridSpacing + names / 3 + kGridPadding;
         host = room - conductor - technician;
     }
+    for (std::size_t i = 0; i < kFixed.size(); ++i) headings->resizeSection(kFixed[i], fixed[i]);
     headings->resizeSection(ScheduleModel::Conductor, conductor);
     headings->resizeSection(ScheduleModel::Host, std::max(0, host));
     headings->resizeSection(ScheduleModel::Technician, technician);

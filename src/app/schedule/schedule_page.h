@@ -4,6 +4,7 @@
 // the occurrence editor, the weekly meeting times in a dialog, and fills a month automatically. Loads, saves
 // and the monthly run happen off the main thread; the later of two overlapping loads wins.
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,6 +86,8 @@ private:
     void UpdateCommands();
     void UpdateBusyIndicator();
     void ShareNameColumns();
+    // What the date's, the time's and the groups' sections need for their widest texts and headings.
+    std::array<int, 3> MeasureFixedNeeds() const;
 
     FieldServiceRepositoryProvider& provider_;
     std::shared_ptr<const IClock> clock_;
@@ -98,6 +101,7 @@ private:
 
     QTableView* list_ = nullptr;
     std::vector<int> sections_;  // the headings' sections as the grid gives them; the names' follow the width
+    std::optional<std::array<int, 3>> fixedNeeds_;  // of the rows shown; none until measured
     ScheduleModel* model_ = nullptr;
     QWidget* empty_ = nullptr;
     QString loadFailure_;  // the latest load's failure, empty after a load that worked

@@ -2,9 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dialogs/menu_picker.h"
+#include "app/dialogs/person_box.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/page_style.h"
 #include "core/scheduling/page_rules.h"
@@ -19,17 +20,16 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
                                                QWidget* parent)
     : EditorDialog(kTitle, parent),
       people_(std::move(people)),
-      person_(new dialogs::MenuPicker),
+      person_(new dialogs::PersonBox),
       start_(new widgets::DateField(today, today)),
       end_(new widgets::DateField(today, today)),
       reason_(new QLineEdit) {
     person_->setObjectName(QStringLiteral("personPicker"));
-    person_->SetTitle(kPersonPrompt);
-    person_->SetFontSize(14);
-    person_->setFlat(true);
+    person_->Entry()->setObjectName(QStringLiteral("personEntry"));
+    person_->SetPlaceholder(kPersonPrompt);
     QStringList names;
     for (const auto& p : people_) names << ToQString(p.DisplayName.value_or(""));
-    person_->SetItems(names);
+    person_->SetNames(names);
     start_->setObjectName(QStringLiteral("startPicker"));
     end_->setObjectName(QStringLiteral("endPicker"));
     reason_->setObjectName(QStringLiteral("reasonEntry"));
@@ -37,7 +37,7 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
 
     QVBoxLayout* stack = Stack();
     stack->addWidget(PlainLabel(kPersonText, 13, this));
-    stack->addWidget(widgets::DropdownBox(person_));
+    stack->addWidget(person_);
     stack->addWidget(CaptionRow(kStartText, 110, start_));
     stack->addWidget(CaptionRow(kEndText, 110, end_));
     auto* reasonCaption = PlainLabel(kReasonText, 13, this);
@@ -52,9 +52,10 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
     setTabOrder(reason_, CancelButton());
     setTabOrder(CancelButton(), ConfirmButton());
     SetWidth(480);
+    person_->setFocus();  // the form opens for typing a name
     connect(start_, &QLineEdit::textChanged, this, [this] { Recheck(); });
     connect(end_, &QLineEdit::textChanged, this, [this] { Recheck(); });
-    connect(person_, &dialogs::MenuPicker::SelectedIndexChanged, this, [this] { Recheck(); });
+    connect(person_, &dialogs::PersonBox::SelectedIndexChanged, this, [this] { Recheck(); });
 }
 
 std::optional<std::string> UnavailabilityEditPage::CheckInput() const {
@@ -68,8 +69,7 @@ std::optional<std::string> UnavailabilityEditPage::CheckInput() const {
 
 bool UnavailabilityEditPage::Validate() {
     if (auto error = CheckInput()) {
-        shownCheck_ = ToQString(*error);
-        Fail(shownCheck_);
+        Refuse(ToQString(*error));
         return false;
     }
     const auto index = static_cast<std::size_t>(person_->SelectedIndex());
@@ -78,16 +78,9 @@ bool UnavailabilityEditPage::Validate() {
 }
 
 void UnavailabilityEditPage::Recheck() {
-    // Only the check's own message follows the input; a failed save's stays until the next Save.
-    QLabel* label = ErrorLabel();
-    if (label->isHidden() || label->text() != shownCheck_) return;
-    if (auto error = CheckInput()) {
-        shownCheck_ = ToQString(*error);
-        label->setText(shownCheck_);
-    } else {
-        shownCheck_.clear();
-        label->hide();
-    }
+    std::optional<QString> refusal;
+    if (auto error = CheckInput()) refusal = ToQString(*error);
+    FollowInput(refusal);
 }
 
 }  // namespace tavrel::app::unavailability

@@ -1,6 +1,7 @@
 #pragma once
-// The form of one new period of unavailability: a person (offered in the given order, nobody chosen), the
-// first and last day (today at first) and an optional reason, checked before it is handed on.
+// The form of one new period of unavailability: a person (found by part of the name among the given people,
+// in their order; nobody chosen at first), the first and last day (today at first) and an optional reason,
+// checked before it is handed on.
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 class QLineEdit;
 
 namespace tavrel::app::dialogs {
-class MenuPicker;
+class PersonBox;
 }
 namespace tavrel::app::widgets {
 class DateField;
@@ -29,7 +30,7 @@ public:
     static inline const QString kStartText = QStringLiteral("From");
     static inline const QString kEndText = QStringLiteral("To");
     static inline const QString kReasonText = QStringLiteral("Reason");
-    static inline const QString kPersonPrompt = QStringLiteral("Choose a person");
+    static inline const QString kPersonPrompt = QStringLiteral("Type part of a name");
     static inline const QString kReasonPlaceholder = QStringLiteral("Holiday, illness, travel\u2026 (optional)");
 
     struct EditResult {
@@ -45,7 +46,7 @@ public:
     // Set once the input passed the checks.
     const std::optional<EditResult>& Result() const { return result_; }
 
-    dialogs::MenuPicker* PersonPicker() const { return person_; }
+    dialogs::PersonBox* PersonPicker() const { return person_; }
     widgets::DateField* StartPicker() const { return start_; }
     widgets::DateField* EndPicker() const { return end_; }
     QLineEdit* ReasonEntry() const { return reason_; }
@@ -56,16 +57,15 @@ protected:
 private:
     // The message that refuses the input as it stands, or none.
     std::optional<std::string> CheckInput() const;
-    // After an input change: the refusal shown is replaced by the current one, or goes when none is left.
+    // After an input change: the refusal shown follows it.
     void Recheck();
 
     std::vector<core::entities::Person> people_;
-    dialogs::MenuPicker* person_;
+    dialogs::PersonBox* person_;
     widgets::DateField* start_;
     widgets::DateField* end_;
     QLineEdit* reason_;
     std::optional<EditResult> result_;
-    QString shownCheck_;  // the refusal of the last check, while it is shown
 };
 
 }  // namespace tavrel::app::unavailability

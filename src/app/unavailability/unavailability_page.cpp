@@ -126,7 +126,8 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     list_->setItemDelegateForColumn(UnavailabilityModel::Reason, new BackgroundOnlyDelegate(list_));
     for (int column : {UnavailabilityModel::Person, UnavailabilityModel::Reason})
         list_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-    list_->viewport()->installEventFilter(this);
+    // The headings span the rows' width, and are resized with it even while the rows are held out of view.
+    list_->horizontalHeader()->installEventFilter(this);
     empty_ = AddListArea(root, this, list_, kEmptyText);
     empty_->hide();  // until a load says so
     StatusLine line = AddStatusLine(root, this);
@@ -158,7 +159,7 @@ void UnavailabilityPage::SetBusy(bool busy) {
 }
 
 bool UnavailabilityPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::Resize) ShareColumns();
+    if (watched == list_->horizontalHeader() && event->type() == QEvent::Resize) ShareColumns();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -187,7 +188,7 @@ std::array<int, 2> UnavailabilityPage::MeasureNeeds() const {
 void UnavailabilityPage::ShareColumns() {
     if (!needs_) needs_ = MeasureNeeds();
     QHeaderView* headings = list_->horizontalHeader();
-    int room = list_->viewport()->width();
+    int room = headings->width();
     for (int column : {UnavailabilityModel::Start, UnavailabilityModel::End, UnavailabilityModel::Remove})
         room -= headings->sectionSize(column);
     const std::vector<int> widths = core::scheduling::ShareWidthByNeed(room, *needs_);

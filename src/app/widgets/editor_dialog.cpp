@@ -125,6 +125,22 @@ void EditorDialog::Fail(const QString& message) {
     if (isVisible()) FitHeight(true);
 }
 
+void EditorDialog::Refuse(const QString& message) {
+    refusal_ = message;
+    Fail(message);
+}
+
+void EditorDialog::FollowInput(const std::optional<QString>& refusal) {
+    if (error_->isHidden() || error_->text() != refusal_) return;
+    if (refusal) {
+        refusal_ = *refusal;
+        error_->setText(refusal_);
+    } else {
+        refusal_.clear();
+        error_->hide();
+    }
+}
+
 void EditorDialog::SetBusy(bool busy) {
     busy_ = busy;
     content_->setEnabled(!busy);

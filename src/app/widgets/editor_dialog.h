@@ -6,8 +6,8 @@
 // cancelled or confirmed again. Shown, it is as tall as its content in the fonts and style it is shown with,
 // within its window.
 #include <QDialog>
-
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -51,6 +51,11 @@ protected:
     void KeepErrorLines(int lines) { errorLines_ = lines; }
     // False (after Fail) when the input cannot be confirmed.
     virtual bool Validate() { return true; }
+    // Shows the check's refusal of the input as it stands, as Fail does; FollowInput keeps it up to date.
+    void Refuse(const QString& message);
+    // After an input change: a refusal shown by Refuse gives way to the check's current one, or goes when
+    // none is left; any other message (a failed save's) stays until the next confirmation.
+    void FollowInput(const std::optional<QString>& refusal);
 
 private:
     void Submit();
@@ -71,6 +76,7 @@ private:
     bool completed_ = false;
     bool fitted_ = false;
     int errorLines_ = 1;
+    QString refusal_;  // the last refusal of Refuse, while it is shown
 };
 
 }  // namespace tavrel::app::widgets

@@ -1,5 +1,7 @@
 #include "core/backup/restore_failure_text.h"
 
+#include <fmt/format.h>
+
 #include "core/common/errors.h"
 #include "core/storage/failure_texts.h"
 
@@ -18,6 +20,21 @@ RestoreFailureText DescribeRestoreFailure(const std::exception_ptr& failure) {
     } catch (...) {
     }
     return {storage::FailureText(failure), std::string(kDataAsBeforeText)};
+}
+
+std::string RestoreOverUnreadableAdvice(const std::exception_ptr& openFailure,
+                                        const std::filesystem::path& folder) {
+    try {
+        if (openFailure) std::rethrow_exception(openFailure);
+    } catch (const DatabaseError& e) {
+        if (e.Kind == DatabaseFailure::NotADatabase)
+            return fmt::format(
+                "The database on this computer cannot be read, and the restore replaces it: to keep "
+                "what it holds, copy the data folder ({}) somewhere safe before you restore.",
+                folder.string());
+    } catch (...) {
+    }
+    return {};
 }
 
 }  // namespace tavrel::core::backup

@@ -78,6 +78,11 @@ void FieldServiceRepositoryProvider::SetOpenListener(OpenListener listener) {
     if (listener_ && lastOutcome_) listener_(*lastOutcome_);
 }
 
+std::exception_ptr FieldServiceRepositoryProvider::LastOpenFailure() {
+    std::lock_guard lock(listenerMutex_);
+    return lastOutcome_.value_or(nullptr);
+}
+
 void FieldServiceRepositoryProvider::Tell(std::exception_ptr outcome) {
     std::lock_guard lock(listenerMutex_);
     lastOutcome_ = outcome;

@@ -83,6 +83,8 @@ public:
     // A listener set after an open has ended is told that latest outcome at once, so that one set while the
     // start's open runs never misses it.
     void SetOpenListener(OpenListener listener);
+    // The failure of the latest open that ended; null when it succeeded or none has ended yet.
+    std::exception_ptr LastOpenFailure();
 
     const std::filesystem::path& DatabaseFilePath() const { return path_; }
 

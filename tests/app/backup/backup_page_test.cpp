@@ -15,6 +15,8 @@
 #include "app/resources/theme.h"
 #include "app/shell/app_services.h"
 #include "core/backup/backup_service.h"
+#include "core/backup/restore_failure_text.h"
+#include "core/common/errors.h"
 #include "support/backup_sample.h"
 #include "support/fake_key_store.h"
 #include "support/screenshot.h"
@@ -321,6 +323,43 @@ TEST_F(BackupPageTest, CancellingThePickerOrTheConfirmationChangesNothing) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(page.StatusLabel()->text(), status);
     EXPECT_EQ(Names(), std::vector<std::string>{"Anna Changed"});
+}
+
+// Over a database whose file cannot be read, the confirmation repeats that its folder is worth a copy first,
+// naming the folder; over one that opens, it says nothing of it. Declining keeps the damaged file as it was.
+TEST_F(BackupPageTest, TheRestorePromptOverAnUnreadableDatabaseAdvisesCopyingItsFolderFirst) {
+    const auto file = dir / "backup.json";
+    core::backup::BackupService::Write(file, test::SampleBackup(2, 1, Date(2026, 1, 1)));
+    auto prompt = [&] {
+        dialogs().ClearAnswers();
+        dialogs().SetNextAnswer({true, Q(file)});  // the file picker
+        dialogs().SetNextAnswer({false, {}});      // the confirmation, declined
+        QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 2; }, 20000));
+        EXPECT_TRUE(WaitIdle());
+        return dialogs().Answered().size() == 2 ? dialogs().Answered()[1].Text : QString();
+    };
+    SavePerson(kFirst, "Anna Original");
+    const QString healthy = prompt();
+    EXPECT_FALSE(healthy.contains(QStringLiteral("copy the data folder"))) << healthy.toStdString();
+
+    services.Provider().ResetDatabase();
+    const std::string garbage(8192, 'x');
+    std::ofstream(dir / "tavrel.db", std::ios::binary) << garbage;
+    std::exception_ptr failure;
+    try {
+        services.Provider().GetRepository();
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.Kind, DatabaseFailure::NotADatabase);
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    const QString damaged = prompt();
+    const std::string advice = core::backup::RestoreOverUnreadableAdvice(failure, dir.Path());
+    ASSERT_FALSE(advice.empty());
+    EXPECT_TRUE(damaged.startsWith(healthy)) << damaged.toStdString();
+    EXPECT_TRUE(damaged.endsWith(QString::fromStdString(advice))) << damaged.toStdString();
+    EXPECT_EQ(Read(dir / "tavrel.db"), garbage);
 }
 
 TEST_F(BackupPageTest, TheNoteSaysTheFileIsNotEncryptedAndEveryLabelIsPlainText) {

@@ -119,5 +119,42 @@ TEST(AutoAssignPageFit, ARefusalMovesNeitherTheButtonsNorTheDialogsEdge) {
     }
 }
 
+// The refusal follows the boxes once shown: ticking one takes it away, unticking all brings it back, and a
+// click on a box's caption counts as a tick; Assign then goes through with the role ticked.
+TEST(AutoAssignPageFit, TheRefusalFollowsTheTickedRoles) {
+    AutoAssignPage dialog(3, 0, 2, std::nullopt, Date(2026, 12, 19));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCheckBox* conductor = dialog.ConductorCheck();
+    QCheckBox* technician = dialog.TechnicianCheck();
+    conductor->setChecked(false);
+    technician->setChecked(false);
+    QTest::mouseClick(dialog.ConfirmButton(), Qt::LeftButton);
+    QLabel* error = dialog.ErrorLabel();
+    ASSERT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text().toStdString(), core::scheduling::kNoRoleChosenText);
+    QTest::mouseClick(technician, Qt::LeftButton, {},
+                      QPoint(technician->width() - 4, technician->height() / 2));
+    ASSERT_TRUE(technician->isChecked());
+    EXPECT_TRUE(error->isHidden()) << "a role is ticked";
+    technician->setChecked(false);
+    EXPECT_TRUE(error->isHidden()) << "only Assign shows a refusal that was not shown";
+    QTest::mouseClick(dialog.ConfirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(error->isVisible());
+    QTest::keyClick(conductor, Qt::Key_Space);
+    EXPECT_TRUE(error->isHidden());
+    conductor->setChecked(false);
+    QTest::mouseClick(dialog.ConfirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(error->isVisible());
+    dialog.Fail(QStringLiteral("Could not complete: disk full"));
+    technician->setChecked(true);
+    EXPECT_EQ(error->text(), QStringLiteral("Could not complete: disk full"))
+        << "a failed save's message stays";
+    QTest::mouseClick(dialog.ConfirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(dialog.Options());
+    EXPECT_TRUE(dialog.Options()->Technician);
+    EXPECT_FALSE(dialog.Options()->Conductor);
+}
+
 }  // namespace
 }  // namespace tavrel::app::schedule

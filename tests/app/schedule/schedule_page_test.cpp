@@ -3,36 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QHeaderView>
-#include <QHelpEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QToolTip>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/menu_picker.h"
-#include "app/shell/app_shell.h"
 #include "app/dialogs/person_picker.h"
-#include "core/common/number_text.h"
 #include "app/meeting_times/meeting_times_page.h"
+#include "app/page_support.h"
+#include "app/resources/theme.h"
 #include "app/schedule/auto_assign_dialog.h"
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
-#include "app/unavailability/unavailability_page.h"
-#include "app/page_support.h"
+#include "app/shell/app_shell.h"
 #include "app/shell/selectable_row.h"
-#include "app/resources/theme.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"
-#include "support/screenshot.h"
-#include "support/shown_text.h"
+#include "core/common/number_text.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
 #include "core/scheduling/schedule_texts.h"
+#include "support/screenshot.h"
+#include "support/shown_text.h"
 
 namespace tavrel::app::schedule {
 namespace {
@@ -160,6 +161,8 @@ TEST_F(SchedulePageTest, ALongNameIsCutWithTheWholeNameAsItsTooltipAtTheSmallest
     };
     EXPECT_EQ(tooltipOf(ScheduleModel::Conductor), QString::fromStdString(*anna.DisplayName));
     EXPECT_EQ(tooltipOf(ScheduleModel::Technician), QString()) << "David Evans fits";
+    EXPECT_EQ(tooltipOf(ScheduleModel::Groups), QString()) << "the groups keep room for their text";
+    EXPECT_EQ(tooltipOf(ScheduleModel::Time), QString());
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_min_size"));
 }
 
@@ -189,8 +192,9 @@ TEST_F(SchedulePageTest, AMarkupNameShowsAsItIsInTheCellsTooltipAndTheEditor) {
 
 // Each heading's text, and the text of the cells under it, start where the grid puts its cell: 18 from the
 // band's edge, then 210, 70, 150 and 180 wide with 10 between, the technician's 150 ending 18 from the right
-// edge and the host's taking the room left. Where that room would hold hardly a name, the three names share
-// what the date, the time and the groups leave. Measured on the drawn page, in both themes.
+// edge and the host's taking the room left. Where that room would hold hardly a name, the date, the time and
+// the groups keep what their texts need, and the three names share the rest. Measured on the drawn page, in
+// both themes.
 TEST_F(SchedulePageTest, TheHeadingsAndCellsStandWhereTheGridPutsThem) {
     struct Case {
         int pageWidth;
@@ -220,15 +224,19 @@ TEST_F(SchedulePageTest, TheHeadingsAndCellsStandWhereTheGridPutsThem) {
                 starts.push_back(668);
                 starts.push_back(w - 168);
             } else {
-                // The names' cells are as wide as each other and the technician's still ends 18 from the
-                // edge.
+                // The date, the time and the groups keep what their texts need and give the names the rest:
+                // the names' cells are as wide as each other, the technician's ending 18 from the edge.
+                for (int column : {ScheduleModel::Time, ScheduleModel::Groups, ScheduleModel::Conductor})
+                    starts[static_cast<std::size_t>(column)] = headings->sectionViewportPosition(column) + 10;
+                EXPECT_LT(starts[ScheduleModel::Conductor], 478)
+                    << "the date, the time or the groups gave up room";
                 const int conductor = headings->sectionSize(ScheduleModel::Conductor) - 10;
                 const int host = headings->sectionSize(ScheduleModel::Host) - 10;
                 const int technician = headings->sectionSize(ScheduleModel::Technician) - 10 - 18;
                 EXPECT_NEAR(conductor, host, 2);
                 EXPECT_NEAR(technician, host, 2);
-                EXPECT_GE(host, 100) << "room for a name";
-                starts.push_back(478 + conductor + 10);
+                EXPECT_GE(host, 130) << "room for a name";
+                starts.push_back(headings->sectionViewportPosition(ScheduleModel::Host) + 10);
                 starts.push_back(w - 18 - technician);
             }
             const QColor headingText = widgets::SecondaryTextPair().For(dark);

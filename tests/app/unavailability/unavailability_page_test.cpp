@@ -1,27 +1,30 @@
 #include "app/unavailability/unavailability_page.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
-
 #include <cstdlib>
 #include <optional>
 #include <tuple>
 
-#include "app/dialogs/dialogs.h"
 #include "app/date_typing.h"
-#include "app/dialogs/menu_picker.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/person_box.h"
+#include "app/page_support.h"
 #include "app/resources/style_sheet.h"
 #include "app/resources/theme.h"
-#include "app/page_support.h"
 #include "app/shell/app_shell.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/elided_label.h"
@@ -403,6 +406,124 @@ TEST_F(UnavailabilityPageTest, TheCalendarIsReadableInBothThemesAndPicksADay) {
         EXPECT_EQ(field->text(), QStringLiteral("11.03.2027"));
         EXPECT_EQ(field->Value(), Date(2027, 3, 11));
     }
+}
+
+// Keys go where a user's go: to the open list while it is up, else to the field.
+void TypeInto(dialogs::PersonBox* box, const QString& text) {
+    for (QChar c : text) {
+        QWidget* target =
+            QApplication::activePopupWidget() ? QApplication::activePopupWidget() : box->Entry();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+void PressKey(dialogs::PersonBox* box, Qt::Key key) {
+    QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : box->Entry();
+    QTest::keyClick(target, key);
+}
+
+// Among thousands of stored people the form finds one by part of the name (case ignored, a letter's accent
+// counting) and takes them by keyboard alone; its list stays within the screen, and the mouse reaches the
+// last person of everybody.
+TEST_F(UnavailabilityPageTest, TheFormFindsOnePersonAmongThousandsByPartOfTheName) {
+    std::vector<core::storage::PersonSave> saves;
+    for (int i = 0; i < 5000; ++i)
+        saves.push_back({std::nullopt, test::SampleCongregation::MakePerson(
+                                           fmt::format("Lukas Berger {:04}", i).c_str(), sample.north.Id)});
+    saves.push_back(
+        {std::nullopt, test::SampleCongregation::MakePerson("Zo\u00EB \u0141ukasiewicz", sample.south.Id)});
+    env.Repo().People().SavePeople(saves);
+    ShowAndLoad();
+    const int everybody = static_cast<int>(page.ActivePeople().size());
+    ASSERT_EQ(everybody, 5001 + 5) << "with the sample's five active people";
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    auto* form = test::WaitForDialog<UnavailabilityEditPage>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    dialogs::PersonBox* person = form->PersonPicker();
+    ASSERT_TRUE(person->Entry()->hasFocus()) << "the person is the form's first field";
+    const QRect screen = form->screen()->availableGeometry();
+    QAbstractItemView* list = person->Popup();
+
+    TypeInto(person, QStringLiteral("ukas"));
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->model()->rowCount(), 5001);
+    EXPECT_TRUE(screen.contains(list->frameGeometry())) << "the list of 5,001 stays within the screen";
+    EXPECT_LT(list->height(), screen.height() / 2);
+    EXPECT_TRUE(test::Screenshot(*form, "unavailability_person_typed"));
+
+    // "ŁUKAS" holds Zoë's "Łukas", not the Lukases': case folds, the stroke counts.
+    for (int i = 0; i < 4; ++i) PressKey(person, Qt::Key_Backspace);
+    TypeInto(person, QStringLiteral("\u0141UKAS"));
+    ASSERT_EQ(person->ShownCount(), 1);
+    ASSERT_TRUE(list->isVisible());
+    PressKey(person, Qt::Key_Down);
+    PressKey(person, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_GE(person->SelectedIndex(), 0);
+    const auto& chosen = page.ActivePeople()[static_cast<std::size_t>(person->SelectedIndex())];
+    EXPECT_EQ(chosen.DisplayName, Text("Zo\u00EB \u0141ukasiewicz"));
+    EXPECT_EQ(person->Entry()->text(), QStringLiteral("Zo\u00EB \u0141ukasiewicz"));
+    EXPECT_TRUE(form->isVisible()) << "Return chose the person; it did not save the form";
+
+    // Editing the name away chooses nobody; Return on a text that leaves one person takes that person.
+    PressKey(person, Qt::Key_End);
+    PressKey(person, Qt::Key_Backspace);
+    EXPECT_EQ(person->SelectedIndex(), -1);
+    PressKey(person, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_TRUE(form->isVisible());
+    PressKey(person, Qt::Key_Return);
+    EXPECT_EQ(person->SelectedIndex(), static_cast<int>(&chosen - page.ActivePeople().data()));
+
+    // By mouse: a click on the emptied field lists everybody, and the last of them is a scroll away.
+    person->Entry()->clear();
+    Q_EMIT person->Entry()->textEdited({});
+    QTest::mouseClick(person->Entry(), Qt::LeftButton);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->model()->rowCount(), everybody);
+    EXPECT_TRUE(screen.contains(list->frameGeometry()));
+    list->scrollToBottom();
+    const QRect last = list->visualRect(list->model()->index(everybody - 1, 0));
+    ASSERT_TRUE(list->viewport()->rect().contains(last));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
+    EXPECT_EQ(person->SelectedIndex(), everybody - 1);
+
+    PressKey(person, Qt::Key_Up);  // the list opens on the chosen person and moves from them
+    ASSERT_TRUE(list->isVisible());
+    PressKey(person, Qt::Key_Up);
+    PressKey(person, Qt::Key_Return);
+    ASSERT_EQ(person->SelectedIndex(), everybody - 2);
+    const Guid id = page.ActivePeople()[static_cast<std::size_t>(everybody - 2)].Id;
+    WaitForLoad([&] { QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton); });
+    auto stored = env.Repo().Absences().GetAllUnavailability({});
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].PersonId, id);
+}
+
+// While its rows are held out of view (the database cannot be opened), the headings stand where they stand
+// over the rows: the person's and the reason's share the width, not packed to the left.
+TEST_F(UnavailabilityPageTest, TheHeadingsStandAsOverTheRowsWhileTheRowsAreHeld) {
+    ShowAndLoad();
+    test::BreakDatabase(env);
+    UnavailabilityPage held(env.services.Provider());
+    held.List()->viewport()->hide();  // as the window holds a page's rows
+    held.resize(page.size());
+    QSignalSpy loaded(&held, &UnavailabilityPage::Loaded);
+    held.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    QApplication::processEvents();
+    ASSERT_FALSE(held.StatusLabel()->text().isEmpty());
+    QHeaderView* shown = page.List()->horizontalHeader();
+    QHeaderView* heldHeadings = held.List()->horizontalHeader();
+    for (int column = 0; column < UnavailabilityModel::ColumnCount; ++column) {
+        EXPECT_EQ(heldHeadings->sectionViewportPosition(column), shown->sectionViewportPosition(column))
+            << column;
+        EXPECT_EQ(heldHeadings->sectionSize(column), shown->sectionSize(column)) << column;
+    }
+    EXPECT_GT(heldHeadings->sectionSize(UnavailabilityModel::Person), 100);
 }
 
 TEST_F(UnavailabilityPageTest, DeletesAPeriodOnlyAfterConfirmation) {

@@ -179,5 +179,31 @@ TEST_F(RestoreFailureTextTest, AnUnfinishedRestoreIsOneStateWithOneTrueText) {
     }
 }
 
+// Only an open that found the file unreadable asks for a copy of the folder first, by the failure's kind.
+TEST(RestoreOverUnreadableAdvice, OnlyAnUnreadableDatabaseAsksForACopyOfItsFolder) {
+    const std::filesystem::path folder = "/home/ann/.local/share/Tavrel";
+    auto failure = [](DatabaseFailure kind) {
+        return std::make_exception_ptr(DatabaseError("file is not a database", 26, kind));
+    };
+    const struct Case {
+        const char* what;
+        std::exception_ptr open;
+        bool advises;
+    } cases[] = {
+        {"the open worked", nullptr, false},
+        {"not a database", failure(DatabaseFailure::NotADatabase), true},
+        {"a full disk", failure(DatabaseFailure::Full), false},
+        {"the key store refused", failure(DatabaseFailure::KeyUnavailable), false},
+        {"no database error", std::make_exception_ptr(ArgumentError("file is not a database")), false},
+    };
+    for (const Case& c : cases) {
+        const std::string advice = RestoreOverUnreadableAdvice(c.open, folder);
+        EXPECT_EQ(!advice.empty(), c.advises) << c.what;
+        if (c.advises) {
+            EXPECT_NE(advice.find(folder.string()), std::string::npos) << advice;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrel::core::backup

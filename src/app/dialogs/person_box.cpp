@@ -1,0 +1,193 @@
+#include "app/dialogs/person_box.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
+#include <QVBoxLayout>
+#include <string>
+#include <vector>
+
+#include "app/resources/style_sheet.h"
+#include "app/resources/theme.h"
+#include "core/common/types.h"
+#include "core/people/person_row.h"
+
+namespace tavrel::app::dialogs {
+
+namespace {
+constexpr int kVisibleRows = 10;
+constexpr int kSourceRowRole = Qt::UserRole;
+}  // namespace
+
+// The names that hold the typed text, by the people search's own test; each row tells its place among all
+// names.
+class PersonBox::NameFilter final : public QSortFilterProxyModel {
+public:
+    explicit NameFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+    void SetNames(const QStringList& names) {
+        names_.clear();
+        names_.reserve(static_cast<std::size_t>(names.size()));
+        for (const QString& n : names) names_.push_back(n.toStdString());
+    }
+    void SetQuery(const QString& text) {
+        std::string query = Trim(text.toStdString());
+        if (query == query_) return;
+        query_ = std::move(query);
+        invalidateFilter();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == kSourceRowRole) return mapToSource(index).row();
+        return QSortFilterProxyModel::data(index, role);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex&) const override {
+        const auto i = static_cast<std::size_t>(row);
+        return query_.empty() || (i < names_.size() && core::people::ContainsIgnoringCase(names_[i], query_));
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::string query_;
+};
+
+PersonBox::PersonBox(QWidget* parent)
+    : QWidget(parent),
+      entry_(new QLineEdit(this)),
+      filter_(new NameFilter(this)),
+      completer_(new QCompleter(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(entry_);
+    setFocusProxy(entry_);
+    filter_->setSourceModel(new QStringListModel(this));
+    completer_->setModel(filter_);
+    // The filter decides what is listed; the completer only shows it and answers the chosen row.
+    completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer_->setMaxVisibleItems(kVisibleRows);
+    completer_->setWidget(entry_);
+    completer_->popup()->setObjectName(QStringLiteral("personList"));
+    completer_->popup()->setTextElideMode(Qt::ElideRight);
+    entry_->installEventFilter(this);
+    connect(entry_, &QLineEdit::textEdited, this, &PersonBox::OnEdited);
+    // The list, while it is up, hands the field a Return that no row took.
+    connect(entry_, &QLineEdit::returnPressed, this, [this] {
+        if (completer_->popup()->isVisible()) ChooseTheOneLeft();
+    });
+    connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) { Choose(index.data(kSourceRowRole).toInt()); });
+}
+
+PersonBox::~PersonBox() = default;
+
+void PersonBox::SetNames(const QStringList& names) {
+    names_ = names;
+    selected_ = -1;
+    entry_->clear();
+    filter_->SetNames(names_);
+    filter_->SetQuery({});
+    static_cast<QStringListModel*>(filter_->sourceModel())->setStringList(names_);
+}
+
+void PersonBox::SetPlaceholder(const QString& text) { entry_->setPlaceholderText(text); }
+
+void PersonBox::SetSelectedIndex(int index) {
+    if (index < 0 || index >= names_.size()) index = -1;
+    if (index >= 0) {
+        entry_->setText(names_[index]);
+        filter_->SetQuery(names_[index]);
+    }
+    if (index == selected_) return;
+    selected_ = index;
+    Q_EMIT SelectedIndexChanged(selected_);
+}
+
+QAbstractItemView* PersonBox::Popup() const { return completer_->popup(); }
+
+int PersonBox::ShownCount() const { return filter_->rowCount(); }
+
+void PersonBox::ShowList() {
+    filter_->SetQuery(selected_ >= 0 ? QString() : entry_->text());
+    if (filter_->rowCount() == 0) {
+        completer_->popup()->hide();
+        return;
+    }
+    Drop();
+    // The chosen person stands current in the list of everybody, so the arrows move from them.
+    QAbstractItemView* popup = completer_->popup();
+    if (selected_ >= 0) {
+        const QModelIndex current = popup->model()->index(selected_, 0);
+        popup->setCurrentIndex(current);
+        popup->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    } else {
+        popup->scrollToTop();
+    }
+}
+
+void PersonBox::OnEdited(const QString& text) {
+    if (selected_ >= 0 && text != names_[selected_]) {
+        selected_ = -1;
+        Q_EMIT SelectedIndexChanged(selected_);
+    }
+    filter_->SetQuery(text);
+    if (text.trimmed().isEmpty() || filter_->rowCount() == 0) {
+        completer_->popup()->hide();
+        return;
+    }
+    Drop();
+}
+
+// The list takes the look of the theme in force each time it drops.
+void PersonBox::Drop() {
+    QAbstractItemView* popup = completer_->popup();
+    const resources::Theme theme = resources::CurrentTheme();
+    if (!styled_ || *styled_ != theme) {
+        popup->setStyleSheet(QString::fromStdString(resources::ChoiceListStyleSheet(theme)));
+        styled_ = theme;
+    }
+    completer_->complete();
+    // No row is current until an arrow makes one so: Down then takes the first.
+    popup->setCurrentIndex(QModelIndex());
+}
+
+bool PersonBox::ChooseTheOneLeft() {
+    if (selected_ >= 0 || entry_->text().trimmed().isEmpty()) return false;
+    filter_->SetQuery(entry_->text());
+    if (filter_->rowCount() != 1) return false;
+    Choose(filter_->index(0, 0).data(kSourceRowRole).toInt());
+    return true;
+}
+
+void PersonBox::Choose(int index) {
+    completer_->popup()->hide();
+    SetSelectedIndex(index);
+    entry_->setCursorPosition(0);
+    entry_->setFocus();
+}
+
+bool PersonBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != entry_) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress && !completer_->popup()->isVisible()) {
+        ShowList();
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool popupShown = completer_->popup()->isVisible();
+        const bool opens = key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_F4;
+        if (opens && !popupShown && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+            ShowList();
+            return true;
+        }
+        // Return on a text that leaves one person chooses that person, rather than pressing the form's
+        // default.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !popupShown &&
+            ChooseTheOneLeft())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tavrel::app::dialogs
