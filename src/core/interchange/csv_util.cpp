@@ -51,51 +51,42 @@ std::size_t LineEndsIn(std::string_view s, std::size_t from, std::size_t to) {
     return ends;
 }
 
-constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
+// The list separators that a file may use; '\0' stands for none, a file of one column.
+constexpr std::array<char, 4> kCandidates = {',', ';', '\t', '\0'};
 // The lines after the header that the separator is checked against.
 constexpr std::size_t kSampledLines = 20;
 
-template <class OnRecord>
-void Scan(std::string_view text, char separator, OnRecord&& onRecord);
+// What the first lines show of each list separator, outside quotation marks.
+struct SeparatorEvidence {
+    std::array<std::size_t, 3> HeaderCounts{};  // in the header
+    // One is followed by a space, which a spreadsheet never writes after the separator it saves with.
+    std::array<bool, 3> Spaced{};
+    // Every line that is not blank holds as many as the header, as a spreadsheet writes its lines.
+    std::array<bool, 3> Even{true, true, true};
+    // No line holds more than the header (a shorter one is a line whose last cells are empty).
+    std::array<bool, 3> Fits{true, true, true};
+    std::size_t HeaderEnd = 0;
+};
 
-// How many of the header's names, split at the separator, the reader knows.
-std::size_t KnownNames(std::string_view header, char separator, CsvKnownColumns known) {
-    std::size_t count = 0;
-    Scan(header, separator, [&](std::size_t, CsvRecord& fields) {
-        for (const std::string& field : fields) {
-            const std::string_view name = TrimmedView(field);
-            for (CsvAliases aliases : known)
-                if (CsvUtil::Names(name, aliases)) {
-                    ++count;
-                    break;
-                }
-        }
-    });
-    return count;
-}
-
-// The separator of a text, as spreadsheet programs' own imports find it: of comma, semicolon and tab, the
-// one under which the header (the first record) names columns that the reader knows and no line of the first
-// few has more fields than the header (a shorter one is a line whose last cells are empty); among those, the
-// one under which the header names the most known columns, then the one giving the most fields, a comma
-// before a semicolon before a tab. Without such a one, the header's
-// known columns decide, then the most fields. A header that none of them splits has none ('\0'): its lines
-// are one value each, as a spreadsheet wrote them, whichever list separator it used.
-char SeparatorOf(std::string_view text, CsvKnownColumns known) {
-    std::array<std::size_t, 3> counts{}, headerCounts{};
-    std::array<bool, 3> fits{true, true, true};
-    std::size_t records = 0, headerEnd = text.size();
-    bool quoted = false, open = false;  // a doubled quotation mark inside quotes closes and opens again
+SeparatorEvidence Sample(std::string_view text) {
+    SeparatorEvidence e;
+    e.HeaderEnd = text.size();
+    std::array<std::size_t, 3> counts{};
+    std::size_t records = 0;
+    bool quoted = false, open = false, blank = true;  // a doubled quotation mark closes and opens again
     auto endRecord = [&](std::size_t at) {
         if (records == 0) {
-            headerCounts = counts;
-            headerEnd = at;
-        } else {
-            for (std::size_t k = 0; k < kSeparators.size(); ++k)
-                fits[k] = fits[k] && counts[k] <= headerCounts[k];
+            e.HeaderCounts = counts;
+            e.HeaderEnd = at;
+        } else if (!blank) {
+            for (std::size_t k = 0; k < counts.size(); ++k) {
+                e.Even[k] = e.Even[k] && counts[k] == e.HeaderCounts[k];
+                e.Fits[k] = e.Fits[k] && counts[k] <= e.HeaderCounts[k];
+            }
         }
         counts = {};
         open = false;
+        blank = true;
         ++records;
     };
     for (std::size_t i = 0; i < text.size() && records <= kSampledLines; ++i) {
@@ -103,26 +94,152 @@ char SeparatorOf(std::string_view text, CsvKnownColumns known) {
         open = true;
         if (c == '"') {
             quoted = !quoted;
+            blank = false;
         } else if (quoted) {
             continue;
         } else if (c == '\n' || c == '\r') {
             endRecord(i);
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         } else {
-            for (std::size_t k = 0; k < kSeparators.size(); ++k) counts[k] += c == kSeparators[k];
+            blank = false;
+            for (std::size_t k = 0; k < counts.size(); ++k)
+                if (c == kCandidates[k]) {
+                    ++counts[k];
+                    e.Spaced[k] = e.Spaced[k] || (i + 1 < text.size() && text[i + 1] == ' ');
+                }
         }
     }
     if (open && records <= kSampledLines) endRecord(text.size());
-    if (headerCounts == std::array<std::size_t, 3>{}) return '\0';
-    const std::string_view header = text.substr(0, headerEnd);
-    std::size_t best = 0;
-    std::array<std::size_t, 4> bestScore{};  // known columns if fitting, known columns, fields, fitting
-    for (std::size_t k = 0; k < kSeparators.size(); ++k) {
-        const std::size_t knows = known.empty() ? 0 : KnownNames(header, kSeparators[k], known);
-        const std::array<std::size_t, 4> score{fits[k] ? knows : 0, knows, headerCounts[k] + 1, fits[k]};
-        if (k == 0 || score > bestScore) best = k, bestScore = score;
+    return e;
+}
+
+// The header's names split at the separator as the record grammar splits a record, trimmed.
+std::vector<std::string> HeaderNames(std::string_view header, char separator) {
+    std::vector<std::string> names(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (quoted) {
+            if (c != '"') {
+                names.back() += c;
+            } else if (i + 1 < header.size() && header[i + 1] == '"') {
+                names.back() += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == separator && separator != '\0') {
+            names.emplace_back();
+        } else {
+            names.back() += c;
+        }
     }
-    return kSeparators[best];
+    for (std::string& name : names) name = Trim(name);
+    return names;
+}
+
+// How a message says that a header was split.
+std::string_view SplitWords(char separator) {
+    switch (separator) {
+        case ',':
+            return "with commas between the columns";
+        case ';':
+            return "with semicolons between the columns";
+        case '\t':
+            return "with tabs between the columns";
+        default:
+            return "as one column";
+    }
+}
+
+// The header's names that are not blank as a message lists them, the first six and how many more; empty
+// when all are blank.
+std::string ListedNames(std::span<const std::string> header) {
+    std::vector<std::string> names;
+    for (const std::string& name : header)
+        if (!name.empty()) names.push_back(CsvUtil::QuotedColumn(name));
+    constexpr std::size_t kListed = 6;
+    if (names.size() > kListed + 1) {
+        const std::size_t more = names.size() - kListed;
+        names.resize(kListed);
+        names.push_back(fmt::format("{} more", more));
+    }
+    return AndList(names);
+}
+
+// One way of splitting a header that names columns the reader knows.
+struct HeaderReading {
+    char Separator = '\0';
+    std::vector<std::string> Names;
+    // What speaks for it, the strongest first: no space after its separator, every line as wide as the
+    // header, no line wider, then the known columns it names.
+    std::array<std::size_t, 4> Weight{};
+};
+
+std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
+    auto plural = [](char separator) -> std::string {
+        return separator == ',' ? "commas" : separator == ';' ? "semicolons" : "tabs";
+    };
+    std::vector<std::string> marks;
+    for (char separator : {a.Separator, b.Separator})
+        if (separator != '\0') marks.push_back(plural(separator));
+    return fmt::format(
+        "Line 1: the header reads two ways. Read {}, it holds {}; read {}, it holds {}. Save the file again "
+        "with every text cell quoted (LibreOffice Calc: \u201CQuote all text cells\u201D), or with no {} in "
+        "the column names, and import it again.",
+        SplitWords(a.Separator), ListedNames(a.Names), SplitWords(b.Separator), ListedNames(b.Names),
+        marks.size() == 2 ? marks[0] + " or " + marks[1] : marks[0]);
+}
+
+// The separator of a text. A spreadsheet leaves evidence of the one it saved with: no space after it, every
+// line with as many as the header, and headings that the reader knows between them, such as "Last Name, First
+// Name" joining two name headings. Of comma, semicolon, tab and none (a file of one column), the readings of
+// the header (the first record) that name known columns are weighed by that evidence, in that order; where
+// the two best weigh the same, the file reads two ways equally and is refused (FormatError). Where no reading
+// names a known column (or the reader knows none), the separator giving the most fields, then one under which
+// no line holds more, a comma before a semicolon before a tab. A header that none of them splits has none
+// ('\0'): its lines are one value each, as a spreadsheet wrote them, whichever list separator it used.
+char SeparatorOf(std::string_view text, const CsvLayout& layout) {
+    const SeparatorEvidence e = Sample(text);
+    if (e.HeaderCounts == std::array<std::size_t, 3>{}) return '\0';
+    auto mostFields = [&] {
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < e.HeaderCounts.size(); ++k)
+            if (std::pair(e.HeaderCounts[k], e.Fits[k]) > std::pair(e.HeaderCounts[best], e.Fits[best]))
+                best = k;
+        return kCandidates[best];
+    };
+    if (layout.Known.empty()) return mostFields();
+    const std::string_view header = text.substr(0, e.HeaderEnd);
+    std::vector<HeaderReading> readings;
+    for (std::size_t k = 0; k < kCandidates.size(); ++k) {
+        const char separator = kCandidates[k];
+        const bool none = separator == '\0';
+        if (!none && e.HeaderCounts[k] == 0) continue;  // the same as none
+        HeaderReading reading{separator, HeaderNames(header, separator), {}};
+        const auto known =
+            static_cast<std::size_t>(std::count_if(reading.Names.begin(), reading.Names.end(),
+                                                   [&](const std::string& n) { return layout.Knows(n); }));
+        if (known == 0) continue;
+        reading.Weight = {none || !e.Spaced[k], none || e.Even[k], none || e.Fits[k], known};
+        readings.push_back(std::move(reading));
+    }
+    if (readings.empty()) return mostFields();
+    std::stable_sort(readings.begin(), readings.end(),
+                     [](const HeaderReading& a, const HeaderReading& b) { return a.Weight > b.Weight; });
+    if (readings.size() > 1 && readings[0].Weight == readings[1].Weight)
+        throw FormatError(TwoReadingsText(readings[0], readings[1]));
+    return readings[0].Separator;
+}
+
+// Whether the name is the joined heading: two parts around its one comma, each naming its list.
+bool IsJoined(const CsvJoinedHeading& joined, std::string_view name) {
+    const std::size_t comma = name.find(',');
+    if (comma == std::string_view::npos || name.find(',', comma + 1) != std::string_view::npos) return false;
+    return CsvUtil::Names(TrimmedView(name.substr(0, comma)), joined.First) &&
+           CsvUtil::Names(TrimmedView(name.substr(comma + 1)), joined.Second);
 }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -308,21 +425,9 @@ std::string MissingColumnText(const CsvNeededColumn& needed, char separator,
     }
     std::string text =
         fmt::format("Line 1: the header has no {} column (such as {}).", needed.What, OrList(examples));
-    std::vector<std::string> names;
-    for (const std::string& name : header)
-        if (!name.empty()) names.push_back(CsvUtil::QuotedColumn(name));
+    const std::string names = ListedNames(header);
     if (names.empty()) return text + " The first line holds no column names.";
-    constexpr std::size_t kListed = 6;
-    if (names.size() > kListed + 1) {
-        const std::size_t more = names.size() - kListed;
-        names.resize(kListed);
-        names.push_back(fmt::format("{} more", more));
-    }
-    const char* split = separator == ','    ? "Read with commas between the columns"
-                        : separator == ';'  ? "Read with semicolons between the columns"
-                        : separator == '\t' ? "Read with tabs between the columns"
-                                            : "Read as one column";
-    return text + fmt::format(" {}, it holds {}.", split, AndList(names));
+    return text + fmt::format(" Read {}, it holds {}.", SplitWords(separator), names);
 }
 
 // Refuses a header that lacks a column the layout needs.
@@ -330,7 +435,7 @@ void CheckHeader(const CsvLayout& layout, char separator, std::span<const std::s
     for (const CsvNeededColumn& needed : layout.Needed) {
         const bool found = std::any_of(needed.Lists.begin(), needed.Lists.end(), [&](CsvAliases aliases) {
             return std::any_of(header.begin(), header.end(),
-                               [&](const std::string& name) { return CsvUtil::Names(name, aliases); });
+                               [&](const std::string& name) { return layout.Names(name, aliases); });
         });
         if (!found) throw FormatError(MissingColumnText(needed, separator, header));
     }
@@ -390,7 +495,7 @@ const std::vector<std::string>& CsvRows::Iterator::Columns() const {
 CsvRows::Iterator CsvRows::begin() const {
     auto state = std::make_shared<Iterator::State>();
     const std::string_view text = WithoutByteOrderMark(text_);
-    const char separator = SeparatorOf(text, layout_.Known);
+    const char separator = SeparatorOf(text, layout_);
     Scan(text, separator, [&](std::size_t line, CsvRecord& record) {
         state->Records.push_back({line, std::move(record)});
     });
@@ -407,7 +512,7 @@ CsvRows::Iterator CsvRows::begin() const {
 std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvRecord> records;
-    Scan(text, SeparatorOf(text, known),
+    Scan(text, SeparatorOf(text, CsvLayout{known, {}, {}}),
          [&](std::size_t, CsvRecord& record) { records.push_back(std::move(record)); });
     return records;
 }
@@ -415,7 +520,7 @@ std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColu
 std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvNumberedRecord> records;
-    Scan(text, SeparatorOf(text, known), [&](std::size_t line, CsvRecord& record) {
+    Scan(text, SeparatorOf(text, CsvLayout{known, {}, {}}), [&](std::size_t line, CsvRecord& record) {
         records.push_back({line, std::move(record)});
     });
     return records;
@@ -431,7 +536,7 @@ void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
                          const std::function<void(std::size_t, const CsvRecord&)>& onRow,
                          std::size_t maxBytes) {
     text = CheckText(text, maxBytes);
-    const char separator = SeparatorOf(text, layout.Known);
+    const char separator = SeparatorOf(text, layout);
     bool header = true;
     Scan(text, separator, [&](std::size_t line, CsvRecord& fields) {
         if (header) {
@@ -464,12 +569,33 @@ bool CsvUtil::Names(std::string_view name, CsvAliases aliases) {
                        [&](std::string_view alias) { return !less(alias, name) && !less(name, alias); });
 }
 
-CsvColumn::CsvColumn(std::span<const std::string> header, CsvAliases aliases) {
+bool CsvLayout::Names(std::string_view name, CsvAliases aliases) const {
+    return CsvUtil::Names(name, aliases) ||
+           std::any_of(Joined.begin(), Joined.end(), [&](const CsvJoinedHeading& joined) {
+               return joined.Column.data() == aliases.data() && IsJoined(joined, name);
+           });
+}
+
+bool CsvLayout::Knows(std::string_view name) const {
+    return std::any_of(Known.begin(), Known.end(),
+                       [&](CsvAliases aliases) { return CsvUtil::Names(name, aliases); }) ||
+           std::any_of(Joined.begin(), Joined.end(),
+                       [&](const CsvJoinedHeading& joined) { return IsJoined(joined, name); });
+}
+
+CsvColumn::CsvColumn(std::span<const std::string> header, CsvAliases aliases, const CsvLayout& layout) {
     const CsvKeyLess less;
     for (std::string_view alias : aliases) {
         std::vector<std::size_t> places;
         for (std::size_t j = header.size(); j-- > 0;)
             if (!less(alias, header[j]) && !less(header[j], alias)) places.push_back(j);
+        if (!places.empty()) places_.push_back(std::move(places));
+    }
+    for (const CsvJoinedHeading& joined : layout.Joined) {
+        if (joined.Column.data() != aliases.data()) continue;
+        std::vector<std::size_t> places;
+        for (std::size_t j = header.size(); j-- > 0;)
+            if (IsJoined(joined, header[j])) places.push_back(j);
         if (!places.empty()) places_.push_back(std::move(places));
     }
 }
@@ -589,7 +715,8 @@ std::string_view CsvUtil::CheckText(std::string_view bytes, std::size_t maxBytes
                         bytes.size(), maxBytes));
     bytes = CheckEncoding(bytes);
     if (std::size_t line = UnclosedQuoteLine(bytes))
-        throw FormatError(fmt::format("Line {}: a quotation mark opened on this line is never closed.", line));
+        throw FormatError(
+            fmt::format("Line {}: a quotation mark opened on this line is never closed.", line));
     return bytes;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field
 // writer. Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark, ends a
-// record at LF, CR LF or a CR alone (old Mac files), and takes the separator from what the file holds, as
-// spreadsheet programs' own imports do: of comma, semicolon (which spreadsheets in decimal-comma locales
-// write) and tab, the one under which the header names columns that the reader knows and no early line has
-// more fields than the header; where several do, the one giving the most fields. A header of one column makes
-// every line one value. The writers always separate with commas.
+// record at LF, CR LF or a CR alone (old Mac files), and takes the separator from what the file holds: of
+// comma, semicolon (which spreadsheets in decimal-comma locales write), tab and none, the one under which the
+// header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no space after
+// its separator, every line as wide as the header). A header that reads two ways equally is refused. A header
+// of one column makes every line one value. The writers always separate with commas.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -41,11 +41,24 @@ struct CsvNeededColumn {
     std::span<const CsvAliases> Lists;
 };
 
-// What a reader knows of its files: the columns it reads (they decide the separator) and those it needs.
-// The spans must outlive every read.
+// A heading that joins two headings with a comma, such as "Last Name, First Name": it names one column, whose
+// cells hold both values as written ("Kovács, Anna").
+struct CsvJoinedHeading {
+    CsvAliases First;
+    CsvAliases Second;
+    CsvAliases Column;  // the aliases of the column it names, one of the layout's known lists
+};
+
+// What a reader knows of its files: the columns it reads (they decide the separator), those it needs and the
+// joined headings that name one of them. The spans must outlive every read.
 struct CsvLayout {
     CsvKnownColumns Known;
     std::span<const CsvNeededColumn> Needed;
+    std::span<const CsvJoinedHeading> Joined;
+    // Whether a name of the header names the column of the aliases: one of them, or a joined heading of it.
+    bool Names(std::string_view name, CsvAliases aliases) const;
+    // Whether a name of the header names any known column.
+    bool Knows(std::string_view name) const;
 };
 
 // A record together with the file line (from 1) on which it starts.
@@ -106,8 +119,9 @@ private:
 class CsvColumn {
 public:
     CsvColumn() = default;
-    // The header's names, trimmed.
-    CsvColumn(std::span<const std::string> header, CsvAliases aliases);
+    // The header's names, trimmed. The joined headings of the layout that name the aliases' column come after
+    // the aliases.
+    CsvColumn(std::span<const std::string> header, CsvAliases aliases, const CsvLayout& layout = {});
     // Whether any alias names a column of the header.
     bool InHeader() const { return !places_.empty(); }
     // As CsvUtil::Get: the value of the first alias whose value is not blank, trimmed; the empty text when
@@ -126,8 +140,9 @@ public:
     // The text put in front of a written value that a spreadsheet would run as a formula.
     static constexpr std::string_view kGuardPrefix = "'";
 
-    // Splits the text into records, with the separator that the known columns decide. Never fails: stray
-    // and unclosed quotation marks give data.
+    // Splits the text into records, with the separator that the known columns decide. Stray and unclosed
+    // quotation marks give data; FormatError only for a header that reads two ways equally under the known
+    // columns (never without them).
     static std::vector<CsvRecord> ParseRecords(std::string_view text, CsvKnownColumns known = {});
     // The same records, each with the line on which it starts.
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text,
@@ -135,7 +150,7 @@ public:
     // A reader's file: every record after the first as a row keyed by the first record's trimmed fields;
     // blank lines give no row. FormatError at once for a text that CheckText refuses (not UTF-8, or a
     // quotation mark never closed, which would run the rest of the file into one cell), and when the
-    // enumeration starts for a header that lacks a column the layout needs.
+    // enumeration starts for a header that reads two ways equally or lacks a column the layout needs.
     static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {});
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
@@ -174,8 +189,8 @@ public:
     static std::string Field(const Text& value);
     // True when the value starts with a character that a spreadsheet would run as a formula.
     static bool StartsWithTrigger(std::string_view value);
-    // True when Field puts the guard prefix in front of the value: it starts with a trigger character, or with
-    // guard prefixes and then one (so that a value that itself looks guarded keeps its own prefixes).
+    // True when Field puts the guard prefix in front of the value: it starts with a trigger character, or
+    // with guard prefixes and then one (so that a value that itself looks guarded keeps its own prefixes).
     static bool NeedsGuard(std::string_view value);
     // Undoes the guards of Field: a leading guard prefix is dropped when the rest is a value that Field
     // guards (and the rest trimmed, as every read value is), and so is one after a semicolon, tab or line end

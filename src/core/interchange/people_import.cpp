@@ -83,7 +83,7 @@ std::vector<std::string> UnappliedColumns(const std::vector<std::string>& header
     std::vector<std::string> unread;
     for (const std::string& name : header) {
         if (name.empty()) continue;
-        const auto names = [&](CsvAliases aliases) { return CsvUtil::Names(name, aliases); };
+        const auto names = [&](CsvAliases aliases) { return PeopleColumns::Layout().Names(name, aliases); };
         if (std::any_of(kAppliedColumns.begin(), kAppliedColumns.end(), names)) continue;
         const std::array<std::string_view, 1> self{name};
         if (std::none_of(unread.begin(), unread.end(),
@@ -96,7 +96,8 @@ std::vector<std::string> UnappliedColumns(const std::vector<std::string>& header
 PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
     if (line.Moved == true) return PersonStatus::Moved;
     if (line.Active == false) return PersonStatus::Idle;
-    if (line.Active == true) return current == PersonStatus::Moved ? PersonStatus::Moved : PersonStatus::Active;
+    if (line.Active == true)
+        return current == PersonStatus::Moved ? PersonStatus::Moved : PersonStatus::Active;
     return current;
 }
 
