@@ -648,7 +648,8 @@ bool CsvUtil::NeedsGuard(std::string_view value) {
 
 std::string CsvUtil::Field(const Text& value) {
     if (!value) return {};
-    const std::string_view v = *value;
+    // Every reader trims a value before it undoes the guards, so the guards go where it finds them.
+    const std::string_view v = TrimmedView(*value);
     std::string text;
     text.reserve(v.size() + kGuardPrefix.size());
     for (std::size_t i = 0;;) {  // i: where a spreadsheet may start a cell

@@ -181,7 +181,8 @@ public:
     // Blank text becomes absent; anything else is kept as it is.
     static Text NullIf(const Text& text);
 
-    // One value ready to stand between the commas of a written line: guarded, then quoted when it holds a
+    // One value ready to stand between the commas of a written line: trimmed (as every reader trims what it
+    // reads, so that the value reads back as it would written plain), guarded, then quoted when it holds a
     // quotation mark, a line end or any list separator (comma, semicolon, tab). A spreadsheet in a
     // decimal-comma locale splits a line at semicolons and may honour a quotation mark only at the start of
     // a cell, so a cell may start after any semicolon, tab or line end inside a value too: the guard goes in
@@ -194,7 +195,9 @@ public:
     static bool NeedsGuard(std::string_view value);
     // Undoes the guards of Field: a leading guard prefix is dropped when the rest is a value that Field
     // guards (and the rest trimmed, as every read value is), and so is one after a semicolon, tab or line end
-    // inside the value. Any other text is returned as it is.
+    // inside the value. Any other text is returned as it is. An apostrophe that a user typed in such a place
+    // (";'+49", a cell starting "'=") cannot be told from a guard and is dropped too: the price of guarding
+    // every place where a spreadsheet may start a cell. One anywhere else is kept (";'abc", "; '+49").
     static std::string Unguard(std::string_view value);
 
     // The one check of a file's encoding, made by every reader: well-formed UTF-8 without NUL bytes (which

@@ -1,10 +1,11 @@
+#include "core/interchange/csv_util.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/interchange/csv_util.h"
 
 namespace tavrel::core::interchange {
 namespace {
@@ -20,7 +21,9 @@ struct ParseCase {
 
 class ParseRecordsTest : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseRecordsTest, GivesTheRecords) { EXPECT_EQ(CsvUtil::ParseRecords(GetParam().text), GetParam().expected); }
+TEST_P(ParseRecordsTest, GivesTheRecords) {
+    EXPECT_EQ(CsvUtil::ParseRecords(GetParam().text), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ParseRecordsTest,
@@ -231,9 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FieldCase{std::nullopt, ""}, FieldCase{"", ""}, FieldCase{"plain", "plain"},
                     FieldCase{"=SUM(A1)", "'=SUM(A1)"}, FieldCase{"-5", "'-5"},
                     FieldCase{"+49 30 1234", "'+49 30 1234"}, FieldCase{"@home", "'@home"},
-                    FieldCase{"\tx", "\"'\tx\""}, FieldCase{" -5", " -5"}, FieldCase{"a,b", "\"a,b\""},
+                    FieldCase{"\tx", "x"}, FieldCase{" -5", "'-5"}, FieldCase{"a,b", "\"a,b\""},
                     FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""}, FieldCase{"two\nlines", "\"two\nlines\""},
-                    FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""},
+                    FieldCase{"\rx", "x"}, FieldCase{"=a,b", "\"'=a,b\""},
+                    // Written trimmed, as a reader reads it.
+                    FieldCase{"\t=1", "'=1"}, FieldCase{"a\n\t", "a"}, FieldCase{" '=1", "''=1"},
+                    FieldCase{"a;=1\u00A0", "\"a;'=1\""}, FieldCase{"'\t=1 ", "\"''\t'=1\""},
                     // A value that itself looks guarded gets a guard of its own.
                     FieldCase{"'=x", "''=x"}, FieldCase{"''+1", "'''+1"}, FieldCase{"'\tx", "\"''\tx\""},
                     FieldCase{"'@a,b", "\"''@a,b\""}, FieldCase{"'abc", "'abc"}, FieldCase{"''", "''"},
