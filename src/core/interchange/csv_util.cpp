@@ -386,6 +386,15 @@ std::size_t FirstInvalidUtf8Line(std::string_view s) {
     return 0;
 }
 
+// The place of the first C0 control character other than tab, LF and CR, or npos.
+std::size_t FirstControl(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return i;
+    }
+    return std::string_view::npos;
+}
+
 // The line on which a quotation mark opens a quoted part that runs to the end of the text, or 0.
 std::size_t UnclosedQuoteLine(std::string_view s) {
     bool quoted = false;
@@ -701,11 +710,20 @@ std::string CsvUtil::Unguard(std::string_view value) {
 
 std::string_view CsvUtil::CheckEncoding(std::string_view bytes) {
     bytes = WithoutByteOrderMark(bytes);
-    if (std::size_t line = FirstInvalidUtf8Line(bytes))
-        throw FormatError(
+    auto notUtf8 = [](std::size_t line) {
+        return FormatError(
             fmt::format("Line {}: the file is not UTF-8 text. Save it as CSV in UTF-8 (spreadsheets "
                         "offer \u201CCSV UTF-8\u201D) and import it again.",
                         line));
+    };
+    if (std::size_t line = FirstInvalidUtf8Line(bytes)) throw notUtf8(line);
+    if (const std::size_t at = FirstControl(bytes); at != std::string_view::npos) {
+        if (bytes[at] == '\0') throw notUtf8(LineAt(bytes, at));
+        throw FormatError(fmt::format(
+            "Line {}: the file holds a control character (U+{:04X}), which no cell of a list holds. Remove "
+            "it, or save the file again as CSV in UTF-8, and import it again.",
+            LineAt(bytes, at), static_cast<unsigned>(bytes[at])));
+    }
     return bytes;
 }
 

@@ -201,8 +201,9 @@ public:
     static std::string Unguard(std::string_view value);
 
     // The one check of a file's encoding, made by every reader: well-formed UTF-8 without NUL bytes (which
-    // UTF-16 text without a byte-order mark holds between its ASCII letters). Returns the text without a
-    // leading byte-order mark. Throws FormatError naming the line.
+    // UTF-16 text without a byte-order mark holds between its ASCII letters) or other C0 control characters
+    // than tab and line ends. Returns the text without a leading byte-order mark. Throws FormatError naming
+    // the line.
     static std::string_view CheckEncoding(std::string_view bytes);
     // Checks raw file content before it is read: at most maxBytes bytes, CheckEncoding and every quotation
     // mark closed. Returns the text without a leading byte-order mark. Throws FormatError naming the line.

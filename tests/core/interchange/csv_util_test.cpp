@@ -381,6 +381,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTextCase{"Truncated", "ab\xE2\x82", "Line 1: the file is not UTF-8"},
                     BadTextCase{"Surrogate", "\xED\xA0\x80", "Line 1: the file is not UTF-8"},
                     BadTextCase{"Utf16", "\xFF\xFEN\0a\0", "Line 1: the file is not UTF-8"},
+                    BadTextCase{"VerticalTab",
+                                "Name\nA\x0b"
+                                "B\n",
+                                "Line 2: the file holds a control character (U+000B), which no cell"},
+                    BadTextCase{"EscapeInAQuotedCell", "Name\n\"a\nb\x1b\"\n",
+                                "Line 3: the file holds a control character (U+001B)"},
+                    BadTextCase{"Nul", std::string("Name\nA\0B", 8), "Line 2: the file is not UTF-8"},
                     BadTextCase{"UnclosedQuote", "Name\nAnna\n\"Bob,1\nCarl\n", "Line 3: a quotation mark"},
                     BadTextCase{"UnclosedAfterDoubled", "\"a\"\"b\nc\n", "Line 1: a quotation mark"},
                     BadTextCase{"MidFieldQuote", "Name\n5'10\" tall\n", "Line 2: a quotation mark"},
