@@ -201,8 +201,14 @@ std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
 // names a known column (or the reader knows none), the separator giving the most fields, then one under which
 // no line holds more, a comma before a semicolon before a tab. A header that none of them splits has none
 // ('\0'): its lines are one value each, as a spreadsheet wrote them, whichever list separator it used.
-char SeparatorOf(std::string_view text, const CsvLayout& layout) {
+char SeparatorOf(std::string_view text, const CsvLayout& layout,
+                 std::size_t maxColumns = std::string_view::npos) {
     const SeparatorEvidence e = Sample(text);
+    if (const std::size_t most = *std::max_element(e.HeaderCounts.begin(), e.HeaderCounts.end());
+        most >= maxColumns)
+        throw FormatError(
+            fmt::format("Line 1: the header has {} columns, more than the {} that any list read here has.",
+                        most + 1, maxColumns));
     if (e.HeaderCounts == std::array<std::size_t, 3>{}) return '\0';
     auto mostFields = [&] {
         std::size_t best = 0;
@@ -543,11 +549,17 @@ CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout) {
 void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
                          const std::function<void(std::vector<std::string>&&)>& onHeader,
                          const std::function<void(std::size_t, const CsvRecord&)>& onRow,
-                         std::size_t maxBytes) {
-    text = CheckText(text, maxBytes);
-    const char separator = SeparatorOf(text, layout);
+                         const CsvLimits& limits) {
+    text = CheckText(text, limits.Bytes);
+    const char separator = SeparatorOf(text, layout, limits.Columns);
     bool header = true;
+    std::size_t records = 0;
     Scan(text, separator, [&](std::size_t line, CsvRecord& fields) {
+        if (fields.size() > limits.Columns)
+            throw FormatError(
+                fmt::format("Line {}: the line has {} cells, more than the {} columns that any "
+                            "list read here has.",
+                            line, fields.size(), limits.Columns));
         if (header) {
             header = false;
             std::vector<std::string> names;
@@ -556,6 +568,11 @@ void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
             CheckHeader(layout, separator, names);
             onHeader(std::move(names));
         } else if (!(fields.size() == 1 && fields[0].empty())) {
+            if (++records > limits.Records)
+                throw FormatError(fmt::format(
+                    "Line {}: the file has more than {} lines after its header, more than any list read here "
+                    "holds. Split it into files of at most {} lines and import them one after another.",
+                    line, limits.Records, limits.Records));
             onRow(line, fields);
         }
     });

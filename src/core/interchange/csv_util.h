@@ -61,6 +61,14 @@ struct CsvLayout {
     bool Knows(std::string_view name) const;
 };
 
+// The most that a reader takes of one file; a file beyond any of them is refused as soon as that shows.
+struct CsvLimits {
+    std::size_t Bytes = std::string_view::npos;
+    std::size_t Records = std::string_view::npos;  // records after the header that are not blank
+    std::size_t Columns =
+        std::string_view::npos;  // fields of the header, split at any list separator, or of a record
+};
+
 // A record together with the file line (from 1) on which it starts.
 struct CsvNumberedRecord {
     std::size_t Line = 0;
@@ -154,11 +162,12 @@ public:
     static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {});
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
-    // returns. The same failures, before onHeader, and for a text of more than maxBytes.
+    // returns. The same failures, before onHeader, and for a text beyond the limits: at once for its bytes
+    // and its header, at the first record beyond them for the records.
     static void ForEachRow(std::string_view text, const CsvLayout& layout,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow,
-                           std::size_t maxBytes = std::string_view::npos);
+                           const CsvLimits& limits = {});
     static void ForEachRow(std::string_view text,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow) {

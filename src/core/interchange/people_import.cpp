@@ -109,7 +109,8 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
     CsvUtil::ForEachRow(
         bytes, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
-            file.Lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+            file.Lines.reserve(
+                std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'))));
             columns.emplace(header);
             file.UnreadColumns = UnappliedColumns(header);
         },
@@ -122,7 +123,7 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
                 file.SkippedLines.push_back(line);
             }
         },
-        kMaxFileBytes);
+        CsvLimits{kMaxFileBytes, kMaxLines, kMaxColumns});
     return file;
 }
 

@@ -65,8 +65,8 @@ public:
 
     // How far an import that failed got.
     struct Partial {
-        int PeopleSaved = 0;          // stored, by the lines from the first on
-        std::size_t RefusedLine = 0;  // the line whose save was refused; 0 when no line's save failed
+        int PeopleSaved = 0;                // stored, by the lines from the first on
+        std::size_t RefusedLine = 0;        // the line whose save was refused; 0 when no line's save failed
         std::size_t FirstLineNotSaved = 0;  // the line of the first person not stored; 0 when all are
         bool SavesBegan = false;            // false when the import failed before its first save
         // The message that names the refused line and says what was stored.
@@ -87,11 +87,15 @@ public:
 
     // Larger files are refused unread.
     static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
+    // The most people lines and columns a file may have: far more than any list of people has (a
+    // ridedorudure has a few hundred people), and few enough that the read and the plan stay small.
+    static constexpr std::size_t kMaxLines = 50000;
+    static constexpr std::size_t kMaxColumns = 1000;
 
-    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large, is not
-    // UTF-8, leaves a quotation mark open or has a header without a name column (saying how the header was
-    // split and what it holds). An empty file gives no lines. OperationCanceledError when the token stops it,
-    // looked at after every line.
+    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large (in
+    // bytes, lines or columns), is not UTF-8, leaves a quotation mark open, has a header that reads two ways
+    // or one without a name column (saying how the header was split and what it holds). An empty file gives
+    // no lines. OperationCanceledError when the token stops it, looked at after every line.
     static PeopleFile ReadFile(std::string_view bytes, std::stop_token stop = {});
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by

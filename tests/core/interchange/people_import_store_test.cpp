@@ -42,7 +42,8 @@ protected:
         return p;
     }
     const Person& Named(const std::vector<Person>& people, const char* display) {
-        auto it = std::find_if(people.begin(), people.end(), [&](const Person& p) { return p.DisplayName == display; });
+        auto it = std::find_if(people.begin(), people.end(),
+                               [&](const Person& p) { return p.DisplayName == display; });
         EXPECT_NE(it, people.end()) << display;
         return *it;
     }
@@ -101,9 +102,10 @@ TEST_F(PeopleImportStoreTest, CreatesAndMatchesPeopleAndMakesEachNewGroupOnce) {
     // Every save is stamped as a single save would be: one state per person and group.
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state WHERE EntityType = 'Person'"), 4);
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state WHERE EntityType = 'ServiceGroup'"), 2);
-    EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state s JOIN sync_outbox o USING (EntityType, EntityId) "
-                          "WHERE s.EntityType = 'Person' AND s.EntityId = '" + neu.Id.ToString() +
-                          "' AND s.HlcTimestamp = o.HlcTimestamp"),
+    EXPECT_EQ(Count(repo,
+                    "SELECT count(*) FROM sync_state s JOIN sync_outbox o USING (EntityType, EntityId) "
+                    "WHERE s.EntityType = 'Person' AND s.EntityId = '" +
+                        neu.Id.ToString() + "' AND s.HlcTimestamp = o.HlcTimestamp"),
               1);
 }
 
@@ -111,9 +113,15 @@ TEST_F(PeopleImportStoreTest, AnUnreadableFileLeavesTheStoreUnchanged) {
     Stored("Anna", "Anna Meier", PersonStatus::Active);
     const std::string before = storage::test::Snapshot(repo);
     const std::string files[] = {
-        "Phone,Group\n123,North\n",        // no name column
+        "Phone,Group\n123,North\n",          // no name column
         "Name,Group\nAnna,North\n\"Bob,\n",  // a quotation mark left open
-        "Name\nAnn\xE9\n",                 // not UTF-8
+        "Name\nAnn\xE9\n",                   // not UTF-8
+        [] {                                 // more lines than any list of people has
+            std::string text = "Name\n";
+            for (std::size_t i = 0; i <= PeopleImport::kMaxLines; ++i) text += "a\n";
+            return text;
+        }(),
+        "Name;Telefon,Handy\nAnna;1,2\n",  // a header that reads two ways
     };
     for (const std::string& file : files) {
         EXPECT_THROW(PeopleImport::Apply(repo, file, kClock), FormatError) << file;
@@ -142,8 +150,9 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
             c->Execute(trigger);
         }
         PeopleImport::Partial partial;
-        EXPECT_THROW(PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock, &partial),
-                     DatabaseError);
+        EXPECT_THROW(
+            PeopleImport::Apply(repo, "Name,Group\nAnna,\nBob,\nCarl,East\nDora,\n", kClock, &partial),
+            DatabaseError);
         EXPECT_EQ(partial,
                   (PeopleImport::Partial{2, 4, 4, true}));  // Carl's line, after the two people before it
         auto people = repo.People().GetAllPeople();
