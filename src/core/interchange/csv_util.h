@@ -65,8 +65,8 @@ struct CsvLayout {
 struct CsvLimits {
     std::size_t Bytes = std::string_view::npos;
     std::size_t Records = std::string_view::npos;  // records after the header that are not blank
-    std::size_t Columns =
-        std::string_view::npos;  // fields of the header, split at any list separator, or of a record
+    // Fields of the header, split at any list separator, or of a record.
+    std::size_t Columns = std::string_view::npos;
 };
 
 // A record together with the file line (from 1) on which it starts.
