@@ -87,11 +87,11 @@ struct ChildRun {
 };
 
 // The child's peak resident memory in MiB, and whether the import refused the file.
-ChildRun InChild(File file, bool import) {
+ChildRun InChild(File file, bool importing) {
     const pid_t child = fork();
     if (child == 0) {
         const std::string text = Text(file);
-        if (!import) {
+        if (!importing) {
             GrammarPass(text);
             _exit(0);
         }
@@ -112,16 +112,16 @@ struct MemoryFigures {
 
 MemoryFigures Measure(File file) {
     constexpr int kRounds = 3;
-    std::vector<double> baseline, import;
+    std::vector<double> baseline, imported;
     MemoryFigures m;
     for (int round = 0; round < kRounds; ++round) {
         baseline.push_back(InChild(file, false).PeakMiB);
         const ChildRun run = InChild(file, true);
-        import.push_back(run.PeakMiB);
+        imported.push_back(run.PeakMiB);
         m.Refused = run.Refused;
     }
     m.BaselineMiB = tavrel::bench::Median(baseline);
-    m.ImportMiB = tavrel::bench::Median(import);
+    m.ImportMiB = tavrel::bench::Median(imported);
     return m;
 }
 
@@ -141,29 +141,29 @@ int main() {
     const std::vector<Row> rows = {{"8 MiB of lines of \"a\"", File::Lines8MiB},
                                    {"1,000,000 lines of \"a\"", File::MillionLines},
                                    {"the longest file read, every column filled", File::WidestAccepted}};
-    double worst = 0;
+    double worst = 0, worstBaseline = 1;
     for (const Row& row : rows) {
         const MemoryFigures m = Measure(row.file);
         std::printf("%s (%.1f MiB): read and plan %s, peak %.0f MiB beside the grammar's %.0f MiB\n",
                     row.what, static_cast<double>(Text(row.file).size()) / (1024.0 * 1024.0),
                     m.Refused ? "refused" : "done", m.ImportMiB, m.BaselineMiB);
-        worst = std::max(worst, m.ImportMiB);
+        if (m.ImportMiB > worst) worst = m.ImportMiB, worstBaseline = std::max(1.0, m.BaselineMiB);
         std::fflush(stdout);
     }
 
     const std::string wide = Text(File::MillionColumns4);
-    std::vector<double> grammar, import;
+    std::vector<double> grammarMs, readMs;
     bool refused = false;
     for (int round = 0; round < 3; ++round) {
-        grammar.push_back(Milliseconds([&] { GrammarPass(wide); }));
-        import.push_back(Milliseconds([&] { refused = !ReadAndPlan(wide);
-    }));
-}
-const double importMs = tavrel::bench::Median(import);
-std::printf(
-    "People import of files under the cap: the most peak memory %.0f MiB (goal: <= 512); a header of "
-    "4,000,000 columns %s after %.0f ms (median), the grammar's own pass %.0f ms (goal: refused, <= 1000 "
-    "ms)\n",
-    worst, refused ? "refused" : "read", importMs, tavrel::bench::Median(grammar));
-return 0;
+        grammarMs.push_back(Milliseconds([&] { GrammarPass(wide); }));
+        readMs.push_back(Milliseconds([&] { refused = !ReadAndPlan(wide); }));
+    }
+    std::printf(
+        "People import of files under the cap: the most peak memory %.0f MiB, %.1f times the grammar's %.0f "
+        "MiB "
+        "(goal: <= 512 MiB); a header of 4,000,000 columns %s after %.0f ms (median), the grammar's own pass "
+        "%.0f ms (goal: refused, <= 1000 ms)\n",
+        worst, worst / worstBaseline, worstBaseline, refused ? "refused" : "read",
+        tavrel::bench::Median(readMs), tavrel::bench::Median(grammarMs));
+    return 0;
 }

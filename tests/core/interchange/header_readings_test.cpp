@@ -39,7 +39,9 @@ std::string StoredPeople(tavrel::test::TempRepository& t) {
 }
 
 const std::string kThreePhones =
-    "Kovács, Anna | 06 1 234 5678 | -\nKovács, Péter | 06 1 234 5679 | -\nNagy, Béla | 06 1 345 6789 | -\n";
+    "Kovács, Anna | 06 1 234 5678 | -\n"
+    "Kovács, Péter | 06 1 234 5679 | -\n"
+    "Nagy, Béla | 06 1 345 6789 | -\n";
 
 TEST(HeaderReadingsTest, EachPersonWithTheirPhoneInEveryFormASpreadsheetSaves) {
     const std::vector<SheetCase> cases = {
