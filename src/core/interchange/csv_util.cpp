@@ -7,15 +7,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "core/common/errors.h"
 #include "core/common/number_text.h"
-#include "core/common/utf8_text.h"
+#include "core/interchange/csv_text.h"
 
 namespace tavrel::core::interchange {
 namespace {
+
+using csv_text::LineEndsIn;
+using csv_text::ListedNames;
+using csv_text::SeparatorOf;
+using csv_text::SplitWords;
+using csv_text::WithoutByteOrderMark;
 
 // What a written value is quoted for: the writers separate with commas, but a spreadsheet in a
 // decimal-comma locale splits at semicolons and one opening a text file at tabs.
@@ -44,89 +49,13 @@ std::size_t NextSpecial(const SpecialTable& specials, std::string_view text, std
     return i;
 }
 
-// The line ends in [from, to): LF, CR LF (one) and a CR alone.
-std::size_t LineEndsIn(std::string_view s, std::size_t from, std::size_t to) {
-    std::size_t ends = 0;
-    for (std::size_t i = from; i < to; ++i)
-        if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++ends;
-    return ends;
+// Whether the name is the joined heading: two parts around its one comma, each naming its list.
+bool IsJoined(const CsvJoinedHeading& joined, std::string_view name) {
+    const std::size_t comma = name.find(',');
+    if (comma == std::string_view::npos || name.find(',', comma + 1) != std::string_view::npos) return false;
+    return CsvUtil::Names(TrimmedView(name.substr(0, comma)), joined.First) &&
+           CsvUtil::Names(TrimmedView(name.substr(comma + 1)), joined.Second);
 }
-
-constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
-// The lines after the header that the separator is checked against.
-constexpr std::size_t kSampledLines = 20;
-
-template <class OnRecord>
-void Scan(std::string_view text, char separator, OnRecord&& onRecord);
-
-// How many of the header's names, split at the separator, the reader knows.
-std::size_t KnownNames(std::string_view header, char separator, CsvKnownColumns known) {
-    std::size_t count = 0;
-    Scan(header, separator, [&](std::size_t, CsvRecord& fields) {
-        for (const std::string& field : fields) {
-            const std::string_view name = TrimmedView(field);
-            for (CsvAliases aliases : known)
-                if (CsvUtil::Names(name, aliases)) {
-                    ++count;
-                    break;
-                }
-        }
-    });
-    return count;
-}
-
-// The separator of a text, as spreadsheet programs' own imports find it: of comma, semicolon and tab, the
-// one under which the header (the first record) names columns that the reader knows and no line of the first
-// few has more fields than the header (a shorter one is a line whose last cells are empty); among those, the
-// one under which the header names the most known columns, then the one giving the most fields, a comma
-// before a semicolon before a tab. Without such a one, the header's
-// known columns decide, then the most fields. A header that none of them splits has none ('\0'): its lines
-// are one value each, as a spreadsheet wrote them, whichever list separator it used.
-char SeparatorOf(std::string_view text, CsvKnownColumns known) {
-    std::array<std::size_t, 3> counts{}, headerCounts{};
-    std::array<bool, 3> fits{true, true, true};
-    std::size_t records = 0, headerEnd = text.size();
-    bool quoted = false, open = false;  // a doubled quotation mark inside quotes closes and opens again
-    auto endRecord = [&](std::size_t at) {
-        if (records == 0) {
-            headerCounts = counts;
-            headerEnd = at;
-        } else {
-            for (std::size_t k = 0; k < kSeparators.size(); ++k)
-                fits[k] = fits[k] && counts[k] <= headerCounts[k];
-        }
-        counts = {};
-        open = false;
-        ++records;
-    };
-    for (std::size_t i = 0; i < text.size() && records <= kSampledLines; ++i) {
-        const char c = text[i];
-        open = true;
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (quoted) {
-            continue;
-        } else if (c == '\n' || c == '\r') {
-            endRecord(i);
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            for (std::size_t k = 0; k < kSeparators.size(); ++k) counts[k] += c == kSeparators[k];
-        }
-    }
-    if (open && records <= kSampledLines) endRecord(text.size());
-    if (headerCounts == std::array<std::size_t, 3>{}) return '\0';
-    const std::string_view header = text.substr(0, headerEnd);
-    std::size_t best = 0;
-    std::array<std::size_t, 4> bestScore{};  // known columns if fitting, known columns, fields, fitting
-    for (std::size_t k = 0; k < kSeparators.size(); ++k) {
-        const std::size_t knows = known.empty() ? 0 : KnownNames(header, kSeparators[k], known);
-        const std::array<std::size_t, 4> score{fits[k] ? knows : 0, knows, headerCounts[k] + 1, fits[k]};
-        if (k == 0 || score > bestScore) best = k, bestScore = score;
-    }
-    return kSeparators[best];
-}
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The next code point of s at i, simply case-folded; an invalid byte gets a value of its own above Unicode.
 UChar32 NextFolded(std::string_view s, std::size_t& i) {
@@ -219,47 +148,6 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord) {
     if (recordHasQuote || !(used == 1 && field->empty())) finish(recordLine);
 }
 
-std::string_view WithoutByteOrderMark(std::string_view text) {
-    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-    return text;
-}
-
-// The line on which the byte at `at` stands.
-std::size_t LineAt(std::string_view s, std::size_t at) { return 1 + LineEndsIn(s, 0, at); }
-
-// The line of the first byte that is a NUL or not part of a well-formed UTF-8 sequence, or 0 when none is.
-std::size_t FirstInvalidUtf8Line(std::string_view s) {
-    const std::size_t at = std::min(s.find('\0'), FirstInvalidUtf8(s));
-    return at == std::string_view::npos ? 0 : LineAt(s, at);
-}
-
-// The line on which a quotation mark opens a quoted part that runs to the end of the text, or 0.
-std::size_t UnclosedQuoteLine(std::string_view s) {
-    bool quoted = false;
-    std::size_t openedAt = 0;
-    for (std::size_t i = s.find('"'); i != std::string_view::npos; i = s.find('"', i + 1)) {
-        if (!quoted) {
-            quoted = true;
-            openedAt = i;
-        } else if (i + 1 < s.size() && s[i + 1] == '"') {
-            ++i;
-        } else {
-            quoted = false;
-        }
-    }
-    return quoted ? LineAt(s, openedAt) : 0;
-}
-
-// "a", "a or b", "a, b or c".
-std::string OrList(const std::vector<std::string>& items) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
-        text += items[i];
-    }
-    return text;
-}
-
 // The refusal of a header that names no column of a needed value: what it looks for, how the header was
 // split and the columns it holds, so that a user sees whether the file was split at the wrong character.
 std::string MissingColumnText(const CsvNeededColumn& needed, char separator,
@@ -272,21 +160,9 @@ std::string MissingColumnText(const CsvNeededColumn& needed, char separator,
     }
     std::string text =
         fmt::format("Line 1: the header has no {} column (such as {}).", needed.What, OrList(examples));
-    std::vector<std::string> names;
-    for (const std::string& name : header)
-        if (!name.empty()) names.push_back(CsvUtil::QuotedColumn(name));
+    const std::string names = ListedNames(header);
     if (names.empty()) return text + " The first line holds no column names.";
-    constexpr std::size_t kListed = 6;
-    if (names.size() > kListed + 1) {
-        const std::size_t more = names.size() - kListed;
-        names.resize(kListed);
-        names.push_back(fmt::format("{} more", more));
-    }
-    const char* split = separator == ','    ? "Read with commas between the columns"
-                        : separator == ';'  ? "Read with semicolons between the columns"
-                        : separator == '\t' ? "Read with tabs between the columns"
-                                            : "Read as one column";
-    return text + fmt::format(" {}, it holds {}.", split, AndList(names));
+    return text + fmt::format(" Read {}, it holds {}.", SplitWords(separator), names);
 }
 
 // Refuses a header that lacks a column the layout needs.
@@ -294,7 +170,7 @@ void CheckHeader(const CsvLayout& layout, char separator, std::span<const std::s
     for (const CsvNeededColumn& needed : layout.Needed) {
         const bool found = std::any_of(needed.Lists.begin(), needed.Lists.end(), [&](CsvAliases aliases) {
             return std::any_of(header.begin(), header.end(),
-                               [&](const std::string& name) { return CsvUtil::Names(name, aliases); });
+                               [&](const std::string& name) { return layout.Names(name, aliases); });
         });
         if (!found) throw FormatError(MissingColumnText(needed, separator, header));
     }
@@ -354,7 +230,7 @@ const std::vector<std::string>& CsvRows::Iterator::Columns() const {
 CsvRows::Iterator CsvRows::begin() const {
     auto state = std::make_shared<Iterator::State>();
     const std::string_view text = WithoutByteOrderMark(text_);
-    const char separator = SeparatorOf(text, layout_.Known);
+    const char separator = SeparatorOf(text, layout_);
     Scan(text, separator, [&](std::size_t line, CsvRecord& record) {
         state->Records.push_back({line, std::move(record)});
     });
@@ -371,7 +247,7 @@ CsvRows::Iterator CsvRows::begin() const {
 std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvRecord> records;
-    Scan(text, SeparatorOf(text, known),
+    Scan(text, SeparatorOf(text, CsvLayout{known, {}, {}}),
          [&](std::size_t, CsvRecord& record) { records.push_back(std::move(record)); });
     return records;
 }
@@ -379,7 +255,7 @@ std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColu
 std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvNumberedRecord> records;
-    Scan(text, SeparatorOf(text, known), [&](std::size_t line, CsvRecord& record) {
+    Scan(text, SeparatorOf(text, CsvLayout{known, {}, {}}), [&](std::size_t line, CsvRecord& record) {
         records.push_back({line, std::move(record)});
     });
     return records;
@@ -393,11 +269,17 @@ CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout) {
 void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
                          const std::function<void(std::vector<std::string>&&)>& onHeader,
                          const std::function<void(std::size_t, const CsvRecord&)>& onRow,
-                         std::size_t maxBytes) {
-    text = CheckText(text, maxBytes);
-    const char separator = SeparatorOf(text, layout.Known);
+                         const CsvLimits& limits) {
+    text = CheckText(text, limits.Bytes);
+    const char separator = SeparatorOf(text, layout, limits.Columns);
     bool header = true;
+    std::size_t records = 0;
     Scan(text, separator, [&](std::size_t line, CsvRecord& fields) {
+        if (fields.size() > limits.Columns)
+            throw FormatError(
+                fmt::format("Line {}: the line has {} cells, more than the {} columns that any "
+                            "list read here has.",
+                            line, fields.size(), limits.Columns));
         if (header) {
             header = false;
             std::vector<std::string> names;
@@ -406,6 +288,11 @@ void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
             CheckHeader(layout, separator, names);
             onHeader(std::move(names));
         } else if (!(fields.size() == 1 && fields[0].empty())) {
+            if (++records > limits.Records)
+                throw FormatError(fmt::format(
+                    "Line {}: the file has more than {} lines after its header, more than any list read here "
+                    "holds. Split it into files of at most {} lines and import them one after another.",
+                    line, limits.Records, limits.Records));
             onRow(line, fields);
         }
     });
@@ -428,12 +315,33 @@ bool CsvUtil::Names(std::string_view name, CsvAliases aliases) {
                        [&](std::string_view alias) { return !less(alias, name) && !less(name, alias); });
 }
 
-CsvColumn::CsvColumn(std::span<const std::string> header, CsvAliases aliases) {
+bool CsvLayout::Names(std::string_view name, CsvAliases aliases) const {
+    return CsvUtil::Names(name, aliases) ||
+           std::any_of(Joined.begin(), Joined.end(), [&](const CsvJoinedHeading& joined) {
+               return joined.Column.data() == aliases.data() && IsJoined(joined, name);
+           });
+}
+
+bool CsvLayout::Knows(std::string_view name) const {
+    return std::any_of(Known.begin(), Known.end(),
+                       [&](CsvAliases aliases) { return CsvUtil::Names(name, aliases); }) ||
+           std::any_of(Joined.begin(), Joined.end(),
+                       [&](const CsvJoinedHeading& joined) { return IsJoined(joined, name); });
+}
+
+CsvColumn::CsvColumn(std::span<const std::string> header, CsvAliases aliases, const CsvLayout& layout) {
     const CsvKeyLess less;
     for (std::string_view alias : aliases) {
         std::vector<std::size_t> places;
         for (std::size_t j = header.size(); j-- > 0;)
             if (!less(alias, header[j]) && !less(header[j], alias)) places.push_back(j);
+        if (!places.empty()) places_.push_back(std::move(places));
+    }
+    for (const CsvJoinedHeading& joined : layout.Joined) {
+        if (joined.Column.data() != aliases.data()) continue;
+        std::vector<std::size_t> places;
+        for (std::size_t j = header.size(); j-- > 0;)
+            if (IsJoined(joined, header[j])) places.push_back(j);
         if (!places.empty()) places_.push_back(std::move(places));
     }
 }
@@ -486,7 +394,8 @@ bool CsvUtil::NeedsGuard(std::string_view value) {
 
 std::string CsvUtil::Field(const Text& value) {
     if (!value) return {};
-    const std::string_view v = *value;
+    // Every reader trims a value before it undoes the guards, so the guards go where it finds them.
+    const std::string_view v = TrimmedView(*value);
     std::string text;
     text.reserve(v.size() + kGuardPrefix.size());
     for (std::size_t i = 0;;) {  // i: where a spreadsheet may start a cell
@@ -534,27 +443,6 @@ std::string CsvUtil::Unguard(std::string_view value) {
         i = guarded ? next + kGuardPrefix.size() : next;
     }
     return inner ? out : std::string(rest);
-}
-
-std::string_view CsvUtil::CheckEncoding(std::string_view bytes) {
-    bytes = WithoutByteOrderMark(bytes);
-    if (std::size_t line = FirstInvalidUtf8Line(bytes))
-        throw FormatError(
-            fmt::format("Line {}: the file is not UTF-8 text. Save it as CSV in UTF-8 (spreadsheets "
-                        "offer \u201CCSV UTF-8\u201D) and import it again.",
-                        line));
-    return bytes;
-}
-
-std::string_view CsvUtil::CheckText(std::string_view bytes, std::size_t maxBytes) {
-    if (bytes.size() > maxBytes)
-        throw FormatError(
-            fmt::format("The file is too large to read: {} bytes, at most {} bytes are accepted.",
-                        bytes.size(), maxBytes));
-    bytes = CheckEncoding(bytes);
-    if (std::size_t line = UnclosedQuoteLine(bytes))
-        throw FormatError(fmt::format("Line {}: a quotation mark opened on this line is never closed.", line));
-    return bytes;
 }
 
 }  // namespace tavrel::core::interchange

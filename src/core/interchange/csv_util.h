@@ -1,11 +1,11 @@
 #pragma once
 // The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field
 // writer. Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark, ends a
-// record at LF, CR LF or a CR alone (old Mac files), and takes the separator from what the file holds, as
-// spreadsheet programs' own imports do: of comma, semicolon (which spreadsheets in decimal-comma locales
-// write) and tab, the one under which the header names columns that the reader knows and no early line has
-// more fields than the header; where several do, the one giving the most fields. A header of one column makes
-// every line one value. The writers always separate with commas.
+// record at LF, CR LF or a CR alone (old Mac files), and takes the separator from what the file holds: of
+// comma, semicolon (which spreadsheets in decimal-comma locales write), tab and none, the one under which the
+// header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no space after
+// its separator, every line as wide as the header). A header that reads two ways equally is refused. A header
+// of one column makes every line one value. The writers always separate with commas.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -41,11 +41,32 @@ struct CsvNeededColumn {
     std::span<const CsvAliases> Lists;
 };
 
-// What a reader knows of its files: the columns it reads (they decide the separator) and those it needs.
-// The spans must outlive every read.
+// A heading that joins two headings with a comma, such as "Last Name, First Name": it names one column, whose
+// cells hold both values as written ("Kovács, Anna").
+struct CsvJoinedHeading {
+    CsvAliases First;
+    CsvAliases Second;
+    CsvAliases Column;  // the aliases of the column it names, one of the layout's known lists
+};
+
+// What a reader knows of its files: the columns it reads (they decide the separator), those it needs and the
+// joined headings that name one of them. The spans must outlive every read.
 struct CsvLayout {
     CsvKnownColumns Known;
     std::span<const CsvNeededColumn> Needed;
+    std::span<const CsvJoinedHeading> Joined;
+    // Whether a name of the header names the column of the aliases: one of them, or a joined heading of it.
+    bool Names(std::string_view name, CsvAliases aliases) const;
+    // Whether a name of the header names any known column.
+    bool Knows(std::string_view name) const;
+};
+
+// The most that a reader takes of one file; a file beyond any of them is refused as soon as that shows.
+struct CsvLimits {
+    std::size_t Bytes = std::string_view::npos;
+    std::size_t Records = std::string_view::npos;  // records after the header that are not blank
+    // Fields of the header, split at any list separator, or of a record.
+    std::size_t Columns = std::string_view::npos;
 };
 
 // A record together with the file line (from 1) on which it starts.
@@ -106,8 +127,9 @@ private:
 class CsvColumn {
 public:
     CsvColumn() = default;
-    // The header's names, trimmed.
-    CsvColumn(std::span<const std::string> header, CsvAliases aliases);
+    // The header's names, trimmed. The joined headings of the layout that name the aliases' column come after
+    // the aliases.
+    CsvColumn(std::span<const std::string> header, CsvAliases aliases, const CsvLayout& layout = {});
     // Whether any alias names a column of the header.
     bool InHeader() const { return !places_.empty(); }
     // As CsvUtil::Get: the value of the first alias whose value is not blank, trimmed; the empty text when
@@ -126,8 +148,9 @@ public:
     // The text put in front of a written value that a spreadsheet would run as a formula.
     static constexpr std::string_view kGuardPrefix = "'";
 
-    // Splits the text into records, with the separator that the known columns decide. Never fails: stray
-    // and unclosed quotation marks give data.
+    // Splits the text into records, with the separator that the known columns decide. Stray and unclosed
+    // quotation marks give data; FormatError only for a header that reads two ways equally under the known
+    // columns (never without them).
     static std::vector<CsvRecord> ParseRecords(std::string_view text, CsvKnownColumns known = {});
     // The same records, each with the line on which it starts.
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text,
@@ -135,15 +158,16 @@ public:
     // A reader's file: every record after the first as a row keyed by the first record's trimmed fields;
     // blank lines give no row. FormatError at once for a text that CheckText refuses (not UTF-8, or a
     // quotation mark never closed, which would run the rest of the file into one cell), and when the
-    // enumeration starts for a header that lacks a column the layout needs.
+    // enumeration starts for a header that reads two ways equally or lacks a column the layout needs.
     static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {});
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
-    // returns. The same failures, before onHeader, and for a text of more than maxBytes.
+    // returns. The same failures, before onHeader, and for a text beyond the limits: at once for its bytes
+    // and its header, at the first record beyond them for the records.
     static void ForEachRow(std::string_view text, const CsvLayout& layout,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow,
-                           std::size_t maxBytes = std::string_view::npos);
+                           const CsvLimits& limits = {});
     static void ForEachRow(std::string_view text,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow) {
@@ -166,7 +190,8 @@ public:
     // Blank text becomes absent; anything else is kept as it is.
     static Text NullIf(const Text& text);
 
-    // One value ready to stand between the commas of a written line: guarded, then quoted when it holds a
+    // One value ready to stand between the commas of a written line: trimmed (as every reader trims what it
+    // reads, so that the value reads back as it would written plain), guarded, then quoted when it holds a
     // quotation mark, a line end or any list separator (comma, semicolon, tab). A spreadsheet in a
     // decimal-comma locale splits a line at semicolons and may honour a quotation mark only at the start of
     // a cell, so a cell may start after any semicolon, tab or line end inside a value too: the guard goes in
@@ -174,17 +199,20 @@ public:
     static std::string Field(const Text& value);
     // True when the value starts with a character that a spreadsheet would run as a formula.
     static bool StartsWithTrigger(std::string_view value);
-    // True when Field puts the guard prefix in front of the value: it starts with a trigger character, or with
-    // guard prefixes and then one (so that a value that itself looks guarded keeps its own prefixes).
+    // True when Field puts the guard prefix in front of the value: it starts with a trigger character, or
+    // with guard prefixes and then one (so that a value that itself looks guarded keeps its own prefixes).
     static bool NeedsGuard(std::string_view value);
     // Undoes the guards of Field: a leading guard prefix is dropped when the rest is a value that Field
     // guards (and the rest trimmed, as every read value is), and so is one after a semicolon, tab or line end
-    // inside the value. Any other text is returned as it is.
+    // inside the value. Any other text is returned as it is. An apostrophe that a user typed in such a place
+    // (";'+49", a cell starting "'=") cannot be told from a guard and is dropped too: the price of guarding
+    // every place where a spreadsheet may start a cell. One anywhere else is kept (";'abc", "; '+49").
     static std::string Unguard(std::string_view value);
 
     // The one check of a file's encoding, made by every reader: well-formed UTF-8 without NUL bytes (which
-    // UTF-16 text without a byte-order mark holds between its ASCII letters). Returns the text without a
-    // leading byte-order mark. Throws FormatError naming the line.
+    // UTF-16 text without a byte-order mark holds between its ASCII letters) or other C0 control characters
+    // than tab and line ends. Returns the text without a leading byte-order mark. Throws FormatError naming
+    // the line.
     static std::string_view CheckEncoding(std::string_view bytes);
     // Checks raw file content before it is read: at most maxBytes bytes, CheckEncoding and every quotation
     // mark closed. Returns the text without a leading byte-order mark. Throws FormatError naming the line.

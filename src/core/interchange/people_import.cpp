@@ -78,7 +78,7 @@ std::vector<std::string> UnappliedColumns(const std::vector<std::string>& header
     std::vector<std::string> unread;
     for (const std::string& name : header) {
         if (name.empty()) continue;
-        const auto names = [&](CsvAliases aliases) { return CsvUtil::Names(name, aliases); };
+        const auto names = [&](CsvAliases aliases) { return PeopleColumns::Layout().Names(name, aliases); };
         if (std::any_of(kAppliedColumns.begin(), kAppliedColumns.end(), names)) continue;
         const std::array<std::string_view, 1> self{name};
         if (std::none_of(unread.begin(), unread.end(),
@@ -104,7 +104,8 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
     CsvUtil::ForEachRow(
         bytes, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
-            file.Lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+            file.Lines.reserve(
+                std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'))));
             columns.emplace(header);
             file.UnreadColumns = UnappliedColumns(header);
         },
@@ -117,7 +118,7 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
                 file.SkippedLines.push_back(line);
             }
         },
-        kMaxFileBytes);
+        CsvLimits{kMaxFileBytes, kMaxLines, kMaxColumns});
     return file;
 }
 

@@ -89,11 +89,15 @@ public:
 
     // Larger files are refused unread.
     static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
+    // The most people lines and columns a file may have: far more than any list of people has (a
+    // ridedorudure has a few hundred people), and few enough that the read and the plan stay small.
+    static constexpr std::size_t kMaxLines = 50000;
+    static constexpr std::size_t kMaxColumns = 1000;
 
-    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large, is not
-    // UTF-8, leaves a quotation mark open or has a header without a name column (saying how the header was
-    // split and what it holds). An empty file gives no lines. OperationCanceledError when the token stops it,
-    // looked at after every line.
+    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large (in
+    // bytes, lines or columns), is not UTF-8, leaves a quotation mark open, has a header that reads two ways
+    // or one without a name column (saying how the header was split and what it holds). An empty file gives
+    // no lines. OperationCanceledError when the token stops it, looked at after every line.
     static PeopleFile ReadFile(std::string_view bytes, std::stop_token stop = {});
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by

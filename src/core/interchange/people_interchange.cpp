@@ -19,13 +19,17 @@ constexpr std::string_view kPeopleHeader =
     "BaptismDate,DateOfBirth,Group,GroupResponsibility,PublicTalkNumbers,Active,RegularPublisher,ClmStudent,"
     "Removed,RemovedDate,Moved,Elderly,Child,Blind,Deaf,Incarcerated,Notes";
 
-Text FlagWord(bool value) { return std::string(value ? PeopleInterchange::kTrueWord : PeopleInterchange::kFalseWord); }
+Text FlagWord(bool value) {
+    return std::string(value ? PeopleInterchange::kTrueWord : PeopleInterchange::kFalseWord);
+}
 
 }  // namespace
 
 namespace detail {
 
-std::string ReadText(const CsvRow& row, CsvAliases aliases) { return CsvUtil::Unguard(CsvUtil::Get(row, aliases)); }
+std::string ReadText(const CsvRow& row, CsvAliases aliases) {
+    return CsvUtil::Unguard(CsvUtil::Get(row, aliases));
+}
 
 Text ReadValue(const CsvRow& row, CsvAliases aliases) { return CsvUtil::NullIf(ReadText(row, aliases)); }
 
@@ -115,13 +119,15 @@ constexpr std::array<CsvAliases, kValueCount> kValueAliases{a::LastName,
 
 PeopleColumns::PeopleColumns(std::span<const std::string> header) {
     columns_.reserve(kValueCount);
-    for (CsvAliases aliases : kValueAliases) columns_.emplace_back(header, aliases);
+    for (CsvAliases aliases : kValueAliases) columns_.emplace_back(header, aliases, Layout());
 }
 
 const CsvLayout& PeopleColumns::Layout() {
     static constexpr std::array<CsvAliases, 3> kNames{a::DisplayName, a::LastName, a::FirstName};
     static constexpr std::array<CsvNeededColumn, 1> kNeeded{{{"name", kNames}}};
-    static constexpr CsvLayout kLayout{kValueAliases, kNeeded};
+    // "Nachname, Vorname", "Last Name, First Name": one column of whole names, as a display name.
+    static constexpr std::array<CsvJoinedHeading, 1> kJoined{{{a::LastName, a::FirstName, a::DisplayName}}};
+    static constexpr CsvLayout kLayout{kValueAliases, kNeeded, kJoined};
     return kLayout;
 }
 
@@ -234,7 +240,9 @@ std::optional<bool> PeopleInterchange::TriBool(const CsvRow& row, CsvAliases ali
     return IsTrue(value);
 }
 
-bool PeopleInterchange::Flag(const CsvRow& row, CsvAliases aliases) { return IsTrue(CsvUtil::Get(row, aliases)); }
+bool PeopleInterchange::Flag(const CsvRow& row, CsvAliases aliases) {
+    return IsTrue(CsvUtil::Get(row, aliases));
+}
 
 bool PeopleInterchange::IsTrue(std::string_view text) {
     const std::string_view word = TrimmedView(text);

@@ -1,10 +1,11 @@
+#include "core/interchange/csv_util.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/common/errors.h"
-#include "core/interchange/csv_util.h"
 
 namespace tavrel::core::interchange {
 namespace {
@@ -20,7 +21,9 @@ struct ParseCase {
 
 class ParseRecordsTest : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseRecordsTest, GivesTheRecords) { EXPECT_EQ(CsvUtil::ParseRecords(GetParam().text), GetParam().expected); }
+TEST_P(ParseRecordsTest, GivesTheRecords) {
+    EXPECT_EQ(CsvUtil::ParseRecords(GetParam().text), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ParseRecordsTest,
@@ -231,9 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FieldCase{std::nullopt, ""}, FieldCase{"", ""}, FieldCase{"plain", "plain"},
                     FieldCase{"=SUM(A1)", "'=SUM(A1)"}, FieldCase{"-5", "'-5"},
                     FieldCase{"+49 30 1234", "'+49 30 1234"}, FieldCase{"@home", "'@home"},
-                    FieldCase{"\tx", "\"'\tx\""}, FieldCase{" -5", " -5"}, FieldCase{"a,b", "\"a,b\""},
+                    FieldCase{"\tx", "x"}, FieldCase{" -5", "'-5"}, FieldCase{"a,b", "\"a,b\""},
                     FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""}, FieldCase{"two\nlines", "\"two\nlines\""},
-                    FieldCase{"\rx", "\"'\rx\""}, FieldCase{"=a,b", "\"'=a,b\""},
+                    FieldCase{"\rx", "x"}, FieldCase{"=a,b", "\"'=a,b\""},
+                    // Written trimmed, as a reader reads it.
+                    FieldCase{"\t=1", "'=1"}, FieldCase{"a\n\t", "a"}, FieldCase{" '=1", "''=1"},
+                    FieldCase{"a;=1\u00A0", "\"a;'=1\""}, FieldCase{"'\t=1 ", "\"''\t'=1\""},
                     // A value that itself looks guarded gets a guard of its own.
                     FieldCase{"'=x", "''=x"}, FieldCase{"''+1", "'''+1"}, FieldCase{"'\tx", "\"''\tx\""},
                     FieldCase{"'@a,b", "\"''@a,b\""}, FieldCase{"'abc", "'abc"}, FieldCase{"''", "''"},
@@ -375,6 +381,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTextCase{"Truncated", "ab\xE2\x82", "Line 1: the file is not UTF-8"},
                     BadTextCase{"Surrogate", "\xED\xA0\x80", "Line 1: the file is not UTF-8"},
                     BadTextCase{"Utf16", "\xFF\xFEN\0a\0", "Line 1: the file is not UTF-8"},
+                    BadTextCase{"VerticalTab",
+                                "Name\nA\x0b"
+                                "B\n",
+                                "Line 2: the file holds a control character (U+000B), which no cell"},
+                    BadTextCase{"EscapeInAQuotedCell", "Name\n\"a\nb\x1b\"\n",
+                                "Line 3: the file holds a control character (U+001B)"},
+                    BadTextCase{"Nul", std::string("Name\nA\0B", 8), "Line 2: the file is not UTF-8"},
                     BadTextCase{"UnclosedQuote", "Name\nAnna\n\"Bob,1\nCarl\n", "Line 3: a quotation mark"},
                     BadTextCase{"UnclosedAfterDoubled", "\"a\"\"b\nc\n", "Line 1: a quotation mark"},
                     BadTextCase{"MidFieldQuote", "Name\n5'10\" tall\n", "Line 2: a quotation mark"},

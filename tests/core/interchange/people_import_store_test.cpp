@@ -116,6 +116,12 @@ TEST_F(PeopleImportStoreTest, AnUnreadableFileLeavesTheStoreUnchanged) {
         "Phone,Group\n123,North\n",          // no name column
         "Name,Group\nAnna,North\n\"Bob,\n",  // a quotation mark left open
         "Name\nAnn\xE9\n",                   // not UTF-8
+        [] {                                 // more lines than any list of people has
+            std::string text = "Name\n";
+            for (std::size_t i = 0; i <= PeopleImport::kMaxLines; ++i) text += "a\n";
+            return text;
+        }(),
+        "Name;Telefon,Handy\nAnna;1,2\n",  // a header that reads two ways
     };
     for (const std::string& file : files) {
         EXPECT_THROW(PeopleImport::Apply(repo, file, kClock), FormatError) << file;

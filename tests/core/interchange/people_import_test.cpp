@@ -161,13 +161,14 @@ TEST_P(StatusRuleTest, FirstRuleThatAppliesDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, StatusRuleTest,
-    testing::Values(StatusCase{"MovedBeatsActive", PersonStatus::Active, "true", "true", PersonStatus::Moved},
-                    StatusCase{"ActiveKeepsMoved", PersonStatus::Moved, "true", "", PersonStatus::Moved},
-                    StatusCase{"InactiveMakesMovedIdle", PersonStatus::Moved, "false", "", PersonStatus::Idle},
-                    StatusCase{"InactiveMakesActiveIdle", PersonStatus::Active, "no", "false", PersonStatus::Idle},
-                    StatusCase{"ActiveWakesIdle", PersonStatus::Idle, "yes", "", PersonStatus::Active},
-                    StatusCase{"NothingKeepsIdle", PersonStatus::Idle, "", "", PersonStatus::Idle},
-                    StatusCase{"NotMovedKeepsMoved", PersonStatus::Moved, "", "false", PersonStatus::Moved}),
+    testing::Values(
+        StatusCase{"MovedBeatsActive", PersonStatus::Active, "true", "true", PersonStatus::Moved},
+        StatusCase{"ActiveKeepsMoved", PersonStatus::Moved, "true", "", PersonStatus::Moved},
+        StatusCase{"InactiveMakesMovedIdle", PersonStatus::Moved, "false", "", PersonStatus::Idle},
+        StatusCase{"InactiveMakesActiveIdle", PersonStatus::Active, "no", "false", PersonStatus::Idle},
+        StatusCase{"ActiveWakesIdle", PersonStatus::Idle, "yes", "", PersonStatus::Active},
+        StatusCase{"NothingKeepsIdle", PersonStatus::Idle, "", "", PersonStatus::Idle},
+        StatusCase{"NotMovedKeepsMoved", PersonStatus::Moved, "", "false", PersonStatus::Moved}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop ends the plan at the next line: the line being planned reads the clock at most three times (the new
@@ -234,6 +235,11 @@ struct UnreadableCase {
     friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 };
 
+std::string Repeated(std::string text, std::string_view piece, std::size_t times) {
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
 class UnreadableFileTest : public testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(UnreadableFileTest, FailsNamingTheLine) {
@@ -247,14 +253,32 @@ TEST_P(UnreadableFileTest, FailsNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, UnreadableFileTest,
-    testing::Values(UnreadableCase{"UnclosedQuote", "Name,Notes\nAnna,ok\nBob,\"says hi\nCarl,x\n",
-                                   "Line 3: a quotation mark"},
-                    UnreadableCase{"NotUtf8", "Name\nAnna\nM\xfcller\n", "Line 3: the file is not UTF-8"},
-                    UnreadableCase{"NoNameColumn", "Phone,Email\n1,a@b\n", "Line 1: the header has no name column"},
-                    UnreadableCase{"BlankHeader", "\nAnna\n", "Line 1: the header has no name column"},
-                    UnreadableCase{"TooLarge", "Name\n" + std::string(PeopleImport::kMaxFileBytes, 'a'),
-                                   "The file is too large"}),
+    testing::Values(
+        UnreadableCase{"UnclosedQuote", "Name,Notes\nAnna,ok\nBob,\"says hi\nCarl,x\n",
+                       "Line 3: a quotation mark"},
+        UnreadableCase{"NotUtf8", "Name\nAnna\nM\xfcller\n", "Line 3: the file is not UTF-8"},
+        UnreadableCase{"NoNameColumn", "Phone,Email\n1,a@b\n", "Line 1: the header has no name column"},
+        UnreadableCase{"BlankHeader", "\nAnna\n", "Line 1: the header has no name column"},
+        UnreadableCase{"TooLarge", "Name\n" + std::string(PeopleImport::kMaxFileBytes, 'a'),
+                       "The file is too large"},
+        UnreadableCase{"MoreLinesThanAnyList", Repeated("Name\n", "a\n", PeopleImport::kMaxLines + 1),
+                       "Line 50002: the file has more than 50000 lines after its header"},
+        UnreadableCase{"MoreColumnsThanAnyList", Repeated("Name", ",a", PeopleImport::kMaxColumns),
+                       "Line 1: the header has 1001 columns, more than the 1000"},
+        UnreadableCase{"ALineOfMoreCells",
+                       Repeated("Name,Phone\nAnna,1\nBob", ",1", PeopleImport::kMaxColumns),
+                       "Line 3: the line has 1001 cells, more than the 1000"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PeopleImportTest, AFileOfAsManyLinesAndColumnsAsTheImportTakesReads) {
+    std::string file = "Name";
+    for (std::size_t i = 1; i < PeopleImport::kMaxColumns; ++i) file += ",c" + std::to_string(i);
+    file += '\n';
+    for (std::size_t i = 0; i < PeopleImport::kMaxLines; ++i) file += "p" + std::to_string(i % 7) + "\n";
+    const PeopleFile read = PeopleImport::ReadFile(file);
+    EXPECT_EQ(read.Lines.size(), PeopleImport::kMaxLines);
+    EXPECT_EQ(read.UnreadColumns.size(), PeopleImport::kMaxColumns - 1);
+}
 
 // Records the repository calls of an import.
 struct FakeRepository {
@@ -286,8 +310,9 @@ TEST(PeopleImportApplyTest, SavesEachNewGroupBeforeItsPersonInFileOrder) {
     FakeRepository repo;
     repo.people = {Stored("Bob")};
     auto result = PeopleImport::Apply(repo, "Name,Group\nAnna,North\nBob,north\nCarl,\n", kClock);
-    EXPECT_EQ(repo.calls, (std::vector<std::string>{"GetAllPeople", "GetAllServiceGroups", "SaveServiceGroup North",
-                                                    "SavePerson Anna", "SavePerson Bob", "SavePerson Carl"}));
+    EXPECT_EQ(repo.calls,
+              (std::vector<std::string>{"GetAllPeople", "GetAllServiceGroups", "SaveServiceGroup North",
+                                        "SavePerson Anna", "SavePerson Bob", "SavePerson Carl"}));
     EXPECT_EQ(result, (PeopleImport::Result{2, 1, 1, 0}));
 }
 
@@ -473,8 +498,9 @@ TEST_P(CultureCollatorTest, IgnoresCaseButNotAccents) {
 
 INSTANTIATE_TEST_SUITE_P(Names, CultureCollatorTest,
                          testing::Values(NameCase{"anna", "ANNA", true}, NameCase{"Müller", "MÜLLER", true},
-                                         NameCase{"Muller", "Müller", false}, NameCase{"Anna", "Anna ", false},
-                                         NameCase{"Anna", "Anne", false}, NameCase{"", "", true}));
+                                         NameCase{"Muller", "Müller", false},
+                                         NameCase{"Anna", "Anna ", false}, NameCase{"Anna", "Anne", false},
+                                         NameCase{"", "", true}));
 
 }  // namespace
 }  // namespace tavrel::core::interchange

@@ -157,6 +157,24 @@ TEST(CsvReadersTest, EveryReaderRefusesAQuoteThatIsNeverClosed) {
     }
 }
 
+// A control character other than tab and line ends is no part of any cell: every reader refuses it, naming
+// its line, as it refuses a NUL byte.
+TEST(CsvReadersTest, EveryReaderRefusesAControlCharacter) {
+    for (const Reader& reader : Readers()) {
+        SCOPED_TRACE(reader.name);
+        std::string bytes = reader.file;
+        bytes.insert(bytes.find('\n') + 2, "\x0b");
+        try {
+            reader.read(bytes);
+            ADD_FAILURE() << "read without an error";
+        } catch (const FormatError& e) {
+            EXPECT_TRUE(
+                std::string_view(e.what()).starts_with("Line 2: the file holds a control character (U+000B)"))
+                << e.what();
+        }
+    }
+}
+
 // Old Mac line ends (CR alone, Excel for Mac's "CSV (Macintosh)"), Windows' CR LF and a file whose lines end
 // in all three ways read as the same lines as LF, with the same line numbers.
 TEST(CsvReadersTest, EveryReaderReadsTheLinesOfEveryLineEnd) {

@@ -1,0 +1,169 @@
+// The people import's read and plan of files just under its size cap: the peak memory of each, measured in a
+// child process of its own beside a baseline child that makes the same text and runs the record grammar over
+// it, and the time to the end of the read of a header of four million columns beside the grammar's own pass.
+#include <fmt/format.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "core/common/clock.h"
+#include "core/common/errors.h"
+#include "core/interchange/csv_util.h"
+#include "core/interchange/people_import.h"
+
+namespace {
+
+using namespace tavrel::core::interchange;
+using tavrel::FixedClock;
+
+enum class File { Lines8MiB, MillionLines, WidestAccepted, MillionColumns4 };
+
+// "Name" and lines of "a" (8 MiB: 4,194,299 of them, just under the cap; or a million), every cell of a full
+// file (as many lines as the import reads, 28 columns each), or a header of four million columns.
+std::string Text(File file) {
+    std::string text;
+    switch (file) {
+        case File::Lines8MiB:
+        case File::MillionLines: {
+            const std::size_t lines = file == File::Lines8MiB ? 4194299 : 1000000;
+            text.reserve(5 + 2 * lines);
+            text += "Name\n";
+            for (std::size_t i = 0; i < lines; ++i) text += "a\n";
+            break;
+        }
+        case File::WidestAccepted: {
+            text = std::string(PeopleInterchange::PeopleHeader()) + "\n";
+            for (std::size_t i = 0; text.size() < PeopleImport::kMaxFileBytes - 512; ++i) {
+                text += fmt::format(
+                    "Person {0},Full {0},Last {0},First {0},m,030 {0},0170 {0},p{0}@example.org,"
+                    "Street {0},,,,,Group {1},,,true,false,false,false,,false,false,false,"
+                    "false,false,false,notes {0}\n",
+                    i, i % 40);
+                if (i + 1 >= PeopleImport::kMaxLines) break;
+            }
+            break;
+        }
+        case File::MillionColumns4:
+            text.reserve(4 + 2 * 4000000 + 3);
+            text += "Name";
+            for (std::size_t i = 1; i < 4000000; ++i) text += ",a";
+            text += "\nx\n";
+            break;
+    }
+    return text;
+}
+
+// The record grammar's pass over the text, keeping nothing.
+void GrammarPass(const std::string& text) {
+    std::size_t records = 0;
+    CsvUtil::ForEachRow(
+        text, {}, [](std::vector<std::string>&&) {}, [&](std::size_t, const CsvRecord&) { ++records; });
+    benchmark::DoNotOptimize(records);
+}
+
+// The import's read and plan against no stored people; false when it refused the file.
+bool ReadAndPlan(const std::string& text) {
+    const FixedClock clock(tavrel::Instant(tavrel::Date(2024, 5, 6), tavrel::TimeOfDay(10, 30)));
+    try {
+        const PeopleFile file = PeopleImport::ReadFile(text);
+        const PeopleImport::Plan plan = PeopleImport::MakePlan(file, {}, {}, clock);
+        benchmark::DoNotOptimize(plan.Steps.size());
+        return true;
+    } catch (const tavrel::FormatError&) {
+        return false;
+    }
+}
+
+struct ChildRun {
+    double PeakMiB = -1;  // negative when the child failed
+    bool Refused = false;
+};
+
+// The child's peak resident memory in MiB, and whether the import refused the file.
+ChildRun InChild(File file, bool importing) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string text = Text(file);
+        if (!importing) {
+            GrammarPass(text);
+            _exit(0);
+        }
+        _exit(ReadAndPlan(text) ? 0 : 3);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return {};
+    const int code = WEXITSTATUS(status);
+    if (code != 0 && code != 3) return {};
+    return {static_cast<double>(usage.ru_maxrss) / 1024.0, code == 3};  // kilobytes on Linux
+}
+
+struct MemoryFigures {
+    double BaselineMiB = -1, ImportMiB = -1;
+    bool Refused = false;
+};
+
+MemoryFigures Measure(File file) {
+    constexpr int kRounds = 3;
+    std::vector<double> baseline, imported;
+    MemoryFigures m;
+    for (int round = 0; round < kRounds; ++round) {
+        baseline.push_back(InChild(file, false).PeakMiB);
+        const ChildRun run = InChild(file, true);
+        imported.push_back(run.PeakMiB);
+        m.Refused = run.Refused;
+    }
+    m.BaselineMiB = tavrel::bench::Median(baseline);
+    m.ImportMiB = tavrel::bench::Median(imported);
+    return m;
+}
+
+double Milliseconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+    struct Row {
+        const char* what;
+        File file;
+    };
+    const std::vector<Row> rows = {{"8 MiB of lines of \"a\"", File::Lines8MiB},
+                                   {"1,000,000 lines of \"a\"", File::MillionLines},
+                                   {"the longest file read, every column filled", File::WidestAccepted}};
+    double worst = 0, worstBaseline = 1;
+    for (const Row& row : rows) {
+        const MemoryFigures m = Measure(row.file);
+        std::printf("%s (%.1f MiB): read and plan %s, peak %.0f MiB beside the grammar's %.0f MiB\n",
+                    row.what, static_cast<double>(Text(row.file).size()) / (1024.0 * 1024.0),
+                    m.Refused ? "refused" : "done", m.ImportMiB, m.BaselineMiB);
+        if (m.ImportMiB > worst) worst = m.ImportMiB, worstBaseline = std::max(1.0, m.BaselineMiB);
+        std::fflush(stdout);
+    }
+
+    const std::string wide = Text(File::MillionColumns4);
+    std::vector<double> grammarMs, readMs;
+    bool refused = false;
+    for (int round = 0; round < 3; ++round) {
+        grammarMs.push_back(Milliseconds([&] { GrammarPass(wide); }));
+        readMs.push_back(Milliseconds([&] { refused = !ReadAndPlan(wide); }));
+    }
+    std::printf(
+        "People import of files under the cap: the most peak memory %.0f MiB, %.1f times the grammar's %.0f "
+        "MiB "
+        "(goal: <= 512 MiB); a header of 4,000,000 columns %s after %.0f ms (median), the grammar's own pass "
+        "%.0f ms (goal: refused, <= 1000 ms)\n",
+        worst, worst / worstBaseline, worstBaseline, refused ? "refused" : "read",
+        tavrel::bench::Median(readMs), tavrel::bench::Median(grammarMs));
+    return 0;
+}

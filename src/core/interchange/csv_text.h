@@ -1,0 +1,33 @@
+#pragma once
+// What every CSV reader decides of a text before the record grammar (csv_util.cpp) reads its records: the
+// checks of its bytes and the list separator it was saved with.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/interchange/csv_util.h"
+
+namespace tavrel::core::interchange::csv_text {
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view text);
+
+// The line ends in [from, to): LF, CR LF (one) and a CR alone.
+std::size_t LineEndsIn(std::string_view s, std::size_t from, std::size_t to);
+
+// The separator of a text without its byte-order mark: ',', ';', '\t', or '\0' for a file of one column.
+// FormatError for a header that reads two ways equally, and for one of more than maxColumns columns under any
+// list separator (refused before its names are looked at).
+char SeparatorOf(std::string_view text, const CsvLayout& layout,
+                 std::size_t maxColumns = std::string_view::npos);
+
+// How a message says that a header was split: "with commas between the columns", ..., "as one column".
+std::string_view SplitWords(char separator);
+
+// The header's names that are not blank as a message lists them, the first six and how many more; empty
+// when all are blank.
+std::string ListedNames(std::span<const std::string> header);
+
+}  // namespace tavrel::core::interchange::csv_text
