@@ -100,6 +100,17 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 1000
 }
 
 // The top-level dialog of the type that is open, or null.
+// Makes the window the active one, asking again while another window on the display (another test's, under a
+// loaded run) takes it; the keys' focus and an open popup follow the active window.
+inline bool Activate(QWidget& window, int timeoutMs = 15000) {
+    return QTest::qWaitFor(
+        [&] {
+            if (!window.isActiveWindow()) window.activateWindow();
+            return window.isActiveWindow();
+        },
+        timeoutMs);
+}
+
 template <class D>
 D* OpenDialog() {
     for (QWidget* w : QApplication::topLevelWidgets())

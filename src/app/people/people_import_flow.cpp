@@ -29,16 +29,6 @@ const QString kImporting = QStringLiteral("Importing people\u2026");
 // How often the status follows the import's progress.
 constexpr int kProgressMs = 200;
 
-bool IsStop(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const OperationCanceledError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRepositoryProvider& provider,

@@ -35,16 +35,6 @@ namespace {
 
 QString NameOf(const PersonRow& row) { return QString::fromStdString(row.Name); }
 
-bool IsStop(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const OperationCanceledError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,

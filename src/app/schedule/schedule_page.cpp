@@ -187,23 +187,9 @@ bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
 
 std::array<int, 3> SchedulePage::MeasureFixedNeeds() const {
     QHeaderView* headings = list_->horizontalHeader();
-    // Measured as the rows' delegate draws a cell, the sheet's item padding included.
-    QStyleOptionViewItem option;
-    option.initFrom(list_->viewport());
-    option.widget = list_;
-    option.features = QStyleOptionViewItem::HasDisplay;
-    QAbstractItemDelegate* cells = list_->itemDelegate();
-    const int margins = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+    // A notice spans the row, so it needs no room of a column.
     auto need = [&](int column) {
-        int widest = headings->sectionSizeHint(column);
-        for (int r = 0; r < model_->Count(); ++r) {
-            if (!model_->At(r).IsOccurrence()) continue;  // a notice spans the row
-            const QModelIndex index = model_->index(r, column);
-            option.font = index.data(Qt::FontRole).value<QFont>();
-            option.fontMetrics = QFontMetrics(option.font);
-            widest = std::max(widest, cells->sizeHint(option, index).width() + margins);
-        }
-        return widest;
+        return widgets::ColumnTextNeed(list_, column, [&](int r) { return !model_->At(r).IsOccurrence(); });
     };
     // Every date of a week, in the next meeting's bold, with the grid's padding before the first cell.
     const int date = std::max(headings->sectionSizeHint(ScheduleModel::Date), DateColumnWidth(list_, 0)) +

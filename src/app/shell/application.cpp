@@ -69,4 +69,14 @@ QString FailureText(std::exception_ptr failure) {
     return QString::fromStdString(core::storage::FailureText(failure));
 }
 
+bool IsStop(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OperationCanceledError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace tavrel::app

@@ -27,5 +27,7 @@ QString WholeFailureText(std::exception_ptr failure);
 // For a status or error label or a message box beside the window's notice (core::storage::FailureText): a key
 // store's open failure, which the notice shows whole, in its brief form.
 QString FailureText(std::exception_ptr failure);
+// Whether the failure is a stop asked for through a stop token (OperationCanceledError).
+bool IsStop(std::exception_ptr failure);
 
 }  // namespace tavrel::app

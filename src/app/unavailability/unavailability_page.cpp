@@ -49,10 +49,6 @@ protected:
     }
 };
 
-// What the view keeps free on each side of a cell's text.
-int TextMargin(const QWidget* view) {
-    return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-}
 }  // namespace
 
 void UnavailabilityModel::Reset(std::vector<UnavailabilityRow> rows) {
@@ -164,21 +160,8 @@ bool UnavailabilityPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::array<int, 2> UnavailabilityPage::MeasureNeeds() const {
-    QHeaderView* headings = list_->horizontalHeader();
-    // Measured as the rows' delegate draws a cell, the sheet's item padding included.
-    QStyleOptionViewItem option;
-    option.initFrom(list_->viewport());
-    option.widget = list_;
-    option.features = QStyleOptionViewItem::HasDisplay;
-    QAbstractItemDelegate* cells = list_->itemDelegate();
     auto need = [&](int column) {
-        int widest = headings->sectionSizeHint(column);
-        for (int r = 0; r < model_->Count(); ++r) {
-            const QModelIndex index = model_->index(r, column);
-            option.font = index.data(Qt::FontRole).value<QFont>();
-            option.fontMetrics = QFontMetrics(option.font);
-            widest = std::max(widest, cells->sizeHint(option, index).width() + 2 * TextMargin(list_));
-        }
+        const int widest = widgets::ColumnTextNeed(list_, column);
         // The person's text, the first column's, stands the grid's padding in.
         return column == UnavailabilityModel::Person ? widest + kGridPadding - kGridSpacing : widest;
     };
@@ -206,7 +189,7 @@ QPushButton* UnavailabilityPage::RemoveButton(int row) const {
 }
 
 void UnavailabilityPage::AttachRowWidgets() {
-    const int margin = TextMargin(list_);
+    const int margin = widgets::CellTextMargin(list_);
     for (int r = 0; r < model_->Count(); ++r) {
         auto* reason = new ElidedLabel;
         SetRole(reason, role::kHeaderText);  // the reason's colour and size, following the theme

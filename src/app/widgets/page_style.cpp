@@ -5,10 +5,14 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -196,6 +200,29 @@ QString ToQString(std::string_view text) {
 
 QString FailureMessage(std::exception_ptr failure) {
     return QString::fromStdString(core::scheduling::FailureText(app::FailureText(failure).toStdString()));
+}
+
+int CellTextMargin(const QWidget* view) {
+    return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+}
+
+int ColumnTextNeed(const QTableView* list, int column, const std::function<bool(int)>& skip) {
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    QAbstractItemDelegate* cells = list->itemDelegate();
+    const QAbstractItemModel* model = list->model();
+    const int margins = 2 * CellTextMargin(list);
+    int widest = list->horizontalHeader()->sectionSizeHint(column);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (skip && skip(r)) continue;
+        const QModelIndex index = model->index(r, column);
+        option.font = index.data(Qt::FontRole).value<QFont>();
+        option.fontMetrics = QFontMetrics(option.font);
+        widest = std::max(widest, cells->sizeHint(option, index).width() + margins);
+    }
+    return widest;
 }
 
 }  // namespace tavrel::app::widgets

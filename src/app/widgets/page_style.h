@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -14,6 +15,7 @@ class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace tavrel::app::widgets {
@@ -31,6 +33,13 @@ inline const ThemePair kOutlinePair{QColor(0xC4, 0xC8, 0xCE), QColor(0x55, 0x59,
 inline const ThemePair kChevronPair{QColor(0x55, 0x55, 0x55), QColor(0xBB, 0xBB, 0xBB)};
 inline const ThemePair kNoticeTextPair{QColor(0x6A, 0x4A, 0x00), QColor(0xF0, 0xD0, 0x8A)};
 // The palette's pairs and colours, by key.
+// What a view keeps free on each side of a cell's text.
+int CellTextMargin(const QWidget* view);
+// The width that shows a column's heading and each of its cells' text whole, as the view's delegate draws
+// them, the sheet's item padding included; rows for which skip(row) holds (a row spanning the view) are
+// left out.
+int ColumnTextNeed(const QTableView* list, int column, const std::function<bool(int)>& skip = {});
+
 ThemePair SeparatorPair();
 ThemePair PrimaryTextPair();
 ThemePair SecondaryTextPair();

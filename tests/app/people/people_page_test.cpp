@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "app/dialogs/menu_picker.h"
+#include "app/page_support.h"
 #include "app/people/people_delegates.h"
 #include "app/people/people_header.h"
 #include "app/people/people_layout.h"
@@ -99,16 +100,6 @@ protected:
         QTextDocument shown;
         shown.setHtml(tip);
         return shown.toPlainText();
-    }
-    // Makes the page's window the active one, asking again while another window on the display (another
-    // test's, under a loaded run) takes it; the keys' focus follows the active window.
-    static bool Activate(QWidget& window) {
-        return QTest::qWaitFor(
-            [&] {
-                if (!window.isActiveWindow()) window.activateWindow();
-                return window.isActiveWindow();
-            },
-            15000);
     }
     static PersonEditPage* OpenAddDialog(PeoplePage& page) {
         QTest::mouseClick(page.AddButton(), Qt::LeftButton);
@@ -534,21 +525,21 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
     auto page = Open();
     PeopleList* list = page->List();
-    ASSERT_TRUE(Activate(*page));
+    ASSERT_TRUE(test::Activate(*page));
     // Tabbed into from the header's last button, the list starts at the first row's drop-down.
     page->AddButton()->setFocus();
     QTest::keyClick(page->AddButton(), Qt::Key_Tab);
     ASSERT_TRUE(list->hasFocus());
     EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Group));
     // A click makes its control the current one, and the keys go on from there.
-    ASSERT_TRUE(Activate(*page));
+    ASSERT_TRUE(test::Activate(*page));
     Click(*page, ann.Id, PeopleModel::Technician);
     EXPECT_TRUE(list->hasFocus());
     EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, PeopleModel::Technician));
     QTest::keyClick(list, Qt::Key_Space);  // the tick again: unticked
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_FALSE(IsTicked(*page, ann.Id, PersonField::Technician));
-    ASSERT_TRUE(Activate(*page));
+    ASSERT_TRUE(test::Activate(*page));
     list->setCurrentIndex(CellOf(*page, ann.Id, PeopleModel::Group));
     std::vector<std::pair<int, int>> visited;  // row, column
     for (int i = 0; i < 7; ++i) {
@@ -561,7 +552,7 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         {0, M::Host},   {0, M::Technician}, {0, M::Conductor}, {0, M::PublicWitnessing},
         {0, M::Remove}, {1, M::Group},      {1, M::Host}};
     EXPECT_EQ(visited, expected);
-    ASSERT_TRUE(Activate(*page));
+    ASSERT_TRUE(test::Activate(*page));
     list->setFocus();
     // The arrows walk the controls too: up and down along a column, left and right along a row.
     list->setCurrentIndex(CellOf(*page, ann.Id, M::Host));
@@ -597,7 +588,7 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     };
     dialogs.SetNextAnswer(DialogAnswer{false, {}});
     for (const Case& c : cases) {
-        ASSERT_TRUE(Activate(*page)) << c.what;  // back from a menu
+        ASSERT_TRUE(test::Activate(*page)) << c.what;  // back from a menu
         list->setFocus();
         list->setCurrentIndex(CellOf(*page, ann.Id, c.column));
         QTest::keyClick(list, c.key);

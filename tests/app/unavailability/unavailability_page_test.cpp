@@ -443,22 +443,30 @@ TEST_F(UnavailabilityPageTest, TheFormFindsOnePersonAmongThousandsByPartOfTheNam
     ASSERT_TRUE(form);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     dialogs::PersonBox* person = form->PersonPicker();
-    ASSERT_TRUE(person->Entry()->hasFocus()) << "the person is the form's first field";
+    // The form's focus, whether or not another test's window on the display holds the activation.
+    ASSERT_EQ(form->focusWidget(), person->Entry()) << "the person is the form's first field";
     const QRect screen = form->screen()->availableGeometry();
     QAbstractItemView* list = person->Popup();
 
-    TypeInto(person, QStringLiteral("ukas"));
-    ASSERT_TRUE(list->isVisible());
+    // The field's text erased key by key and the text typed, again while another test's window took the
+    // activation, which closes an open popup.
+    auto typeUntilListed = [&](const QString& text) {
+        return test::WaitFor([&] {
+            if (!test::Activate(*form)) return false;
+            for (auto n = person->Entry()->text().size(); n > 0; --n) PressKey(person, Qt::Key_Backspace);
+            TypeInto(person, text);
+            return list->isVisible();
+        });
+    };
+    ASSERT_TRUE(typeUntilListed(QStringLiteral("ukas")));
     EXPECT_EQ(list->model()->rowCount(), 5001);
     EXPECT_TRUE(screen.contains(list->frameGeometry())) << "the list of 5,001 stays within the screen";
     EXPECT_LT(list->height(), screen.height() / 2);
     EXPECT_TRUE(test::Screenshot(*form, "unavailability_person_typed"));
 
     // "ŁUKAS" holds Zoë's "Łukas", not the Lukases': case folds, the stroke counts.
-    for (int i = 0; i < 4; ++i) PressKey(person, Qt::Key_Backspace);
-    TypeInto(person, QStringLiteral("\u0141UKAS"));
+    ASSERT_TRUE(typeUntilListed(QStringLiteral("\u0141UKAS")));
     ASSERT_EQ(person->ShownCount(), 1);
-    ASSERT_TRUE(list->isVisible());
     PressKey(person, Qt::Key_Down);
     PressKey(person, Qt::Key_Return);
     EXPECT_FALSE(list->isVisible());
