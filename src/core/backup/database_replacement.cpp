@@ -122,7 +122,10 @@ void RemoveFilesInPlace(const std::filesystem::path& db, const ReplacementFiles&
 // database file is still aside (set aside last, put back first, so no file of its own is at the place then).
 // A log left there would be taken for the previous file's own. Nothing moves back until all of it is gone.
 void PutBackFiles(const std::filesystem::path& db, const ReplacementFiles& files, bool placeHoldsTheNew) {
-    if (placeHoldsTheNew || storage::MayExist(DatabaseSetAside::AsideName(db))) RemoveFilesInPlace(db, files);
+    if (placeHoldsTheNew || storage::MayExist(DatabaseSetAside::AsideName(db))) {
+        RemoveFilesInPlace(db, files);
+        files.Flush(Folder(db));  // the deletions on the disk before the state that lets the moves back begin
+    }
     WriteState(db, kPuttingBack, files);
     MoveAsideFilesBack(db, files);
     ClearState(db, files);
@@ -263,6 +266,9 @@ DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database,
             }
         }
         const bool hadDatabase = !aside.moved_.empty() && aside.moved_.back() == database;
+        // The moves on the disk before the state that says they are done: a disk that put the state down
+        // first would show every start a restore whose previous database is not aside.
+        files.Flush(Folder(database));
         WriteState(database, hadDatabase ? kRestoring : kCreating, files);
     } catch (...) {
         try {

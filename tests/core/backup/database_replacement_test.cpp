@@ -660,6 +660,20 @@ TEST_F(DatabaseReplacementTest, EveryStepIsOnTheDiskBeforeTheNextReliesOnIt) {
             if (!steps[i].starts_with("write")) continue;
             ASSERT_LT(i + 1, steps.size());
             EXPECT_EQ(steps[i + 1], "flush") << "after " << steps[i];
+            // A disk that reorders may put a state down before the moves and deletions it follows.
+            if (i > 0) {
+                EXPECT_NE(steps[i - 1], "move") << "no flush between a move and " << steps[i];
+                EXPECT_NE(steps[i - 1], "remove") << "no flush between a deletion and " << steps[i];
+            }
+        }
+        for (const char* state : {"write restoring", "write putting-back"}) {
+            const auto at = std::find(steps.begin(), steps.end(), state);
+            if (at == steps.end()) continue;
+            const auto before = std::find_if(std::make_reverse_iterator(at), steps.rend(),
+                                             [](const std::string& s) { return s != "flush"; });
+            ASSERT_NE(before, steps.rend());
+            EXPECT_EQ(*before, std::string(state) == "write restoring" ? "move" : "remove")
+                << state << " follows the steps it records";
         }
         const auto fill = std::find(steps.begin(), steps.end(), "fill");
         if (!c.crashInTheFill) {
