@@ -621,9 +621,16 @@ private:
     mutable int writes_ = 0;
 };
 
-// Until the user's thread waits for the gate that the pull holds.
+// Until the user's thread waits for the gate that the pull holds; a failure when it does not within seconds.
 void UntilQueued() {
-    while (storage::ConnectionGate::Process().Waiting() == 0) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (storage::ConnectionGate::Process().Waiting() == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the user's save never waited for the gate";
+            return;
+        }
+        std::this_thread::yield();
+    }
 }
 
 // A user's saves beside a pull of several pages each wait for the disk, as they would alone; the pull's own

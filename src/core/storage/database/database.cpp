@@ -61,35 +61,6 @@ private:
     bool before_;
 };
 
-// Keeps the engine's own checkpoint out of a list run, which copies its log into the file itself after each
-// commit (CopyLogIntoFile); Restore (or the end of the run) gives the setting back.
-class HeldCheckpoints {
-public:
-    explicit HeldCheckpoints(db::Connection& connection)
-        : connection_(connection), before_(connection.Scalar("PRAGMA wal_autocheckpoint").AsInteger()) {
-        connection_.ExecuteScript("PRAGMA wal_autocheckpoint = 0;");
-    }
-    ~HeldCheckpoints() {
-        try {
-            Restore();
-        } catch (...) {
-        }
-    }
-    HeldCheckpoints(const HeldCheckpoints&) = delete;
-    HeldCheckpoints& operator=(const HeldCheckpoints&) = delete;
-
-    void Restore() {
-        if (restored_) return;
-        connection_.ExecuteScript("PRAGMA wal_autocheckpoint = " + std::to_string(before_) + ";");
-        restored_ = true;
-    }
-
-private:
-    db::Connection& connection_;
-    std::int64_t before_;
-    bool restored_ = false;
-};
-
 // Copies the log's committed pages into the file, as far as no reader holds them back, so that the log stays
 // near one commit's size: the next commit then reuses it from its start instead of growing it, and a stop or
 // a full disk leaves no long log behind. What is committed is safe in the log whether or not this goes
@@ -178,13 +149,9 @@ void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_to
     struct Ended {
         ~Ended() { tDeferring.pop_back(); }
     } ended;
-    try {
-        work();
-        Checkpoint(stop);
-    } catch (...) {
+    // What the work committed, as far as it goes without waiting for a lock that another connection holds.
+    auto checkpointWithoutWaiting = [this] {
         try {
-            // What the work committed before it failed, as far as it goes without waiting for a lock that
-            // another connection holds.
             GatedSqliteConnection c = Open();
             const std::chrono::milliseconds timeout = c->BusyTimeout();
             c->SetBusyTimeout(std::chrono::milliseconds::zero());
@@ -195,7 +162,18 @@ void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_to
             c->SetBusyTimeout(timeout);
         } catch (...) {
         }
+    };
+    try {
+        work();
+    } catch (...) {
+        checkpointWithoutWaiting();
         throw;
+    }
+    try {
+        Checkpoint(stop);
+    } catch (const OperationCanceledError&) {
+        // The work is committed: a stop that comes now cuts the wait short, never the work's outcome.
+        checkpointWithoutWaiting();
     }
 }
 
@@ -235,7 +213,9 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
     };
     tell();
     WriteScope scope(*this, stop);
-    HeldCheckpoints checkpoints(scope.Connection());
+    // The run copies its log into the file itself after each commit; the engine's own checkpoint stays out
+    // of it, and the setting comes back with the hold's end (or the handle is closed).
+    scope.HoldSetting("wal_autocheckpoint", 0);
     std::size_t done = 0;
     bool saving = false;  // a failure now is save `done`'s, not a commit's
     std::exception_ptr error;
@@ -257,7 +237,6 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
         committed = done;
         tell();
         CopyLogIntoFile(scope.Connection());
-        checkpoints.Restore();
     } catch (...) {
         if (!saving) throw;  // a commit's failure: the chunks before it stay, as `kept` says
         error = std::current_exception();
@@ -266,7 +245,6 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
         // Save `done` left its writes in the chunk: the chunk goes, and its saves before `done` run again,
         // each a savepoint, still on this hold of the gate.
         scope.Rollback();
-        checkpoints.Restore();
         if (done > committed) {
             std::size_t again = committed;
             try {
@@ -326,6 +304,10 @@ WriteScope::~WriteScope() {
         database_.scopeThread_.store(std::thread::id());
         database_.scopeConnection_ = nullptr;
     }
+}
+
+void WriteScope::HoldSetting(std::string_view pragma, std::int64_t value) {
+    if (outermost_) connection_.HoldSetting(pragma, value);
 }
 
 void WriteScope::Commit(std::stop_token stop) {

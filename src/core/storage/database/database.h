@@ -45,6 +45,9 @@ public:
     void Rollback();
     // A new transaction after Commit or Rollback, on the same connection and the same hold of the gate.
     void Begin(std::stop_token stop = {});
+    // One of the engine's settings for the hold (GatedSqliteConnection::HoldSetting); a scope inside another
+    // keeps the outer one's.
+    void HoldSetting(std::string_view pragma, std::int64_t value);
 
 private:
     Database& database_;
@@ -93,7 +96,8 @@ public:
     // checkpoint, also when the work fails. Only the holds of the gate that the calling thread takes while
     // the work runs defer: each puts the handle's setting back before the gate is given back, so a save of
     // another thread meanwhile waits for the disk as always. After a failure (a cancellation included) the
-    // checkpoint takes what it can without waiting for another connection's lock.
+    // checkpoint takes what it can without waiting for another connection's lock. Once the work has returned,
+    // a stop only cuts the checkpoint's wait short in the same way: the run does not fail for it.
     void WithDeferredFlush(const std::function<void()>& work, std::stop_token stop = {});
 
     // Runs a run of saves in one WriteScope and commits it once. When the work fails (a save whose own
@@ -115,7 +119,8 @@ public:
     // the chunks before it stay. `kept` (when given) is always told how many saves, from the first on, are
     // stored: those of the commits that went through. Each save must do the same when it runs again. Each
     // commit's log is copied into the file before the run goes on or returns, so the log stays near one
-    // chunk's size and the next commit does not pay for the run.
+    // chunk's size and the next commit does not pay for the run. The engine's own checkpoint is held off for
+    // the run and given back when it ends; a handle whose setting cannot be given back is closed.
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::size_t* kept,
                      std::stop_token stop = {});
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
