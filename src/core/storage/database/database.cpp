@@ -61,9 +61,14 @@ private:
     bool before_;
 };
 
+// A list run copies its log into the file by the log's size, as the engine's own checkpoint does after a
+// commit that leaves the log longer than its bound; the engine's bound (a thousand pages) is a fraction of
+// one chunk's log, so the run keeps its log under this many chunks' log, as its first chunk wrote it.
+constexpr std::int64_t kRunLogChunks = 3;
+
 // Copies the log's committed pages into the file, as far as no reader holds them back, so that the log stays
-// near one commit's size: the next commit then reuses it from its start instead of growing it, and a stop or
-// a full disk leaves no long log behind. What is committed is safe in the log whether or not this goes
+// near its bound: the next commit then reuses it from its start instead of growing it, and a stop or a full
+// disk leaves no long log behind. What is committed is safe in the log whether or not this goes
 // through, so a failure (a disk too full for the file to grow) only leaves the log as it is.
 void CopyLogIntoFile(db::Connection& connection) {
     try {
@@ -213,9 +218,24 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
     };
     tell();
     WriteScope scope(*this, stop);
-    // The run copies its log into the file itself after each commit; the engine's own checkpoint stays out
-    // of it, and the setting comes back with the hold's end (or the handle is closed).
+    // The run copies its log into the file itself; the engine's own checkpoint stays out of it, and its
+    // setting comes back with the hold's end (or the handle is closed).
     scope.HoldSetting("wal_autocheckpoint", 0);
+    scope.FollowLogPages();
+    std::int64_t bound = 0;       // the log's pages it stays under, from the first commit on
+    std::int64_t lastPages = 0;   // the log's pages after the commit before
+    std::int64_t chunkPages = 0;  // what the last chunk added: what the next one may add
+    auto copyWhenLong = [&] {
+        const std::int64_t pages = scope.Connection().LogPages();
+        chunkPages = pages >= lastPages ? pages - lastPages : pages;
+        lastPages = pages;
+        if (bound == 0)
+            bound = kRunLogChunks * pages;
+        else if (pages + chunkPages < bound)
+            return;  // the next chunk still fits
+        CopyLogIntoFile(scope.Connection());
+        lastPages = 0;  // the next commit begins the log again
+    };
     std::size_t done = 0;
     bool saving = false;  // a failure now is save `done`'s, not a commit's
     std::exception_ptr error;
@@ -226,7 +246,7 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
                 scope.Commit();
                 committed = done;
                 tell();
-                CopyLogIntoFile(scope.Connection());
+                copyWhenLong();
                 scope.Begin();
             }
             saving = true;
@@ -308,6 +328,10 @@ WriteScope::~WriteScope() {
 
 void WriteScope::HoldSetting(std::string_view pragma, std::int64_t value) {
     if (outermost_) connection_.HoldSetting(pragma, value);
+}
+
+void WriteScope::FollowLogPages() {
+    if (outermost_) connection_->FollowLogPages();
 }
 
 void WriteScope::Commit(std::stop_token stop) {
