@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <utility>
 
 #include "app/shell/application.h"
 #include "core/backup/database_replacement.h"
@@ -70,14 +70,20 @@ AppServices::AppServices(AppServicesOptions options)
       provider_(std::make_unique<FieldServiceRepositoryProvider>(
           *keyStore_, options.DatabasePath.empty() ? DefaultDatabasePath() : options.DatabasePath,
           // A restore cut short by a crash is finished before anything opens the database.
-          [](const std::filesystem::path& db) {
-              std::string note;
-              core::backup::RecoverInterruptedReplacement(db, {}, &note);
-              if (!note.empty()) qWarning("%s", note.c_str());  // the log says what was kept for a look
+          [this](const std::filesystem::path& db) {
+              const auto kept = core::backup::RecoverInterruptedReplacement(db);
+              if (kept == core::backup::KeptData::Nothing) return;
+              std::lock_guard lock(recoveryMutex_);
+              recovery_ = {kept, core::backup::KeptDataText(kept, db)};
           })),
       settings_(std::make_unique<AppSettings>(*preferences_)),
       updates_(std::make_unique<UpdateChecker>(*preferences_)),
       printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}
+
+std::optional<AppServices::Recovery> AppServices::TakeRecovery() {
+    std::lock_guard lock(recoveryMutex_);
+    return std::exchange(recovery_, std::nullopt);
+}
 
 // The start's open and the pages' background work use these services: they end before the services do. Work
 // not started by now is dropped, and a call still waiting for the keyring (its prompt may be up) ends

@@ -3,12 +3,16 @@
 // Pages take what they need from it in their factory (see app_shell.h).
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "app/dialogs/dialogs.h"
 #include "app/printing/html_printer.h"
 #include "app/shell/secure_storage_key_store.h"
 #include "app/shell/settings_app_preferences.h"
 #include "app/shell/update_checker.h"
+#include "core/backup/database_replacement.h"
 #include "core/storage/repository_provider.h"
 
 namespace tavrel::app {
@@ -43,7 +47,17 @@ public:
     dialogs::IDialogs& Dialogs() { return dialogs::Dialogs::Instance(); }
     printing::IHtmlPrinter& Printer() { return *printer_; }
 
+    // What finishing a restore that was cut short kept, and the words that tell it: had once, from any
+    // thread, after it ran (before an open that the provider's listener then hears of).
+    struct Recovery {
+        core::backup::KeptData Kept;
+        std::string Text;
+    };
+    std::optional<Recovery> TakeRecovery();
+
 private:
+    std::mutex recoveryMutex_;  // before the provider, whose construction may finish a restore
+    std::optional<Recovery> recovery_;
     std::unique_ptr<core::storage::IAppPreferences> preferences_;
     SecureStorageKeyStore* keyring_ = nullptr;  // the key store when it is the desktop's keyring; set first
     std::unique_ptr<ISecureKeyStore> keyStore_;

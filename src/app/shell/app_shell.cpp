@@ -226,12 +226,20 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
     databaseFailed_ = failure != nullptr;
     for (QWidget* page : pages_)
         if (page) HoldRows(page);
-    if (!failure) {
+    if (failure) {
+        noticeDetail_->SetFullText(QString::fromStdString(core::storage::OpenNoticeText(failure)));
+        notice_->show();
+    } else {
         notice_->hide();
-        return;
     }
-    noticeDetail_->SetFullText(QString::fromStdString(core::storage::OpenNoticeText(failure)));
-    notice_->show();
+    // A restore cut short was finished before this open: the user learns which data it kept.
+    if (auto recovery = services_.TakeRecovery()) {
+        const QString text = QString::fromStdString(recovery->Text);
+        if (recovery->Kept == core::backup::KeptData::Restored)
+            services_.Dialogs().ShowInformation(this, kRecoveryTitle, text);
+        else
+            services_.Dialogs().ShowMessage(this, kRecoveryTitle, text);
+    }
 }
 
 void AppShell::HoldRows(QWidget* page) const {

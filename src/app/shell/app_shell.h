@@ -56,6 +56,8 @@ public:
     // page's lists but the backup page's take no input: nothing they show could be saved.
     static inline const QString kNoticeTitle = QStringLiteral("The database could not be opened");
     static inline const QString kDetailsText = QStringLiteral("Details\u2026");
+    // The title of the message that tells, after a restore was cut short, which data the start kept.
+    static inline const QString kRecoveryTitle = QStringLiteral("The last restore was interrupted");
     QWidget* DatabaseNotice() const { return notice_; }
     widgets::ElidedLabel* DatabaseNoticeDetail() const { return noticeDetail_; }
     QPushButton* DatabaseNoticeDetailsButton() const { return noticeDetails_; }

@@ -54,9 +54,18 @@ void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t>
         }
         done += static_cast<std::size_t>(w);
     }
+    // On the disk, bytes and name, before the file counts as written: it may be the one copy the user keeps.
+    if (::fsync(f.fd) != 0) throw FileError("Cannot write the file", path, errno);
     int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) throw FileError("Cannot write the file", path, errno);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    Fd dir;
+    dir.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0) throw FileError("Cannot write the file's folder", folder, errno);
+    // EINVAL: a file system that has no flush of a folder.
+    if (::fsync(dir.fd) != 0 && errno != EINVAL)
+        throw FileError("Cannot write the file's folder", folder, errno);
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path, std::stop_token stop) {

@@ -1,6 +1,7 @@
 #include "core/backup/database_replacement.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,13 +53,12 @@ void WriteState(const std::filesystem::path& db, std::string_view state, const R
 
 enum class StateRead { None, Word, Unread };
 
-StateRead ReadState(const std::filesystem::path& db, std::string& word) {
-    auto file = DatabaseSetAside::StateName(db);
-    if (!storage::MayExist(file)) return StateRead::None;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return StateRead::Unread;
-    word.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return StateRead::Unread;
+// A state whose bytes do not name a stage is Unread; one that cannot be read at all throws the read's
+// failure.
+StateRead ReadState(const std::filesystem::path& db, const ReplacementFiles& files, std::string& word) {
+    std::optional<std::string> bytes = files.Read(DatabaseSetAside::StateName(db));
+    if (!bytes) return StateRead::None;
+    word = std::move(*bytes);
     for (std::string_view known : {kMoving, kRestoring, kCreating, kPuttingBack, kDiscarding})
         if (word == known) return StateRead::Word;
     return StateRead::Unread;
@@ -122,7 +122,10 @@ void RemoveFilesInPlace(const std::filesystem::path& db, const ReplacementFiles&
 // database file is still aside (set aside last, put back first, so no file of its own is at the place then).
 // A log left there would be taken for the previous file's own. Nothing moves back until all of it is gone.
 void PutBackFiles(const std::filesystem::path& db, const ReplacementFiles& files, bool placeHoldsTheNew) {
-    if (placeHoldsTheNew || storage::MayExist(DatabaseSetAside::AsideName(db))) RemoveFilesInPlace(db, files);
+    if (placeHoldsTheNew || storage::MayExist(DatabaseSetAside::AsideName(db))) {
+        RemoveFilesInPlace(db, files);
+        files.Flush(Folder(db));  // the deletions on the disk before the state that lets the moves back begin
+    }
     WriteState(db, kPuttingBack, files);
     MoveAsideFilesBack(db, files);
     ClearState(db, files);
@@ -193,6 +196,32 @@ void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes) 
     }
 }
 
+std::optional<std::string> ReadFileFromDisk(const std::filesystem::path& file) {
+    constexpr std::size_t kMost = 4096;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        ThrowFileFailure("Cannot read " + file.string(), errno);
+    }
+    struct stat st {};
+    int error = ::fstat(fd, &st) != 0 ? errno
+                : S_ISREG(st.st_mode) ? 0
+                : S_ISDIR(st.st_mode) ? EISDIR
+                                      : EINVAL;
+    std::string bytes;
+    while (error == 0 && bytes.size() < kMost) {
+        char buffer[kMost];
+        const ssize_t n = ::read(fd, buffer, kMost - bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (error != 0) ThrowFileFailure("Cannot read " + file.string(), error);
+    return bytes;
+}
+
 void FlushFolderToDisk(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) ThrowFileFailure("Cannot open the folder " + folder.string(), errno);
@@ -237,6 +266,9 @@ DatabaseSetAside DatabaseSetAside::Move(const std::filesystem::path& database,
             }
         }
         const bool hadDatabase = !aside.moved_.empty() && aside.moved_.back() == database;
+        // The moves on the disk before the state that says they are done: a disk that put the state down
+        // first would show every start a restore whose previous database is not aside.
+        files.Flush(Folder(database));
         WriteState(database, hadDatabase ? kRestoring : kCreating, files);
     } catch (...) {
         try {
@@ -301,23 +333,31 @@ void DatabaseSetAside::Discard() {
     }
 }
 
-bool RecoverInterruptedReplacement(const std::filesystem::path& database, const ReplacementFiles& files,
-                                   std::string* note) {
+KeptData RecoverInterruptedReplacement(const std::filesystem::path& database, const ReplacementFiles& files) {
     const auto lock = storage::DataFolderLock::Take(database);
     std::string state;
-    switch (ReadState(database, state)) {
+    StateRead read = StateRead::None;
+    try {
+        read = ReadState(database, files, state);
+    } catch (const std::exception& e) {
+        // Nothing tells what it would say: the files stay as they are until it can be read.
+        ThrowDatabaseFileMissing(database, "The restore's state file cannot be read (" +
+                                               std::string(e.what()) + "); every file was left as it is.");
+    }
+    switch (read) {
         case StateRead::None:
-            if (!storage::ReplacementPending(database)) return false;
-            if (PreviousDatabaseAside(database))
+            if (!storage::ReplacementPending(database)) return KeptData::Nothing;
+            if (PreviousDatabaseAside(database)) {
                 PutBackFiles(database, files, false);
-            else
-                RemoveAsideFiles(database, files);
-            return true;
+                return KeptData::Previous;
+            }
+            RemoveAsideFiles(database, files);
+            return KeptData::Restored;
         case StateRead::Unread:
             // A power cut before the state reached the disk; files aside can still tell what is pending.
             if (PreviousDatabaseAside(database)) {
                 PutBackFiles(database, files, false);
-                return true;
+                return KeptData::Previous;
             }
             if (!storage::MayExist(database) || AnyAside(database))
                 ThrowDatabaseFileMissing(database, "The restore's state file " +
@@ -325,28 +365,47 @@ bool RecoverInterruptedReplacement(const std::filesystem::path& database, const 
                                                        " cannot be read; every file was left as it is.");
             files.Move(DatabaseSetAside::StateName(database), DatabaseSetAside::UnreadStateName(database));
             files.Flush(Folder(database));
-            if (note)
-                *note =
-                    "The restore's state file could not be read and nothing was set aside; it was kept as " +
-                    DatabaseSetAside::UnreadStateName(database).string() +
-                    " and the database was opened as it is.";
-            return true;
+            return KeptData::AsItIs;
         case StateRead::Word:
             break;
     }
     if (state == kDiscarding) {
         RemoveAsideFiles(database, files);
         ClearState(database, files);
-    } else if (state == kRestoring && !storage::MayExist(DatabaseSetAside::AsideName(database))) {
+        return KeptData::Restored;
+    }
+    if (state == kRestoring && !storage::MayExist(DatabaseSetAside::AsideName(database)))
         ThrowDatabaseFileMissing(database, "The previous database's file is no longer at " +
                                                DatabaseSetAside::AsideName(database).string() +
                                                "; every file was left as it is.");
-    } else if (state == kRestoring || state == kCreating) {
-        PutBackFiles(database, files, true);  // the partial database goes
-    } else {
-        PutBackFiles(database, files, false);
+    PutBackFiles(database, files, state == kRestoring || state == kCreating);  // the partial database goes
+    return KeptData::Previous;
+}
+
+std::string KeptDataText(KeptData kept, const std::filesystem::path& database) {
+    constexpr std::string_view kAgain = "The backup can be restored again on the Backup page";
+    switch (kept) {
+        case KeptData::Nothing:
+            return {};
+        case KeptData::Previous:
+            return fmt::format(
+                "The last restore of a backup was interrupted before it was complete, so it was undone: the "
+                "data is as it was before that restore, and nothing of the backup was kept. {}.",
+                kAgain);
+        case KeptData::Restored:
+            return fmt::format(
+                "The last restore of a backup was interrupted after it was complete: the restored data is "
+                "kept, and only the data as it was before that restore was cleared away. {} if the data is "
+                "not as expected.",
+                kAgain);
+        case KeptData::AsItIs:
+            return fmt::format(
+                "The record of the last restore of a backup could not be read, and nothing had been set "
+                "aside, so the data was opened as it is; the record was kept as {}. {} if the data is not "
+                "as expected.",
+                DatabaseSetAside::UnreadStateName(database).string(), kAgain);
     }
-    return true;
+    return {};
 }
 
 RestoredCounts RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes);
 // system error's kind on failure. A seam for tests.
 using FlushFolder = std::function<void(const std::filesystem::path& folder)>;
 void FlushFolderToDisk(const std::filesystem::path& folder);
+// The bytes of a small file (the first 4 KiB at most), without following a link; none when there is no file
+// there. A DatabaseError of the system error's kind when it cannot be read (a folder there counts as such).
+// A seam for tests.
+using ReadFile = std::function<std::optional<std::string>(const std::filesystem::path& file)>;
+std::optional<std::string> ReadFileFromDisk(const std::filesystem::path& file);
 
 // The file operations of a replacement.
 struct ReplacementFiles {
@@ -40,6 +46,7 @@ struct ReplacementFiles {
     RemoveFile Remove = RemoveExistingFile;
     WriteFile Write = WriteFileToDisk;
     FlushFolder Flush = FlushFolderToDisk;
+    ReadFile Read = ReadFileFromDisk;
 };
 
 // The database file and its side files, moved next to themselves under a set-aside name. A small state file
@@ -92,16 +99,29 @@ struct DatabaseOwner {
     std::function<void(const std::function<void(const OpenNew&)>&)> Replace;
 };
 
+// What the start that finished an interrupted replacement kept at the database's place.
+enum class KeptData {
+    Nothing,   // nothing was left to finish
+    Previous,  // the data as it was before the restore: the restore had not completed
+    Restored,  // the restored data: the restore had completed, only its clean-up was left
+    AsItIs,    // the database in place: the state could not be read, and nothing was set aside
+};
+
 // Finishes a replacement that a crash or a failed put-back left unfinished, before the database is opened: a
 // restore that had not completed gives the previous database back, and whatever is at the database's place
 // that is not the previous database's own (a partial new database, a log or index of another) is deleted
-// first; one that had completed keeps the new database and deletes the files set aside. A state file that
-// cannot be read (empty, cut short, an unknown word) with the database file in place and nothing aside is
-// nothing pending: it is kept under UnreadStateName, and `note` (when given) says so. Returns whether
-// anything was left to finish. Runs while holding the path's DataFolderLock (a DatabaseError of kind InUse
-// while another process holds it); nothing of this process may have the database open meanwhile.
-bool RecoverInterruptedReplacement(const std::filesystem::path& database, const ReplacementFiles& files = {},
-                                   std::string* note = nullptr);
+// first; one that had completed keeps the new database and deletes the files set aside. A state file whose
+// bytes do not name a stage (empty, cut short, an unknown word) with the database file in place and nothing
+// aside is nothing pending: it is kept under UnreadStateName. A state file that cannot be read at all is an
+// unfinished replacement: a DatabaseError of kind NotPutBack, every file left as it is. Returns what it kept.
+// Runs while holding the path's DataFolderLock (a DatabaseError of kind InUse while another process holds
+// it); nothing of this process may have the database open meanwhile.
+KeptData RecoverInterruptedReplacement(const std::filesystem::path& database,
+                                       const ReplacementFiles& files = {});
+
+// What the user is told of a recovery's outcome, in plain words: which data is kept and that the backup can
+// be restored again. Empty for KeptData::Nothing.
+std::string KeptDataText(KeptData kept, const std::filesystem::path& database);
 
 // How the text of a restore's failure begins whose previous database could not be put back at once.
 inline constexpr std::string_view kPutBackFailedLead =

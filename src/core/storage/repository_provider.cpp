@@ -226,12 +226,17 @@ void FieldServiceRepositoryProvider::FinishPendingReplacement() {
         return;
     }
     std::string detail;
+    bool said = false;  // the recovery's own refusal already says what was left and what to do
     if (beforeOpen_) {
         GateHold gate({});  // no handle of this process is open while the files move
         SqliteRidedorudureRepository::ClearAllPools();
         recoveryError_ = nullptr;
         try {
             beforeOpen_(path_);
+        } catch (const DatabaseError& e) {
+            recoveryError_ = std::current_exception();
+            said = e.Kind == DatabaseFailure::NotPutBack;
+            detail = e.what();
         } catch (const std::exception& e) {
             recoveryError_ = std::current_exception();
             detail = e.what();
@@ -239,8 +244,10 @@ void FieldServiceRepositoryProvider::FinishPendingReplacement() {
             recoveryError_ = std::current_exception();
         }
     }
-    if (ReplacementPending(path_))
+    if (ReplacementPending(path_)) {
+        if (said) std::rethrow_exception(recoveryError_);
         throw DatabaseError(UnfinishedReplacementText(path_, detail), 0, DatabaseFailure::NotPutBack);
+    }
     if (recoveryError_) std::rethrow_exception(recoveryError_);
 }
 

@@ -192,13 +192,26 @@ SyncEngine::PageResult SyncEngine::PullPage(std::int64_t cursor, std::stop_token
         }
         queued += sliceQueued;
     }
-    if (slices > 1 && !(leftUpserts.empty() && leftDeletes.empty())) {
-        // Tried again now that the rest of the page is in: a change may wait for one of a later slice.
+    // Tried again now that the rest of the page is in, since a change may wait for one of a later slice: in
+    // slices as the page was, each on a hold of its own, and pass after pass while a pass applies any.
+    while (slices > 1 && !(leftUpserts.empty() && leftDeletes.empty())) {
         std::vector<PendingApply> upserts = std::move(leftUpserts);
         std::vector<PendingApply> deletes = std::move(leftDeletes);
         leftUpserts.clear();
         leftDeletes.clear();
-        applyEach(upserts, deletes);
+        const std::size_t left = upserts.size() + deletes.size();
+        for (std::size_t from = 0; from < left; from += kApplySlice) {
+            std::vector<PendingApply> sliceUpserts;
+            std::vector<PendingApply> sliceDeletes;
+            for (std::size_t i = from; i < std::min(left, from + kApplySlice); ++i) {
+                if (i < upserts.size())
+                    sliceUpserts.push_back(std::move(upserts[i]));
+                else
+                    sliceDeletes.push_back(std::move(deletes[i - upserts.size()]));
+            }
+            applyEach(sliceUpserts, sliceDeletes);
+        }
+        if (leftUpserts.size() + leftDeletes.size() == left) break;  // this pass applied none
     }
     unappliable_ += static_cast<int>(leftUpserts.size() + leftDeletes.size());
     return {page.MaxCursor, page.HasMore, queued};

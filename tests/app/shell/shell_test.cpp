@@ -28,7 +28,12 @@
 #include "app/resources/theme.h"
 #include "app/shell/selectable_row.h"
 #include "app/widgets/elided_label.h"
+#include "core/backup/database_replacement.h"
+#include "core/storage/database/database_files.h"
+#include "core/storage/standard_duty_type_seeder.h"
+#include "support/backup_sample.h"
 #include "support/fake_key_store.h"
+#include "support/repository_fixture.h"
 #include "support/temp_dir.h"
 #include "support/screenshot.h"
 
@@ -287,6 +292,77 @@ TEST(StartUp, TheWindowShowsAFailedOpenThatEndedBeforeIt) {
     ASSERT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
     ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
     EXPECT_FALSE(shell.DatabaseNoticeDetail()->FullText().isEmpty());
+}
+
+// A start over a restore cut short tells in the window which data it kept, as a fresh open finds it: the
+// previous database when the restore had not completed, the restored one when it had.
+TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
+    using core::backup::DatabaseSetAside;
+    using core::backup::KeptData;
+    struct Case {
+        const char* state;
+        KeptData kept;
+        std::vector<std::string> people;  // what the fresh open finds
+    };
+    for (const Case& c : {Case{"restoring", KeptData::Previous, {"Previous"}},
+                          Case{"discarding", KeptData::Restored, {"Restored"}}}) {
+        SCOPED_TRACE(c.state);
+        test::TempDir dir;
+        const auto db = dir / "tavrel.db";
+        auto makeDatabase = [&](const std::filesystem::path& at, const std::string& name) {
+            {
+                core::storage::SqliteRidedorudureRepository repo(at, test::RepositoryKey(), true);
+                core::storage::InitializeRepository(repo);
+                core::entities::Person p;
+                p.Id = Guid::NewGuid();
+                p.DisplayName = p.FullName = name;
+                repo.People().SavePerson(p);
+                repo.Checkpoint();
+            }
+            core::storage::SqliteRidedorudureRepository::ClearAllPools();
+        };
+        // The previous database aside and the restored one at its place, as a process killed in its last
+        // steps leaves them; only the state tells whether the restore was complete.
+        makeDatabase(dir / "previous.db", "Previous");
+        makeDatabase(db, "Restored");
+        std::filesystem::rename(dir / "previous.db", DatabaseSetAside::AsideName(db));
+        std::filesystem::remove(dir / "previous.db-wal");
+        std::filesystem::remove(dir / "previous.db-shm");
+        std::ofstream(DatabaseSetAside::StateName(db)) << c.state;
+
+        auto keys = std::make_unique<test::FakeKeyStore>();
+        const auto key = test::RepositoryKey();
+        keys->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, key);
+        AppServicesOptions options;
+        options.DatabasePath = db;
+        options.KeyStore = std::move(keys);
+        auto& dialogs = dialogs::Dialogs::Instance();
+        dialogs.ClearAnswers();
+        dialogs.SetNextAnswer({true, {}});
+        {
+            AppServices services(std::move(options));
+            AppShell shell(services);
+            shell.show();
+            ASSERT_TRUE(test::WaitFor([&] { return dialogs.Answered().size() == 1; }));
+            const dialogs::DialogRequest told = dialogs.Answered()[0];
+            EXPECT_EQ(told.Kind, c.kept == KeptData::Restored ? dialogs::DialogKind::Information
+                                                              : dialogs::DialogKind::Message);
+            EXPECT_EQ(told.Title, AppShell::kRecoveryTitle);
+            EXPECT_EQ(told.Text.toStdString(), core::backup::KeptDataText(c.kept, db));
+            EXPECT_FALSE(shell.DatabaseNotice()->isVisible());
+            std::vector<std::string> people;
+            for (const auto& p : services.Provider().GetRepository()->People().GetAllPeople())
+                people.push_back(*p.DisplayName);
+            EXPECT_EQ(people, c.people);
+            // Told once: a later open's outcome says nothing more.
+            services.Provider().ReplaceDatabase([](const auto&) {});
+            QApplication::processEvents();
+            EXPECT_EQ(dialogs.Answered().size(), 1u);
+            dialogs.ClearAnswers();
+        }
+        core::storage::SqliteRidedorudureRepository::ClearAllPools();
+        EXPECT_FALSE(core::storage::ReplacementPending(db));
+    }
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "core/backup/backup_service.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/backup/backup_json.h"
 #include "core/common/entity_json.h"
@@ -13,8 +19,57 @@
 #include "support/backup_sample.h"
 #include "support/repository_fixture.h"
 
+namespace {
+
+// What the process flushed while a test records it: each path and, for a file, its size then.
+struct Flush {
+    std::string Path;
+    long long Size;
+};
+std::mutex gFlushMutex;
+bool gRecording = false;
+std::vector<Flush> gFlushes;
+
+}  // namespace
+
+// Counts each flush of the process on its way to the system's own.
+extern "C" int fsync(int fd) {
+    using Real = int (*)(int);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fsync"));
+    {
+        std::lock_guard lock(gFlushMutex);
+        if (gRecording) {
+            char target[PATH_MAX];
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+            struct stat st {};
+            const bool known = ::fstat(fd, &st) == 0;
+            gFlushes.push_back({n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string(),
+                                known && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1});
+        }
+    }
+    return real(fd);
+}
+
 namespace tavrel::core::backup {
 namespace {
+
+// The flushes made while it lives.
+struct FlushRecording {
+    FlushRecording() {
+        std::lock_guard lock(gFlushMutex);
+        gFlushes.clear();
+        gRecording = true;
+    }
+    ~FlushRecording() {
+        std::lock_guard lock(gFlushMutex);
+        gRecording = false;
+    }
+    std::vector<Flush> Taken() {
+        std::lock_guard lock(gFlushMutex);
+        return std::exchange(gFlushes, {});
+    }
+};
 
 using namespace tavrel::core::entities;
 using test::TempRepository;
@@ -51,6 +106,42 @@ TEST(BackupService, RestoresAFixtureIntoANewDatabaseFieldByField) {
     test::ExpectSameFields(exported, again, "$");
     // The restored rows keep the stamps of the file.
     EXPECT_EQ(again.People[0].UpdatedAt, Instant(Date(2026, 4, 1), TimeOfDay(8, 0), 120));
+}
+
+// A backup written, and its copy where the user chose, is flushed whole, and then its folder, before the call
+// returns and the page says it is saved.
+TEST(BackupService, AWrittenOrCopiedBackupIsOnTheDiskWithItsNameWhenTheCallReturns) {
+    TempRepository source;
+    BackupService::Restore(source.repo, test::SampleBackup(30, 2, Date(2025, 1, 1)));
+    const BackupData data = BackupService::Export(source.repo);
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "chosen");
+    const auto written = std::filesystem::canonical(dir.Path()) / "backup.json";
+    const auto copied = std::filesystem::canonical(dir.Path()) / "chosen" / "copy.json";
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "write");
+        const auto file = copy ? copied : written;
+        std::vector<Flush> flushes;
+        {
+            FlushRecording recording;
+            if (copy)
+                BackupService::CopyFile(written, copied);
+            else
+                BackupService::Write(written, data);
+            flushes = recording.Taken();
+        }
+        const auto size = static_cast<long long>(std::filesystem::file_size(file));
+        ASSERT_GT(size, 1000);
+        std::size_t fileAt = flushes.size(), folderAt = flushes.size();
+        for (std::size_t i = 0; i < flushes.size(); ++i) {
+            if (flushes[i].Path == file.string() && flushes[i].Size == size && fileAt == flushes.size())
+                fileAt = i;
+            if (flushes[i].Path == file.parent_path().string()) folderAt = i;
+        }
+        ASSERT_LT(fileAt, flushes.size()) << "the whole file was never flushed";
+        ASSERT_LT(folderAt, flushes.size()) << "its folder was never flushed";
+        EXPECT_GT(folderAt, fileAt) << "the folder before the file";
+    }
 }
 
 TEST(BackupService, ExportsAssignmentsOfTenYearsAroundTodayAndOnlyVisits) {

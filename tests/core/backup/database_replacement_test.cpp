@@ -239,15 +239,18 @@ TEST_F(DatabaseReplacementTest, TheNextStartFinishesARestoreCutShortAtAnyStep) {
         ASSERT_EQ(WEXITSTATUS(status), kCrashed);
         ASSERT_TRUE(AnyAside());
 
-        EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
+        const KeptData kept = RecoverInterruptedReplacement(Db());
         const auto people = PeopleNow();
         EXPECT_EQ(people.size(), c.people);
+        // What the start tells is what a fresh open finds: the previous database's one person, or the five
+        // restored.
+        EXPECT_EQ(kept, people.size() == 5 ? KeptData::Restored : KeptData::Previous);
         if (c.people == 1) {
             EXPECT_EQ(people.front(), "Kept");
             EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
         }
         EXPECT_FALSE(AnyAside());
-        EXPECT_FALSE(RecoverInterruptedReplacement(Db()));
+        EXPECT_EQ(RecoverInterruptedReplacement(Db()), KeptData::Nothing);
     }
 }
 
@@ -308,7 +311,7 @@ TEST_F(DatabaseReplacementTest, TheRecoveryDeletesWhatAtThePlaceIsNotThePrevious
         }
         if (c.state) std::ofstream(DatabaseSetAside::StateName(Db())) << c.state;
 
-        EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
+        EXPECT_EQ(RecoverInterruptedReplacement(Db()), KeptData::Previous);
         EXPECT_FALSE(AnyAside());
         auto people = PeopleNow();
         std::sort(people.begin(), people.end());
@@ -356,7 +359,7 @@ TEST_F(DatabaseReplacementTest, APutBackMovesNothingBackUntilTheNewDatabaseIsGon
         EXPECT_EQ(movesBack, 0);
         EXPECT_TRUE(std::filesystem::exists(Db().string() + suffix));
         reader.reset();
-        EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
+        EXPECT_EQ(RecoverInterruptedReplacement(Db()), KeptData::Previous);
         EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
         EXPECT_TRUE(std::filesystem::exists(Db().string() + "-journal"));
         EXPECT_EQ(std::filesystem::file_size(Db().string() + "-journal"), 0u) << "the previous, empty one";
@@ -368,7 +371,7 @@ TEST_F(DatabaseReplacementTest, ACompletedRestoreIsKeptWhenOnlyTheCleanUpWasCutS
     RestoreReplacingDatabase(Owner(false), test::SampleBackup(5, 1, Date(2026, 1, 1)));
     std::ofstream(DatabaseSetAside::StateName(Db())) << "discarding";
     std::ofstream(DatabaseSetAside::AsideName(Db())) << "old";
-    EXPECT_TRUE(RecoverInterruptedReplacement(Db()));
+    EXPECT_EQ(RecoverInterruptedReplacement(Db()), KeptData::Restored);
     EXPECT_EQ(PeopleNow().size(), 5u);
     EXPECT_FALSE(AnyAside());
 }
@@ -408,21 +411,22 @@ TEST_F(DatabaseReplacementTest, AStateAPowerCutLeftUnreadableIsHandledByWhatIsAs
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
             before[e.path().string()] = Bytes(e.path());
 
-        std::string note;
         switch (c.outcome) {
-            case Outcome::NothingPending:
-                EXPECT_TRUE(RecoverInterruptedReplacement(Db(), {}, &note));
+            case Outcome::NothingPending: {
+                EXPECT_EQ(RecoverInterruptedReplacement(Db()), KeptData::AsItIs);
                 EXPECT_EQ(Bytes(DatabaseSetAside::UnreadStateName(Db())), c.state)
                     << "the state is kept for a look";
-                EXPECT_NE(note.find(DatabaseSetAside::UnreadStateName(Db()).string()), std::string::npos)
-                    << note;
+                const std::string told = KeptDataText(KeptData::AsItIs, Db());
+                EXPECT_NE(told.find(DatabaseSetAside::UnreadStateName(Db()).string()), std::string::npos)
+                    << told;
                 break;
+            }
             case Outcome::PutBack:
-                EXPECT_TRUE(RecoverInterruptedReplacement(Db(), {}, &note));
+                EXPECT_EQ(RecoverInterruptedReplacement(Db()), KeptData::Previous);
                 break;
             case Outcome::LeftAsItIs:
                 try {
-                    RecoverInterruptedReplacement(Db(), {}, &note);
+                    RecoverInterruptedReplacement(Db());
                     ADD_FAILURE() << "recovered";
                 } catch (const DatabaseError& e) {
                     EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
@@ -441,6 +445,61 @@ TEST_F(DatabaseReplacementTest, AStateAPowerCutLeftUnreadableIsHandledByWhatIsAs
         EXPECT_FALSE(AnyAside());
         EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
         std::filesystem::remove(DatabaseSetAside::UnreadStateName(Db()));
+    }
+}
+
+// A state file that is there but cannot be read is an unfinished restore whatever it would say: the start
+// refuses and leaves every file as it is, here with the previous database waiting aside; once it reads, the
+// previous database goes back.
+TEST_F(DatabaseReplacementTest, AStateThatCannotBeReadIsRefusedAndEveryFileLeftAsItIs) {
+    enum class Fault { AFolder, ALink, AReadFault };
+    for (const Fault fault : {Fault::AFolder, Fault::ALink, Fault::AReadFault}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        MakePrevious();
+        std::filesystem::rename(Db(), DatabaseSetAside::AsideName(Db()));
+        const auto state = DatabaseSetAside::StateName(Db());
+        ReplacementFiles seams;
+        switch (fault) {
+            case Fault::AFolder:
+                std::filesystem::create_directory(state);
+                break;
+            case Fault::ALink:
+                std::ofstream(dir / "elsewhere") << "restoring";
+                std::filesystem::create_symlink(dir / "elsewhere", state);
+                break;
+            case Fault::AReadFault:
+                std::ofstream(state) << "restoring";
+                seams.Read = [](const std::filesystem::path& file) -> std::optional<std::string> {
+                    throw DatabaseError("Cannot read " + file.string() + ": Input/output error", 0,
+                                        DatabaseFailure::Io);
+                };
+                break;
+        }
+        auto files = [&] {
+            std::map<std::string, std::string> found;
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+                if (e.path() != storage::LockFileName(Db()))
+                    found[e.path().string()] = e.is_directory() ? "a folder" : Bytes(e.path());
+            return found;
+        };
+        const auto before = files();
+        try {
+            RecoverInterruptedReplacement(Db(), seams);
+            ADD_FAILURE() << "recovered";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+            EXPECT_NE(std::string(e.what()).find("every file was left as it is"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(files(), before);
+        EXPECT_THROW(DatabaseSetAside::Move(Db()), DatabaseError) << "a restore began over it";
+
+        std::filesystem::remove(state);
+        std::ofstream(state) << "restoring";
+        EXPECT_EQ(RecoverInterruptedReplacement(Db()), KeptData::Previous);
+        EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+        EXPECT_FALSE(AnyAside());
+        std::filesystem::remove(dir / "elsewhere");
     }
 }
 
@@ -593,7 +652,7 @@ TEST_F(DatabaseReplacementTest, EveryStepIsOnTheDiskBeforeTheNextReliesOnIt) {
                                     DatabaseSetAside::AsideName(Db().string() + "-journal"));
             std::filesystem::rename(Db(), DatabaseSetAside::AsideName(Db()));
             std::ofstream(Db()) << "part of a new database";
-            EXPECT_TRUE(RecoverInterruptedReplacement(Db(), files));
+            EXPECT_EQ(RecoverInterruptedReplacement(Db(), files), KeptData::Previous);
         }
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.back(), "flush") << "a step after the last flush";
@@ -601,6 +660,20 @@ TEST_F(DatabaseReplacementTest, EveryStepIsOnTheDiskBeforeTheNextReliesOnIt) {
             if (!steps[i].starts_with("write")) continue;
             ASSERT_LT(i + 1, steps.size());
             EXPECT_EQ(steps[i + 1], "flush") << "after " << steps[i];
+            // A disk that reorders may put a state down before the moves and deletions it follows.
+            if (i > 0) {
+                EXPECT_NE(steps[i - 1], "move") << "no flush between a move and " << steps[i];
+                EXPECT_NE(steps[i - 1], "remove") << "no flush between a deletion and " << steps[i];
+            }
+        }
+        for (const char* state : {"write restoring", "write putting-back"}) {
+            const auto at = std::find(steps.begin(), steps.end(), state);
+            if (at == steps.end()) continue;
+            const auto before = std::find_if(std::make_reverse_iterator(at), steps.rend(),
+                                             [](const std::string& s) { return s != "flush"; });
+            ASSERT_NE(before, steps.rend());
+            EXPECT_EQ(*before, std::string(state) == "write restoring" ? "move" : "remove")
+                << state << " follows the steps it records";
         }
         const auto fill = std::find(steps.begin(), steps.end(), "fill");
         if (!c.crashInTheFill) {

@@ -118,6 +118,37 @@ TEST_F(ProviderTest, AnOpenFirstGivesBackTheDatabaseOfARestoreCutShort) {
     EXPECT_FALSE(std::filesystem::exists(core::backup::DatabaseSetAside::StateName(Db())));
 }
 
+// The recovery's own refusal (here of a state file that cannot be read, a folder at its place) reaches every
+// open as it is: its opening said once, and nothing of the database opened or made.
+TEST_F(ProviderTest, ARecoveryThatRefusesIsSaidOnceByEveryOpen) {
+    {
+        FieldServiceRepositoryProvider provider(keys, Db());
+        SaveGroup(*provider.GetRepository());
+    }
+    SqliteRidedorudureRepository::ClearAllPools();
+    std::filesystem::rename(Db(), SetAsideName(Db()));
+    std::filesystem::create_directory(ReplacementStateName(Db()));
+
+    FieldServiceRepositoryProvider provider(
+        keys, Db(), [](const std::filesystem::path& db) { backup::RecoverInterruptedReplacement(db); });
+    const std::string opening = "A restore did not finish";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            provider.GetRepository();
+            ADD_FAILURE() << "served";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(opening, 0), 0u) << text;
+            EXPECT_EQ(text.find(opening, 1), std::string::npos) << text;
+            EXPECT_NE(text.find("every file was left as it is"), std::string::npos) << text;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(Db()));
+    std::filesystem::remove(ReplacementStateName(Db()));
+    EXPECT_EQ(ServiceGroupCount(*provider.GetRepository()), 1);
+}
+
 TEST_F(ProviderTest, RacingRequestsShareOneOpen) {
     FieldServiceRepositoryProvider provider(keys, Db());
     keys.HoldReads();

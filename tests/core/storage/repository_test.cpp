@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <optional>
@@ -246,24 +247,28 @@ TEST_F(RepositoryTest, ADeferredFlushEndsWithTheDataInTheFileAndTheSettingBack) 
     auto synchronous = [&] { return repo->Open()->Scalar("PRAGMA synchronous").AsInteger(); };
     const std::int64_t before = synchronous();
     ASSERT_NE(before, 1);
-    for (bool fail : {false, true}) {
-        SCOPED_TRACE(fail);
+    for (const char* end : {"ends well", "fails", "is stopped once its work is committed"}) {
+        SCOPED_TRACE(end);
+        const bool fail = end == std::string_view("fails");
+        std::stop_source stop;
         std::int64_t during = -1;
         auto work = [&] {
             during = synchronous();
             repo->Open()->ExecuteScript("CREATE TABLE IF NOT EXISTS batch(x); INSERT INTO batch VALUES (1);");
             if (fail) throw InvalidOperationError("stop");
+            if (end == std::string_view("is stopped once its work is committed")) stop.request_stop();
         };
         if (fail)
-            EXPECT_THROW(repo->WithDeferredFlush(work), InvalidOperationError);
+            EXPECT_THROW(repo->WithDeferredFlush(work, stop.get_token()), InvalidOperationError);
         else
-            repo->WithDeferredFlush(work);
+            EXPECT_NO_THROW(repo->WithDeferredFlush(work, stop.get_token()))
+                << "its committed work said undone";
         EXPECT_EQ(during, 1);  // NORMAL
         EXPECT_EQ(synchronous(), before);
         EXPECT_FALSE(GateTaken());
         EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);  // checkpointed
     }
-    EXPECT_EQ(repo->Open()->Scalar("SELECT count(*) FROM batch").AsInteger(), 2);
+    EXPECT_EQ(repo->Open()->Scalar("SELECT count(*) FROM batch").AsInteger(), 3);
 }
 
 // Only the deferring work's own commits skip waiting for the disk: a save that another thread makes between
@@ -310,7 +315,14 @@ TEST_F(RepositoryTest, ADeferredFlushLeavesAnotherThreadsSavesDurable) {
 TEST_F(RepositoryTest, TheGateGoesToItsWaitersInTurn) {
     ConnectionGate& gate = ConnectionGate::Process();
     auto waitFor = [&](std::size_t waiting) {
-        while (gate.Waiting() != waiting) std::this_thread::yield();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (gate.Waiting() != waiting) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "never " << waiting << " waiting";
+                return;
+            }
+            std::this_thread::yield();
+        }
     };
     std::mutex mutex;
     std::vector<std::string> order;
@@ -547,6 +559,8 @@ TEST_F(RepositoryTest, AListRunCommitsInChunksAndTellsWhatAFreshOpenFinds) {
         const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
         EXPECT_FALSE(GateTaken());
+        EXPECT_EQ(repo->Open()->Scalar("PRAGMA wal_autocheckpoint").AsInteger(), 1000)
+            << "the run's setting stayed on the kept handle";
         EXPECT_EQ(kept, c.kept);
         int called = 0;
         for (int n : calls) called += n;

@@ -621,9 +621,16 @@ private:
     mutable int writes_ = 0;
 };
 
-// Until the user's thread waits for the gate that the pull holds.
+// Until the user's thread waits for the gate that the pull holds; a failure when it does not within seconds.
 void UntilQueued() {
-    while (storage::ConnectionGate::Process().Waiting() == 0) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (storage::ConnectionGate::Process().Waiting() == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the user's save never waited for the gate";
+            return;
+        }
+        std::this_thread::yield();
+    }
 }
 
 // A user's saves beside a pull of several pages each wait for the disk, as they would alone; the pull's own
@@ -698,6 +705,49 @@ TEST(SyncPullTest, ASaveMadeWhileALargePageIsAppliedWaitsForOneSliceAndIsKept) {
     ASSERT_TRUE(entry);
     EXPECT_GT(entry->HlcTimestamp, HlcAt(5000));
     EXPECT_EQ(StateOf(local, "ServiceGroup", IdOf(count)), entry->HlcTimestamp);
+}
+
+// The changes that a page's slices left over (here two slices' worth, waiting for the page's last change) are
+// tried again in slices too, each on a hold of its own: a save made while they are written waits for one
+// slice of them at most.
+TEST(SyncPullTest, TheChangesLeftOverFromAPageAreTriedAgainInSlices) {
+    const int slice = static_cast<int>(SyncEngine::kApplySlice);
+    const int last = 2 * slice + 1;
+    const int user = last + 1;  // the group the user saves meanwhile
+    const SyncEntityRegistry real = SyncEntityRegistry::Default();
+    Replica* self = nullptr;
+    std::thread saving;
+    int retried = 0;     // the left-over changes written so far
+    int seenAfter = -1;  // how many of them were written before the user's save was in
+    std::vector<std::unique_ptr<SyncEntityAdapter>> adapters;
+    adapters.push_back(std::make_unique<RefusingAdapter>(
+        *real.TryGet("ServiceGroup"), [&](storage::IRidedorudureRepository& repo, const std::any& entity) {
+            if (std::any_cast<const entities::ServiceGroup&>(entity).Name != "after last") return false;
+            const auto all = repo.GroupsAndLinks().GetAllServiceGroups();
+            if (std::ranges::none_of(all, [&](const auto& g) { return g.Id == Group(last).Id; })) return true;
+            if (retried++ == 0) {
+                saving = std::thread(
+                    [&] { self->repo.GroupsAndLinks().SaveServiceGroup(Group(user, "typed meanwhile")); });
+                UntilQueued();
+            }
+            if (seenAfter < 0 && self->repo.Changes().GetSyncState("ServiceGroup", IdOf(user)))
+                seenAfter = retried - 1;
+            return false;
+        }));
+    MemoryRelay relay;
+    relay.PageSize = static_cast<std::size_t>(last);
+    Replica local{relay, SyncEntityRegistry(std::move(adapters)), kStart};
+    self = &local;
+    for (int n = 1; n <= last; ++n)
+        relay.Append(GroupRecord(n, HlcAt(5000), n == last ? "plain" : "after last"));
+
+    EXPECT_EQ(local.engine.Pull(), last);
+    if (saving.joinable()) saving.join();
+    EXPECT_EQ(local.engine.UnappliableRecords(), 0);
+    EXPECT_EQ(retried, last - 1);
+    EXPECT_GE(seenAfter, 1);
+    EXPECT_LE(seenAfter, slice) << "the user's save waited for more than one slice";
+    EXPECT_EQ(local.Rows("SELECT count(*) FROM ServiceGroup"), std::to_string(last + 1) + "\n");
 }
 
 // A large page cancelled in its second slice keeps its first slice; pulled again, it applies the rest, and

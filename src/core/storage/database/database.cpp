@@ -61,38 +61,14 @@ private:
     bool before_;
 };
 
-// Keeps the engine's own checkpoint out of a list run, which copies its log into the file itself after each
-// commit (CopyLogIntoFile); Restore (or the end of the run) gives the setting back.
-class HeldCheckpoints {
-public:
-    explicit HeldCheckpoints(db::Connection& connection)
-        : connection_(connection), before_(connection.Scalar("PRAGMA wal_autocheckpoint").AsInteger()) {
-        connection_.ExecuteScript("PRAGMA wal_autocheckpoint = 0;");
-    }
-    ~HeldCheckpoints() {
-        try {
-            Restore();
-        } catch (...) {
-        }
-    }
-    HeldCheckpoints(const HeldCheckpoints&) = delete;
-    HeldCheckpoints& operator=(const HeldCheckpoints&) = delete;
-
-    void Restore() {
-        if (restored_) return;
-        connection_.ExecuteScript("PRAGMA wal_autocheckpoint = " + std::to_string(before_) + ";");
-        restored_ = true;
-    }
-
-private:
-    db::Connection& connection_;
-    std::int64_t before_;
-    bool restored_ = false;
-};
+// A list run copies its log into the file by the log's size, as the engine's own checkpoint does after a
+// commit that leaves the log longer than its bound; the engine's bound (a thousand pages) is a fraction of
+// one chunk's log, so the run keeps its log under this many chunks' log, as its first chunk wrote it.
+constexpr std::int64_t kRunLogChunks = 3;
 
 // Copies the log's committed pages into the file, as far as no reader holds them back, so that the log stays
-// near one commit's size: the next commit then reuses it from its start instead of growing it, and a stop or
-// a full disk leaves no long log behind. What is committed is safe in the log whether or not this goes
+// near its bound: the next commit then reuses it from its start instead of growing it, and a stop or a full
+// disk leaves no long log behind. What is committed is safe in the log whether or not this goes
 // through, so a failure (a disk too full for the file to grow) only leaves the log as it is.
 void CopyLogIntoFile(db::Connection& connection) {
     try {
@@ -178,13 +154,9 @@ void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_to
     struct Ended {
         ~Ended() { tDeferring.pop_back(); }
     } ended;
-    try {
-        work();
-        Checkpoint(stop);
-    } catch (...) {
+    // What the work committed, as far as it goes without waiting for a lock that another connection holds.
+    auto checkpointWithoutWaiting = [this] {
         try {
-            // What the work committed before it failed, as far as it goes without waiting for a lock that
-            // another connection holds.
             GatedSqliteConnection c = Open();
             const std::chrono::milliseconds timeout = c->BusyTimeout();
             c->SetBusyTimeout(std::chrono::milliseconds::zero());
@@ -195,7 +167,18 @@ void Database::WithDeferredFlush(const std::function<void()>& work, std::stop_to
             c->SetBusyTimeout(timeout);
         } catch (...) {
         }
+    };
+    try {
+        work();
+    } catch (...) {
+        checkpointWithoutWaiting();
         throw;
+    }
+    try {
+        Checkpoint(stop);
+    } catch (const OperationCanceledError&) {
+        // The work is committed: a stop that comes now cuts the wait short, never the work's outcome.
+        checkpointWithoutWaiting();
     }
 }
 
@@ -235,7 +218,24 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
     };
     tell();
     WriteScope scope(*this, stop);
-    HeldCheckpoints checkpoints(scope.Connection());
+    // The run copies its log into the file itself; the engine's own checkpoint stays out of it, and its
+    // setting comes back with the hold's end (or the handle is closed).
+    scope.HoldSetting("wal_autocheckpoint", 0);
+    scope.FollowLogPages();
+    std::int64_t bound = 0;       // the log's pages it stays under, from the first commit on
+    std::int64_t lastPages = 0;   // the log's pages after the commit before
+    std::int64_t chunkPages = 0;  // what the last chunk added: what the next one may add
+    auto copyWhenLong = [&] {
+        const std::int64_t pages = scope.Connection().LogPages();
+        chunkPages = pages >= lastPages ? pages - lastPages : pages;
+        lastPages = pages;
+        if (bound == 0)
+            bound = kRunLogChunks * pages;
+        else if (pages + chunkPages < bound)
+            return;  // the next chunk still fits
+        CopyLogIntoFile(scope.Connection());
+        lastPages = 0;  // the next commit begins the log again
+    };
     std::size_t done = 0;
     bool saving = false;  // a failure now is save `done`'s, not a commit's
     std::exception_ptr error;
@@ -246,7 +246,7 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
                 scope.Commit();
                 committed = done;
                 tell();
-                CopyLogIntoFile(scope.Connection());
+                copyWhenLong();
                 scope.Begin();
             }
             saving = true;
@@ -257,7 +257,6 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
         committed = done;
         tell();
         CopyLogIntoFile(scope.Connection());
-        checkpoints.Restore();
     } catch (...) {
         if (!saving) throw;  // a commit's failure: the chunks before it stay, as `kept` says
         error = std::current_exception();
@@ -266,7 +265,6 @@ void Database::RunSaveList(std::size_t count, const std::function<void(std::size
         // Save `done` left its writes in the chunk: the chunk goes, and its saves before `done` run again,
         // each a savepoint, still on this hold of the gate.
         scope.Rollback();
-        checkpoints.Restore();
         if (done > committed) {
             std::size_t again = committed;
             try {
@@ -326,6 +324,14 @@ WriteScope::~WriteScope() {
         database_.scopeThread_.store(std::thread::id());
         database_.scopeConnection_ = nullptr;
     }
+}
+
+void WriteScope::HoldSetting(std::string_view pragma, std::int64_t value) {
+    if (outermost_) connection_.HoldSetting(pragma, value);
+}
+
+void WriteScope::FollowLogPages() {
+    if (outermost_) connection_->FollowLogPages();
 }
 
 void WriteScope::Commit(std::stop_token stop) {

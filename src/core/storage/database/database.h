@@ -45,6 +45,12 @@ public:
     void Rollback();
     // A new transaction after Commit or Rollback, on the same connection and the same hold of the gate.
     void Begin(std::stop_token stop = {});
+    // One of the engine's settings for the hold (GatedSqliteConnection::HoldSetting); a scope inside another
+    // keeps the outer one's.
+    void HoldSetting(std::string_view pragma, std::int64_t value);
+    // The connection follows the log's pages (db::Connection::FollowLogPages) while the engine's own
+    // checkpoint is held off; a scope inside another leaves the outer one's as it is.
+    void FollowLogPages();
 
 private:
     Database& database_;
@@ -93,7 +99,8 @@ public:
     // checkpoint, also when the work fails. Only the holds of the gate that the calling thread takes while
     // the work runs defer: each puts the handle's setting back before the gate is given back, so a save of
     // another thread meanwhile waits for the disk as always. After a failure (a cancellation included) the
-    // checkpoint takes what it can without waiting for another connection's lock.
+    // checkpoint takes what it can without waiting for another connection's lock. Once the work has returned,
+    // a stop only cuts the checkpoint's wait short in the same way: the run does not fail for it.
     void WithDeferredFlush(const std::function<void()>& work, std::stop_token stop = {});
 
     // Runs a run of saves in one WriteScope and commits it once. When the work fails (a save whose own
@@ -113,9 +120,12 @@ public:
     // nothing). When save k fails, its chunk is rolled back, the chunk's saves before k run again as RunSaves
     // runs them, each a savepoint, and save k's error goes on. When a commit fails, its error goes on and
     // the chunks before it stay. `kept` (when given) is always told how many saves, from the first on, are
-    // stored: those of the commits that went through. Each save must do the same when it runs again. Each
-    // commit's log is copied into the file before the run goes on or returns, so the log stays near one
-    // chunk's size and the next commit does not pay for the run.
+    // stored: those of the commits that went through. Each save must do the same when it runs again. The log
+    // is copied into the file by its size, as the engine's own checkpoint does: after a commit that leaves it
+    // too long for the next chunk to stay under three chunks' log (as the first chunk wrote it), and before the
+    // run returns. The log stays within a few chunks' size, the file holds every save kept, and the next
+    // commit does not pay for the run. The engine's own checkpoint is held off for the run and given back when
+    // it ends; a handle whose setting cannot be given back is closed.
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::size_t* kept,
                      std::stop_token stop = {});
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,

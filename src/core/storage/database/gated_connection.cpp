@@ -1,5 +1,6 @@
 #include "core/storage/database/gated_connection.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/storage/database/connection_gate.h"
@@ -32,7 +33,7 @@ GatedSqliteConnection::GatedSqliteConnection(GatedSqliteConnection&& other) noex
       pool_(std::move(other.pool_)),
       generation_(other.generation_),
       keep_(other.keep_),
-      flushBack_(other.flushBack_),
+      heldSettings_(std::move(other.heldSettings_)),
       disposed_(other.disposed_.exchange(1)),
       released_(other.released_.exchange(1)) {}
 
@@ -42,11 +43,11 @@ void GatedSqliteConnection::Dispose() noexcept {
     // Only the first disposal closes and releases, so the gate is never free while the connection still
     // closes.
     if (disposed_.exchange(1) != 0 || borrowed_) return;
-    if (flushBack_ >= 0 && keep_) {
+    for (auto it = heldSettings_.rbegin(); it != heldSettings_.rend() && keep_; ++it) {
         try {
-            connection_.ExecuteScript("PRAGMA synchronous = " + std::to_string(flushBack_) + ";");
+            connection_.ExecuteScript("PRAGMA " + it->first + " = " + std::to_string(it->second) + ";");
         } catch (...) {
-            keep_ = false;  // a fresh handle flushes every commit
+            keep_ = false;  // a fresh handle has the engine's own settings
         }
     }
     connection_.SetAttachment(nullptr);
@@ -59,13 +60,20 @@ void GatedSqliteConnection::Dispose() noexcept {
     ReleaseGate();
 }
 
-void GatedSqliteConnection::DeferFlush() {
+void GatedSqliteConnection::HoldSetting(std::string_view pragma, std::int64_t value) {
     if (borrowed_) return;  // its holder's setting
-    // Not cancelled: a stop here would cost the kept handle for two settings that take no time.
-    const std::int64_t level = Db().Scalar("PRAGMA synchronous").AsInteger();
-    if (level <= kNormal) return;  // never stricter than it is
-    Db().ExecuteScript("PRAGMA synchronous = NORMAL;");
-    flushBack_ = level;
+    const std::string name(pragma);
+    // Not cancelled: a stop here would cost the kept handle for settings that take no time.
+    const bool held = std::any_of(heldSettings_.begin(), heldSettings_.end(),
+                                  [&](const auto& setting) { return setting.first == name; });
+    if (!held) heldSettings_.emplace_back(name, Db().Scalar("PRAGMA " + name).AsInteger());
+    Db().ExecuteScript("PRAGMA " + name + " = " + std::to_string(value) + ";");
+}
+
+void GatedSqliteConnection::DeferFlush() {
+    if (borrowed_) return;
+    if (Db().Scalar("PRAGMA synchronous").AsInteger() <= kNormal) return;  // never stricter than it is
+    HoldSetting("synchronous", kNormal);
 }
 
 void GatedSqliteConnection::ReleaseGate() noexcept {

@@ -6,6 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/storage/db/connection.h"
 
@@ -37,9 +41,13 @@ public:
     void ReleaseGate() noexcept;
     // The handle is closed on disposal instead of being kept for the next open.
     void Discard() noexcept { keep_ = false; }
-    // Lets the commits of this hold skip waiting for the disk (synchronous = NORMAL) and puts the handle's
-    // setting back on disposal, before the gate is given back; a handle whose setting cannot be put back is
-    // closed instead of kept. Call it outside a transaction, at most once.
+    // Sets one of the engine's settings (a pragma taking an integer) for this hold only: each setting held is
+    // put back on disposal, before the gate is given back, and a handle whose setting cannot be put back is
+    // closed instead of kept. A borrowed connection's settings are its holder's: nothing changes. Call it
+    // outside a transaction.
+    void HoldSetting(std::string_view pragma, std::int64_t value);
+    // Lets the commits of this hold skip waiting for the disk (synchronous = NORMAL), a held setting. Call it
+    // at most once.
     void DeferFlush();
 
 private:
@@ -51,7 +59,7 @@ private:
     std::shared_ptr<ConnectionPool> pool_;
     std::uint64_t generation_ = 0;
     bool keep_ = true;
-    std::int64_t flushBack_ = -1;  // the setting to put back, -1 for none
+    std::vector<std::pair<std::string, std::int64_t>> heldSettings_;  // each held pragma and its value before
     std::atomic<int> disposed_{0};
     std::atomic<int> released_{0};
 };

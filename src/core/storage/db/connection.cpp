@@ -476,6 +476,20 @@ void Connection::SetJoinNestedTransactions(bool join) { Impl().joinNested = join
 
 bool Connection::JoinsNestedTransactions() const { return Impl().joinNested; }
 
+void Connection::FollowLogPages() {
+    ConnectionImpl& impl = Impl();
+    impl.logPages = 0;
+    sqlite3_wal_hook(
+        impl.db,
+        [](void* follower, sqlite3*, const char*, int pages) {
+            static_cast<ConnectionImpl*>(follower)->logPages = pages;
+            return SQLITE_OK;
+        },
+        &impl);
+}
+
+std::int64_t Connection::LogPages() const { return Impl().logPages; }
+
 bool Connection::HasOpenStatements() const {
     const ConnectionImpl& impl = Impl();
     for (sqlite3_stmt* s = sqlite3_next_stmt(impl.db, nullptr); s; s = sqlite3_next_stmt(impl.db, s))

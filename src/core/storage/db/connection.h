@@ -148,6 +148,12 @@ public:
     // keeps an encrypted copy of each page a savepoint changes).
     void SetJoinNestedTransactions(bool join);
     bool JoinsNestedTransactions() const;
+    // Follows the pages of the database's log as the engine tells them after each commit (LogPages), in place
+    // of the engine's own checkpoint, which that report serves: it is off until `PRAGMA wal_autocheckpoint`
+    // sets it again.
+    void FollowLogPages();
+    // The pages the log held after the last commit since FollowLogPages; 0 before any.
+    std::int64_t LogPages() const;
     // Statements of this connection that have not been destroyed yet (the transactions' own aside).
     bool HasOpenStatements() const;
     std::int64_t LastInsertRowId() const;

@@ -27,6 +27,8 @@ struct ConnectionImpl {
     bool joinNested = false;
     // What the layer above keeps for the handle while it uses it.
     HandleAttachment* attachment = nullptr;
+    // The pages of the log after the last commit, while the connection follows them.
+    std::int64_t logPages = 0;
 
     ConnectionImpl() = default;
     ConnectionImpl(const ConnectionImpl&) = delete;
