@@ -30,6 +30,9 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/page_style.h"
 #include "core/scheduling/page_rules.h"
+#include "core/storage/repository.h"
+#include "core/storage/repository_provider.h"
+#include "support/fake_key_store.h"
 #include "support/screenshot.h"
 
 namespace tavrel::app::unavailability {
@@ -584,6 +587,88 @@ TEST_F(UnavailabilityPageTest, OverlappingLoadsShowEachEntryOnce) {
     QTest::qWait(100);
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(page.Model()->Count(), 1);
+}
+
+// The whole window over a database of its own, showing this page; the keys are kept in the folder, for a
+// fresh open once the window and its services have ended.
+struct UnavailabilityWindow {
+    explicit UnavailabilityWindow(const test::TempDir& folder)
+        : database(folder / "shell" / "tavrel.db"), keys(folder / "keys") {
+        std::filesystem::create_directories(database.parent_path());
+        std::filesystem::create_directories(keys);
+        services = std::make_unique<AppServices>(
+            AppServicesOptions{database, std::make_unique<test::FakeKeyStore>(keys)});
+        test::SampleCongregation sample(*services->Provider().GetRepository());
+        window = std::make_unique<AppShell>(*services);
+        window->show();
+        window->ShowPage(MainPage::Unavailability);
+        page = dynamic_cast<UnavailabilityPage*>(window->PageAt(static_cast<int>(MainPage::Unavailability)));
+    }
+    core::storage::SqliteRidedorudureRepository& Repo() {
+        return dynamic_cast<core::storage::SqliteRidedorudureRepository&>(
+            *services->Provider().GetRepository());
+    }
+    std::vector<core::entities::UnavailabilityEntry> StoredAfresh() {
+        window.reset();
+        services.reset();
+        test::FakeKeyStore freshKeys(keys);
+        core::storage::FieldServiceRepositoryProvider fresh(freshKeys, database);
+        return fresh.GetRepository()->Absences().GetAllUnavailability({});
+    }
+
+    std::filesystem::path database;
+    std::filesystem::path keys;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppShell> window;
+    UnavailabilityPage* page = nullptr;
+};
+
+// A period saved through the form and the window closed at once: the window goes only once the save has
+// ended, and a save that failed is told before it goes (the form's message goes with the window); a fresh
+// open finds what was stored.
+TEST(UnavailabilityPageClose, APeriodSavedRightBeforeTheCloseIsStoredOrItsFailureTold) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the save fails" : "the save is stored");
+        auto& dialogs = dialogs::Dialogs::Instance();
+        dialogs.ClearAnswers();
+        test::TempDir folder;
+        UnavailabilityWindow shell(folder);
+        UnavailabilityPage* page = shell.page;
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::WaitFor([&] { return !page->ActivePeople().empty() && !page->IsBusy(); }));
+        if (fails) {
+            shell.Repo().Open()->ExecuteScript(
+                "CREATE TRIGGER no_period BEFORE INSERT ON UnavailabilityEntry "
+                "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+            dialogs.SetNextAnswer({});
+        }
+        QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+        auto* form = test::WaitForDialog<UnavailabilityEditPage>();
+        ASSERT_TRUE(form);
+        form->PersonPicker()->SetSelectedIndex(1);
+        const Guid person = page->ActivePeople()[1].Id;
+        QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(page->IsBusy()) << "the save runs";
+        EXPECT_FALSE(shell.window->close()) << "not while the save runs";
+        ASSERT_TRUE(test::WaitFor([&] { return !shell.window->isVisible(); }));
+        EXPECT_FALSE(page->IsBusy()) << "the save ended before the window went";
+
+        if (fails) {
+            ASSERT_EQ(dialogs.Answered().size(), 1u);
+            EXPECT_EQ(dialogs.Answered()[0].Kind, dialogs::DialogKind::Message);
+            EXPECT_EQ(dialogs.Answered()[0].Title, AppShell::kNotSavedTitle);
+            EXPECT_EQ(dialogs.Answered()[0].Text, page->StatusLabel()->text());
+            EXPECT_TRUE(dialogs.Answered()[0].Text.startsWith(QStringLiteral("Could not complete: ")))
+                << dialogs.Answered()[0].Text.toStdString();
+        } else {
+            EXPECT_TRUE(dialogs.Answered().empty());
+        }
+        const auto stored = shell.StoredAfresh();
+        ASSERT_EQ(stored.size(), fails ? 0u : 1u);
+        if (!fails) {
+            EXPECT_EQ(stored[0].PersonId, person);
+        }
+    }
 }
 
 TEST(UnavailabilityPageEmpty, AddWithoutActivePeopleShowsTheAlert) {
