@@ -30,9 +30,6 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/page_style.h"
 #include "core/scheduling/page_rules.h"
-#include "core/storage/repository.h"
-#include "core/storage/repository_provider.h"
-#include "support/fake_key_store.h"
 #include "support/screenshot.h"
 
 namespace tavrel::app::unavailability {
@@ -589,40 +586,6 @@ TEST_F(UnavailabilityPageTest, OverlappingLoadsShowEachEntryOnce) {
     EXPECT_EQ(page.Model()->Count(), 1);
 }
 
-// The whole window over a database of its own, showing this page; the keys are kept in the folder, for a
-// fresh open once the window and its services have ended.
-struct UnavailabilityWindow {
-    explicit UnavailabilityWindow(const test::TempDir& folder)
-        : database(folder / "shell" / "tavrel.db"), keys(folder / "keys") {
-        std::filesystem::create_directories(database.parent_path());
-        std::filesystem::create_directories(keys);
-        services = std::make_unique<AppServices>(
-            AppServicesOptions{database, std::make_unique<test::FakeKeyStore>(keys)});
-        test::SampleCongregation sample(*services->Provider().GetRepository());
-        window = std::make_unique<AppShell>(*services);
-        window->show();
-        window->ShowPage(MainPage::Unavailability);
-        page = dynamic_cast<UnavailabilityPage*>(window->PageAt(static_cast<int>(MainPage::Unavailability)));
-    }
-    core::storage::SqliteRidedorudureRepository& Repo() {
-        return dynamic_cast<core::storage::SqliteRidedorudureRepository&>(
-            *services->Provider().GetRepository());
-    }
-    std::vector<core::entities::UnavailabilityEntry> StoredAfresh() {
-        window.reset();
-        services.reset();
-        test::FakeKeyStore freshKeys(keys);
-        core::storage::FieldServiceRepositoryProvider fresh(freshKeys, database);
-        return fresh.GetRepository()->Absences().GetAllUnavailability({});
-    }
-
-    std::filesystem::path database;
-    std::filesystem::path keys;
-    std::unique_ptr<AppServices> services;
-    std::unique_ptr<AppShell> window;
-    UnavailabilityPage* page = nullptr;
-};
-
 // A period saved through the form and the window closed at once: the window goes only once the save has
 // ended, and a save that failed is told before it goes (the form's message goes with the window); a fresh
 // open finds what was stored.
@@ -632,8 +595,8 @@ TEST(UnavailabilityPageClose, APeriodSavedRightBeforeTheCloseIsStoredOrItsFailur
         auto& dialogs = dialogs::Dialogs::Instance();
         dialogs.ClearAnswers();
         test::TempDir folder;
-        UnavailabilityWindow shell(folder);
-        UnavailabilityPage* page = shell.page;
+        test::SampleWindow shell(folder, MainPage::Unavailability);
+        auto* page = dynamic_cast<UnavailabilityPage*>(shell.page);
         ASSERT_TRUE(page);
         ASSERT_TRUE(test::WaitFor([&] { return !page->ActivePeople().empty() && !page->IsBusy(); }));
         if (fails) {
@@ -663,7 +626,7 @@ TEST(UnavailabilityPageClose, APeriodSavedRightBeforeTheCloseIsStoredOrItsFailur
         } else {
             EXPECT_TRUE(dialogs.Answered().empty());
         }
-        const auto stored = shell.StoredAfresh();
+        const auto stored = shell.OpenAfresh()->Absences().GetAllUnavailability({});
         ASSERT_EQ(stored.size(), fails ? 0u : 1u);
         if (!fails) {
             EXPECT_EQ(stored[0].PersonId, person);
