@@ -408,12 +408,10 @@ void SchedulePage::OnAutoAssignClicked() {
 
 void SchedulePage::RunAutoAssign(std::vector<ScheduleRow> rows, core::scheduling::AutoAssignOptions options) {
     SetBusy(true, kFillingText);
-    // A close stops the fill; what it saved before stays.
     work_->Queue(
-        [&provider = provider_, schedule = schedule_, rows = std::move(rows),
-         options](std::stop_token stop) mutable {
+        [&provider = provider_, schedule = schedule_, rows = std::move(rows), options]() mutable {
             auto repo = provider.GetRepository();
-            return core::scheduling::AutoAssignRunner::Run(*schedule, repo->Schedule(), rows, options, stop);
+            return core::scheduling::AutoAssignRunner::Run(*schedule, repo->Schedule(), rows, options, {});
         },
         [this](core::scheduling::AutoAssignRunner::Result result) {
             SetBusy(false);

@@ -112,7 +112,7 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     widgets::ListHold hold_;
-    widgets::SerialWork* work_ = nullptr;  // the saves and the fill, in order; a close lets the saves finish
+    widgets::SerialWork* work_ = nullptr;  // the saves and the fill, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
