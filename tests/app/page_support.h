@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "app/shell/app_services.h"
+#include "app/shell/app_shell.h"
+#include "core/storage/repository.h"
+#include "core/storage/repository_provider.h"
 #include "support/fake_key_store.h"
 #include "core/entities/duties.h"
 #include "core/scheduling/field_service_eligibility.h"
@@ -153,5 +156,43 @@ inline void BreakDatabase(PageEnvironment& env) {
     env.services.Provider().ResetDatabase();
     std::filesystem::create_directories(env.dir / "tavrel.db");
 }
+
+// The whole window over a database of its own with the sample ridedorudure, showing `shown`; the keys are
+// kept in the folder, for a fresh open once the window and its services have ended.
+struct SampleWindow {
+    SampleWindow(const TempDir& folder, app::MainPage shown)
+        : database(folder / "shell" / "tavrel.db"), keys(folder / "keys") {
+        std::filesystem::create_directories(database.parent_path());
+        std::filesystem::create_directories(keys);
+        services = std::make_unique<app::AppServices>(
+            app::AppServicesOptions{database, std::make_unique<FakeKeyStore>(keys)});
+        sample = std::make_unique<SampleCongregation>(*services->Provider().GetRepository());
+        window = std::make_unique<app::AppShell>(*services);
+        window->show();
+        window->ShowPage(shown);
+        page = window->PageAt(static_cast<int>(shown));
+    }
+    core::storage::SqliteRidedorudureRepository& Repo() {
+        return dynamic_cast<core::storage::SqliteRidedorudureRepository&>(
+            *services->Provider().GetRepository());
+    }
+    // Ends the window, then its services (as the application's end does), and opens the database afresh.
+    std::shared_ptr<core::storage::IRidedorudureRepository> OpenAfresh() {
+        window.reset();
+        services.reset();
+        freshKeys = std::make_unique<FakeKeyStore>(keys);
+        fresh = std::make_unique<core::storage::FieldServiceRepositoryProvider>(*freshKeys, database);
+        return fresh->GetRepository();
+    }
+
+    std::filesystem::path database;
+    std::filesystem::path keys;
+    std::unique_ptr<app::AppServices> services;
+    std::unique_ptr<SampleCongregation> sample;
+    std::unique_ptr<app::AppShell> window;
+    QWidget* page = nullptr;
+    std::unique_ptr<FakeKeyStore> freshKeys;
+    std::unique_ptr<core::storage::FieldServiceRepositoryProvider> fresh;
+};
 
 }  // namespace tavrel::test

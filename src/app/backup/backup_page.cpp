@@ -16,6 +16,7 @@
 #include "app/resources/theme.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/background.h"
+#include "app/widgets/serial_work.h"
 #include "core/storage/repository_provider.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/database_replacement.h"
@@ -162,8 +163,14 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addStretch(1);
 
+    work_ = new widgets::SerialWork(this);
+    failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
     connect(export_, &QPushButton::clicked, this, [this] { OnExportClicked(); });
     connect(import_, &QPushButton::clicked, this, [this] { OnImportClicked(); });
+}
+
+void BackupPage::StopForClose(std::function<void(QStringList failures)> ended) {
+    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
 void BackupPage::showEvent(QShowEvent* event) {
@@ -305,8 +312,7 @@ void BackupPage::OnImportClicked() {
             ShowRestoreProgress();
             auto* provider = &provider_;
             auto stored = std::make_shared<core::backup::RestoredCounts>();
-            RunInBackground(
-                this,
+            work_->Queue(
                 [provider, data, stored] {
                     core::backup::DatabaseOwner owner;
                     owner.DatabasePath = provider->DatabaseFilePath();

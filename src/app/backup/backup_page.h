@@ -3,7 +3,9 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
 
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/shell_page.h"
 
 class QLabel;
@@ -25,8 +27,10 @@ class BackupPage final : public QWidget, public widgets::ShellPage {
 public:
     // Its list stays live while the database cannot be opened: a backup may be restored from it.
     void HoldRows(bool) override {}
-    // A backup or a restore runs beside the window, and the services wait for it at the end.
-    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
+    // A restore that runs is waited for whole, beyond the close's bound (its progress dialog stands
+    // meanwhile), and what it did is told before the window goes; a backup being prepared is dropped, its
+    // copy removed at the next start.
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
     BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
 
     QLabel* StatusLabel() const { return status_; }
@@ -56,6 +60,8 @@ private:
     QProgressDialog* progress_ = nullptr;
     bool busy_ = false;
     bool restoreFailed_ = false;  // the status reports a failed restore
+    widgets::SerialWork* work_;   // the restore
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app

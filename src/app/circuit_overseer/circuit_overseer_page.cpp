@@ -16,6 +16,7 @@
 #include "app/shell/background.h"
 #include "app/shell/crash_log.h"
 #include "app/shell/settings_app_preferences.h"
+#include "app/widgets/serial_work.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 
@@ -69,9 +70,15 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
     list_->AddRequested = [this]() { OnAddClicked(); };
     list_->DeleteRequested = [this]() { OnDeleteClicked(); };
     hold_ = widgets::ListHold({list_->List(), form_});
+    work_ = new widgets::SerialWork(this);
+    failedSaves_ = std::make_unique<widgets::FailedSaves>(list_->StatusLabel());
 }
 
 CircuitOverseerPage::~CircuitOverseerPage() = default;
+
+void CircuitOverseerPage::StopForClose(std::function<void(QStringList failures)> ended) {
+    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+}
 
 void CircuitOverseerPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -171,8 +178,8 @@ void CircuitOverseerPage::OnSaveClicked() {
     auto* provider = &provider_;
     RidedorudureEvent visit = *openVisit_;
     Guid id = visit.Id;
-    RunInBackground(
-        this, [provider, visit]() { provider->GetRepository()->Events().SaveRidedorudureEvent(visit); },
+    work_->Queue(
+        [provider, visit]() { provider->GetRepository()->Events().SaveRidedorudureEvent(visit); },
         [this, id]() {
             SetBusy(false);
             Load(id);
@@ -182,7 +189,9 @@ void CircuitOverseerPage::OnSaveClicked() {
             SetBusy(false);
             CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
             list_->SetStatus(QString());
-            form_->ShowError(kSaveFailedPrefix + FailureText(failure));
+            const QString message = kSaveFailedPrefix + FailureText(failure);
+            failedSaves_->Show(message, form_->ErrorLabel());
+            form_->ShowError(message);
         });
 }
 
@@ -218,8 +227,8 @@ void CircuitOverseerPage::OnDeleteClicked() {
     SetBusy(true);
     auto* provider = &provider_;
     Guid id = openVisit_->Id;
-    RunInBackground(
-        this, [provider, id]() { provider->GetRepository()->Events().DeleteRidedorudureEvent(id); },
+    work_->Queue(
+        [provider, id]() { provider->GetRepository()->Events().DeleteRidedorudureEvent(id); },
         [this]() {
             SetBusy(false);
             Load();
@@ -227,7 +236,7 @@ void CircuitOverseerPage::OnDeleteClicked() {
         [this](std::exception_ptr failure) {
             SetBusy(false);
             CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
-            list_->SetStatus(kDeleteFailedPrefix + FailureText(failure));
+            failedSaves_->Show(kDeleteFailedPrefix + FailureText(failure));
         });
 }
 

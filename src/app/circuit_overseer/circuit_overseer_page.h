@@ -10,6 +10,7 @@
 
 #include "app/circuit_overseer/visit_form_panel.h"
 #include "app/circuit_overseer/visit_list_panel.h"
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
 #include "app/widgets/shell_page.h"
 #include "core/entities/events.h"
@@ -44,8 +45,7 @@ public:
                         dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    // Its saves start at once, not queued, and the services wait for them at the end.
-    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
     ~CircuitOverseerPage() override;
 
     // Reloads people, profile and visits and closes the form.
@@ -89,6 +89,8 @@ private:
     VisitFormPanel* form_ = nullptr;
     QLabel* emptyStateLabel_ = nullptr;
     widgets::ListHold hold_;
+    widgets::SerialWork* work_ = nullptr;  // the saves and removals, in order; a close lets them finish
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app::circuit_overseer

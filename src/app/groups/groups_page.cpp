@@ -242,8 +242,7 @@ void GroupsPage::showEvent(QShowEvent* event) {
 }
 
 void GroupsPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    work_->StopAll();  // a load ends early; the saves, which take no token, run whole
-    work_->WhenIdle([this, ended = std::move(ended)] { ended(failedSaves_->Unread()); });
+    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
 void GroupsPage::Load() {

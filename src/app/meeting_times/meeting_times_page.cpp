@@ -19,9 +19,11 @@
 #include "app/dialogs/menu_picker.h"
 #include "app/shell/background.h"
 #include "core/storage/repository_provider.h"
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
+#include "app/widgets/serial_work.h"
 #include "app/widgets/time_field.h"
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
@@ -95,6 +97,8 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
     status_->setWordWrap(true);
     footerGrid->addWidget(status_, 0, 0, Qt::AlignVCenter);
     busyBar_ = BusyBar(footer);
+    work_ = new widgets::SerialWork(this);
+    failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
     footerGrid->addWidget(busyBar_, 0, 1, Qt::AlignVCenter);
     close_ = RoleButton(kCloseText, role::kSecondaryButton, footer);
     close_->setObjectName(QStringLiteral("CloseButton"));
@@ -116,6 +120,10 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
 }
 
 MeetingTimesPage::~MeetingTimesPage() = default;
+
+void MeetingTimesPage::StopForClose(std::function<void(QStringList failures)> ended) {
+    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+}
 
 MeetingTimesPage* MeetingTimesPage::ShowAsDialog(FieldServiceRepositoryProvider& provider, QWidget* parent,
                                                  std::function<void()> closed) {
@@ -343,8 +351,7 @@ void MeetingTimesPage::OnSave() {
     }
     const int generation = ++loadGeneration_;
     SetBusy(true, kSavingText);
-    RunInBackground(
-        this,
+    work_->Queue(
         [&provider = provider_, removed = removedIds_, times = std::move(times)] {
             auto repo = provider.GetRepository();
             for (const Guid& id : removed) repo->FieldService().DeleteFieldServiceMeetingTime(id, {});
@@ -360,7 +367,7 @@ void MeetingTimesPage::OnSave() {
         },
         [this](std::exception_ptr e) {
             SetBusy(false, {});
-            status_->setText(FailureMessage(e));
+            failedSaves_->Show(FailureMessage(e));
             Q_EMIT Saved();
         });
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/guid.h"
@@ -62,8 +63,7 @@ public:
     explicit MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    // Its saves start at once, not queued, and the services wait for them at the end.
-    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
     ~MeetingTimesPage() override;
 
     // Shows a new page as a window-modal dialog over `parent`; `closed` runs once, when that window closes.
@@ -132,6 +132,8 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* close_ = nullptr;
     widgets::ListHold hold_;
+    widgets::SerialWork* work_ = nullptr;  // the saves, in order; a close lets them finish
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app::meeting_times

@@ -1,6 +1,7 @@
 #include "app/people/people_model.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "app/people/people_page_texts.h"
 #include "core/people/people_texts.h"
@@ -28,10 +29,26 @@ void PeopleModel::SetHandlers(EditHandler edited, RemoveHandler remove) {
 void PeopleModel::Reset(std::vector<PersonRow> rows, core::people::GroupCatalog groups) {
     beginResetModel();
     ++generation_;
+    // The edits still waiting were made after the list was read (the saves run in order): the rows keep them.
+    std::map<std::pair<int, PersonField>, Waiting> waiting;
+    if (!pending_.empty()) {
+        std::unordered_map<Guid, int> rowOf;
+        for (std::size_t i = 0; i < rows.size(); ++i) rowOf.emplace(rows[i].Id, static_cast<int>(i));
+        for (auto& [key, edits] : pending_)
+            if (const auto at = rowOf.find(edits.Latest.Id); at != rowOf.end())
+                waiting.emplace(std::make_pair(at->second, key.second), std::move(edits));
+    }
     rows_ = std::move(rows);
     stored_ = rows_;
     groups_ = std::move(groups);
-    pending_.clear();
+    pending_ = std::move(waiting);
+    for (const auto& [key, edits] : pending_) {
+        PersonRow& shown = rows_[static_cast<std::size_t>(key.first)];
+        if (key.second == PersonField::Group)
+            shown.GroupIndex = groups_.IndexOf(edits.Latest.GroupId);
+        else
+            shown.SetFlag(key.second, edits.Latest.Value);
+    }
     removing_.assign(rows_.size(), false);
     shown_.resize(rows_.size());
     listRowOf_.resize(rows_.size());
@@ -71,7 +88,7 @@ void PeopleModel::Show(std::vector<std::size_t> rows) {
 
 void PeopleModel::Change(int row, PersonField field, bool value, int groupIndex) {
     PersonRow& shown = rows_[static_cast<std::size_t>(row)];
-    Edit edit{generation_, row, shown.Id, field, value, std::nullopt};
+    Edit edit{row, shown.Id, field, value, std::nullopt};
     if (field == PersonField::Group) {
         if (groupIndex < 0 || groupIndex >= static_cast<int>(groups_.Names().size()) ||
             groupIndex == shown.GroupIndex)
@@ -83,30 +100,40 @@ void PeopleModel::Change(int row, PersonField field, bool value, int groupIndex)
         shown.SetFlag(field, value);
     }
     RowChanged(row);
-    ++pending_[{row, field}];
+    Waiting& waiting = pending_[{row, field}];
+    ++waiting.Count;
+    waiting.Latest = edit;
     if (edited_) edited_(edit);
 }
 
 void PeopleModel::Settle(const Edit& edit, bool stored) {
-    if (edit.Generation != generation_) return;
-    const auto key = std::make_pair(edit.Row, edit.Field);
-    const auto pending = pending_.find(key);
+    const int row = RowOfPerson(edit.Id, edit.Row);
+    if (row < 0) return;  // gone from the list
+    const auto pending = pending_.find({row, edit.Field});
     if (pending == pending_.end()) return;
-    PersonRow& keep = stored_[static_cast<std::size_t>(edit.Row)];
+    PersonRow& keep = stored_[static_cast<std::size_t>(row)];
     if (stored) {
         if (edit.Field == PersonField::Group)
             keep.GroupIndex = groups_.IndexOf(edit.GroupId);
         else
             keep.SetFlag(edit.Field, edit.Value);
     }
-    if (--pending->second > 0) return;
+    if (--pending->second.Count > 0) return;
     pending_.erase(pending);
-    PersonRow& shown = rows_[static_cast<std::size_t>(edit.Row)];
+    PersonRow& shown = rows_[static_cast<std::size_t>(row)];
     if (edit.Field == PersonField::Group)
         shown.GroupIndex = keep.GroupIndex;
     else
         shown.SetFlag(edit.Field, keep.Flag(edit.Field));
-    RowChanged(edit.Row);
+    RowChanged(row);
+}
+
+int PeopleModel::RowOfPerson(const Guid& id, int hint) const {
+    if (hint >= 0 && hint < static_cast<int>(rows_.size()) && rows_[static_cast<std::size_t>(hint)].Id == id)
+        return hint;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Id == id) return static_cast<int>(i);
+    return -1;
 }
 
 int PeopleModel::ListRowOf(int row) const {

@@ -20,8 +20,7 @@ public:
     enum Column { Name, Address, Group, Host, Technician, Conductor, PublicWitnessing, Remove, ColumnCount };
     // A setting changed by the user in a row, shown, and waiting for its save.
     struct Edit {
-        int Generation = 0;  // of the list it was made in
-        int Row = 0;         // of all rows
+        int Row = 0;  // of all rows of the list it was made in
         Guid Id;
         core::people::PersonField Field = core::people::PersonField::Group;
         bool Value = false;           // a tick's
@@ -33,15 +32,16 @@ public:
     explicit PeopleModel(QObject* parent = nullptr);
 
     void SetHandlers(EditHandler edited, RemoveHandler remove);
-    // A new list, as stored, every row shown.
+    // A new list, as stored, every row shown. A row whose edit still waits for its save (queued after the
+    // list was read) shows the edit, until its save has ended.
     void Reset(std::vector<core::people::PersonRow> rows, core::people::GroupCatalog groups);
     // The groups anew: every row keeps its group, or shows none when its group is gone.
     void SetGroups(core::people::GroupCatalog groups);
     // The rows to show, as indexes into all rows. A row still shown keeps its cells' persistent indexes (the
     // current cell, an open group menu's).
     void Show(std::vector<std::size_t> rows);
-    // An edit's save has ended, stored or not. Once the row's last edit of that setting has ended the row
-    // shows what the store holds; an edit of an earlier list changes nothing.
+    // An edit's save has ended, stored or not. Once the person's last edit of that setting has ended their
+    // row shows what the store holds, in the list it was made in or a later one.
     void Settle(const Edit& edit, bool stored);
     // Counts the lists: a new one on every Reset.
     int Generation() const { return generation_; }
@@ -75,8 +75,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // The edits of a setting of a row whose saves run, and the latest of them.
+    struct Waiting {
+        int Count = 0;
+        Edit Latest;
+    };
     void Change(int row, core::people::PersonField field, bool value, int groupIndex);
     void RowChanged(int row);
+    // The row of all rows that shows the person, or -1; `hint` is where it stood in an earlier list.
+    int RowOfPerson(const Guid& id, int hint) const;
 
     std::vector<core::people::PersonRow> rows_;    // as shown
     std::vector<core::people::PersonRow> stored_;  // as the store holds them, as far as the saves tell
@@ -84,7 +91,7 @@ private:
     std::vector<std::size_t> shown_;
     std::vector<int> listRowOf_;  // per row of all rows, -1 while hidden
     std::vector<bool> removing_;
-    std::map<std::pair<int, core::people::PersonField>, int> pending_;  // the edits whose save runs
+    std::map<std::pair<int, core::people::PersonField>, Waiting> pending_;
     int generation_ = 0;
     EditHandler edited_;
     RemoveHandler remove_;

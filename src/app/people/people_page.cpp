@@ -123,9 +123,7 @@ const std::vector<PersonRow>& PeoplePage::Rows() const { return model_->Rows(); 
 const core::people::GroupCatalog& PeoplePage::Groups() const { return model_->Groups(); }
 QPushButton* PeoplePage::CancelImportButton() const { return importFlow_->CancelButton(); }
 void PeoplePage::StopForClose(std::function<void(QStringList failures)> ended) {
-    auto whenSaved = [this, ended = std::move(ended)] {
-        work_->WhenIdle([this, ended] { ended(failedSaves_->Unread()); });
-    };
+    auto whenSaved = [this, ended = std::move(ended)] { StopWorkForClose(*work_, *failedSaves_, ended); };
     const bool importing = importFlow_->StopForClose(whenSaved);
     work_->StopAll();  // a load ends early; the saves, which take no token, run whole
     if (!importing) whenSaved();

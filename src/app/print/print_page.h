@@ -35,7 +35,7 @@ public:
               QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    // It queues no saves.
+    // It saves nothing; a report being built at the close is dropped with the window.
     void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
 
     QListWidget* ReportList() const { return reportList_; }

@@ -28,9 +28,11 @@
 #include "app/shell/background.h"
 #include "core/storage/repository_provider.h"
 #include "app/shell/selectable_row.h"
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
+#include "app/widgets/serial_work.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
 
@@ -144,6 +146,8 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     StatusLine line = AddStatusLine(root, this);
     status_ = line.Status;
     busyBar_ = line.Busy;
+    work_ = new widgets::SerialWork(this);
+    failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnRowSelected(); });
     connect(list_, &QTableView::activated, this, [this] { OnEditClicked(); });  // Enter or a double click
@@ -256,6 +260,10 @@ struct ScheduleLoad {
     std::vector<ScheduleRow> rows;
 };
 
+void SchedulePage::StopForClose(std::function<void(QStringList failures)> ended) {
+    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+}
+
 void SchedulePage::Load() {
     const int generation = ++loadGeneration_;
     loading_ = true;
@@ -328,8 +336,7 @@ void SchedulePage::OnEditClicked() {
         guard->SetBusy(true);
         statusBeforeWork_ = status_->text();
         SetBusy(true, kSavingText);
-        RunInBackground(
-            this,
+        work_->Queue(
             [&provider = provider_, schedule, row, result] {
                 auto repo = provider.GetRepository();
                 schedule->Save(repo->Schedule(), row.Date, row.StartTime, result, {});
@@ -350,7 +357,7 @@ void SchedulePage::OnEditClicked() {
             [this, guard](std::exception_ptr failure) {
                 SetBusy(false);
                 const QString message = FailureMessage(failure);
-                status_->setText(message);
+                failedSaves_->Show(message);
                 if (guard) guard->Fail(message);
                 Q_EMIT WorkFinished();
             });
@@ -401,8 +408,7 @@ void SchedulePage::OnAutoAssignClicked() {
 
 void SchedulePage::RunAutoAssign(std::vector<ScheduleRow> rows, core::scheduling::AutoAssignOptions options) {
     SetBusy(true, kFillingText);
-    RunInBackground(
-        this,
+    work_->Queue(
         [&provider = provider_, schedule = schedule_, rows = std::move(rows), options]() mutable {
             auto repo = provider.GetRepository();
             return core::scheduling::AutoAssignRunner::Run(*schedule, repo->Schedule(), rows, options, {});
@@ -416,6 +422,7 @@ void SchedulePage::RunAutoAssign(std::vector<ScheduleRow> rows, core::scheduling
         [this](std::exception_ptr failure) {
             SetBusy(false);
             statusAfterLoad_ = FailureMessage(failure);  // what was saved before the failure shows after the reload
+            failedSaves_->Show(*statusAfterLoad_);
             Load();
             Q_EMIT WorkFinished();
         });

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
@@ -46,8 +47,7 @@ public:
                           std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    // Its saves start at once, not queued, and the services wait for them at the end.
-    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
     ~SchedulePage() override;
 
     void Load();
@@ -112,6 +112,8 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     widgets::ListHold hold_;
+    widgets::SerialWork* work_ = nullptr;  // the saves and the fill, in order; a close lets them finish
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app::schedule

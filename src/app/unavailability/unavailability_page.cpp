@@ -25,9 +25,11 @@
 #include "core/storage/repository_provider.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
+#include "app/widgets/serial_work.h"
 
 namespace tavrel::app::unavailability {
 
@@ -129,6 +131,8 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     StatusLine line = AddStatusLine(root, this);
     status_ = line.Status;
     busyBar_ = line.Busy;
+    work_ = new widgets::SerialWork(this);
+    failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
 
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
@@ -216,6 +220,10 @@ void UnavailabilityPage::AttachRowWidgets() {
     }
 }
 
+void UnavailabilityPage::StopForClose(std::function<void(QStringList failures)> ended) {
+    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+}
+
 void UnavailabilityPage::Load() {
     const int generation = ++loadGeneration_;
     loading_ = true;
@@ -284,8 +292,8 @@ void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
     QPointer<UnavailabilityEditPage> guard(editor);
     editor->SetBusy(true);
     SetBusy(true);
-    RunInBackground(
-        this, [&provider = provider_, entry] { provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, {}); },
+    work_->Queue(
+        [&provider = provider_, entry] { provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, {}); },
         [this, guard] {
             SetBusy(false);
             if (guard) guard->Finish();
@@ -295,7 +303,7 @@ void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
         [this, guard](std::exception_ptr failure) {
             SetBusy(false);
             const QString message = FailureMessage(failure);
-            status_->setText(message);
+            failedSaves_->Show(message);
             if (guard) guard->Fail(message);  // the form stays open with what was typed
             Q_EMIT WorkFinished();
         });
@@ -308,8 +316,8 @@ void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
                                               dialogs::kCancelText, dialogs::ConfirmLook::Destructive))
         return;
     SetBusy(true);
-    RunInBackground(
-        this, [&provider = provider_, id = row.Id] { provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, {}); },
+    work_->Queue(
+        [&provider = provider_, id = row.Id] { provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, {}); },
         [this] {
             SetBusy(false);
             Load();
@@ -317,7 +325,7 @@ void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
         },
         [this](std::exception_ptr failure) {
             SetBusy(false);
-            status_->setText(FailureMessage(failure));
+            failedSaves_->Show(FailureMessage(failure));
             Q_EMIT WorkFinished();
         });
 }

@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
@@ -66,8 +68,7 @@ public:
                                 std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    // Its saves start at once, not queued, and the services wait for them at the end.
-    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
+    void StopForClose(std::function<void(QStringList failures)> ended) override;
 
     void Load();
     bool IsBusy() const { return busy_; }
@@ -122,6 +123,8 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     widgets::ListHold hold_;
+    widgets::SerialWork* work_ = nullptr;  // the saves and removals, in order; a close lets them finish
+    std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 
 }  // namespace tavrel::app::unavailability

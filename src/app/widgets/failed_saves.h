@@ -18,14 +18,15 @@ public:
 
     explicit FailedSaves(QLabel* status) : status_(status) {}
 
-    // Shows a save's failure in the status line.
-    void Show(const QString& text);
+    // Shows a save's failure in the status line, or in `where` (a form's own error line) when given.
+    void Show(const QString& text, QLabel* where = nullptr);
     // The failures not read yet, oldest first.
     QStringList Unread() const;
 
 private:
     struct Told {
         QString text;
+        QLabel* where;
         QElapsedTimer since;
     };
     QLabel* status_;

@@ -1012,6 +1012,45 @@ TEST_F(PeoplePageTest, ACloseWaitsForTheQueuedSavesOnlyWithinItsBoundAndSaysSo) 
     other.Release();
 }
 
+// Host ticked on six people while an import waits for the database: the import's reload is read before those
+// saves run, and the rows it shows still show the ticks, then what the store holds once the saves have run
+// (one of them fails), as a fresh open finds it.
+TEST_F(PeoplePageTest, TicksMadeDuringAnImportShowAsStoredAfterItsReload) {
+    const FixedClock at(Instant(Date(2026, 6, 10), TimeOfDay(10, 0)));
+    std::vector<Guid> ids;
+    for (int i = 0; i < 6; ++i) {
+        Person p =
+            core::people::MakeNewPerson({"Ticked " + std::to_string(i), std::nullopt, std::nullopt}, at);
+        Repo().People().SavePerson(p, {});
+        ids.push_back(p.Id);
+    }
+    const std::string path = WritePeopleFile(dir / "some.csv", 200);
+    auto page = Open();
+    dynamic_cast<core::storage::SqliteRidedorudureRepository&>(Repo()).Open()->ExecuteScript(
+        "CREATE TRIGGER no_person_update BEFORE UPDATE ON Person WHEN NEW.DisplayName = 'Ticked 0' "
+        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    StoredCount other(dir / "tavrel.db", keys);
+    other.HoldWrites();  // the import waits for the lock, so the ticks' saves queue behind it
+    dialogs.SetNextAnswer(DialogAnswer{true, QString::fromStdString(path)});
+    QTest::mouseClick(page->ImportButton(), Qt::LeftButton);
+    for (const Guid& id : ids) Click(*page, id, PeopleModel::Host);
+    other.Release();
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_EQ(page->Rows().size(), 206u) << "the import's reload is shown";
+
+    const QString status = page->StatusLabel()->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("The change to Ticked 0 was not saved: ")))
+        << status.toStdString();
+
+    core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool stored = fresh.GetRepository()->People().FindPerson(ids[i], {})->CanHostFieldService;
+        EXPECT_EQ(stored, i != 0);
+        EXPECT_EQ(IsTicked(*page, ids[i], PersonField::CanHost), stored) << "the row shows what is stored";
+    }
+}
+
 TEST_F(PeoplePageTest, ABrokenFileIsReportedInAnAlertAndNothingIsSaved) {
     const std::string broken = (dir / "broken.csv").string();
     QFile f(QString::fromStdString(broken));

@@ -683,6 +683,57 @@ TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackFromAnotherPage) {
     EXPECT_TRUE(test::Screenshot(shell, "main_window_schedule"));
 }
 
+// An assignment saved through the editor and the window closed at once: the window goes only once the save
+// has ended, and a save that failed is told before it goes; a fresh open finds what was stored.
+TEST(SchedulePageClose, AnAssignmentSavedRightBeforeTheCloseIsStoredOrItsFailureTold) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the save fails" : "the save is stored");
+        auto& dialogs = dialogs::Dialogs::Instance();
+        dialogs.ClearAnswers();
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::Schedule);
+        auto* page = dynamic_cast<SchedulePage*>(shell.page);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::WaitFor([&] { return page->Model()->NextRow() >= 0 && !page->IsBusy(); }));
+        const int row = page->Model()->NextRow();
+        const auto slot = page->Model()->At(row).Row();
+        if (fails) {
+            shell.Repo().Open()->ExecuteScript(
+                "CREATE TRIGGER no_assignment BEFORE INSERT ON FieldServiceAssignment "
+                "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+            dialogs.SetNextAnswer({});
+        }
+        page->List()->selectRow(row);
+        QTest::mouseClick(page->EditButton(), Qt::LeftButton);
+        auto* editor = test::WaitForDialog<OccurrenceEditPage>();
+        ASSERT_TRUE(editor);
+        QTest::mouseClick(editor->PickButton(Role::Host), Qt::LeftButton);
+        auto* picker = test::WaitForDialog<dialogs::PersonPickerPage>();
+        ASSERT_TRUE(picker);
+        QTest::mouseClick(picker->KingdomHallButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<dialogs::PersonPickerPage>(); }));
+        QTest::mouseClick(editor->ConfirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(page->IsBusy()) << "the save runs";
+        EXPECT_FALSE(shell.window->close()) << "not while the save runs";
+        ASSERT_TRUE(test::WaitFor([&] { return !shell.window->isVisible(); }));
+        EXPECT_FALSE(page->IsBusy()) << "the save ended before the window went";
+
+        if (fails) {
+            ASSERT_EQ(dialogs.Answered().size(), 1u);
+            EXPECT_EQ(dialogs.Answered()[0].Title, AppShell::kNotSavedTitle);
+            EXPECT_EQ(dialogs.Answered()[0].Text, page->StatusLabel()->text());
+        } else {
+            EXPECT_TRUE(dialogs.Answered().empty());
+        }
+        const auto stored =
+            shell.OpenAfresh()->FieldService().GetFieldServiceAssignmentsInRange(slot.Date, slot.Date, {});
+        ASSERT_EQ(stored.size(), fails ? 0u : 1u);
+        if (!fails) {
+            EXPECT_TRUE(stored[0].HostIsKingdomHall);
+        }
+    }
+}
+
 TEST(SchedulePageEmpty, WithoutMeetingTimesTheFillOnlyExplains) {
     test::PageEnvironment env;
     SchedulePage page(env.services.Provider());

@@ -586,6 +586,54 @@ TEST_F(UnavailabilityPageTest, OverlappingLoadsShowEachEntryOnce) {
     EXPECT_EQ(page.Model()->Count(), 1);
 }
 
+// A period saved through the form and the window closed at once: the window goes only once the save has
+// ended, and a save that failed is told before it goes (the form's message goes with the window); a fresh
+// open finds what was stored.
+TEST(UnavailabilityPageClose, APeriodSavedRightBeforeTheCloseIsStoredOrItsFailureTold) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the save fails" : "the save is stored");
+        auto& dialogs = dialogs::Dialogs::Instance();
+        dialogs.ClearAnswers();
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::Unavailability);
+        auto* page = dynamic_cast<UnavailabilityPage*>(shell.page);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::WaitFor([&] { return !page->ActivePeople().empty() && !page->IsBusy(); }));
+        if (fails) {
+            shell.Repo().Open()->ExecuteScript(
+                "CREATE TRIGGER no_period BEFORE INSERT ON UnavailabilityEntry "
+                "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+            dialogs.SetNextAnswer({});
+        }
+        QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+        auto* form = test::WaitForDialog<UnavailabilityEditPage>();
+        ASSERT_TRUE(form);
+        form->PersonPicker()->SetSelectedIndex(1);
+        const Guid person = page->ActivePeople()[1].Id;
+        QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(page->IsBusy()) << "the save runs";
+        EXPECT_FALSE(shell.window->close()) << "not while the save runs";
+        ASSERT_TRUE(test::WaitFor([&] { return !shell.window->isVisible(); }));
+        EXPECT_FALSE(page->IsBusy()) << "the save ended before the window went";
+
+        if (fails) {
+            ASSERT_EQ(dialogs.Answered().size(), 1u);
+            EXPECT_EQ(dialogs.Answered()[0].Kind, dialogs::DialogKind::Message);
+            EXPECT_EQ(dialogs.Answered()[0].Title, AppShell::kNotSavedTitle);
+            EXPECT_EQ(dialogs.Answered()[0].Text, page->StatusLabel()->text());
+            EXPECT_TRUE(dialogs.Answered()[0].Text.startsWith(QStringLiteral("Could not complete: ")))
+                << dialogs.Answered()[0].Text.toStdString();
+        } else {
+            EXPECT_TRUE(dialogs.Answered().empty());
+        }
+        const auto stored = shell.OpenAfresh()->Absences().GetAllUnavailability({});
+        ASSERT_EQ(stored.size(), fails ? 0u : 1u);
+        if (!fails) {
+            EXPECT_EQ(stored[0].PersonId, person);
+        }
+    }
+}
+
 TEST(UnavailabilityPageEmpty, AddWithoutActivePeopleShowsTheAlert) {
     test::PageEnvironment env;
     UnavailabilityPage page(env.services.Provider());
