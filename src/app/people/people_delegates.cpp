@@ -34,6 +34,7 @@ constexpr int kDropdownRight = 8;
 constexpr int kPickerPadding = 2;
 constexpr int kChevronSpacing = 2;
 constexpr double kFocusRadius = 6;
+constexpr int kRingPen = 2;
 
 QColor Colour(std::string_view stem) { return resources::ThemeColor(stem, resources::CurrentTheme()); }
 
@@ -55,10 +56,13 @@ void PaintFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRe
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool dark = resources::CurrentTheme() == resources::Theme::Dark;
-    painter->setPen(QPen(
-        resources::ThemeColor(dark ? "AccentGreenBright" : "AccentGreen", resources::CurrentTheme()), 2));
+    painter->setPen(
+        QPen(resources::ThemeColor(dark ? "AccentGreenBright" : "AccentGreen", resources::CurrentTheme()),
+             kRingPen));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(QRectF(around).adjusted(-3, -3, 3, 3), kFocusRadius, kFocusRadius);
+    constexpr double kInset = kFocusRingReach - kRingPen / 2.0;  // the pen's middle
+    painter->drawRoundedRect(QRectF(around).adjusted(-kInset, -kInset, kInset, kInset), kFocusRadius,
+                             kFocusRadius);
     painter->restore();
 }
 

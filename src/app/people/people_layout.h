@@ -15,5 +15,7 @@ inline constexpr int kRemoveWidth = 40;
 inline constexpr int kTickPadding = 4;
 // Above and below the headings' text.
 inline constexpr int kHeadingPadding = 8;
+// How far the focus ring reaches beyond its control, its pen included: past a drop-down's cell, to the left.
+inline constexpr int kFocusRingReach = 4;
 
 }  // namespace tavrel::app::people

@@ -170,6 +170,23 @@ void PeopleList::focusInEvent(QFocusEvent* event) {
     if (!currentIndex().isValid() && model_->rowCount() > 0)
         setCurrentIndex(model_->index(0, PeopleModel::Group));
     QTableView::focusInEvent(event);
+    UpdateRing(currentIndex());
+}
+
+void PeopleList::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    UpdateRing(currentIndex());
+}
+
+void PeopleList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    UpdateRing(previous);
+    UpdateRing(current);
+}
+
+void PeopleList::UpdateRing(const QModelIndex& index) {
+    if (index.isValid())
+        viewport()->update(visualRect(index).adjusted(-kFocusRingReach, 0, kFocusRingReach, 0));
 }
 
 void PeopleList::keyPressEvent(QKeyEvent* event) {

@@ -35,10 +35,15 @@ protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void FitColumns();
+    // Repaints the cell with the room its focus ring reaches into beside it, which the view's own repaint of
+    // the cell leaves out: the ring would stay behind there, or show cut.
+    void UpdateRing(const QModelIndex& index);
 
     PeopleModel* model_;
     PeopleDelegate* delegate_;

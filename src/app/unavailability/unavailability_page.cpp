@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
-
 #include <array>
 #include <utility>
 
@@ -22,7 +21,6 @@
 #include "app/dialogs/dialogs.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/background.h"
-#include "core/storage/repository_provider.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/failed_saves.h"
@@ -30,6 +28,7 @@
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/serial_work.h"
+#include "core/storage/repository_provider.h"
 
 namespace tavrel::app::unavailability {
 
@@ -60,7 +59,9 @@ void UnavailabilityModel::Reset(std::vector<UnavailabilityRow> rows) {
 }
 
 int UnavailabilityModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
-int UnavailabilityModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int UnavailabilityModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant UnavailabilityModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
@@ -68,11 +69,16 @@ QVariant UnavailabilityModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
-                case Person: return ToQString(r.PersonName);
-                case Start: return ToQString(r.StartLabel);
-                case End: return ToQString(r.EndLabel);
-                case Reason: return ToQString(r.Reason);
-                default: return {};
+                case Person:
+                    return ToQString(r.PersonName);
+                case Start:
+                    return ToQString(r.StartLabel);
+                case End:
+                    return ToQString(r.EndLabel);
+                case Reason:
+                    return ToQString(r.Reason);
+                default:
+                    return {};
             }
         case Qt::BackgroundRole:
             if (r.IsCurrent) return kCurrentRowColor;
@@ -84,24 +90,31 @@ QVariant UnavailabilityModel::data(const QModelIndex& index, int role) const {
             f.setPixelSize(index.column() == Person ? 14 : 13);
             return f;
         }
-        case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-        default: return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
     }
 }
 
 QVariant UnavailabilityModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-        case Person: return UnavailabilityEditPage::kPersonText;
-        case Start: return UnavailabilityEditPage::kStartText;
-        case End: return UnavailabilityEditPage::kEndText;
-        case Reason: return UnavailabilityEditPage::kReasonText;
-        default: return QString();
+        case Person:
+            return UnavailabilityEditPage::kPersonText;
+        case Start:
+            return UnavailabilityEditPage::kStartText;
+        case End:
+            return UnavailabilityEditPage::kEndText;
+        case Reason:
+            return UnavailabilityEditPage::kReasonText;
+        default:
+            return QString();
     }
 }
 
-UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider, std::shared_ptr<const IClock> clock,
-                                       QWidget* parent)
+UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
+                                       std::shared_ptr<const IClock> clock, QWidget* parent)
     : QWidget(parent), provider_(provider), clock_(std::move(clock)) {
     QVBoxLayout* root = PageRoot(this, PageTitle(), QStringLiteral("UnavailabilityPage"));
     QHBoxLayout* commands = TopBand(root, this, kHeaderText);
@@ -115,6 +128,8 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     list_->setModel(model_);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
+    // Tab goes from a row's remove button to the next control, not round the cells of the table.
+    list_->setTabKeyNavigation(false);
     list_->setWordWrap(false);
     list_->setTextElideMode(Qt::ElideRight);
     // The person's and the reason's cells share the room by need (ShareColumns); each date's cell is 150 and
@@ -205,8 +220,8 @@ void UnavailabilityPage::AttachRowWidgets() {
         button->setObjectName(QStringLiteral("removeButton"));
         button->setAutoDefault(false);
         button->setToolTip(kDeleteText);
-        widgets::SetRoundButton(button, "IconButtonSizeSmall", "IconButtonCornerRadiusSmall", widgets::kDanger,
-                                widgets::kRemoveSize);
+        widgets::SetRoundButton(button, "IconButtonSizeSmall", "IconButtonCornerRadiusSmall",
+                                widgets::kDanger, widgets::kRemoveSize);
         button->setEnabled(!busy_);
         UnavailabilityRow row = model_->At(r);
         connect(button, &QPushButton::clicked, this, [this, row] { OnRemoveClicked(row); });
@@ -234,7 +249,8 @@ void UnavailabilityPage::Load() {
             auto repo = provider.GetRepository();
             Snapshot s;
             s.active = core::scheduling::ActivePeopleByName(repo->People().GetAllPeople({}));
-            s.rows = core::scheduling::BuildUnavailabilityRows(s.active, repo->Absences().GetAllUnavailability({}), today);
+            s.rows = core::scheduling::BuildUnavailabilityRows(
+                s.active, repo->Absences().GetAllUnavailability({}), today);
             return s;
         },
         [this, generation](Snapshot s) {
@@ -288,12 +304,15 @@ void UnavailabilityPage::OnAddClicked() {
 
 void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
     const auto& result = *editor->Result();
-    auto entry = core::scheduling::NewUnavailabilityEntry(result.PersonId, result.Start, result.End, result.Reason);
+    auto entry =
+        core::scheduling::NewUnavailabilityEntry(result.PersonId, result.Start, result.End, result.Reason);
     QPointer<UnavailabilityEditPage> guard(editor);
     editor->SetBusy(true);
     SetBusy(true);
     work_->Queue(
-        [&provider = provider_, entry] { provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, {}); },
+        [&provider = provider_, entry] {
+            provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, {});
+        },
         [this, guard] {
             SetBusy(false);
             if (guard) guard->Finish();
@@ -311,13 +330,15 @@ void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
 
 void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
     if (busy_) return;
-    if (!dialogs::Dialogs::Instance().Confirm(this, kDeleteText,
-                                              ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
-                                              dialogs::kCancelText, dialogs::ConfirmLook::Destructive))
+    if (!dialogs::Dialogs::Instance().Confirm(
+            this, kDeleteText, ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
+            dialogs::kCancelText, dialogs::ConfirmLook::Destructive))
         return;
     SetBusy(true);
     work_->Queue(
-        [&provider = provider_, id = row.Id] { provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, {}); },
+        [&provider = provider_, id = row.Id] {
+            provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, {});
+        },
         [this] {
             SetBusy(false);
             Load();

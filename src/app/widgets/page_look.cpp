@@ -30,13 +30,18 @@ void SetOutlined(QWidget* frame, std::string_view background) {
     resources::SetLocal(frame, LocalProperty::BorderColor, kOutline);
 }
 
-void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view radius, std::string_view fill,
-                    std::string_view fontSize) {
+void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view radius,
+                    std::string_view fill, std::string_view fontSize) {
     const int side = static_cast<int>(resources::Size(diameter));
-    // Set on the button itself: the control style's minimum size would win over a fixed size.
+    // Set on the button itself: the control style's minimum size would win over a fixed size. The style's
+    // focus frame does not show on the fill: a ring in the text's colour marks the button in use.
+    const QColor ring = resources::ThemeColor(kFocusRingColour, resources::CurrentTheme());
     button->setStyleSheet(
-        QStringLiteral("min-width:%1px;max-width:%1px;min-height:%1px;max-height:%1px;padding:0px;border:none;")
-            .arg(side));
+        QStringLiteral(
+            "*{min-width:%1px;max-width:%1px;min-height:%1px;max-height:%1px;padding:0px;border:none;}"
+            "*:focus{border:2px solid %2;}")
+            .arg(side)
+            .arg(ring.name()));
     resources::SetLocal(button, LocalProperty::BackgroundColor, fill);
     resources::SetLocal(button, LocalProperty::TextColor, kOnColour);
     resources::SetLocal(button, LocalProperty::CornerRadius, radius);
@@ -94,7 +99,8 @@ QString PageGeometrySheet() {
         "QLabel#heading,QLabel#chevron{font-weight:bold;}"
         "QLabel#memberCountLabel{font-weight:bold;margin-top:22px;margin-bottom:8px;}"
         "QLabel#membersNote{margin-bottom:8px;}"
-        "QFrame[outlined=\"true\"] QPushButton{text-align:left;border:none;background:transparent;padding:0px 2px;"
+        "QFrame[outlined=\"true\"] "
+        "QPushButton{text-align:left;border:none;background:transparent;padding:0px 2px;"
         "min-height:0px;}"
         "QFrame[outlined=\"true\"] QPushButton::menu-indicator{image:none;width:0px;}"
         "QListWidget#groupList,QListWidget#memberList{background:transparent;border:none;}");

@@ -2,7 +2,6 @@
 // The roles of the people and groups pages' controls, each taken from the shared resources by key. The pairs
 // follow the application theme through its style sheet; only the frames' outline shape is the pages' own.
 #include <QString>
-
 #include <string_view>
 
 class QFrame;
@@ -26,6 +25,8 @@ inline constexpr std::string_view kMutedText = "TextMuted";
 inline constexpr std::string_view kDivider = "Divider";
 inline constexpr std::string_view kDanger = "DangerRed";
 inline constexpr std::string_view kOnColour = "White";
+// The ring of a focused button drawn on a fill of its own.
+inline constexpr std::string_view kFocusRingColour = "TextPrimary";
 
 inline constexpr std::string_view kSummarySize = "FontStep1";  // 11
 inline constexpr std::string_view kSmallSize = "FontStep3";    // 12
@@ -40,8 +41,8 @@ void SetBackground(QWidget* widget, std::string_view colour);
 // A frame with a one-point rounded outline in the outline colour.
 void SetOutlined(QWidget* frame, std::string_view background);
 // A round button of the given diameter and corner radius keys, filled with the colour, white text.
-void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view radius, std::string_view fill,
-                    std::string_view fontSize);
+void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view radius,
+                    std::string_view fill, std::string_view fontSize);
 // A plain-text label, named when a name is given.
 QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name = nullptr);
 // The summary label at a page's foot.

@@ -1,5 +1,4 @@
 #include "app/widgets/page_style.h"
-#include "app/shell/application.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,18 +7,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
-#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
+#include "app/shell/application.h"
 #include "core/scheduling/page_rules.h"
 
 namespace tavrel::app::widgets {
@@ -27,7 +27,8 @@ namespace tavrel::app::widgets {
 namespace {
 
 ThemePair PairOf(std::string_view stem) {
-    return {resources::PairColor(stem, resources::Theme::Light), resources::PairColor(stem, resources::Theme::Dark)};
+    return {resources::PairColor(stem, resources::Theme::Light),
+            resources::PairColor(stem, resources::Theme::Dark)};
 }
 
 QString Rgb(const QColor& c) { return c.name(QColor::HexRgb); }
@@ -37,7 +38,8 @@ QString DisabledButtonRule(bool dark) {
     const auto theme = dark ? resources::Theme::Dark : resources::Theme::Light;
     const auto setters = resources::EffectiveSetters(*resources::FindImplicitStyle(resources::Target::Button),
                                                      resources::State::Disabled);
-    const QColor back = *resources::ResolveColor(*resources::FindValue(setters, resources::Prop::BackgroundColor), theme);
+    const QColor back =
+        *resources::ResolveColor(*resources::FindValue(setters, resources::Prop::BackgroundColor), theme);
     return QStringLiteral("QPushButton[role=\"primaryButton\"]:disabled{background-color:%1;color:%2;}")
         .arg(Rgb(back), Rgb(MutedTextPair().For(dark)));
 }
@@ -57,21 +59,29 @@ QString SheetFor(bool dark) {
                "padding:6px 20px;border:none;border-radius:6px;}"
                "QAbstractButton[role=\"dangerButton\"]{background-color:%8;color:white;font-size:16px;"
                "border:none;border-radius:16px;padding:0;}"
+               // The style's focus frame does not show on a fill: a ring in the text's colour, in the
+               // padding.
+               "QPushButton[role=\"primaryButton\"]:focus{border:2px solid %6;padding:4px 18px;}"
+               "QAbstractButton[role=\"dangerButton\"]:focus{border:2px solid %6;}"
                "QLabel[role=\"status\"]{color:%9;font-size:12px;}"
                "QLabel[role=\"emptyText\"]{color:%9;font-size:13px;font-style:italic;padding:24px;}"
                "QLabel[role=\"errorText\"]{color:%10;font-size:12px;}"
                "QFrame[role=\"dropdownBox\"]{border:1px solid %11;border-radius:6px;background-color:%5;}"
-               "QLabel[role=\"chevron\"]{color:%12;font-size:14px;font-weight:bold;border:none;background:transparent;}"
-               "QHeaderView::section{background-color:%2;color:%4;font-weight:bold;font-size:13px;border:none;"
+               "QLabel[role=\"chevron\"]{color:%12;font-size:14px;font-weight:bold;border:none;background:"
+               "transparent;}"
+               "QHeaderView::section{background-color:%2;color:%4;font-weight:bold;font-size:13px;border:"
+               "none;"
                "padding:8px 5px 8px 10px;}"
                "QTableView::item{padding-left:8px;}"
                "QTableView{background:transparent;border:none;}"
                // The drop-down pickers draw their own chevron beside them.
                "QPushButton::menu-indicator{image:none;width:0px;}"
                "QPushButton[flat=\"true\"]{text-align:left;padding-left:4px;border:none;}")
-        .arg(pair(kBandPair), pair(kHeadingBandPair), pair(SeparatorPair()), pair(SecondaryTextPair()),
-             pair(kButtonPair), pair(PrimaryTextPair()), Rgb(dialogs::AccentGreen()), Rgb(DangerColor()))
-        .arg(pair(MutedTextPair()), Rgb(dialogs::WarningColor()), pair(kOutlinePair), pair(kChevronPair)) +
+               .arg(pair(kBandPair), pair(kHeadingBandPair), pair(SeparatorPair()), pair(SecondaryTextPair()),
+                    pair(kButtonPair), pair(PrimaryTextPair()), Rgb(dialogs::AccentGreen()),
+                    Rgb(DangerColor()))
+               .arg(pair(MutedTextPair()), Rgb(dialogs::WarningColor()), pair(kOutlinePair),
+                    pair(kChevronPair)) +
            DisabledButtonRule(dark);
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -654,6 +655,50 @@ TEST_F(PeoplePageTest, KeysInTheGroupMenuMoveFromThePersonsGroup) {
             core::people::GroupCatalog::From(fresh.GetRepository()->GroupsAndLinks().GetAllServiceGroups({}));
         EXPECT_EQ(groups.NameOf(stored.ServiceGroupId), c.stored);
     }
+}
+
+// What a widget repainted since the last Clear, from its paint events.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    bool Covers(const QRect& rect) const { return painted_.intersected(rect) == QRegion(rect); }
+    void Clear() { painted_ = {}; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion painted_;
+};
+
+// The focus ring reaches past its drop-down's cell: when the focus moves to another row's drop-down, and when
+// it leaves the list, the repaint takes in each ring's whole room, so that none of it stays behind or shows
+// cut.
+TEST_F(PeoplePageTest, TheRepaintOfAMovedFocusTakesInTheWholeRing) {
+    AddGroup("East");
+    Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
+    auto page = Open();
+    PeopleList* list = page->List();
+    ASSERT_TRUE(test::Activate(*page));
+    auto ring = [&](const Guid& id) {
+        const QRect box = PeopleDelegate::DropdownRect(CellRect(*page, id, PeopleModel::Group));
+        return box.adjusted(-kFocusRingReach, -kFocusRingReach, kFocusRingReach, kFocusRingReach);
+    };
+    list->setFocus();
+    list->setCurrentIndex(CellOf(*page, ann.Id, PeopleModel::Group));
+    QCoreApplication::processEvents();
+    PaintedRegion painted(list->viewport());
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex(), CellOf(*page, bob.Id, PeopleModel::Group));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted.Covers(ring(ann.Id)) && painted.Covers(ring(bob.Id)); }))
+        << "the ring left behind, or the new one cut";
+    painted.Clear();
+    page->SearchEntry()->setFocus();
+    ASSERT_FALSE(list->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted.Covers(ring(bob.Id)); })) << "the ring left behind";
 }
 
 // The headings are the list's own header, from the model's headerData, and every heading and cell keeps its

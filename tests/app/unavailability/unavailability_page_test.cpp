@@ -60,7 +60,9 @@ protected:
         action();
         ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
     }
-    std::string Cell(int row, int column) { return page.Model()->index(row, column).data().toString().toStdString(); }
+    std::string Cell(int row, int column) {
+        return page.Model()->index(row, column).data().toString().toStdString();
+    }
 
     Date today = SystemClock::Shared()->Today();
     test::PageEnvironment env;
@@ -124,7 +126,8 @@ TEST_F(UnavailabilityPageTest, RowsLineUpWithTheirHeadingsShowTodayAndHaveRoundR
         const QRect cell = list->visualRect(page.Model()->index(row, UnavailabilityModel::Person));
         const int text = firstInkIn(shot, onPage(list->viewport(), cell.adjusted(0, 4, 0, -4)));
         EXPECT_GE(text, 0) << row;
-        EXPECT_LE(std::abs(text - heading), 3) << "row " << row << " at " << text << ", heading at " << heading;
+        EXPECT_LE(std::abs(text - heading), 3)
+            << "row " << row << " at " << text << ", heading at " << heading;
     }
     ASSERT_TRUE(page.Model()->At(0).IsCurrent);
     const QRect today = list->visualRect(page.Model()->index(0, UnavailabilityModel::Reason));
@@ -299,7 +302,8 @@ TEST_F(UnavailabilityPageTest, TypedDatesAreTakenAsTypedOrRefused) {
             form.show();
             form.PersonPicker()->SetSelectedIndex(1);
             widgets::DateField* field = startField ? form.StartPicker() : form.EndPicker();
-            (startField ? form.EndPicker() : form.StartPicker())->SetValue(startField ? Date(2027, 12, 31) : Date(2027, 1, 1));
+            (startField ? form.EndPicker() : form.StartPicker())
+                ->SetValue(startField ? Date(2027, 12, 31) : Date(2027, 1, 1));
             test::TypeInto(field, c);
             EXPECT_EQ(field->Value(), c.Expected);
             EXPECT_EQ(field->IsMarkedInvalid(), !c.Expected);
@@ -315,13 +319,15 @@ TEST_F(UnavailabilityPageTest, TypedDatesAreTakenAsTypedOrRefused) {
                 EXPECT_FALSE(form.Result());
                 EXPECT_TRUE(form.isVisible());
                 EXPECT_TRUE(form.ErrorLabel()->isVisible());
-                const QString caption = startField ? UnavailabilityEditPage::kStartText : UnavailabilityEditPage::kEndText;
+                const QString caption =
+                    startField ? UnavailabilityEditPage::kStartText : UnavailabilityEditPage::kEndText;
                 EXPECT_EQ(form.ErrorLabel()->text().toStdString(),
                           core::scheduling::InvalidDateText(caption.toStdString(), c.Typed));
-                // The message makes room for itself: the buttons stay whole in view (a window's resize reaches
-                // a real display a little later).
+                // The message makes room for itself: the buttons stay whole in view (a window's resize
+                // reaches a real display a little later).
                 QPushButton* confirm = form.ConfirmButton();
-                EXPECT_TRUE(test::WaitFor([&] { return confirm->visibleRegion().boundingRect() == confirm->rect(); }));
+                EXPECT_TRUE(test::WaitFor(
+                    [&] { return confirm->visibleRegion().boundingRect() == confirm->rect(); }));
             }
         }
     }
@@ -394,12 +400,15 @@ TEST_F(UnavailabilityPageTest, TheCalendarIsReadableInBothThemesAndPicksADay) {
                     marked = test::DayCell(*calendar, 16);
         ASSERT_FALSE(plain.isEmpty());
         EXPECT_EQ(cells.pixelColor(plain.topLeft() + QPoint(2, 2)), look.Background);
-        EXPECT_GE(test::PixelsNear(cells, plain, look.Text), 6) << "the day's number is not drawn in the text colour";
+        EXPECT_GE(test::PixelsNear(cells, plain, look.Text), 6)
+            << "the day's number is not drawn in the text colour";
         EXPECT_GE(test::PixelsNear(cells, chosen, look.Accent, 8), chosen.width() * chosen.height() / 2);
-        EXPECT_NE(cells.pixelColor(marked.topLeft() + QPoint(2, 2)), look.Background) << "today is not marked";
+        EXPECT_NE(cells.pixelColor(marked.topLeft() + QPoint(2, 2)), look.Background)
+            << "today is not marked";
         EXPECT_EQ(calendar->dateTextFormat(QDate(2027, 3, 16)).fontWeight(), QFont::Bold);
-        EXPECT_TRUE(test::WithCalendar(form, *field).save(
-            test::ScreenshotPath(dark ? "unavailability_calendar_dark" : "unavailability_calendar_light")));
+        EXPECT_TRUE(test::WithCalendar(form, *field)
+                        .save(test::ScreenshotPath(dark ? "unavailability_calendar_dark"
+                                                        : "unavailability_calendar_light")));
         QTest::keyClick(view, Qt::Key_Right);
         QTest::keyClick(view, Qt::Key_Return);
         EXPECT_FALSE(field->CalendarPopup()->isVisible());
@@ -532,6 +541,25 @@ TEST_F(UnavailabilityPageTest, TheHeadingsStandAsOverTheRowsWhileTheRowsAreHeld)
         EXPECT_EQ(heldHeadings->sectionSize(column), shown->sectionSize(column)) << column;
     }
     EXPECT_GT(heldHeadings->sectionSize(UnavailabilityModel::Person), 100);
+}
+
+// Tab walks from one row's remove button to the next and on out of the list, to Add Period: the table does
+// not keep the focus going round its cells.
+TEST_F(UnavailabilityPageTest, TabGoesFromRemoveButtonToRemoveButtonAndOnOutOfTheList) {
+    AddEntry(0, today.AddDays(1), today.AddDays(2), "Holiday");
+    AddEntry(1, today.AddDays(3), today.AddDays(4), std::nullopt);
+    ShowAndLoad();
+    ASSERT_TRUE(test::Activate(page));
+    page.RemoveButton(0)->setFocus();
+    ASSERT_TRUE(page.RemoveButton(0)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(page.RemoveButton(1)->hasFocus());
+    QWidget* reached = nullptr;
+    for (int i = 0; i < 4 && reached != page.AddButton(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+    }
+    EXPECT_EQ(reached, page.AddButton());
 }
 
 TEST_F(UnavailabilityPageTest, DeletesAPeriodOnlyAfterConfirmation) {
