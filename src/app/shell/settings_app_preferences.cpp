@@ -8,43 +8,22 @@
 #include <QString>
 #include <system_error>
 
+#include "core/storage/database/owned_files.h"
+
 namespace tavrel::app {
 
 namespace {
 
 QString KeyOf(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
 
-// Whether the entry is this user's and no other user can write it.
-bool ClosedToOthers(const std::filesystem::path& path, bool folder) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) &&
-           info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// Sets the mode of this user's entry at `path` through the opened entry: a link is not followed.
-void TightenOwn(const std::filesystem::path& path, bool folder, mode_t mode) {
-    const int fd =
-        ::open(path.c_str(), (folder ? O_DIRECTORY : O_NONBLOCK) | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// Sets the mode of this user's file at `path` through the opened file: a link is not followed.
+void TightenOwn(const std::filesystem::path& path, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_NONBLOCK | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode)
         (void)::fchmod(fd, mode);
     ::close(fd);
-}
-
-// Makes the folders missing on the way to `folder` 0700, and the preferences' own folder 0700 when it is
-// this user's; folders above it that were there are left as they are.
-void PrepareFolder(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> missing;
-    std::error_code ec;
-    for (auto at = folder; !at.empty() && !std::filesystem::exists(std::filesystem::symlink_status(at, ec));
-         at = at.parent_path()) {
-        missing.push_back(at);
-        if (at == at.parent_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (::mkdir(it->c_str(), 0700) == 0) TightenOwn(*it, true, 0700);
-    TightenOwn(folder, true, 0700);
 }
 
 }  // namespace
@@ -64,7 +43,7 @@ template <typename Change>
 std::vector<std::string> SettingsAppPreferences::Write(Change change) {
     const auto file = FilePath();
     const bool trusted = OnlyThisUserCanWrite();
-    PrepareFolder(file.parent_path());
+    core::storage::MakePrivateFolder(file.parent_path());
     QSettings settings;
     // Once the file is tightened it is trusted: what another user may have put there goes first.
     std::vector<std::string> dropped;
@@ -78,7 +57,7 @@ std::vector<std::string> SettingsAppPreferences::Write(Change change) {
                 }
     change(settings);
     settings.sync();
-    TightenOwn(file, false, 0600);
+    TightenOwn(file, 0600);
     return dropped;
 }
 
@@ -103,7 +82,8 @@ bool SettingsAppPreferences::OnlyThisUserCanWrite() const {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
     const auto real = std::filesystem::canonical(file, ec);
-    return !ec && ClosedToOthers(real, false) && ClosedToOthers(real.parent_path(), true);
+    return !ec && core::storage::OnlyTheUserMayChange(real, false) &&
+           core::storage::OnlyTheUserMayChange(real.parent_path(), true);
 }
 
 bool AppSettings::FullCircuitOverseerProgram() const {

@@ -99,9 +99,23 @@ TEST_F(PreferencesFileTest, OnlyAFileNoOtherUserCanWriteIsTrusted) {
              ::chmod(folder.c_str(), 0755);
          }},
         {"a file everyone can write", false, false, [&] { ::chmod(file.c_str(), 0666); }},
-        {"a file its group can write", false, false, [&] { ::chmod(file.c_str(), 0620); }},
         {"a folder everyone can write", false, false, [&] { ::chmod(folder.c_str(), 0777); }},
-        {"a folder its group can write", false, false, [&] { ::chmod(folder.c_str(), 0770); }},
+        // root's group has no other member: the user's own, as under umask 002 with a group per user.
+        {"a file and folder the user's own group can write", true, true,
+         [&] {
+             ::chmod(file.c_str(), 0660);
+             ::chmod(folder.c_str(), 0770);
+         }},
+        {"a file another user's group can write", false, true,
+         [&] {
+             (void)!::chown(file.c_str(), static_cast<uid_t>(-1), kStranger);
+             ::chmod(file.c_str(), 0620);
+         }},
+        {"a folder another user's group can write", false, true,
+         [&] {
+             (void)!::chown(folder.c_str(), static_cast<uid_t>(-1), kStranger);
+             ::chmod(folder.c_str(), 0770);
+         }},
         {"a link to a file in a folder everyone can write", false, false,
          [&] {
              ::chmod(elsewhere.Path().c_str(), 0777);

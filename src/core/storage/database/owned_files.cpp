@@ -99,6 +99,12 @@ std::filesystem::path RealDatabasePath(const std::filesystem::path& database) {
     return ec ? absolute.lexically_normal() : real;
 }
 
+bool OnlyTheUserMayChange(const std::filesystem::path& path, bool folder) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) &&
+           st.st_uid == ::geteuid() && !OthersMayWrite(st);
+}
+
 void RefuseFilesOfOthers(const std::filesystem::path& database) {
     const auto real = RealDatabasePath(database);
     RefuseForeignFolder(real.parent_path());

@@ -16,6 +16,11 @@ std::filesystem::path RealDatabasePath(const std::filesystem::path& database);
 // member.
 void RefuseFilesOfOthers(const std::filesystem::path& database);
 
+// Whether the entry at `path` (links followed) is this user's, a folder when `folder` is set and a plain file
+// otherwise, and no other user can change it, by the same rule: write access through the user's own group,
+// with no other member, is the user's.
+bool OnlyTheUserMayChange(const std::filesystem::path& path, bool folder);
+
 // A file beside the database, for its owner alone: opened without following a link, by a handle whose close
 // drops none of the process's locks on it, and narrowed to 0600 through that handle. Nothing when it is
 // missing or cannot be looked at (the open meets that); a DatabaseError of kind NotYours when it is a link,
