@@ -164,6 +164,31 @@ std::string_view KeyedType(Target target) {
     }
 }
 
+// The focused state's ring, taken from the padding so that the button keeps its size. `merged` holds every
+// setter in force on the button, the type's style's included.
+std::vector<std::string> FocusDeclarations(const Writer& w, const std::vector<Setter>& merged,
+                                           const VisualState& focus) {
+    const Value* width = FindValue(focus.Setters, Prop::BorderWidth);
+    const Value* colour = FindValue(focus.Setters, Prop::Stroke);
+    if (!width || !colour) return {};
+    const double ring = NumberOf(*width);
+    double border = 0;
+    if (const Value* b = FindValue(merged, Prop::BorderWidth)) border = NumberOf(*b);
+    Thickness pad;
+    if (const Value* p = FindValue(merged, Prop::Padding)) pad = PaddingOf(*p);
+    const double take = ring - border;
+    auto less = [&](double side) { return Px(std::max(0.0, side - take)); };
+    return {"border-style: solid", "border-width: " + Px(ring), "border-color: " + w.Colour(*colour),
+            fmt::format("padding: {} {} {} {}", less(pad.Top), less(pad.Right), less(pad.Bottom),
+                        less(pad.Left))};
+}
+
+const VisualState* FocusedState(const Style& style) {
+    auto it = std::find_if(style.States.begin(), style.States.end(),
+                           [](const VisualState& s) { return s.Name == State::Focused; });
+    return it == style.States.end() ? nullptr : &*it;
+}
+
 void ImplicitRules(Writer& w, const Style& style) {
     auto selector = ImplicitSelector(style.TargetType);
     if (!selector) return;
@@ -178,6 +203,8 @@ void ImplicitRules(Writer& w, const Style& style) {
         if (state.Name != State::Disabled || state.Setters.empty()) continue;
         w.Add(*selector + ":disabled", Declarations(w, state.Setters, style.TargetType));
     }
+    if (const VisualState* focus = FocusedState(style))
+        w.Add(*selector + ":focus", FocusDeclarations(w, own, *focus));
 }
 
 void KeyedRules(Writer& w, const Style& style) {
@@ -185,18 +212,24 @@ void KeyedRules(Writer& w, const Style& style) {
     if (type.empty()) return;
     auto chain = EffectiveSetters(style, std::nullopt);
     auto decl = Declarations(w, chain, style.TargetType);
-    if (HasBoxSetter(chain)) {
-        // Minimum sizes depend on the padding and border in force, which may come from the type's style.
-        std::vector<Setter> merged;
-        if (const Style* implicit = FindImplicitStyle(style.TargetType)) merged = EffectiveSetters(*implicit, std::nullopt);
-        for (const auto& s : chain) {
-            auto it = std::find_if(merged.begin(), merged.end(), [&](const Setter& m) { return m.Property == s.Property; });
-            if (it == merged.end()) merged.push_back(s);
-            else it->Val = s.Val;
-        }
-        MinimumSizes(merged, style.TargetType, decl);
+    // The padding and border in force may come from the type's style.
+    const Style* implicit = FindImplicitStyle(style.TargetType);
+    std::vector<Setter> merged;
+    if (implicit) merged = EffectiveSetters(*implicit, std::nullopt);
+    for (const auto& s : chain) {
+        auto it = std::find_if(merged.begin(), merged.end(),
+                               [&](const Setter& m) { return m.Property == s.Property; });
+        if (it == merged.end())
+            merged.push_back(s);
+        else
+            it->Val = s.Val;
     }
-    w.Add(fmt::format("{}[{}=\"{}\"]", type, kStyleKeyProperty, style.Key), decl);
+    if (HasBoxSetter(chain)) MinimumSizes(merged, style.TargetType, decl);
+    const std::string selector = fmt::format("{}[{}=\"{}\"]", type, kStyleKeyProperty, style.Key);
+    w.Add(selector, decl);
+    // A keyed style shows the focus as its type does, on its own padding.
+    if (const VisualState* focus = implicit ? FocusedState(*implicit) : nullptr)
+        w.Add(selector + ":focus", FocusDeclarations(w, merged, *focus));
 }
 
 void LocalRules(Writer& w) {

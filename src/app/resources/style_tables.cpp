@@ -69,7 +69,10 @@ std::vector<Style> BuildStyles() {
                   {CornerRadius, Whole{8}}, {Padding, HorizontalVertical(14, 10)}, {MinimumHeight, 44.0}, {MinimumWidth, 44.0}},
                  {Normal(),
                   Disabled({{TextColor, P("GreyStep8", "GreyStep2")}, {BackgroundColor, P("GreyStep2", "GreyStep6")}}),
-                  Other()}});
+                  Other(),
+                  // The style's focus frame hardly shows on a fill: every table-styled button, keyed or not,
+                  // takes this ring in the text's colour, in its padding.
+                  {State::Focused, {{BorderWidth, 2.0}, {Stroke, P("TextPrimaryLight", "TextPrimaryDark")}}}}});
     // 6 to 11
     // Color outlines the box; ticked, the box is filled with the On colour and the tick drawn in IndicatorColor.
     // Disabled, the outline and the label take one grey that still stands out from the page in either theme.

@@ -65,8 +65,9 @@ struct Setter {
     Value Val;
 };
 
-// Normal and Other (a third common state) carry no setters in any style.
-enum class State { Normal, Disabled, Other, On, Off };
+// Normal and Other (a third common state) carry no setters in any style. Focused holds the ring that a
+// button on a fill of its own shows while it has the focus.
+enum class State { Normal, Disabled, Other, On, Off, Focused };
 struct VisualState {
     State Name;
     std::vector<Setter> Setters;

@@ -60,7 +60,8 @@ class UnavailabilityPage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kHeaderText = QStringLiteral("Periods in which people cannot take part");
     static inline const QString kAddText = QStringLiteral("Add Period");
-    static inline const QString kEmptyText = QStringLiteral("No periods of unavailability recorded.");
+    // The status line tells that nothing is recorded; the list's own empty text says what to do.
+    static inline const QString kEmptyText = QStringLiteral("Add a period when someone cannot take part.");
     static inline const QString kNoActivePeopleMessage = QStringLiteral("There are no active people to choose from.");
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
 

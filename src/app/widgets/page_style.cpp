@@ -6,15 +6,18 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/resources/resource_tables.h"
@@ -175,6 +178,37 @@ QProgressBar* BusyBar(QWidget* parent) {
     return bar;
 }
 
+namespace {
+
+// Drops a button's menu from the left edge of the box around the button, at least as wide as the box: the
+// button sits inside the box's margins.
+class MenuUnderBox final : public QObject {
+public:
+    MenuUnderBox(QWidget* box, QMenu* menu) : QObject(menu), box_(box) {
+        menu->installEventFilter(this);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { menu->setMinimumWidth(box_->width()); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Before the menu is mapped, so that it never shows at the button's edge first.
+        if (event->type() != QEvent::Show) return false;
+        auto* menu = static_cast<QMenu*>(watched);
+        const QPoint boxLeft = box_->mapToGlobal(QPoint(0, 0));
+        QRect room = menu->screen() ? menu->screen()->availableGeometry() : QRect();
+        int x = boxLeft.x();
+        if (room.isValid())
+            x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - menu->width()));
+        menu->move(x, menu->y());
+        return false;
+    }
+
+private:
+    QWidget* box_;
+};
+
+}  // namespace
+
 QWidget* DropdownBox(QWidget* view, int height) {
     auto* box = new QFrame;
     SetRole(box, role::kDropdownBox);
@@ -189,6 +223,8 @@ QWidget* DropdownBox(QWidget* view, int height) {
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     grid->addWidget(chevron, 0, 1, Qt::AlignVCenter);
     grid->setColumnStretch(0, 1);
+    if (auto* button = qobject_cast<QPushButton*>(view); button && button->menu())
+        new MenuUnderBox(box, button->menu());
     return box;
 }
 

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -447,6 +448,50 @@ TEST_F(ThemeSwitch, ControlsAskForTheirMinimumHeight) {
     QPlainTextEdit editor;
     editor.ensurePolished();
     EXPECT_EQ(editor.minimumHeight(), 44);
+}
+
+}  // namespace
+}  // namespace tavrel::app::resources
+
+namespace tavrel::app::resources {
+namespace {
+
+// A table-styled button on its fill shows a ring in the text's colour while it has the focus, in either
+// theme, and none without it: the style's own focus frame hardly shows on the fill. The ring takes no room.
+TEST_F(ThemeSwitch, AFilledButtonInUseShowsARing) {
+    for (const auto theme : {Theme::Light, Theme::Dark}) {
+        ForceTheme(theme);
+        for (const char* key : {"", "CompactButton", "CompactButtonDanger", "ActionButton", "SubtleButton"}) {
+            SCOPED_TRACE(std::string(*key ? key : "plain") + (theme == Theme::Dark ? ", dark" : ", light"));
+            QWidget page;
+            auto* layout = new QVBoxLayout(&page);
+            auto* entry = new QLineEdit;
+            auto* button = new QPushButton(T("Add person"));
+            if (*key) SetStyle(button, key);
+            layout->addWidget(entry);
+            layout->addWidget(button);
+            page.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                if (!page.isActiveWindow()) page.activateWindow();
+                return page.isActiveWindow();
+            }));
+            const QColor ring = PairColor("TextPrimary", theme);
+            // Along the top edge, away from the rounded corners and clear of the text.
+            auto ringPixels = [&] {
+                QApplication::processEvents();
+                const QImage shown = button->grab().toImage();
+                const int w = shown.width();
+                return test::PixelsNear(shown, QRect(w / 3, 0, w / 3, 2), ring, 40);
+            };
+            entry->setFocus();
+            const QSize size = button->size();
+            EXPECT_EQ(ringPixels(), 0) << "no ring without the focus";
+            button->setFocus();
+            ASSERT_TRUE(button->hasFocus());
+            EXPECT_GE(ringPixels(), button->width() / 3) << "a ring with the focus";
+            EXPECT_EQ(button->size(), size) << "the ring takes no room";
+        }
+    }
 }
 
 }  // namespace

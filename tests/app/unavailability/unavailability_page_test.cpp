@@ -678,5 +678,28 @@ TEST(UnavailabilityPageEmpty, AddWithoutActivePeopleShowsTheAlert) {
     dialogs.ClearAnswers();
 }
 
+// With nothing recorded the status line tells so, and the list's own empty text says something else: the page
+// shows the status line's text once.
+TEST(UnavailabilityPageEmpty, TellsThatNothingIsRecordedOnce) {
+    test::PageEnvironment env;
+    UnavailabilityPage page(env.services.Provider());
+    QSignalSpy loaded(&page, &UnavailabilityPage::Loaded);
+    page.resize(1000, 520);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    const QString nothing =
+        QString::fromUtf8(core::scheduling::kNoUnavailabilityText.data(),
+                          static_cast<qsizetype>(core::scheduling::kNoUnavailabilityText.size()));
+    int shown = 0;
+    bool emptyTextShown = false;
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        shown += label->text() == nothing ? 1 : 0;
+        emptyTextShown = emptyTextShown || label->text() == UnavailabilityPage::kEmptyText;
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(emptyTextShown);
+}
+
 }  // namespace
 }  // namespace tavrel::app::unavailability
