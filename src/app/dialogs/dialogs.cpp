@@ -21,8 +21,8 @@ void RememberFolder(const QString& chosen) {
     if (!chosen.isEmpty()) QSettings().setValue(kFolderKey, QFileInfo(chosen).absolutePath());
 }
 
-// The file dialog's one chosen path, or an empty text when it was cancelled. Qt's own dialog (where the desktop
-// offers none) gives its buttons the pages' two looks, as the application's dialogs have them.
+// The file dialog's one chosen path, or an empty text when it was cancelled. Qt's own dialog (where the
+// desktop offers none) gives its buttons the pages' two looks, as the application's dialogs have them.
 QString ChooseFile(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                    QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, title, start, filter);
@@ -30,8 +30,9 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& start, 
     if (mode == QFileDialog::AcceptOpen) dialog.setFileMode(QFileDialog::ExistingFile);
     if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
         for (QAbstractButton* button : box->buttons())
-            resources::SetStyle(button, box->buttonRole(button) == QDialogButtonBox::AcceptRole ? "CompactButton"
-                                                                                                  : "SubtleButton");
+            resources::SetStyle(button, box->buttonRole(button) == QDialogButtonBox::AcceptRole
+                                            ? "CompactButton"
+                                            : "SubtleButton");
     }
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
@@ -103,11 +104,31 @@ bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text
     return box.clickedButton() == accept;
 }
 
+SaveChoice Dialogs::AskToSave(QWidget* parent, const QString& title, const QString& text) {
+    DialogAnswer a;
+    if (TakeAnswer({DialogKind::SaveChoice, title, text}, a)) return a.Choice;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    resources::SetStyle(save, "CompactButton");
+    resources::SetStyle(discard, "CompactButtonDanger");
+    resources::SetStyle(cancel, "SubtleButton");
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveChoice::Save;
+    if (box.clickedButton() == discard) return SaveChoice::Discard;
+    return SaveChoice::Cancel;
+}
+
 QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                               const QString& filter) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::SaveFile, title, suggestedPath}, a)) return a.Accept ? a.Path : QString();
-    const QString start = QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
+    const QString start =
+        QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
     const QString chosen = ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
     RememberFolder(chosen);
     return chosen;

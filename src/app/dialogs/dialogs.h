@@ -1,11 +1,10 @@
 #pragma once
-// Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests queue
-// the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded instead
-// of showing a window. The file dialogs open in the folder last chosen in one of them, at first in the user's
-// documents folder. Main thread only.
+// Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests
+// queue the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded
+// instead of showing a window. The file dialogs open in the folder last chosen in one of them, at first in
+// the user's documents folder. Main thread only.
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <vector>
 
@@ -13,7 +12,10 @@ class QWidget;
 
 namespace tavrel::app::dialogs {
 
-enum class DialogKind { Message, Information, Confirm, SaveFile, OpenFile };
+enum class DialogKind { Message, Information, Confirm, SaveChoice, SaveFile, OpenFile };
+
+// The answer to unsaved input: save it, go on without it, or stay.
+enum class SaveChoice { Save, Discard, Cancel };
 
 // The look of a confirmation's accept button: the action colour, or the destructive red for one that deletes,
 // removes or replaces what is stored.
@@ -27,8 +29,9 @@ struct DialogRequest {
 };
 
 struct DialogAnswer {
-    bool Accept = true;  // confirm: accepted; file dialogs: a file was chosen
-    QString Path;        // file dialogs: the chosen path
+    bool Accept = true;                    // confirm: accepted; file dialogs: a file was chosen
+    QString Path;                          // file dialogs: the chosen path
+    SaveChoice Choice = SaveChoice::Save;  // the save question's
 };
 
 class IDialogs {
@@ -39,9 +42,12 @@ public:
     // A completed piece of work, with the information icon.
     virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text) = 0;
     // True when the user takes the accept button, which shows the look.
-    virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
-                         const QString& cancelText, ConfirmLook look) = 0;
-    // The chosen path, or the empty text on cancel. A suggested bare file name is offered in the dialogs' folder.
+    virtual bool Confirm(QWidget* parent, const QString& title, const QString& text,
+                         const QString& acceptText, const QString& cancelText, ConfirmLook look) = 0;
+    // Save, Discard or Cancel for unsaved input; Esc and the close button answer Cancel.
+    virtual SaveChoice AskToSave(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The chosen path, or the empty text on cancel. A suggested bare file name is offered in the dialogs'
+    // folder.
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                                  const QString& filter) = 0;
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
@@ -55,12 +61,13 @@ public:
     void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
     bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
                  const QString& cancelText, ConfirmLook look) override;
+    SaveChoice AskToSave(QWidget* parent, const QString& title, const QString& text) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                          const QString& filter) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
 
-    // The folder the next file dialog opens in: the last chosen one while it exists, else the documents folder
-    // (the home folder when there is none).
+    // The folder the next file dialog opens in: the last chosen one while it exists, else the documents
+    // folder (the home folder when there is none).
     static QString StartFolder();
 
     // Test hook: the next dialog answers this at once, without a window.

@@ -11,14 +11,12 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/shell/background.h"
-#include "core/storage/repository_provider.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
@@ -28,6 +26,7 @@
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
 #include "core/common/time_entry.h"
+#include "core/storage/repository_provider.h"
 
 namespace tavrel::app::meeting_times {
 
@@ -53,7 +52,9 @@ QString MeetingTimesPage::CountText(std::size_t count) {
 }
 
 MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent)
-    : QWidget(parent), provider_(provider), groups_(std::make_shared<const std::vector<core::entities::ServiceGroup>>()) {
+    : QWidget(parent),
+      provider_(provider),
+      groups_(std::make_shared<const std::vector<core::entities::ServiceGroup>>()) {
     QVBoxLayout* root = PageRoot(this, kTitle, QStringLiteral("MeetingTimesPage"));
     QHBoxLayout* commands = TopBand(root, this, kHeaderText);
     add_ = RoleButton(kAddText, role::kPrimaryButton, this);
@@ -125,6 +126,26 @@ void MeetingTimesPage::StopForClose(std::function<void(QStringList failures)> en
     widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
+QString MeetingTimesPage::UnsavedInput() const {
+    if (saving_) return {};
+    bool pending = !removedIds_.empty();
+    for (const auto& entry : rows_) {
+        auto read = read_.find(entry->row.Id());
+        pending = pending || read == read_.end() || entry->row.ChangedFrom(read->second);
+    }
+    return pending ? kUnsavedInputText : QString();
+}
+
+bool MeetingTimesPage::SaveUnsaved() {
+    if (saving_) return true;
+    if (busy_) {
+        // A read keeping the edits is running: the save goes first, and that read's rows are not shown.
+        ++loadGeneration_;
+        SetBusy(false, {});
+    }
+    return OnSave();
+}
+
 MeetingTimesPage* MeetingTimesPage::ShowAsDialog(FieldServiceRepositoryProvider& provider, QWidget* parent,
                                                  std::function<void()> closed) {
     auto* dialog = new QDialog(parent);
@@ -179,10 +200,7 @@ void MeetingTimesPage::Read(bool keepEdits) {
     const std::uint64_t database = provider_.Generation();
     SetBusy(true, kLoadingText);
     RunInBackground(
-        this,
-        [&provider = provider_] {
-            return ReadSnapshot(*provider.GetRepository());
-        },
+        this, [&provider = provider_] { return ReadSnapshot(*provider.GetRepository()); },
         [this, generation, database, keepEdits](Snapshot s) {
             if (generation != loadGeneration_) return;
             loaded_.Loaded(database);
@@ -258,7 +276,8 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     for (const auto& n : MeetingTimeRow::DayNames()) names << ToQString(n);
     day->SetItems(names);
     day->SetSelectedIndex(entry->row.DayIndex());
-    connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this, [entry](int i) { entry->row.SetDayIndex(i); });
+    connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this,
+            [entry](int i) { entry->row.SetDayIndex(i); });
     QWidget* dayBox = DropdownBox(day, 32);
     dayBox->setFixedWidth(170);
     grid->addWidget(dayBox, 0, 0, Qt::AlignVCenter);
@@ -271,7 +290,8 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     QFont f = time->font();
     f.setPixelSize(14);
     time->setFont(f);
-    connect(time, &QLineEdit::textEdited, this, [entry](const QString& text) { entry->row.SetTimeText(text.toStdString()); });
+    connect(time, &QLineEdit::textEdited, this,
+            [entry](const QString& text) { entry->row.SetTimeText(text.toStdString()); });
     grid->addWidget(time, 0, 1);
 
     auto* groups =
@@ -321,7 +341,8 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
     }
     auto* picker = new dialogs::GroupPickerPage(*groups_, entry->row.GroupIds(), this);
     picker->Show([this, entry](std::optional<std::vector<Guid>> ids) {
-        auto it = std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
+        auto it =
+            std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
         if (!ids || it == rows_.end()) return;
         entry->row.SetGroups(std::move(*ids));
         if (auto* button = entry->widget->findChild<QPushButton*>(QStringLiteral("groupsButton")))
@@ -330,15 +351,16 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
     });
 }
 
-void MeetingTimesPage::OnSave() {
-    if (busy_) return;
+bool MeetingTimesPage::OnSave() {
+    if (busy_) return false;
     std::vector<FieldServiceMeetingTime> times;
     for (const auto& entry : rows_) {
         auto parsed = entry->row.ParseTime();
         if (!parsed) {
             dialogs::Dialogs::Instance().ShowMessage(
-                this, kInvalidTimeTitle, ToQString(InvalidTimeText(entry->row.TimeText(), kMeetingTimeSuffix)));
-            return;
+                this, kInvalidTimeTitle,
+                ToQString(InvalidTimeText(entry->row.TimeText(), kMeetingTimeSuffix)));
+            return false;
         }
         FieldServiceMeetingTime t;
         t.Id = entry->row.Id();
@@ -351,6 +373,7 @@ void MeetingTimesPage::OnSave() {
     }
     const int generation = ++loadGeneration_;
     SetBusy(true, kSavingText);
+    saving_ = true;
     work_->Queue(
         [&provider = provider_, removed = removedIds_, times = std::move(times)] {
             auto repo = provider.GetRepository();
@@ -360,6 +383,7 @@ void MeetingTimesPage::OnSave() {
         },
         [this, generation](Snapshot s) {
             SetBusy(false, {});
+            saving_ = false;
             if (generation != loadGeneration_) return;
             Apply(std::move(s));
             status_->setText(kSavedPrefix + CountText(rows_.size()));
@@ -367,9 +391,11 @@ void MeetingTimesPage::OnSave() {
         },
         [this](std::exception_ptr e) {
             SetBusy(false, {});
+            saving_ = false;
             failedSaves_->Show(FailureMessage(e));
             Q_EMIT Saved();
         });
+    return true;
 }
 
 }  // namespace tavrel::app::meeting_times

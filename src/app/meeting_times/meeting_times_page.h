@@ -4,7 +4,6 @@
 // again, it reads groups and meeting times anew and keeps the user's unsaved rows. The same page serves the
 // sidebar and, with its Close button, a dialog of the schedule page.
 #include <QWidget>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,7 +41,8 @@ class MeetingTimesPage final : public QWidget, public widgets::ShellPage {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Meeting Times");
-    static inline const QString kHeaderText = QStringLiteral("The weekly meetings for field service and the groups that meet");
+    static inline const QString kHeaderText =
+        QStringLiteral("The weekly meetings for field service and the groups that meet");
     static inline const QString kAddText = QStringLiteral("Add Meeting Time");
     static inline const QString kCloseText = QStringLiteral("Close");
     static inline const QString kDayText = QStringLiteral("Day");
@@ -53,17 +53,22 @@ public:
     static QString CountText(std::size_t count);
     static inline const QString kNoTimesText = QStringLiteral("No meeting times saved.");
     static inline const QString kPendingText = QStringLiteral("Unsaved changes: press Save to keep them.");
+    static inline const QString kUnsavedInputText = QStringLiteral("meeting times added, changed or removed");
     static inline const QString kSavedPrefix = QStringLiteral("Saved: ");
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
     static inline const QString kSavingText = QStringLiteral("Saving\u2026");
     static inline const QString kInvalidTimeTitle = QStringLiteral("Invalid time");
     static inline const QString kNoGroupsTitle = QStringLiteral("No groups");
-    static inline const QString kNoGroupsMessage = QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
+    static inline const QString kNoGroupsMessage =
+        QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
 
     explicit MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
     void StopForClose(std::function<void(QStringList failures)> ended) override;
+    // A row added or changed since the last read, or a removal, that no save has taken yet.
+    QString UnsavedInput() const override;
+    bool SaveUnsaved() override;
     ~MeetingTimesPage() override;
 
     // Shows a new page as a window-modal dialog over `parent`; `closed` runs once, when that window closes.
@@ -103,7 +108,8 @@ private:
     void OnAdd();
     void OnRemove(Entry* entry);
     void OnGroups(Entry* entry);
-    void OnSave();
+    // False when a time is refused (told) and nothing was queued.
+    bool OnSave();
     void Read(bool keepEdits);
     void Apply(Snapshot snapshot);
     void ApplyKeepingEdits(Snapshot snapshot);
@@ -121,6 +127,7 @@ private:
     // The meeting times as last read, by id: what a row was read from, and its location, never shown.
     std::map<Guid, core::entities::FieldServiceMeetingTime> read_;
     bool busy_ = false;
+    bool saving_ = false;  // a save is queued: what the rows hold is on its way
     int loadGeneration_ = 0;
     core::storage::LoadedGeneration loaded_;
 

@@ -3,16 +3,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "app/backup/backup_page.h"
 #include "app/circuit_overseer/circuit_overseer_page.h"
@@ -24,9 +25,9 @@
 #include "app/resources/theme.h"
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
-#include "app/unavailability/unavailability_page.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/shell_page.h"
 #include "core/storage/failure_texts.h"
@@ -66,7 +67,9 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
         [](AppServices& s) -> QWidget* { return new people::PeoplePage(s.Provider(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new groups::GroupsPage(s.Provider(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new unavailability::UnavailabilityPage(s.Provider()); },
-        [](AppServices& s) -> QWidget* { return new circuit_overseer::CircuitOverseerPage(s.Provider(), s.Settings(), s.Dialogs()); },
+        [](AppServices& s) -> QWidget* {
+            return new circuit_overseer::CircuitOverseerPage(s.Provider(), s.Settings(), s.Dialogs());
+        },
         [](AppServices& s) -> QWidget* { return new PrintPage(s.Provider(), s.Printer(), s.Settings()); },
         [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },
     };
@@ -88,14 +91,15 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
     resources::MarkAs(sidebar_, resources::Target::Shell);
     // Items a finger's height apart, the selected one on the accent colour.
-    sidebar_->setStyleSheet(QStringLiteral("QListWidget#sidebar{padding-top:%1px;font-size:%2px;outline:0;}"
-                                           "QListWidget#sidebar::item{padding:%3px %4px;border:0;background:transparent;}"
-                                           "QListWidget#sidebar::item:selected{background:%5;color:white;}")
-                                .arg(resources::Size("SpacingStep3"))
-                                .arg(resources::Size("FontStep8"))
-                                .arg(resources::Size("SpacingStep2"))
-                                .arg(resources::Size("SpacingStep4"))
-                                .arg(resources::Color("AccentGreen").name()));
+    sidebar_->setStyleSheet(
+        QStringLiteral("QListWidget#sidebar{padding-top:%1px;font-size:%2px;outline:0;}"
+                       "QListWidget#sidebar::item{padding:%3px %4px;border:0;background:transparent;}"
+                       "QListWidget#sidebar::item:selected{background:%5;color:white;}")
+            .arg(resources::Size("SpacingStep3"))
+            .arg(resources::Size("FontStep8"))
+            .arg(resources::Size("SpacingStep2"))
+            .arg(resources::Size("SpacingStep4"))
+            .arg(resources::Color("AccentGreen").name()));
 
     auto* pageArea = new QVBoxLayout;
     pageArea->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +183,12 @@ void AppShell::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    if (closing_ == Closing::Waiting) return;
+    if (closing_ != Closing::No) return;
+    closing_ = Closing::Asking;
+    if (!SettleUnsaved()) {
+        closing_ = Closing::No;  // the window stays
+        return;
+    }
     closing_ = Closing::Waiting;
     closeFailures_.clear();
     closeWaits_ = 1;  // until every page was asked
@@ -198,6 +207,35 @@ void AppShell::closeEvent(QCloseEvent* event) {
     }
     closeWait_->start(closeWaitMs_);
     PageStopped({});
+}
+
+// True when the close goes on: nothing was unsaved, the user left it, or every page queued its save (the
+// close then waits for those as for any queued save).
+bool AppShell::SettleUnsaved() {
+    std::vector<widgets::ShellPage*> holding;
+    QStringList named;
+    for (int i = 0; i < kMainPageCount; ++i) {
+        auto* shellPage = dynamic_cast<widgets::ShellPage*>(pages_[static_cast<std::size_t>(i)]);
+        if (!shellPage) continue;
+        const QString input = shellPage->UnsavedInput();
+        if (input.isEmpty()) continue;
+        holding.push_back(shellPage);
+        named << TitleOf(i) + QStringLiteral(": ") + input;
+    }
+    if (holding.empty()) return true;
+    const QString text = kUnsavedOpening + QStringLiteral("\n\n") + named.join(QStringLiteral("\n")) +
+                         QStringLiteral("\n\n") + kUnsavedClosing;
+    switch (services_.Dialogs().AskToSave(this, kUnsavedTitle, text)) {
+        case dialogs::SaveChoice::Cancel:
+            return false;
+        case dialogs::SaveChoice::Discard:
+            return true;
+        case dialogs::SaveChoice::Save:
+            break;
+    }
+    for (widgets::ShellPage* page : holding)
+        if (!page->SaveUnsaved()) return false;  // the page told why; its input stays to be mended
+    return true;
 }
 
 void AppShell::PageStopped(const QStringList& failures) {

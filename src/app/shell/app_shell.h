@@ -6,7 +6,6 @@
 //     [](AppServices& s) -> QWidget* { return new SchedulePage(s.Provider()); },
 // An item whose factory is still null shows its title and nothing else.
 #include <QMainWindow>
-
 #include <array>
 #include <exception>
 #include <functional>
@@ -26,7 +25,16 @@ namespace tavrel::app {
 
 class AppServices;
 
-enum class MainPage { Schedule, MeetingTimes, People, Groups, Unavailability, CircuitOverseer, Print, Backup };
+enum class MainPage {
+    Schedule,
+    MeetingTimes,
+    People,
+    Groups,
+    Unavailability,
+    CircuitOverseer,
+    Print,
+    Backup
+};
 inline constexpr int kMainPageCount = 8;
 
 // The sidebar titles, in order; each page sets the same text as its own title.
@@ -43,7 +51,8 @@ public:
     static constexpr int kMinimumWidth = 1100;
     static constexpr int kMinimumHeight = 640;
 
-    explicit AppShell(AppServices& services, std::array<PageFactory, kMainPageCount> factories = PageFactories(),
+    explicit AppShell(AppServices& services,
+                      std::array<PageFactory, kMainPageCount> factories = PageFactories(),
                       QWidget* parent = nullptr);
     ~AppShell() override;
 
@@ -73,16 +82,22 @@ public:
         "within 10 seconds. Look at the changes made just before the close when Tavrel starts "
         "again.");
 
+    static inline const QString kUnsavedTitle = QStringLiteral("Save changes before closing?");
+    static inline const QString kUnsavedOpening = QStringLiteral("Some changes are not saved yet:");
+    static inline const QString kUnsavedClosing = QStringLiteral("Save them before the window closes?");
+
 protected:
-    // Stops long work first and lets the pages' queued saves finish; the window closes once they have, and a
-    // save that failed meanwhile is told first.
+    // Asks first when a page holds input not saved (save it, leave it, or keep the window); then stops and
+    // lets the pages' queued saves finish; the window closes once they have, and a save that failed meanwhile
+    // is told first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Closing { No, Waiting, Done };
+    enum class Closing { No, Asking, Waiting, Done };
     void Select(int index);
     void ShowOpenOutcome(std::exception_ptr failure);
     void HoldRows(QWidget* page) const;
+    bool SettleUnsaved();
     void PageStopped(const QStringList& failures);
     void EndClose(bool late);
     AppServices& services_;
