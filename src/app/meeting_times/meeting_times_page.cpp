@@ -276,8 +276,9 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     for (const auto& n : MeetingTimeRow::DayNames()) names << ToQString(n);
     day->SetItems(names);
     day->SetSelectedIndex(entry->row.DayIndex());
-    connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this,
-            [entry](int i) { entry->row.SetDayIndex(i); });
+    connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this, [this, entry](int i) {
+        if (entry->row.SetDayIndex(i)) status_->setText(kPendingText);
+    });
     QWidget* dayBox = DropdownBox(day, 32);
     dayBox->setFixedWidth(170);
     grid->addWidget(dayBox, 0, 0, Qt::AlignVCenter);
@@ -290,8 +291,9 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     QFont f = time->font();
     f.setPixelSize(14);
     time->setFont(f);
-    connect(time, &QLineEdit::textEdited, this,
-            [entry](const QString& text) { entry->row.SetTimeText(text.toStdString()); });
+    connect(time, &QLineEdit::textEdited, this, [this, entry](const QString& text) {
+        if (entry->row.SetTimeText(text.toStdString())) status_->setText(kPendingText);
+    });
     grid->addWidget(time, 0, 1);
 
     auto* groups =

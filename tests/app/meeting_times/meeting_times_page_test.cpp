@@ -398,11 +398,12 @@ TEST(MeetingTimesClose, AsksToSaveThePendingChanges) {
         ASSERT_TRUE(page);
         ASSERT_TRUE(test::WaitFor([&] { return page->RowCount() == 2 && !page->IsBusy(); }));
         if (c.edited) {
-            QTest::mouseClick(page->AddButton(), Qt::LeftButton);
             auto* time = page->RowWidget(0)->findChild<QLineEdit*>(QStringLiteral("timeEntry"));
-            time->clear();
+            time->selectAll();
             QTest::keyClicks(time, QString::fromLatin1(c.time));
-            ASSERT_EQ(page->StatusLabel()->text(), MeetingTimesPage::kPendingText);
+            EXPECT_EQ(page->StatusLabel()->text(), MeetingTimesPage::kPendingText)
+                << "a typed time is pending";
+            QTest::mouseClick(page->AddButton(), Qt::LeftButton);
             dialogs::DialogAnswer answer;
             answer.Choice = c.choice;
             dialogs.SetNextAnswer(answer);
