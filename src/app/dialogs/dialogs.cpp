@@ -21,8 +21,8 @@ void RememberFolder(const QString& chosen) {
     if (!chosen.isEmpty()) QSettings().setValue(kFolderKey, QFileInfo(chosen).absolutePath());
 }
 
-// The file dialog's one chosen path, or an empty text when it was cancelled. Qt's own dialog (where the
-// desktop offers none) gives its buttons the pages' two looks, as the application's dialogs have them.
+// The file dialog's one chosen path, or an empty text when it was cancelled. Qt's own dialog (where the desktop
+// offers none) gives its buttons the pages' two looks, as the application's dialogs have them.
 QString ChooseFile(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                    QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, title, start, filter);
@@ -30,9 +30,8 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& start, 
     if (mode == QFileDialog::AcceptOpen) dialog.setFileMode(QFileDialog::ExistingFile);
     if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
         for (QAbstractButton* button : box->buttons())
-            resources::SetStyle(button, box->buttonRole(button) == QDialogButtonBox::AcceptRole
-                                            ? "CompactButton"
-                                            : "SubtleButton");
+            resources::SetStyle(button, box->buttonRole(button) == QDialogButtonBox::AcceptRole ? "CompactButton"
+                                                                                                  : "SubtleButton");
     }
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
@@ -127,8 +126,7 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QStri
                               const QString& filter) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::SaveFile, title, suggestedPath}, a)) return a.Accept ? a.Path : QString();
-    const QString start =
-        QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
+    const QString start = QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
     const QString chosen = ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
     RememberFolder(chosen);
     return chosen;

@@ -1,10 +1,11 @@
 #pragma once
-// Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests
-// queue the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded
-// instead of showing a window. The file dialogs open in the folder last chosen in one of them, at first in
-// the user's documents folder. Main thread only.
+// Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests queue
+// the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded instead
+// of showing a window. The file dialogs open in the folder last chosen in one of them, at first in the user's
+// documents folder. Main thread only.
 #include <QString>
 #include <QStringList>
+
 #include <deque>
 #include <vector>
 
@@ -42,12 +43,11 @@ public:
     // A completed piece of work, with the information icon.
     virtual void ShowInformation(QWidget* parent, const QString& title, const QString& text) = 0;
     // True when the user takes the accept button, which shows the look.
-    virtual bool Confirm(QWidget* parent, const QString& title, const QString& text,
-                         const QString& acceptText, const QString& cancelText, ConfirmLook look) = 0;
+    virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
+                         const QString& cancelText, ConfirmLook look) = 0;
     // Save, Discard or Cancel for unsaved input; Esc and the close button answer Cancel.
     virtual SaveChoice AskToSave(QWidget* parent, const QString& title, const QString& text) = 0;
-    // The chosen path, or the empty text on cancel. A suggested bare file name is offered in the dialogs'
-    // folder.
+    // The chosen path, or the empty text on cancel. A suggested bare file name is offered in the dialogs' folder.
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                                  const QString& filter) = 0;
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
@@ -66,8 +66,8 @@ public:
                          const QString& filter) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
 
-    // The folder the next file dialog opens in: the last chosen one while it exists, else the documents
-    // folder (the home folder when there is none).
+    // The folder the next file dialog opens in: the last chosen one while it exists, else the documents folder
+    // (the home folder when there is none).
     static QString StartFolder();
 
     // Test hook: the next dialog answers this at once, without a window.

@@ -11,12 +11,14 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/shell/background.h"
+#include "core/storage/repository_provider.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
@@ -26,7 +28,6 @@
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
 #include "core/common/time_entry.h"
-#include "core/storage/repository_provider.h"
 
 namespace tavrel::app::meeting_times {
 
@@ -52,9 +53,7 @@ QString MeetingTimesPage::CountText(std::size_t count) {
 }
 
 MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent)
-    : QWidget(parent),
-      provider_(provider),
-      groups_(std::make_shared<const std::vector<core::entities::ServiceGroup>>()) {
+    : QWidget(parent), provider_(provider), groups_(std::make_shared<const std::vector<core::entities::ServiceGroup>>()) {
     QVBoxLayout* root = PageRoot(this, kTitle, QStringLiteral("MeetingTimesPage"));
     QHBoxLayout* commands = TopBand(root, this, kHeaderText);
     add_ = RoleButton(kAddText, role::kPrimaryButton, this);
@@ -200,7 +199,10 @@ void MeetingTimesPage::Read(bool keepEdits) {
     const std::uint64_t database = provider_.Generation();
     SetBusy(true, kLoadingText);
     RunInBackground(
-        this, [&provider = provider_] { return ReadSnapshot(*provider.GetRepository()); },
+        this,
+        [&provider = provider_] {
+            return ReadSnapshot(*provider.GetRepository());
+        },
         [this, generation, database, keepEdits](Snapshot s) {
             if (generation != loadGeneration_) return;
             loaded_.Loaded(database);
@@ -343,8 +345,7 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
     }
     auto* picker = new dialogs::GroupPickerPage(*groups_, entry->row.GroupIds(), this);
     picker->Show([this, entry](std::optional<std::vector<Guid>> ids) {
-        auto it =
-            std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
+        auto it = std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
         if (!ids || it == rows_.end()) return;
         entry->row.SetGroups(std::move(*ids));
         if (auto* button = entry->widget->findChild<QPushButton*>(QStringLiteral("groupsButton")))
@@ -360,8 +361,7 @@ bool MeetingTimesPage::OnSave() {
         auto parsed = entry->row.ParseTime();
         if (!parsed) {
             dialogs::Dialogs::Instance().ShowMessage(
-                this, kInvalidTimeTitle,
-                ToQString(InvalidTimeText(entry->row.TimeText(), kMeetingTimeSuffix)));
+                this, kInvalidTimeTitle, ToQString(InvalidTimeText(entry->row.TimeText(), kMeetingTimeSuffix)));
             return false;
         }
         FieldServiceMeetingTime t;

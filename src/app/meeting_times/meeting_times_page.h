@@ -4,6 +4,7 @@
 // again, it reads groups and meeting times anew and keeps the user's unsaved rows. The same page serves the
 // sidebar and, with its Close button, a dialog of the schedule page.
 #include <QWidget>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,8 +42,7 @@ class MeetingTimesPage final : public QWidget, public widgets::ShellPage {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("Meeting Times");
-    static inline const QString kHeaderText =
-        QStringLiteral("The weekly meetings for field service and the groups that meet");
+    static inline const QString kHeaderText = QStringLiteral("The weekly meetings for field service and the groups that meet");
     static inline const QString kAddText = QStringLiteral("Add Meeting Time");
     static inline const QString kCloseText = QStringLiteral("Close");
     static inline const QString kDayText = QStringLiteral("Day");
@@ -59,8 +59,7 @@ public:
     static inline const QString kSavingText = QStringLiteral("Saving\u2026");
     static inline const QString kInvalidTimeTitle = QStringLiteral("Invalid time");
     static inline const QString kNoGroupsTitle = QStringLiteral("No groups");
-    static inline const QString kNoGroupsMessage =
-        QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
+    static inline const QString kNoGroupsMessage = QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
 
     explicit MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent = nullptr);
 

@@ -3,16 +3,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFrame>
+#include <QGridLayout>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
 #include <vector>
 
 #include "app/backup/backup_page.h"
@@ -25,9 +26,9 @@
 #include "app/resources/theme.h"
 #include "app/schedule/schedule_page.h"
 #include "app/shell/app_services.h"
+#include "app/unavailability/unavailability_page.h"
 #include "app/shell/application.h"
 #include "app/shell/crash_log.h"
-#include "app/unavailability/unavailability_page.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/shell_page.h"
 #include "core/storage/failure_texts.h"
@@ -67,9 +68,7 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
         [](AppServices& s) -> QWidget* { return new people::PeoplePage(s.Provider(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new groups::GroupsPage(s.Provider(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new unavailability::UnavailabilityPage(s.Provider()); },
-        [](AppServices& s) -> QWidget* {
-            return new circuit_overseer::CircuitOverseerPage(s.Provider(), s.Settings(), s.Dialogs());
-        },
+        [](AppServices& s) -> QWidget* { return new circuit_overseer::CircuitOverseerPage(s.Provider(), s.Settings(), s.Dialogs()); },
         [](AppServices& s) -> QWidget* { return new PrintPage(s.Provider(), s.Printer(), s.Settings()); },
         [](AppServices& s) -> QWidget* { return new BackupPage(s.Provider(), s.Dialogs()); },
     };
@@ -91,15 +90,14 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
     resources::MarkAs(sidebar_, resources::Target::Shell);
     // Items a finger's height apart, the selected one on the accent colour.
-    sidebar_->setStyleSheet(
-        QStringLiteral("QListWidget#sidebar{padding-top:%1px;font-size:%2px;outline:0;}"
-                       "QListWidget#sidebar::item{padding:%3px %4px;border:0;background:transparent;}"
-                       "QListWidget#sidebar::item:selected{background:%5;color:white;}")
-            .arg(resources::Size("SpacingStep3"))
-            .arg(resources::Size("FontStep8"))
-            .arg(resources::Size("SpacingStep2"))
-            .arg(resources::Size("SpacingStep4"))
-            .arg(resources::Color("AccentGreen").name()));
+    sidebar_->setStyleSheet(QStringLiteral("QListWidget#sidebar{padding-top:%1px;font-size:%2px;outline:0;}"
+                                           "QListWidget#sidebar::item{padding:%3px %4px;border:0;background:transparent;}"
+                                           "QListWidget#sidebar::item:selected{background:%5;color:white;}")
+                                .arg(resources::Size("SpacingStep3"))
+                                .arg(resources::Size("FontStep8"))
+                                .arg(resources::Size("SpacingStep2"))
+                                .arg(resources::Size("SpacingStep4"))
+                                .arg(resources::Color("AccentGreen").name()));
 
     auto* pageArea = new QVBoxLayout;
     pageArea->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 //     [](AppServices& s) -> QWidget* { return new SchedulePage(s.Provider()); },
 // An item whose factory is still null shows its title and nothing else.
 #include <QMainWindow>
+
 #include <array>
 #include <exception>
 #include <functional>
@@ -25,16 +26,7 @@ namespace tavrel::app {
 
 class AppServices;
 
-enum class MainPage {
-    Schedule,
-    MeetingTimes,
-    People,
-    Groups,
-    Unavailability,
-    CircuitOverseer,
-    Print,
-    Backup
-};
+enum class MainPage { Schedule, MeetingTimes, People, Groups, Unavailability, CircuitOverseer, Print, Backup };
 inline constexpr int kMainPageCount = 8;
 
 // The sidebar titles, in order; each page sets the same text as its own title.
@@ -51,8 +43,7 @@ public:
     static constexpr int kMinimumWidth = 1100;
     static constexpr int kMinimumHeight = 640;
 
-    explicit AppShell(AppServices& services,
-                      std::array<PageFactory, kMainPageCount> factories = PageFactories(),
+    explicit AppShell(AppServices& services, std::array<PageFactory, kMainPageCount> factories = PageFactories(),
                       QWidget* parent = nullptr);
     ~AppShell() override;
 
@@ -87,9 +78,9 @@ public:
     static inline const QString kUnsavedClosing = QStringLiteral("Save them before the window closes?");
 
 protected:
-    // Asks first when a page holds input not saved (save it, leave it, or keep the window); then stops and
-    // lets the pages' queued saves finish; the window closes once they have, and a save that failed meanwhile
-    // is told first.
+    // Asks first when a page holds input not saved (save it, leave it, or keep the window); then stops long
+    // work and lets the pages' queued saves finish; the window closes once they have, and a save that failed
+    // meanwhile is told first.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string_view>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <algorithm>
-#include <functional>
-#include <optional>
-#include <string_view>
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/group_picker.h"
@@ -23,8 +24,8 @@
 #include "core/common/clock.h"
 #include "core/common/time_entry.h"
 #include "core/people/groups.h"
-#include "support/screenshot.h"
 #include "support/shown_text.h"
+#include "support/screenshot.h"
 
 namespace tavrel::app::meeting_times {
 namespace {
@@ -76,9 +77,7 @@ protected:
     W* InRow(int row, const char* name) {
         return page.RowWidget(row)->findChild<W*>(QString::fromLatin1(name));
     }
-    std::vector<FieldServiceMeetingTime> Stored() {
-        return env.Repo().FieldService().GetAllFieldServiceMeetingTimes({});
-    }
+    std::vector<FieldServiceMeetingTime> Stored() { return env.Repo().FieldService().GetAllFieldServiceMeetingTimes({}); }
 
     test::PageEnvironment env;
     test::SampleCongregation sample;
@@ -177,8 +176,7 @@ TEST_F(MeetingTimesPageTest, AddEditAndDeleteAMeetingTime) {
     ASSERT_TRUE(picker);
     picker->List()->item(0)->setCheckState(Qt::Checked);
     QTest::mouseClick(picker->DoneButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::WaitFor(
-        [&] { return InRow<QPushButton>(2, "groupsButton")->text() == QStringLiteral("Group 1 North"); }));
+    ASSERT_TRUE(test::WaitFor([&] { return InRow<QPushButton>(2, "groupsButton")->text() == QStringLiteral("Group 1 North"); }));
     // Delete the Monday meeting (second row).
     const Guid removed = page.RowAt(1).Id();
     QTest::mouseClick(InRow<QToolButton>(1, "removeButton"), Qt::LeftButton);
@@ -252,9 +250,7 @@ TEST(MeetingTimesPageShownAgain, OffersTheFirstGroupAddedMeanwhile) {
         page.show();
         ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
     };
-    auto groupsButton = [&] {
-        return page.RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton"));
-    };
+    auto groupsButton = [&] { return page.RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton")); };
     showAndWait();
     QTest::mouseClick(page.AddButton(), Qt::LeftButton);
     dialogs::Dialogs::Instance().SetNextAnswer({});
@@ -348,12 +344,10 @@ TEST(MeetingTimesDialog, CompletesOnceWhenItsWindowClosesAndNotForAChooserOverIt
     owner.resize(1100, 700);
     owner.show();
     int closed = 0;
-    MeetingTimesPage* page =
-        MeetingTimesPage::ShowAsDialog(env.services.Provider(), &owner, [&] { ++closed; });
+    MeetingTimesPage* page = MeetingTimesPage::ShowAsDialog(env.services.Provider(), &owner, [&] { ++closed; });
     ASSERT_TRUE(test::WaitFor([&] { return !page->IsBusy() && page->RowCount() == 2; }));
     EXPECT_TRUE(page->CloseButton()->isVisible());
-    QTest::mouseClick(page->RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton")),
-                      Qt::LeftButton);
+    QTest::mouseClick(page->RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton")), Qt::LeftButton);
     auto* picker = test::WaitForDialog<dialogs::GroupPickerPage>();
     ASSERT_TRUE(picker);
     QTest::mouseClick(picker->CancelButton(), Qt::LeftButton);
