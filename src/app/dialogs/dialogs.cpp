@@ -103,6 +103,25 @@ bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text
     return box.clickedButton() == accept;
 }
 
+SaveChoice Dialogs::AskToSave(QWidget* parent, const QString& title, const QString& text) {
+    DialogAnswer a;
+    if (TakeAnswer({DialogKind::SaveChoice, title, text}, a)) return a.Choice;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    resources::SetStyle(save, "CompactButton");
+    resources::SetStyle(discard, "CompactButtonDanger");
+    resources::SetStyle(cancel, "SubtleButton");
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveChoice::Save;
+    if (box.clickedButton() == discard) return SaveChoice::Discard;
+    return SaveChoice::Cancel;
+}
+
 QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                               const QString& filter) {
     DialogAnswer a;

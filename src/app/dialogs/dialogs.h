@@ -13,7 +13,10 @@ class QWidget;
 
 namespace tavrel::app::dialogs {
 
-enum class DialogKind { Message, Information, Confirm, SaveFile, OpenFile };
+enum class DialogKind { Message, Information, Confirm, SaveChoice, SaveFile, OpenFile };
+
+// The answer to unsaved input: save it, go on without it, or stay.
+enum class SaveChoice { Save, Discard, Cancel };
 
 // The look of a confirmation's accept button: the action colour, or the destructive red for one that deletes,
 // removes or replaces what is stored.
@@ -27,8 +30,9 @@ struct DialogRequest {
 };
 
 struct DialogAnswer {
-    bool Accept = true;  // confirm: accepted; file dialogs: a file was chosen
-    QString Path;        // file dialogs: the chosen path
+    bool Accept = true;                    // confirm: accepted; file dialogs: a file was chosen
+    QString Path;                          // file dialogs: the chosen path
+    SaveChoice Choice = SaveChoice::Save;  // the save question's
 };
 
 class IDialogs {
@@ -41,6 +45,8 @@ public:
     // True when the user takes the accept button, which shows the look.
     virtual bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
                          const QString& cancelText, ConfirmLook look) = 0;
+    // Save, Discard or Cancel for unsaved input; Esc and the close button answer Cancel.
+    virtual SaveChoice AskToSave(QWidget* parent, const QString& title, const QString& text) = 0;
     // The chosen path, or the empty text on cancel. A suggested bare file name is offered in the dialogs' folder.
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                                  const QString& filter) = 0;
@@ -55,6 +61,7 @@ public:
     void ShowInformation(QWidget* parent, const QString& title, const QString& text) override;
     bool Confirm(QWidget* parent, const QString& title, const QString& text, const QString& acceptText,
                  const QString& cancelText, ConfirmLook look) override;
+    SaveChoice AskToSave(QWidget* parent, const QString& title, const QString& text) override;
     QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                          const QString& filter) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;

@@ -125,6 +125,26 @@ void MeetingTimesPage::StopForClose(std::function<void(QStringList failures)> en
     widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
+QString MeetingTimesPage::UnsavedInput() const {
+    if (saving_) return {};
+    bool pending = !removedIds_.empty();
+    for (const auto& entry : rows_) {
+        auto read = read_.find(entry->row.Id());
+        pending = pending || read == read_.end() || entry->row.ChangedFrom(read->second);
+    }
+    return pending ? kUnsavedInputText : QString();
+}
+
+bool MeetingTimesPage::SaveUnsaved() {
+    if (saving_) return true;
+    if (busy_) {
+        // A read keeping the edits is running: the save goes first, and that read's rows are not shown.
+        ++loadGeneration_;
+        SetBusy(false, {});
+    }
+    return OnSave();
+}
+
 MeetingTimesPage* MeetingTimesPage::ShowAsDialog(FieldServiceRepositoryProvider& provider, QWidget* parent,
                                                  std::function<void()> closed) {
     auto* dialog = new QDialog(parent);
@@ -258,7 +278,9 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     for (const auto& n : MeetingTimeRow::DayNames()) names << ToQString(n);
     day->SetItems(names);
     day->SetSelectedIndex(entry->row.DayIndex());
-    connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this, [entry](int i) { entry->row.SetDayIndex(i); });
+    connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this, [this, entry](int i) {
+        if (entry->row.SetDayIndex(i)) status_->setText(kPendingText);
+    });
     QWidget* dayBox = DropdownBox(day, 32);
     dayBox->setFixedWidth(170);
     grid->addWidget(dayBox, 0, 0, Qt::AlignVCenter);
@@ -271,7 +293,9 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     QFont f = time->font();
     f.setPixelSize(14);
     time->setFont(f);
-    connect(time, &QLineEdit::textEdited, this, [entry](const QString& text) { entry->row.SetTimeText(text.toStdString()); });
+    connect(time, &QLineEdit::textEdited, this, [this, entry](const QString& text) {
+        if (entry->row.SetTimeText(text.toStdString())) status_->setText(kPendingText);
+    });
     grid->addWidget(time, 0, 1);
 
     auto* groups =
@@ -330,15 +354,15 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
     });
 }
 
-void MeetingTimesPage::OnSave() {
-    if (busy_) return;
+bool MeetingTimesPage::OnSave() {
+    if (busy_) return false;
     std::vector<FieldServiceMeetingTime> times;
     for (const auto& entry : rows_) {
         auto parsed = entry->row.ParseTime();
         if (!parsed) {
             dialogs::Dialogs::Instance().ShowMessage(
                 this, kInvalidTimeTitle, ToQString(InvalidTimeText(entry->row.TimeText(), kMeetingTimeSuffix)));
-            return;
+            return false;
         }
         FieldServiceMeetingTime t;
         t.Id = entry->row.Id();
@@ -351,6 +375,7 @@ void MeetingTimesPage::OnSave() {
     }
     const int generation = ++loadGeneration_;
     SetBusy(true, kSavingText);
+    saving_ = true;
     work_->Queue(
         [&provider = provider_, removed = removedIds_, times = std::move(times)] {
             auto repo = provider.GetRepository();
@@ -360,6 +385,7 @@ void MeetingTimesPage::OnSave() {
         },
         [this, generation](Snapshot s) {
             SetBusy(false, {});
+            saving_ = false;
             if (generation != loadGeneration_) return;
             Apply(std::move(s));
             status_->setText(kSavedPrefix + CountText(rows_.size()));
@@ -367,9 +393,11 @@ void MeetingTimesPage::OnSave() {
         },
         [this](std::exception_ptr e) {
             SetBusy(false, {});
+            saving_ = false;
             failedSaves_->Show(FailureMessage(e));
             Q_EMIT Saved();
         });
+    return true;
 }
 
 }  // namespace tavrel::app::meeting_times

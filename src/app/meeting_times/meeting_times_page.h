@@ -53,6 +53,7 @@ public:
     static QString CountText(std::size_t count);
     static inline const QString kNoTimesText = QStringLiteral("No meeting times saved.");
     static inline const QString kPendingText = QStringLiteral("Unsaved changes: press Save to keep them.");
+    static inline const QString kUnsavedInputText = QStringLiteral("meeting times added, changed or removed");
     static inline const QString kSavedPrefix = QStringLiteral("Saved: ");
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
     static inline const QString kSavingText = QStringLiteral("Saving\u2026");
@@ -64,6 +65,9 @@ public:
 
     void HoldRows(bool held) override { hold_.Set(held); }
     void StopForClose(std::function<void(QStringList failures)> ended) override;
+    // A row added or changed since the last read, or a removal, that no save has taken yet.
+    QString UnsavedInput() const override;
+    bool SaveUnsaved() override;
     ~MeetingTimesPage() override;
 
     // Shows a new page as a window-modal dialog over `parent`; `closed` runs once, when that window closes.
@@ -103,7 +107,8 @@ private:
     void OnAdd();
     void OnRemove(Entry* entry);
     void OnGroups(Entry* entry);
-    void OnSave();
+    // False when a time is refused (told) and nothing was queued.
+    bool OnSave();
     void Read(bool keepEdits);
     void Apply(Snapshot snapshot);
     void ApplyKeepingEdits(Snapshot snapshot);
@@ -121,6 +126,7 @@ private:
     // The meeting times as last read, by id: what a row was read from, and its location, never shown.
     std::map<Guid, core::entities::FieldServiceMeetingTime> read_;
     bool busy_ = false;
+    bool saving_ = false;  // a save is queued: what the rows hold is on its way
     int loadGeneration_ = 0;
     core::storage::LoadedGeneration loaded_;
 

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "app/backup/backup_page.h"
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/groups/groups_page.h"
@@ -179,7 +181,12 @@ void AppShell::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    if (closing_ == Closing::Waiting) return;
+    if (closing_ != Closing::No) return;
+    closing_ = Closing::Asking;
+    if (!SettleUnsaved()) {
+        closing_ = Closing::No;  // the window stays
+        return;
+    }
     closing_ = Closing::Waiting;
     closeFailures_.clear();
     closeWaits_ = 1;  // until every page was asked
@@ -198,6 +205,35 @@ void AppShell::closeEvent(QCloseEvent* event) {
     }
     closeWait_->start(closeWaitMs_);
     PageStopped({});
+}
+
+// True when the close goes on: nothing was unsaved, the user left it, or every page queued its save (the
+// close then waits for those as for any queued save).
+bool AppShell::SettleUnsaved() {
+    std::vector<widgets::ShellPage*> holding;
+    QStringList named;
+    for (int i = 0; i < kMainPageCount; ++i) {
+        auto* shellPage = dynamic_cast<widgets::ShellPage*>(pages_[static_cast<std::size_t>(i)]);
+        if (!shellPage) continue;
+        const QString input = shellPage->UnsavedInput();
+        if (input.isEmpty()) continue;
+        holding.push_back(shellPage);
+        named << TitleOf(i) + QStringLiteral(": ") + input;
+    }
+    if (holding.empty()) return true;
+    const QString text = kUnsavedOpening + QStringLiteral("\n\n") + named.join(QStringLiteral("\n")) +
+                         QStringLiteral("\n\n") + kUnsavedClosing;
+    switch (services_.Dialogs().AskToSave(this, kUnsavedTitle, text)) {
+        case dialogs::SaveChoice::Cancel:
+            return false;
+        case dialogs::SaveChoice::Discard:
+            return true;
+        case dialogs::SaveChoice::Save:
+            break;
+    }
+    for (widgets::ShellPage* page : holding)
+        if (!page->SaveUnsaved()) return false;  // the page told why; its input stays to be mended
+    return true;
 }
 
 void AppShell::PageStopped(const QStringList& failures) {

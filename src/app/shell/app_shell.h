@@ -73,16 +73,22 @@ public:
         "within 10 seconds. Look at the changes made just before the close when Tavrel starts "
         "again.");
 
+    static inline const QString kUnsavedTitle = QStringLiteral("Save changes before closing?");
+    static inline const QString kUnsavedOpening = QStringLiteral("Some changes are not saved yet:");
+    static inline const QString kUnsavedClosing = QStringLiteral("Save them before the window closes?");
+
 protected:
-    // Stops long work first and lets the pages' queued saves finish; the window closes once they have, and a
-    // save that failed meanwhile is told first.
+    // Asks first when a page holds input not saved (save it, leave it, or keep the window); then stops long
+    // work and lets the pages' queued saves finish; the window closes once they have, and a save that failed
+    // meanwhile is told first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class Closing { No, Waiting, Done };
+    enum class Closing { No, Asking, Waiting, Done };
     void Select(int index);
     void ShowOpenOutcome(std::exception_ptr failure);
     void HoldRows(QWidget* page) const;
+    bool SettleUnsaved();
     void PageStopped(const QStringList& failures);
     void EndClose(bool late);
     AppServices& services_;

@@ -14,6 +14,11 @@ public:
     // with what each save that failed meanwhile says (empty when every one was stored). Main thread only;
     // `ended` is called once, at once when nothing is left to do.
     virtual void StopForClose(std::function<void(QStringList failures)> ended) = 0;
+    // What the user entered here and has not saved, named for the close's question; empty when nothing is.
+    virtual QString UnsavedInput() const { return {}; }
+    // Saves that input as the page's Save does, queued as its other saves; false when the page refused it
+    // (it has told the user why) and nothing was queued.
+    virtual bool SaveUnsaved() { return true; }
 
 protected:
     ~ShellPage() = default;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -357,6 +358,97 @@ TEST(MeetingTimesDialog, CompletesOnceWhenItsWindowClosesAndNotForAChooserOverIt
     EXPECT_EQ(closed, 1);
     QTest::qWait(50);
     EXPECT_EQ(closed, 1);
+}
+
+// Pending changes at a close: the window asks once, naming the page. Save stores them and the window goes
+// (a refused time keeps it, a failed save is told as at any close), Discard stores nothing, Cancel keeps the
+// window and the rows; with nothing pending the window goes without a question.
+TEST(MeetingTimesClose, AsksToSaveThePendingChanges) {
+    using dialogs::SaveChoice;
+    struct Case {
+        const char* name;
+        bool edited;
+        const char* time;  // typed into the first row
+        SaveChoice choice;
+        bool fails;
+        bool goes;
+        std::size_t stored;  // on a fresh open
+    };
+    const Case cases[] = {
+        {"nothing pending", false, "", SaveChoice::Save, false, true, 2},
+        {"save", true, "18:15", SaveChoice::Save, false, true, 3},
+        {"save fails", true, "18:15", SaveChoice::Save, true, true, 2},
+        {"save of a refused time", true, "9h30", SaveChoice::Save, false, false, 2},
+        {"discard", true, "18:15", SaveChoice::Discard, false, true, 2},
+        {"cancel", true, "18:15", SaveChoice::Cancel, false, false, 2},
+    };
+    auto& dialogs = dialogs::Dialogs::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.ClearAnswers();
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::MeetingTimes);
+        auto* page = dynamic_cast<MeetingTimesPage*>(shell.page);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::WaitFor([&] { return page->RowCount() == 2 && !page->IsBusy(); }));
+        if (c.edited) {
+            auto* time = page->RowWidget(0)->findChild<QLineEdit*>(QStringLiteral("timeEntry"));
+            time->selectAll();
+            QTest::keyClicks(time, QString::fromLatin1(c.time));
+            EXPECT_EQ(page->StatusLabel()->text(), MeetingTimesPage::kPendingText)
+                << "a typed time is pending";
+            QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+            dialogs::DialogAnswer answer;
+            answer.Choice = c.choice;
+            dialogs.SetNextAnswer(answer);
+        }
+        if (c.fails) {
+            shell.Repo().Open()->ExecuteScript(
+                "CREATE TRIGGER no_time BEFORE INSERT ON FieldServiceMeetingTime "
+                "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+            dialogs.SetNextAnswer({});
+        }
+        const bool refused = std::string_view(c.time) == "9h30";
+        if (refused) dialogs.SetNextAnswer({});  // the refused time's message
+        shell.window->close();
+
+        if (c.goes) {
+            ASSERT_TRUE(test::WaitFor([&] { return !shell.window->isVisible(); }));
+        } else {
+            EXPECT_TRUE(shell.window->isVisible());
+            EXPECT_FALSE(page->IsBusy()) << "nothing was queued";
+            EXPECT_EQ(page->RowCount(), 3);
+            EXPECT_EQ(page->RowAt(0).TimeText(), c.time);
+            EXPECT_EQ(page->UnsavedInput(), MeetingTimesPage::kUnsavedInputText);
+        }
+        const auto& told = dialogs.Answered();
+        if (!c.edited) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_GE(told.size(), 1u);
+            EXPECT_EQ(told[0].Kind, dialogs::DialogKind::SaveChoice);
+            EXPECT_EQ(told[0].Title, AppShell::kUnsavedTitle);
+            EXPECT_TRUE(told[0].Text.contains(QStringLiteral("Meeting Times: ") +
+                                              MeetingTimesPage::kUnsavedInputText))
+                << told[0].Text.toStdString();
+            const bool more = c.fails || refused;
+            ASSERT_EQ(told.size(), more ? 2u : 1u);
+            if (c.fails) {
+                EXPECT_EQ(told[1].Title, AppShell::kNotSavedTitle);
+                EXPECT_TRUE(told[1].Text.startsWith(QStringLiteral("Could not complete: ")))
+                    << told[1].Text.toStdString();
+            } else if (more) {
+                EXPECT_EQ(told[1].Title, MeetingTimesPage::kInvalidTimeTitle);
+            }
+        }
+        const auto stored = shell.OpenAfresh()->FieldService().GetAllFieldServiceMeetingTimes({});
+        EXPECT_EQ(stored.size(), c.stored);
+        if (c.fails) continue;  // what a half-failed save kept is the failure's to tell
+        const bool edited = std::any_of(stored.begin(), stored.end(),
+                                        [](const auto& t) { return t.StartTime == TimeOfDay(18, 15); });
+        EXPECT_EQ(edited, c.stored == 3u);
+    }
+    dialogs.ClearAnswers();
 }
 
 }  // namespace
