@@ -11,6 +11,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/number_text.h"
+#include "core/common/utf8_text.h"
 #include "core/interchange/csv_text.h"
 
 namespace tavrel::core::interchange {
@@ -64,10 +65,7 @@ UChar32 NextFolded(std::string_view s, std::size_t& i) {
         ++i;
         return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
     }
-    UChar32 c;
-    auto next = static_cast<std::int32_t>(i);
-    U8_NEXT(s.data(), next, static_cast<std::int32_t>(s.size()), c);
-    i = static_cast<std::size_t>(next);
+    const UChar32 c = NextCodePoint(s, i);
     return c < 0 ? 0x110000 + b : u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 
@@ -301,11 +299,7 @@ void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
 std::string CsvUtil::QuotedColumn(std::string_view name) {
     constexpr std::size_t kShown = 40;  // characters
     std::size_t end = 0, characters = 0;
-    while (end < name.size() && characters < kShown) {
-        ++end;
-        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
-        ++characters;
-    }
+    for (; end < name.size() && characters < kShown; ++characters) NextCodePoint(name, end);
     return fmt::format("\u201C{}{}\u201D", name.substr(0, end), end < name.size() ? "\u2026" : "");
 }
 
