@@ -1,9 +1,9 @@
 #include "app/people/text_file.h"
 
+#include <fmt/format.h>
+
 #include <QFile>
 #include <QStringDecoder>
-
-#include <fmt/format.h>
 
 #include "core/common/errors.h"
 
@@ -14,8 +14,9 @@ std::string ReadTextFileAsUtf8(const QString& path, std::int64_t maxBytes) {
     if (!file.open(QIODevice::ReadOnly))
         throw FormatError(fmt::format("The file cannot be read: {}", file.errorString().toStdString()));
     if (file.size() > maxBytes)
-        throw FormatError(fmt::format("The file is too large to read: {} bytes, at most {} bytes are accepted.",
-                                      file.size(), maxBytes));
+        throw FormatError(
+            fmt::format("The file is too large to read: {} bytes, at most {} bytes are accepted.",
+                        file.size(), maxBytes));
     const QByteArray bytes = file.readAll();
     // UTF-32 LE before UTF-16 LE: their marks begin alike.
     const auto encoding = QStringConverter::encodingForData(bytes);
@@ -26,6 +27,14 @@ std::string ReadTextFileAsUtf8(const QString& path, std::int64_t maxBytes) {
     }
     QStringDecoder decode(*encoding);
     const QString text = decode(bytes);
+    // A broken file (a lone surrogate, a unit beyond Unicode, a last unit cut off) is refused, as broken
+    // UTF-8 is by the reader, rather than stored with replacement characters.
+    const bool utf16 = *encoding == QStringConverter::Utf16LE || *encoding == QStringConverter::Utf16BE;
+    if (decode.hasError() || !text.isValidUtf16() || bytes.size() % (utf16 ? 2 : 4) != 0)
+        throw FormatError(
+            fmt::format("The file is not valid {} text. Save it as CSV in UTF-8 (spreadsheets "
+                        "offer \u201CCSV UTF-8\u201D) and import it again.",
+                        QStringConverter::nameForEncoding(*encoding)));
     std::string utf8 = text.toStdString();
     if (!text.isEmpty() && text.front() == QChar(0xFEFF)) utf8.erase(0, 3);
     return utf8;
