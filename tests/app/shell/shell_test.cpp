@@ -295,7 +295,8 @@ TEST(StartUp, TheWindowShowsAFailedOpenThatEndedBeforeIt) {
 }
 
 // A start over a restore cut short tells in the window which data it kept, as a fresh open finds it: the
-// previous database when the restore had not completed, the restored one when it had.
+// previous database when the restore had not completed, the restored one when it had, the one in place when
+// the state cannot be read and nothing is aside.
 TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
     using core::backup::DatabaseSetAside;
     using core::backup::KeptData;
@@ -303,9 +304,11 @@ TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
         const char* state;
         KeptData kept;
         std::vector<std::string> people;  // what the fresh open finds
+        bool aside = true;                // the previous database is aside
     };
     for (const Case& c : {Case{"restoring", KeptData::Previous, {"Previous"}},
-                          Case{"discarding", KeptData::Restored, {"Restored"}}}) {
+                          Case{"discarding", KeptData::Restored, {"Restored"}},
+                          Case{"cut sh", KeptData::AsItIs, {"Restored"}, false}}) {
         SCOPED_TRACE(c.state);
         test::TempDir dir;
         const auto db = dir / "tavrel.db";
@@ -323,11 +326,13 @@ TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
         };
         // The previous database aside and the restored one at its place, as a process killed in its last
         // steps leaves them; only the state tells whether the restore was complete.
-        makeDatabase(dir / "previous.db", "Previous");
         makeDatabase(db, "Restored");
-        std::filesystem::rename(dir / "previous.db", DatabaseSetAside::AsideName(db));
-        std::filesystem::remove(dir / "previous.db-wal");
-        std::filesystem::remove(dir / "previous.db-shm");
+        if (c.aside) {
+            makeDatabase(dir / "previous.db", "Previous");
+            std::filesystem::rename(dir / "previous.db", DatabaseSetAside::AsideName(db));
+            std::filesystem::remove(dir / "previous.db-wal");
+            std::filesystem::remove(dir / "previous.db-shm");
+        }
         std::ofstream(DatabaseSetAside::StateName(db)) << c.state;
 
         auto keys = std::make_unique<test::FakeKeyStore>();

@@ -112,20 +112,82 @@ struct Operation {
     bool needsKeyStore; // has no key at hand
     Content after[kStateCount];
     std::function<void(Env&, const std::function<void()>& apply)> run;
+    std::vector<KeptData> kept = {};  // what this process's starts' recoveries kept, in every state
 };
 
+// A restore killed in a child process once the new database is made, or once the record of its end is
+// written beside the state file and before it takes the state's name; then the next start.
+void RestoreKilled(Env& env, const std::function<void()>& apply, bool whileRecordingTheEnd) {
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ReplacementFiles files;
+        files.Write = [&](const std::filesystem::path& file, std::string_view bytes) {
+            if (whileRecordingTheEnd && bytes == "discarding") {
+                std::ofstream(file.string() + ".new") << bytes;
+                kill(getpid(), SIGKILL);
+            }
+            WriteFileToDisk(file, bytes);
+        };
+        auto provider = env.Start();
+        provider->GetRepository();
+        apply();
+        try {
+            Restore(
+                *provider, Sample(), {},
+                [&] {
+                    if (!whileRecordingTheEnd) kill(getpid(), SIGKILL);
+                },
+                files);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore was not cut short";
+    apply();
+    env.Start()->GetRepository();
+}
+
+// A restore that fails and whose put-back fails too, then a quit, then the next start once the fault is gone.
+void RestoreWhosePutBackFails(Env& env, const std::function<void()>& apply, bool failMoveBack) {
+    FaultyFiles files(failMoveBack);
+    {
+        FieldServiceRepositoryProvider provider(env.keys, env.db, files.Recovery());
+        provider.GetRepository();
+        apply();
+        try {
+            Restore(provider, SampleWithARefusedPerson(), {}, {}, files.Files());
+            ADD_FAILURE() << "the restore went through";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.Kind, DatabaseFailure::NotPutBack);
+        }
+    }
+    SqliteRidedorudureRepository::ClearAllPools();
+    env.Start()->GetRepository();
+}
+
 const Operation kOperations[] = {
-    {"first start", false, true, {Content::Empty, Content::Empty, Content::None, Content::Empty},
+    {"first start",
+     false,
+     true,
+     {Content::Empty, Content::Empty, Content::None, Content::Empty},
      [](Env& env, const auto& apply) {
          apply();
          env.Start()->GetRepository();
      }},
-    {"open", true, true, {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+    {"open",
+     true,
+     true,
+     {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
      [](Env& env, const auto& apply) {
          apply();
          env.Start()->GetRepository();
      }},
-    {"restore after an open", true, false,
+    {"restore after an open",
+     true,
+     false,
      {Content::Restored, Content::Restored, Content::Restored, Content::Restored},
      [](Env& env, const auto& apply) {
          auto provider = env.Start();
@@ -133,41 +195,63 @@ const Operation kOperations[] = {
          apply();
          Restore(*provider, Sample());
      }},
-    {"restore as the first request", true, true,
+    {"restore as the first request",
+     true,
+     true,
      {Content::Restored, Content::Kept, Content::Kept, Content::Restored},
      [](Env& env, const auto& apply) {
          apply();
          Restore(*env.Start(), Sample());
      }},
-    {"restore failing on a refused save", true, false, {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+    {"restore failing on a refused save",
+     true,
+     false,
+     {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
      [](Env& env, const auto& apply) {
          auto provider = env.Start();
          provider->GetRepository();
          apply();
          Restore(*provider, SampleWithARefusedPerson());
      }},
-    {"restore killed, then the next start", true, false,
+    {"restore killed, then the next start",
+     true,
+     false,
      {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+     [](Env& env, const auto& apply) { RestoreKilled(env, apply, false); },
+     {KeptData::Previous}},
+    {"restore killed while it records that it is complete, then the next start",
+     true,
+     false,
+     {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+     [](Env& env, const auto& apply) { RestoreKilled(env, apply, true); },
+     {KeptData::Previous}},
+    {"restore after a start that kept an unreadable state record aside",
+     true,
+     false,
+     {Content::Restored, Content::Restored, Content::Restored, Content::Restored},
      [](Env& env, const auto& apply) {
-         pid_t child = fork();
-         ASSERT_NE(child, -1);
-         if (child == 0) {
-             auto provider = env.Start();
-             provider->GetRepository();
-             apply();
-             try {
-                 Restore(*provider, Sample(), {}, [] { kill(getpid(), SIGKILL); });
-             } catch (...) {
-             }
-             _exit(0);
-         }
-         int status = 0;
-         ASSERT_EQ(waitpid(child, &status, 0), child);
-         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore was not cut short";
+         std::ofstream(DatabaseSetAside::StateName(env.db)) << "cut sh";
+         auto provider = env.Start();
+         provider->GetRepository();
          apply();
-         env.Start()->GetRepository();
-     }},
-    {"restore with a second start on the folder during it", true, false,
+         Restore(*provider, Sample());
+     },
+     {KeptData::AsItIs}},
+    {"restore whose move back fails, then a quit and the next start",
+     true,
+     false,
+     {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+     [](Env& env, const auto& apply) { RestoreWhosePutBackFails(env, apply, true); },
+     {KeptData::Previous}},
+    {"restore whose delete of the new fails, then a quit and the next start",
+     true,
+     false,
+     {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
+     [](Env& env, const auto& apply) { RestoreWhosePutBackFails(env, apply, false); },
+     {KeptData::Previous}},
+    {"restore with a second start on the folder during it",
+     true,
+     false,
      {Content::Restored, Content::Restored, Content::Restored, Content::Restored},
      [](Env& env, const auto& apply) {
          auto provider = env.Start();
@@ -193,7 +277,9 @@ const Operation kOperations[] = {
          });
          env.Start()->GetRepository();
      }},
-    {"restore whose folder turns read-only before it ends, then the next start", true, false,
+    {"restore whose folder turns read-only before it ends, then the next start",
+     true,
+     false,
      {Content::Kept, Content::Kept, Content::Kept, Content::Kept},
      [](Env& env, const auto& apply) {
          bool readOnly = false;
@@ -224,8 +310,12 @@ const Operation kOperations[] = {
          }
          SqliteRidedorudureRepository::ClearAllPools();
          env.Start()->GetRepository();  // the folder takes changes again
-     }},
-    {"reset", true, false, {Content::Empty, Content::Empty, Content::Empty, Content::Empty},
+     },
+     {KeptData::Previous}},
+    {"reset",
+     true,
+     false,
+     {Content::Empty, Content::Empty, Content::Empty, Content::Empty},
      [](Env& env, const auto& apply) {
          auto provider = env.Start();
          provider->GetRepository();
@@ -260,6 +350,9 @@ TEST(KeyStoreStates, WhateverDatabaseIsLeftOpensWithTheKeyTheKeyStoreHolds) {
             auto run = [&] {
                 try {
                     op.run(env, [&] { Apply(env.keys, state); });
+                } catch (const DatabaseError& e) {
+                    // The restore's own files (set aside, its state, a state kept unread) are this user's.
+                    EXPECT_NE(e.Kind, DatabaseFailure::NotYours) << e.what();
                 } catch (const Error&) {
                 }
             };
@@ -275,10 +368,12 @@ TEST(KeyStoreStates, WhateverDatabaseIsLeftOpensWithTheKeyTheKeyStoreHolds) {
                 run();
             }
             SqliteRidedorudureRepository::ClearAllPools();
+            EXPECT_EQ(env.kept, op.kept) << "the start told another outcome of the recovery";
 
             for (const auto& e : std::filesystem::directory_iterator(env.dir.Path())) {
                 EXPECT_FALSE(e.path().string().ends_with(".restore-aside") ||
-                             e.path() == DatabaseSetAside::StateName(env.db))
+                             e.path() == DatabaseSetAside::StateName(env.db) ||
+                             e.path().string() == DatabaseSetAside::StateName(env.db).string() + ".new")
                     << e.path();
             }
             const auto key = env.keys.Peek(std::string(kKey));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/backup/database_replacement.h"
 #include "core/storage/repository_provider.h"
@@ -24,17 +25,20 @@ struct StartEnv {
         return p;
     }
 
-    // A start of the application: a restore cut short is finished first.
+    // A start of the application: a restore cut short is finished first, and what it kept is recorded.
     std::unique_ptr<core::storage::FieldServiceRepositoryProvider> Start() {
         return std::make_unique<core::storage::FieldServiceRepositoryProvider>(
-            keys, db,
-            [](const std::filesystem::path& path) { core::backup::RecoverInterruptedReplacement(path); });
+            keys, db, [this](const std::filesystem::path& path) {
+                const auto outcome = core::backup::RecoverInterruptedReplacement(path);
+                if (outcome != core::backup::KeptData::Nothing) kept.push_back(outcome);
+            });
     }
 
     TempDir dir;
     std::filesystem::path data;
     std::filesystem::path db;
     FakeKeyStore keys;
+    std::vector<core::backup::KeptData> kept;  // each recovery of this process's starts that kept something
 };
 
 }  // namespace tavrel::test
