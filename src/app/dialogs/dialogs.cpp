@@ -38,6 +38,13 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& start, 
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
+// The subtle look for a message box's way back, in the size of the compact buttons beside it, so that no
+// button of the row reads larger than the others.
+void SetWayBack(QPushButton* button) {
+    resources::SetStyle(button, "SubtleButton");
+    resources::SetLocal(button, resources::LocalProperty::FontSize, "FontStep5");
+}
+
 void Show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
@@ -96,7 +103,7 @@ bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text
     QPushButton* cancel = box.addButton(cancelText, QMessageBox::RejectRole);
     // The pages' two button looks: the action stands out from the way back, in red when it destroys.
     resources::SetStyle(accept, look == ConfirmLook::Destructive ? "CompactButtonDanger" : "CompactButton");
-    resources::SetStyle(cancel, "SubtleButton");
+    SetWayBack(cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
@@ -113,7 +120,7 @@ SaveChoice Dialogs::AskToSave(QWidget* parent, const QString& title, const QStri
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     resources::SetStyle(save, "CompactButton");
     resources::SetStyle(discard, "CompactButtonDanger");
-    resources::SetStyle(cancel, "SubtleButton");
+    SetWayBack(cancel);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 #include "app/dialogs/dialog_frame.h"
 #include "app/resources/resource_tables.h"
@@ -47,6 +49,35 @@ TEST(Confirm, AnAcceptThatDestroysTakesTheDestructiveLook) {
                                                  acceptText, kCancelText, c.look))
             << c.accept;
         EXPECT_EQ(seen, c.back) << c.accept << " shows " << seen.name().toStdString();
+    }
+}
+
+// A question's buttons show their text in one size, the way back as large as the action beside it.
+TEST(MessageBoxes, TheirButtonsShareOneTextSize) {
+    Dialogs::Instance().ClearAnswers();
+    const std::function<void()> asks[] = {
+        [] {
+            Dialogs::Instance().Confirm(nullptr, QStringLiteral("Confirm"), QStringLiteral("Sure?"),
+                                        QStringLiteral("Delete"), kCancelText, ConfirmLook::Destructive);
+        },
+        [] { Dialogs::Instance().AskToSave(nullptr, QStringLiteral("Save?"), QStringLiteral("Unsaved.")); },
+    };
+    for (const auto& ask : asks) {
+        std::vector<int> sizes;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            for (QAbstractButton* b : box->buttons()) {
+                sizes.push_back(QFontInfo(b->font()).pixelSize());
+                shown +=
+                    b->text() + QStringLiteral(" ") + QString::number(sizes.back()) + QStringLiteral("px ");
+            }
+            box->reject();
+        });
+        ask();
+        ASSERT_GE(sizes.size(), 2u);
+        for (int size : sizes) EXPECT_EQ(size, sizes.front()) << shown.toStdString();
     }
 }
 
