@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/shell/application.h"
-#include "app/shell/background.h"
+#include "app/services/background.h"
 #include "app/shell/start_up.h"
 #include "support/temp_dir.h"
 #include "bench_support.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/schedule/schedule_page.h"
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "paint_watch.h"
 #include "support/fake_key_store.h"
 #include "core/scheduling/field_service_eligibility.h"

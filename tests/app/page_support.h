@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
 #include "core/storage/repository.h"
 #include "core/storage/repository_provider.h"

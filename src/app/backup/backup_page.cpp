@@ -1,5 +1,5 @@
 #include "app/backup/backup_page.h"
-#include "app/shell/application.h"
+#include "app/services/failure_report.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,9 +14,8 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
-#include "app/shell/app_shell.h"
-#include "app/shell/background.h"
-#include "app/widgets/serial_work.h"
+#include "app/services/background.h"
+#include "app/services/serial_work.h"
 #include "core/storage/repository_provider.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/database_replacement.h"
@@ -92,7 +91,7 @@ std::filesystem::path BackupPage::TemporaryFolder() {
 
 BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs, QWidget* parent)
     : QWidget(parent), provider_(provider), dialogs_(dialogs) {
-    setWindowTitle(QString::fromUtf8(kMainPageTitles[static_cast<int>(MainPage::Backup)].data()));
+    setWindowTitle(kTitle);
     resources::MarkAs(this, resources::Target::Page);
 
     auto* outer = new QVBoxLayout(this);
@@ -163,14 +162,14 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addStretch(1);
 
-    work_ = new widgets::SerialWork(this);
+    work_ = new SerialWork(this);
     failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
     connect(export_, &QPushButton::clicked, this, [this] { OnExportClicked(); });
     connect(import_, &QPushButton::clicked, this, [this] { OnImportClicked(); });
 }
 
 void BackupPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
 void BackupPage::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 // The backup page: export the field-service data to a file, and restore it from one into a new database.
+#include <QString>
 #include <QWidget>
 
 #include <filesystem>
@@ -16,6 +17,9 @@ namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
 }
 namespace tavrel::app {
+class SerialWork;
+}
+namespace tavrel::app {
 
 using core::storage::FieldServiceRepositoryProvider;
 
@@ -25,6 +29,7 @@ class IDialogs;
 
 class BackupPage final : public QWidget, public widgets::ShellPage {
 public:
+    static inline const QString kTitle = QStringLiteral("Backup");
     // Its list stays live while the database cannot be opened: a backup may be restored from it.
     void HoldRows(bool) override {}
     // A restore that runs is waited for whole, beyond the close's bound (its progress dialog stands
@@ -60,7 +65,7 @@ private:
     QProgressDialog* progress_ = nullptr;
     bool busy_ = false;
     bool restoreFailed_ = false;  // the status reports a failed restore
-    widgets::SerialWork* work_;   // the restore
+    SerialWork* work_;   // the restore
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 

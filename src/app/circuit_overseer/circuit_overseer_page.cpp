@@ -11,12 +11,11 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
-#include "app/shell/app_shell.h"
-#include "app/shell/application.h"
-#include "app/shell/background.h"
-#include "app/shell/crash_log.h"
-#include "app/shell/settings_app_preferences.h"
-#include "app/widgets/serial_work.h"
+#include "app/services/failure_report.h"
+#include "app/services/background.h"
+#include "app/services/crash_log.h"
+#include "app/services/settings_app_preferences.h"
+#include "app/services/serial_work.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 
@@ -28,7 +27,6 @@ using resources::LocalProperty;
 
 namespace {
 
-QString PageTitle() { return Q(kMainPageTitles[static_cast<std::size_t>(MainPage::CircuitOverseer)]); }
 
 }  // namespace
 
@@ -41,7 +39,7 @@ struct CircuitOverseerPage::Loaded {
 CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provider, AppSettings& settings,
                                          dialogs::IDialogs& dialogs, QWidget* parent)
     : QWidget(parent), provider_(provider), settings_(settings), dialogs_(dialogs) {
-    setWindowTitle(PageTitle());
+    setWindowTitle(kTitle);
     auto* root = new QGridLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -52,7 +50,7 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
     divider->setFixedWidth(1);
     resources::SetLocal(divider, LocalProperty::BackgroundColor, "Divider");
     root->addWidget(divider, 0, 1);
-    form_ = new VisitFormPanel(PageTitle());
+    form_ = new VisitFormPanel(kTitle);
     root->addWidget(form_, 0, 2);
     emptyStateLabel_ =
         PlainLabel(QStringLiteral("Choose a visit on the left, or add a new one."), "FontStep8", "TextMuted");
@@ -70,14 +68,14 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
     list_->AddRequested = [this]() { OnAddClicked(); };
     list_->DeleteRequested = [this]() { OnDeleteClicked(); };
     hold_ = widgets::ListHold({list_->List(), form_});
-    work_ = new widgets::SerialWork(this);
+    work_ = new SerialWork(this);
     failedSaves_ = std::make_unique<widgets::FailedSaves>(list_->StatusLabel());
 }
 
 CircuitOverseerPage::~CircuitOverseerPage() = default;
 
 void CircuitOverseerPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
 void CircuitOverseerPage::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 // The circuit overseer page: the stored visits newest first on the left, the open visit's form on the right.
 // Loading, saving and deleting run off the main thread; their failures show in the status or error line and
 // leave the form as it was.
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +21,9 @@ namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
 }
 namespace tavrel::app {
+class SerialWork;
+}
+namespace tavrel::app {
 class AppSettings;
 using core::storage::FieldServiceRepositoryProvider;
 namespace dialogs {
@@ -31,6 +35,7 @@ namespace tavrel::app::circuit_overseer {
 
 class CircuitOverseerPage final : public QWidget, public widgets::ShellPage {
 public:
+    static inline const QString kTitle = QStringLiteral("Circuit Overseer");
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
     static inline const QString kSavingText = QStringLiteral("Saving\u2026");
     static inline const QString kLoadFailedPrefix = QStringLiteral("Could not load the visits: ");
@@ -89,7 +94,7 @@ private:
     VisitFormPanel* form_ = nullptr;
     QLabel* emptyStateLabel_ = nullptr;
     widgets::ListHold hold_;
-    widgets::SerialWork* work_ = nullptr;  // the saves and removals, in order; a close lets them finish
+    SerialWork* work_ = nullptr;  // the saves and removals, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 

@@ -34,7 +34,7 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
     Frame()->addWidget(list_, 1);
 
     QHBoxLayout* buttons = AddButtonRow();
-    cancel_ = AddButton(buttons, kCancelText, false);
+    cancel_ = AddButton(buttons, widgets::kCancelText, false);
     done_ = AddButton(buttons, kDoneText, true);
     connect(cancel_, &QPushButton::clicked, this, [this] { Complete(std::nullopt); });
     connect(done_, &QPushButton::clicked, this, [this] {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "core/common/guid.h"
 #include "core/entities/people.h"
 
@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace tavrel::app::dialogs {
 
-class GroupPickerPage final : public AnswerOnceDialog {
+class GroupPickerPage final : public widgets::AnswerOnceDialog {
 public:
     static inline const QString kTitle = QStringLiteral("Groups");
     static inline const QString kHint = QStringLiteral("Tick the groups that meet at this time.");

@@ -48,11 +48,11 @@ QWidget* RowWidget(const PersonPickRow& row) {
     name->setObjectName(QStringLiteral("name"));
     auto* conflict = CutLabel(Q(row.Conflict), 11, w);
     conflict->setObjectName(QStringLiteral("conflict"));
-    conflict->setStyleSheet(QStringLiteral("color:%1;").arg(WarningColor().name()));
+    conflict->setStyleSheet(QStringLiteral("color:%1;").arg(widgets::WarningColor().name()));
     conflict->setVisible(row.HasConflict());
     auto* marker = MakeLabel(PersonPickerPage::kMarkerGlyph, 15, w);
     marker->setObjectName(QStringLiteral("marker"));
-    marker->setStyleSheet(QStringLiteral("color:%1;").arg(MarkerColor().name()));
+    marker->setStyleSheet(QStringLiteral("color:%1;").arg(widgets::MarkerColor().name()));
     marker->setFixedWidth(22);
     marker->setVisible(row.IsCurrent);
     grid->addWidget(name, 0, 0, Qt::AlignVCenter);
@@ -128,7 +128,7 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
     Frame()->addWidget(listArea, 1);
 
     QHBoxLayout* buttons = AddButtonRow();
-    cancel_ = AddButton(buttons, kCancelText, false);
+    cancel_ = AddButton(buttons, widgets::kCancelText, false);
     clear_ = AddButton(buttons, kClearText, false);
     connect(cancel_, &QPushButton::clicked, this, [this] { Complete(std::nullopt); });
     connect(clear_, &QPushButton::clicked, this, [this] { Complete(PersonPickResult{std::nullopt, false}); });

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "core/common/guid.h"
 #include "core/entities/people.h"
 
@@ -37,7 +37,7 @@ struct PersonPickRow {
     bool HasConflict() const { return !Conflict.empty(); }
 };
 
-class PersonPickerPage final : public AnswerOnceDialog {
+class PersonPickerPage final : public widgets::AnswerOnceDialog {
 public:
     static inline const QString kClearText = QStringLiteral("Nobody");
     static inline const QString kEmptyText = QStringLiteral("There is nobody to choose.");

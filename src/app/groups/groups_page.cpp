@@ -1,4 +1,4 @@
-#include "app/shell/application.h"
+#include "app/services/failure_report.h"
 #include "app/groups/groups_page.h"
 
 #include <QEvent>
@@ -16,7 +16,7 @@
 
 #include <utility>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/page_look.h"
@@ -24,7 +24,7 @@
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "core/storage/repository_provider.h"
-#include "app/shell/selectable_row.h"
+#include "app/services/selectable_row.h"
 #include "core/people/people_texts.h"
 
 namespace tavrel::app::groups {
@@ -85,7 +85,7 @@ QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString&
 
 GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
                        std::shared_ptr<const IClock> clock, QWidget* parent)
-    : QWidget(parent), provider_(provider), dialogs_(dialogs), clock_(std::move(clock)), work_(new widgets::SerialWork(this)) {
+    : QWidget(parent), provider_(provider), dialogs_(dialogs), clock_(std::move(clock)), work_(new SerialWork(this)) {
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("groupsPage"));
     auto* root = new QHBoxLayout(this);
@@ -210,7 +210,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     connect(save_, &QPushButton::clicked, this, [this] { OnSaveClicked(); });
     connect(name_, &QLineEdit::returnPressed, this, [this] { OnSaveClicked(); });
     connect(delete_, &QPushButton::clicked, this, [this] { OnDeleteClicked(); });
-    connect(work_, &widgets::SerialWork::BusyChanged, busy_, &QWidget::setVisible);
+    connect(work_, &SerialWork::BusyChanged, busy_, &QWidget::setVisible);
     groupList_->hide();
     setTabOrder(groupList_, name_);
     setTabOrder(name_, save_);
@@ -242,7 +242,7 @@ void GroupsPage::showEvent(QShowEvent* event) {
 }
 
 void GroupsPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
 void GroupsPage::Load() {
@@ -406,7 +406,7 @@ void GroupsPage::OnDeleteClicked() {
         [this, row, failed](core::people::GroupUse use) {
             const QString question = ToQString(core::people::DeleteGroupQuestion(row.Name, row.MemberCount, use));
             if (!dialogs_.Confirm(this, QStringLiteral("Delete group"), question, widgets::kDeleteText,
-                                  dialogs::kCancelText, dialogs::ConfirmLook::Destructive)) {
+                                  widgets::kCancelText, dialogs::ConfirmLook::Destructive)) {
                 SetWriting(false);
                 return;
             }

@@ -10,7 +10,7 @@
 
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
-#include "app/widgets/serial_work.h"
+#include "app/services/serial_work.h"
 #include "app/resources/resource_tables.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
@@ -85,7 +85,7 @@ private:
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
-    widgets::SerialWork* work_;
+    SerialWork* work_;
     core::scheduling::FieldServiceEligibility eligibility_;
     std::vector<core::entities::Person> people_;
     std::vector<core::people::GroupRow> rows_;

@@ -17,13 +17,13 @@
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/menu_picker.h"
-#include "app/shell/background.h"
+#include "app/services/background.h"
 #include "core/storage/repository_provider.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
-#include "app/widgets/serial_work.h"
+#include "app/services/serial_work.h"
 #include "app/widgets/time_field.h"
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
@@ -97,7 +97,7 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
     status_->setWordWrap(true);
     footerGrid->addWidget(status_, 0, 0, Qt::AlignVCenter);
     busyBar_ = BusyBar(footer);
-    work_ = new widgets::SerialWork(this);
+    work_ = new SerialWork(this);
     failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
     footerGrid->addWidget(busyBar_, 0, 1, Qt::AlignVCenter);
     close_ = RoleButton(kCloseText, role::kSecondaryButton, footer);
@@ -122,7 +122,7 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
 MeetingTimesPage::~MeetingTimesPage() = default;
 
 void MeetingTimesPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
 QString MeetingTimesPage::UnsavedInput() const {

@@ -30,6 +30,9 @@ namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
 }
 namespace tavrel::app {
+class SerialWork;
+}
+namespace tavrel::app {
 using core::storage::FieldServiceRepositoryProvider;
 }
 namespace tavrel::core::storage {
@@ -138,7 +141,7 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* close_ = nullptr;
     widgets::ListHold hold_;
-    widgets::SerialWork* work_ = nullptr;  // the saves, in order; a close lets them finish
+    SerialWork* work_ = nullptr;  // the saves, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 

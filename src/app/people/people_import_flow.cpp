@@ -4,13 +4,13 @@
 #include <QTimer>
 #include <optional>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/people/text_file.h"
 #include "app/resources/theme.h"
-#include "app/shell/application.h"
+#include "app/services/failure_report.h"
 #include "app/widgets/page_look.h"
-#include "app/widgets/serial_work.h"
+#include "app/services/serial_work.h"
 #include "core/interchange/people_import.h"
 #include "core/storage/repository_provider.h"
 
@@ -33,7 +33,7 @@ constexpr int kProgressMs = 200;
 
 PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRepositoryProvider& provider,
                                    dialogs::IDialogs& dialogs, std::shared_ptr<const IClock> clock,
-                                   widgets::SerialWork& work, QPushButton* importButton, PageHooks hooks)
+                                   SerialWork& work, QPushButton* importButton, PageHooks hooks)
     : QObject(page),
       page_(page),
       provider_(provider),
@@ -42,7 +42,7 @@ PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRep
       work_(work),
       import_(importButton),
       hooks_(std::move(hooks)),
-      cancel_(new QPushButton(dialogs::kCancelText, page)),
+      cancel_(new QPushButton(widgets::kCancelText, page)),
       progressTimer_(new QTimer(this)) {
     progressTimer_->setInterval(kProgressMs);
     connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });

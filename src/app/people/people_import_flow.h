@@ -22,7 +22,7 @@ class FieldServiceRepositoryProvider;
 namespace tavrel::app::dialogs {
 class IDialogs;
 }
-namespace tavrel::app::widgets {
+namespace tavrel::app {
 class SerialWork;
 }
 
@@ -38,7 +38,7 @@ public:
 
     PeopleImportFlow(QWidget* page, core::storage::FieldServiceRepositoryProvider& provider,
                      dialogs::IDialogs& dialogs, std::shared_ptr<const IClock> clock,
-                     widgets::SerialWork& work, QPushButton* importButton, PageHooks hooks);
+                     SerialWork& work, QPushButton* importButton, PageHooks hooks);
 
     // Shown beside the status line while an import runs; it keeps its room while hidden, so that nothing
     // moves under the pointer when it goes.
@@ -67,7 +67,7 @@ private:
     core::storage::FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
-    widgets::SerialWork& work_;
+    SerialWork& work_;
     QPushButton* import_;
     PageHooks hooks_;
     QPushButton* cancel_;

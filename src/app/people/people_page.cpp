@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/people/people_import_flow.h"
 #include "app/people/people_layout.h"
@@ -19,7 +19,7 @@
 #include "app/people/people_page_texts.h"
 #include "app/people/person_edit_page.h"
 #include "app/resources/theme.h"
-#include "app/shell/application.h"
+#include "app/services/failure_report.h"
 #include "app/widgets/page_look.h"
 #include "core/people/people_texts.h"
 #include "core/storage/repository_provider.h"
@@ -286,7 +286,7 @@ void PeoplePage::OnRemoveClicked(int index) {
                                   .arg(count)
                             : QStringLiteral("Remove %1 with their unavailability and duties?").arg(name);
             if (!dialogs_.Confirm(this, QStringLiteral("Remove person"), message, kDeleteText,
-                                  dialogs::kCancelText, dialogs::ConfirmLook::Destructive)) {
+                                  widgets::kCancelText, dialogs::ConfirmLook::Destructive)) {
                 enableAgain();
                 return;
             }

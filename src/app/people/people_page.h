@@ -11,7 +11,7 @@
 #include "app/people/people_model.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
-#include "app/widgets/serial_work.h"
+#include "app/services/serial_work.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/people/people_edits.h"
@@ -86,7 +86,7 @@ private:
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
-    widgets::SerialWork* work_;
+    SerialWork* work_;
     core::storage::LoadedGeneration loaded_;
     bool loading_ = false;
     bool loadFailed_ = false;  // the latest load: what the list holds is not known

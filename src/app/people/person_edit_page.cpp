@@ -82,7 +82,7 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
     Frame()->addWidget(scroll, 1);
 
     QHBoxLayout* buttons = AddButtonRow();
-    cancel_ = AddButton(buttons, dialogs::kCancelText, false);
+    cancel_ = AddButton(buttons, widgets::kCancelText, false);
     save_ = AddButton(buttons, kSaveText, true);
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (!BeginAnswer()) return;

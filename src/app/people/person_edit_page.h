@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "core/entities/people.h"
 #include "core/people/people_edits.h"
 
@@ -19,7 +19,7 @@ class MenuPicker;
 
 namespace tavrel::app::people {
 
-class PersonEditPage final : public dialogs::AnswerOnceDialog {
+class PersonEditPage final : public widgets::AnswerOnceDialog {
 public:
     static inline const QString kTitle = QStringLiteral("New person");
     static inline const QString kSaveText = QStringLiteral("Save");

@@ -16,11 +16,10 @@
 
 #include "app/printing/html_printer.h"
 #include "app/resources/theme.h"
-#include "app/shell/settings_app_preferences.h"
-#include "app/shell/app_shell.h"
-#include "app/shell/background.h"
+#include "app/services/settings_app_preferences.h"
+#include "app/services/background.h"
 #include "core/storage/repository_provider.h"
-#include "app/shell/selectable_row.h"
+#include "app/services/selectable_row.h"
 #include "core/common/clock.h"
 #include "core/common/display_formats.h"
 #include "core/printing/report_build.h"
@@ -33,7 +32,6 @@ using core::printing::PrintReport;
 using resources::LocalProperty;
 using resources::SetLocal;
 
-static_assert(PrintChoices::kGroupsTitle == kMainPageTitles[static_cast<int>(MainPage::Groups)]);
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -76,7 +74,7 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPr
     Date today = SystemClock().Today();
     year_ = today.Year();
     month_ = today.Month();
-    setWindowTitle(Q(kMainPageTitles[static_cast<int>(MainPage::Print)]));
+    setWindowTitle(kTitle);
     resources::MarkAs(this, resources::Target::Page);
 
     auto* root = new QHBoxLayout(this);
@@ -164,7 +162,7 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPr
     SetLocal(previewButton_, LocalProperty::TextColor, "TextPrimary");
     SetLocal(previewButton_, LocalProperty::FontSize, "FontStep5");
     barLayout->addWidget(previewButton_);
-    printButton_ = new QPushButton(Q(kMainPageTitles[static_cast<int>(MainPage::Print)]), bar);
+    printButton_ = new QPushButton(kTitle, bar);
     printButton_->setDefault(true);
     SetLocal(printButton_, LocalProperty::BackgroundColor, "AccentGreen");
     SetLocal(printButton_, LocalProperty::TextColor, "White");

@@ -2,6 +2,7 @@
 // The print page: the four reports on the left, the options of the selected one on the right, and a bottom
 // bar with the status, a busy indicator and the Preview and Print buttons. Reports are built off the main
 // thread and rendered by the printer; while one runs both buttons are disabled.
+#include <QString>
 #include <QWidget>
 
 #include <utility>
@@ -31,6 +32,7 @@ class IHtmlPrinter;
 
 class PrintPage final : public QWidget, public widgets::ShellPage {
 public:
+    static inline const QString kTitle = QStringLiteral("Print");
     PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPrinter& printer, AppSettings& settings,
               QWidget* parent = nullptr);
 

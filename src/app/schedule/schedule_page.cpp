@@ -25,14 +25,14 @@
 #include "app/schedule/auto_assign_dialog.h"
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
-#include "app/shell/background.h"
+#include "app/services/background.h"
 #include "core/storage/repository_provider.h"
-#include "app/shell/selectable_row.h"
+#include "app/services/selectable_row.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
-#include "app/widgets/serial_work.h"
+#include "app/services/serial_work.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
 
@@ -146,7 +146,7 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     StatusLine line = AddStatusLine(root, this);
     status_ = line.Status;
     busyBar_ = line.Busy;
-    work_ = new widgets::SerialWork(this);
+    work_ = new SerialWork(this);
     failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnRowSelected(); });
@@ -261,7 +261,7 @@ struct ScheduleLoad {
 };
 
 void SchedulePage::StopForClose(std::function<void(QStringList failures)> ended) {
-    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
 void SchedulePage::Load() {

@@ -25,6 +25,9 @@ namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
 }
 namespace tavrel::app {
+class SerialWork;
+}
+namespace tavrel::app {
 using core::storage::FieldServiceRepositoryProvider;
 }
 
@@ -112,7 +115,7 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     widgets::ListHold hold_;
-    widgets::SerialWork* work_ = nullptr;  // the saves and the fill, in order; a close lets them finish
+    SerialWork* work_ = nullptr;  // the saves and the fill, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 

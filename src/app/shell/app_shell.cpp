@@ -25,10 +25,10 @@
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/schedule/schedule_page.h"
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "app/unavailability/unavailability_page.h"
-#include "app/shell/application.h"
-#include "app/shell/crash_log.h"
+#include "app/services/failure_report.h"
+#include "app/services/crash_log.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/shell_page.h"
 #include "core/storage/failure_texts.h"
@@ -37,9 +37,14 @@ namespace tavrel::app {
 
 namespace {
 
+// The sidebar's titles, in its order: each page's own title.
 QString TitleOf(int index) {
-    std::string_view t = kMainPageTitles[static_cast<std::size_t>(index)];
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    static const std::array<QString, kMainPageCount> titles = {
+        schedule::SchedulePage::kTitle,       meeting_times::MeetingTimesPage::kTitle,
+        people::PeoplePage::kTitle,           groups::GroupsPage::kTitle,
+        unavailability::UnavailabilityPage::kTitle, circuit_overseer::CircuitOverseerPage::kTitle,
+        PrintPage::kTitle,                    BackupPage::kTitle};
+    return titles[static_cast<std::size_t>(index)];
 }
 
 // A page whose issue has not landed: its title and nothing else.

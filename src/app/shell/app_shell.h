@@ -29,10 +29,6 @@ class AppServices;
 enum class MainPage { Schedule, MeetingTimes, People, Groups, Unavailability, CircuitOverseer, Print, Backup };
 inline constexpr int kMainPageCount = 8;
 
-// The sidebar titles, in order; each page sets the same text as its own title.
-inline constexpr std::array<std::string_view, kMainPageCount> kMainPageTitles = {
-    "Schedule", "Meeting Times", "People", "Groups", "Unavailability", "Circuit Overseer", "Print", "Backup"};
-
 using PageFactory = std::function<QWidget*(AppServices&)>;
 // The factory of each main page, in sidebar order.
 std::array<PageFactory, kMainPageCount> PageFactories();

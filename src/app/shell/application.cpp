@@ -7,10 +7,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "app/dialogs/dialogs.h"
-#include "app/shell/crash_log.h"
+#include "app/services/crash_log.h"
 #include "core/storage/database/owned_files.h"
-#include "core/storage/failure_texts.h"
 
 namespace tavrel::app {
 
@@ -47,34 +45,6 @@ bool App::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (...) {
         ReportFailure(std::current_exception(), CrashLog::kEventLabel);
-        return false;
-    }
-}
-
-void ReportFailure(std::exception_ptr failure, std::string_view label, QWidget* parent) noexcept {
-    if (!failure) return;
-    CrashLog::TryLogCrash(failure, label);
-    try {
-        dialogs::Dialogs::Instance().ShowMessage(parent, QString::fromLatin1(App::kDisplayName),
-                                                 WholeFailureText(failure));
-    } catch (...) {
-    }
-}
-
-QString WholeFailureText(std::exception_ptr failure) {
-    return QString::fromStdString(core::storage::WholeFailureText(failure));
-}
-
-QString FailureText(std::exception_ptr failure) {
-    return QString::fromStdString(core::storage::FailureText(failure));
-}
-
-bool IsStop(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const OperationCanceledError&) {
-        return true;
-    } catch (...) {
         return false;
     }
 }

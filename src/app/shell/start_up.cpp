@@ -8,8 +8,8 @@
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
 #include "app/shell/application.h"
-#include "app/shell/crash_log.h"
-#include "app/shell/single_instance.h"
+#include "app/services/crash_log.h"
+#include "app/services/single_instance.h"
 #include "core/backup/backup_service.h"
 #include "core/storage/database/data_folder_lock.h"
 

@@ -3,9 +3,9 @@
 // check.
 #include <memory>
 
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
-#include "app/shell/update_checker.h"
+#include "app/services/update_checker.h"
 
 namespace tavrel::app {
 

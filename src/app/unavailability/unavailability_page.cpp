@@ -17,17 +17,16 @@
 #include <array>
 #include <utility>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
-#include "app/shell/app_shell.h"
-#include "app/shell/background.h"
+#include "app/services/background.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
-#include "app/widgets/serial_work.h"
+#include "app/services/serial_work.h"
 #include "core/storage/repository_provider.h"
 
 namespace tavrel::app::unavailability {
@@ -36,7 +35,6 @@ using core::scheduling::UnavailabilityRow;
 using namespace widgets;
 
 namespace {
-QString PageTitle() { return ToQString(kMainPageTitles[static_cast<std::size_t>(MainPage::Unavailability)]); }
 
 // The reason's cell shows its row's background only: an elided label lies over it.
 class BackgroundOnlyDelegate final : public RowBackgroundDelegate {
@@ -116,7 +114,7 @@ QVariant UnavailabilityModel::headerData(int section, Qt::Orientation orientatio
 UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
                                        std::shared_ptr<const IClock> clock, QWidget* parent)
     : QWidget(parent), provider_(provider), clock_(std::move(clock)) {
-    QVBoxLayout* root = PageRoot(this, PageTitle(), QStringLiteral("UnavailabilityPage"));
+    QVBoxLayout* root = PageRoot(this, UnavailabilityPage::kTitle, QStringLiteral("UnavailabilityPage"));
     QHBoxLayout* commands = TopBand(root, this, kHeaderText);
     add_ = RoleButton(kAddText, role::kPrimaryButton, this);
     add_->setObjectName(QStringLiteral("addButton"));
@@ -146,7 +144,7 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     StatusLine line = AddStatusLine(root, this);
     status_ = line.Status;
     busyBar_ = line.Busy;
-    work_ = new widgets::SerialWork(this);
+    work_ = new SerialWork(this);
     failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
 
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
@@ -236,7 +234,7 @@ void UnavailabilityPage::AttachRowWidgets() {
 }
 
 void UnavailabilityPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    widgets::StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
 }
 
 void UnavailabilityPage::Load() {
@@ -274,7 +272,7 @@ void UnavailabilityPage::Load() {
             SetBusy(busy_);
             Q_EMIT Loaded();
             if (std::exchange(addAfterLoad_, false))
-                dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(), loadFailure_);
+                dialogs::Dialogs::Instance().ShowMessage(this, UnavailabilityPage::kTitle, loadFailure_);
         });
 }
 
@@ -287,7 +285,7 @@ void UnavailabilityPage::OnAddClicked() {
         return;
     }
     if (activePeople_.empty()) {
-        dialogs::Dialogs::Instance().ShowMessage(this, PageTitle(), kNoActivePeopleMessage);
+        dialogs::Dialogs::Instance().ShowMessage(this, UnavailabilityPage::kTitle, kNoActivePeopleMessage);
         return;
     }
     auto* editor = new UnavailabilityEditPage(activePeople_, clock_->Today(), this);
@@ -332,7 +330,7 @@ void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
     if (busy_) return;
     if (!dialogs::Dialogs::Instance().Confirm(
             this, kDeleteText, ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
-            dialogs::kCancelText, dialogs::ConfirmLook::Destructive))
+            widgets::kCancelText, dialogs::ConfirmLook::Destructive))
         return;
     SetBusy(true);
     work_->Queue(

@@ -4,6 +4,7 @@
 // thread; of two overlapping loads the later one is shown.
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -25,6 +26,9 @@ class QTableView;
 
 namespace tavrel::core::storage {
 class FieldServiceRepositoryProvider;
+}
+namespace tavrel::app {
+class SerialWork;
 }
 namespace tavrel::app {
 using core::storage::FieldServiceRepositoryProvider;
@@ -58,6 +62,7 @@ private:
 class UnavailabilityPage final : public QWidget, public widgets::ShellPage {
     Q_OBJECT
 public:
+    static inline const QString kTitle = QStringLiteral("Unavailability");
     static inline const QString kHeaderText = QStringLiteral("Periods in which people cannot take part");
     static inline const QString kAddText = QStringLiteral("Add Period");
     // The status line tells that nothing is recorded; the list's own empty text says what to do.
@@ -124,7 +129,7 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     widgets::ListHold hold_;
-    widgets::SerialWork* work_ = nullptr;  // the saves and removals, in order; a close lets them finish
+    SerialWork* work_ = nullptr;  // the saves and removals, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };
 

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/widgets/message_room.h"
 #include "app/widgets/page_style.h"
 
@@ -66,7 +66,7 @@ void EditorDialog::AddButtons(const QString& confirmText) {
     busyBar_ = BusyBar(this);
     bar->addWidget(busyBar_);
     bar->addStretch(1);
-    cancel_ = RoleButton(dialogs::kCancelText, role::kSecondaryButton, this);
+    cancel_ = RoleButton(widgets::kCancelText, role::kSecondaryButton, this);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     confirm_ = RoleButton(confirmText, role::kPrimaryButton, this);
     confirm_->setObjectName(QStringLiteral("confirmButton"));

@@ -19,10 +19,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
-#include "app/shell/application.h"
 #include "core/scheduling/page_rules.h"
 
 namespace tavrel::app::widgets {
@@ -81,9 +80,9 @@ QString SheetFor(bool dark) {
                "QPushButton::menu-indicator{image:none;width:0px;}"
                "QPushButton[flat=\"true\"]{text-align:left;padding-left:4px;border:none;}")
                .arg(pair(kBandPair), pair(kHeadingBandPair), pair(SeparatorPair()), pair(SecondaryTextPair()),
-                    pair(kButtonPair), pair(PrimaryTextPair()), Rgb(dialogs::AccentGreen()),
+                    pair(kButtonPair), pair(PrimaryTextPair()), Rgb(widgets::AccentGreen()),
                     Rgb(DangerColor()))
-               .arg(pair(MutedTextPair()), Rgb(dialogs::WarningColor()), pair(kOutlinePair),
+               .arg(pair(MutedTextPair()), Rgb(widgets::WarningColor()), pair(kOutlinePair),
                     pair(kChevronPair)) +
            DisabledButtonRule(dark);
 }
@@ -242,10 +241,6 @@ QLabel* PlainLabel(const QString& text, int pixelSize, QWidget* parent) {
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString FailureMessage(std::exception_ptr failure) {
-    return QString::fromStdString(core::scheduling::FailureText(app::FailureText(failure).toStdString()));
 }
 
 int CellTextMargin(const QWidget* view) {

@@ -99,7 +99,5 @@ QWidget* DropdownBox(QWidget* view, int height = 38);
 // A label that never reads its text as rich text, at the pixel size (0 keeps the font).
 QLabel* PlainLabel(const QString& text, int pixelSize = 0, QWidget* parent = nullptr);
 QString ToQString(std::string_view text);
-// The failure prefix and the failure's message.
-QString FailureMessage(std::exception_ptr failure);
 
 }  // namespace tavrel::app::widgets

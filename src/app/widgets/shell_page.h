@@ -24,12 +24,4 @@ protected:
     ~ShellPage() = default;
 };
 
-class SerialWork;
-class FailedSaves;
-
-// The close of a page whose saves run on `work` and whose failures `failed` shows: stops the long work, lets
-// the queued saves run whole, then calls `ended` with the failures not read yet.
-void StopWorkForClose(SerialWork& work, const FailedSaves& failed,
-                      std::function<void(QStringList failures)> ended);
-
 }  // namespace tavrel::app::widgets

@@ -11,7 +11,7 @@
 #include "app/backup/backup_page.h"
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/restore_failure_text.h"
 #include "core/storage/failure_texts.h"

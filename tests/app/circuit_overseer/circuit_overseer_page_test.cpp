@@ -20,7 +20,7 @@
 #include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
 #include "app/widgets/time_field.h"
 #include "core/common/time_entry.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/resources/resource_tables.h"
 #include "support/shown_text.h"
 
@@ -46,7 +46,7 @@ TEST(Confirm, AnAcceptThatDestroysTakesTheDestructiveLook) {
             box->reject();
         });
         EXPECT_FALSE(Dialogs::Instance().Confirm(nullptr, QStringLiteral("Confirm"), QStringLiteral("Sure?"),
-                                                 acceptText, kCancelText, c.look))
+                                                 acceptText, widgets::kCancelText, c.look))
             << c.accept;
         EXPECT_EQ(seen, c.back) << c.accept << " shows " << seen.name().toStdString();
     }
@@ -58,7 +58,7 @@ TEST(MessageBoxes, TheirButtonsShareOneTextSize) {
     const std::function<void()> asks[] = {
         [] {
             Dialogs::Instance().Confirm(nullptr, QStringLiteral("Confirm"), QStringLiteral("Sure?"),
-                                        QStringLiteral("Delete"), kCancelText, ConfirmLook::Destructive);
+                                        QStringLiteral("Delete"), widgets::kCancelText, ConfirmLook::Destructive);
         },
         [] { Dialogs::Instance().AskToSave(nullptr, QStringLiteral("Save?"), QStringLiteral("Unsaved.")); },
     };
@@ -90,7 +90,7 @@ TEST(MessageBoxes, ShowTheirTextAsItIs) {
         [&] { Dialogs::Instance().ShowInformation(nullptr, QStringLiteral("Information"), text); },
         [&] {
             Dialogs::Instance().Confirm(nullptr, QStringLiteral("Confirm"), text, QStringLiteral("Delete"),
-                                        kCancelText, ConfirmLook::Destructive);
+                                        widgets::kCancelText, ConfirmLook::Destructive);
         },
     };
     for (const auto& show : shows) {

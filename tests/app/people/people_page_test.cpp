@@ -29,7 +29,7 @@
 #include "app/people/person_edit_page.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
 #include "core/people/people_texts.h"
 #include "core/storage/db/connection.h"

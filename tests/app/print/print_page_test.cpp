@@ -15,9 +15,10 @@
 #include <map>
 #include <optional>
 
+#include "app/groups/groups_page.h"
 #include "app/printing/html_printer.h"
 #include "app/resources/theme.h"
-#include "app/shell/settings_app_preferences.h"
+#include "app/services/settings_app_preferences.h"
 #include "support/fake_key_store.h"
 #include "core/storage/repository_provider.h"
 #include "core/common/clock.h"
@@ -111,6 +112,12 @@ protected:
     AppSettings settings;
     FakePrinter printer;
 };
+
+TEST(PrintChoicesTitles, TheGroupsSheetIsNamedAsTheGroupsPageIs) {
+    EXPECT_EQ(QString::fromUtf8(PrintChoices::kGroupsTitle.data(),
+                                static_cast<qsizetype>(PrintChoices::kGroupsTitle.size())),
+              groups::GroupsPage::kTitle);
+}
 
 TEST_F(PrintPageTest, ListsTheFourReportsWithTheScheduleSelectedAndTheMonthsWeeksChecked) {
     PrintPage page(provider, printer, settings);

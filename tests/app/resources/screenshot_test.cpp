@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/resources/toggle_switch.h"
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
 #include "app/widgets/date_field.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 // Whatever umask it was started with, the application makes its files for its user alone, and the data and
 // preferences folders it made are 0700.
-#include "app/shell/application.h"
+#include "app/services/failure_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "app/dialogs/dialogs.h"
-#include "app/shell/settings_app_preferences.h"
-#include "app/shell/application.h"
-#include "app/shell/background.h"
-#include "app/shell/crash_log.h"
+#include "app/services/settings_app_preferences.h"
+#include "app/services/failure_report.h"
+#include "app/services/background.h"
+#include "app/services/crash_log.h"
 #include "core/common/errors.h"
 #include "support/temp_dir.h"
 

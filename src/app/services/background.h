@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/shell/application.h"
-#include "app/shell/crash_log.h"
+#include "app/services/failure_report.h"
+#include "app/services/crash_log.h"
 
 namespace tavrel::app {
 

@@ -1,4 +1,4 @@
-#include "app/widgets/serial_work.h"
+#include "app/services/serial_work.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/printing/html_printer.h"
-#include "app/shell/secure_storage_key_store.h"
-#include "app/shell/settings_app_preferences.h"
-#include "app/shell/update_checker.h"
+#include "app/services/secure_storage_key_store.h"
+#include "app/services/settings_app_preferences.h"
+#include "app/services/update_checker.h"
 #include "core/backup/database_replacement.h"
 #include "core/storage/repository_provider.h"
 

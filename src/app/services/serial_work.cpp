@@ -1,6 +1,8 @@
-#include "app/widgets/serial_work.h"
+#include "app/services/serial_work.h"
 
-namespace tavrel::app::widgets {
+#include "app/widgets/failed_saves.h"
+
+namespace tavrel::app {
 
 void SerialWork::StartNext() {
     if (pending_.empty()) return;
@@ -32,4 +34,10 @@ void SerialWork::Finished(bool busy) {
     for (auto& idle : std::exchange(whenIdle_, {})) idle();
 }
 
-}  // namespace tavrel::app::widgets
+void StopWorkForClose(SerialWork& work, const widgets::FailedSaves& failed,
+                      std::function<void(QStringList failures)> ended) {
+    work.StopAll();  // long work that takes its token ends early; the saves, which take none, run whole
+    work.WhenIdle([&failed, ended = std::move(ended)] { ended(failed.Unread()); });
+}
+
+}  // namespace tavrel::app

@@ -1,4 +1,4 @@
-#include "app/shell/single_instance.h"
+#include "app/services/single_instance.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

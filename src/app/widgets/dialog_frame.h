@@ -12,7 +12,7 @@ class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
-namespace tavrel::app::dialogs {
+namespace tavrel::app::widgets {
 
 inline const QString kCancelText = QStringLiteral("Cancel");
 // Inline error labels and warnings beside names; the primary button; the current person's marker.
@@ -42,4 +42,4 @@ private:
     bool answered_ = false;
 };
 
-}  // namespace tavrel::app::dialogs
+}  // namespace tavrel::app::widgets

@@ -1,4 +1,4 @@
-#include "app/shell/settings_app_preferences.h"
+#include "app/services/settings_app_preferences.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

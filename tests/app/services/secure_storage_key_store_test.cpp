@@ -1,4 +1,4 @@
-#include "app/shell/secure_storage_key_store.h"
+#include "app/services/secure_storage_key_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <future>
 #include <vector>
 
-#include "app/shell/settings_app_preferences.h"
+#include "app/services/settings_app_preferences.h"
 #include "core/storage/repository_provider.h"
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
-#include "keyring_session.h"
+#include "app/keyring_session.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {

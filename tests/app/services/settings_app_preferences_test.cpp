@@ -1,6 +1,6 @@
 // The preferences file is 0600 in a 0700 folder whatever the umask, and it is trusted only while no other
 // user can write it or its folder; a write to a file that others could have written drops the guarded texts.
-#include "app/shell/settings_app_preferences.h"
+#include "app/services/settings_app_preferences.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <QTest>
 
 #include "app/dialogs/dialogs.h"
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 

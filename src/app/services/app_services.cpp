@@ -1,4 +1,4 @@
-#include "app/shell/app_services.h"
+#include "app/services/app_services.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -6,7 +6,7 @@
 #include <QThreadPool>
 #include <utility>
 
-#include "app/shell/application.h"
+#include "app/services/failure_report.h"
 #include "core/backup/database_replacement.h"
 
 namespace tavrel::app {
@@ -33,7 +33,7 @@ void TellUntrustedKeyCopy() {
         [] {
             try {
                 dialogs::Dialogs::Instance().ShowMessage(QApplication::activeWindow(),
-                                                         QString::fromLatin1(App::kDisplayName),
+                                                         QString::fromLatin1(kAppDisplayName),
                                                          UntrustedKeyCopyText());
             } catch (...) {
             }

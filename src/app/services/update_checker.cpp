@@ -1,4 +1,4 @@
-#include "app/shell/update_checker.h"
+#include "app/services/update_checker.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

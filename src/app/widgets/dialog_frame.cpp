@@ -1,4 +1,4 @@
-#include "app/dialogs/dialog_frame.h"
+#include "app/widgets/dialog_frame.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -6,7 +6,7 @@
 
 #include "app/resources/theme.h"
 
-namespace tavrel::app::dialogs {
+namespace tavrel::app::widgets {
 
 AnswerOnceDialog::AnswerOnceDialog(QWidget* parent) : QDialog(parent), frame_(new QVBoxLayout(this)) {
     setWindowModality(Qt::WindowModal);
@@ -47,4 +47,4 @@ QPushButton* AnswerOnceDialog::AddButton(QHBoxLayout* row, const QString& text, 
     return button;
 }
 
-}  // namespace tavrel::app::dialogs
+}  // namespace tavrel::app::widgets

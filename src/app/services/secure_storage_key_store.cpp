@@ -1,4 +1,4 @@
-#include "app/shell/secure_storage_key_store.h"
+#include "app/services/secure_storage_key_store.h"
 
 #include <openssl/crypto.h>
 #include <qt6keychain/keychain.h>

@@ -1,6 +1,6 @@
 #include <httplib.h>
 
-#include "app/shell/update_checker.h"
+#include "app/services/update_checker.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/settings_app_preferences.h"
+#include "app/services/settings_app_preferences.h"
 #include "app/page_support.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"

@@ -5,6 +5,7 @@
 // window closes, the application quits), so that no long work outlives its page.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <exception>
@@ -15,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/background.h"
+#include "app/services/background.h"
 
-namespace tavrel::app::widgets {
+namespace tavrel::app {
 
 class SerialWork final : public QObject {
     Q_OBJECT
@@ -97,4 +98,13 @@ private:
     std::vector<std::function<void()>> whenIdle_;
 };
 
-}  // namespace tavrel::app::widgets
+namespace widgets {
+class FailedSaves;
+}
+
+// The close of a page whose saves run on `work` and whose failures `failed` shows: stops the long work, lets
+// the queued saves run whole, then calls `ended` with the failures not read yet.
+void StopWorkForClose(SerialWork& work, const widgets::FailedSaves& failed,
+                      std::function<void(QStringList failures)> ended);
+
+}  // namespace tavrel::app

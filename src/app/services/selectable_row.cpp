@@ -1,4 +1,4 @@
-#include "app/shell/selectable_row.h"
+#include "app/services/selectable_row.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

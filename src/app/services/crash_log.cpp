@@ -1,4 +1,4 @@
-#include "app/shell/crash_log.h"
+#include "app/services/crash_log.h"
 
 #include <cxxabi.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // A later start on a data folder that another process holds: it brings that start's window to the front and
 // ends, changing nothing on disk; when nothing answers, it says that Tavrel is already running. Only this
 // user's listener, in a place only this user reaches, is asked, and its answer is capped.
-#include "app/shell/single_instance.h"
+#include "app/services/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

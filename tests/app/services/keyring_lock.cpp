@@ -4,7 +4,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
-#include "keyring_session.h"
+#include "app/keyring_session.h"
 
 namespace {
 
