@@ -150,7 +150,8 @@ std::optional<OpenFolder> FirstOpenFolder(const Walk& walk, const std::filesyste
     for (const auto& [folder, st] : walk.folders) {
         if (folder == left) continue;
         if (OthersMayReplaceWhatIsIn(st))
-            return OpenFolder{folder, st.st_uid != ::geteuid() && st.st_uid != 0, st.st_uid == 0};
+            return OpenFolder{folder, st.st_uid != ::geteuid() && st.st_uid != 0,
+                              st.st_uid == 0 && ::geteuid() != 0};
     }
     return std::nullopt;
 }

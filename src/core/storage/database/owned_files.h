@@ -18,7 +18,7 @@ std::filesystem::path RealDatabasePath(const std::filesystem::path& database);
 struct OpenFolder {
     std::filesystem::path Folder;
     bool OthersOwn = false;  // neither the user nor root owns it
-    bool RootOwns = false;
+    bool RootOwns = false;   // and the user is not root: the change needs root's rights
 };
 
 // The first open folder on the way to `entry`, from the file system's root down, each link followed where it
