@@ -27,22 +27,28 @@ QString UntrustedKeyCopyText() {
 namespace {
 
 // From any thread; the message shows over the window once the main loop runs.
-void TellUntrustedKeyCopy() {
+void Tell(QString text) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [] {
+        [text] {
             try {
                 dialogs::Dialogs::Instance().ShowMessage(QApplication::activeWindow(),
-                                                         QString::fromLatin1(kAppDisplayName),
-                                                         UntrustedKeyCopyText());
+                                                         QString::fromLatin1(kAppDisplayName), text);
             } catch (...) {
             }
         },
         Qt::QueuedConnection);
 }
 
+// A copy left in a file behind an open folder was neither used nor removed: the start has told why.
+void TellUntrustedKeyCopy() {
+    if (!SettingsAppPreferences::OpenFolderRefusal()) Tell(UntrustedKeyCopyText());
+}
+
 // The file is made private before anything reads it; a key copy that another user could have put there goes.
+// Behind a folder on the way that another user could swap, the file is left as it is, and the start says so.
 std::unique_ptr<SettingsAppPreferences> MakePreferences() {
+    if (const auto refusal = SettingsAppPreferences::OpenFolderRefusal()) Tell(QString::fromStdString(*refusal));
     auto made = std::make_unique<SettingsAppPreferences>(std::vector<std::string>{
         std::string(SecureStorageKeyStore::kLegacyPreferencePrefix), std::string(UpdateChecker::kSourceUrlKey)});
     for (const auto& key : made->KeepPrivate())

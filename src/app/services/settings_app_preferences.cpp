@@ -39,9 +39,21 @@ Text SettingsAppPreferences::Get(std::string_view key, const Text& defaultValue)
     return value.toString().toStdString();
 }
 
+std::optional<std::string> SettingsAppPreferences::OpenFolderRefusal() {
+    const auto open = core::storage::OpenFolderOnTheWay(FilePath());
+    if (!open) return std::nullopt;
+    return core::storage::OpenFolderText(*open, "the preferences file",
+                                         "a database key or an update address kept in it is not used, and "
+                                         "nothing is written to it",
+                                         "start Tavrel again");
+}
+
 template <typename Change>
 std::vector<std::string> SettingsAppPreferences::Write(Change change) {
     const auto file = FilePath();
+    // Another user could swap the file for one of their own at any time: it is left as it is, so that what
+    // the user keeps in it (a key's only copy among them) is there once the folder is mended.
+    if (core::storage::OpenFolderOnTheWay(file)) return {};
     const bool trusted = OnlyThisUserCanWrite();
     core::storage::MakePrivateFolder(file.parent_path());
     QSettings settings;
@@ -79,6 +91,7 @@ void SettingsAppPreferences::Remove(std::string_view key) {
 
 bool SettingsAppPreferences::OnlyThisUserCanWrite() const {
     const auto file = FilePath();
+    if (core::storage::OpenFolderOnTheWay(file)) return false;
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
     const auto real = std::filesystem::canonical(file, ec);

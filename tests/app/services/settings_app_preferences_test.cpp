@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -219,6 +220,82 @@ TEST_F(PreferencesFileTest, TheStartTellsThatAKeyCopyOthersCouldHaveWrittenWasDr
     EXPECT_EQ(dialogs.Answered().front().Kind, dialogs::DialogKind::Message);
     EXPECT_EQ(dialogs.Answered().front().Text, UntrustedKeyCopyText());
     dialogs.ClearAnswers();
+}
+
+// A folder on the way to the file that another user owns, or that others can write and is not sticky, lets
+// them swap the file for one of their own: the file is not trusted and nothing is written to it, so a key
+// copy kept in it is neither used nor lost, and the start says which folder to mend and how. Once it is
+// mended, the file is trusted as it was.
+TEST_F(PreferencesFileTest, BehindAFolderOthersCouldSwapTheFileIsNeitherTrustedNorWritten) {
+    const bool root = ::geteuid() == 0;
+    const fs::path above = folder.parent_path();
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        const char* change;  // empty: the file stays trusted
+    };
+    const Case cases[] = {
+        {"open to others", false, [&] { ::chmod(above.c_str(), 0777); }, "chmod go-w"},
+        {"writable by a group not the user's", true,
+         [&] {
+             ASSERT_EQ(::chown(above.c_str(), ::geteuid(), kStranger), 0);
+             ::chmod(above.c_str(), 0770);
+         },
+         "chmod go-w"},
+        {"another user's", true, [&] { ASSERT_EQ(::chown(above.c_str(), kStranger, kStranger), 0); },
+         "sudo chown root"},
+        {"open to all but sticky", false, [&] { ::chmod(above.c_str(), 01777); }, ""},
+    };
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct stat was {};
+    ASSERT_EQ(::stat(above.c_str(), &was), 0);
+    auto& dialogs = dialogs::Dialogs::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) continue;
+        fs::remove_all(folder);
+        preferences.Set("SecureKey.DatabaseKey", "the only copy");
+        preferences.Set("Theme", "dark");
+        ASSERT_TRUE(preferences.OnlyThisUserCanWrite());
+        const std::string bytes = read();
+        c.plant();
+        const bool refused = *c.change != '\0';
+        EXPECT_EQ(preferences.OnlyThisUserCanWrite(), !refused);
+        if (refused) {
+            const auto text = SettingsAppPreferences::OpenFolderRefusal();
+            ASSERT_TRUE(text);
+            EXPECT_NE(text->find("folder " + above.string() + " on the way to the preferences file"),
+                      std::string::npos)
+                << *text;
+            EXPECT_NE(text->find(std::string(c.change) + " " + above.string()), std::string::npos) << *text;
+            dialogs.ClearAnswers();
+            dialogs.SetNextAnswer({});
+            test::TempDir dir;
+            AppServicesOptions options;
+            options.DatabasePath = dir / "tavrel.db";
+            options.KeyStore = std::make_unique<test::FakeKeyStore>();
+            AppServices services(std::move(options));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Answered().empty(); }, 10000));
+            EXPECT_EQ(dialogs.Answered().front().Text.toStdString(), *text);
+            dialogs.ClearAnswers();
+            services.Preferences().Set("Theme", "light");
+            services.Preferences().Remove("SecureKey.DatabaseKey");
+            EXPECT_EQ(read(), bytes) << "nothing is written behind the open folder";
+        } else {
+            EXPECT_FALSE(SettingsAppPreferences::OpenFolderRefusal());
+        }
+        // Mended: the folder as it was.
+        if (root) {
+            ASSERT_EQ(::chown(above.c_str(), was.st_uid, was.st_gid), 0);
+        }
+        ::chmod(above.c_str(), was.st_mode & 07777);
+        EXPECT_TRUE(preferences.OnlyThisUserCanWrite());
+        EXPECT_EQ(preferences.Get("SecureKey.DatabaseKey", std::nullopt), std::optional<std::string>("the only copy"));
+    }
 }
 
 }  // namespace

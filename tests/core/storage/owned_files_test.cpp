@@ -5,14 +5,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <grp.h>
+#include <sched.h>
 
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "core/common/errors.h"
@@ -29,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 54321;
+constexpr uid_t kThirdUser = 54322;
 
 class Umask {
 public:
@@ -82,10 +88,11 @@ std::string Read(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Opens the database as the application does; the failure it gives.
-std::exception_ptr OpenFailure(const fs::path& db) {
-    tavrel::test::FakeKeyStore keys;
-    FieldServiceRepositoryProvider provider(keys, db);
+// Opens the database as the application does, with the keys of `keys` or a keyring of its own; the failure
+// it gives.
+std::exception_ptr OpenFailure(const fs::path& db, tavrel::test::FakeKeyStore* keys = nullptr) {
+    tavrel::test::FakeKeyStore own;
+    FieldServiceRepositoryProvider provider(keys ? *keys : own, db);
     try {
         provider.GetRepository();
     } catch (...) {
@@ -254,6 +261,278 @@ TEST(OwnedFiles, ALockFileThatAnotherUserHoldsIsRefusedAsNotTheUsers) {
     ::waitpid(other, nullptr, 0);
     ::close(held[0]);
     ::close(held[1]);
+}
+
+// A database file with a second name (a hard link from another folder) is refused by either name before
+// anything is written, naming the file; neither folder nor file changes, and once one name is left it opens.
+TEST(OwnedFiles, ADatabaseFileWithASecondNameIsRefusedByEitherName) {
+    tavrel::test::TempDir dir;
+    const auto data = dir / "data";
+    const auto other = dir / "other";
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    const auto db = data / "tavrel.db";
+    tavrel::test::FakeKeyStore keys;
+    ASSERT_FALSE(OpenFailure(db, &keys));
+    const auto linked = other / "tavrel.db";
+    fs::create_hard_link(db, linked);
+    const auto dataBefore = Listing(data);
+    const auto otherBefore = Listing(other);
+    const std::string bytes = Read(db);
+
+    for (const fs::path& name : {db, linked}) {
+        SCOPED_TRACE(name.string());
+        const std::exception_ptr failure = OpenFailure(name, &keys);
+        ASSERT_TRUE(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.Kind, DatabaseFailure::NotYours) << e.what();
+            EXPECT_NE(std::string(e.what()).find(name.string() + " has a second name"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find("Keep one name"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Listing(data), dataBefore);
+        EXPECT_EQ(Listing(other), otherBefore);
+        EXPECT_EQ(Read(db), bytes);
+    }
+    fs::remove(linked);
+    EXPECT_FALSE(OpenFailure(db, &keys));
+}
+
+// What a start as another user gave: 0 opened, 1 refused as not the user's (its text in `text`), 2 another
+// failure, 3 the child could not become that user.
+struct StartAs {
+    int outcome = -1;
+    std::string text;
+};
+
+// The start's steps (the data folder made, then the database opened) in a child process that runs as `uid`
+// with `passwd` and `group` as the system's lists of users and groups when given.
+StartAs StartAsUser(uid_t uid, const fs::path& db, const std::string& passwd = {}, const std::string& group = {},
+                    const fs::path& lists = {}) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (!passwd.empty()) {
+            Write(lists / "passwd", passwd);
+            Write(lists / "group", group);
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount((lists / "passwd").c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount((lists / "group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+                ::_exit(3);
+        }
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+        int outcome = 2;
+        std::string text;
+        MakePrivateFolder(db.parent_path());
+        try {
+            if (const std::exception_ptr failure = OpenFailure(db)) std::rethrow_exception(failure);
+            outcome = 0;
+        } catch (const DatabaseError& e) {
+            text = e.what();
+            if (e.Kind == DatabaseFailure::NotYours) outcome = 1;
+        } catch (const std::exception& e) {
+            text = e.what();
+        }
+        if (::write(pipe[1], text.data(), text.size()) < 0) ::_exit(3);
+        ::_exit(outcome);
+    }
+    ::close(pipe[1]);
+    StartAs result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) result.text.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) result.outcome = WEXITSTATUS(status);
+    return result;
+}
+
+// Every folder from the root down to the data folder is the user's or root's and writable by no one else
+// unless it is sticky: for a user who is not root, each folder on the way in turn given to another user, or
+// open to others' writes, is refused with a sentence naming it and the change that mends it, and nothing is
+// made; a folder reached through a link, or where a linked database file points, is held to the same rule. A
+// desktop's folders (root's above, the user's own 0755 home) open, as does a sticky folder open to all and a
+// folder the user's own group may write.
+TEST(OwnedFiles, EveryFolderOnTheWayToTheDataIsTheUsersOrRootsAndClosedToOthers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start as a user who is not root";
+    const uid_t user = kOtherUser;
+    const std::string users = "tavuser:x:54321:54321::/nonexistent:/bin/sh\n";
+    const std::string privateGroup = "tavuser:x:54321:\n";
+    struct Case {
+        const char* what;
+        // The folder that the text names, relative to the test's folder; empty when the start opens.
+        const char* named;
+        const char* change;
+        std::function<void(const fs::path& top, const fs::path& home)> plant;
+        std::string passwd = {};
+        std::string group = {};
+    };
+    auto own = [](const fs::path& p, uid_t uid) { ASSERT_EQ(::chown(p.c_str(), uid, uid), 0); };
+    const Case cases[] = {
+        {"the user's own 0755 home", "", "", [](const fs::path&, const fs::path&) {}},
+        {"a home open to all but sticky", "", "",
+         [](const fs::path&, const fs::path& home) { ::chmod(home.c_str(), 01777); }},
+        {"a home of root's", "", "", [&](const fs::path&, const fs::path& home) { own(home, 0); }},
+        {"a home open to all", "top/home", "chmod go-w",
+         [](const fs::path&, const fs::path& home) { ::chmod(home.c_str(), 0777); }},
+        {"a home of another user", "top/home", "sudo chown 54321",
+         [&](const fs::path&, const fs::path& home) { own(home, kThirdUser); }},
+        {"a folder above the home of another user", "top", "sudo chown 54321",
+         [&](const fs::path& top, const fs::path&) { own(top, kThirdUser); }},
+        {"a folder above the home of root's open to others", "top", "sudo chmod go-w",
+         [](const fs::path& top, const fs::path&) { ::chmod(top.c_str(), 0757); }},
+        {"~/.local of another user", "top/home/.local", "sudo chown 54321",
+         [&](const fs::path&, const fs::path& home) { own(home / ".local", kThirdUser); }},
+        {"~/.local/share writable by another user's group", "top/home/.local/share", "chmod go-w",
+         [](const fs::path&, const fs::path& home) {
+             ASSERT_EQ(::chown((home / ".local/share").c_str(), kOtherUser, kThirdUser), 0);
+             ::chmod((home / ".local/share").c_str(), 0770);
+         }},
+        {"~/.local/share writable by the user's own group", "", "",
+         [](const fs::path&, const fs::path& home) { ::chmod((home / ".local/share").c_str(), 0770); }, users,
+         privateGroup},
+        {"~/.local/share writable by a group of the user's name that is another user's primary group",
+         "top/home/.local/share", "chmod go-w",
+         [](const fs::path&, const fs::path& home) { ::chmod((home / ".local/share").c_str(), 0770); },
+         users + "tavother:x:54322:54321::/nonexistent:/bin/sh\n", privateGroup},
+        {"~/.local/share a link into a folder open to all", "top/open", "sudo chmod go-w",
+         [](const fs::path& top, const fs::path& home) {
+             ASSERT_EQ(::mkdir((top / "open").c_str(), 0777), 0);
+             ::chmod((top / "open").c_str(), 0777);
+             fs::rename(home / ".local/share", top / "open/share");
+             fs::create_directory_symlink("../../open/share", home / ".local/share");
+         }},
+        // Where the link points is the data folder: its log and index are made there.
+        {"a database file linked into a folder open to all", "top/open", "chmod go-w",
+         [&](const fs::path& top, const fs::path& home) {
+             ASSERT_EQ(::mkdir((top / "open").c_str(), 0777), 0);
+             ::chmod((top / "open").c_str(), 0777);
+             own(top / "open", kOtherUser);
+             const auto data = home / ".local/share/Tavrel";
+             ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+             own(data, kOtherUser);
+             Write(top / "open/tavrel.db", "");
+             own(top / "open/tavrel.db", kOtherUser);
+             fs::create_symlink(top / "open/tavrel.db", data / "tavrel.db");
+         }},
+        {"a database file linked into a folder above that is open to all", "top/open", "sudo chmod go-w",
+         [&](const fs::path& top, const fs::path& home) {
+             ASSERT_EQ(::mkdir((top / "open").c_str(), 0777), 0);
+             ::chmod((top / "open").c_str(), 0777);
+             ASSERT_EQ(::mkdir((top / "open/data").c_str(), 0700), 0);
+             own(top / "open/data", kOtherUser);
+             const auto data = home / ".local/share/Tavrel";
+             ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+             own(data, kOtherUser);
+             fs::create_symlink(top / "open/data/tavrel.db", data / "tavrel.db");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tavrel::test::TempDir dir;
+        ::chmod(dir.Path().c_str(), 0755);
+        const auto top = dir / "top";
+        const auto home = top / "home";
+        for (const auto& folder : {top, home, home / ".local", home / ".local/share"})
+            ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ::chmod(top.c_str(), 0755);
+        for (const auto& folder : {home, home / ".local", home / ".local/share"}) own(folder, user);
+        const auto lists = dir / "lists";
+        ASSERT_EQ(::mkdir(lists.c_str(), 0755), 0);
+        c.plant(top, home);
+        const auto db = home / ".local/share/Tavrel/tavrel.db";
+        std::map<std::string, std::map<std::string, std::string>> before;
+        for (const auto& e : fs::recursive_directory_iterator(top))
+            if (e.is_directory()) before[e.path().string()] = Listing(e.path());
+
+        const StartAs start = StartAsUser(user, db, c.passwd, c.group, lists);
+        if (!*c.named) {
+            EXPECT_EQ(start.outcome, 0) << start.text;
+            EXPECT_TRUE(fs::exists(db));
+            continue;
+        }
+        ASSERT_EQ(start.outcome, 1) << start.text;
+        const std::string named = (dir.Path() / c.named).string();
+        EXPECT_NE(start.text.find("folder " + named), std::string::npos) << start.text;
+        EXPECT_NE(start.text.find(std::string(c.change) + " " + named), std::string::npos) << start.text;
+        std::map<std::string, std::map<std::string, std::string>> after;
+        for (const auto& e : fs::recursive_directory_iterator(top))
+            if (e.is_directory()) after[e.path().string()] = Listing(e.path());
+        EXPECT_EQ(after, before);
+    }
+}
+
+// The attack run's swap: another user who can write the home swaps ~/.local/share for a folder of their own,
+// with the index planted as a link to a file of the user's, over and over while the user starts. Every start
+// is refused naming the home; nothing is made in either folder and the user's file keeps its bytes.
+TEST(OwnedFiles, ASwapOfAFolderAboveTheDataFindsNothingToWin) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run a process as another user";
+    tavrel::test::TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const auto home = dir / "home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0777), 0);
+    ::chmod(home.c_str(), 0777);  // as another program left it
+    const auto mine = home / ".local";
+    const auto theirs = home / ".theirs";
+    for (const auto& root : {mine, theirs})
+        for (const auto& folder : {root, root / "share", root / "share/Tavrel"})
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const auto notes = dir / "notes.txt";
+    Write(notes, "the user's own notes");
+    fs::create_symlink(notes, theirs / "share/Tavrel/tavrel.db-shm");
+    for (const auto& e : fs::recursive_directory_iterator(theirs))
+        ASSERT_EQ(::lchown(e.path().c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    const auto db = mine / "share/Tavrel/tavrel.db";
+    const auto mineBefore = Listing(mine / "share/Tavrel");
+    const auto theirsBefore = Listing(theirs / "share/Tavrel");
+
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const pid_t swapper = ::fork();
+    ASSERT_NE(swapper, -1);
+    if (swapper == 0) {
+        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(2);
+        const auto held = home / ".held";
+        char c = 1;
+        if (::write(started[1], &c, 1) != 1) ::_exit(3);
+        for (;;) {
+            ::rename((mine / "share").c_str(), (held).c_str());
+            ::rename((theirs / "share").c_str(), (mine / "share").c_str());
+            ::rename((mine / "share").c_str(), (theirs / "share").c_str());
+            ::rename(held.c_str(), (mine / "share").c_str());
+        }
+    }
+    char c = 0;
+    ASSERT_EQ(::read(started[0], &c, 1), 1) << "the other user's process did not start";
+    int refused = 0;
+    for (int start = 0; start < 300; ++start) {
+        MakePrivateFolder(db.parent_path());
+        try {
+            if (const std::exception_ptr failure = OpenFailure(db)) std::rethrow_exception(failure);
+        } catch (const DatabaseError& e) {
+            if (e.Kind == DatabaseFailure::NotYours &&
+                std::string(e.what()).find("folder " + home.string() + " on the way") != std::string::npos)
+                ++refused;
+        }
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    ::close(started[0]);
+    ::close(started[1]);
+    EXPECT_EQ(refused, 300);
+    // Put back as it was before the swapper ended, wherever it stopped.
+    if (fs::exists(home / ".held")) {
+        if (!fs::exists(theirs / "share")) fs::rename(mine / "share", theirs / "share");
+        fs::rename(home / ".held", mine / "share");
+    }
+    if (!fs::exists(theirs / "share")) fs::rename(mine / "share", theirs / "share");
+    EXPECT_EQ(Listing(mine / "share/Tavrel"), mineBefore);
+    EXPECT_EQ(Listing(theirs / "share/Tavrel"), theirsBefore);
+    EXPECT_EQ(Read(notes), "the user's own notes");
 }
 
 // Under a umask that lets everyone in, each folder made on the way to the data folder is 0700, the data

@@ -10,8 +10,8 @@
 namespace tavrel::core::storage {
 
 // The lock file of the database at `database`: the database's real path (RealDatabasePath) and ".lock", so
-// that every spelling of it through links meets one lock (a hard link or a second mount of the folder is not
-// seen as the same database). It is never deleted: a lock on a file that a later owner made anew would not
+// that every spelling of it through links meets one lock (a second mount of the folder is not seen as the same
+// database; a database file with a second name, a hard link, is refused before the lock is taken). It is never deleted: a lock on a file that a later owner made anew would not
 // keep out the holder of the old one.
 std::filesystem::path LockFileName(const std::filesystem::path& database);
 
@@ -19,7 +19,8 @@ class DataFolderLock {
 public:
     // This process's hold on the lock of `database`, shared with every other owner of it here, and taken
     // first when none holds it yet. First refuses (a DatabaseError of kind NotYours) a data folder, database
-    // file or lock file that another user owns or can change; leaves the folder's mode alone and keeps the
+    // file or lock file that another user owns or can change, a folder on the way that another user could
+    // swap and a database file with a second name (RefuseFilesOfOthers); leaves the folder's mode alone and keeps the
     // lock file 0600. A DatabaseError of kind InUse while another process holds it; of the system error's
     // kind when the lock file cannot be made.
     static std::shared_ptr<DataFolderLock> Take(const std::filesystem::path& database);

@@ -3,6 +3,9 @@
 // looked at before anything there is opened or made, and a file is narrowed through a handle that follows no
 // link.
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tavrel::core::storage {
 
@@ -10,10 +13,30 @@ namespace tavrel::core::storage {
 // file's folder is still resolved). Every spelling of one database gives one real path.
 std::filesystem::path RealDatabasePath(const std::filesystem::path& database);
 
-// A DatabaseError of kind NotYours, naming the folder or file and saying what to do, when the database's
-// folder (links resolved), or its file where there is one, belongs to another user or another user can change
-// it. Write access through a group counts as another user's unless the group is the user's own, with no other
-// member.
+// A folder that lets another user replace what is in it: one that neither the user nor root owns, or that
+// others can write and that is not sticky.
+struct OpenFolder {
+    std::filesystem::path Folder;
+    bool OthersOwn = false;  // neither the user nor root owns it
+    bool RootOwns = false;   // and the user is not root: the change needs root's rights
+};
+
+// The first open folder on the way to `entry`, from the file system's root down, each link followed where it
+// is met, so that the folder holding a link and the folders on the way to where it points are looked at
+// alike. The folder that holds what is reached at the end is left out: its callers hold it to their own
+// rule. Nothing when there is none (the walk ends where an entry is missing).
+std::optional<OpenFolder> OpenFolderOnTheWay(const std::filesystem::path& entry);
+
+// The sentence refusing `open`: it names the folder, what is on the way (`reached`, "the database"), what is
+// not done for it (`refused`), the change that mends it, and what to do after (`then`, "try again").
+std::string OpenFolderText(const OpenFolder& open, std::string_view reached, std::string_view refused,
+                           std::string_view then);
+
+// A DatabaseError of kind NotYours, naming the folder or file and saying what to do, when a folder on the way
+// to the database is open (OpenFolderOnTheWay), when the database's folder (links resolved), or its file where
+// there is one, belongs to another user or another user can change it, or when the file has a second name (a
+// hard link). Write access through a group counts as another user's unless the group is the user's own, with
+// no other member and no other user's primary group.
 void RefuseFilesOfOthers(const std::filesystem::path& database);
 
 // Whether the entry at `path` (links followed) is this user's, a folder when `folder` is set and a plain file
@@ -29,7 +52,8 @@ void KeepFileToItsOwner(const std::filesystem::path& file);
 
 // Makes `folder` and each missing folder on the way to it 0700, whatever the umask, and narrows `folder` to
 // 0700 when it is there already and this user's. A folder reached through a link, or another user's, is left
-// as it is (the open refuses the latter). Errors are left for the open to meet.
+// as it is (the open refuses the latter); nothing is made when a folder on the way is open
+// (OpenFolderOnTheWay). Errors are left for the open to meet.
 void MakePrivateFolder(const std::filesystem::path& folder);
 
 }  // namespace tavrel::core::storage
