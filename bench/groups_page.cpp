@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/dialogs/dialogs.h"
+#include "app/groups/member_list_view.h"
 #include "bench_support.h"
 #include "core/common/clock.h"
 #include "core/interchange/people_import.h"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/groups/member_list_view.h"
 #include "app/resources/theme.h"
 #include "core/people/people_texts.h"
 #include "support/page_fixture.h"
@@ -70,7 +71,7 @@ TEST_F(GroupsPageTest, ListsTheGroupsWithCountsAndShowsTheMembersWithTheirRoles)
                               std::string(core::people::kConductorRole);
     EXPECT_EQ(page->Members(), (std::vector<MemberRow>{{"Ann", roles}, {"Bob" + std::string(core::people::kIdleMarker), ""}}));
     EXPECT_EQ(page->MemberCountLabel()->text(), QStringLiteral("Members: 2"));
-    EXPECT_EQ(page->MemberList()->count(), 2);
+    EXPECT_EQ(page->MemberList()->model()->rowCount(), 2);
 
     // Appearing again reopens the group that was open.
     page->hide();
