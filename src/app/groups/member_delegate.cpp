@@ -43,7 +43,8 @@ MemberDelegate::Shown MemberDelegate::LayOut(const QRect& row, int nameColumn, c
     const int width = room.width();
     const int column = std::clamp(nameColumn, 0, width);
     // Without roles the name has the whole row; with them, at least its column and whatever its roles leave.
-    const int rolesWidth = roles.isEmpty() ? 0 : rolesMetrics.horizontalAdvance(roles) + kSpacing;
+    // One pixel over the rounded width, which may fall short of the text's own.
+    const int rolesWidth = roles.isEmpty() ? 0 : rolesMetrics.horizontalAdvance(roles) + 1 + kSpacing;
     const int nameRoom = std::max(column, width - rolesWidth);
     Shown shown;
     shown.Name = nameMetrics.elidedText(name, Qt::ElideRight, nameRoom);

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <algorithm>
 
-#include "app/groups/member_delegate.h"
 #include "app/groups/member_model.h"
 #include "app/widgets/widest_text.h"
 
@@ -26,7 +25,7 @@ MemberListView::MemberListView(QWidget* parent)
 void MemberListView::SetMembers(const std::vector<core::people::MemberRow>& members) {
     model_->Reset(members);
     widestName_ = widgets::WidestText(MemberDelegate::NameFont(font()), model_->Names()) + 1;
-    widestRoles_ = widgets::WidestText(MemberDelegate::RolesFont(font()), model_->Roles());
+    widestRoles_ = widgets::WidestText(MemberDelegate::RolesFont(font()), model_->Roles()) + 1;
     FitColumn();
 }
 
@@ -50,23 +49,15 @@ void MemberListView::changeEvent(QEvent* event) {
     QListView::changeEvent(event);
     if (event->type() == QEvent::FontChange && model_->rowCount() > 0) {
         widestName_ = widgets::WidestText(MemberDelegate::NameFont(font()), model_->Names()) + 1;
-        widestRoles_ = widgets::WidestText(MemberDelegate::RolesFont(font()), model_->Roles());
+        widestRoles_ = widgets::WidestText(MemberDelegate::RolesFont(font()), model_->Roles()) + 1;
         FitColumn();
     }
 }
 
-QString MemberListView::ShownName(int row) const {
-    const QModelIndex index = model_->index(row, 0);
-    return MemberDelegate::LayOut(visualRect(index), NameColumn(), font(), model_->Names()[static_cast<std::size_t>(row)],
-                                  model_->Roles()[static_cast<std::size_t>(row)])
-        .Name;
-}
-
-QString MemberListView::ShownRoles(int row) const {
-    const QModelIndex index = model_->index(row, 0);
-    return MemberDelegate::LayOut(visualRect(index), NameColumn(), font(), model_->Names()[static_cast<std::size_t>(row)],
-                                  model_->Roles()[static_cast<std::size_t>(row)])
-        .Roles;
+MemberDelegate::Shown MemberListView::Shown(int row) const {
+    const auto i = static_cast<std::size_t>(row);
+    return MemberDelegate::LayOut(visualRect(model_->index(row, 0)), NameColumn(), font(), model_->Names()[i],
+                                  model_->Roles()[i]);
 }
 
 }  // namespace tavrel::app::groups

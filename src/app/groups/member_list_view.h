@@ -5,11 +5,11 @@
 #include <QListView>
 #include <vector>
 
+#include "app/groups/member_delegate.h"
 #include "core/people/groups.h"
 
 namespace tavrel::app::groups {
 
-class MemberDelegate;
 class MemberModel;
 
 class MemberListView final : public QListView {
@@ -21,9 +21,8 @@ public:
     MemberModel* Members() const { return model_; }
     MemberDelegate* Delegate() const { return delegate_; }
     int NameColumn() const;
-    // The row's name and roles as the list shows them at its width.
-    QString ShownName(int row) const;
-    QString ShownRoles(int row) const;
+    // Where the row shows its name and roles at the list's width, and what it shows of them.
+    MemberDelegate::Shown Shown(int row) const;
 
 protected:
     bool viewportEvent(QEvent* event) override;
