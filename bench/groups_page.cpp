@@ -45,14 +45,23 @@ struct Fixture {
     core::storage::FieldServiceRepositoryProvider provider;
 
     explicit Fixture(int people) : provider(keys, dir / "tavrel.db") {
-        static const char* first[] = {"Anna", "Benedikt", "Cleo", "Dora", "Emanuel", "Fatima", "Gustav",
-                                      "Henrike", "Ilse", "Jonathan", "Kai", "Leonore"};
-        static const char* last[] = {"Berg", "Okafor", "Diaz", "Lind", "Schwarzenberger", "Nguyen",
-                                     "Abernathy-Castellanos", "Weber", "Kowalczyk", "Ó Súilleabháin"};
+        static const char* first[] = {"Anna",   "Benedikt", "Cleo", "Dora",     "Emanuel", "Fatima",
+                                      "Gustav", "Henrike",  "Ilse", "Jonathan", "Kai",     "Leonore"};
+        static const char* last[] = {"Berg",
+                                     "Okafor",
+                                     "Diaz",
+                                     "Lind",
+                                     "Schwarzenberger",
+                                     "Nguyen",
+                                     "Abernathy-Castellanos",
+                                     "Weber",
+                                     "Kowalczyk",
+                                     "Ó Súilleabháin"};
         std::string csv = "Name,Address,Group\n";
         for (int i = 0; i < people; ++i)
             csv += std::string(first[i % 12]) + " " + last[(i / 12) % 10] + " " + std::to_string(i) +
-                   ",Street " + std::to_string(i % 97 + 1) + ",Group " + std::to_string(i % kGroups + 1) + "\n";
+                   ",Street " + std::to_string(i % 97 + 1) + ",Group " + std::to_string(i % kGroups + 1) +
+                   "\n";
         core::interchange::PeopleImport::Apply(*provider.GetRepository(), csv, *SystemClock::Shared());
     }
 };
@@ -170,14 +179,16 @@ int main(int argc, char** argv) {
             const double page = r.Median("BM_GroupSwitch/" + std::to_string(n) + suffix);
             const double plain = r.Median("BM_PlainListView/" + std::to_string(n) + suffix);
             ratio[n] = plain > 0 ? page / plain : 0;
-            std::printf("groups page, %d members a group: a switch to painted %.1f ms, plain list view %.1f ms "
-                        "(ratio %.2f; medians)\n",
-                        n / kGroups, page, plain, ratio[n]);
+            std::printf(
+                "groups page, %d members a group: a switch to painted %.1f ms, plain list view %.1f ms "
+                "(ratio %.2f; medians)\n",
+                n / kGroups, page, plain, ratio[n]);
         }
-        std::printf("groups page switch against a plain list view: ratio %.2f at %d and %.2f at %d members a "
-                    "group; ratio to goal %.2f; goal: at most 3x at both\n",
-                    ratio[kPeople[0]], kPeople[0] / kGroups, ratio[kPeople[1]], kPeople[1] / kGroups,
-                    std::max(ratio[kPeople[0]], ratio[kPeople[1]]) / 3);
+        std::printf(
+            "groups page switch against a plain list view: ratio %.2f at %d and %.2f at %d members a "
+            "group; ratio to goal %.2f; goal: at most 3x at both\n",
+            ratio[kPeople[0]], kPeople[0] / kGroups, ratio[kPeople[1]], kPeople[1] / kGroups,
+            std::max(ratio[kPeople[0]], ratio[kPeople[1]]) / 3);
     });
     gFixtures.clear();
     return rc;

@@ -1,5 +1,5 @@
-// The person field of the period form with 5,000 and 45,000 people: from a typed letter to the painted list of
-// the names holding the text, on the first letter and on the second, beside a plain QCompleter over a
+// The person field of the period form with 5,000 and 45,000 people: from a typed letter to the painted list
+// of the names holding the text, on the first letter and on the second, beside a plain QCompleter over a
 // QStringListModel of the same names whose popup has uniform item sizes and which lists the names holding
 // the text, case ignored. Prints the ratios last, with the goal: at most 1.3x on either letter at both sizes.
 #include "app/dialogs/person_box.h"
@@ -31,15 +31,17 @@ using namespace tavrel;
 using bench::PaintWatch;
 
 QStringList Names(int count) {
-    static const char* first[] = {"Anna", "Benedikt", "Cleo", "Dora", "Emanuel", "Fatima", "Gustav",
-                                  "Henrike", "Ilse", "Jonathan", "Kai", "Leonore"};
-    static const char* last[] = {"Berg", "Okafor", "Diaz", "Lind", "Schwarzenberger", "Nguyen",
-                                 "Abernathy-Castellanos", "Weber", "Kowalczyk", "O'Sullivan"};
+    static const char* first[] = {"Anna",   "Benedikt", "Cleo", "Dora",     "Emanuel", "Fatima",
+                                  "Gustav", "Henrike",  "Ilse", "Jonathan", "Kai",     "Leonore"};
+    static const char* last[] = {
+        "Berg",  "Okafor",    "Diaz",      "Lind", "Schwarzenberger", "Nguyen", "Abernathy-Castellanos",
+        "Weber", "Kowalczyk", "O'Sullivan"};
     QStringList names;
     names.reserve(count);
     for (int i = 0; i < count; ++i)
-        names.push_back(QStringLiteral("%1 %2 %3").arg(QLatin1String(first[i % 12]),
-                                                      QLatin1String(last[(i / 12) % 10]), QString::number(i)));
+        names.push_back(
+            QStringLiteral("%1 %2 %3")
+                .arg(QLatin1String(first[i % 12]), QLatin1String(last[(i / 12) % 10]), QString::number(i)));
     return names;
 }
 
@@ -171,14 +173,16 @@ int main(int argc, char** argv) {
                 const double plain = r.Median("BM_PlainCompleter" + args + suffix);
                 const double ratio = plain > 0 ? box / plain : 0;
                 worst = std::max(worst, ratio);
-                std::printf("person field, %d people, letter %d: typed to painted %.2f ms, plain completer %.2f ms "
-                            "(ratio %.2f; medians)\n",
-                            n, letter, box, plain, ratio);
+                std::printf(
+                    "person field, %d people, letter %d: typed to painted %.2f ms, plain completer %.2f ms "
+                    "(ratio %.2f; medians)\n",
+                    n, letter, box, plain, ratio);
                 ratios += (ratios.empty() ? "" : ", ") + std::to_string(ratio).substr(0, 4) + " at " +
                           std::to_string(n) + " letter " + std::to_string(letter);
             }
-        std::printf("person field against a plain completer with uniform item sizes: ratio %s; ratio to goal "
-                    "%.2f; goal: at most 1.3x on the first and the second letter at 5000 and 45000 people\n",
-                    ratios.c_str(), worst / 1.3);
+        std::printf(
+            "person field against a plain completer with uniform item sizes: ratio %s; ratio to goal "
+            "%.2f; goal: at most 1.3x on the first and the second letter at 5000 and 45000 people\n",
+            ratios.c_str(), worst / 1.3);
     });
 }

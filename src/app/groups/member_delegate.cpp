@@ -48,16 +48,18 @@ MemberDelegate::Shown MemberDelegate::LayOut(const QRect& row, int nameColumn, c
     const int nameRoom = std::max(column, width - rolesWidth);
     Shown shown;
     shown.Name = nameMetrics.elidedText(name, Qt::ElideRight, nameRoom);
-    const int nameUsed = shown.Name == name ? std::min(nameMetrics.horizontalAdvance(name), nameRoom) : nameRoom;
+    const int nameUsed =
+        shown.Name == name ? std::min(nameMetrics.horizontalAdvance(name), nameRoom) : nameRoom;
     shown.NameRect = QRect(room.left(), room.top(), nameRoom, room.height());
     const int rolesLeft = std::min(width, std::max(column, nameUsed) + kSpacing);
     shown.RolesRect = QRect(room.left() + rolesLeft, room.top(), width - rolesLeft, room.height());
-    shown.Roles = roles.isEmpty() ? QString()
-                                  : rolesMetrics.elidedText(roles, Qt::ElideRight, shown.RolesRect.width());
+    shown.Roles =
+        roles.isEmpty() ? QString() : rolesMetrics.elidedText(roles, Qt::ElideRight, shown.RolesRect.width());
     return shown;
 }
 
-void MemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void MemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
     const Shown shown = LayOut(option.rect, nameColumn_, option.font, index.data(Qt::DisplayRole).toString(),
                                index.data(MemberModel::kRolesRole).toString());
     painter->save();
@@ -74,7 +76,8 @@ void MemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
 QSize MemberDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     // One height for every row, so that the list measures none of them.
-    const int text = std::max(QFontMetrics(option.font).height(), QFontMetrics(NameFont(option.font)).height());
+    const int text =
+        std::max(QFontMetrics(option.font).height(), QFontMetrics(NameFont(option.font)).height());
     return {0, text + 14};
 }
 

@@ -12,7 +12,8 @@ namespace tavrel::core::people {
 namespace {
 
 std::u16string ToU16(const icu::UnicodeString& s) {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<std::size_t>(s.length()));
+    return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()),
+                          static_cast<std::size_t>(s.length()));
 }
 
 }  // namespace

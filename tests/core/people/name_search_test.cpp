@@ -33,7 +33,8 @@ TEST(SearchKey, MatchesCanonicallyEqualTextsIgnoringCaseWhileAccentsCount) {
         {"Ann", "", true},
         {"", "a", false},
     };
-    for (const Case& k : cases) EXPECT_EQ(ContainsIgnoringCase(k.text, k.part), k.holds) << k.text << " / " << k.part;
+    for (const Case& k : cases)
+        EXPECT_EQ(ContainsIgnoringCase(k.text, k.part), k.holds) << k.text << " / " << k.part;
 }
 
 TEST(SearchKey, ThePeopleSearchFindsANameWhicheverWayItsAccentIsWritten) {
@@ -62,10 +63,11 @@ std::vector<std::size_t> EveryMatch(const std::string& text) {
 TEST(NameSearch, FindsAsAFreshSearchWhileTheTextGrowsAndShrinks) {
     NameSearch search(kNames);
     ASSERT_EQ(search.Size(), kNames.size());
-    const std::string typed[] = {"",      "j",    "jo",           "jos",      "jose",    "jose\u0301",
-                                 "jose",  "jo",   "jor",          "  Jord  ", "",        "BERG",
-                                 "berg ", "bergm", "berg",        "zo\u00EB", "zoe",     "e"};
-    for (const std::string& text : typed) EXPECT_EQ(search.Matching(text), EveryMatch(text)) << "'" << text << "'";
+    const std::string typed[] = {"",      "j",     "jo",   "jos",      "jose", "jose\u0301",
+                                 "jose",  "jo",    "jor",  "  Jord  ", "",     "BERG",
+                                 "berg ", "bergm", "berg", "zo\u00EB", "zoe",  "e"};
+    for (const std::string& text : typed)
+        EXPECT_EQ(search.Matching(text), EveryMatch(text)) << "'" << text << "'";
     EXPECT_EQ(search.Matching("jose\u0301").size(), 1u);
     EXPECT_EQ(search.Matching("").size(), kNames.size());
 }
@@ -75,10 +77,17 @@ TEST(NameSearch, ATextChoosesTheOneNameHoldingItElseTheOneWholeName) {
         std::string text;
         std::optional<std::size_t> chosen;
     } cases[] = {
-        {"Anna Berg", 0},        // also begins "Anna Bergmann"
-        {"  anna berg ", 0},     {"ANNA BERGM", 1},  {"Anna", std::nullopt}, {"Ben Ott", std::nullopt},  // two alike
-        {"cleo", 4},             {kComposed, 5},     {"", std::nullopt},     {"   ", std::nullopt},
-        {"zzz", std::nullopt},   {"berg", std::nullopt},
+        {"Anna Berg", 0},  // also begins "Anna Bergmann"
+        {"  anna berg ", 0},
+        {"ANNA BERGM", 1},
+        {"Anna", std::nullopt},
+        {"Ben Ott", std::nullopt},  // two alike
+        {"cleo", 4},
+        {kComposed, 5},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"zzz", std::nullopt},
+        {"berg", std::nullopt},
     };
     NameSearch search(kNames);
     for (const Case& k : cases) EXPECT_EQ(search.ChosenBy(k.text), k.chosen) << "'" << k.text << "'";
