@@ -177,8 +177,10 @@ int main(int argc, char** argv) {
                     "person field, %d people, letter %d: typed to painted %.2f ms, plain completer %.2f ms "
                     "(ratio %.2f; medians)\n",
                     n, letter, box, plain, ratio);
-                ratios += (ratios.empty() ? "" : ", ") + std::to_string(ratio).substr(0, 4) + " at " +
-                          std::to_string(n) + " letter " + std::to_string(letter);
+                char part[64];
+                std::snprintf(part, sizeof part, "%s%.2f at %d letter %d", ratios.empty() ? "" : ", ", ratio,
+                              n, letter);
+                ratios += part;
             }
         std::printf(
             "person field against a plain completer with uniform item sizes: ratio %s; ratio to goal "
