@@ -1,19 +1,20 @@
 #include "app/dialogs/person_box.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSortFilterProxyModel>
-#include <QStringListModel>
+#include <QListView>
 #include <QVBoxLayout>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/resources/style_sheet.h"
 #include "app/resources/theme.h"
 #include "core/common/types.h"
-#include "core/people/person_row.h"
+#include "core/people/name_search.h"
 
 namespace tavrel::app::dialogs {
 
@@ -22,37 +23,56 @@ constexpr int kVisibleRows = 10;
 constexpr int kSourceRowRole = Qt::UserRole;
 }  // namespace
 
-// The names that hold the typed text, by the people search's own test; each row tells its place among all
-// names.
-class PersonBox::NameFilter final : public QSortFilterProxyModel {
+// The names that hold the typed text, by the people search's own test, in their order; each row tells its
+// place among all names. The rows are made anew on each keystroke: one reset, with no filter over every name,
+// and a text that grows is looked for only among the names of the text before it.
+class PersonBox::NameFilter final : public QAbstractListModel {
 public:
-    explicit NameFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
+    explicit NameFilter(QObject* parent) : QAbstractListModel(parent) {}
 
     void SetNames(const QStringList& names) {
-        names_.clear();
-        names_.reserve(static_cast<std::size_t>(names.size()));
-        for (const QString& n : names) names_.push_back(n.toStdString());
+        std::vector<std::string> texts;
+        texts.reserve(static_cast<std::size_t>(names.size()));
+        for (const QString& n : names) texts.push_back(n.toStdString());
+        beginResetModel();
+        names_ = names;
+        search_ = core::people::NameSearch(texts);
+        query_.reset();
+        rows_.clear();
+        endResetModel();
     }
     void SetQuery(const QString& text) {
         std::string query = Trim(text.toStdString());
         if (query == query_) return;
+        const std::vector<std::size_t>& rows = search_.Matching(query);
         query_ = std::move(query);
-        invalidateFilter();
+        if (rows == rows_) return;
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
     }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role == kSourceRowRole) return mapToSource(index).row();
-        return QSortFilterProxyModel::data(index, role);
+    // The one name that the text chooses, or -1.
+    int ChosenBy(const QString& text) {
+        const auto chosen = search_.ChosenBy(text.toStdString());
+        return chosen ? static_cast<int>(*chosen) : -1;
     }
 
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex&) const override {
-        const auto i = static_cast<std::size_t>(row);
-        return query_.empty() || (i < names_.size() && core::people::ContainsIgnoringCase(names_[i], query_));
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const std::size_t name = rows_[static_cast<std::size_t>(index.row())];
+        if (role == kSourceRowRole) return static_cast<int>(name);
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return names_[static_cast<qsizetype>(name)];
+        return {};
     }
 
 private:
-    std::vector<std::string> names_;
-    std::string query_;
+    QStringList names_;
+    core::people::NameSearch search_;
+    std::optional<std::string> query_;  // none until the first query
+    std::vector<std::size_t> rows_;
 };
 
 PersonBox::PersonBox(QWidget* parent)
@@ -64,7 +84,6 @@ PersonBox::PersonBox(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(entry_);
     setFocusProxy(entry_);
-    filter_->setSourceModel(new QStringListModel(this));
     completer_->setModel(filter_);
     // The filter decides what is listed; the completer only shows it and answers the chosen row.
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
@@ -72,6 +91,8 @@ PersonBox::PersonBox(QWidget* parent)
     completer_->setWidget(entry_);
     completer_->popup()->setObjectName(QStringLiteral("personList"));
     completer_->popup()->setTextElideMode(Qt::ElideRight);
+    // Every row is one line of the same font: the list measures one row, not each of thousands.
+    if (auto* list = qobject_cast<QListView*>(completer_->popup())) list->setUniformItemSizes(true);
     entry_->installEventFilter(this);
     connect(entry_, &QLineEdit::textEdited, this, &PersonBox::OnEdited);
     // The list, while it is up, hands the field a Return that no row took.
@@ -90,7 +111,6 @@ void PersonBox::SetNames(const QStringList& names) {
     entry_->clear();
     filter_->SetNames(names_);
     filter_->SetQuery({});
-    static_cast<QStringListModel*>(filter_->sourceModel())->setStringList(names_);
 }
 
 void PersonBox::SetPlaceholder(const QString& text) { entry_->setPlaceholderText(text); }
@@ -156,9 +176,9 @@ void PersonBox::Drop() {
 
 bool PersonBox::ChooseTheOneLeft() {
     if (selected_ >= 0 || entry_->text().trimmed().isEmpty()) return false;
-    filter_->SetQuery(entry_->text());
-    if (filter_->rowCount() != 1) return false;
-    Choose(filter_->index(0, 0).data(kSourceRowRole).toInt());
+    const int chosen = filter_->ChosenBy(entry_->text());
+    if (chosen < 0) return false;
+    Choose(chosen);
     return true;
 }
 

@@ -2,7 +2,8 @@
 // A field that chooses one person by typing part of a name: the people whose names hold the text, as the
 // people search matches them, drop down in a scrolled list kept within the screen (a click on the field, Down
 // or Up lists them; everybody while the field is empty or a person is chosen, from that person). Return or a
-// click on a row chooses it, Return alone the one person left; editing the chosen name away chooses nobody.
+// click on a row chooses it, Return alone the one person left, or of several the one whose whole name was typed;
+// editing the chosen name away chooses nobody.
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -45,7 +46,7 @@ private:
 
     void OnEdited(const QString& text);
     void Drop();
-    // Chooses the one person whose name holds the text, when nobody is chosen and one is left.
+    // Chooses the one person whose name holds the text, or else whose whole name it is, when nobody is chosen.
     bool ChooseTheOneLeft();
     void Choose(int index);
 

@@ -18,6 +18,7 @@
 
 #include "app/widgets/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
+#include "app/groups/member_list_view.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
@@ -49,35 +50,18 @@ QPushButton* RoundButton(const QString& text, const char* name, std::string_view
     return button;
 }
 
-// A list row of two labels side by side; the second takes `secondStretch` shares of the width. A name, and
-// the roles beside it, are cut at their end when too long.
-QWidget* TwoLabelRow(const QString& first, const char* firstName, const QString& second, const char* secondName,
-                     int secondStretch, QWidget* parent) {
+// A group's row: its name, cut at its end when too long, and its member count, which keeps its own width.
+QWidget* GroupRowView(const QString& name, const QString& count, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(secondStretch ? 0 : 14, secondStretch ? 5 : 6, secondStretch ? 0 : 14,
-                               secondStretch ? 5 : 6);
+    layout->setContentsMargins(14, 6, 14, 6);
     layout->setSpacing(12);
-    auto cut = [row](const QString& text, const char* name, std::string_view colour, std::string_view size) {
-        auto* label = new widgets::ElidedLabel(row);
-        label->setObjectName(QString::fromLatin1(name));
-        widgets::SetText(label, colour, size);
-        label->SetFullText(text);
-        return label;
-    };
-    QLabel* a = cut(first, firstName, widgets::kPrimaryText, widgets::kNameSize);
-    // A count beside a group's name keeps its own width.
-    QLabel* b = secondStretch ? cut(second, secondName, widgets::kSecondaryText, widgets::kSmallSize)
-                              : TextLabel(second, row, secondName, widgets::kMutedText, widgets::kSmallSize);
-    if (secondStretch) {
-        a->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        layout->addWidget(a, 1);
-        layout->addWidget(b, secondStretch);
-    } else {
-        layout->addWidget(a, 1);
-        layout->addWidget(b);
-    }
+    auto* label = new widgets::ElidedLabel(row);
+    label->setObjectName(QStringLiteral("groupName"));
+    widgets::SetText(label, widgets::kPrimaryText, widgets::kNameSize);
+    label->SetFullText(name);
+    layout->addWidget(label, 1);
+    layout->addWidget(TextLabel(count, row, "memberCount", widgets::kMutedText, widgets::kSmallSize));
     return row;
 }
 
@@ -188,11 +172,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     auto* members = new QWidget(detailPane);
     auto* membersLayout = new QVBoxLayout(members);
     membersLayout->setContentsMargins(0, 0, 0, 0);
-    memberList_ = new QListWidget(members);
-    memberList_->setObjectName(QStringLiteral("memberList"));
-    memberList_->setSelectionMode(QAbstractItemView::NoSelection);
-    memberList_->setFocusPolicy(Qt::NoFocus);
-    memberList_->setFrameShape(QFrame::NoFrame);
+    memberList_ = new MemberListView(members);
     membersLayout->addWidget(memberList_, 1);
     membersEmpty_ = widgets::PlainLabel(QStringLiteral("Nobody is in this group yet."), members, "emptyText");
     membersEmpty_->setContentsMargins(0, 10, 0, 10);
@@ -271,8 +251,8 @@ void GroupsPage::Apply(GroupsLoad load, const Reselect& reselect) {
         groupList_->clear();
         for (const GroupRow& row : rows_) {
             auto* item = new QListWidgetItem(groupList_);
-            QWidget* view = TwoLabelRow(QString::fromStdString(row.Name), "groupName",
-                                        QString::fromStdString(row.MemberCountLabel()), "memberCount", 0, groupList_);
+            QWidget* view = GroupRowView(QString::fromStdString(row.Name),
+                                         QString::fromStdString(row.MemberCountLabel()), groupList_);
             view->setMinimumHeight(42);
             item->setSizeHint(QSize(0, std::max(42, view->sizeHint().height())));
             groupList_->setItemWidget(item, view);
@@ -323,22 +303,16 @@ void GroupsPage::ShowDetail(const std::optional<Guid>& groupId) {
     delete_->setVisible(existing);
     memberCount_->setVisible(existing);
     membersNote_->setVisible(existing);
-    memberList_->clear();
     members_.clear();
     if (!existing) {
+        memberList_->SetMembers(members_);
         memberList_->hide();
         membersEmpty_->hide();
         return;
     }
     members_ = core::people::MembersOf(*groupId, people_, eligibility_);
-    for (const auto& m : members_) {
-        auto* item = new QListWidgetItem(memberList_);
-        item->setFlags(Qt::ItemIsEnabled);
-        QWidget* view = TwoLabelRow(QString::fromStdString(m.Name), "memberName", QString::fromStdString(m.Roles),
-                                    "memberRoles", 2, memberList_);
-        item->setSizeHint(QSize(0, view->fontMetrics().height() + 14));
-        memberList_->setItemWidget(item, view);
-    }
+    // A model reset, painted by the delegate: no widget per member, so a group of thousands opens at once.
+    memberList_->SetMembers(members_);
     memberList_->setVisible(!members_.empty());
     membersEmpty_->setVisible(members_.empty());
     memberCount_->setText(QStringLiteral("Members: %1").arg(members_.size()));

@@ -34,6 +34,8 @@ class IDialogs;
 
 namespace tavrel::app::groups {
 
+class MemberListView;
+
 class GroupsPage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kTitle = QStringLiteral("Groups");
@@ -53,7 +55,7 @@ public:
     bool IsIdle() const { return work_->IsIdle(); }
 
     QListWidget* GroupList() const { return groupList_; }
-    QListWidget* MemberList() const { return memberList_; }
+    MemberListView* MemberList() const { return memberList_; }
     QLabel* StatusLabel() const { return status_; }
     QLabel* EmptyState() const { return emptyState_; }
     QWidget* DetailPanel() const { return detail_; }
@@ -105,7 +107,7 @@ private:
     QPushButton* save_;
     QLabel* memberCount_;
     QLabel* membersNote_;
-    QListWidget* memberList_;
+    MemberListView* memberList_;
     QLabel* membersEmpty_;
     QLabel* groupsEmpty_;
     widgets::ListHold hold_;

@@ -1,7 +1,6 @@
 #include "core/people/person_row.h"
 
-#include <unicode/unistr.h>
-
+#include "core/people/name_search.h"
 #include "core/people/people_texts.h"
 
 namespace tavrel::core::people {
@@ -13,10 +12,7 @@ std::string PersonRow::NameLabel() const { return IsIdle ? Name + std::string(kI
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.empty()) return true;
-    auto fold = [](std::string_view s) {
-        return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size()))).foldCase();
-    };
-    return fold(text).indexOf(fold(part)) >= 0;
+    return SearchKey(text).find(SearchKey(part)) != std::u16string::npos;
 }
 
 bool PersonRow::Matches(std::string_view query, const GroupCatalog& groups) const {

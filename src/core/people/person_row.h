@@ -44,7 +44,8 @@ std::vector<PersonRow> MakePersonRows(std::vector<entities::Person> people,
 // The indexes of the rows the query shows: every row for a blank query, else the rows that match it trimmed.
 std::vector<std::size_t> FilterRows(const std::vector<PersonRow>& rows, std::string_view query,
                                     const GroupCatalog& groups);
-// Whether `part` occurs in `text`, ignoring case; an empty part occurs everywhere.
+// Whether `part` occurs in `text`, ignoring case, an accent typed as one character or as a letter and a
+// combining mark alike (their SearchKey); an empty part occurs everywhere.
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
 }  // namespace tavrel::core::people

@@ -1,5 +1,6 @@
 #include "app/groups/groups_page.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -8,9 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/groups/member_delegate.h"
+#include "app/groups/member_list_view.h"
 #include "app/resources/theme.h"
 #include "core/people/people_texts.h"
 #include "support/page_fixture.h"
+#include "support/shown_text.h"
 
 namespace tavrel::app::groups {
 namespace {
@@ -70,7 +74,7 @@ TEST_F(GroupsPageTest, ListsTheGroupsWithCountsAndShowsTheMembersWithTheirRoles)
                               std::string(core::people::kConductorRole);
     EXPECT_EQ(page->Members(), (std::vector<MemberRow>{{"Ann", roles}, {"Bob" + std::string(core::people::kIdleMarker), ""}}));
     EXPECT_EQ(page->MemberCountLabel()->text(), QStringLiteral("Members: 2"));
-    EXPECT_EQ(page->MemberList()->count(), 2);
+    EXPECT_EQ(page->MemberList()->model()->rowCount(), 2);
 
     // Appearing again reopens the group that was open.
     page->hide();
@@ -199,6 +203,79 @@ TEST_F(GroupsPageTest, TheDeleteQuestionCountsTheMeetingTimesLeftWithoutAGroup) 
     int withoutGroup = 0;
     for (const auto& t : Repo().FieldService().GetAllFieldServiceMeetingTimes({})) withoutGroup += t.GroupIds.empty();
     EXPECT_EQ(withoutGroup, 2);
+}
+
+// Every member of a group of thousands is listed, a scroll away; a name shows whole while its row has room for
+// it, and is cut only where the row has none left beside it, then whole as its tooltip, as plain text.
+TEST_F(GroupsPageTest, AGroupOfThousandsListsEveryMemberAndCutsANameOnlyWithoutRoomBesideIt) {
+    auto east = AddGroup("East");
+    const char* longName = "Benedikt Alexander Okafor-Lindqvist-Schwarzenberg";
+    const char* markupName = "<b>Dora</b> &amp; Eli von Schwarzenberg-Lindqvist";
+    Person host = AddPerson(longName, east.Id);
+    host.CanHostFieldService = true;
+    Repo().People().SavePerson(host, {});
+    AddPerson(markupName, east.Id);  // no role
+    core::scheduling::FieldServiceEligibility links;
+    links.SetConductor(Repo().Schedule(), host.Id, true);
+    links.SetPublicWitnessing(Repo().Schedule(), host.Id, true);
+    std::vector<core::storage::PersonSave> saves;
+    for (int i = 0; i < 1250; ++i) {
+        Person p = core::people::MakeNewPerson({fmt::format("Member {:04}", i), std::nullopt, east.Id}, *clock);
+        saves.push_back({std::nullopt, p});
+    }
+    Repo().People().SavePeople(saves, {});
+    auto page = Open();
+    Select(*page, 0);
+    MemberListView* list = page->MemberList();
+    ASSERT_EQ(list->model()->rowCount(), 1252);
+    const auto rowOf = [&](const char* name) {
+        for (std::size_t i = 0; i < page->Members().size(); ++i)
+            if (page->Members()[i].Name == name) return static_cast<int>(i);
+        return -1;
+    };
+    const int hostRow = rowOf(longName), markupRow = rowOf(markupName);
+    ASSERT_GE(hostRow, 0);
+    ASSERT_GE(markupRow, 0);
+    const QString roles = QString::fromStdString(page->Members()[static_cast<std::size_t>(hostRow)].Roles);
+    ASSERT_FALSE(roles.isEmpty());
+
+    // With room to spare, nothing is cut, and nothing has a tooltip.
+    EXPECT_EQ(list->Shown(hostRow).Name, QString::fromUtf8(longName));
+    EXPECT_EQ(list->Shown(hostRow).Roles, roles);
+    EXPECT_EQ(list->Shown(markupRow).Name, QString::fromUtf8(markupName));
+    list->scrollTo(list->model()->index(hostRow, 0));
+    EXPECT_TRUE(test::HoveredToolTip(list->viewport(), list->Shown(hostRow).NameRect.center()).isEmpty());
+    list->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(1251, 0))));
+
+    // Narrower by 40 px than the host's name and roles need: the name is cut, its roles keep their room, and a
+    // row without roles gives its name the whole row.
+    const QFontMetrics nameMetrics(MemberDelegate::NameFont(list->font()));
+    const int need = nameMetrics.horizontalAdvance(QString::fromUtf8(longName)) + MemberDelegate::kSpacing +
+                     QFontMetrics(MemberDelegate::RolesFont(list->font())).horizontalAdvance(roles);
+    const auto narrowTo = [&](int room) {
+        page->resize(page->width() - (list->viewport()->width() - room), page->height());
+        return QTest::qWaitFor([&] { return list->viewport()->width() == room; });
+    };
+    ASSERT_TRUE(narrowTo(need - 40));
+    EXPECT_TRUE(list->Shown(hostRow).Name.endsWith(QChar(0x2026))) << list->Shown(hostRow).Name.toStdString();
+    EXPECT_EQ(list->Shown(hostRow).Roles, roles) << "the roles keep their room";
+    EXPECT_EQ(list->Shown(markupRow).Name, QString::fromUtf8(markupName));
+    EXPECT_GT(nameMetrics.horizontalAdvance(QString::fromUtf8(markupName)), list->NameColumn());
+    list->scrollTo(list->model()->index(hostRow, 0));
+    EXPECT_EQ(test::HoveredToolTip(list->viewport(), list->Shown(hostRow).NameRect.center()),
+              QString::fromUtf8(longName));
+    EXPECT_TRUE(test::HoveredToolTip(list->viewport(), list->Shown(hostRow).RolesRect.center()).isEmpty());
+    EXPECT_TRUE(test::Screenshot(*page, "groups_page_narrow"));
+
+    // Too narrow for the name without roles as well: cut, and whole as its tooltip, as written.
+    ASSERT_TRUE(narrowTo(nameMetrics.horizontalAdvance(QString::fromUtf8(markupName)) - 30));
+    list->scrollTo(list->model()->index(markupRow, 0));
+    ASSERT_TRUE(list->Shown(markupRow).Name.endsWith(QChar(0x2026)));
+    EXPECT_EQ(test::HoveredToolTip(list->viewport(), list->Shown(markupRow).NameRect.center(), "groups_member_tooltip"),
+              QString::fromUtf8(markupName));
+
 }
 
 TEST_F(GroupsPageTest, WritesAScreenshotWithSampleRows) {

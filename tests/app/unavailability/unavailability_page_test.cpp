@@ -520,6 +520,59 @@ TEST_F(UnavailabilityPageTest, TheFormFindsOnePersonAmongThousandsByPartOfTheNam
     EXPECT_EQ(stored[0].PersonId, id);
 }
 
+// A whole name typed beside a longer one it begins ("Anna Berg", "Anna Bergmann") and Return takes that
+// person; a name stored with a combining accent is found by its accent typed as one character, and the other
+// way round; the period is stored for the person chosen.
+TEST_F(UnavailabilityPageTest, TheFormTakesATypedWholeNameAndANameWhicheverWayItsAccentIsWritten) {
+    const char* names[] = {"Anna Bergmann", "Anna Berg", "Jose\u0301 Ruiz", "Ren\u00E9 Ortega"};
+    std::vector<core::storage::PersonSave> saves;
+    for (const char* name : names)
+        saves.push_back({std::nullopt, test::SampleCongregation::MakePerson(name, sample.north.Id)});
+    env.Repo().People().SavePeople(saves);
+    ShowAndLoad();
+    const auto indexOf = [&](const char* name) {
+        for (std::size_t i = 0; i < page.ActivePeople().size(); ++i)
+            if (page.ActivePeople()[i].DisplayName == Text(name)) return static_cast<int>(i);
+        return -1;
+    };
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    auto* form = test::WaitForDialog<UnavailabilityEditPage>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    dialogs::PersonBox* person = form->PersonPicker();
+    QAbstractItemView* list = person->Popup();
+    const struct {
+        QString typed;
+        int listed;
+        const char* chosen;
+    } cases[] = {
+        {QStringLiteral("anna berg"), 3, "Anna Berg"},  // beside the sample's Anna Berger
+        {QStringLiteral("Jos\u00E9"), 1, "Jose\u0301 Ruiz"},
+        {QStringLiteral("RENE\u0301"), 1, "Ren\u00E9 Ortega"},
+        {QStringLiteral("Anna Bergmann"), 1, "Anna Bergmann"},
+    };
+    for (const auto& k : cases) {
+        // Typed into the emptied field, while the form holds the activation (another test's window may take it).
+        ASSERT_TRUE(test::WaitFor([&] {
+            if (!test::Activate(*form)) return false;
+            PressKey(person, Qt::Key_End);  // a choice leaves the cursor at the start
+            for (auto n = person->Entry()->text().size(); n > 0; --n) PressKey(person, Qt::Key_Backspace);
+            TypeInto(person, k.typed);
+            return list->isVisible();
+        })) << k.typed.toStdString();
+        EXPECT_EQ(person->ShownCount(), k.listed) << k.typed.toStdString();
+        PressKey(person, Qt::Key_Return);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(person->SelectedIndex(), indexOf(k.chosen)) << k.typed.toStdString();
+        EXPECT_TRUE(form->isVisible()) << "Return chose the person; it did not save the form";
+    }
+    const Guid id = page.ActivePeople()[static_cast<std::size_t>(indexOf("Anna Bergmann"))].Id;
+    WaitForLoad([&] { QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton); });
+    auto stored = env.Repo().Absences().GetAllUnavailability({});
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].PersonId, id);
+}
+
 // While its rows are held out of view (the database cannot be opened), the headings stand where they stand
 // over the rows: the person's and the reason's share the width, not packed to the left.
 TEST_F(UnavailabilityPageTest, TheHeadingsStandAsOverTheRowsWhileTheRowsAreHeld) {
