@@ -25,9 +25,11 @@ struct AppServicesOptions {
     std::unique_ptr<ISecureKeyStore> KeyStore;       // null: the Secret Service
 };
 
-// What the user is told when a copy of the database key in preferences that another user could have written
-// was dropped.
-QString UntrustedKeyCopyText();
+// What the user is told when a copy of the database key, or the address to look for updates at, in
+// preferences that another user could have written was dropped: each that was.
+QString UntrustedPreferencesText(bool keyCopy, bool updateAddress);
+// What the user is told once when the preferences file could not be read: it names the file.
+QString UnreadablePreferencesText();
 
 class AppServices {
 public:

@@ -105,6 +105,12 @@ bool OnlyTheUserMayChange(const std::filesystem::path& path, bool folder) {
            st.st_uid == ::geteuid() && !OthersMayWrite(st);
 }
 
+bool OnlyTheUserMayChangeOpened(int fd, bool folder) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) &&
+           st.st_uid == ::geteuid() && !OthersMayWrite(st);
+}
+
 void RefuseFilesOfOthers(const std::filesystem::path& database) {
     const auto real = RealDatabasePath(database);
     RefuseForeignFolder(real.parent_path());
