@@ -32,6 +32,7 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/shell_page.h"
 #include "core/storage/failure_texts.h"
+#include "core/storage/keys/keyring_texts.h"
 
 namespace tavrel::app {
 
@@ -276,6 +277,11 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
         else
             services_.Dialogs().ShowMessage(this, kRecoveryTitle, text);
     }
+    if (!failure && services_.Provider().TakeMadeInPlaceOfMissing())
+        services_.Dialogs().ShowMessage(
+            this, kMissingDatabaseTitle,
+            QString::fromStdString(
+                core::storage::MissingDatabaseMadeAnewText(services_.Provider().DatabaseFilePath())));
 }
 
 void AppShell::HoldRows(QWidget* page) const {

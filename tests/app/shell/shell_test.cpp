@@ -370,5 +370,45 @@ TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
     }
 }
 
+// The keyring holds the key of this place's database but the file is gone (moved away, a folder renamed):
+// the window tells once that none was found there, that a new one was made and how to have the data back;
+// the next start finds the new one and says nothing.
+TEST(StartUp, TheWindowTellsOnceThatNoDatabaseWasFoundWhereTheKeyringsOneWas) {
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    auto& dialogs = dialogs::Dialogs::Instance();
+    const auto start = [&] {
+        auto keys = std::make_unique<test::FakeKeyStore>();
+        keys->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, test::RepositoryKey());
+        AppServicesOptions options;
+        options.DatabasePath = db;
+        options.KeyStore = std::move(keys);
+        dialogs.ClearAnswers();
+        dialogs.SetNextAnswer({true, {}});
+        AppServices services(std::move(options));
+        AppShell shell(services);
+        shell.show();
+        auto* schedule = static_cast<schedule::SchedulePage*>(shell.PageAt(0));
+        EXPECT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
+        EXPECT_TRUE(services.Provider().GetRepository());
+        QApplication::processEvents();
+        EXPECT_FALSE(shell.DatabaseNotice()->isVisible());
+        auto told = dialogs.Answered();
+        dialogs.ClearAnswers();
+        return told;
+    };
+    const auto first = start();
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Kind, dialogs::DialogKind::Message);
+    EXPECT_EQ(first[0].Title, AppShell::kMissingDatabaseTitle);
+    EXPECT_EQ(first[0].Text.toStdString(), core::storage::MissingDatabaseMadeAnewText(db));
+    EXPECT_NE(first[0].Text.indexOf(QStringLiteral("Backup page")), -1);
+    EXPECT_TRUE(std::filesystem::exists(db));
+
+    EXPECT_TRUE(start().empty());
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+}
+
 }  // namespace
 }  // namespace tavrel::app
