@@ -102,7 +102,7 @@ AppServices::AppServices(AppServicesOptions options)
               const auto kept = core::backup::RecoverInterruptedReplacement(db);
               if (kept == core::backup::KeptData::Nothing) return;
               std::lock_guard lock(recoveryMutex_);
-              recovery_ = {kept, core::backup::KeptDataText(kept, db)};
+              recovery_ = Recovery{kept};
           })),
       settings_(std::make_unique<AppSettings>(*preferences_)),
       updates_(std::make_unique<UpdateChecker>(*preferences_)),

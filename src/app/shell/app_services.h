@@ -49,11 +49,10 @@ public:
     dialogs::IDialogs& Dialogs() { return dialogs::Dialogs::Instance(); }
     printing::IHtmlPrinter& Printer() { return *printer_; }
 
-    // What finishing a restore that was cut short kept, and the words that tell it: had once, from any
-    // thread, after it ran (before an open that the provider's listener then hears of).
+    // What finishing a restore that was cut short kept: had once, from any thread, after it ran (before an
+    // open that the provider's listener then hears of, whose outcome the words that tell it follow).
     struct Recovery {
         core::backup::KeptData Kept;
-        std::string Text;
     };
     std::optional<Recovery> TakeRecovery();
 

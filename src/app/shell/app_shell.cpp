@@ -271,7 +271,8 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
     }
     // A restore cut short was finished before this open: the user learns which data it kept.
     if (auto recovery = services_.TakeRecovery()) {
-        const QString text = QString::fromStdString(recovery->Text);
+        const QString text = QString::fromStdString(
+            core::backup::KeptDataText(recovery->Kept, services_.Provider().DatabaseFilePath(), !failure));
         if (recovery->Kept == core::backup::KeptData::Restored)
             services_.Dialogs().ShowInformation(this, kRecoveryTitle, text);
         else
