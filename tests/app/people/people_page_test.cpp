@@ -848,15 +848,16 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
         << "within the status line";
     EXPECT_TRUE(test::Screenshot(*page, "people_import_cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
-    // The status says the lines read of how many as the import goes, also while a search narrows the list.
+    // The status says the people saved of how many as the import goes, also while a search narrows the list;
+    // a stop keeps each of them.
     const QRegularExpression progress(
-        QStringLiteral("^Importing people\u2026 (\\d+) of %1 lines read\\.$").arg(kImportLines + 1));
-    int line = 0;
+        QStringLiteral("^Importing people\u2026 (\\d+) of %1 saved\\.$").arg(kImportLines));
+    int saved = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto match = progress.match(page->StatusLabel()->text());
-        return match.hasMatch() && (line = match.captured(1).toInt()) > 1;
+        return match.hasMatch() && (saved = match.captured(1).toInt()) > 1;
     })) << page->StatusLabel()->text().toStdString();
-    EXPECT_LE(line, kImportLines + 1);
+    EXPECT_LE(saved, kImportLines);
     page->SearchEntry()->setText(QStringLiteral("Person 1000"));
     EXPECT_TRUE(progress.match(page->StatusLabel()->text()).hasMatch())
         << page->StatusLabel()->text().toStdString();
@@ -867,7 +868,7 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
 
     core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
     const auto kept = static_cast<std::int64_t>(fresh.GetRepository()->People().GetAllPeople({}).size());
-    EXPECT_GT(kept, 0);
+    EXPECT_GE(kept, saved) << "every save told of before the stop is kept";
     EXPECT_LT(kept, kImportLines) << "the stop came too late to show";
     EXPECT_EQ(page->StatusLabel()->text(), StoppedReport(kept));
     EXPECT_EQ(static_cast<std::int64_t>(page->Rows().size()), kept);
