@@ -290,6 +290,7 @@ void BackupPage::OnImportClicked() {
                                             : std::optional<std::string_view>(core::backup::kNotABackupText);
             if (refusal) {
                 SetBusy(false);
+                ClearEarlierOutcome();
                 dialogs_.ShowMessage(this, kImportTitle, Q(std::string(*refusal)));
                 return;
             }
@@ -340,8 +341,15 @@ void BackupPage::OnImportClicked() {
         },
         [this](std::exception_ptr error) {
             SetBusy(false);
+            ClearEarlierOutcome();
             dialogs_.ShowMessage(this, kImportTitle, ReadFailureText(error));
         });
+}
+
+// A refused restore leaves the data as it was, but an earlier backup's line would read as this restore's
+// outcome; a restore's failure stands until the database opens again.
+void BackupPage::ClearEarlierOutcome() {
+    if (!restoreFailed_) status_->clear();
 }
 
 }  // namespace tavrel::app

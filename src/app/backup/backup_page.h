@@ -56,6 +56,7 @@ private:
     // From the set-aside to the end of a restore the whole application waits on this dialog.
     void ShowRestoreProgress();
     void HideRestoreProgress();
+    void ClearEarlierOutcome();
 
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;

@@ -75,9 +75,9 @@ bool PeopleImportFlow::StopForClose(std::function<void()> ended) {
 }
 
 void PeopleImportFlow::ShowProgress() {
-    const std::size_t line = progress_->Line.load();
-    if (line > 0)
-        hooks_.Status(QString::fromStdString(PeopleImport::ProgressText(line, progress_->Lines.load())));
+    const std::size_t saved = progress_->Saved.load();
+    if (saved > 0)
+        hooks_.Status(QString::fromStdString(PeopleImport::ProgressText(saved, progress_->People.load())));
 }
 
 void PeopleImportFlow::Finish() {
@@ -117,9 +117,9 @@ void PeopleImportFlow::Start() {
             try {
                 outcome.Result = PeopleImport::Apply(
                     *repository, text, *clock, &outcome.Partial,
-                    [&progress](std::size_t line, std::size_t lines) {
-                        progress->Lines.store(lines);
-                        progress->Line.store(line);
+                    [&progress](std::size_t saved, std::size_t people) {
+                        progress->People.store(people);
+                        progress->Saved.store(saved);
                     },
                     stop);
             } catch (...) {

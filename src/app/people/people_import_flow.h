@@ -1,6 +1,6 @@
 #pragma once
 // The people page's import: the file chosen, the import run as the page's store work with a Cancel beside its
-// status, the lines read of how many shown while it runs, and what it did told from what was stored. A stop
+// status, the people saved of how many shown while it runs (a stop keeps each of them), and what it did told from what was stored. A stop
 // (Cancel, or the window closing) keeps the chunks already saved and says how many people were kept.
 #include <QObject>
 #include <QString>
@@ -57,8 +57,8 @@ private:
     // How far the saves got: the line of the last person saved and the file's last line, written by the
     // import's thread and shown from the main thread.
     struct Progress {
-        std::atomic<std::size_t> Line{0};
-        std::atomic<std::size_t> Lines{0};
+        std::atomic<std::size_t> Saved{0};
+        std::atomic<std::size_t> People{0};
     };
     void Finish();
     void ShowProgress();

@@ -10,6 +10,10 @@ inline constexpr int kColumnSpacing = 8;
 inline constexpr int kRowHeight = 42;
 inline constexpr int kGroupWidth = 150;
 inline constexpr int kRemoveWidth = 40;
+// The least the address column keeps beside long names (a street and its number at the window's minimum
+// width), while the names keep at least kMinNameWidth.
+inline constexpr int kMinAddressWidth = 150;
+inline constexpr int kMinNameWidth = 100;
 // Inside a tick column, on either side of the wider of its box and its heading, so that two headings stand
 // apart.
 inline constexpr int kTickPadding = 4;

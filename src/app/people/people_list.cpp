@@ -74,9 +74,12 @@ void PeopleList::FitColumns() {
     // Name, address, group and the ticks each with a spacing after, between the two margins.
     const int gaps = 7 * kColumnSpacing;
     const int free = std::max(0, room - 2 * kSideMargin - gaps - fixed);
-    // The names first, up to the widest; the address keeps a third of the room and at least its heading's.
+    // The names first, up to the widest; the address keeps a third of the room, its heading's, and a street's
+    // room as far as the names keep theirs.
     const int widest = std::max(widestName_, headings_->HeadingWidth(PeopleModel::Name));
-    const int addressKeeps = std::max(headings_->HeadingWidth(PeopleModel::Address), free / 3);
+    const int street = std::min(kMinAddressWidth, free - kMinNameWidth);
+    const int addressKeeps =
+        std::min(free, std::max({headings_->HeadingWidth(PeopleModel::Address), street, free / 3}));
     const int name = std::max(0, std::min(widest, free - addressKeeps));
     const int address = std::max(0, free - name);
     if (room == roomBefore_ && name == nameWidth_ && address == addressWidth_) return;

@@ -16,18 +16,41 @@ std::filesystem::path AppServices::DefaultDatabasePath() {
            std::string(FieldServiceRepositoryProvider::kDatabaseFileName);
 }
 
-QString UntrustedKeyCopyText() {
+QString UntrustedPreferencesText(bool keyCopy, bool updateAddress) {
+    const QString file = QString::fromStdString(SettingsAppPreferences::FilePath().string());
+    if (keyCopy && updateAddress)
+        return QStringLiteral(
+                   "A copy of the database key and an address to look for updates at were found in the "
+                   "preferences file (%1), which another user of this computer could have written. Neither was "
+                   "used, and both have been removed: updates are looked for at Tavrel's own address again. "
+                   "Nothing is lost: no data was read or written with the key.")
+            .arg(file);
+    if (updateAddress)
+        return QStringLiteral(
+                   "An address to look for updates at was found in the preferences file (%1), which another "
+                   "user of this computer could have written. It was not used and has been removed: updates "
+                   "are looked for at Tavrel's own address again.")
+            .arg(file);
     return QStringLiteral(
                "A copy of the database key was found in the preferences file (%1), which another user of this "
                "computer could have written. It was not used and has been removed. Nothing is lost: no data was "
                "read or written with it.")
+        .arg(file);
+}
+
+QString UnreadablePreferencesText() {
+    return QStringLiteral(
+               "The preferences file %1 could not be read, so Tavrel runs with its default preferences and "
+               "leaves that file as it is: nothing is written to it until Tavrel starts again. Make the file "
+               "readable for your user, or move it away to start with fresh preferences, then start Tavrel "
+               "again.")
         .arg(QString::fromStdString(SettingsAppPreferences::FilePath().string()));
 }
 
 namespace {
 
 // From any thread; the message shows over the window once the main loop runs.
-void Tell(QString text) {
+void Tell(const QString& text) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [text] {
@@ -42,20 +65,25 @@ void Tell(QString text) {
 
 // A copy left in a file behind an open folder was neither used nor removed: the start has told why.
 void TellUntrustedKeyCopy() {
-    if (!SettingsAppPreferences::OpenFolderRefusal()) Tell(UntrustedKeyCopyText());
+    if (!SettingsAppPreferences::OpenFolderRefusal()) Tell(UntrustedPreferencesText(true, false));
 }
 
-// The file is made private before anything reads it; a key copy that another user could have put there goes.
-// Behind a folder on the way that another user could swap, the file is left as it is, and the start says so.
+// The file is made private before anything reads it; what another user could have put there goes, and the
+// user hears what went. Behind a folder on the way that another user could swap, the file is left as it is,
+// and the start says so.
 std::unique_ptr<SettingsAppPreferences> MakePreferences() {
-    if (const auto refusal = SettingsAppPreferences::OpenFolderRefusal()) Tell(QString::fromStdString(*refusal));
-    auto made = std::make_unique<SettingsAppPreferences>(std::vector<std::string>{
-        std::string(SecureStorageKeyStore::kLegacyPreferencePrefix), std::string(UpdateChecker::kSourceUrlKey)});
-    for (const auto& key : made->KeepPrivate())
-        if (key.starts_with(SecureStorageKeyStore::kLegacyPreferencePrefix)) {
-            TellUntrustedKeyCopy();
-            break;
-        }
+    const auto refusal = SettingsAppPreferences::OpenFolderRefusal();
+    if (refusal) Tell(QString::fromStdString(*refusal));
+    auto made = std::make_unique<SettingsAppPreferences>(
+        std::vector<std::string>{std::string(SecureStorageKeyStore::kLegacyPreferencePrefix),
+                                 std::string(UpdateChecker::kSourceUrlKey)},
+        [] { Tell(UnreadablePreferencesText()); });
+    bool keyCopy = false, updateAddress = false;
+    for (const auto& key : made->KeepPrivate()) {
+        keyCopy = keyCopy || key.starts_with(SecureStorageKeyStore::kLegacyPreferencePrefix);
+        updateAddress = updateAddress || key == UpdateChecker::kSourceUrlKey;
+    }
+    if (!refusal && (keyCopy || updateAddress)) Tell(UntrustedPreferencesText(keyCopy, updateAddress));
     return made;
 }
 
@@ -80,7 +108,7 @@ AppServices::AppServices(AppServicesOptions options)
               const auto kept = core::backup::RecoverInterruptedReplacement(db);
               if (kept == core::backup::KeptData::Nothing) return;
               std::lock_guard lock(recoveryMutex_);
-              recovery_ = {kept, core::backup::KeptDataText(kept, db)};
+              recovery_ = Recovery{kept};
           })),
       settings_(std::make_unique<AppSettings>(*preferences_)),
       updates_(std::make_unique<UpdateChecker>(*preferences_)),

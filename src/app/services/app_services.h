@@ -25,9 +25,11 @@ struct AppServicesOptions {
     std::unique_ptr<ISecureKeyStore> KeyStore;       // null: the Secret Service
 };
 
-// What the user is told when a copy of the database key in preferences that another user could have written
-// was dropped.
-QString UntrustedKeyCopyText();
+// What the user is told when a copy of the database key, or the address to look for updates at, in
+// preferences that another user could have written was dropped: each that was.
+QString UntrustedPreferencesText(bool keyCopy, bool updateAddress);
+// What the user is told once when the preferences file could not be read: it names the file.
+QString UnreadablePreferencesText();
 
 class AppServices {
 public:
@@ -47,11 +49,10 @@ public:
     dialogs::IDialogs& Dialogs() { return dialogs::Dialogs::Instance(); }
     printing::IHtmlPrinter& Printer() { return *printer_; }
 
-    // What finishing a restore that was cut short kept, and the words that tell it: had once, from any
-    // thread, after it ran (before an open that the provider's listener then hears of).
+    // What finishing a restore that was cut short kept: had once, from any thread, after it ran (before an
+    // open that the provider's listener then hears of, whose outcome the words that tell it follow).
     struct Recovery {
         core::backup::KeptData Kept;
-        std::string Text;
     };
     std::optional<Recovery> TakeRecovery();
 

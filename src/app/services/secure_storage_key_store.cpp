@@ -174,19 +174,21 @@ std::optional<std::vector<std::uint8_t>> SecureStorageKeyStore::Retrieve(std::st
     if (r.outcome == Outcome::Failed) Fail("read", r);
 
     const std::string legacyKey = std::string(kLegacyPreferencePrefix) + std::string(name);
-    Text legacy = preferences_.Get(legacyKey, std::nullopt);
+    // Judged and read in one: another user may have put a copy there, to have the database made with a key
+    // they know.
+    auto legacy = preferences_.GetTrusted(legacyKey);
     std::string text = r.text;
     Wiped wipeText{text};
-    if (legacy) {
-        Wiped wipeLegacy{*legacy};
-        // Another user may have put it there, to have the database made with a key they know.
-        const bool trusted = preferences_.OnlyThisUserCanWrite();
-        if (trusted && text.empty() && !legacy->empty()) {
-            StoreText(name, *legacy);
-            text = *legacy;
+    if (legacy.Present) {
+        std::string copy = legacy.Value.value_or(std::string());
+        Wiped wipeLegacy{copy};
+        if (legacy.Value) OPENSSL_cleanse(legacy.Value->data(), legacy.Value->size());
+        if (legacy.Value && text.empty() && !copy.empty()) {
+            StoreText(name, copy);
+            text = copy;
         }
         preferences_.Remove(legacyKey);
-        if (!trusted && untrustedCopyDropped_) untrustedCopyDropped_();
+        if (!legacy.Value && untrustedCopyDropped_) untrustedCopyDropped_();
     }
     if (text.empty()) return std::nullopt;
     std::vector<std::uint8_t> bytes;

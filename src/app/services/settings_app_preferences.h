@@ -1,7 +1,10 @@
 #pragma once
 // The preferences over QSettings (one instance per call, so any thread may use them), and the application's
 // one typed setting on top of them. The preferences file is kept 0600 in a 0700 folder.
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +17,14 @@ namespace tavrel::app {
 class SettingsAppPreferences final : public core::storage::IAppPreferences {
 public:
     // `guarded`: the prefixes of the keys whose texts are trusted only from a file that no other user can
-    // write; a write to a file that another user could have written drops them first.
-    explicit SettingsAppPreferences(std::vector<std::string> guarded = {}) : guarded_(std::move(guarded)) {}
+    // write; a write to a file that another user could have written drops them first. `unreadable` runs
+    // once, on the thread that met it, when the file is first found that cannot be read.
+    explicit SettingsAppPreferences(std::vector<std::string> guarded = {}, std::function<void()> unreadable = {})
+        : guarded_(std::move(guarded)), unreadable_(std::move(unreadable)) {}
 
+    // Texts are parsed from the bytes of one read of the file. Once a read has failed (no access, a read
+    // error, a malformed file) every Get gives its default and nothing is written to the file while this
+    // object lives: a write would rewrite it from what could not be read.
     Text Get(std::string_view key, const Text& defaultValue) const override;
     void Set(std::string_view key, std::string_view value) override;
     void Remove(std::string_view key) override;
@@ -24,6 +32,10 @@ public:
     // folder on the way to it is open (core::storage::OpenFolderOnTheWay); true while there is no file and no
     // folder on the way is open.
     bool OnlyThisUserCanWrite() const override;
+    // Judges the file through the handle it is read by, and follows no link at its name.
+    TrustedText GetTrusted(std::string_view key) const override;
+    // A read of the file has failed: it is left as it is for the rest of the run.
+    bool Unreadable() const { return unreadableSeen_.load(); }
 
     // Makes an existing file 0600 and its folder 0700, dropping the guarded texts first when another user
     // could have written them; the keys dropped. Like every write, nothing while a folder on the way to the
@@ -39,7 +51,11 @@ public:
 private:
     template <typename Change>
     std::vector<std::string> Write(Change change);
+    void MarkUnreadable() const;
     std::vector<std::string> guarded_;
+    std::function<void()> unreadable_;
+    mutable std::atomic<bool> unreadableSeen_{false};
+    mutable std::once_flag told_;
 };
 
 class AppSettings {

@@ -30,12 +30,14 @@ const QString kCancelText = QStringLiteral("Later");
 }  // namespace
 
 std::string UpdateChecker::SourceUrl() {
-    // An address that another user could have written is not fetched, nor kept.
-    if (!preferences_.OnlyThisUserCanWrite()) {
-        if (preferences_.Get(kSourceUrlKey, std::nullopt)) preferences_.Remove(kSourceUrlKey);
+    // An address that another user could have written is not fetched, nor kept. Judged and read in one, so
+    // a file renamed in between is not judged by one and read from another.
+    auto stored = preferences_.GetTrusted(kSourceUrlKey);
+    if (stored.Present && !stored.Value) {
+        preferences_.Remove(kSourceUrlKey);
         return std::string(kDefaultSourceUrl);
     }
-    return preferences_.Get(kSourceUrlKey, std::string(kDefaultSourceUrl)).value_or(std::string());
+    return stored.Value.value_or(std::string(kDefaultSourceUrl));
 }
 
 void UpdateChecker::SetSourceUrl(const Text& url) { preferences_.Set(kSourceUrlKey, url.value_or(std::string())); }

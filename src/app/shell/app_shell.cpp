@@ -32,6 +32,7 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/shell_page.h"
 #include "core/storage/failure_texts.h"
+#include "core/storage/keys/keyring_texts.h"
 
 namespace tavrel::app {
 
@@ -275,12 +276,18 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
     }
     // A restore cut short was finished before this open: the user learns which data it kept.
     if (auto recovery = services_.TakeRecovery()) {
-        const QString text = QString::fromStdString(recovery->Text);
+        const QString text = QString::fromStdString(
+            core::backup::KeptDataText(recovery->Kept, services_.Provider().DatabaseFilePath(), !failure));
         if (recovery->Kept == core::backup::KeptData::Restored)
             services_.Dialogs().ShowInformation(this, kRecoveryTitle, text);
         else
             services_.Dialogs().ShowMessage(this, kRecoveryTitle, text);
     }
+    if (!failure && services_.Provider().TakeMadeInPlaceOfMissing())
+        services_.Dialogs().ShowMessage(
+            this, kMissingDatabaseTitle,
+            QString::fromStdString(
+                core::storage::MissingDatabaseMadeAnewText(services_.Provider().DatabaseFilePath())));
 }
 
 void AppShell::HoldRows(QWidget* page) const {

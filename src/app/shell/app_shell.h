@@ -54,6 +54,9 @@ public:
     static inline const QString kDetailsText = QStringLiteral("Details\u2026");
     // The title of the message that tells, after a restore was cut short, which data the start kept.
     static inline const QString kRecoveryTitle = QStringLiteral("The last restore was interrupted");
+    // The title of the message that tells, once, that a new database was made where the keyring's database
+    // was not found.
+    static inline const QString kMissingDatabaseTitle = QStringLiteral("No database was found");
     QWidget* DatabaseNotice() const { return notice_; }
     widgets::ElidedLabel* DatabaseNoticeDetail() const { return noticeDetail_; }
     QPushButton* DatabaseNoticeDetailsButton() const { return noticeDetails_; }

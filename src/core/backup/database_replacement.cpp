@@ -382,7 +382,7 @@ KeptData RecoverInterruptedReplacement(const std::filesystem::path& database, co
     return KeptData::Previous;
 }
 
-std::string KeptDataText(KeptData kept, const std::filesystem::path& database) {
+std::string KeptDataText(KeptData kept, const std::filesystem::path& database, bool opened) {
     constexpr std::string_view kAgain = "The backup can be restored again on the Backup page";
     switch (kept) {
         case KeptData::Nothing:
@@ -399,6 +399,13 @@ std::string KeptDataText(KeptData kept, const std::filesystem::path& database) {
                 "not as expected.",
                 kAgain);
         case KeptData::AsItIs:
+            if (!opened)
+                return fmt::format(
+                    "The record of the last restore of a backup could not be read, and nothing had been set "
+                    "aside, so the database in place was left as it is; the record was kept as {}. That "
+                    "database could not be opened: the notice at the top of the window says why. {} once "
+                    "nothing else brings the data back.",
+                    DatabaseSetAside::UnreadStateName(database).string(), kAgain);
             return fmt::format(
                 "The record of the last restore of a backup could not be read, and nothing had been set "
                 "aside, so the data was opened as it is; the record was kept as {}. {} if the data is not "

@@ -120,8 +120,8 @@ KeptData RecoverInterruptedReplacement(const std::filesystem::path& database,
                                        const ReplacementFiles& files = {});
 
 // What the user is told of a recovery's outcome, in plain words: which data is kept and that the backup can
-// be restored again. Empty for KeptData::Nothing.
-std::string KeptDataText(KeptData kept, const std::filesystem::path& database);
+// be restored again; `opened`: whether the open after it went through. Empty for KeptData::Nothing.
+std::string KeptDataText(KeptData kept, const std::filesystem::path& database, bool opened = true);
 
 // How the text of a restore's failure begins whose previous database could not be put back at once.
 inline constexpr std::string_view kPutBackFailedLead =

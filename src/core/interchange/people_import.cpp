@@ -282,8 +282,8 @@ std::string PeopleImport::Result::ToString() const {
     return text;
 }
 
-std::string PeopleImport::ProgressText(std::size_t line, std::size_t lines) {
-    return fmt::format("Importing people\u2026 {} of {} lines read.", line, lines);
+std::string PeopleImport::ProgressText(std::size_t saved, std::size_t people) {
+    return fmt::format("Importing people\u2026 {} of {} saved.", saved, people);
 }
 
 std::string PeopleImport::Partial::ToString() const {

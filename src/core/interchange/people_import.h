@@ -115,23 +115,22 @@ public:
     // `partial` (when given) how far the import got: the people that the store reports kept, none when it
     // failed or was stopped before its saves. A people store that saves a list of people in one go
     // (SavePeople) gets all steps in one call. The token reaches the read, the loads, the plan and the saves.
-    // `progress`, when set, is told on the saving thread after each person's save the line of that person and
-    // the file's last line.
-    using Progress = std::function<void(std::size_t line, std::size_t lines)>;
+    // `progress`, when set, is told on the saving thread after each person's save how many people's saves
+    // have run and how many the import saves.
+    using Progress = std::function<void(std::size_t saved, std::size_t people)>;
     template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
                         const Progress& progress, std::stop_token stop = {}) {
         if (partial) *partial = {};
         PeopleFile file = ReadFile(bytes, stop);
-        const std::size_t lines = std::max(file.Lines.empty() ? 0 : file.Lines.back().Line,
-                                           file.SkippedLines.empty() ? 0 : file.SkippedLines.back());
         auto people = repository.People().GetAllPeople(stop);
         auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
         Plan plan = MakePlan(file, people, groups, clock,
                              CultureCollator(CultureCollator::Strength::IgnoreCase), stop);
         const Result counts = plan.Counts();
         storage::PeopleSaveProgress saved;
-        if (progress) saved.Ran = [&](std::size_t saves) { progress(plan.Steps[saves - 1].Line, lines); };
+        // The saves that have run: a stop keeps each of them, so the count told is what is stored after it.
+        if (progress) saved.Ran = [&](std::size_t saves) { progress(saves, plan.Steps.size()); };
         try {
             if constexpr (requires {
                               repository.People().SavePeople(std::span<const storage::PersonSave>(), &saved,
@@ -150,7 +149,7 @@ public:
                     if (stop.stop_requested()) throw OperationCanceledError();
                     if (step.NewGroup) repository.GroupsAndLinks().SaveServiceGroup(*step.NewGroup, stop);
                     repository.People().SavePerson(step.Person, stop);
-                    if (progress) progress(step.Line, lines);
+                    if (progress) progress(i + 1, plan.Steps.size());
                 }
             }
         } catch (const OperationCanceledError&) {
@@ -172,8 +171,8 @@ public:
                         std::stop_token stop = {}) {
         return Apply(repository, bytes, clock, nullptr, Progress(), stop);
     }
-    // What a running import says of its progress: the lines read of the file's lines.
-    static std::string ProgressText(std::size_t line, std::size_t lines);
+    // What a running import says of its progress: the people saved of the people it saves.
+    static std::string ProgressText(std::size_t saved, std::size_t people);
 };
 
 }  // namespace tavrel::core::interchange

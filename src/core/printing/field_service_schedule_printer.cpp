@@ -42,10 +42,10 @@ constexpr std::string_view kTableOpen =
     "</thead><tbody>";
 constexpr std::string_view kTableClose = "</tbody></table>";
 
-std::string VisitBlock() {
+std::string VisitBlock(const RidedorudureEvent& visit) {
     return "<tr><td colspan=\"6\" class=\"visit\"><div class=\"vh\">" +
            Html(FieldServiceSchedulePrinter::kVisitHeading) + std::string(kClose) + "<div>" +
-           Html(FieldServiceSchedulePrinter::kVisitNotice) + std::string(kClose) + "</td></tr>";
+           Html(FieldServiceSchedulePrinter::VisitNotice(visit)) + std::string(kClose) + "</td></tr>";
 }
 
 std::vector<Date> DistinctSorted(std::vector<Date> weeks) {
@@ -55,6 +55,14 @@ std::vector<Date> DistinctSorted(std::vector<Date> weeks) {
 }
 
 }  // namespace
+
+std::string FieldServiceSchedulePrinter::VisitNotice(const RidedorudureEvent& visit) {
+    const Date end = events::RidedorudureEventRules::InclusiveEnd(visit);
+    const std::string days = end <= visit.StartDate
+                                 ? "on " + CommonDate(visit.StartDate)
+                                 : "from " + CommonDate(visit.StartDate) + " to " + CommonDate(end);
+    return "The meetings for field service " + days + " follow the visit programme.";
+}
 
 FieldServiceScheduleInput FieldServiceSchedulePrinter::Read(storage::IFieldServiceScheduleStore& store,
                                                             const std::vector<Date>& weekStarts, std::stop_token stop) {
@@ -172,7 +180,7 @@ std::string FieldServiceSchedulePrinter::BuildHtml(const FieldServiceScheduleInp
     for (const Item& item : items) {
         if (item.Visit) {
             if (pages.NeedsBreak(kVisitBlockHeight)) start();
-            pages.Current() += VisitBlock();
+            pages.Current() += VisitBlock(*item.Visit);
             pages.Add(kVisitBlockHeight);
             continue;
         }

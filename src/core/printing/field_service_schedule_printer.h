@@ -49,8 +49,9 @@ public:
     static constexpr std::string_view kNoMeetingsText = "There are no meetings for field service on the chosen days.";
     static constexpr std::string_view kNoTimesText = "No meeting times for field service are defined.";
     static constexpr std::string_view kVisitHeading = "Circuit overseer's visit";
-    static constexpr std::string_view kVisitNotice =
-        "The meetings for field service of these days follow the visit programme.";
+    // Says the visit's days, in the schedule's date form: "The meetings for field service from 03.03.2026 to
+    // 08.03.2026 follow the visit programme." (of one day: "on 03.03.2026").
+    static std::string VisitNotice(const entities::RidedorudureEvent& visit);
 
     // The reads, in order: people, meeting times, groups, profile, the weeks' assignments (only with a week),
     // events.

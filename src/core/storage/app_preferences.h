@@ -9,6 +9,12 @@ namespace tavrel::core::storage {
 
 class IAppPreferences {
 public:
+    // A guarded text as one read of the stored texts found it.
+    struct TrustedText {
+        Text Value;            // set only when no other user can have written what was read
+        bool Present = false;  // the key is there, trusted or not
+    };
+
     virtual ~IAppPreferences() = default;
     // The text stored under the key, or the default when the key has none.
     virtual Text Get(std::string_view key, const Text& defaultValue) const = 0;
@@ -19,6 +25,13 @@ public:
     // Whether no other user can have written the stored texts: a text that decides what is trusted (a key, an
     // address to fetch) is taken only then.
     virtual bool OnlyThisUserCanWrite() const = 0;
+    // The text under the key, judged and read in one: a store whose texts could change between a check and a
+    // read judges the very texts it reads. This default suits a store no other user can reach.
+    virtual TrustedText GetTrusted(std::string_view key) const {
+        Text value = Get(key, std::nullopt);
+        const bool present = value.has_value();
+        return {OnlyThisUserCanWrite() ? std::move(value) : std::nullopt, present};
+    }
 };
 
 }  // namespace tavrel::core::storage

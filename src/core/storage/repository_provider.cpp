@@ -134,7 +134,8 @@ std::shared_ptr<IRidedorudureRepository> FieldServiceRepositoryProvider::GetRepo
     return state->repository;
 }
 
-void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
+// True when the key was the store's, false when it was made now.
+bool FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
     std::optional<std::vector<std::uint8_t>> stored;
     try {
         stored = keys_.Retrieve(kKeyEntryName);
@@ -147,7 +148,7 @@ void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
     }
     if (stored) {
         key = std::move(*stored);
-        return;
+        return true;
     }
     // A restore cut short keeps the database's files aside until the next start puts them back.
     if (MayExist(path_) || MayExist(SetAsideName(path_))) throw MissingKey(path_);
@@ -160,13 +161,15 @@ void FieldServiceRepositoryProvider::TakeKey(std::vector<std::uint8_t>& key) {
     } catch (const std::exception& e) {
         ThrowKeyringFailure(e.what());
     }
+    return false;
 }
 
-std::vector<std::uint8_t> FieldServiceRepositoryProvider::Key() {
+// `stored` is set when this call took the key store's key.
+std::vector<std::uint8_t> FieldServiceRepositoryProvider::Key(bool& stored) {
     std::lock_guard lock(keyMutex_);
     if (key_.empty()) {
         WipedKey taken;
-        TakeKey(taken.bytes);
+        stored = TakeKey(taken.bytes);
         if (taken.bytes.size() != DatabaseKey::kLength) return taken.bytes;  // the open refuses it
         key_ = taken.bytes;
     }
@@ -194,8 +197,9 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
         throw;
     }
     WipedKey key;
+    bool storedKey = false;
     try {
-        key.bytes = Key();
+        key.bytes = Key(storedKey);
     } catch (const DatabaseError& e) {
         askAgain = e.Kind == DatabaseFailure::KeyUnavailable;
         throw;
@@ -203,8 +207,12 @@ std::shared_ptr<SqliteRidedorudureRepository> FieldServiceRepositoryProvider::Op
         askAgain = true;
         throw;
     }
+    // The key store keeps the key of a database made here before: with no file here now, the new one made
+    // in its place is no first start.
+    const bool missing = storedKey && !deleteFirst && !resetAsked_ && !MayExist(path_);
     auto repository = std::make_shared<SqliteRidedorudureRepository>(path_, key.bytes, true);
     InitializeRepository(*repository);
+    if (missing && MayExist(path_)) madeInPlaceOfMissing_ = true;
     return repository;
 }
 
@@ -266,6 +274,7 @@ void FieldServiceRepositoryProvider::Rearm(bool deleteFirst) {
 
 void FieldServiceRepositoryProvider::ResetDatabase(std::stop_token stop) {
     HoldThePath();
+    resetAsked_ = true;
     std::unique_lock reset(resetLock_);  // waits for every request, a running open included
     {
         GateHold gate(stop);
@@ -285,7 +294,8 @@ void FieldServiceRepositoryProvider::ReplaceDatabase(const std::function<void(co
     WipedKey key;
     try {
         HoldThePath();
-        key.bytes = Key();
+        bool stored = false;
+        key.bytes = Key(stored);
     } catch (...) {
         Tell(std::current_exception());
         throw;

@@ -88,6 +88,11 @@ public:
 
     const std::filesystem::path& DatabaseFilePath() const { return path_; }
 
+    // True once, after the open that made a new database where the key store held the key of one but no file
+    // was there (moved away, its folder renamed, its disk not mounted): the user is told that no database
+    // was found there. A reset's new database is not such a one.
+    bool TakeMadeInPlaceOfMissing() { return madeInPlaceOfMissing_.exchange(false); }
+
 private:
     struct OpenState {
         std::mutex mutex;
@@ -104,8 +109,8 @@ private:
     void FinishPendingReplacement();
     void Tell(std::exception_ptr outcome);
     bool HasListener();
-    std::vector<std::uint8_t> Key();
-    void TakeKey(std::vector<std::uint8_t>& key);
+    std::vector<std::uint8_t> Key(bool& stored);
+    bool TakeKey(std::vector<std::uint8_t>& key);
     void DeleteFiles();
     void Rearm(bool deleteFirst);
 
@@ -126,6 +131,8 @@ private:
     std::mutex pathLockMutex_;
     std::shared_ptr<DataFolderLock> pathLock_;
     std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> resetAsked_{false};  // a missing file is then what the user asked for
+    std::atomic<bool> madeInPlaceOfMissing_{false};
 };
 
 // Which database a page's rows came from. A page loads again on its next appearance unless its rows are from

@@ -194,6 +194,12 @@ TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {
          QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: "), true},
     };
     for (const auto& c : cases) {
+        // An earlier backup's line goes: it would read as the refused restore's outcome.
+        dialogs().ClearAnswers();
+        dialogs().SetNextAnswer({true, Q(dir / "earlier.json")});
+        QTest::mouseClick(page.ExportButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(page.StatusLabel()->text().startsWith(QStringLiteral("Backed up: ")));
         auto file = dir / "bad.json";
         std::ofstream(file) << c.text;
         dialogs().ClearAnswers();

@@ -848,15 +848,16 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
         << "within the status line";
     EXPECT_TRUE(test::Screenshot(*page, "people_import_cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
-    // The status says the lines read of how many as the import goes, also while a search narrows the list.
+    // The status says the people saved of how many as the import goes, also while a search narrows the list;
+    // a stop keeps each of them.
     const QRegularExpression progress(
-        QStringLiteral("^Importing people\u2026 (\\d+) of %1 lines read\\.$").arg(kImportLines + 1));
-    int line = 0;
+        QStringLiteral("^Importing people\u2026 (\\d+) of %1 saved\\.$").arg(kImportLines));
+    int saved = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto match = progress.match(page->StatusLabel()->text());
-        return match.hasMatch() && (line = match.captured(1).toInt()) > 1;
+        return match.hasMatch() && (saved = match.captured(1).toInt()) > 1;
     })) << page->StatusLabel()->text().toStdString();
-    EXPECT_LE(line, kImportLines + 1);
+    EXPECT_LE(saved, kImportLines);
     page->SearchEntry()->setText(QStringLiteral("Person 1000"));
     EXPECT_TRUE(progress.match(page->StatusLabel()->text()).hasMatch())
         << page->StatusLabel()->text().toStdString();
@@ -867,7 +868,7 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
 
     core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
     const auto kept = static_cast<std::int64_t>(fresh.GetRepository()->People().GetAllPeople({}).size());
-    EXPECT_GT(kept, 0);
+    EXPECT_GE(kept, saved) << "every save told of before the stop is kept";
     EXPECT_LT(kept, kImportLines) << "the stop came too late to show";
     EXPECT_EQ(page->StatusLabel()->text(), StoppedReport(kept));
     EXPECT_EQ(static_cast<std::int64_t>(page->Rows().size()), kept);
@@ -1165,12 +1166,13 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     EXPECT_EQ(page->SearchEntry()->text(), QStringLiteral("  "));  // not reloaded: the page is as it was left
 }
 
-// At the window's minimum width the names get the room they need before the addresses; a name too long even
-// for that is cut with its whole text as tooltip, and the addresses keep a share of the row.
+// At the window's minimum width the names get the room they need before the addresses, past a street's room
+// that the addresses keep; a name too long for that is cut with its whole text as tooltip, and the addresses
+// keep a share of the row.
 TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
-    Person ben = AddPerson("Annemarie Okafor-Lind", std::nullopt,
+    Person ben = AddPerson("Ben Okafor", std::nullopt,
                            "A very long street name that does not fit into its column 117, Springfield");
-    Person cleo = AddPerson("Cleo Diaz-Wittelsbach");  // no address
+    Person cleo = AddPerson("Cleo Diaz");  // no address
     auto atMinimumWidth = [&] {
         auto page = Open();
         page->resize(AppShell::kMinimumWidth - AppShell::kSidebarWidth, 520);
@@ -1184,7 +1186,7 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
         EXPECT_EQ(Shown(*page, p.Id, M::Name), QString::fromStdString(*p.DisplayName)) << *p.DisplayName;
         EXPECT_TRUE(ToolTipOf(*page, p.Id, M::Name).isEmpty()) << *p.DisplayName;
     }
-    EXPECT_GE(page->List()->AddressWidth(), 40);
+    EXPECT_GE(page->List()->AddressWidth(), kMinAddressWidth);
     EXPECT_EQ(ToolTipOf(*page, ben.Id, M::Address), QString::fromStdString(*ben.Address));
     QHeaderView* headings = page->List()->horizontalHeader();
     EXPECT_EQ(headings->sectionViewportPosition(M::Name), CellRect(*page, ben.Id, M::Name).x())
@@ -1199,7 +1201,8 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     };
     EXPECT_TRUE(Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)));
     EXPECT_EQ(ToolTipOf(*page, longest.Id, M::Name), longName);
-    EXPECT_GE(page->List()->AddressWidth(), 40) << "the addresses keep their share";
+    EXPECT_GE(page->List()->AddressWidth(), kMinAddressWidth) << "the addresses keep their share";
+    EXPECT_GE(CellRect(*page, ben.Id, M::Address).width(), kMinAddressWidth);
     EXPECT_GE(3 * page->List()->AddressWidth() + 2, page->List()->AddressWidth() + page->List()->NameWidth())
         << "a third of the room";
     // A tick column takes the room of its box and its heading's longest word, no more.

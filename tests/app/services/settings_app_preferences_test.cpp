@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include "app/dialogs/dialogs.h"
@@ -204,22 +208,214 @@ TEST_F(PreferencesFileTest, AStartKeepsTheFileItsUsersAlone) {
     EXPECT_FALSE(fs::exists(folder)) << "no file is made at the start";
 }
 
-TEST_F(PreferencesFileTest, TheStartTellsThatAKeyCopyOthersCouldHaveWrittenWasDropped) {
-    preferences.Set("SecureKey.DatabaseKey", "planted");
-    ::chmod(file.c_str(), 0666);
-    test::TempDir dir;
+// The start tells each guarded text it dropped from a file that others could have written, and once that the
+// file could not be read; every message from the file as a fresh start finds it.
+TEST_F(PreferencesFileTest, TheStartTellsWhatItDroppedAndAFileItCouldNotRead) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString told;
+    };
+    const std::vector<Case> cases = {
+        {"a key copy others could have written",
+         [&] {
+             preferences.Set("SecureKey.DatabaseKey", "planted");
+             ::chmod(file.c_str(), 0666);
+         },
+         UntrustedPreferencesText(true, false)},
+        {"an update address others could have written",
+         [&] {
+             preferences.Set("UpdateFeedUrl", "https://planted.example/feed.json");
+             ::chmod(file.c_str(), 0666);
+         },
+         UntrustedPreferencesText(false, true)},
+        {"both",
+         [&] {
+             preferences.Set("SecureKey.DatabaseKey", "planted");
+             preferences.Set("UpdateFeedUrl", "https://planted.example/feed.json");
+             ::chmod(file.c_str(), 0666);
+         },
+         UntrustedPreferencesText(true, true)},
+        {"a file that cannot be read",
+         [&] {
+             fs::create_directories(folder);
+             fs::create_symlink("/proc/self/mem", file);
+         },
+         UnreadablePreferencesText()},
+    };
     auto& dialogs = dialogs::Dialogs::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        c.make();
+        test::TempDir dir;
+        dialogs.ClearAnswers();
+        for (int i = 0; i < 3; ++i) dialogs.SetNextAnswer({});
+        {
+            AppServicesOptions options;
+            options.DatabasePath = dir / "tavrel.db";
+            options.KeyStore = std::make_unique<test::FakeKeyStore>();
+            AppServices services(std::move(options));
+            EXPECT_FALSE(services.Preferences().Get("SecureKey.DatabaseKey", std::nullopt));
+            EXPECT_EQ(services.Updates().SourceUrl(), UpdateChecker::kDefaultSourceUrl);
+            services.Preferences().Set("UpdateLastCheck", "2026-01-01T00:00:00.000Z");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Answered().empty(); }, 10000));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(dialogs.Answered().size(), 1u);
+        EXPECT_EQ(dialogs.Answered().front().Kind, dialogs::DialogKind::Message);
+        EXPECT_EQ(dialogs.Answered().front().Text, c.told);
+        const SettingsAppPreferences fresh;
+        EXPECT_FALSE(fresh.Get("SecureKey.DatabaseKey", std::nullopt));
+        EXPECT_FALSE(fresh.Get("UpdateFeedUrl", std::nullopt));
+    }
     dialogs.ClearAnswers();
-    dialogs.SetNextAnswer({});
-    AppServicesOptions options;
-    options.DatabasePath = dir / "tavrel.db";
-    options.KeyStore = std::make_unique<test::FakeKeyStore>();
-    AppServices services(std::move(options));
-    EXPECT_FALSE(services.Preferences().Get("SecureKey.DatabaseKey", std::nullopt));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Answered().empty(); }, 10000));
-    EXPECT_EQ(dialogs.Answered().front().Kind, dialogs::DialogKind::Message);
-    EXPECT_EQ(dialogs.Answered().front().Text, UntrustedKeyCopyText());
-    dialogs.ClearAnswers();
+}
+
+// What is at the name: a link's target, a folder, or a file's bytes.
+std::string Bytes(const fs::path& path) {
+    if (fs::is_symlink(path)) return "link to " + fs::read_symlink(path).string();
+    if (fs::is_directory(path)) return "a folder";
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file that cannot be read (no access, a read that fails, a malformed file) gives every default, and
+// nothing is written to it for the rest of the run, not even once it can be read again; the user is told
+// once. A file written over from what could not be read would lose every other text, a key copy among them.
+TEST_F(PreferencesFileTest, AFileThatCannotBeReadIsNeverWrittenOverAndToldOnce) {
+    const std::string kept =
+        "[General]\nFullCircuitOverseerProgram=true\nSecureKey.DatabaseKey=a2V5\nUpdateFeedUrl=https://"
+        "updates.example/feed.json\nUpdateLastCheck=2026-01-01T00:00:00.000Z\nWindowState=kept\n";
+    struct Case {
+        const char* name;
+        bool asRootToo;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        // Every read of /proc/self/mem at its start fails: QSettings takes it as empty, without an error.
+        {"a read that fails", true, [&] { fs::create_symlink("/proc/self/mem", file); }},
+        {"a folder at its name", true, [&] { fs::create_directory(file); }},
+        {"a section that does not end", true,
+         [&] {
+             std::ofstream(file, std::ios::binary) << "[General\n" << kept.substr(10);
+             ::chmod(file.c_str(), 0600);
+         }},
+        // Root reads a file of mode 0 all the same.
+        {"no access for its user", false,
+         [&] {
+             std::ofstream(file, std::ios::binary) << kept;
+             ::chmod(file.c_str(), 0);
+         }},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        if (root && !c.asRootToo) continue;
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        c.make();
+        const std::string before = Bytes(file);
+        const auto names = Listing(folder);
+        int told = 0;
+        SettingsAppPreferences unreadable({"SecureKey.", "UpdateFeedUrl"}, [&] { ++told; });
+        EXPECT_TRUE(unreadable.KeepPrivate().empty());
+        EXPECT_FALSE(unreadable.Get("FullCircuitOverseerProgram", std::nullopt));
+        EXPECT_FALSE(unreadable.GetTrusted("SecureKey.DatabaseKey").Present);
+        unreadable.Set("UpdateLastCheck", "2026-02-02T00:00:00.000Z");
+        unreadable.Remove("SecureKey.DatabaseKey");
+        EXPECT_TRUE(unreadable.Unreadable());
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(Bytes(file), before);
+        EXPECT_EQ(Listing(folder), names);
+
+        // Mended while the run goes on: still left alone until the next start.
+        fs::remove_all(file);
+        std::ofstream(file, std::ios::binary) << kept;
+        ::chmod(file.c_str(), 0600);
+        unreadable.Set("UpdateLastCheck", "2026-02-02T00:00:00.000Z");
+        EXPECT_EQ(Bytes(file), kept);
+        EXPECT_EQ(told, 1);
+
+        SettingsAppPreferences next({"SecureKey.", "UpdateFeedUrl"}, [&] { ++told; });
+        EXPECT_EQ(next.Get("SecureKey.DatabaseKey", std::nullopt), "a2V5");
+        next.Set("UpdateLastCheck", "2026-02-02T00:00:00.000Z");
+        EXPECT_EQ(next.Get("WindowState", std::nullopt), "kept");
+        EXPECT_EQ(next.Get("UpdateLastCheck", std::nullopt), "2026-02-02T00:00:00.000Z");
+        EXPECT_EQ(told, 1);
+    }
+}
+
+// A guarded text comes from the file that was judged: read through the handle that was judged, never through
+// a link, and never from a file put at the name between a check and a read.
+TEST_F(PreferencesFileTest, AGuardedTextIsReadFromTheFileThatWasJudged) {
+    test::TempDir elsewhere;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        Text value;
+        bool present;
+    };
+    const std::vector<Case> cases = {
+        {"the user's own file", [] {}, "mine", true},
+        {"a file others can write", [&] { ::chmod(file.c_str(), 0666); }, std::nullopt, true},
+        {"a link to a private file of the user's",
+         [&] {
+             fs::copy_file(file, elsewhere / "linked.conf");
+             ::chmod((elsewhere / "linked.conf").c_str(), 0600);
+             fs::remove(file);
+             fs::create_symlink(elsewhere / "linked.conf", file);
+         },
+         std::nullopt, true},
+        {"no file", [&] { fs::remove(file); }, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::remove(elsewhere / "linked.conf");
+        preferences.Set("UpdateFeedUrl", "mine");
+        c.make();
+        const auto read = preferences.GetTrusted("UpdateFeedUrl");
+        EXPECT_EQ(read.Value, c.value);
+        EXPECT_EQ(read.Present, c.present);
+        EXPECT_FALSE(preferences.Unreadable());
+    }
+
+    // Another user with a hand on the name swaps their file and the user's in turn.
+    fs::remove_all(folder);
+    preferences.Set("UpdateFeedUrl", "mine");
+    const fs::path mine = folder / "mine.conf", planted = folder / "planted.conf", next = folder / "next.conf";
+    fs::copy_file(file, mine);
+    std::ofstream(planted) << "[General]\nUpdateFeedUrl=planted\n";
+    ::chmod(planted.c_str(), 0666);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done) {
+            for (const auto* source : {&planted, &mine}) {
+                fs::remove(next);
+                fs::create_hard_link(*source, next);
+                fs::rename(next, file);
+            }
+        }
+    });
+    int mineRead = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const auto read = preferences.GetTrusted("UpdateFeedUrl");
+        ASSERT_NE(read.Value, Text("planted")) << "after " << i << " reads";
+        if (read.Value) ++mineRead;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(mineRead, 0);
 }
 
 // A folder on the way to the file that another user owns, or that others can write and is not sticky, lets

@@ -305,10 +305,12 @@ TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
         KeptData kept;
         std::vector<std::string> people;  // what the fresh open finds
         bool aside = true;                // the previous database is aside
+        bool opens = true;                // the database in place opens
     };
     for (const Case& c : {Case{"restoring", KeptData::Previous, {"Previous"}},
                           Case{"discarding", KeptData::Restored, {"Restored"}},
-                          Case{"cut sh", KeptData::AsItIs, {"Restored"}, false}}) {
+                          Case{"cut sh", KeptData::AsItIs, {"Restored"}, false},
+                          Case{"cut sh", KeptData::AsItIs, {}, false, false}}) {
         SCOPED_TRACE(c.state);
         test::TempDir dir;
         const auto db = dir / "tavrel.db";
@@ -326,7 +328,10 @@ TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
         };
         // The previous database aside and the restored one at its place, as a process killed in its last
         // steps leaves them; only the state tells whether the restore was complete.
-        makeDatabase(db, "Restored");
+        if (c.opens)
+            makeDatabase(db, "Restored");
+        else
+            std::ofstream(db) << "not a database at all, and long enough to be read as one";
         if (c.aside) {
             makeDatabase(dir / "previous.db", "Previous");
             std::filesystem::rename(dir / "previous.db", DatabaseSetAside::AsideName(db));
@@ -353,8 +358,14 @@ TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
             EXPECT_EQ(told.Kind, c.kept == KeptData::Restored ? dialogs::DialogKind::Information
                                                               : dialogs::DialogKind::Message);
             EXPECT_EQ(told.Title, AppShell::kRecoveryTitle);
-            EXPECT_EQ(told.Text.toStdString(), core::backup::KeptDataText(c.kept, db));
-            EXPECT_FALSE(shell.DatabaseNotice()->isVisible());
+            // Said as what the open after it found: the data opened, or the notice says why it did not.
+            EXPECT_EQ(told.Text.toStdString(), core::backup::KeptDataText(c.kept, db, c.opens));
+            EXPECT_EQ(told.Text.contains(QStringLiteral("opened as it is")), c.opens && c.kept == KeptData::AsItIs);
+            EXPECT_EQ(shell.DatabaseNotice()->isVisible(), !c.opens);
+            if (!c.opens) {
+                dialogs.ClearAnswers();
+                continue;
+            }
             std::vector<std::string> people;
             for (const auto& p : services.Provider().GetRepository()->People().GetAllPeople())
                 people.push_back(*p.DisplayName);
@@ -368,6 +379,46 @@ TEST(StartUp, TheWindowTellsWhichDataTheStartKeptOfARestoreCutShort) {
         core::storage::SqliteRidedorudureRepository::ClearAllPools();
         EXPECT_FALSE(core::storage::ReplacementPending(db));
     }
+}
+
+// The keyring holds the key of this place's database but the file is gone (moved away, a folder renamed):
+// the window tells once that none was found there, that a new one was made and how to have the data back;
+// the next start finds the new one and says nothing.
+TEST(StartUp, TheWindowTellsOnceThatNoDatabaseWasFoundWhereTheKeyringsOneWas) {
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    auto& dialogs = dialogs::Dialogs::Instance();
+    const auto start = [&] {
+        auto keys = std::make_unique<test::FakeKeyStore>();
+        keys->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, test::RepositoryKey());
+        AppServicesOptions options;
+        options.DatabasePath = db;
+        options.KeyStore = std::move(keys);
+        dialogs.ClearAnswers();
+        dialogs.SetNextAnswer({true, {}});
+        AppServices services(std::move(options));
+        AppShell shell(services);
+        shell.show();
+        auto* schedule = static_cast<schedule::SchedulePage*>(shell.PageAt(0));
+        EXPECT_TRUE(test::WaitFor([&] { return !schedule->IsLoading(); }));
+        EXPECT_TRUE(services.Provider().GetRepository());
+        QApplication::processEvents();
+        EXPECT_FALSE(shell.DatabaseNotice()->isVisible());
+        auto told = dialogs.Answered();
+        dialogs.ClearAnswers();
+        return told;
+    };
+    const auto first = start();
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Kind, dialogs::DialogKind::Message);
+    EXPECT_EQ(first[0].Title, AppShell::kMissingDatabaseTitle);
+    EXPECT_EQ(first[0].Text.toStdString(), core::storage::MissingDatabaseMadeAnewText(db));
+    EXPECT_NE(first[0].Text.indexOf(QStringLiteral("Backup page")), -1);
+    EXPECT_TRUE(std::filesystem::exists(db));
+
+    EXPECT_TRUE(start().empty());
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
 }
 
 }  // namespace

@@ -167,13 +167,15 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
 
 // The import tells, as each person is saved, that person's line of the file's last line; a line without a
 // name and a person's new group take no turn of their own. What it told last is what a fresh read holds.
-TEST_F(PeopleImportStoreTest, TellsTheLineOfEachPersonSavedOfTheFilesLines) {
+// Told after each person's save: the people saved so far of those the import saves (a stop keeps each of
+// them), whatever lines the file spends on them.
+TEST_F(PeopleImportStoreTest, TellsThePeopleSavedOfThoseItSaves) {
     repo.Db().SetSaveListChunk(2);
     const std::string file = "Name,Group\nAnna,North\n\"Bob\nBrown\",North\n,South\nCleo,\n\n";
     std::vector<std::pair<std::size_t, std::size_t>> told;
     PeopleImport::Apply(repo, file, kClock, nullptr,
-                        [&](std::size_t line, std::size_t lines) { told.emplace_back(line, lines); });
-    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{2, 6}, {3, 6}, {6, 6}};
+                        [&](std::size_t saved, std::size_t people) { told.emplace_back(saved, people); });
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{1, 3}, {2, 3}, {3, 3}};
     EXPECT_EQ(told, expected);
     EXPECT_EQ(repo.People().GetAllPeople().size(), 3u);
 }

@@ -93,6 +93,29 @@ TEST(FieldServiceSchedule, AVisitNoticeThatExactlyFillsThePageStaysAndOneMoreRow
     }
 }
 
+// The notice names the visit's days, also those the printout does not reach, so that no one reads its
+// meetings as the only ones.
+TEST(FieldServiceSchedule, TheVisitNoticeNamesTheVisitsDays) {
+    struct Case {
+        Date start, end;
+        const char* said;
+    } cases[] = {
+        {Date(2026, 3, 3), Date(2026, 3, 8), "from 03.03.2026 to 08.03.2026"},
+        {Date(2026, 3, 7), Date(2026, 3, 11), "from 07.03.2026 to 11.03.2026"},  // past the printed week
+        {Date(2026, 3, 4), Date(2026, 3, 4), "on 04.03.2026"},
+    };
+    for (const auto& c : cases) {
+        FieldServiceScheduleInput in = OneLineRows(1);
+        in.Events = {Visit(c.start, c.end)};
+        FieldServiceScheduleOptions o{{Date(2026, 3, 2)}, false, {}, {}};
+        const std::string html = FieldServiceSchedulePrinter::BuildHtml(in, o);
+        const std::string notice = std::string("The meetings for field service ") + c.said +
+                                   " follow the visit programme.";
+        EXPECT_EQ(Count(html, notice), 1) << c.said;
+        EXPECT_EQ(html.find("these days"), std::string::npos);
+    }
+}
+
 TEST(FieldServiceSchedule, OneNoticePerVisitAndOnlyTheFirstCombinedMeetingOfADay) {
     FieldServiceScheduleInput in;
     in.Groups = {ServiceGroup{FixtureId(901), "1 North", {}, {}}, ServiceGroup{FixtureId(902), "2 South", {}, {}}};
@@ -121,7 +144,8 @@ TEST(FieldServiceSchedule, OneNoticePerVisitAndOnlyTheFirstCombinedMeetingOfADay
               std::string::npos);
     // Tuesday to Friday print both times, the visit's days nothing, the second week from Thursday on.
     EXPECT_EQ(Count(html, "<tr>") - Count(html, "<tr><td colspan") - 1, 1 + 2 * 4 + 2 * 4);
-    EXPECT_EQ(html.find("07.03.2026"), std::string::npos);
+    EXPECT_EQ(html.find("<td>07.03.2026"), std::string::npos) << "no row of a visit's day";
+    EXPECT_EQ(Count(html, "from 07.03.2026 to 11.03.2026"), 1) << "the notice names them";
     EXPECT_NE(html.find("02.03.2026 \u2013 15.03.2026"), std::string::npos) << "the subtitle";
 }
 

@@ -58,6 +58,51 @@ TEST_F(ProviderTest, FirstOpenStoresANewKeyAndASecondProviderOpensWithIt) {
     EXPECT_EQ(ServiceGroupCount(*repo), 1);
 }
 
+// A new database where the key store holds the key of one is told once, as what the open found on disk: the
+// file was not there. A first start, a database in place and a reset that deleted it are not that.
+TEST_F(ProviderTest, ANewDatabaseWhereTheKeyringsOneIsMissingIsToldOnce) {
+    struct Case {
+        const char* name;
+        bool keyStored;
+        bool fileThere;
+        bool resetFirst;
+        bool told;
+    };
+    for (const Case& c : {Case{"a first start", false, false, false, false},
+                          Case{"the database moved away", true, false, false, true},
+                          Case{"the database in place", true, true, false, false},
+                          Case{"a reset before the first open", true, true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDir place;
+        const auto db = place / "tavrel.db";
+        FakeKeyStore store;
+        if (c.keyStored) {
+            FieldServiceRepositoryProvider(store, db).GetRepository();
+            SqliteRidedorudureRepository::ClearAllPools();
+            if (!c.fileThere) {
+                std::filesystem::create_directory(place / "elsewhere");
+                for (const auto& file : DatabaseFiles(db))
+                    if (std::filesystem::exists(file)) std::filesystem::rename(file, place / "elsewhere" / file.filename());
+            }
+        }
+        {
+            FieldServiceRepositoryProvider provider(store, db);
+            if (c.resetFirst) provider.ResetDatabase();
+            ASSERT_TRUE(provider.GetRepository());
+            EXPECT_TRUE(std::filesystem::exists(db));
+            EXPECT_EQ(provider.TakeMadeInPlaceOfMissing(), c.told);
+            EXPECT_FALSE(provider.TakeMadeInPlaceOfMissing()) << "told once";
+            provider.ResetDatabase();
+            ASSERT_TRUE(provider.GetRepository());
+            EXPECT_FALSE(provider.TakeMadeInPlaceOfMissing()) << "a reset's new database";
+        }
+        SqliteRidedorudureRepository::ClearAllPools();
+        FieldServiceRepositoryProvider next(store, db);
+        ASSERT_TRUE(next.GetRepository());
+        EXPECT_FALSE(next.TakeMadeInPlaceOfMissing()) << "the next start finds the new one";
+    }
+}
+
 TEST_F(ProviderTest, MissingKeyWithAnExistingDatabaseFailsAndStoresNothing) {
     {
         FieldServiceRepositoryProvider provider(keys, Db());

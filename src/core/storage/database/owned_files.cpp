@@ -231,6 +231,12 @@ bool OnlyTheUserMayChange(const std::filesystem::path& path, bool folder) {
            st.st_uid == ::geteuid() && !OthersMayWrite(st);
 }
 
+bool OnlyTheUserMayChangeOpened(int fd, bool folder) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) &&
+           st.st_uid == ::geteuid() && !OthersMayWrite(st);
+}
+
 void RefuseFilesOfOthers(const std::filesystem::path& database) {
     // Every folder the engine passes through, here and to where a linked database file points: once none of
     // them lets another user replace what is in it, the path it walks again for each file leads where this

@@ -43,6 +43,8 @@ void RefuseFilesOfOthers(const std::filesystem::path& database);
 // otherwise, and no other user can change it, by the same rule: write access through the user's own group,
 // with no other member, is the user's.
 bool OnlyTheUserMayChange(const std::filesystem::path& path, bool folder);
+// The same rule for what the open handle `fd` reaches: judges the very file that is read through it.
+bool OnlyTheUserMayChangeOpened(int fd, bool folder);
 
 // A file beside the database, for its owner alone: opened without following a link, by a handle whose close
 // drops none of the process's locks on it, and narrowed to 0600 through that handle. Nothing when it is

@@ -73,6 +73,14 @@ DatabaseError MissingKey(const std::filesystem::path& database) {
     return KeyUnavailable(MissingKeyReason(database));
 }
 
+std::string MissingDatabaseMadeAnewText(const std::filesystem::path& database) {
+    return "No database was found at " + database.string() +
+           ", although the keyring holds the key of one made there: it may have been moved or deleted, its "
+           "folder renamed, or its disk not mounted. A new, empty database was made there. To have your data "
+           "back, restore a backup on the Backup page; or close Tavrel, put the database file back at that "
+           "place in the new one's stead (or mount its disk), and start Tavrel again.";
+}
+
 std::string UnfinishedReplacementText(const std::filesystem::path& database, std::string_view detail) {
     // Without the open's lead: the window's notice has that as its title, and a page shows it in a line.
     // Files were left, so it never says that nothing was changed.

@@ -24,6 +24,10 @@ DatabaseError KeyStoreFailure(std::string_view detail);
 std::string MissingKeyText(const std::filesystem::path& database);
 DatabaseError MissingKey(const std::filesystem::path& database);
 
+// The keyring held the key of a database at this place, but no file was there: a new, empty one was made in
+// its place. Names the place, the causes a user meets, and the way back to the data.
+std::string MissingDatabaseMadeAnewText(const std::filesystem::path& database);
+
 // A restore did not finish and left its files beside the database (a failed put-back, a crash, a state that
 // cannot be read): no database opens until they are dealt with. Names the data folder; the failure's own text
 // is the detail.
