@@ -17,6 +17,7 @@
 #include "core/backup/backup_service.h"
 #include "core/common/errors.h"
 #include "core/storage/database/database_files.h"
+#include "core/storage/database/kept_file.h"
 #include "core/storage/db/failure_kind.h"
 #include "core/storage/keys/keyring_texts.h"
 
@@ -177,23 +178,7 @@ void RemoveExistingFile(const std::filesystem::path& file) {
 }
 
 void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes) {
-    const auto temp = TempName(file);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) ThrowFileFailure("Cannot make " + temp.string(), errno);
-    int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) error = errno;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    // On the disk before the name: else a power cut may leave the name over no bytes.
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        ThrowFileFailure("Cannot write " + file.string(), error);
-    }
+    storage::ReplaceKeptFile(file, bytes, {}, TempName(file));
 }
 
 std::optional<std::string> ReadFileFromDisk(const std::filesystem::path& file) {
