@@ -18,6 +18,7 @@
 #include "core/common/errors.h"
 #include "core/storage/database/database_files.h"
 #include "core/storage/database/kept_file.h"
+#include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 #include "core/storage/keys/keyring_texts.h"
 
@@ -130,6 +131,16 @@ void PutBackFiles(const std::filesystem::path& db, const ReplacementFiles& files
     WriteState(db, kPuttingBack, files);
     MoveAsideFilesBack(db, files);
     ClearState(db, files);
+}
+
+// Before anything of a replacement is read or moved: a link, a folder or another user's file set aside would be
+// moved into the database's place, and another user's state obeyed. A state that is a link or no plain file
+// is left for its read, which refuses it as unreadable without following it.
+void RefuseForeignReplacementFiles(const std::filesystem::path& db) {
+    const auto state = DatabaseSetAside::StateName(db);
+    struct stat st {};
+    if (::lstat(state.c_str(), &st) == 0 && S_ISREG(st.st_mode)) storage::KeepFileToItsOwner(state);
+    for (const auto& file : DatabaseFiles(db)) storage::KeepFileToItsOwner(DatabaseSetAside::AsideName(file));
 }
 
 [[noreturn]] void ThrowDatabaseFileMissing(const std::filesystem::path& db, std::string_view detail) {
@@ -320,6 +331,7 @@ void DatabaseSetAside::Discard() {
 
 KeptData RecoverInterruptedReplacement(const std::filesystem::path& database, const ReplacementFiles& files) {
     const auto lock = storage::DataFolderLock::Take(database);
+    RefuseForeignReplacementFiles(database);
     std::string state;
     StateRead read = StateRead::None;
     try {
