@@ -331,6 +331,13 @@ TEST_F(BackupPageTest, AFailedSaveOverAnEarlierBackupSaysSoAndLeavesItAsItWas) {
         EXPECT_TRUE(told.startsWith(QStringLiteral("The backup could not be saved to ") + Q(file))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("The file that was already there is unchanged."))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("your user may not write"))) << told.toStdString();
+        QLabel* status = page.StatusLabel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status->height() >= status->heightForWidth(status->width()); }, 5000))
+            << "the text is cut";
+        EXPECT_TRUE(test::Screenshot(page, "backup_page_save_failed"));
+        resources::ForceTheme(resources::Theme::Dark);
+        EXPECT_TRUE(test::Screenshot(page, "backup_page_save_failed_dark"));
+        resources::ForceTheme(std::nullopt);
     }
     EXPECT_TRUE(Read(file) == earlier) << "the earlier backup changed";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "kept"), {}), 1);
