@@ -21,6 +21,7 @@
 #include "core/backup/database_replacement.h"
 #include "core/backup/restore_failure_text.h"
 #include "core/common/errors.h"
+#include "core/storage/database/kept_file.h"
 #include "core/people/people_texts.h"
 
 namespace tavrel::app {
@@ -240,23 +241,62 @@ void BackupPage::OnExportClicked() {
             return Written{path, data.People.size(), data.Assignments.size()};
         },
         [this](Written w) {
-            status_->setText(QStringLiteral("Backed up: ") + Summary(w.people, w.assignments) +
+            const QString summary = Summary(w.people, w.assignments);
+            status_->setText(QStringLiteral("Backed up: ") + summary +
                              QStringLiteral(". Choose where to save the file."));
+            auto removeCopy = [from = w.path] {
+                std::error_code ec;
+                std::filesystem::remove(from, ec);
+            };
+            QString target;
             try {
-                QString target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
-                                                       Q(w.path.filename().string()), kFileFilter);
-                if (!target.isEmpty()) {
-                    std::filesystem::path to = target.toStdString();
-                    if (to != w.path) BackupService::CopyFile(w.path, to);
-                    status_->setText(QStringLiteral("Backed up: ") + Summary(w.people, w.assignments) +
-                                     QStringLiteral(". Saved to ") + target);
-                }
+                target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
+                                               Q(w.path.filename().string()), kFileFilter);
             } catch (...) {
                 status_->setText(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
             }
-            std::error_code ec;
-            std::filesystem::remove(w.path, ec);
-            SetBusy(false);
+            const std::filesystem::path to = target.toStdString();
+            if (target.isEmpty()) {
+                removeCopy();
+                SetBusy(false);
+                return;
+            }
+            if (to == w.path) {  // the prepared file itself was chosen: it stays
+                status_->setText(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
+                SetBusy(false);
+                return;
+            }
+            status_->setText(QStringLiteral("Saving the backup to ") + target + QStringLiteral("…"));
+            // The copy and its flushes wait for the chosen disk, which may be slow.
+            RunInBackground(
+                this,
+                [from = w.path, to] {
+                    std::exception_ptr failure;
+                    try {
+                        BackupService::CopyFile(from, to);
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    // Told from the chosen file as the failure left it, before the source goes.
+                    std::string text;
+                    if (failure) text = core::storage::KeptFileFailureText("The backup", failure, to, from);
+                    std::error_code ec;
+                    std::filesystem::remove(from, ec);
+                    return text;
+                },
+                [this, summary, target](const std::string& failureText) {
+                    if (failureText.empty())
+                        status_->setText(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") +
+                                         target);
+                    else
+                        status_->setText(Q(failureText));
+                    SetBusy(false);
+                },
+                [this, removeCopy](std::exception_ptr error) {
+                    removeCopy();
+                    status_->setText(QStringLiteral("Export failed: ") + FailureText(error));
+                    SetBusy(false);
+                });
         },
         [this](std::exception_ptr error) {
             status_->setText(QStringLiteral("Export failed: ") + FailureText(error));

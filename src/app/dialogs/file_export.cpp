@@ -1,43 +1,24 @@
 #include "app/dialogs/file_export.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <filesystem>
+
+#include "core/storage/database/kept_file.h"
 
 namespace tavrel::app::dialogs {
 
 bool CopyFileAtomically(const QString& sourcePath, const QString& targetPath, QString& error) {
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = source.errorString();
+    const std::filesystem::path from = sourcePath.toStdString(), to = targetPath.toStdString();
+    try {
+        core::storage::CopyIntoKeptFile(from, to);
+        return true;
+    } catch (...) {
+        error = QString::fromStdString(
+            core::storage::KeptFileFailureText("The file", std::current_exception(), to, from));
         return false;
     }
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly)) {
-        error = target.errorString();
-        return false;
-    }
-    char buffer[64 * 1024];
-    while (true) {
-        qint64 n = source.read(buffer, sizeof buffer);
-        if (n < 0) {
-            error = source.errorString();
-            target.cancelWriting();
-            return false;
-        }
-        if (n == 0) break;
-        if (target.write(buffer, n) != n) {
-            error = target.errorString();
-            target.cancelWriting();
-            return false;
-        }
-    }
-    if (!target.commit()) {
-        error = target.errorString();
-        return false;
-    }
-    return true;
 }
 
 QString ExportFile(QWidget* parent, IDialogs& dialogs, const QString& sourcePath, const QString& suggestedName,
@@ -58,8 +39,7 @@ QString ExportFile(QWidget* parent, IDialogs& dialogs, const QString& sourcePath
     }
     QString error;
     if (!CopyFileAtomically(sourcePath, target, error)) {
-        dialogs.ShowMessage(parent, QStringLiteral("Save a copy"),
-                            QStringLiteral("The file could not be saved to %1: %2").arg(target, error));
+        dialogs.ShowMessage(parent, QStringLiteral("Save a copy"), error);
         return {};
     }
     return target;

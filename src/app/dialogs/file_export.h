@@ -16,8 +16,8 @@ enum class SourceAfterExport { Keep, Remove };
 QString ExportFile(QWidget* parent, IDialogs& dialogs, const QString& sourcePath, const QString& suggestedName,
                    const QString& filter, SourceAfterExport after);
 
-// Copies source to target through a temporary file in the target's folder; false with the reason on failure,
-// the target then unchanged.
+// Copies source to target as core::storage::CopyIntoKeptFile does; false on failure, with the text that says
+// what failed and what is at the target now.
 bool CopyFileAtomically(const QString& sourcePath, const QString& targetPath, QString& error);
 
 }  // namespace tavrel::app::dialogs

@@ -5,9 +5,15 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include "core/common/errors.h"
 
 namespace tavrel::app::people {
+
+namespace {
+constexpr qint64 kChunk = 64 * 1024;
+}  // namespace
 
 std::string ReadTextFileAsUtf8(const QString& path, std::int64_t maxBytes) {
     QFile file(path);
@@ -17,7 +23,19 @@ std::string ReadTextFileAsUtf8(const QString& path, std::int64_t maxBytes) {
         throw FormatError(
             fmt::format("The file is too large to read: {} bytes, at most {} bytes are accepted.",
                         file.size(), maxBytes));
-    const QByteArray bytes = file.readAll();
+    // A pipe or a file of /proc reports no size: one byte past the limit tells that it is too large.
+    QByteArray bytes;
+    while (bytes.size() <= maxBytes) {
+        const QByteArray chunk = file.read(std::min<qint64>(kChunk, maxBytes + 1 - bytes.size()));
+        if (chunk.isEmpty()) break;
+        bytes += chunk;
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw FormatError(fmt::format("The file cannot be read: {}", file.errorString().toStdString()));
+    if (bytes.size() > maxBytes)
+        throw FormatError(fmt::format("The file is too large to read: more than {} bytes, at most {} bytes "
+                                      "are accepted.",
+                                      maxBytes, maxBytes));
     // UTF-32 LE before UTF-16 LE: their marks begin alike.
     const auto encoding = QStringConverter::encodingForData(bytes);
     if (!encoding || *encoding == QStringConverter::Utf8) {

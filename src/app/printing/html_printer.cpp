@@ -24,6 +24,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "core/printing/print_choices.h"
+#include "core/storage/database/kept_file.h"
 
 namespace tavrel::app::printing {
 namespace {
@@ -319,8 +320,13 @@ void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> wind
                                             QStringLiteral("PDF (*.pdf)"));
             PrintOutcome outcome = PrintOutcome::Cancelled;
             if (!target.isEmpty()) {
-                if (QFileInfo::exists(target)) QFile::remove(target);
-                outcome = QFile::copy(result.Path, target) ? PrintOutcome::Completed : PrintOutcome::Failed;
+                // An earlier PDF of that name stays until the new one is whole.
+                try {
+                    core::storage::CopyIntoKeptFile(result.Path.toStdString(), target.toStdString());
+                    outcome = PrintOutcome::Completed;
+                } catch (...) {
+                    outcome = PrintOutcome::Failed;
+                }
             }
             Discard(result.Path);
             return done(outcome);

@@ -17,6 +17,7 @@
 #include "core/common/display_formats.h"
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
+#include "core/storage/database/kept_file.h"
 
 namespace tavrel::core::backup {
 
@@ -37,35 +38,9 @@ struct Fd {
     }
 };
 
+// The backup may be the one copy the user keeps: an earlier file at the name stays until the new one is whole.
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::stop_token stop) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (f.fd < 0) throw FileError("Cannot create the file", path, errno);
-    // An existing file keeps its mode when it is replaced; the backup holds personal data.
-    if (::fchmod(f.fd, 0600) != 0) throw FileError("Cannot protect the file", path, errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (stop.stop_requested()) throw OperationCanceledError();
-        std::size_t n = std::min(kChunk, bytes.size() - done);
-        ssize_t w = ::write(f.fd, bytes.data() + done, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            throw FileError("Cannot write the file", path, errno);
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    // On the disk, bytes and name, before the file counts as written: it may be the one copy the user keeps.
-    if (::fsync(f.fd) != 0) throw FileError("Cannot write the file", path, errno);
-    int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0) throw FileError("Cannot write the file", path, errno);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    Fd dir;
-    dir.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd < 0) throw FileError("Cannot write the file's folder", folder, errno);
-    // EINVAL: a file system that has no flush of a folder.
-    if (::fsync(dir.fd) != 0 && errno != EINVAL)
-        throw FileError("Cannot write the file's folder", folder, errno);
+    storage::ReplaceKeptFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, stop);
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path, std::stop_token stop) {

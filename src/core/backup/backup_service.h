@@ -33,8 +33,10 @@ public:
                              std::stop_token stop = {});
     static BackupData Export(storage::IRidedorudureRepository& repository, std::stop_token stop = {});
 
-    // Creates or replaces the file, readable and writable by its owner only. The directory must exist.
-    // Returns once the file and its folder are flushed to the disk.
+    // Creates or replaces the file, readable and writable by its owner only, as storage::ReplaceKeptFile does:
+    // on a failure the file that was there is unchanged (unless only the folder's last flush failed), and a
+    // link there is replaced, never its target. The directory must exist. Returns once the file and its
+    // folder are flushed to the disk.
     static void Write(const std::filesystem::path& path, const BackupData& data, std::stop_token stop = {});
     // None when the file holds the JSON literal null. FormatError for a file beyond the size limit or one
     // that breaks a reading rule; Error when the file cannot be read.
@@ -69,8 +71,8 @@ public:
 
     // Whether the name is one that SuggestedFileName gives.
     static bool IsBackupFileName(std::string_view name);
-    // Copies a backup file: the copy is created readable and writable by its owner only, and is on the disk
-    // as Write's is when this returns.
+    // Copies a backup file: the copy replaces the entry at `to` as Write does, and is on the disk as Write's
+    // is when this returns.
     static void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::stop_token stop = {});
     // Removes the backup files that an earlier run left in a folder of temporary copies; errors are ignored.

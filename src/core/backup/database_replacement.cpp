@@ -17,6 +17,8 @@
 #include "core/backup/backup_service.h"
 #include "core/common/errors.h"
 #include "core/storage/database/database_files.h"
+#include "core/storage/database/kept_file.h"
+#include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 #include "core/storage/keys/keyring_texts.h"
 
@@ -131,6 +133,16 @@ void PutBackFiles(const std::filesystem::path& db, const ReplacementFiles& files
     ClearState(db, files);
 }
 
+// Before anything of a replacement is read or moved: a link, a folder or another user's file set aside would be
+// moved into the database's place, and another user's state obeyed. A state that is a link or no plain file
+// is left for its read, which refuses it as unreadable without following it.
+void RefuseForeignReplacementFiles(const std::filesystem::path& db) {
+    const auto state = DatabaseSetAside::StateName(db);
+    struct stat st {};
+    if (::lstat(state.c_str(), &st) == 0 && S_ISREG(st.st_mode)) storage::KeepFileToItsOwner(state);
+    for (const auto& file : DatabaseFiles(db)) storage::KeepFileToItsOwner(DatabaseSetAside::AsideName(file));
+}
+
 [[noreturn]] void ThrowDatabaseFileMissing(const std::filesystem::path& db, std::string_view detail) {
     throw DatabaseError(storage::UnfinishedReplacementText(db, detail), 0, DatabaseFailure::NotPutBack);
 }
@@ -177,23 +189,7 @@ void RemoveExistingFile(const std::filesystem::path& file) {
 }
 
 void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes) {
-    const auto temp = TempName(file);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) ThrowFileFailure("Cannot make " + temp.string(), errno);
-    int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) error = errno;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    // On the disk before the name: else a power cut may leave the name over no bytes.
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        ThrowFileFailure("Cannot write " + file.string(), error);
-    }
+    storage::ReplaceKeptFile(file, bytes, {}, TempName(file));
 }
 
 std::optional<std::string> ReadFileFromDisk(const std::filesystem::path& file) {
@@ -335,6 +331,7 @@ void DatabaseSetAside::Discard() {
 
 KeptData RecoverInterruptedReplacement(const std::filesystem::path& database, const ReplacementFiles& files) {
     const auto lock = storage::DataFolderLock::Take(database);
+    RefuseForeignReplacementFiles(database);
     std::string state;
     StateRead read = StateRead::None;
     try {

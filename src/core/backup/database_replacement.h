@@ -25,9 +25,9 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // Deletes one file where it exists; a DatabaseError of the system error's kind when it cannot. A seam for tests.
 using RemoveFile = std::function<void(const std::filesystem::path& file)>;
 void RemoveExistingFile(const std::filesystem::path& file);
-// Replaces a file whole with these bytes (0600), on the disk before it takes the file's name: a new file
-// beside it, flushed, then renamed over it. On failure a DatabaseError of the system error's kind; the file
-// is as it was, and the new one is gone. A seam for tests.
+// Replaces a file whole with these bytes (0600), on the disk before it takes the file's name, as
+// storage::ReplaceKeptFile does, through a new file named after it with ".new". On failure a DatabaseError of
+// the system error's kind; the file is as it was, and the new one is gone. A seam for tests.
 using WriteFile = std::function<void(const std::filesystem::path& file, std::string_view bytes)>;
 void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes);
 // Has the folder's names, as its renames and deletions so far left them, on the disk; a DatabaseError of the
@@ -113,7 +113,10 @@ enum class KeptData {
 // first; one that had completed keeps the new database and deletes the files set aside. A state file whose
 // bytes do not name a stage (empty, cut short, an unknown word) with the database file in place and nothing
 // aside is nothing pending: it is kept under UnreadStateName. A state file that cannot be read at all is an
-// unfinished replacement: a DatabaseError of kind NotPutBack, every file left as it is. Returns what it kept.
+// unfinished replacement: a DatabaseError of kind NotPutBack, every file left as it is. Before anything is
+// read or moved, a file set aside that is a link, no plain file or another user's, and a state file of another
+// user's, are refused as the open refuses them (a DatabaseError of kind NotYours), every file left as it is.
+// Returns what it kept.
 // Runs while holding the path's DataFolderLock (a DatabaseError of kind InUse while another process holds
 // it); nothing of this process may have the database open meanwhile.
 KeptData RecoverInterruptedReplacement(const std::filesystem::path& database,

@@ -19,6 +19,7 @@
 #include "core/common/errors.h"
 #include "support/backup_sample.h"
 #include "support/fake_key_store.h"
+#include "support/immutable_file.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
 
@@ -308,6 +309,52 @@ TEST_F(BackupPageTest, ARestoreFailureGoesOnceTheDatabaseOpensAgain) {
     std::vector<std::string> names;
     for (const auto& p : later.Provider().GetRepository()->People().GetAllPeople()) names.push_back(*p.DisplayName);
     EXPECT_EQ(names, std::vector<std::string>{"Anna Original"});
+}
+
+// A save over an earlier backup that the system refuses (a file no one may replace, root included): the page
+// says the backup could not be saved there, why, and that the earlier file is unchanged, which it is, byte for
+// byte, with nothing left beside it; once the file may be replaced, the same save goes through.
+TEST_F(BackupPageTest, AFailedSaveOverAnEarlierBackupSaysSoAndLeavesItAsItWas) {
+    SavePerson(kFirst, "Anna Original");
+    std::filesystem::create_directory(dir / "kept");
+    const auto file = dir / "kept" / "backup.json";
+    Export(file);
+    const std::string earlier = Read(file);
+    SavePerson(kFirst, "Anna Changed");
+    {
+        test::ImmutableFile fixed(file);
+        if (!fixed.Held()) GTEST_SKIP() << "this file system keeps no file from its owner";
+        dialogs().SetNextAnswer({true, Q(file)});
+        QTest::mouseClick(page.ExportButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitIdle());
+        const QString told = page.StatusLabel()->text();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("The backup could not be saved to ") + Q(file))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("The file that was already there is unchanged."))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("your user may not write"))) << told.toStdString();
+        QLabel* status = page.StatusLabel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status->height() >= status->heightForWidth(status->width()); }, 5000))
+            << "the text is cut";
+        EXPECT_TRUE(test::Screenshot(page, "backup_page_save_failed"));
+        resources::ForceTheme(resources::Theme::Dark);
+        EXPECT_TRUE(test::Screenshot(page, "backup_page_save_failed_dark"));
+        resources::ForceTheme(std::nullopt);
+    }
+    EXPECT_TRUE(Read(file) == earlier) << "the earlier backup changed";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "kept"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(BackupPage::TemporaryFolder()), {}), 0)
+        << "the prepared copy was left behind";
+    auto read = core::backup::BackupService::Read(file);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->People.size(), 1u);
+    EXPECT_EQ(*read->People[0].DisplayName, "Anna Original");
+
+    Export(file);
+    EXPECT_TRUE(page.StatusLabel()->text().contains(QStringLiteral("Saved to ") + Q(file)))
+        << page.StatusLabel()->text().toStdString();
+    read = core::backup::BackupService::Read(file);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->People.size(), 1u);
+    EXPECT_EQ(*read->People[0].DisplayName, "Anna Changed");
 }
 
 TEST_F(BackupPageTest, CancellingThePickerOrTheConfirmationChangesNothing) {

@@ -1,6 +1,15 @@
 #include "app/people/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <thread>
 
 #include <fstream>
 #include <string>
@@ -40,6 +49,59 @@ TEST(TextFileTest, DecodesMarkedFilesAndRefusesBrokenOnes) {
             EXPECT_EQ(ReadTextFileAsUtf8(qpath, 1 << 20), c.text);
         else
             EXPECT_THROW(ReadTextFileAsUtf8(qpath, 1 << 20), FormatError);
+    }
+}
+
+// A file that reports no size (a pipe, a file of /proc) is read to one byte past the limit and no further: more
+// is refused as too large, the limit itself reads whole.
+TEST(TextFileTest, AFileThatReportsNoSizeIsReadNoFurtherThanTheLimit) {
+    constexpr std::int64_t kLimit = 1000;
+    struct Case {
+        const char* what;
+        std::int64_t fed;  // bytes a writer feeds into a pipe; -1: a file of /proc instead
+        bool refused;
+    } cases[] = {
+        {"a pipe fed four times the limit", 4 * kLimit, true},
+        {"a pipe fed the limit", kLimit, false},
+        {"a file of /proc longer than the limit", -1, true},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto pipe = dir / "pipe.csv";
+        std::filesystem::remove(pipe);
+        std::thread writer;
+        std::int64_t written = 0;
+        if (c.fed >= 0) {
+            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            writer = std::thread([&] {
+                sigset_t pipeSignal;
+                sigemptyset(&pipeSignal);
+                sigaddset(&pipeSignal, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);  // a reader that stops early gives EPIPE
+                const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+                const std::string line(100, 'a');
+                while (fd >= 0 && written < c.fed) {
+                    const ssize_t n = ::write(fd, line.data(), line.size());
+                    if (n <= 0) break;
+                    written += n;
+                }
+                if (fd >= 0) ::close(fd);
+            });
+        }
+        const QString path = c.fed >= 0 ? QString::fromStdString(pipe.string()) : QStringLiteral("/proc/self/maps");
+        std::string text;
+        bool refused = false;
+        try {
+            text = ReadTextFileAsUtf8(path, kLimit);
+        } catch (const FormatError&) {
+            refused = true;
+        }
+        if (writer.joinable()) writer.join();
+        EXPECT_EQ(refused, c.refused);
+        if (!c.refused) {
+            EXPECT_EQ(static_cast<std::int64_t>(text.size()), c.fed);
+        }
     }
 }
 

@@ -1,11 +1,18 @@
 #include "core/backup/backup_service.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <csignal>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -21,14 +28,36 @@
 
 namespace {
 
-// What the process flushed while a test records it: each path and, for a file, its size then.
+// A step of the process on the disk while a test records it: a flush ("flush", the path then and, for a file,
+// its size then) or a rename ("rename", the path renamed and the name it took).
 struct Flush {
+    std::string Step;
     std::string Path;
     long long Size;
+    std::string To;
 };
+// The next flush of a file, of a folder, or the next rename, that fails with this error while recording.
+enum class Fault { None, FileFlush, FolderFlush, Rename };
 std::mutex gFlushMutex;
 bool gRecording = false;
+Fault gFault = Fault::None;
+int gFaultError = 0;
 std::vector<Flush> gFlushes;
+
+std::string PathOf(int fd) {
+    char target[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Whether the step fails as planned; the plan is then spent.
+bool Fails(Fault step) {
+    if (!gRecording || gFault != step) return false;
+    gFault = Fault::None;
+    errno = gFaultError;
+    return true;
+}
 
 }  // namespace
 
@@ -39,32 +68,48 @@ extern "C" int fsync(int fd) {
     {
         std::lock_guard lock(gFlushMutex);
         if (gRecording) {
-            char target[PATH_MAX];
-            const std::string link = "/proc/self/fd/" + std::to_string(fd);
-            const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
             struct stat st {};
             const bool known = ::fstat(fd, &st) == 0;
-            gFlushes.push_back({n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string(),
-                                known && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1});
+            gFlushes.push_back({"flush", PathOf(fd),
+                                known && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1, {}});
+            if (known && Fails(S_ISDIR(st.st_mode) ? Fault::FolderFlush : Fault::FileFlush)) return -1;
         }
     }
     return real(fd);
 }
 
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    using Real = int (*)(int, const char*, int, const char*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "renameat"));
+    {
+        std::lock_guard lock(gFlushMutex);
+        if (gRecording) {
+            gFlushes.push_back({"rename", PathOf(fromDir) + "/" + from, -1, PathOf(toDir) + "/" + to});
+            if (Fails(Fault::Rename)) return -1;
+        }
+    }
+    return real(fromDir, from, toDir, to);
+}
+
 namespace tavrel::core::backup {
 namespace {
 
-// The flushes made while it lives.
+// The flushes and renames made while it lives; the fault, when given, is met by the first step of its kind.
 struct FlushRecording {
-    FlushRecording() {
+    explicit FlushRecording(Fault fault = Fault::None, int error = 0) {
         std::lock_guard lock(gFlushMutex);
         gFlushes.clear();
+        gFault = fault;
+        gFaultError = error;
         gRecording = true;
     }
     ~FlushRecording() {
         std::lock_guard lock(gFlushMutex);
         gRecording = false;
+        gFault = Fault::None;
     }
+    FlushRecording(const FlushRecording&) = delete;
+    FlushRecording& operator=(const FlushRecording&) = delete;
     std::vector<Flush> Taken() {
         std::lock_guard lock(gFlushMutex);
         return std::exchange(gFlushes, {});
@@ -108,7 +153,8 @@ TEST(BackupService, RestoresAFixtureIntoANewDatabaseFieldByField) {
     EXPECT_EQ(again.People[0].UpdatedAt, Instant(Date(2026, 4, 1), TimeOfDay(8, 0), 120));
 }
 
-// A backup written, and its copy where the user chose, is flushed whole, and then its folder, before the call
+// A backup written, and its copy where the user chose, each over an earlier one: a new file beside the name is
+// flushed whole, then renamed over the name, then the folder is flushed, and nothing follows before the call
 // returns and the page says it is saved.
 TEST(BackupService, AWrittenOrCopiedBackupIsOnTheDiskWithItsNameWhenTheCallReturns) {
     TempRepository source;
@@ -118,6 +164,8 @@ TEST(BackupService, AWrittenOrCopiedBackupIsOnTheDiskWithItsNameWhenTheCallRetur
     std::filesystem::create_directory(dir / "chosen");
     const auto written = std::filesystem::canonical(dir.Path()) / "backup.json";
     const auto copied = std::filesystem::canonical(dir.Path()) / "chosen" / "copy.json";
+    std::ofstream(written) << "an earlier backup";
+    std::ofstream(copied) << "an earlier copy";
     for (const bool copy : {false, true}) {
         SCOPED_TRACE(copy ? "copy" : "write");
         const auto file = copy ? copied : written;
@@ -132,15 +180,168 @@ TEST(BackupService, AWrittenOrCopiedBackupIsOnTheDiskWithItsNameWhenTheCallRetur
         }
         const auto size = static_cast<long long>(std::filesystem::file_size(file));
         ASSERT_GT(size, 1000);
-        std::size_t fileAt = flushes.size(), folderAt = flushes.size();
-        for (std::size_t i = 0; i < flushes.size(); ++i) {
-            if (flushes[i].Path == file.string() && flushes[i].Size == size && fileAt == flushes.size())
-                fileAt = i;
-            if (flushes[i].Path == file.parent_path().string()) folderAt = i;
+        ASSERT_EQ(flushes.size(), 3u);
+        const std::filesystem::path made = flushes[0].Path;
+        EXPECT_EQ(flushes[0].Step, "flush");
+        EXPECT_EQ(made.parent_path(), file.parent_path());
+        EXPECT_NE(made, file);
+        EXPECT_EQ(flushes[0].Size, size) << "the new file was not flushed whole";
+        EXPECT_EQ(flushes[1].Step, "rename");
+        EXPECT_EQ(flushes[1].Path, made.string());
+        EXPECT_EQ(flushes[1].To, file.string());
+        EXPECT_EQ(flushes[2].Step, "flush");
+        EXPECT_EQ(flushes[2].Path, file.parent_path().string()) << "the folder was not flushed last";
+        EXPECT_EQ(Mode(file), 0600u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "chosen"), {}), 1);
+}
+
+std::string Bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr uid_t kUser = 54322;       // the user who saves, in the cases that need two users
+constexpr uid_t kOtherUser = 54321;  // a local user who is not the one saving
+
+// Runs the save in a child process, as `uid` when given; the kind of its DatabaseError, or -1 when it saved,
+// -2 for any other failure.
+int SaveInChild(const std::function<void()>& save, std::optional<uid_t> uid, std::optional<rlim_t> fileLimit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(100);
+        if (fileLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*fileLimit, *fileLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(101);
         }
-        ASSERT_LT(fileAt, flushes.size()) << "the whole file was never flushed";
-        ASSERT_LT(folderAt, flushes.size()) << "its folder was never flushed";
-        EXPECT_GT(folderAt, fileAt) << "the folder before the file";
+        try {
+            save();
+        } catch (const DatabaseError& e) {
+            ::_exit(static_cast<int>(e.Kind));
+        } catch (...) {
+            ::_exit(102);
+        }
+        ::_exit(99);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -3;
+    const int code = WEXITSTATUS(status);
+    return code == 99 ? -1 : code >= 100 ? -2 - (code - 100) : code;
+}
+
+// A save that fails at any step, or meets a link or another user's file at the chosen name: what was there
+// stays byte for byte (a link and its target both), no new file is left beside it, and the earlier backup
+// still reads. Only a failing flush of the folder, after the rename, leaves the new backup at the name.
+TEST(BackupService, AFailedSaveLeavesWhatWasAtTheNameByteForByteAndNoFileBeside) {
+    TempRepository source;
+    BackupService::Restore(source.repo, test::SampleBackup(30, 2, Date(2025, 1, 1)));
+    const BackupData newer = BackupService::Export(source.repo);
+    const BackupData earlier = test::SampleBackup(3, 1, Date(2024, 1, 1));
+    struct Case {
+        const char* what;
+        Fault fault;
+        int error;
+        bool twoUsers;                    // the save runs as kUser, in a child
+        std::optional<rlim_t> fileLimit;  // the save runs in a child under this file-size limit
+        mode_t folderMode;
+        enum { File, OthersFile, OthersLink } there;
+        int kind;          // the save's DatabaseError's kind, or -1 when it saves
+        bool replaced;     // the name holds the new backup afterwards
+    };
+    const Case cases[] = {
+        {"a write cut short by the file-size limit", Fault::None, 0, false, 64 * 1024, 0700, Case::File,
+         static_cast<int>(DatabaseFailure::FileTooLarge), false},
+        {"a failing flush of the new file", Fault::FileFlush, EIO, false, {}, 0700, Case::File,
+         static_cast<int>(DatabaseFailure::Io), false},
+        {"a failing rename", Fault::Rename, ENOSPC, false, {}, 0700, Case::File,
+         static_cast<int>(DatabaseFailure::Full), false},
+        {"a failing flush of the folder after the rename", Fault::FolderFlush, EIO, false, {}, 0700, Case::File,
+         static_cast<int>(DatabaseFailure::Io), true},
+        {"another user's file in a sticky folder open to all", Fault::None, 0, true, {}, 01777, Case::OthersFile,
+         static_cast<int>(DatabaseFailure::ReadOnly), false},
+        {"another user's link to the user's file in a sticky folder open to all", Fault::None, 0, true, {},
+         01777, Case::OthersLink, static_cast<int>(DatabaseFailure::ReadOnly), false},
+        {"another user's link to the user's file in a folder open to all", Fault::None, 0, true, {}, 0777,
+         Case::OthersLink, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.twoUsers && ::geteuid() != 0) {
+            ADD_FAILURE() << "needs root, to run the save as another user";
+            continue;
+        }
+        test::TempDir dir;
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+        const auto folder = std::filesystem::canonical(dir.Path()) / "chosen";
+        const auto mine = std::filesystem::canonical(dir.Path()) / "mine";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::mkdir(mine.c_str(), 0700), 0);
+        const auto name = folder / "backup.json";
+        // The file whose bytes must stay: the earlier backup at the name, or the link's target.
+        const bool link = c.there == Case::OthersLink;
+        const auto kept = link ? mine / "earlier.json" : name;
+        BackupService::Write(kept, earlier);
+        ::chmod(kept.c_str(), 0644);
+        if (link) std::filesystem::create_symlink(kept, name);
+        if (c.twoUsers) {
+            ASSERT_EQ(::chown(mine.c_str(), kUser, kUser), 0);
+            ASSERT_EQ(::chown(kept.c_str(), kUser, kUser), 0);
+            if (c.folderMode == 0700) {
+                ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0);
+            }
+        }
+        // Planted by the other user.
+        if (c.there == Case::OthersFile) {
+            ASSERT_EQ(::chown(name.c_str(), kOtherUser, kOtherUser), 0);
+        }
+        if (link) {
+            ASSERT_EQ(::lchown(name.c_str(), kOtherUser, kOtherUser), 0);
+        }
+        const std::string before = Bytes(kept);
+        const auto namesBefore = Names(folder);
+
+        int kind = -1;
+        {
+            FlushRecording recording(c.fault, c.error);
+            auto save = [&] { BackupService::Write(name, newer); };
+            if (c.twoUsers || c.fileLimit) {
+                kind = SaveInChild(save, c.twoUsers ? std::optional<uid_t>(kUser) : std::nullopt, c.fileLimit);
+            } else {
+                try {
+                    save();
+                } catch (const DatabaseError& e) {
+                    kind = static_cast<int>(e.Kind);
+                } catch (...) {
+                    kind = -2;
+                }
+            }
+        }
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(Names(folder), namesBefore) << "a file was left beside the name, or the name went";
+        if (link || !c.replaced) {
+            EXPECT_TRUE(Bytes(kept) == before) << "the earlier file changed";
+        }
+        if (link) {
+            EXPECT_EQ(Mode(kept), 0644u) << "the link's target was narrowed";
+            EXPECT_EQ(std::filesystem::is_symlink(name), !c.replaced);
+        }
+        if (c.replaced) {
+            EXPECT_TRUE(Bytes(name) == WriteBackupJson(newer)) << "the new backup is not at the name";
+            EXPECT_EQ(Mode(name), 0600u);
+        } else {
+            std::optional<BackupData> read;
+            EXPECT_NO_THROW(read = BackupService::Read(name)) << "the earlier backup no longer reads";
+            EXPECT_EQ(read ? read->People.size() : 0u, earlier.People.size());
+        }
     }
 }
 

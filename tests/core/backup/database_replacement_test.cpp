@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -500,6 +502,105 @@ TEST_F(DatabaseReplacementTest, AStateThatCannotBeReadIsRefusedAndEveryFileLeftA
         EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
         EXPECT_FALSE(AnyAside());
         std::filesystem::remove(dir / "elsewhere");
+    }
+}
+
+// What the recovery would read or move is checked first: a file set aside that is a link, a pipe or another
+// user's, or another user's state, is refused as the open refuses it, with every entry as it was (a link's
+// target too); once it is mended, the next start puts the previous database back and it opens whole.
+TEST_F(DatabaseReplacementTest, TheRecoveryChecksWhatIsAsideBeforeItReadsOrMovesIt) {
+    constexpr uid_t kOtherUser = 54321;
+    const auto asideDb = DatabaseSetAside::AsideName(Db());
+    const auto asideJournal = DatabaseSetAside::AsideName(Db().string() + "-journal");
+    const auto state = DatabaseSetAside::StateName(Db());
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;  // after a restore's set-aside with the state "restoring"
+        std::function<void()> mend;
+    };
+    const Case cases[] = {
+        {"the database set aside is a link to a copy of it", false,
+         [&] {
+             std::filesystem::rename(asideDb, dir / "moved.db");
+             std::filesystem::create_symlink(dir / "moved.db", asideDb);
+         },
+         [&] { std::filesystem::rename(dir / "moved.db", asideDb); }},
+        {"the log set aside is a link to the user's notes", false,
+         [&] {
+             std::filesystem::remove(asideJournal);
+             std::filesystem::create_symlink(dir / "notes.txt", asideJournal);
+         },
+         [&] { std::filesystem::remove(asideJournal); }},
+        {"the log set aside is a pipe", false,
+         [&] {
+             std::filesystem::remove(asideJournal);
+             ASSERT_EQ(::mkfifo(asideJournal.c_str(), 0600), 0);
+         },
+         [&] { std::filesystem::remove(asideJournal); }},
+        {"the database set aside is another user's", true,
+         [&] { ASSERT_EQ(::chown(asideDb.c_str(), kOtherUser, kOtherUser), 0); },
+         [&] { ASSERT_EQ(::chown(asideDb.c_str(), ::geteuid(), ::getegid()), 0); }},
+        {"another user's state says the restore is complete", true,
+         [&] {
+             std::ofstream(state, std::ios::trunc) << "discarding";
+             ::chmod(state.c_str(), 0600);
+             ASSERT_EQ(::chown(state.c_str(), kOtherUser, kOtherUser), 0);
+         },
+         [&] {
+             std::filesystem::remove(state);
+             std::ofstream(state) << "restoring";
+         }},
+    };
+    // Every entry: its kind, owner and mode, a link's target, a plain file's bytes.
+    auto entries = [&] {
+        std::map<std::string, std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+            if (e.path() == storage::LockFileName(Db())) continue;
+            struct stat st {};
+            ::lstat(e.path().c_str(), &st);
+            std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " ";
+            if (S_ISLNK(st.st_mode)) what += std::filesystem::read_symlink(e.path()).string();
+            if (S_ISREG(st.st_mode)) what += Bytes(e.path());
+            found[e.path().filename().string()] = what;
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) {
+            ADD_FAILURE() << "needs root, to give a file to another user";
+            continue;
+        }
+        MakePrevious();
+        std::ofstream(dir / "notes.txt") << "the user's own notes";
+        std::filesystem::rename(Db().string() + "-journal", asideJournal);
+        std::filesystem::rename(Db(), asideDb);
+        std::ofstream(state) << "restoring";
+        for (const auto& made : {asideJournal, asideDb, state}) ::chmod(made.c_str(), 0600);  // as a restore makes them
+        c.plant();
+        const auto before = entries();
+        try {
+            RecoverInterruptedReplacement(Db());
+            ADD_FAILURE() << "recovered";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.Kind, DatabaseFailure::NotYours) << e.what();
+        }
+        EXPECT_EQ(entries(), before);
+
+        std::error_code ec;
+        try {
+            c.mend();
+            EXPECT_EQ(RecoverInterruptedReplacement(Db()), KeptData::Previous);
+            EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the mended folder did not open: " << e.what();
+        }
+        EXPECT_FALSE(AnyAside());
+        EXPECT_EQ(Bytes(dir / "notes.txt"), "the user's own notes");
+        SqliteRidedorudureRepository::ClearAllPools();
+        std::filesystem::remove(dir / "notes.txt", ec);
+        std::filesystem::remove(dir / "moved.db", ec);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "core/storage/repository_provider.h"
 #include "storage_test_support.h"
 #include "support/fake_key_store.h"
+#include "support/immutable_file.h"
 
 namespace tavrel::core::storage {
 namespace {
@@ -556,6 +557,45 @@ TEST(OwnedFiles, EveryFolderMadeForTheDataIsTheUsersAloneWhateverTheUmask) {
     fs::create_symlink(elsewhere, dir / "linked");
     MakePrivateFolder(dir / "linked");
     EXPECT_EQ(Mode(elsewhere), 0755u);
+}
+
+// A database file left open to others that cannot be narrowed (here one that no one may change, root
+// included) stops the open with the system's refusal and the file as it was, not an open that goes on with
+// the file at its mode; once it can be narrowed, the next open does so and finds what the database held.
+TEST(OwnedFiles, AFileThatCannotBeNarrowedStopsTheOpenAndTheNextOpenFindsItWhole) {
+    tavrel::test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    tavrel::test::FakeKeyStore keys;
+    entities::Person kept;
+    kept.Id = Guid::Parse("aaaaaaaa-0000-4000-8000-000000000001");
+    kept.DisplayName = kept.FullName = "Kept";
+    {
+        FieldServiceRepositoryProvider provider(keys, db);
+        provider.GetRepository()->People().SavePerson(kept);
+    }
+    SqliteRidedorudureRepository::ClearAllPools();
+    ASSERT_EQ(::chmod(db.c_str(), 0644), 0);
+    const std::string before = Read(db);
+    {
+        tavrel::test::ImmutableFile fixed(db);
+        if (!fixed.Held()) GTEST_SKIP() << "this file system keeps no file from its owner";
+        FieldServiceRepositoryProvider provider(keys, db);
+        try {
+            provider.GetRepository();
+            ADD_FAILURE() << "opened with the file at its mode";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.Kind, DatabaseFailure::ReadOnly) << e.what();
+            EXPECT_NE(std::string(e.what()).find(db.string()), std::string::npos) << e.what();
+        }
+        SqliteRidedorudureRepository::ClearAllPools();
+    }
+    EXPECT_EQ(Mode(db), 0644u);
+    EXPECT_TRUE(Read(db) == before) << "the file changed";
+    FieldServiceRepositoryProvider provider(keys, db);
+    const auto people = provider.GetRepository()->People().GetAllPeople();
+    ASSERT_EQ(people.size(), 1u);
+    EXPECT_EQ(*people[0].DisplayName, "Kept");
+    EXPECT_EQ(Mode(db), 0600u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/database/database_files.h"
+#include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::storage {
 
@@ -283,7 +285,14 @@ void KeepFileToItsOwner(const std::filesystem::path& file) {
     if (looked && (st.st_mode & 07777) != 0600) {
         // The handle's own entry names the file it was opened on, never a link.
         const std::string self = fmt::format("/proc/self/fd/{}", fd);
-        ::chmod(self.c_str(), 0600);
+        if (::chmod(self.c_str(), 0600) != 0) {
+            const int error = errno;
+            ::close(fd);
+            // Left at its mode, others could still read or change it: the open does not go on.
+            throw DatabaseError(fmt::format("Cannot make {} readable and writable by its owner alone: {}",
+                                            file.string(), std::strerror(error)),
+                                0, db::FileFailureKind(error));
+        }
     }
     ::close(fd);
 }

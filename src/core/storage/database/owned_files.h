@@ -49,7 +49,7 @@ bool OnlyTheUserMayChangeOpened(int fd, bool folder);
 // A file beside the database, for its owner alone: opened without following a link, by a handle whose close
 // drops none of the process's locks on it, and narrowed to 0600 through that handle. Nothing when it is
 // missing or cannot be looked at (the open meets that); a DatabaseError of kind NotYours when it is a link,
-// not a plain file, or another user's.
+// not a plain file, or another user's; of the system error's kind when it cannot be narrowed.
 void KeepFileToItsOwner(const std::filesystem::path& file);
 
 // Makes `folder` and each missing folder on the way to it 0700, whatever the umask, and narrows `folder` to

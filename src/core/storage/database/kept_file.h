@@ -1,0 +1,35 @@
+#pragma once
+// A file that the user keeps (a backup, a saved PDF, the restore's record) is replaced whole or not at all: the
+// new content goes into a new file beside it, which takes the name only once it is on the disk.
+#include <exception>
+#include <filesystem>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace tavrel::core::storage {
+
+// Replaces the entry at `file` with a file of these bytes, 0600: a new file made beside it (never one that is
+// there, never through a link), written, flushed, renamed over the name, then the folder flushed. A link at
+// `file` is itself replaced; its target is left alone. On any failure before the rename, a DatabaseError of
+// the system error's kind (OperationCanceledError when `stop` is triggered), with the new file gone and the
+// entry at `file` as it was; when only the folder's flush fails, the name holds the new file, and the
+// DatabaseError says the disk did not confirm it.
+//
+// `newName`, when given, is the new file's name in a folder of this program's own, whose clean-up looks for
+// it: one left there by a crash is replaced. Else the new file gets a name beside `file` that no entry has.
+void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, std::stop_token stop = {},
+                     const std::filesystem::path& newName = {});
+
+// Copies `from` into `to` as ReplaceKeptFile replaces it, reading `from` whole first.
+void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                      std::stop_token stop = {});
+
+// What the user is told when `source` could not be copied into `target` by CopyIntoKeptFile: what failed, in
+// the words of a folder the user chose, then what is at `target`, as a look at it after the failure finds: the
+// file that was there unchanged, no file, or the new one (`source`'s bytes) whose name the disk did not
+// confirm. `what` leads the text ("The backup").
+std::string KeptFileFailureText(std::string_view what, const std::exception_ptr& failure,
+                                const std::filesystem::path& target, const std::filesystem::path& source);
+
+}  // namespace tavrel::core::storage
