@@ -8,13 +8,23 @@ void SerialWork::StartNext() {
     Pending next = std::move(pending_.front());
     pending_.pop_front();
     current_ = next.stop;
+    currentSave_ = next.save;
     next.start();
 }
 
 void SerialWork::StopAll() {
+    if (running_ && !currentSave_) current_.request_stop();
+    for (Pending& p : pending_)
+        if (!p.save) p.stop.request_stop();
+}
+
+void SerialWork::End() {
+    ended_ = true;
     if (running_) current_.request_stop();
     for (Pending& p : pending_) p.stop.request_stop();
 }
+
+void SerialWork::EndWhen(std::stop_token end) { endWhen_.emplace(std::move(end), [this] { End(); }); }
 
 void SerialWork::WhenIdle(std::function<void()> idle) {
     if (IsIdle()) {

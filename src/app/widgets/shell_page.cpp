@@ -8,8 +8,9 @@
 namespace tavrel::app::widgets {
 
 void StopWorkForClose(SerialWork& work, const FailedSaves& failed,
-                      std::function<void(QStringList failures)> ended) {
-    work.StopAll();  // long work that takes its token ends early; the saves, which take none, run whole
+                      std::function<void(std::vector<FailedSave> failures)> ended, std::stop_token end) {
+    work.EndWhen(std::move(end));
+    work.StopAll();  // long work ends early; the saves run whole, unless the close stops waiting for them
     work.WhenIdle([&failed, ended = std::move(ended)] { ended(failed.Unread()); });
 }
 
