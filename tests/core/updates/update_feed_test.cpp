@@ -107,8 +107,13 @@ TEST(UpdateFeed, DropsEveryFormatAndDefaultIgnorableCodePointAndKeepsTheRest) {
     const std::string shown = WithoutHiddenControls(all);
     if (shown != kept) {
         const auto at = std::mismatch(shown.begin(), shown.end(), kept.begin(), kept.end());
-        std::size_t inShown = static_cast<std::size_t>(at.first - shown.begin());
-        std::size_t inKept = static_cast<std::size_t>(at.second - kept.begin());
+        // From the start of the character that differs, not from inside it.
+        const auto start = [](const std::string& s, std::size_t i) {
+            while (i > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+            return i;
+        };
+        std::size_t inShown = start(shown, static_cast<std::size_t>(at.first - shown.begin()));
+        std::size_t inKept = start(kept, static_cast<std::size_t>(at.second - kept.begin()));
         const bool shownEnds = inShown >= shown.size(), keptEnds = inKept >= kept.size();
         FAIL() << std::hex << "shows U+" << (shownEnds ? -1 : NextCodePoint(shown, inShown)) << " where U+"
                << (keptEnds ? -1 : NextCodePoint(kept, inKept)) << " should stand";
