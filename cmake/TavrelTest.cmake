@@ -1,16 +1,20 @@
-# One GoogleTest binary per test folder, every test registered with CTest.
+# One GoogleTest binary per test folder, every test registered with CTest under the label of its group
+# (LABEL, e.g. test_app for the widget tests, which scripts/test runs a second time offscreen).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(tavrel_add_test_binary name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${name})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavrel_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavrel_settings)
   target_compile_definitions(${name} PRIVATE TAVREL_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
   target_compile_definitions(${name} PRIVATE TAVREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8" LABELS ${ARG_LABEL})
 endfunction()
 
 # Every sub-folder of `dir` that holds .cpp files becomes a binary named <prefix>_<folder>.
@@ -21,7 +25,7 @@ function(tavrel_add_test_folders prefix dir)
     if(IS_DIRECTORY ${dir}/${child})
       file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/${child}/*.cpp)
       if(sources)
-        tavrel_add_test_binary(${prefix}_${child} SOURCES ${sources} LIBS ${ARG_LIBS})
+        tavrel_add_test_binary(${prefix}_${child} SOURCES ${sources} LIBS ${ARG_LIBS} LABEL ${prefix})
       endif()
     endif()
   endforeach()

@@ -169,8 +169,9 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     connect(import_, &QPushButton::clicked, this, [this] { OnImportClicked(); });
 }
 
-void BackupPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+void BackupPage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                              std::stop_token end) {
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended), std::move(end));
 }
 
 void BackupPage::showEvent(QShowEvent* event) {

@@ -35,7 +35,8 @@ public:
     // A restore that runs is waited for whole, beyond the close's bound (its progress dialog stands
     // meanwhile), and what it did is told before the window goes; a backup being prepared is dropped, its
     // copy removed at the next start.
-    void StopForClose(std::function<void(QStringList failures)> ended) override;
+    void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                      std::stop_token end) override;
     BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
 
     QLabel* StatusLabel() const { return status_; }

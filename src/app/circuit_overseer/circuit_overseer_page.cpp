@@ -74,8 +74,9 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
 
 CircuitOverseerPage::~CircuitOverseerPage() = default;
 
-void CircuitOverseerPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+void CircuitOverseerPage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                              std::stop_token end) {
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended), std::move(end));
 }
 
 void CircuitOverseerPage::showEvent(QShowEvent* event) {
@@ -176,8 +177,10 @@ void CircuitOverseerPage::OnSaveClicked() {
     auto* provider = &provider_;
     RidedorudureEvent visit = *openVisit_;
     Guid id = visit.Id;
-    work_->Queue(
-        [provider, visit]() { provider->GetRepository()->Events().SaveRidedorudureEvent(visit); },
+    work_->QueueSave(
+        [provider, visit](std::stop_token stop) {
+            provider->GetRepository()->Events().SaveRidedorudureEvent(visit, stop);
+        },
         [this, id]() {
             SetBusy(false);
             Load(id);
@@ -225,8 +228,8 @@ void CircuitOverseerPage::OnDeleteClicked() {
     SetBusy(true);
     auto* provider = &provider_;
     Guid id = openVisit_->Id;
-    work_->Queue(
-        [provider, id]() { provider->GetRepository()->Events().DeleteRidedorudureEvent(id); },
+    work_->QueueSave(
+        [provider, id](std::stop_token stop) { provider->GetRepository()->Events().DeleteRidedorudureEvent(id, stop); },
         [this]() {
             SetBusy(false);
             Load();

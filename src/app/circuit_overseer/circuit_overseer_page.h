@@ -50,7 +50,8 @@ public:
                         dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    void StopForClose(std::function<void(QStringList failures)> ended) override;
+    void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                      std::stop_token end) override;
     ~CircuitOverseerPage() override;
 
     // Reloads people, profile and visits and closes the form.

@@ -221,8 +221,9 @@ void GroupsPage::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) Load();
 }
 
-void GroupsPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+void GroupsPage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                              std::stop_token end) {
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended), std::move(end));
 }
 
 void GroupsPage::Load() {
@@ -346,10 +347,10 @@ void GroupsPage::OnSaveClicked() {
     if (!save_->isEnabled()) return;
     SetWriting(true);
     const std::optional<Guid> openId = open_ ? std::optional<Guid>(open_->Id) : std::nullopt;
-    work_->Queue(
-        [provider = &provider_, openId, name, clock = clock_] {
+    work_->QueueSave(
+        [provider = &provider_, openId, name, clock = clock_](std::stop_token stop) {
             auto repository = provider->GetRepository();
-            core::people::SaveGroupName(*repository, openId, name, *clock);
+            core::people::SaveGroupName(*repository, openId, name, *clock, stop);
             return core::people::LoadGroups(*repository);
         },
         [this, name](GroupsLoad load) {
@@ -361,7 +362,7 @@ void GroupsPage::OnSaveClicked() {
         },
         [this](std::exception_ptr e) {
             SetWriting(false);
-            failedSaves_->Show(QStringLiteral("The group was not saved: %1").arg(FailureText(e)));
+            failedSaves_->Show(QStringLiteral("The group was not saved"), FailureText(e));
         },
         true);
 }
@@ -372,7 +373,7 @@ void GroupsPage::OnDeleteClicked() {
     SetWriting(true);
     const auto failed = [this](std::exception_ptr e) {
         SetWriting(false);
-        failedSaves_->Show(QStringLiteral("The group was not deleted: %1").arg(FailureText(e)));
+        failedSaves_->Show(QStringLiteral("The group was not deleted"), FailureText(e));
     };
     // The question says what the meeting times that name the group keep, as they are stored now.
     work_->Queue(
@@ -384,10 +385,10 @@ void GroupsPage::OnDeleteClicked() {
                 SetWriting(false);
                 return;
             }
-            work_->Queue(
-                [provider = &provider_, id = row.Id, clock = clock_] {
+            work_->QueueSave(
+                [provider = &provider_, id = row.Id, clock = clock_](std::stop_token stop) {
                     auto repository = provider->GetRepository();
-                    core::people::DeleteGroup(*repository, id, *clock);
+                    core::people::DeleteGroup(*repository, id, *clock, stop);
                     return core::people::LoadGroups(*repository);
                 },
                 [this](GroupsLoad load) {

@@ -46,7 +46,8 @@ public:
     void HoldRows(bool held) override { hold_.Set(held); }
     // The group's save or deletion already queued still runs; the failures are those not read yet in the status
     // line.
-    void StopForClose(std::function<void(QStringList failures)> ended) override;
+    void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                      std::stop_token end) override;
 
     const std::vector<core::people::GroupRow>& Rows() const { return rows_; }
     const std::vector<core::people::MemberRow>& Members() const { return members_; }

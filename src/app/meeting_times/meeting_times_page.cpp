@@ -121,8 +121,9 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
 
 MeetingTimesPage::~MeetingTimesPage() = default;
 
-void MeetingTimesPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+void MeetingTimesPage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                              std::stop_token end) {
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended), std::move(end));
 }
 
 QString MeetingTimesPage::UnsavedInput() const {
@@ -376,11 +377,11 @@ bool MeetingTimesPage::OnSave() {
     const int generation = ++loadGeneration_;
     SetBusy(true, kSavingText);
     saving_ = true;
-    work_->Queue(
-        [&provider = provider_, removed = removedIds_, times = std::move(times)] {
+    work_->QueueSave(
+        [&provider = provider_, removed = removedIds_, times = std::move(times)](std::stop_token stop) {
             auto repo = provider.GetRepository();
-            for (const Guid& id : removed) repo->FieldService().DeleteFieldServiceMeetingTime(id, {});
-            for (const auto& t : times) repo->FieldService().SaveFieldServiceMeetingTime(t, {});
+            for (const Guid& id : removed) repo->FieldService().DeleteFieldServiceMeetingTime(id, stop);
+            for (const auto& t : times) repo->FieldService().SaveFieldServiceMeetingTime(t, stop);
             return ReadSnapshot(*repo);
         },
         [this, generation](Snapshot s) {

@@ -67,7 +67,8 @@ public:
     explicit MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    void StopForClose(std::function<void(QStringList failures)> ended) override;
+    void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                      std::stop_token end) override;
     // A row added or changed since the last read, or a removal, that no save has taken yet.
     QString UnsavedInput() const override;
     bool SaveUnsaved() override;

@@ -122,10 +122,12 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
 const std::vector<PersonRow>& PeoplePage::Rows() const { return model_->Rows(); }
 const core::people::GroupCatalog& PeoplePage::Groups() const { return model_->Groups(); }
 QPushButton* PeoplePage::CancelImportButton() const { return importFlow_->CancelButton(); }
-void PeoplePage::StopForClose(std::function<void(QStringList failures)> ended) {
-    auto whenSaved = [this, ended = std::move(ended)] { StopWorkForClose(*work_, *failedSaves_, ended); };
+void PeoplePage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                              std::stop_token end) {
+    work_->EndWhen(end);
+    auto whenSaved = [this, ended = std::move(ended), end] { StopWorkForClose(*work_, *failedSaves_, ended, end); };
     const bool importing = importFlow_->StopForClose(whenSaved);
-    work_->StopAll();  // a load ends early; the saves, which take no token, run whole
+    work_->StopAll();  // a load ends early; the saves run whole, unless the close stops waiting for them
     if (!importing) whenSaved();
 }
 
@@ -209,10 +211,10 @@ void PeoplePage::ApplyFilter() {
 
 void PeoplePage::OnEdited(const PeopleModel::Edit& edit) {
     ShowSummary();  // what the status said of an earlier action no longer describes the list
-    work_->Queue(
-        [provider = &provider_, eligibility = eligibility_, clock = clock_, edit] {
+    work_->QueueSave(
+        [provider = &provider_, eligibility = eligibility_, clock = clock_, edit](std::stop_token stop) {
             return core::people::SavePersonSetting(*provider->GetRepository(), *eligibility, edit.Id,
-                                                   edit.Field, edit.Value, edit.GroupId, *clock);
+                                                   edit.Field, edit.Value, edit.GroupId, *clock, stop);
         },
         [this, edit](bool) { model_->Settle(edit, true); },
         [this, edit, name = NameOf(Rows()[static_cast<std::size_t>(edit.Row)])](std::exception_ptr e) {
@@ -235,10 +237,10 @@ void PeoplePage::OnAddClicked() {
                     return;
                 }
                 const QString name = QString::fromStdString(input->Name);
-                work_->Queue(
-                    [provider = &provider_, input = *input, clock = clock_] {
+                work_->QueueSave(
+                    [provider = &provider_, input = *input, clock = clock_](std::stop_token stop) {
                         auto repository = provider->GetRepository();
-                        repository->People().SavePerson(core::people::MakeNewPerson(input, *clock));
+                        repository->People().SavePerson(core::people::MakeNewPerson(input, *clock), stop);
                         return core::people::LoadPeople(*repository);
                     },
                     [this, name](PeopleLoad load) {
@@ -290,10 +292,10 @@ void PeoplePage::OnRemoveClicked(int index) {
                 enableAgain();
                 return;
             }
-            work_->Queue(
-                [provider = &provider_, id, clock = clock_] {
+            work_->QueueSave(
+                [provider = &provider_, id, clock = clock_](std::stop_token stop) {
                     auto repository = provider->GetRepository();
-                    core::people::RemovePerson(*repository, id, *clock);
+                    core::people::RemovePerson(*repository, id, *clock, stop);
                     return core::people::LoadPeople(*repository);
                 },
                 [this, name](PeopleLoad load) {
@@ -322,7 +324,7 @@ void PeoplePage::ShowSaveFailure(const QString& lead, std::exception_ptr failure
         ShowFailure(lead, failure);
         return;
     }
-    failedSaves_->Show(QStringLiteral("%1: %2").arg(lead, FailureText(failure)));
+    failedSaves_->Show(lead, FailureText(failure));
 }
 
 }  // namespace tavrel::app::people

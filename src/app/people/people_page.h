@@ -54,7 +54,8 @@ public:
     void HoldRows(bool held) override { hold_.Set(held); }
     // A running import is stopped and says what it kept; the saves of the rows' settings still run. The
     // failures are the saves' not read yet in the status line.
-    void StopForClose(std::function<void(QStringList failures)> ended) override;
+    void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                      std::stop_token end) override;
 
     PeopleList* List() const { return list_; }
     PeopleModel* Model() const { return model_; }

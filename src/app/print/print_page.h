@@ -38,7 +38,10 @@ public:
 
     void HoldRows(bool held) override { hold_.Set(held); }
     // It saves nothing; a report being built at the close is dropped with the window.
-    void StopForClose(std::function<void(QStringList failures)> ended) override { ended({}); }
+    void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                      std::stop_token) override {
+        ended({});
+    }
 
     QListWidget* ReportList() const { return reportList_; }
     QLabel* OptionsTitleLabel() const { return optionsTitle_; }

@@ -260,8 +260,9 @@ struct ScheduleLoad {
     std::vector<ScheduleRow> rows;
 };
 
-void SchedulePage::StopForClose(std::function<void(QStringList failures)> ended) {
-    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+void SchedulePage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                              std::stop_token end) {
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended), std::move(end));
 }
 
 void SchedulePage::Load() {
@@ -336,10 +337,10 @@ void SchedulePage::OnEditClicked() {
         guard->SetBusy(true);
         statusBeforeWork_ = status_->text();
         SetBusy(true, kSavingText);
-        work_->Queue(
-            [&provider = provider_, schedule, row, result] {
+        work_->QueueSave(
+            [&provider = provider_, schedule, row, result](std::stop_token stop) {
                 auto repo = provider.GetRepository();
-                schedule->Save(repo->Schedule(), row.Date, row.StartTime, result, {});
+                schedule->Save(repo->Schedule(), row.Date, row.StartTime, result, stop);
             },
             [this, guard, schedule, row, current, result] {
                 SetBusy(false);
@@ -408,10 +409,10 @@ void SchedulePage::OnAutoAssignClicked() {
 
 void SchedulePage::RunAutoAssign(std::vector<ScheduleRow> rows, core::scheduling::AutoAssignOptions options) {
     SetBusy(true, kFillingText);
-    work_->Queue(
-        [&provider = provider_, schedule = schedule_, rows = std::move(rows), options]() mutable {
+    work_->QueueSave(
+        [&provider = provider_, schedule = schedule_, rows = std::move(rows), options](std::stop_token stop) mutable {
             auto repo = provider.GetRepository();
-            return core::scheduling::AutoAssignRunner::Run(*schedule, repo->Schedule(), rows, options, {});
+            return core::scheduling::AutoAssignRunner::Run(*schedule, repo->Schedule(), rows, options, stop);
         },
         [this](core::scheduling::AutoAssignRunner::Result result) {
             SetBusy(false);

@@ -50,7 +50,8 @@ public:
                           std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
-    void StopForClose(std::function<void(QStringList failures)> ended) override;
+    void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                      std::stop_token end) override;
     ~SchedulePage() override;
 
     void Load();

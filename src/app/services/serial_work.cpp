@@ -1,7 +1,5 @@
 #include "app/services/serial_work.h"
 
-#include "app/widgets/failed_saves.h"
-
 namespace tavrel::app {
 
 void SerialWork::StartNext() {
@@ -10,13 +8,23 @@ void SerialWork::StartNext() {
     Pending next = std::move(pending_.front());
     pending_.pop_front();
     current_ = next.stop;
+    currentSave_ = next.save;
     next.start();
 }
 
 void SerialWork::StopAll() {
+    if (running_ && !currentSave_) current_.request_stop();
+    for (Pending& p : pending_)
+        if (!p.save) p.stop.request_stop();
+}
+
+void SerialWork::End() {
+    ended_ = true;
     if (running_) current_.request_stop();
     for (Pending& p : pending_) p.stop.request_stop();
 }
+
+void SerialWork::EndWhen(std::stop_token end) { endWhen_.emplace(std::move(end), [this] { End(); }); }
 
 void SerialWork::WhenIdle(std::function<void()> idle) {
     if (IsIdle()) {
@@ -35,8 +43,9 @@ void SerialWork::Finished(bool busy) {
 }
 
 void StopWorkForClose(SerialWork& work, const widgets::FailedSaves& failed,
-                      std::function<void(QStringList failures)> ended) {
-    work.StopAll();  // long work that takes its token ends early; the saves, which take none, run whole
+                      std::function<void(std::vector<widgets::FailedSave> failures)> ended, std::stop_token end) {
+    work.EndWhen(std::move(end));
+    work.StopAll();  // long work ends early; the saves run whole, unless the close stops waiting for them
     work.WhenIdle([&failed, ended = std::move(ended)] { ended(failed.Unread()); });
 }
 

@@ -2,7 +2,10 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -12,6 +15,7 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -28,7 +32,6 @@ constexpr char kShow[] = "show\n";
 constexpr char kShown[] = "shown\n";
 // Longer than any request or answer: a peer that sends more without ending its line is not listened to.
 constexpr qint64 kMaxLine = 64;
-constexpr char kListenerFileName[] = "tavrel-instance.socket";
 
 std::filesystem::path DataFolder(const std::filesystem::path& database) {
     std::error_code ec;
@@ -46,16 +49,41 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
            peer.uid == ::geteuid();
 }
 
+// A socket's name holds at most this many bytes (sockaddr_un::sun_path, its closing zero left out).
+constexpr std::size_t kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+// A folder of this user's alone: theirs, and no one else may enter it. `followLink` for a folder named by the
+// environment, which may be a link; never for one of ours.
+bool IsUsersAlone(const std::filesystem::path& folder, bool followLink) {
+    struct stat info {};
+    const int rc = followLink ? ::stat(folder.c_str(), &info) : ::lstat(folder.c_str(), &info);
+    return rc == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
 // The folder named by XDG_RUNTIME_DIR when only this user can reach it.
 std::optional<std::filesystem::path> PrivateRuntimeFolder() {
     const char* value = std::getenv("XDG_RUNTIME_DIR");
     if (!value || !*value) return std::nullopt;
     const std::filesystem::path folder(value);
-    struct stat info {};
-    if (!folder.is_absolute() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
-        return std::nullopt;
+    if (!folder.is_absolute() || !IsUsersAlone(folder, true)) return std::nullopt;
     return folder;
+}
+
+// Without a private runtime folder (or with one whose path leaves no room for the name): a folder of the
+// user's own in /tmp, named by the user's id so that its path is short whatever the data folder's is. /tmp is
+// sticky, so no one else can rename or remove it once it is there.
+std::filesystem::path UsersTemporaryFolder() { return fmt::format("/tmp/tavrel-{}", ::geteuid()); }
+
+// Makes the user's folder in /tmp when it is missing; true when it is theirs alone. One another user made
+// first is not used: the listener then cannot listen, and says so.
+bool PrepareUsersTemporaryFolder(const std::filesystem::path& folder) {
+    struct stat top {};
+    // /tmp itself: root's, and when others may write in it, sticky (else another user could swap the folder).
+    if (::lstat(folder.parent_path().c_str(), &top) != 0 || !S_ISDIR(top.st_mode) || top.st_uid != 0 ||
+        ((top.st_mode & 002) != 0 && (top.st_mode & S_ISVTX) == 0))
+        return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return IsUsersAlone(folder, false);
 }
 
 // Asks the listener to show its window; whether this user's listener said it did within the deadline.
@@ -79,26 +107,31 @@ bool AskToShow(const QString& name, const QDeadlineTimer& deadline) {
 }  // namespace
 
 QString InstanceListenerName(const std::filesystem::path& database) {
-    const auto dataFolder = DataFolder(database);
+    const QByteArray folder = QByteArray::fromStdString(DataFolder(database).string());
+    const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24);
+    const std::string file = "tavrel-" + hash.toStdString() + ".socket";
     if (auto runtime = PrivateRuntimeFolder()) {
-        const QByteArray folder = QByteArray::fromStdString(dataFolder.string());
-        const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24);
-        return QString::fromStdString((*runtime / ("tavrel-" + hash.toStdString() + ".socket")).string());
+        const std::string name = (*runtime / file).string();
+        if (name.size() <= kLongestSocketPath) return QString::fromStdString(name);
     }
-    return QString::fromStdString((dataFolder / kListenerFileName).string());
+    return QString::fromStdString((UsersTemporaryFolder() / file).string());
 }
 
 InstanceListener::InstanceListener(const std::filesystem::path& database, QObject* parent)
     : QObject(parent), server_(new QLocalServer(this)) {
     const QString name = InstanceListenerName(database);
+    const std::filesystem::path place = std::filesystem::path(name.toStdString()).parent_path();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
+    const bool placeReady = place != UsersTemporaryFolder() || PrepareUsersTemporaryFolder(place);
     // A socket left by a start that was killed; this start holds the folder, so no live one owns it.
-    QLocalServer::removeServer(name);
-    if (!server_->listen(name))
+    if (placeReady) QLocalServer::removeServer(name);
+    if (!placeReady || !server_->listen(name))
         qWarning(
             "Tavrel cannot listen at %s (%s): a later start on this data folder will say that Tavrel is "
             "already running instead of bringing this window to the front.",
-            qUtf8Printable(name), qUtf8Printable(server_->errorString()));
+            qUtf8Printable(name),
+            placeReady ? qUtf8Printable(server_->errorString())
+                       : "its folder is not this user's alone, or /tmp lets others replace it");
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -18,9 +18,10 @@ class DataFolderLock;
 
 namespace tavrel::app {
 
-// Where the first start listens: an absolute path that only the user can reach, keyed by the data folder of
-// `database`. Under XDG_RUNTIME_DIR when it is set, absolute, the user's and closed to others; else in the
-// data folder itself.
+// Where the first start listens: an absolute path that only the user can reach and that fits a socket's name
+// whatever the data folder's length, keyed by the data folder of `database`. Under XDG_RUNTIME_DIR when it is
+// set, absolute, the user's and closed to others (and leaves room for the name); else in /tmp/tavrel-<uid>,
+// a folder the listener makes for the user alone.
 QString InstanceListenerName(const std::filesystem::path& database);
 
 // The first start's ear. A later start's request is held until `Serve` is given the way to show the window

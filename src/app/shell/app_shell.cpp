@@ -179,7 +179,10 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     sidebar_->setCurrentRow(0);
 }
 
-AppShell::~AppShell() { services_.Provider().SetOpenListener({}); }
+AppShell::~AppShell() {
+    closeEnd_.request_stop();
+    services_.Provider().SetOpenListener({});
+}
 
 void AppShell::closeEvent(QCloseEvent* event) {
     if (closing_ == Closing::Done) {
@@ -200,11 +203,13 @@ void AppShell::closeEvent(QCloseEvent* event) {
         auto* shellPage = dynamic_cast<widgets::ShellPage*>(page);
         if (!shellPage) continue;
         ++closeWaits_;
-        shellPage->StopForClose([window = QPointer<AppShell>(this)](const QStringList& failures) {
-            if (window) window->PageStopped(failures);
-        });
+        shellPage->StopForClose(
+            [window = QPointer<AppShell>(this)](const std::vector<widgets::FailedSave>& failures) {
+                if (window) window->PageStopped(failures);
+            },
+            closeEnd_.get_token());
     }
-    if (closeWaits_ == 1 && closeFailures_.isEmpty()) {
+    if (closeWaits_ == 1 && closeFailures_.empty()) {
         closing_ = Closing::Done;  // nothing was left to do
         QMainWindow::closeEvent(event);
         return;
@@ -242,20 +247,21 @@ bool AppShell::SettleUnsaved() {
     return true;
 }
 
-void AppShell::PageStopped(const QStringList& failures) {
+void AppShell::PageStopped(const std::vector<widgets::FailedSave>& failures) {
     if (closing_ != Closing::Waiting) return;
-    closeFailures_ += failures;
+    closeFailures_.insert(closeFailures_.end(), failures.begin(), failures.end());
     if (--closeWaits_ == 0) EndClose(false);
 }
 
-// Told before the window goes, as any failed save is; then the window closes.
+// Told before the window goes, as any failed save is; then the saves not waited for stop, and the window
+// closes.
 void AppShell::EndClose(bool late) {
     closing_ = Closing::Done;
     closeWait_->stop();
-    QStringList told = closeFailures_;
-    if (late) told.append(kCloseWaitText);
-    if (!told.isEmpty())
-        services_.Dialogs().ShowMessage(this, kNotSavedTitle, told.join(QStringLiteral("\n\n")));
+    QString told = widgets::FailedSavesText(closeFailures_);
+    if (late) told += (told.isEmpty() ? QString() : QStringLiteral("\n\n")) + kCloseWaitText;
+    if (!told.isEmpty()) services_.Dialogs().ShowMessage(this, kNotSavedTitle, told);
+    if (late) closeEnd_.request_stop();
     QMetaObject::invokeMethod(
         this,
         [window = QPointer<AppShell>(this)] {

@@ -10,7 +10,11 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <stop_token>
 #include <string_view>
+#include <vector>
+
+#include "app/widgets/failed_saves.h"
 
 class QLabel;
 class QListWidget;
@@ -63,7 +67,8 @@ public:
     void ShowPage(MainPage page);
 
     // How long a close waits for the pages' queued saves before the window goes all the same (a lock that
-    // another program holds keeps a save waiting for up to 30 seconds).
+    // another program holds keeps a save waiting for up to 30 seconds); once it has said so, the saves still
+    // waiting stop, so that the process ends with the window.
     static constexpr int kCloseWaitMs = 10000;
     void SetCloseWait(int ms) { closeWaitMs_ = ms; }  // for tests
     static inline const QString kNotSavedTitle = QStringLiteral("Not every change was saved");
@@ -88,7 +93,7 @@ private:
     void ShowOpenOutcome(std::exception_ptr failure);
     void HoldRows(QWidget* page) const;
     bool SettleUnsaved();
-    void PageStopped(const QStringList& failures);
+    void PageStopped(const std::vector<widgets::FailedSave>& failures);
     void EndClose(bool late);
     AppServices& services_;
     std::array<PageFactory, kMainPageCount> factories_;
@@ -101,7 +106,8 @@ private:
     bool databaseFailed_ = false;
     Closing closing_ = Closing::No;
     int closeWaits_ = 0;  // pages still stopping
-    QStringList closeFailures_;
+    std::vector<widgets::FailedSave> closeFailures_;
+    std::stop_source closeEnd_;  // stops the saves that the close no longer waits for
     QTimer* closeWait_;
     int closeWaitMs_ = kCloseWaitMs;
 };

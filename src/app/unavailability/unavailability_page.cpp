@@ -233,8 +233,9 @@ void UnavailabilityPage::AttachRowWidgets() {
     }
 }
 
-void UnavailabilityPage::StopForClose(std::function<void(QStringList failures)> ended) {
-    StopWorkForClose(*work_, *failedSaves_, std::move(ended));
+void UnavailabilityPage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
+                              std::stop_token end) {
+    StopWorkForClose(*work_, *failedSaves_, std::move(ended), std::move(end));
 }
 
 void UnavailabilityPage::Load() {
@@ -307,9 +308,9 @@ void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
     QPointer<UnavailabilityEditPage> guard(editor);
     editor->SetBusy(true);
     SetBusy(true);
-    work_->Queue(
-        [&provider = provider_, entry] {
-            provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, {});
+    work_->QueueSave(
+        [&provider = provider_, entry](std::stop_token stop) {
+            provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, stop);
         },
         [this, guard] {
             SetBusy(false);
@@ -333,9 +334,9 @@ void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
             widgets::kCancelText, dialogs::ConfirmLook::Destructive))
         return;
     SetBusy(true);
-    work_->Queue(
-        [&provider = provider_, id = row.Id] {
-            provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, {});
+    work_->QueueSave(
+        [&provider = provider_, id = row.Id](std::stop_token stop) {
+            provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, stop);
         },
         [this] {
             SetBusy(false);

@@ -1,27 +1,52 @@
 #include "app/widgets/failed_saves.h"
 
 #include <QLabel>
+#include <QStringList>
 #include <algorithm>
 
 namespace tavrel::app::widgets {
 
-void FailedSaves::Show(const QString& text, QLabel* where) {
+QString FailedSavesText(const std::vector<FailedSave>& failures) {
+    QStringList reasons;
+    std::vector<QStringList> leads;
+    for (const FailedSave& f : failures) {
+        qsizetype at = reasons.indexOf(f.Reason);
+        if (at < 0) {
+            at = reasons.size();
+            reasons.append(f.Reason);
+            leads.emplace_back();
+        }
+        QStringList& under = leads[static_cast<std::size_t>(at)];
+        if (!f.Lead.isEmpty() && !under.contains(f.Lead)) under.append(f.Lead);
+    }
+    QStringList paragraphs;
+    for (qsizetype i = 0; i < reasons.size(); ++i) {
+        QString paragraph = reasons[i];
+        for (const QString& lead : leads[static_cast<std::size_t>(i)])
+            paragraph += QStringLiteral("\n\u2022 ") + lead;
+        paragraphs.append(paragraph);
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+void FailedSaves::Show(const QString& lead, const QString& reason, QLabel* where) {
     std::erase_if(told_, [](const Told& t) { return t.since.hasExpired(kReadingMs); });
     if (!where) where = status_;
-    Told t{text, where, {}};
+    const QString text = lead.isEmpty() ? reason : lead + QStringLiteral(": ") + reason;
+    Told t{{lead, reason}, text, where, {}};
     t.since.start();
     told_.push_back(std::move(t));
     where->setText(text);
 }
 
-QStringList FailedSaves::Unread() const {
-    QStringList unread;
+std::vector<FailedSave> FailedSaves::Unread() const {
+    std::vector<FailedSave> unread;
     for (auto it = told_.begin(); it != told_.end(); ++it) {
         // Still shown: the latest failure told in its place, whose text stands there.
         const bool latest =
             std::none_of(it + 1, told_.end(), [&](const Told& t) { return t.where == it->where; });
         const bool shown = latest && it->where->text() == it->text;
-        if (shown || !it->since.hasExpired(kReadingMs)) unread.append(it->text);
+        if (shown || !it->since.hasExpired(kReadingMs)) unread.push_back(it->failure);
     }
     return unread;
 }

@@ -4,12 +4,23 @@
 // with the window unread.
 #include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 class QLabel;
 
 namespace tavrel::app::widgets {
+
+// A save that failed: what was not saved and why. `Lead` is empty when `Reason` says itself what was not
+// saved.
+struct FailedSave {
+    QString Lead;
+    QString Reason;
+    friend bool operator==(const FailedSave&, const FailedSave&) = default;
+};
+
+// The close's message of the failures: each reason once, in the order they came, with the saves it failed
+// listed under it (six ticks that failed for one reason read as one explanation and six lines).
+QString FailedSavesText(const std::vector<FailedSave>& failures);
 
 class FailedSaves {
 public:
@@ -18,13 +29,17 @@ public:
 
     explicit FailedSaves(QLabel* status) : status_(status) {}
 
-    // Shows a save's failure in the status line, or in `where` (a form's own error line) when given.
-    void Show(const QString& text, QLabel* where = nullptr);
+    // Shows a save's failure, "lead: reason", in the status line, or in `where` (a form's own error line) when
+    // given.
+    void Show(const QString& lead, const QString& reason, QLabel* where = nullptr);
+    // Shows a failure whose text says itself what was not saved.
+    void Show(const QString& text, QLabel* where = nullptr) { Show(QString(), text, where); }
     // The failures not read yet, oldest first.
-    QStringList Unread() const;
+    std::vector<FailedSave> Unread() const;
 
 private:
     struct Told {
+        FailedSave failure;
         QString text;
         QLabel* where;
         QElapsedTimer since;

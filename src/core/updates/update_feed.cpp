@@ -1,6 +1,7 @@
 #include "core/updates/update_feed.h"
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
 
 #include <span>
 
@@ -39,9 +40,11 @@ std::optional<Version> ParseStrict(std::string_view s) {
 
 }  // namespace
 
+// By property, not by a list: each new Unicode version adds format characters, and a list misses them.
 bool IsHiddenControl(std::int32_t c) {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
-           (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+    if (c < 0) return false;
+    const auto cp = static_cast<UChar32>(c);
+    return u_charType(cp) == U_FORMAT_CHAR || u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 std::string WithoutHiddenControls(std::string_view text) {

@@ -43,8 +43,10 @@ inline constexpr std::string_view kUrlMember = "url";
 inline constexpr std::string_view kUrlMemberAlternative = "downloadUrl";
 inline constexpr std::string_view kNotesMember = "notes";
 
-// A bidirectional control (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which would reorder the
-// sentence a text is shown in, or a zero-width character (U+200B to U+200D, U+2060, U+FEFF).
+// A character that shows nothing but can change what is around it: a format character (general category Cf:
+// the bidirectional marks and controls, which would reorder the sentence a text is shown in, zero-width
+// characters, the tag characters) or another default-ignorable code point (variation selectors, fillers),
+// as the ICU in use knows them. A value that is not a code point (below 0) is none.
 bool IsHiddenControl(std::int32_t c);
 // The text without its hidden controls.
 std::string WithoutHiddenControls(std::string_view text);

@@ -22,7 +22,9 @@ namespace {
 struct UntilStopped {
     std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::stop_token> token = std::make_shared<std::stop_token>();  // set before `started`
     int operator()(std::stop_token stop) const {
+        *token = stop;
         started->store(true);
         std::mutex m;
         std::condition_variable_any cv;
@@ -87,6 +89,40 @@ TEST(SerialWork, StopAllReachesTheQueuedPiecesAndTheIdleCallComesAfterTheLast) {
                                                   "idle"}));
     work.WhenIdle([&] { ++idle; });
     EXPECT_EQ(idle, 2) << "at once while nothing is queued";
+}
+
+// A save runs whole through StopAll, as a close that waits for the saves needs; once the close gives up on
+// them (the token given to EndWhen), the running save stops through its token, the queued ones and any queued
+// later start with theirs stopped, in order.
+TEST(SerialWork, SavesRunThroughStopAllAndStopOnlyAtTheEnd) {
+    SerialWork work;
+    UntilStopped save;
+    std::vector<std::string> outcomes;
+    work.QueueSave(
+        save, [&](int) { outcomes.push_back("saved"); },
+        [&](std::exception_ptr) { outcomes.push_back("save stopped"); });
+    const auto queued = [&](const std::string& name) {
+        return [&outcomes, name](std::pair<int, bool> r) {
+            (void)r.first;
+            outcomes.push_back(name + (r.second ? " stopped" : " ran"));
+        };
+    };
+    work.QueueSave([](std::stop_token stop) { return std::pair(0, stop.stop_requested()); }, queued("save 2"));
+    work.Queue([](std::stop_token stop) { return std::pair(0, stop.stop_requested()); }, queued("load"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save.started->load(); }));
+    std::stop_source end;
+    work.EndWhen(end.get_token());
+    work.StopAll();
+    int idle = 0;
+    work.WhenIdle([&] { ++idle; });
+    EXPECT_FALSE(save.token->stop_requested()) << "StopAll leaves the save running";
+    EXPECT_EQ(idle, 0);
+    end.request_stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle == 1; }, 10000));
+    work.QueueSave([](std::stop_token stop) { return std::pair(0, stop.stop_requested()); }, queued("later"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return work.IsIdle(); }, 10000));
+    EXPECT_EQ(outcomes,
+              (std::vector<std::string>{"save stopped", "save 2 stopped", "load stopped", "later stopped"}));
 }
 
 // The page that owns the work goes (its window closed, the application quitting): its long work ends too.

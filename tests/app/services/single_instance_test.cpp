@@ -224,8 +224,10 @@ TEST(SingleInstance, TheListenerLivesWhereOnlyTheUserReachesIt) {
     if (root) {
         ASSERT_EQ(::chown(strangers.c_str(), 54321, 54321), 0);
     }
-    const auto inData = QString::fromStdString(
-        (std::filesystem::weakly_canonical(db.parent_path()) / "tavrel-instance.socket").string());
+    const std::string users = "/tmp/tavrel-" + std::to_string(::geteuid()) + "/tavrel-";
+    const std::string longRuntime = (dir / std::string(100, 'r')).string();
+    std::filesystem::create_directory(longRuntime);
+    ::chmod(longRuntime.c_str(), 0700);
     struct Case {
         std::optional<std::string> runtime;
         bool underRuntime;
@@ -235,17 +237,55 @@ TEST(SingleInstance, TheListenerLivesWhereOnlyTheUserReachesIt) {
                                {std::string(), false},
                                {"relative/run", false},
                                {open.string(), false},
-                               {(dir / "missing").string(), false}};
+                               {(dir / "missing").string(), false},
+                               {longRuntime, false}};
     if (root) cases.push_back({strangers.string(), false});
     for (const auto& c : cases) {
         ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime ? c.runtime->c_str() : nullptr);
         const QString name = InstanceListenerName(db);
         SCOPED_TRACE(c.runtime.value_or("(unset)"));
-        if (c.underRuntime) {
-            EXPECT_TRUE(name.startsWith(QString::fromStdString(*c.runtime) + QStringLiteral("/tavrel-")));
-            EXPECT_TRUE(name.endsWith(QStringLiteral(".socket")));
-        } else {
-            EXPECT_EQ(name, inData);
+        const std::string start = c.underRuntime ? *c.runtime + "/tavrel-" : users;
+        EXPECT_TRUE(name.startsWith(QString::fromStdString(start))) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".socket")));
+        EXPECT_LT(name.toStdString().size(), sizeof(sockaddr_un::sun_path));
+    }
+    // The user's own folder in /tmp is made for the user alone.
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+    InstanceListener listener(db);
+    ASSERT_TRUE(listener.IsListening());
+    struct stat folder {};
+    ASSERT_EQ(::lstat(std::filesystem::path(users).parent_path().c_str(), &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(folder.st_uid, ::geteuid());
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+}
+
+// However long the data folder's path, and whether or not a private runtime folder is there (a long one
+// too), the first start listens and a later one hands over to it.
+TEST(SingleInstance, ALaterStartHandsOverWhateverTheLengthOfTheDataFoldersPath) {
+    test::TempDir dir;
+    const auto runtime = dir / std::string(100, 'r');
+    std::filesystem::create_directory(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    const std::optional<std::string> runtimes[] = {std::nullopt, dir.Path().string(), runtime.string()};
+    for (const std::size_t length : {std::size_t{10}, std::size_t{90}, std::size_t{200}}) {
+        for (const auto& place : runtimes) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, runtime " + place.value_or("(unset)"));
+            ::chmod(dir.Path().c_str(), 0700);
+            ScopedEnvironment env("XDG_RUNTIME_DIR", place ? place->c_str() : nullptr);
+            const auto folder = dir / ("data-" + std::to_string(length) + "-" +
+                                       std::to_string(place ? place->size() : 0));
+            const auto db = folder / std::string(length, 'd') / "tavrel.db";
+            std::filesystem::create_directories(db.parent_path());
+            OtherHolder first(db);
+            ASSERT_TRUE(first.Holds());
+            int shown = 0;
+            InstanceListener listener(db);
+            listener.Serve([&] { ++shown; });
+            ASSERT_TRUE(listener.IsListening()) << InstanceListenerName(db).toStdString();
+            std::shared_ptr<core::storage::DataFolderLock> lock;
+            EXPECT_EQ(Claim(db, 60000, lock), StartClaim::HandedOver);
+            EXPECT_EQ(shown, 1);
         }
     }
 }
@@ -254,8 +294,11 @@ std::vector<QString> gLogged;
 
 TEST(SingleInstance, AListenerThatCannotListenSaysSoOnTheLog) {
     test::TempDir dir;
-    const auto db = dir / "missing" / "tavrel.db";  // its folder is not there to listen in
-    ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+    const auto db = dir / "tavrel.db";
+    ::chmod(dir.Path().c_str(), 0700);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir.Path().c_str());
+    // A folder stands where the listener would be: no stale socket to remove, and nothing can listen there.
+    std::filesystem::create_directory(InstanceListenerName(db).toStdString());
     gLogged.clear();
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {

@@ -53,19 +53,20 @@ unsigned Mode(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// This process's locks on the file, as the system lists them.
+// This process's locks on the file, as the system lists them for each of its handles on it. (Not from
+// /proc/locks: the system-wide list is read a page at a time, and while other processes take and drop locks
+// a line moves between two pages, read twice or not at all.)
 int LocksOn(const fs::path& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return -1;
-    std::ifstream in("/proc/locks");
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0) return -1;
     int count = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("->") != std::string::npos) continue;  // a waiter
-        std::istringstream fields(line);
-        std::string id, kind, advisory, access, pid, where;
-        fields >> id >> kind >> advisory >> access >> pid >> where;
-        if (kind != "POSIX" || pid != std::to_string(::getpid())) continue;
-        if (where.substr(where.rfind(':') + 1) == std::to_string(st.st_ino)) ++count;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0 || st.st_dev != target.st_dev || st.st_ino != target.st_ino)
+            continue;
+        std::ifstream in(fs::path("/proc/self/fdinfo") / entry.path().filename());
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("lock:") && line.find("POSIX") != std::string::npos) ++count;
     }
     return count;
 }

@@ -79,13 +79,13 @@ TEST(UpdatePromptNotes, KeepAFewShortLines) {
 }
 
 // Whatever the feed holds within its cap, the prompt has a few short lines, the host and both versions in it.
-// An offer built by hand, the running version's text too, shows no bidirectional or zero-width character, and
+// An offer built by hand, the running version's text too, shows no bidirectional, zero-width or tag character, and
 // they take none of a line's room.
 TEST(UpdatePromptText, ShowsNoHiddenControls) {
     std::string hidden;
     for (int i = 0; i < 50; ++i) hidden += "\u200B\u202E";
-    const UpdateInfo offer{true, hidden + "2.0\u202E1", "1.0\u2066", std::nullopt,
-                           "\u2067x\u2069\n\u200B\u200D\nz\n\uFEFF"};
+    const UpdateInfo offer{true, hidden + "2.0\u202E\U000E0041" + "1", "1.0\u2066\u061C", std::nullopt,
+                           "\u2067x\u2069\n\u200B\u200D\U000E0020\nz\n\uFEFF\U000E0001"};
     EXPECT_EQ(
         UpdatePromptText(offer, "h.example"),
         "Tavrel 2.01 is available; you have 1.0.\n\nDownload it from h.example?\n\nWhat is new:\nx\n\nz");
