@@ -132,9 +132,12 @@ public:
     CsvColumn(std::span<const std::string> header, CsvAliases aliases, const CsvLayout& layout = {});
     // Whether any alias names a column of the header.
     bool InHeader() const { return !places_.empty(); }
+    // Whether a value is looked up in the header's column j.
+    bool Reads(std::size_t j) const;
     // As CsvUtil::Get: the value of the first alias whose value is not blank, trimmed; the empty text when
     // none has one. It points into the record.
     std::string_view Get(std::span<const std::string> fields) const;
+    std::string_view Get(std::span<const std::string_view> fields) const;
 
 private:
     std::vector<std::vector<std::size_t>>
@@ -163,11 +166,19 @@ public:
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
     // returns. The same failures, before onHeader, and for a text beyond the limits: at once for its bytes
-    // and its header, at the first record beyond them for the records.
+    // and its header, at the first record beyond them for the records, and for a record's fields at the first
+    // field past them, before the rest of its line is read.
     static void ForEachRow(std::string_view text, const CsvLayout& layout,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow,
                            const CsvLimits& limits = {});
+    // ForEachRow with each record's fields as views that live until onRow returns: into the text where a
+    // field stands there as it reads (plain, or quoted with no doubled quotation mark), else into a copy.
+    static void ForEachRowView(
+        std::string_view text, const CsvLayout& layout,
+        const std::function<void(std::vector<std::string>&&)>& onHeader,
+        const std::function<void(std::size_t line, std::span<const std::string_view> fields)>& onRow,
+        const CsvLimits& limits = {});
     static void ForEachRow(std::string_view text,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow) {

@@ -98,27 +98,67 @@ PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
 
 }  // namespace
 
+PeopleFileLine PeopleFileLines::operator[](std::size_t i) const {
+    const Entry& entry = lines_[i];
+    std::vector<std::string_view> fields(entry.Width);
+    std::size_t cell = entry.FirstCell;
+    for (std::size_t j : kept_) {
+        if (j >= entry.Width) break;
+        const Cell c = cells_[cell++];
+        fields[j] = (c.At & Cell::kCopied) ? std::string_view(copies_).substr(c.At & ~Cell::kCopied, c.Size)
+                                           : bytes_.substr(c.At, c.Size);
+    }
+    PeopleFileLine line;
+    line.Line = entry.Line;
+    columns_->Read(std::span<const std::string_view>(fields), line.Person);
+    return line;
+}
+
+void PeopleFileLines::Add(std::size_t line, std::span<const std::string_view> fields) {
+    const std::size_t width = std::min(fields.size(), kept_.empty() ? 0 : kept_.back() + 1);
+    lines_.push_back({static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(width),
+                      static_cast<std::uint32_t>(cells_.size())});
+    const auto base = reinterpret_cast<std::uintptr_t>(bytes_.data());
+    for (std::size_t j : kept_) {
+        if (j >= width) break;
+        const std::string_view field = fields[j];
+        const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+        if (field.empty()) {
+            cells_.push_back({});
+        } else if (at >= base && at + field.size() <= base + bytes_.size()) {
+            cells_.push_back({static_cast<std::uint32_t>(at - base), static_cast<std::uint32_t>(field.size())});
+        } else {
+            cells_.push_back({static_cast<std::uint32_t>(copies_.size()) | Cell::kCopied,
+                              static_cast<std::uint32_t>(field.size())});
+            copies_ += field;
+        }
+    }
+}
+
 PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) {
     PeopleFile file;
-    std::optional<PeopleColumns> columns;
-    CsvUtil::ForEachRow(
+    PeopleFileLines& lines = file.Lines;
+    lines.bytes_ = bytes;
+    CsvUtil::ForEachRowView(
         bytes, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
-            file.Lines.reserve(
+            auto columns = std::make_shared<PeopleColumns>(header);
+            for (std::size_t j = 0; j < header.size(); ++j)
+                if (columns->Reads(j)) lines.kept_.push_back(j);
+            lines.columns_ = std::move(columns);
+            lines.lines_.reserve(
                 std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'))));
-            columns.emplace(header);
             file.UnreadColumns = UnappliedColumns(header);
         },
-        [&](std::size_t line, const CsvRecord& fields) {
+        [&](std::size_t line, std::span<const std::string_view> fields) {
             if (stop.stop_requested()) throw OperationCanceledError();
-            PeopleFileLine& read = file.Lines.emplace_back();
-            read.Line = line;
-            if (!columns->Read(fields, read.Person)) {
-                file.Lines.pop_back();
+            if (lines.columns_->YieldsName(fields))
+                lines.Add(line, fields);
+            else
                 file.SkippedLines.push_back(line);
-            }
         },
         CsvLimits{kMaxFileBytes, kMaxLines, kMaxColumns});
+    static_assert(kMaxFileBytes < PeopleFileLines::Cell::kCopied, "a cell's place fits beside its mark");
     return file;
 }
 
@@ -128,7 +168,19 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     Plan plan;
     plan.SkippedLines = file.SkippedLines;
     plan.UnreadColumns = file.UnreadColumns;
-    std::vector<Person> working(people.begin(), people.end());
+    // The people matched so far, the stored ones first: each the stored person or the person of the latest
+    // step that names it, so that the plan holds every person once.
+    struct Known {
+        const Person* Stored = nullptr;
+        std::size_t Step = SIZE_MAX;
+    };
+    std::vector<Known> working;
+    working.reserve(people.size() + file.Lines.size());
+    for (const Person& p : people) working.push_back({&p});
+    auto current = [&](const Known& k) -> const Person& {
+        return k.Step == SIZE_MAX ? *k.Stored : plan.Steps[k.Step].Person;
+    };
+    plan.Steps.reserve(file.Lines.size());
     // Sort key of the name -> group id; the first stored group of a name wins.
     std::map<std::string, Guid> groupIds;
     for (const ServiceGroup& g : groups)
@@ -139,8 +191,8 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     placeOfStep.reserve(file.Lines.size());
     for (std::size_t i = 0; i < working.size(); ++i) {
         if (stop.stop_requested()) throw OperationCanceledError();
-        byDisplay.Add(names, working[i].DisplayName, i);
-        byFull.Add(names, working[i].FullName, i);
+        byDisplay.Add(names, people[i].DisplayName, i);
+        byFull.Add(names, people[i].FullName, i);
     }
 
     for (const PeopleFileLine& line : file.Lines) {
@@ -151,7 +203,7 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         const std::set<std::size_t>* byFullName =
             csv.FullName ? byFull.Places(names.Key(*csv.FullName)) : nullptr;
         const std::size_t first = FirstOf(byDisplayName, byFullName);
-        Person* match = first < working.size() ? &working[first] : nullptr;
+        const Person* match = first < working.size() ? &current(working[first]) : nullptr;
 
         PeopleImportStep step;
         step.Line = line.Line;
@@ -199,9 +251,9 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         if (match) {
             byDisplay.Remove(names, match->DisplayName, at);
             byFull.Remove(names, match->FullName, at);
-            *match = person;
+            working[at].Step = plan.Steps.size();
         } else {
-            working.push_back(person);
+            working.push_back({nullptr, plan.Steps.size()});
         }
         byDisplay.Add(names, person.DisplayName, at);
         byFull.Add(names, person.FullName, at);

@@ -3,6 +3,9 @@
 // created or updated. Applying the plan is a loop of saves over the repository (Apply).
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <span>
@@ -26,9 +29,71 @@ struct PeopleFileLine {
     CsvPerson Person;
 };
 
-// A people file read and checked, before anything is matched.
+// The usable lines of a people file, in file order. Each keeps the cells of the columns that a value is read
+// from, as views into the bytes read (or, for a cell that the bytes write otherwise, such as one quoted with a
+// doubled quotation mark, as a copy of its own); a line is read into its person when it is asked for. The
+// bytes must outlive it.
+class PeopleFileLines {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = PeopleFileLine;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        PeopleFileLine operator*() const { return (*lines_)[i_]; }
+        Iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        void operator++(int) { ++i_; }
+        friend bool operator==(const Iterator&, const Iterator&) = default;
+
+    private:
+        friend class PeopleFileLines;
+        Iterator(const PeopleFileLines* lines, std::size_t i) : lines_(lines), i_(i) {}
+        const PeopleFileLines* lines_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    // The line as read from its cells.
+    PeopleFileLine operator[](std::size_t i) const;
+    PeopleFileLine back() const { return (*this)[size() - 1]; }
+    // The file line of the i-th usable line, without reading it.
+    std::size_t LineNumber(std::size_t i) const { return lines_[i].Line; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    friend class PeopleImport;
+    // A cell's text: at `At` of the bytes, or of the copies when kCopied is set.
+    struct Cell {
+        static constexpr std::uint32_t kCopied = 0x80000000u;
+        std::uint32_t At = 0;
+        std::uint32_t Size = 0;
+    };
+    struct Entry {
+        std::uint32_t Line = 0;
+        std::uint32_t Width = 0;      // the record's fields, at most the header's
+        std::uint32_t FirstCell = 0;  // its first kept cell in cells_
+    };
+    // Keeps a record that yields a name.
+    void Add(std::size_t line, std::span<const std::string_view> fields);
+
+    std::string_view bytes_;
+    std::shared_ptr<const PeopleColumns> columns_;
+    std::vector<std::size_t> kept_;  // the header's columns that a value is read from, in order
+    std::vector<Entry> lines_;
+    std::vector<Cell> cells_;
+    std::string copies_;
+};
+
+// A people file read and checked, before anything is matched. Its lines point into the bytes read: keep them
+// while the file is used.
 struct PeopleFile {
-    std::vector<PeopleFileLine> Lines;      // in file order
+    PeopleFileLines Lines;                  // in file order
     std::vector<std::size_t> SkippedLines;  // data lines that yield no name
     // The header's columns that an import does not apply (e-mail, gender, privilege, unknown ones), in file
     // order, each name once.
@@ -94,10 +159,11 @@ public:
     static constexpr std::size_t kMaxLines = 50000;
     static constexpr std::size_t kMaxColumns = 1000;
 
-    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large (in
-    // bytes, lines or columns), is not UTF-8, leaves a quotation mark open, has a header that reads two ways
-    // or one without a name column (saying how the header was split and what it holds). An empty file gives
-    // no lines. OperationCanceledError when the token stops it, looked at after every line.
+    // Checks and reads the file's bytes, which the file points into. FormatError, naming the line, for a file
+    // that is too large (in bytes, lines or columns; a line at its first cell past the columns), is not UTF-8,
+    // leaves a quotation mark open, has a header that reads two ways or one without a name column (saying how
+    // the header was split and what it holds). An empty file gives no lines. OperationCanceledError when the
+    // token stops it, looked at after every line.
     static PeopleFile ReadFile(std::string_view bytes, std::stop_token stop = {});
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by
@@ -122,11 +188,14 @@ public:
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
                         const Progress& progress, std::stop_token stop = {}) {
         if (partial) *partial = {};
-        PeopleFile file = ReadFile(bytes, stop);
-        auto people = repository.People().GetAllPeople(stop);
-        auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
-        Plan plan = MakePlan(file, people, groups, clock,
-                             CultureCollator(CultureCollator::Strength::IgnoreCase), stop);
+        // The file and the loads end with the plan, which holds all the saves need.
+        Plan plan = [&] {
+            PeopleFile file = ReadFile(bytes, stop);
+            auto people = repository.People().GetAllPeople(stop);
+            auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
+            return MakePlan(file, people, groups, clock, CultureCollator(CultureCollator::Strength::IgnoreCase),
+                            stop);
+        }();
         const Result counts = plan.Counts();
         storage::PeopleSaveProgress saved;
         // The saves that have run: a stop keeps each of them, so the count told is what is stored after it.

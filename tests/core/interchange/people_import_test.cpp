@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Line 1: the header has 1001 columns, more than the 1000"},
         UnreadableCase{"ALineOfMoreCells",
                        Repeated("Name,Phone\nAnna,1\nBob", ",1", PeopleImport::kMaxColumns),
-                       "Line 3: the line has 1001 cells, more than the 1000"}),
+                       "Line 3: the line has more than 1000 cells"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PeopleImportTest, AFileOfAsManyLinesAndColumnsAsTheImportTakesReads) {
