@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <unordered_map>
 
 #include "core/common/number_text.h"
@@ -25,42 +24,44 @@ void Overwrite(Text& target, const Text& value) {
 }
 
 // The places in the working list of the people of each name, by the name's sort key, so that a line finds its
-// person without comparing it with everyone.
+// person without comparing it with everyone. One node per name and place: most names have one place.
 class NameIndex {
 public:
+    // What the index holds of one key: its first place in list order, SIZE_MAX when none, and how many.
+    struct Places {
+        std::size_t First = SIZE_MAX;
+        std::size_t Count = 0;
+    };
     void Add(const CultureCollator& names, const Text& name, std::size_t at) {
-        if (name) places_[names.Key(*name)].insert(at);
+        if (name) places_.emplace(names.Key(*name), at);
     }
     void Remove(const CultureCollator& names, const Text& name, std::size_t at) {
         if (!name) return;
-        auto it = places_.find(names.Key(*name));
-        if (it == places_.end()) return;
-        it->second.erase(at);
-        if (it->second.empty()) places_.erase(it);
+        auto [from, to] = places_.equal_range(names.Key(*name));
+        for (auto it = from; it != to; ++it)
+            if (it->second == at) {
+                places_.erase(it);
+                return;
+            }
     }
-    // The places of the key, in list order; null when no one has it.
-    const std::set<std::size_t>* Places(const std::string& key) const {
-        auto it = places_.find(key);
-        return it == places_.end() ? nullptr : &it->second;
+    Places Find(const std::string& key) const {
+        Places found;
+        auto [from, to] = places_.equal_range(key);
+        for (auto it = from; it != to; ++it) {
+            found.First = std::min(found.First, it->second);
+            ++found.Count;
+        }
+        return found;
     }
 
 private:
-    std::unordered_map<std::string, std::set<std::size_t>> places_;
+    std::unordered_multimap<std::string, std::size_t> places_;
 };
 
-// The first place of either set; SIZE_MAX when both are empty.
-std::size_t FirstOf(const std::set<std::size_t>* a, const std::set<std::size_t>* b) {
-    std::size_t first = SIZE_MAX;
-    for (const auto* places : {a, b})
-        if (places) first = std::min(first, *places->begin());
-    return first;
-}
-
-// Whether the two sets together hold more than one place.
-bool MoreThanOne(const std::set<std::size_t>* a, const std::set<std::size_t>* b) {
-    const std::size_t sizeA = a ? a->size() : 0, sizeB = b ? b->size() : 0;
-    if (sizeA > 1 || sizeB > 1) return true;
-    return sizeA == 1 && sizeB == 1 && *a->begin() != *b->begin();
+// Whether the two keys' places together are more than one.
+bool MoreThanOne(const NameIndex::Places& a, const NameIndex::Places& b) {
+    if (a.Count > 1 || b.Count > 1) return true;
+    return a.Count == 1 && b.Count == 1 && a.First != b.First;
 }
 
 // "12", "12 and 13", "12, 13 and 20"; past five numbers, "12, 13, 14, 15 and 3 more".
@@ -146,8 +147,12 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
             for (std::size_t j = 0; j < header.size(); ++j)
                 if (columns->Reads(j)) lines.kept_.push_back(j);
             lines.columns_ = std::move(columns);
-            lines.lines_.reserve(
-                std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'))));
+            // As many as the file has line ends: a guess that holds for files of one line per record, and
+            // whose pages that no line reaches are never touched.
+            const std::size_t ends =
+                std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+            lines.lines_.reserve(ends);
+            lines.cells_.reserve(ends * lines.kept_.size());
             file.UnreadColumns = UnappliedColumns(header);
         },
         [&](std::size_t line, std::span<const std::string_view> fields) {
@@ -199,10 +204,10 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         if (stop.stop_requested()) throw OperationCanceledError();
         const CsvPerson& csv = line.Person;
         // The first person in list order whose display name or full name is the line's.
-        const std::set<std::size_t>* byDisplayName = byDisplay.Places(names.Key(csv.DisplayName));
-        const std::set<std::size_t>* byFullName =
-            csv.FullName ? byFull.Places(names.Key(*csv.FullName)) : nullptr;
-        const std::size_t first = FirstOf(byDisplayName, byFullName);
+        const NameIndex::Places byDisplayName = byDisplay.Find(names.Key(csv.DisplayName));
+        const NameIndex::Places byFullName =
+            csv.FullName ? byFull.Find(names.Key(*csv.FullName)) : NameIndex::Places{};
+        const std::size_t first = std::min(byDisplayName.First, byFullName.First);
         const Person* match = first < working.size() ? &current(working[first]) : nullptr;
 
         PeopleImportStep step;
