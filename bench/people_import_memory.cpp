@@ -2,7 +2,8 @@
 // child process of its own beside a baseline child that makes the same text and runs the record grammar over
 // it with the import's column cap, keeping nothing; and the time to the end of the read of a header of four
 // million columns, and of a file whose second line is a run of commas, beside the grammar's own pass. Goals:
-// every peak at most 4 times the grammar's, the wide files refused within 1000 ms and 100 ms.
+// no peak more than 4 times the file's size over the grammar's, the wide files refused within 1000 ms and
+// 100 ms.
 #include <fmt/format.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -162,18 +163,17 @@ int main() {
                                    {"the longest file read, every column filled", File::WidestAccepted},
                                    {"a second line of commas", File::Commas8MiB},
                                    {"a second line of quoted empty cells", File::QuotedEmpties8MiB}};
-    double worst = 0, worstBaseline = 1;
+    double worstOver = 0, worstPeak = 0, worstBaseline = 0;  // the most memory over the grammar's, per file MiB
     for (const Row& row : rows) {
         const MemoryFigures m = Measure(row.file);
         const double fileMiB = static_cast<double>(Text(row.file).size()) / (1024.0 * 1024.0);
+        const double over = (m.ImportMiB - m.BaselineMiB) / fileMiB;
         std::printf(
-            "%s (%.1f MiB): read and plan %s, peak %.0f MiB beside the grammar's %.0f MiB, ratio %.1f (%.0f MiB "
-            "over it, %.1f times the file)\n",
+            "%s (%.1f MiB): read and plan %s, peak %.0f MiB beside the grammar's %.0f MiB: %.0f MiB over it, "
+            "%.1f times the file\n",
             row.what, fileMiB, m.Refused ? "refused" : "done", m.ImportMiB, m.BaselineMiB,
-            m.ImportMiB / std::max(1.0, m.BaselineMiB), m.ImportMiB - m.BaselineMiB,
-            (m.ImportMiB - m.BaselineMiB) / fileMiB);
-        if (m.ImportMiB / std::max(1.0, m.BaselineMiB) > worst / worstBaseline)
-            worst = m.ImportMiB, worstBaseline = std::max(1.0, m.BaselineMiB);
+            m.ImportMiB - m.BaselineMiB, over);
+        if (over > worstOver) worstOver = over, worstPeak = m.ImportMiB, worstBaseline = m.BaselineMiB;
         std::fflush(stdout);
     }
 
@@ -196,11 +196,11 @@ int main() {
     };
     const Timing wide = time(File::MillionColumns4), commas = time(File::Commas8MiB);
     std::printf(
-        "People import of files under the cap: the most peak memory %.0f MiB, %.1f times the grammar's %.0f "
-        "MiB (goal: <= 4 times); a header of 4,000,000 columns %s after %.0f ms, the grammar's own pass %.0f "
-        "ms (goal: refused, <= 1000 ms); a second line of commas %s after %.1f ms, the grammar's %.1f ms "
-        "(goal: refused, <= 100 ms) (medians)\n",
-        worst, worst / worstBaseline, worstBaseline, wide.Refused ? "refused" : "read", wide.ReadMs,
-        wide.GrammarMs, commas.Refused ? "refused" : "read", commas.ReadMs, commas.GrammarMs);
+        "People import of files under the cap: at most %.1f times the file's size over the grammar's peak (%.0f "
+        "MiB beside %.0f MiB; goal: <= 4 times); a header of 4,000,000 columns %s after %.0f ms, the grammar's "
+        "own pass %.0f ms (goal: refused, <= 1000 ms); a second line of commas %s after %.1f ms, the grammar's "
+        "%.1f ms (goal: refused, <= 100 ms) (medians)\n",
+        worstOver, worstPeak, worstBaseline, wide.Refused ? "refused" : "read", wide.ReadMs, wide.GrammarMs,
+        commas.Refused ? "refused" : "read", commas.ReadMs, commas.GrammarMs);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <type_traits>
 #include <utility>
 
 #include "core/common/errors.h"
@@ -92,10 +93,10 @@ public:
     std::size_t Used() const { return used_; }
     bool FieldEmpty() const { return field_->empty(); }
     template <class OnRecord>
-    void Finish(std::size_t line, OnRecord& onRecord) {
+    void Finish(const CsvRecordPlace& place, OnRecord& onRecord) {
         const std::size_t width = used_;
         record_.resize(width);
-        onRecord(line, record_);
+        onRecord(place.Line, record_);
         used_ = 0;
         record_.reserve(width);  // a record moved away leaves none
     }
@@ -137,9 +138,9 @@ public:
     std::size_t Used() const { return used_; }
     bool FieldEmpty() const { return copy_ ? copy_->empty() : begin_ == end_; }
     template <class OnRecord>
-    void Finish(std::size_t line, OnRecord& onRecord) {
+    void Finish(const CsvRecordPlace& place, OnRecord& onRecord) {
         Close();
-        onRecord(line, std::span<const std::string_view>(record_.data(), used_));
+        onRecord(place, std::span<const std::string_view>(record_.data(), used_));
         used_ = 0;
         copies_ = 0;
     }
@@ -161,8 +162,8 @@ private:
 };
 
 // One pass of the record grammar over a text without its byte-order mark, with the given separator; calls
-// onRecord(line, record) for every finished record, its fields as Fields keeps them. A record of more than
-// maxFields fields is refused at the first field past them.
+// onRecord for every finished record with its place (StringFields: its line) and its fields as Fields keeps
+// them. A record of more than maxFields fields is refused at the first field past them.
 template <class Fields, class OnRecord>
 void Scan(std::string_view text, char separator, OnRecord&& onRecord,
           std::size_t maxFields = std::string_view::npos) {
@@ -175,7 +176,7 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
     Fields fields(text);
     bool quoted = false;
     bool recordHasQuote = false;  // tells a last record of one quoted empty field from nothing at all
-    std::size_t line = 1, recordLine = 1;
+    std::size_t line = 1, recordLine = 1, recordStart = 0;
     auto next = [&] {
         if (fields.Used() >= maxFields) TooWide(recordLine, maxFields);
         fields.Next();
@@ -204,14 +205,16 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
         fields.Append(i, stop - i);
         i = stop;
         if (i == n) break;
+        const std::size_t end = i;
         switch (text[i]) {
             case '\r':  // a line end of its own, or the first half of CR LF
                 if (i + 1 < n && text[i + 1] == '\n') ++i;
                 [[fallthrough]];
             case '\n':
-                fields.Finish(recordLine, onRecord);
+                fields.Finish({recordLine, recordStart, end}, onRecord);
                 recordHasQuote = false;
                 recordLine = ++line;
+                recordStart = i + 1;
                 next();
                 break;
             case '"':
@@ -224,7 +227,8 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
         }
         ++i;
     }
-    if (recordHasQuote || !(fields.Used() == 1 && fields.FieldEmpty())) fields.Finish(recordLine, onRecord);
+    if (recordHasQuote || !(fields.Used() == 1 && fields.FieldEmpty()))
+        fields.Finish({recordLine, recordStart, n}, onRecord);
 }
 
 // The refusal of a header that names no column of a needed value: what it looks for, how the header was
@@ -347,36 +351,44 @@ CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout) {
 
 namespace {
 
-// ForEachRow over the fields as Fields keeps them.
+// ForEachRow over the fields as Fields keeps them; the separator it read the text with.
 template <class Fields, class Record, class OnRow>
-void EachRow(std::string_view text, const CsvLayout& layout,
+char EachRow(std::string_view bytes, const CsvLayout& layout,
              const std::function<void(std::vector<std::string>&&)>& onHeader, const OnRow& onRow,
              const CsvLimits& limits) {
-    text = CsvUtil::CheckText(text, limits.Bytes);
+    const std::string_view text = CsvUtil::CheckText(bytes, limits.Bytes);
+    const std::size_t mark = bytes.size() - text.size();  // places are told in the bytes given
     const char separator = SeparatorOf(text, layout, limits.Columns);
     bool header = true;
     std::size_t records = 0;
-    Scan<Fields>(
-        text, separator,
-        [&](std::size_t line, const Record& fields) {
-            if (header) {
-                header = false;
-                std::vector<std::string> names;
-                names.reserve(fields.size());
-                for (const auto& name : fields) names.emplace_back(TrimmedView(name));
-                CheckHeader(layout, separator, names);
-                onHeader(std::move(names));
-            } else if (!(fields.size() == 1 && fields[0].empty())) {
-                if (++records > limits.Records)
-                    throw FormatError(fmt::format(
-                        "Line {}: the file has more than {} lines after its header, more than any list read "
-                        "here holds. Split it into files of at most {} lines and import them one after "
-                        "another.",
-                        line, limits.Records, limits.Records));
+    auto onRecord = [&](const auto& place, const Record& fields) {
+        std::size_t line;
+        if constexpr (std::is_same_v<std::decay_t<decltype(place)>, CsvRecordPlace>)
+            line = place.Line;
+        else
+            line = place;
+        if (header) {
+            header = false;
+            std::vector<std::string> names;
+            names.reserve(fields.size());
+            for (const auto& name : fields) names.emplace_back(TrimmedView(name));
+            CheckHeader(layout, separator, names);
+            onHeader(std::move(names));
+        } else if (!(fields.size() == 1 && fields[0].empty())) {
+            if (++records > limits.Records)
+                throw FormatError(fmt::format(
+                    "Line {}: the file has more than {} lines after its header, more than any list read "
+                    "here holds. Split it into files of at most {} lines and import them one after "
+                    "another.",
+                    line, limits.Records, limits.Records));
+            if constexpr (std::is_same_v<std::decay_t<decltype(place)>, CsvRecordPlace>)
+                onRow(CsvRecordPlace{line, place.At + mark, place.End + mark}, fields);
+            else
                 onRow(line, fields);
-            }
-        },
-        limits.Columns);
+        }
+    };
+    Scan<Fields>(text, separator, onRecord, limits.Columns);
+    return separator;
 }
 
 }  // namespace
@@ -388,11 +400,20 @@ void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
     EachRow<StringFields, CsvRecord>(text, layout, onHeader, onRow, limits);
 }
 
-void CsvUtil::ForEachRowView(std::string_view text, const CsvLayout& layout,
-                             const std::function<void(std::vector<std::string>&&)>& onHeader,
-                             const std::function<void(std::size_t, std::span<const std::string_view>)>& onRow,
-                             const CsvLimits& limits) {
-    EachRow<ViewFields, std::span<const std::string_view>>(text, layout, onHeader, onRow, limits);
+char CsvUtil::ForEachRowView(
+    std::string_view text, const CsvLayout& layout,
+    const std::function<void(std::vector<std::string>&&)>& onHeader,
+    const std::function<void(const CsvRecordPlace&, std::span<const std::string_view>)>& onRow,
+    const CsvLimits& limits) {
+    return EachRow<ViewFields, std::span<const std::string_view>>(text, layout, onHeader, onRow, limits);
+}
+
+void CsvUtil::ReadRecord(std::string_view record, char separator,
+                         const std::function<void(std::span<const std::string_view>)>& onFields) {
+    bool first = true;  // the record that starts at the place, and nothing after it
+    Scan<ViewFields>(record, separator, [&](const CsvRecordPlace&, std::span<const std::string_view> fields) {
+        if (std::exchange(first, false)) onFields(fields);
+    });
 }
 
 std::string CsvUtil::QuotedColumn(std::string_view name) {
@@ -455,12 +476,6 @@ std::string_view ColumnValue(const std::vector<std::vector<std::size_t>>& places
 }
 
 }  // namespace
-
-bool CsvColumn::Reads(std::size_t j) const {
-    return std::any_of(places_.begin(), places_.end(), [&](const std::vector<std::size_t>& places) {
-        return std::find(places.begin(), places.end(), j) != places.end();
-    });
-}
 
 std::string_view CsvColumn::Get(std::span<const std::string> fields) const {
     return ColumnValue(places_, fields);

@@ -69,6 +69,14 @@ struct CsvLimits {
     std::size_t Columns = std::string_view::npos;
 };
 
+// Where a record stands in a text: the line (from 1) on which it starts, and its bytes from At up to End,
+// before the line end that closes it.
+struct CsvRecordPlace {
+    std::size_t Line = 0;
+    std::size_t At = 0;
+    std::size_t End = 0;
+};
+
 // A record together with the file line (from 1) on which it starts.
 struct CsvNumberedRecord {
     std::size_t Line = 0;
@@ -132,8 +140,6 @@ public:
     CsvColumn(std::span<const std::string> header, CsvAliases aliases, const CsvLayout& layout = {});
     // Whether any alias names a column of the header.
     bool InHeader() const { return !places_.empty(); }
-    // Whether a value is looked up in the header's column j.
-    bool Reads(std::size_t j) const;
     // As CsvUtil::Get: the value of the first alias whose value is not blank, trimmed; the empty text when
     // none has one. It points into the record.
     std::string_view Get(std::span<const std::string> fields) const;
@@ -174,11 +180,16 @@ public:
                            const CsvLimits& limits = {});
     // ForEachRow with each record's fields as views that live until onRow returns: into the text where a
     // field stands there as it reads (plain, or quoted with no doubled quotation mark), else into a copy.
-    static void ForEachRowView(
+    // onRow is told where the record stands in the text. Returns the separator the text was read with.
+    static char ForEachRowView(
         std::string_view text, const CsvLayout& layout,
         const std::function<void(std::vector<std::string>&&)>& onHeader,
-        const std::function<void(std::size_t line, std::span<const std::string_view> fields)>& onRow,
+        const std::function<void(const CsvRecordPlace& place, std::span<const std::string_view> fields)>& onRow,
         const CsvLimits& limits = {});
+    // The fields of one record that ForEachRowView placed (the text from its At to its End), read again with
+    // the separator it returned, as views that live until onFields returns.
+    static void ReadRecord(std::string_view record, char separator,
+                           const std::function<void(std::span<const std::string_view> fields)>& onFields);
     static void ForEachRow(std::string_view text,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow) {

@@ -101,69 +101,36 @@ PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
 
 PeopleFileLine PeopleFileLines::operator[](std::size_t i) const {
     const Entry& entry = lines_[i];
-    std::vector<std::string_view> fields(entry.Width);
-    std::size_t cell = entry.FirstCell;
-    for (std::size_t j : kept_) {
-        if (j >= entry.Width) break;
-        const Cell c = cells_[cell++];
-        fields[j] = (c.At & Cell::kCopied) ? std::string_view(copies_).substr(c.At & ~Cell::kCopied, c.Size)
-                                           : bytes_.substr(c.At, c.Size);
-    }
     PeopleFileLine line;
     line.Line = entry.Line;
-    columns_->Read(std::span<const std::string_view>(fields), line.Person);
+    CsvUtil::ReadRecord(bytes_.substr(entry.At, entry.End - entry.At), separator_,
+                        [&](std::span<const std::string_view> fields) { columns_->Read(fields, line.Person); });
     return line;
 }
 
-void PeopleFileLines::Add(std::size_t line, std::span<const std::string_view> fields) {
-    const std::size_t width = std::min(fields.size(), kept_.empty() ? 0 : kept_.back() + 1);
-    lines_.push_back({static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(width),
-                      static_cast<std::uint32_t>(cells_.size())});
-    const auto base = reinterpret_cast<std::uintptr_t>(bytes_.data());
-    for (std::size_t j : kept_) {
-        if (j >= width) break;
-        const std::string_view field = fields[j];
-        const auto at = reinterpret_cast<std::uintptr_t>(field.data());
-        if (field.empty()) {
-            cells_.push_back({});
-        } else if (at >= base && at + field.size() <= base + bytes_.size()) {
-            cells_.push_back({static_cast<std::uint32_t>(at - base), static_cast<std::uint32_t>(field.size())});
-        } else {
-            cells_.push_back({static_cast<std::uint32_t>(copies_.size()) | Cell::kCopied,
-                              static_cast<std::uint32_t>(field.size())});
-            copies_ += field;
-        }
-    }
-}
-
 PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) {
+    static_assert(kMaxFileBytes <= UINT32_MAX, "a record's place fits its entry");
     PeopleFile file;
     PeopleFileLines& lines = file.Lines;
     lines.bytes_ = bytes;
-    CsvUtil::ForEachRowView(
+    lines.separator_ = CsvUtil::ForEachRowView(
         bytes, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
-            auto columns = std::make_shared<PeopleColumns>(header);
-            for (std::size_t j = 0; j < header.size(); ++j)
-                if (columns->Reads(j)) lines.kept_.push_back(j);
-            lines.columns_ = std::move(columns);
-            // As many as the file has line ends: a guess that holds for files of one line per record, and
-            // whose pages that no line reaches are never touched.
-            const std::size_t ends =
-                std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
-            lines.lines_.reserve(ends);
-            lines.cells_.reserve(ends * lines.kept_.size());
+            lines.columns_ = std::make_shared<PeopleColumns>(header);
+            lines.lines_.reserve(
+                std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'))));
             file.UnreadColumns = UnappliedColumns(header);
         },
-        [&](std::size_t line, std::span<const std::string_view> fields) {
+        [&](const CsvRecordPlace& place, std::span<const std::string_view> fields) {
             if (stop.stop_requested()) throw OperationCanceledError();
             if (lines.columns_->YieldsName(fields))
-                lines.Add(line, fields);
+                lines.lines_.push_back({static_cast<std::uint32_t>(place.Line),
+                                        static_cast<std::uint32_t>(place.At),
+                                        static_cast<std::uint32_t>(place.End)});
             else
-                file.SkippedLines.push_back(line);
+                file.SkippedLines.push_back(place.Line);
         },
         CsvLimits{kMaxFileBytes, kMaxLines, kMaxColumns});
-    static_assert(kMaxFileBytes < PeopleFileLines::Cell::kCopied, "a cell's place fits beside its mark");
     return file;
 }
 

@@ -29,9 +29,8 @@ struct PeopleFileLine {
     CsvPerson Person;
 };
 
-// The usable lines of a people file, in file order. Each keeps the cells of the columns that a value is read
-// from, as views into the bytes read (or, for a cell that the bytes write otherwise, such as one quoted with a
-// doubled quotation mark, as a copy of its own); a line is read into its person when it is asked for. The
+// The usable lines of a people file, in file order. Each is kept as the place of its record in the bytes
+// read, and read into its person (its cells split again, as views into the bytes) when it is asked for. The
 // bytes must outlive it.
 class PeopleFileLines {
 public:
@@ -58,7 +57,7 @@ public:
 
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
-    // The line as read from its cells.
+    // The line as read from its record.
     PeopleFileLine operator[](std::size_t i) const;
     PeopleFileLine back() const { return (*this)[size() - 1]; }
     // The file line of the i-th usable line, without reading it.
@@ -68,26 +67,17 @@ public:
 
 private:
     friend class PeopleImport;
-    // A cell's text: at `At` of the bytes, or of the copies when kCopied is set.
-    struct Cell {
-        static constexpr std::uint32_t kCopied = 0x80000000u;
-        std::uint32_t At = 0;
-        std::uint32_t Size = 0;
-    };
+    // A record's line and its bytes [At, End); a file is far smaller than these numbers reach.
     struct Entry {
         std::uint32_t Line = 0;
-        std::uint32_t Width = 0;      // the record's fields, at most the header's
-        std::uint32_t FirstCell = 0;  // its first kept cell in cells_
+        std::uint32_t At = 0;
+        std::uint32_t End = 0;
     };
-    // Keeps a record that yields a name.
-    void Add(std::size_t line, std::span<const std::string_view> fields);
 
     std::string_view bytes_;
+    char separator_ = '\0';
     std::shared_ptr<const PeopleColumns> columns_;
-    std::vector<std::size_t> kept_;  // the header's columns that a value is read from, in order
     std::vector<Entry> lines_;
-    std::vector<Cell> cells_;
-    std::string copies_;
 };
 
 // A people file read and checked, before anything is matched. Its lines point into the bytes read: keep them

@@ -215,10 +215,6 @@ bool PeopleColumns::YieldsName(std::span<const std::string_view> fields) const {
     return !NamesOf(columns_, fields).Display.empty();
 }
 
-bool PeopleColumns::Reads(std::size_t j) const {
-    return std::any_of(columns_.begin(), columns_.end(), [&](const CsvColumn& c) { return c.Reads(j); });
-}
-
 std::vector<CsvPerson> PeopleInterchange::ParsePeopleCsv(std::string text) {
     std::vector<CsvPerson> people;
     std::optional<PeopleColumns> columns;

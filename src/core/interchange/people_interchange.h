@@ -87,8 +87,6 @@ public:
     bool Read(std::span<const std::string_view> fields, CsvPerson& p) const;
     // Whether Read finds a display name in the record.
     bool YieldsName(std::span<const std::string_view> fields) const;
-    // Whether a value is read from the header's column j.
-    bool Reads(std::size_t j) const;
 
 private:
     std::vector<CsvColumn> columns_;  // one per value of a line

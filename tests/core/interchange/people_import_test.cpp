@@ -285,12 +285,12 @@ TEST(PeopleImportTest, AFileOfAsManyLinesAndColumnsAsTheImportTakesReads) {
     EXPECT_EQ(read.UnreadColumns.size(), PeopleImport::kMaxColumns - 1);
 }
 
-// A people file keeps a line's cells as views into the bytes, or as copies where the bytes write a cell
-// otherwise; each line must read as the record grammar's own strings read it.
+// A people file keeps where each line's record stands in the bytes and splits it again when the line is read:
+// each line must read as the record grammar's own strings read it, whatever its line ends and quoting.
 TEST(PeopleImportTest, AFileReadsEveryCellAsTheRecordGrammarDoes) {
     const std::string text =
-        "Name,Last Name,First Name,Phone,Address,Notes,Group,Active\n"
-        "Anna,Berg,Anna,123,\"Weg 5, Berlin\",plain,North,yes\n"
+        "\xEF\xBB\xBFName,Last Name,First Name,Phone,Address,Notes,Group,Active\r\n"
+        "Anna,Berg,Anna,123,\"Weg 5, Berlin\",plain,North,yes\r"
         "\"O\"\"Brien\",\"O'\"\"Brien\",Seán,\"\",\"a \"\"quoted\"\" word\",\"ends \"\"\"\"\",South,no\n"
         "ab\"c,d\"e,\"x\"y,\"\"\"\",'=1+2,\"line\none\",  spaced  ,,\n"
         "\"\",Kovács,,\"+49 30\"\" 1\",\"\"\"lead\",'@home,\"\"\"\"\"\",\"\"\n"
