@@ -60,8 +60,6 @@ public:
     // The line as read from its record.
     PeopleFileLine operator[](std::size_t i) const;
     PeopleFileLine back() const { return (*this)[size() - 1]; }
-    // The file line of the i-th usable line, without reading it.
-    std::size_t LineNumber(std::size_t i) const { return lines_[i].Line; }
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, size()}; }
 
