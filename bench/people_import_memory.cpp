@@ -163,7 +163,8 @@ int main() {
                                    {"the longest file read, every column filled", File::WidestAccepted},
                                    {"a second line of commas", File::Commas8MiB},
                                    {"a second line of quoted empty cells", File::QuotedEmpties8MiB}};
-    double worstOver = 0, worstPeak = 0, worstBaseline = 0;  // the most memory over the grammar's, per file MiB
+    double worstOver = 0, worstPeak = 0,
+           worstBaseline = 0;  // the most memory over the grammar's, per file MiB
     for (const Row& row : rows) {
         const MemoryFigures m = Measure(row.file);
         const double fileMiB = static_cast<double>(Text(row.file).size()) / (1024.0 * 1024.0);
@@ -196,9 +197,12 @@ int main() {
     };
     const Timing wide = time(File::MillionColumns4), commas = time(File::Commas8MiB);
     std::printf(
-        "People import of files under the cap: at most %.1f times the file's size over the grammar's peak (%.0f "
-        "MiB beside %.0f MiB; goal: <= 4 times); a header of 4,000,000 columns %s after %.0f ms, the grammar's "
-        "own pass %.0f ms (goal: refused, <= 1000 ms); a second line of commas %s after %.1f ms, the grammar's "
+        "People import of files under the cap: at most %.1f times the file's size over the grammar's peak "
+        "(%.0f "
+        "MiB beside %.0f MiB; goal: <= 4 times); a header of 4,000,000 columns %s after %.0f ms, the "
+        "grammar's "
+        "own pass %.0f ms (goal: refused, <= 1000 ms); a second line of commas %s after %.1f ms, the "
+        "grammar's "
         "%.1f ms (goal: refused, <= 100 ms) (medians)\n",
         worstOver, worstPeak, worstBaseline, wide.Refused ? "refused" : "read", wide.ReadMs, wide.GrammarMs,
         commas.Refused ? "refused" : "read", commas.ReadMs, commas.GrammarMs);

@@ -96,7 +96,7 @@ public:
     void Finish(const CsvRecordPlace& place, OnRecord& onRecord) {
         const std::size_t width = used_;
         record_.resize(width);
-        onRecord(place.Line, record_);
+        onRecord(place, record_);
         used_ = 0;
         record_.reserve(width);  // a record moved away leaves none
     }
@@ -147,7 +147,7 @@ public:
 
 private:
     void Close() {
-        record_[used_ - 1] = copy_                                 ? std::string_view(*copy_)
+        record_[used_ - 1] = copy_                              ? std::string_view(*copy_)
                              : begin_ == std::string_view::npos ? std::string_view()
                                                                 : text_.substr(begin_, end_ - begin_);
     }
@@ -162,8 +162,8 @@ private:
 };
 
 // One pass of the record grammar over a text without its byte-order mark, with the given separator; calls
-// onRecord for every finished record with its place (StringFields: its line) and its fields as Fields keeps
-// them. A record of more than maxFields fields is refused at the first field past them.
+// onRecord for every finished record with its place and its fields as Fields keeps them. A record of more
+// than maxFields fields is refused at the first field past them.
 template <class Fields, class OnRecord>
 void Scan(std::string_view text, char separator, OnRecord&& onRecord,
           std::size_t maxFields = std::string_view::npos) {
@@ -314,8 +314,8 @@ CsvRows::Iterator CsvRows::begin() const {
     auto state = std::make_shared<Iterator::State>();
     const std::string_view text = WithoutByteOrderMark(text_);
     const char separator = SeparatorOf(text, layout_);
-    Scan<StringFields>(text, separator, [&](std::size_t line, CsvRecord& record) {
-        state->Records.push_back({line, std::move(record)});
+    Scan<StringFields>(text, separator, [&](const CsvRecordPlace& place, CsvRecord& record) {
+        state->Records.push_back({place.Line, std::move(record)});
     });
     if (!state->Records.empty()) {
         for (const auto& name : state->Records[0].Fields) state->Columns.push_back(Trim(name));
@@ -330,17 +330,19 @@ CsvRows::Iterator CsvRows::begin() const {
 std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvRecord> records;
-    Scan<StringFields>(text, SeparatorOf(text, CsvLayout{known, {}, {}}),
-         [&](std::size_t, CsvRecord& record) { records.push_back(std::move(record)); });
+    Scan<StringFields>(
+        text, SeparatorOf(text, CsvLayout{known, {}, {}}),
+        [&](const CsvRecordPlace&, CsvRecord& record) { records.push_back(std::move(record)); });
     return records;
 }
 
 std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvNumberedRecord> records;
-    Scan<StringFields>(text, SeparatorOf(text, CsvLayout{known, {}, {}}), [&](std::size_t line, CsvRecord& record) {
-        records.push_back({line, std::move(record)});
-    });
+    Scan<StringFields>(text, SeparatorOf(text, CsvLayout{known, {}, {}}),
+                       [&](const CsvRecordPlace& place, CsvRecord& record) {
+                           records.push_back({place.Line, std::move(record)});
+                       });
     return records;
 }
 
@@ -361,12 +363,8 @@ char EachRow(std::string_view bytes, const CsvLayout& layout,
     const char separator = SeparatorOf(text, layout, limits.Columns);
     bool header = true;
     std::size_t records = 0;
-    auto onRecord = [&](const auto& place, const Record& fields) {
-        std::size_t line;
-        if constexpr (std::is_same_v<std::decay_t<decltype(place)>, CsvRecordPlace>)
-            line = place.Line;
-        else
-            line = place;
+    auto onRecord = [&](const CsvRecordPlace& place, const Record& fields) {
+        const std::size_t line = place.Line;
         if (header) {
             header = false;
             std::vector<std::string> names;
@@ -381,10 +379,10 @@ char EachRow(std::string_view bytes, const CsvLayout& layout,
                     "here holds. Split it into files of at most {} lines and import them one after "
                     "another.",
                     line, limits.Records, limits.Records));
-            if constexpr (std::is_same_v<std::decay_t<decltype(place)>, CsvRecordPlace>)
-                onRow(CsvRecordPlace{line, place.At + mark, place.End + mark}, fields);
-            else
+            if constexpr (std::is_same_v<Record, CsvRecord>)
                 onRow(line, fields);
+            else
+                onRow(CsvRecordPlace{line, place.At + mark, place.End + mark}, fields);
         }
     };
     Scan<Fields>(text, separator, onRecord, limits.Columns);

@@ -181,11 +181,11 @@ public:
     // ForEachRow with each record's fields as views that live until onRow returns: into the text where a
     // field stands there as it reads (plain, or quoted with no doubled quotation mark), else into a copy.
     // onRow is told where the record stands in the text. Returns the separator the text was read with.
-    static char ForEachRowView(
-        std::string_view text, const CsvLayout& layout,
-        const std::function<void(std::vector<std::string>&&)>& onHeader,
-        const std::function<void(const CsvRecordPlace& place, std::span<const std::string_view> fields)>& onRow,
-        const CsvLimits& limits = {});
+    static char ForEachRowView(std::string_view text, const CsvLayout& layout,
+                               const std::function<void(std::vector<std::string>&&)>& onHeader,
+                               const std::function<void(const CsvRecordPlace& place,
+                                                        std::span<const std::string_view> fields)>& onRow,
+                               const CsvLimits& limits = {});
     // The fields of one record that ForEachRowView placed (the text from its At to its End), read again with
     // the separator it returned, as views that live until onFields returns.
     static void ReadRecord(std::string_view record, char separator,

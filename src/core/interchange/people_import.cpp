@@ -103,8 +103,9 @@ PeopleFileLine PeopleFileLines::operator[](std::size_t i) const {
     const Entry& entry = lines_[i];
     PeopleFileLine line;
     line.Line = entry.Line;
-    CsvUtil::ReadRecord(bytes_.substr(entry.At, entry.End - entry.At), separator_,
-                        [&](std::span<const std::string_view> fields) { columns_->Read(fields, line.Person); });
+    CsvUtil::ReadRecord(
+        bytes_.substr(entry.At, entry.End - entry.At), separator_,
+        [&](std::span<const std::string_view> fields) { columns_->Read(fields, line.Person); });
     return line;
 }
 

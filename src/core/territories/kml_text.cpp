@@ -28,7 +28,8 @@ struct XmlDeclaration {
 XmlDeclaration ReadDeclaration(std::string_view t) {
     XmlDeclaration d;
     if (t.size() < 5 || !t.starts_with("<?") || !EqualsAsciiIgnoreCase(t.substr(2, 3), "xml")) return d;
-    if (t.size() > 5 && !IsXmlSpace(t[5]) && t[5] != '?') return d;  // a longer target, such as xml-stylesheet
+    if (t.size() > 5 && !IsXmlSpace(t[5]) && t[5] != '?')
+        return d;  // a longer target, such as xml-stylesheet
     d.Present = true;
     d.WellFormed = false;
     if (t.substr(2, 3) != "xml") return d;  // "XML" and the like are reserved
@@ -59,9 +60,11 @@ XmlDeclaration ReadDeclaration(std::string_view t) {
         i = close + 1;
         return value;
     };
-    // A version that both parsers take: "1." and digits (expat takes any name characters, libxml2 only these).
+    // A version that both parsers take: "1." and digits (expat takes any name characters, libxml2 only
+    // these).
     auto version = [](std::string_view v) {
-        return v.starts_with("1.") && std::all_of(v.begin() + 2, v.end(), [](char c) { return IsAsciiDigit(c); });
+        return v.starts_with("1.") &&
+               std::all_of(v.begin() + 2, v.end(), [](char c) { return IsAsciiDigit(c); });
     };
     auto encodingName = [](std::string_view v) {
         return !v.empty() && IsAsciiLetter(v[0]) && std::all_of(v.begin(), v.end(), [](char c) {
@@ -106,9 +109,9 @@ bool DecodeWith(UConverter* from, std::string_view bytes, std::string& out) {
     char* target = out.data();
     for (bool reset = true;; reset = false) {
         status = U_ZERO_ERROR;
-        ucnv_convertEx(utf8.get(), from, &target, out.data() + out.size(), &source, bytes.data() + bytes.size(),
-                       pivot.data(), &pivotSource, &pivotTarget, pivot.data() + pivot.size(), reset, true,
-                       &status);
+        ucnv_convertEx(utf8.get(), from, &target, out.data() + out.size(), &source,
+                       bytes.data() + bytes.size(), pivot.data(), &pivotSource, &pivotTarget,
+                       pivot.data() + pivot.size(), reset, true, &status);
         if (status != U_BUFFER_OVERFLOW_ERROR) break;
         const std::size_t written = static_cast<std::size_t>(target - out.data());
         out.resize(out.size() * 2);
@@ -242,7 +245,8 @@ std::optional<std::string_view> KmlDocumentText(std::string_view bytes, std::str
         const XmlDeclaration declaration = ReadDeclaration(text);
         if (!declaration.WellFormed) return std::nullopt;
         if (!declaration.Encoding.empty() && !NamesUtf8(declaration.Encoding)) {
-            // A mark says UTF-8 and the declaration another: the parsers part ways there, so it reads two ways.
+            // A mark says UTF-8 and the declaration another: the parsers part ways there, so it reads two
+            // ways.
             if (mark || !DecodeDeclared(text, declaration, decoded)) return std::nullopt;
             text = decoded;
         }

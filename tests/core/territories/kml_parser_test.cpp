@@ -91,7 +91,8 @@ int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
             continue;
         }
         std::uint32_t c = 0;
-        for (int k = 3; k >= 0; --k) c = c << 8 | static_cast<unsigned char>(out[static_cast<std::size_t>(k)]);
+        for (int k = 3; k >= 0; --k)
+            c = c << 8 | static_cast<unsigned char>(out[static_cast<std::size_t>(k)]);
         info->map[b] = static_cast<int>(c);
     }
     iconv_close(cd);
@@ -129,7 +130,18 @@ std::vector<KmlTerritory> ParserReading(const std::string& kml) {
     return out;
 }
 
-enum class Encoding { Utf8, Utf8Mark, Latin1, Ascii, Utf16Le, Utf16Be, Windows1252, Iso885915, Koi8R, Windows1250 };
+enum class Encoding {
+    Utf8,
+    Utf8Mark,
+    Latin1,
+    Ascii,
+    Utf16Le,
+    Utf16Be,
+    Windows1252,
+    Iso885915,
+    Koi8R,
+    Windows1250
+};
 constexpr std::size_t kEncodings = 10;
 
 // The encodings read through a converter: their declared names and the characters beyond ASCII they hold.
@@ -141,8 +153,14 @@ struct ConvertedEncoding {
 };
 const std::vector<ConvertedEncoding>& Converted() {
     static const std::vector<ConvertedEncoding> kConverted = {
-        {Encoding::Windows1252, {"windows-1252", "WINDOWS-1252"}, {"\xE2\x82\xAC", "\xC5\xA0", "\xC3\xA9"}, true},
-        {Encoding::Iso885915, {"ISO-8859-15", "iso-8859-15"}, {"\xE2\x82\xAC", "\xC5\xBD", "\xC3\xA9"}, false},
+        {Encoding::Windows1252,
+         {"windows-1252", "WINDOWS-1252"},
+         {"\xE2\x82\xAC", "\xC5\xA0", "\xC3\xA9"},
+         true},
+        {Encoding::Iso885915,
+         {"ISO-8859-15", "iso-8859-15"},
+         {"\xE2\x82\xAC", "\xC5\xBD", "\xC3\xA9"},
+         false},
         {Encoding::Koi8R, {"KOI8-R", "koi8-r"}, {"\xD0\x96", "\xD1\x8F"}, false},
         {Encoding::Windows1250, {"windows-1250"}, {"\xC5\x91", "\xC4\x8C"}, true}};
     return kConverted;
@@ -381,7 +399,8 @@ private:
     }
 
     std::string Encode(const std::string& utf8) {
-        if (const ConvertedEncoding* c = ConvertedOf(encoding_)) return IconvEncode(utf8, c->Names[0].c_str());
+        if (const ConvertedEncoding* c = ConvertedOf(encoding_))
+            return IconvEncode(utf8, c->Names[0].c_str());
         switch (encoding_) {
             case Encoding::Utf8:
             case Encoding::Ascii:
@@ -477,11 +496,13 @@ public:
                              OneOf({"1.0", "1.0", "1.1", "1.", "", "1 0", "1.0\xC3\xA9", "x"})));
         const bool encoding = Pick(4) != 0;
         if (encoding)
-            parts.push_back(Part(Pick(10) ? "encoding" : OneOf({"encQding", "Encoding", "encoding "}),
-                                 OneOf({"UTF-8", "utf-8", "windows-1252", "ISO-8859-15", "US-ASCII",
-                                        "ISO-8859-1", "", "1252", "UTF 8", "_latin1", "windows-1252\xC3\xA9"})));
+            parts.push_back(
+                Part(Pick(10) ? "encoding" : OneOf({"encQding", "Encoding", "encoding "}),
+                     OneOf({"UTF-8", "utf-8", "windows-1252", "ISO-8859-15", "US-ASCII", "ISO-8859-1", "",
+                            "1252", "UTF 8", "_latin1", "windows-1252\xC3\xA9"})));
         if (Pick(3) == 0)
-            parts.push_back(Part(Pick(10) ? "standalone" : "Standalone", OneOf({"yes", "no", "no", "maybe", ""})));
+            parts.push_back(
+                Part(Pick(10) ? "standalone" : "Standalone", OneOf({"yes", "no", "no", "maybe", ""})));
         if (Pick(6) == 0 && parts.size() > 1) std::swap(parts[Pick(parts.size())], parts[Pick(parts.size())]);
         if (Pick(12) == 0) parts.push_back(parts[Pick(parts.size())]);
         std::string declaration = "<?" + target;
