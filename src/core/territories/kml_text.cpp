@@ -18,9 +18,10 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 // What the XML declaration at the start of a text says, read by its grammar:
 // '<?xml' S 'version' Eq VersionNum (S 'encoding' Eq EncName)? (S 'standalone' Eq ('yes'|'no'))? S? '?>'.
+// A text that starts with no processing instruction of the target "xml" in any case has none, which is
+// well-formed.
 struct XmlDeclaration {
-    bool Present = false;    // the text starts with a processing instruction of the target "xml" in any case
-    bool WellFormed = true;  // false for one that breaks the grammar (a parser refuses the document)
+    bool WellFormed = true;     // false for one that breaks the grammar (a parser refuses the document)
     std::string_view Encoding;  // empty when it names none
     std::size_t End = 0;        // the place after its "?>"
 };
@@ -30,7 +31,6 @@ XmlDeclaration ReadDeclaration(std::string_view t) {
     if (t.size() < 5 || !t.starts_with("<?") || !EqualsAsciiIgnoreCase(t.substr(2, 3), "xml")) return d;
     if (t.size() > 5 && !IsXmlSpace(t[5]) && t[5] != '?')
         return d;  // a longer target, such as xml-stylesheet
-    d.Present = true;
     d.WellFormed = false;
     if (t.substr(2, 3) != "xml") return d;  // "XML" and the like are reserved
     std::size_t i = 5;
