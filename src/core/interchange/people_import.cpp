@@ -118,8 +118,6 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
         bytes, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
             lines.columns_ = std::make_shared<PeopleColumns>(header);
-            lines.lines_.reserve(
-                std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'))));
             file.UnreadColumns = UnappliedColumns(header);
         },
         [&](const CsvRecordPlace& place, std::span<const std::string_view> fields) {
