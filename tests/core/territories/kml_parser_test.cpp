@@ -1,6 +1,6 @@
-// The KML read beside a real XML parser (expat): on generated documents, well-formed or broken in the ways
-// that matter, in the encodings a parser reads and with XML declarations that keep or break their grammar,
-// both find the same placemarks or both find none.
+// The KML read beside real XML parsers (expat, and libxml2 for the XML declarations): on generated documents,
+// well-formed or broken in the ways that matter, in the encodings a parser reads and with XML declarations
+// that keep or break their grammar, both find the same placemarks or both find none.
 #include <expat.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
