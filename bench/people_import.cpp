@@ -8,7 +8,7 @@
 // its phases (the file's read, the loads, the plan, the saves), timed from the stop to its return and binned
 // by the phase the stop came in. A user's save after nothing, after a stopped import and after a whole one of
 // 20,000 people. Interleaved in one run. Goals: the import of 1,000 people in at most 80 ms, the file read at
-// 80 MB/s or more, a stopped import back within 200 ms of the stop in every phase (medians of wall time), the
+// 80 MB/s or more and at least half as fast as the record parser alone, a stopped import back within 200 ms of the stop in every phase (medians of wall time), the
 // next save within 2x of a save after nothing.
 #include "core/interchange/people_import.h"
 
@@ -54,6 +54,7 @@ constexpr std::array<std::pair<int, int>, 2> kStops = {{{3000, 60}, {20000, 800}
 constexpr double kImportGoalMs = 80;
 constexpr double kStopGoalMs = 200;
 constexpr double kReadGoalMegabytesPerSecond = 80;
+constexpr double kReadGoalRatio = 0.5;  // of the record parser's speed
 
 std::string PeopleText(int count) {
     std::string text = "Name,Full Name,Last Name,First Name,Phone,Mobile,Address,Group,Active\n";
@@ -582,8 +583,8 @@ int main(int argc, char** argv) {
         std::printf(
             "importing %d people (median wall) %.1f ms, a raw transaction of the same rows %.1f ms, ratio %.2f; "
             "with their sync states and outbox entries %.1f ms, ratio %.2f; people file read %.0f MB/s, the record parser alone %.0f MB/s, ratio %.2f "
-            "(goals: import <= %.0f ms, read >= %.0f MB/s)\n",
+            "(goals: import <= %.0f ms, read >= %.0f MB/s and ratio >= %.2f)\n",
             kImported, import, raw, import / raw, full, import / full, megabytes / (read / 1e3), megabytes / (parse / 1e3), parse / read,
-            kImportGoalMs, kReadGoalMegabytesPerSecond);
+            kImportGoalMs, kReadGoalMegabytesPerSecond, kReadGoalRatio);
     });
 }

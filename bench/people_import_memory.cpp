@@ -1,6 +1,9 @@
 // The people import's read and plan of files just under its size cap: the peak memory of each, measured in a
 // child process of its own beside a baseline child that makes the same text and runs the record grammar over
-// it, and the time to the end of the read of a header of four million columns beside the grammar's own pass.
+// it with the import's column cap, keeping nothing; and the time to the end of the read of a header of four
+// million columns, and of a file whose second line is a run of commas, beside the grammar's own pass. Goals:
+// no peak more than 4 times the file's size over the grammar's, the wide files refused within 1000 ms and
+// 100 ms.
 #include <fmt/format.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,10 +26,11 @@ namespace {
 using namespace tavrel::core::interchange;
 using tavrel::FixedClock;
 
-enum class File { Lines8MiB, MillionLines, WidestAccepted, MillionColumns4 };
+enum class File { Lines8MiB, MillionLines, WidestAccepted, Commas8MiB, QuotedEmpties8MiB, MillionColumns4 };
 
 // "Name" and lines of "a" (8 MiB: 4,194,299 of them, just under the cap; or a million), every cell of a full
-// file (as many lines as the import reads, 28 columns each), or a header of four million columns.
+// file (as many lines as the import reads, 28 columns each), a header of two columns and a second line of
+// commas or of quoted empty cells up to the cap, or a header of four million columns.
 std::string Text(File file) {
     std::string text;
     switch (file) {
@@ -50,6 +54,15 @@ std::string Text(File file) {
             }
             break;
         }
+        case File::Commas8MiB:
+        case File::QuotedEmpties8MiB: {
+            const std::string_view cell = file == File::Commas8MiB ? "," : "\"\",";
+            text.reserve(PeopleImport::kMaxFileBytes);
+            text += "Name,Phone\n";
+            while (text.size() + cell.size() + 1 < PeopleImport::kMaxFileBytes) text += cell;
+            text += '\n';
+            break;
+        }
         case File::MillionColumns4:
             text.reserve(4 + 2 * 4000000 + 3);
             text += "Name";
@@ -60,12 +73,19 @@ std::string Text(File file) {
     return text;
 }
 
-// The record grammar's pass over the text, keeping nothing.
-void GrammarPass(const std::string& text) {
+// The record grammar's pass over the text with the import's column cap, keeping nothing; false when the cap
+// refused it.
+bool GrammarPass(const std::string& text) {
     std::size_t records = 0;
-    CsvUtil::ForEachRow(
-        text, {}, [](std::vector<std::string>&&) {}, [&](std::size_t, const CsvRecord&) { ++records; });
+    try {
+        CsvUtil::ForEachRow(
+            text, {}, [](std::vector<std::string>&&) {}, [&](std::size_t, const CsvRecord&) { ++records; },
+            CsvLimits{PeopleImport::kMaxFileBytes, std::string_view::npos, PeopleImport::kMaxColumns});
+    } catch (const tavrel::FormatError&) {
+        return false;
+    }
     benchmark::DoNotOptimize(records);
+    return true;
 }
 
 // The import's read and plan against no stored people; false when it refused the file.
@@ -140,30 +160,51 @@ int main() {
     };
     const std::vector<Row> rows = {{"8 MiB of lines of \"a\"", File::Lines8MiB},
                                    {"1,000,000 lines of \"a\"", File::MillionLines},
-                                   {"the longest file read, every column filled", File::WidestAccepted}};
-    double worst = 0, worstBaseline = 1;
+                                   {"the longest file read, every column filled", File::WidestAccepted},
+                                   {"a second line of commas", File::Commas8MiB},
+                                   {"a second line of quoted empty cells", File::QuotedEmpties8MiB}};
+    double worstOver = 0, worstPeak = 0,
+           worstBaseline = 0;  // the most memory over the grammar's, per file MiB
     for (const Row& row : rows) {
         const MemoryFigures m = Measure(row.file);
-        std::printf("%s (%.1f MiB): read and plan %s, peak %.0f MiB beside the grammar's %.0f MiB\n",
-                    row.what, static_cast<double>(Text(row.file).size()) / (1024.0 * 1024.0),
-                    m.Refused ? "refused" : "done", m.ImportMiB, m.BaselineMiB);
-        if (m.ImportMiB > worst) worst = m.ImportMiB, worstBaseline = std::max(1.0, m.BaselineMiB);
+        const double fileMiB = static_cast<double>(Text(row.file).size()) / (1024.0 * 1024.0);
+        const double over = (m.ImportMiB - m.BaselineMiB) / fileMiB;
+        std::printf(
+            "%s (%.1f MiB): read and plan %s, peak %.0f MiB beside the grammar's %.0f MiB: %.0f MiB over it, "
+            "%.1f times the file\n",
+            row.what, fileMiB, m.Refused ? "refused" : "done", m.ImportMiB, m.BaselineMiB,
+            m.ImportMiB - m.BaselineMiB, over);
+        if (over > worstOver) worstOver = over, worstPeak = m.ImportMiB, worstBaseline = m.BaselineMiB;
         std::fflush(stdout);
     }
 
-    const std::string wide = Text(File::MillionColumns4);
-    std::vector<double> grammarMs, readMs;
-    bool refused = false;
-    for (int round = 0; round < 3; ++round) {
-        grammarMs.push_back(Milliseconds([&] { GrammarPass(wide); }));
-        readMs.push_back(Milliseconds([&] { refused = !ReadAndPlan(wide); }));
-    }
+    // The time to a refusal of the read and plan, and of the grammar's own pass, medians of a few rounds.
+    struct Timing {
+        double GrammarMs = 0, ReadMs = 0;
+        bool Refused = false;
+    };
+    auto time = [](File file) {
+        const std::string text = Text(file);
+        std::vector<double> grammarMs, readMs;
+        Timing t;
+        for (int round = 0; round < 5; ++round) {
+            grammarMs.push_back(Milliseconds([&] { GrammarPass(text); }));
+            readMs.push_back(Milliseconds([&] { t.Refused = !ReadAndPlan(text); }));
+        }
+        t.GrammarMs = tavrel::bench::Median(grammarMs);
+        t.ReadMs = tavrel::bench::Median(readMs);
+        return t;
+    };
+    const Timing wide = time(File::MillionColumns4), commas = time(File::Commas8MiB);
     std::printf(
-        "People import of files under the cap: the most peak memory %.0f MiB, %.1f times the grammar's %.0f "
-        "MiB "
-        "(goal: <= 512 MiB); a header of 4,000,000 columns %s after %.0f ms (median), the grammar's own pass "
-        "%.0f ms (goal: refused, <= 1000 ms)\n",
-        worst, worst / worstBaseline, worstBaseline, refused ? "refused" : "read",
-        tavrel::bench::Median(readMs), tavrel::bench::Median(grammarMs));
+        "People import of files under the cap: at most %.1f times the file's size over the grammar's peak "
+        "(%.0f "
+        "MiB beside %.0f MiB; goal: <= 4 times); a header of 4,000,000 columns %s after %.0f ms, the "
+        "grammar's "
+        "own pass %.0f ms (goal: refused, <= 1000 ms); a second line of commas %s after %.1f ms, the "
+        "grammar's "
+        "%.1f ms (goal: refused, <= 100 ms) (medians)\n",
+        worstOver, worstPeak, worstBaseline, wide.Refused ? "refused" : "read", wide.ReadMs, wide.GrammarMs,
+        commas.Refused ? "refused" : "read", commas.ReadMs, commas.GrammarMs);
     return 0;
 }

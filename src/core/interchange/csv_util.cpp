@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <type_traits>
 #include <utility>
 
 #include "core/common/errors.h"
@@ -69,37 +71,117 @@ UChar32 NextFolded(std::string_view s, std::size_t& i) {
     return c < 0 ? 0x110000 + b : u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 
-// One pass of the record grammar over a text without its byte-order mark, with the given separator; calls
-// onRecord(line, record) for every finished record. A record that the callback leaves in place lends its
+// The refusal of a record that goes on past the most fields any list read here has, made at the first field
+// past it, so that a line of a million separators costs no more than one of a thousand.
+[[noreturn]] void TooWide(std::size_t line, std::size_t maxFields) {
+    throw FormatError(fmt::format(
+        "Line {}: the line has more than {} cells, more than any list read here has.", line, maxFields));
+}
+
+// The fields of a record as strings of their own. A record that the callback leaves in place lends its
 // strings to the next one, so a reader that does not keep records allocates nothing per record once the
 // widths are known.
-template <class OnRecord>
-void Scan(std::string_view text, char separator, OnRecord&& onRecord) {
+class StringFields {
+public:
+    explicit StringFields(std::string_view text) : text_(text) {}
+    void Next() {
+        if (used_ == record_.size()) record_.emplace_back();
+        field_ = &record_[used_++];
+        field_->clear();
+    }
+    void Append(std::size_t at, std::size_t length) { field_->append(text_, at, length); }
+    std::size_t Used() const { return used_; }
+    bool FieldEmpty() const { return field_->empty(); }
+    template <class OnRecord>
+    void Finish(const CsvRecordPlace& place, OnRecord& onRecord) {
+        const std::size_t width = used_;
+        record_.resize(width);
+        onRecord(place, record_);
+        used_ = 0;
+        record_.reserve(width);  // a record moved away leaves none
+    }
+
+private:
+    std::string_view text_;
+    CsvRecord record_;
+    std::size_t used_ = 0;
+    std::string* field_ = nullptr;
+};
+
+// The fields of a record as views: into the text where a field stands there as it reads (plain, or quoted
+// without a doubled quotation mark), else into a copy that lives until the callback returns.
+class ViewFields {
+public:
+    explicit ViewFields(std::string_view text) : text_(text) {}
+    void Next() {
+        if (used_ > 0) Close();
+        if (used_ == record_.size()) record_.emplace_back();
+        ++used_;
+        begin_ = end_ = std::string_view::npos;
+        copy_ = nullptr;
+    }
+    void Append(std::size_t at, std::size_t length) {
+        if (copy_) {
+            copy_->append(text_, at, length);
+        } else if (begin_ == std::string_view::npos) {
+            begin_ = at;
+            end_ = at + length;
+        } else if (end_ == at) {
+            end_ += length;
+        } else {  // a doubled quotation mark, or a quoted part after plain text: not as the text holds it
+            if (copies_ == owned_.size()) owned_.emplace_back();
+            copy_ = &owned_[copies_++];
+            copy_->assign(text_, begin_, end_ - begin_);
+            copy_->append(text_, at, length);
+        }
+    }
+    std::size_t Used() const { return used_; }
+    bool FieldEmpty() const { return copy_ ? copy_->empty() : begin_ == end_; }
+    template <class OnRecord>
+    void Finish(const CsvRecordPlace& place, OnRecord& onRecord) {
+        Close();
+        onRecord(place, std::span<const std::string_view>(record_.data(), used_));
+        used_ = 0;
+        copies_ = 0;
+    }
+
+private:
+    void Close() {
+        record_[used_ - 1] = copy_                              ? std::string_view(*copy_)
+                             : begin_ == std::string_view::npos ? std::string_view()
+                                                                : text_.substr(begin_, end_ - begin_);
+    }
+
+    std::string_view text_;
+    std::vector<std::string_view> record_;
+    std::size_t used_ = 0;
+    std::size_t begin_ = std::string_view::npos, end_ = std::string_view::npos;
+    std::string* copy_ = nullptr;
+    std::deque<std::string> owned_;  // a deque: a copy stays where it is while later ones are made
+    std::size_t copies_ = 0;
+};
+
+// One pass of the record grammar over a text without its byte-order mark, with the given separator; calls
+// onRecord for every finished record with its place and its fields as Fields keeps them. A record of more
+// than maxFields fields is refused at the first field past them.
+template <class Fields, class OnRecord>
+void Scan(std::string_view text, char separator, OnRecord&& onRecord,
+          std::size_t maxFields = std::string_view::npos) {
     static constexpr SpecialTable kComma = SpecialsFor(','), kSemicolon = SpecialsFor(';'),
                                   kTab = SpecialsFor('\t'), kNone = SpecialsFor('\0');
     const SpecialTable& specials = separator == ','    ? kComma
                                    : separator == ';'  ? kSemicolon
                                    : separator == '\t' ? kTab
                                                        : kNone;
-    CsvRecord record;
-    std::size_t used = 0;  // fields of the current record
-    auto next = [&]() -> std::string& {
-        if (used == record.size()) record.emplace_back();
-        std::string& f = record[used++];
-        f.clear();
-        return f;
-    };
-    auto finish = [&](std::size_t line) {
-        const std::size_t width = used;
-        record.resize(width);
-        onRecord(line, record);
-        used = 0;
-        record.reserve(width);  // a record moved away leaves none
-    };
-    std::string* field = &next();
+    Fields fields(text);
     bool quoted = false;
     bool recordHasQuote = false;  // tells a last record of one quoted empty field from nothing at all
-    std::size_t line = 1, recordLine = 1;
+    std::size_t line = 1, recordLine = 1, recordStart = 0;
+    auto next = [&] {
+        if (fields.Used() >= maxFields) TooWide(recordLine, maxFields);
+        fields.Next();
+    };
+    next();
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -107,11 +189,11 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord) {
             std::size_t q = text.find('"', i);
             std::size_t stop = q == std::string_view::npos ? n : q;
             line += LineEndsIn(text, i, stop);
-            field->append(text, i, stop - i);
+            fields.Append(i, stop - i);
             i = stop;
             if (i == n) break;
             if (i + 1 < n && text[i + 1] == '"') {
-                *field += '"';
+                fields.Append(i, 1);  // the first of the two is the quotation mark the field holds
                 i += 2;
             } else {
                 quoted = false;
@@ -120,30 +202,33 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord) {
             continue;
         }
         std::size_t stop = NextSpecial(specials, text, i);
-        field->append(text, i, stop - i);
+        fields.Append(i, stop - i);
         i = stop;
         if (i == n) break;
+        const std::size_t end = i;
         switch (text[i]) {
             case '\r':  // a line end of its own, or the first half of CR LF
                 if (i + 1 < n && text[i + 1] == '\n') ++i;
                 [[fallthrough]];
             case '\n':
-                finish(recordLine);
-                field = &next();
+                fields.Finish({recordLine, recordStart, end}, onRecord);
                 recordHasQuote = false;
                 recordLine = ++line;
+                recordStart = i + 1;
+                next();
                 break;
             case '"':
                 quoted = true;
                 recordHasQuote = true;
                 break;
             default:  // the separator (never a '\0', which is no special)
-                field = &next();
+                next();
                 break;
         }
         ++i;
     }
-    if (recordHasQuote || !(used == 1 && field->empty())) finish(recordLine);
+    if (recordHasQuote || !(fields.Used() == 1 && fields.FieldEmpty()))
+        fields.Finish({recordLine, recordStart, n}, onRecord);
 }
 
 // The refusal of a header that names no column of a needed value: what it looks for, how the header was
@@ -229,8 +314,8 @@ CsvRows::Iterator CsvRows::begin() const {
     auto state = std::make_shared<Iterator::State>();
     const std::string_view text = WithoutByteOrderMark(text_);
     const char separator = SeparatorOf(text, layout_);
-    Scan(text, separator, [&](std::size_t line, CsvRecord& record) {
-        state->Records.push_back({line, std::move(record)});
+    Scan<StringFields>(text, separator, [&](const CsvRecordPlace& place, CsvRecord& record) {
+        state->Records.push_back({place.Line, std::move(record)});
     });
     if (!state->Records.empty()) {
         for (const auto& name : state->Records[0].Fields) state->Columns.push_back(Trim(name));
@@ -245,17 +330,19 @@ CsvRows::Iterator CsvRows::begin() const {
 std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvRecord> records;
-    Scan(text, SeparatorOf(text, CsvLayout{known, {}, {}}),
-         [&](std::size_t, CsvRecord& record) { records.push_back(std::move(record)); });
+    Scan<StringFields>(
+        text, SeparatorOf(text, CsvLayout{known, {}, {}}),
+        [&](const CsvRecordPlace&, CsvRecord& record) { records.push_back(std::move(record)); });
     return records;
 }
 
 std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvNumberedRecord> records;
-    Scan(text, SeparatorOf(text, CsvLayout{known, {}, {}}), [&](std::size_t line, CsvRecord& record) {
-        records.push_back({line, std::move(record)});
-    });
+    Scan<StringFields>(text, SeparatorOf(text, CsvLayout{known, {}, {}}),
+                       [&](const CsvRecordPlace& place, CsvRecord& record) {
+                           records.push_back({place.Line, std::move(record)});
+                       });
     return records;
 }
 
@@ -264,20 +351,20 @@ CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout) {
     return CsvRows(std::move(text), layout);
 }
 
-void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
-                         const std::function<void(std::vector<std::string>&&)>& onHeader,
-                         const std::function<void(std::size_t, const CsvRecord&)>& onRow,
-                         const CsvLimits& limits) {
-    text = CheckText(text, limits.Bytes);
+namespace {
+
+// ForEachRow over the fields as Fields keeps them; the separator it read the text with.
+template <class Fields, class Record, class OnRow>
+char EachRow(std::string_view bytes, const CsvLayout& layout,
+             const std::function<void(std::vector<std::string>&&)>& onHeader, const OnRow& onRow,
+             const CsvLimits& limits) {
+    const std::string_view text = CsvUtil::CheckText(bytes, limits.Bytes);
+    const std::size_t mark = bytes.size() - text.size();  // places are told in the bytes given
     const char separator = SeparatorOf(text, layout, limits.Columns);
     bool header = true;
     std::size_t records = 0;
-    Scan(text, separator, [&](std::size_t line, CsvRecord& fields) {
-        if (fields.size() > limits.Columns)
-            throw FormatError(
-                fmt::format("Line {}: the line has {} cells, more than the {} columns that any "
-                            "list read here has.",
-                            line, fields.size(), limits.Columns));
+    auto onRecord = [&](const CsvRecordPlace& place, const Record& fields) {
+        const std::size_t line = place.Line;
         if (header) {
             header = false;
             std::vector<std::string> names;
@@ -288,11 +375,42 @@ void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
         } else if (!(fields.size() == 1 && fields[0].empty())) {
             if (++records > limits.Records)
                 throw FormatError(fmt::format(
-                    "Line {}: the file has more than {} lines after its header, more than any list read here "
-                    "holds. Split it into files of at most {} lines and import them one after another.",
+                    "Line {}: the file has more than {} lines after its header, more than any list read "
+                    "here holds. Split it into files of at most {} lines and import them one after "
+                    "another.",
                     line, limits.Records, limits.Records));
-            onRow(line, fields);
+            if constexpr (std::is_same_v<Record, CsvRecord>)
+                onRow(line, fields);
+            else
+                onRow(CsvRecordPlace{line, place.At + mark, place.End + mark}, fields);
         }
+    };
+    Scan<Fields>(text, separator, onRecord, limits.Columns);
+    return separator;
+}
+
+}  // namespace
+
+void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
+                         const std::function<void(std::vector<std::string>&&)>& onHeader,
+                         const std::function<void(std::size_t, const CsvRecord&)>& onRow,
+                         const CsvLimits& limits) {
+    EachRow<StringFields, CsvRecord>(text, layout, onHeader, onRow, limits);
+}
+
+char CsvUtil::ForEachRowView(
+    std::string_view text, const CsvLayout& layout,
+    const std::function<void(std::vector<std::string>&&)>& onHeader,
+    const std::function<void(const CsvRecordPlace&, std::span<const std::string_view>)>& onRow,
+    const CsvLimits& limits) {
+    return EachRow<ViewFields, std::span<const std::string_view>>(text, layout, onHeader, onRow, limits);
+}
+
+void CsvUtil::ReadRecord(std::string_view record, char separator,
+                         const std::function<void(std::span<const std::string_view>)>& onFields) {
+    bool first = true;  // the record that starts at the place, and nothing after it
+    Scan<ViewFields>(record, separator, [&](const CsvRecordPlace&, std::span<const std::string_view> fields) {
+        if (std::exchange(first, false)) onFields(fields);
     });
 }
 
@@ -340,8 +458,12 @@ CsvColumn::CsvColumn(std::span<const std::string> header, CsvAliases aliases, co
     }
 }
 
-std::string_view CsvColumn::Get(std::span<const std::string> fields) const {
-    for (const auto& places : places_)
+namespace {
+
+template <class Field>
+std::string_view ColumnValue(const std::vector<std::vector<std::size_t>>& placesOfAliases,
+                             std::span<const Field> fields) {
+    for (const auto& places : placesOfAliases)
         for (std::size_t j : places) {
             if (j >= fields.size()) continue;  // a row that ends early reaches an earlier column of the name
             std::string_view value = TrimmedView(fields[j]);
@@ -349,6 +471,16 @@ std::string_view CsvColumn::Get(std::span<const std::string> fields) const {
             break;
         }
     return {};
+}
+
+}  // namespace
+
+std::string_view CsvColumn::Get(std::span<const std::string> fields) const {
+    return ColumnValue(places_, fields);
+}
+
+std::string_view CsvColumn::Get(std::span<const std::string_view> fields) const {
+    return ColumnValue(places_, fields);
 }
 
 std::string CsvUtil::Get(const CsvRow& row, CsvAliases aliases) {

@@ -69,6 +69,14 @@ struct CsvLimits {
     std::size_t Columns = std::string_view::npos;
 };
 
+// Where a record stands in a text: the line (from 1) on which it starts, and its bytes from At up to End,
+// before the line end that closes it.
+struct CsvRecordPlace {
+    std::size_t Line = 0;
+    std::size_t At = 0;
+    std::size_t End = 0;
+};
+
 // A record together with the file line (from 1) on which it starts.
 struct CsvNumberedRecord {
     std::size_t Line = 0;
@@ -135,6 +143,7 @@ public:
     // As CsvUtil::Get: the value of the first alias whose value is not blank, trimmed; the empty text when
     // none has one. It points into the record.
     std::string_view Get(std::span<const std::string> fields) const;
+    std::string_view Get(std::span<const std::string_view> fields) const;
 
 private:
     std::vector<std::vector<std::size_t>>
@@ -163,11 +172,24 @@ public:
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
     // returns. The same failures, before onHeader, and for a text beyond the limits: at once for its bytes
-    // and its header, at the first record beyond them for the records.
+    // and its header, at the first record beyond them for the records, and for a record's fields at the first
+    // field past them, before the rest of its line is read.
     static void ForEachRow(std::string_view text, const CsvLayout& layout,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow,
                            const CsvLimits& limits = {});
+    // ForEachRow with each record's fields as views that live until onRow returns: into the text where a
+    // field stands there as it reads (plain, or quoted with no doubled quotation mark), else into a copy.
+    // onRow is told where the record stands in the text. Returns the separator the text was read with.
+    static char ForEachRowView(std::string_view text, const CsvLayout& layout,
+                               const std::function<void(std::vector<std::string>&&)>& onHeader,
+                               const std::function<void(const CsvRecordPlace& place,
+                                                        std::span<const std::string_view> fields)>& onRow,
+                               const CsvLimits& limits = {});
+    // The fields of one record that ForEachRowView placed (the text from its At to its End), read again with
+    // the separator it returned, as views that live until onFields returns.
+    static void ReadRecord(std::string_view record, char separator,
+                           const std::function<void(std::span<const std::string_view> fields)>& onFields);
     static void ForEachRow(std::string_view text,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow) {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <unordered_map>
 
 #include "core/common/number_text.h"
@@ -25,42 +24,44 @@ void Overwrite(Text& target, const Text& value) {
 }
 
 // The places in the working list of the people of each name, by the name's sort key, so that a line finds its
-// person without comparing it with everyone.
+// person without comparing it with everyone. One node per name and place: most names have one place.
 class NameIndex {
 public:
+    // What the index holds of one key: its first place in list order, SIZE_MAX when none, and how many.
+    struct Places {
+        std::size_t First = SIZE_MAX;
+        std::size_t Count = 0;
+    };
     void Add(const CultureCollator& names, const Text& name, std::size_t at) {
-        if (name) places_[names.Key(*name)].insert(at);
+        if (name) places_.emplace(names.Key(*name), at);
     }
     void Remove(const CultureCollator& names, const Text& name, std::size_t at) {
         if (!name) return;
-        auto it = places_.find(names.Key(*name));
-        if (it == places_.end()) return;
-        it->second.erase(at);
-        if (it->second.empty()) places_.erase(it);
+        auto [from, to] = places_.equal_range(names.Key(*name));
+        for (auto it = from; it != to; ++it)
+            if (it->second == at) {
+                places_.erase(it);
+                return;
+            }
     }
-    // The places of the key, in list order; null when no one has it.
-    const std::set<std::size_t>* Places(const std::string& key) const {
-        auto it = places_.find(key);
-        return it == places_.end() ? nullptr : &it->second;
+    Places Find(const std::string& key) const {
+        Places found;
+        auto [from, to] = places_.equal_range(key);
+        for (auto it = from; it != to; ++it) {
+            found.First = std::min(found.First, it->second);
+            ++found.Count;
+        }
+        return found;
     }
 
 private:
-    std::unordered_map<std::string, std::set<std::size_t>> places_;
+    std::unordered_multimap<std::string, std::size_t> places_;
 };
 
-// The first place of either set; SIZE_MAX when both are empty.
-std::size_t FirstOf(const std::set<std::size_t>* a, const std::set<std::size_t>* b) {
-    std::size_t first = SIZE_MAX;
-    for (const auto* places : {a, b})
-        if (places) first = std::min(first, *places->begin());
-    return first;
-}
-
-// Whether the two sets together hold more than one place.
-bool MoreThanOne(const std::set<std::size_t>* a, const std::set<std::size_t>* b) {
-    const std::size_t sizeA = a ? a->size() : 0, sizeB = b ? b->size() : 0;
-    if (sizeA > 1 || sizeB > 1) return true;
-    return sizeA == 1 && sizeB == 1 && *a->begin() != *b->begin();
+// Whether the two keys' places together are more than one.
+bool MoreThanOne(const NameIndex::Places& a, const NameIndex::Places& b) {
+    if (a.Count > 1 || b.Count > 1) return true;
+    return a.Count == 1 && b.Count == 1 && a.First != b.First;
 }
 
 // "12", "12 and 13", "12, 13 and 20"; past five numbers, "12, 13, 14, 15 and 3 more".
@@ -98,25 +99,35 @@ PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
 
 }  // namespace
 
+PeopleFileLine PeopleFileLines::operator[](std::size_t i) const {
+    const Entry& entry = lines_[i];
+    PeopleFileLine line;
+    line.Line = entry.Line;
+    CsvUtil::ReadRecord(
+        bytes_.substr(entry.At, entry.End - entry.At), separator_,
+        [&](std::span<const std::string_view> fields) { columns_->Read(fields, line.Person); });
+    return line;
+}
+
 PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) {
+    static_assert(kMaxFileBytes <= UINT32_MAX, "a record's place fits its entry");
     PeopleFile file;
-    std::optional<PeopleColumns> columns;
-    CsvUtil::ForEachRow(
+    PeopleFileLines& lines = file.Lines;
+    lines.bytes_ = bytes;
+    lines.separator_ = CsvUtil::ForEachRowView(
         bytes, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
-            file.Lines.reserve(
-                std::min(kMaxLines, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'))));
-            columns.emplace(header);
+            lines.columns_ = std::make_shared<PeopleColumns>(header);
             file.UnreadColumns = UnappliedColumns(header);
         },
-        [&](std::size_t line, const CsvRecord& fields) {
+        [&](const CsvRecordPlace& place, std::span<const std::string_view> fields) {
             if (stop.stop_requested()) throw OperationCanceledError();
-            PeopleFileLine& read = file.Lines.emplace_back();
-            read.Line = line;
-            if (!columns->Read(fields, read.Person)) {
-                file.Lines.pop_back();
-                file.SkippedLines.push_back(line);
-            }
+            if (lines.columns_->YieldsName(fields))
+                lines.lines_.push_back({static_cast<std::uint32_t>(place.Line),
+                                        static_cast<std::uint32_t>(place.At),
+                                        static_cast<std::uint32_t>(place.End)});
+            else
+                file.SkippedLines.push_back(place.Line);
         },
         CsvLimits{kMaxFileBytes, kMaxLines, kMaxColumns});
     return file;
@@ -128,7 +139,19 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     Plan plan;
     plan.SkippedLines = file.SkippedLines;
     plan.UnreadColumns = file.UnreadColumns;
-    std::vector<Person> working(people.begin(), people.end());
+    // The people matched so far, the stored ones first: each the stored person or the person of the latest
+    // step that names it, so that the plan holds every person once.
+    struct Known {
+        const Person* Stored = nullptr;
+        std::size_t Step = SIZE_MAX;
+    };
+    std::vector<Known> working;
+    working.reserve(people.size() + file.Lines.size());
+    for (const Person& p : people) working.push_back({&p});
+    auto current = [&](const Known& k) -> const Person& {
+        return k.Step == SIZE_MAX ? *k.Stored : plan.Steps[k.Step].Person;
+    };
+    plan.Steps.reserve(file.Lines.size());
     // Sort key of the name -> group id; the first stored group of a name wins.
     std::map<std::string, Guid> groupIds;
     for (const ServiceGroup& g : groups)
@@ -139,19 +162,19 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     placeOfStep.reserve(file.Lines.size());
     for (std::size_t i = 0; i < working.size(); ++i) {
         if (stop.stop_requested()) throw OperationCanceledError();
-        byDisplay.Add(names, working[i].DisplayName, i);
-        byFull.Add(names, working[i].FullName, i);
+        byDisplay.Add(names, people[i].DisplayName, i);
+        byFull.Add(names, people[i].FullName, i);
     }
 
     for (const PeopleFileLine& line : file.Lines) {
         if (stop.stop_requested()) throw OperationCanceledError();
         const CsvPerson& csv = line.Person;
         // The first person in list order whose display name or full name is the line's.
-        const std::set<std::size_t>* byDisplayName = byDisplay.Places(names.Key(csv.DisplayName));
-        const std::set<std::size_t>* byFullName =
-            csv.FullName ? byFull.Places(names.Key(*csv.FullName)) : nullptr;
-        const std::size_t first = FirstOf(byDisplayName, byFullName);
-        Person* match = first < working.size() ? &working[first] : nullptr;
+        const NameIndex::Places byDisplayName = byDisplay.Find(names.Key(csv.DisplayName));
+        const NameIndex::Places byFullName =
+            csv.FullName ? byFull.Find(names.Key(*csv.FullName)) : NameIndex::Places{};
+        const std::size_t first = std::min(byDisplayName.First, byFullName.First);
+        const Person* match = first < working.size() ? &current(working[first]) : nullptr;
 
         PeopleImportStep step;
         step.Line = line.Line;
@@ -199,9 +222,9 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         if (match) {
             byDisplay.Remove(names, match->DisplayName, at);
             byFull.Remove(names, match->FullName, at);
-            *match = person;
+            working[at].Step = plan.Steps.size();
         } else {
-            working.push_back(person);
+            working.push_back({nullptr, plan.Steps.size()});
         }
         byDisplay.Add(names, person.DisplayName, at);
         byFull.Add(names, person.FullName, at);

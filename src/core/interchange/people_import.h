@@ -3,7 +3,10 @@
 // created or updated. Applying the plan is a loop of saves over the repository (Apply).
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -26,9 +29,59 @@ struct PeopleFileLine {
     CsvPerson Person;
 };
 
-// A people file read and checked, before anything is matched.
+// The usable lines of a people file, in file order. Each is kept as the place of its record in the bytes
+// read, and read into its person (its cells split again, as views into the bytes) when it is asked for. The
+// bytes must outlive it.
+class PeopleFileLines {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = PeopleFileLine;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        PeopleFileLine operator*() const { return (*lines_)[i_]; }
+        Iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        void operator++(int) { ++i_; }
+        friend bool operator==(const Iterator&, const Iterator&) = default;
+
+    private:
+        friend class PeopleFileLines;
+        Iterator(const PeopleFileLines* lines, std::size_t i) : lines_(lines), i_(i) {}
+        const PeopleFileLines* lines_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    // The line as read from its record.
+    PeopleFileLine operator[](std::size_t i) const;
+    PeopleFileLine back() const { return (*this)[size() - 1]; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    friend class PeopleImport;
+    // A record's line and its bytes [At, End); a file is far smaller than these numbers reach.
+    struct Entry {
+        std::uint32_t Line = 0;
+        std::uint32_t At = 0;
+        std::uint32_t End = 0;
+    };
+
+    std::string_view bytes_;
+    char separator_ = '\0';
+    std::shared_ptr<const PeopleColumns> columns_;
+    std::vector<Entry> lines_;
+};
+
+// A people file read and checked, before anything is matched. Its lines point into the bytes read: keep them
+// while the file is used.
 struct PeopleFile {
-    std::vector<PeopleFileLine> Lines;      // in file order
+    PeopleFileLines Lines;                  // in file order
     std::vector<std::size_t> SkippedLines;  // data lines that yield no name
     // The header's columns that an import does not apply (e-mail, gender, privilege, unknown ones), in file
     // order, each name once.
@@ -94,10 +147,11 @@ public:
     static constexpr std::size_t kMaxLines = 50000;
     static constexpr std::size_t kMaxColumns = 1000;
 
-    // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large (in
-    // bytes, lines or columns), is not UTF-8, leaves a quotation mark open, has a header that reads two ways
-    // or one without a name column (saying how the header was split and what it holds). An empty file gives
-    // no lines. OperationCanceledError when the token stops it, looked at after every line.
+    // Checks and reads the file's bytes, which the file points into. FormatError, naming the line, for a file
+    // that is too large (in bytes, lines or columns; a line at its first cell past the columns), is not
+    // UTF-8, leaves a quotation mark open, has a header that reads two ways or one without a name column
+    // (saying how the header was split and what it holds). An empty file gives no lines.
+    // OperationCanceledError when the token stops it, looked at after every line.
     static PeopleFile ReadFile(std::string_view bytes, std::stop_token stop = {});
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by
@@ -122,11 +176,14 @@ public:
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
                         const Progress& progress, std::stop_token stop = {}) {
         if (partial) *partial = {};
-        PeopleFile file = ReadFile(bytes, stop);
-        auto people = repository.People().GetAllPeople(stop);
-        auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
-        Plan plan = MakePlan(file, people, groups, clock,
-                             CultureCollator(CultureCollator::Strength::IgnoreCase), stop);
+        // The file and the loads end with the plan, which holds all the saves need.
+        Plan plan = [&] {
+            PeopleFile file = ReadFile(bytes, stop);
+            auto people = repository.People().GetAllPeople(stop);
+            auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
+            return MakePlan(file, people, groups, clock,
+                            CultureCollator(CultureCollator::Strength::IgnoreCase), stop);
+        }();
         const Result counts = plan.Counts();
         storage::PeopleSaveProgress saved;
         // The saves that have run: a stop keeps each of them, so the count told is what is stored after it.

@@ -131,7 +131,23 @@ const CsvLayout& PeopleColumns::Layout() {
     return kLayout;
 }
 
-bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) const {
+namespace {
+
+// The display name of a line: its own, else last and first name joined; and those two, unguarded.
+struct LineNames {
+    std::string Display, Last, First;
+};
+
+template <class Field>
+LineNames NamesOf(const std::vector<CsvColumn>& columns, std::span<const Field> fields) {
+    auto text = [&](Value v) { return CsvUtil::Unguard(columns[v].Get(fields)); };
+    LineNames n{text(kDisplayName), text(kLastName), text(kFirstName)};
+    if (n.Display.empty()) n.Display = detail::ComposeName(n.Last, n.First);
+    return n;
+}
+
+template <class Field>
+bool ReadPerson(const std::vector<CsvColumn>& columns_, std::span<const Field> fields, CsvPerson& p) {
     auto text = [&](Value v) { return CsvUtil::Unguard(columns_[v].Get(fields)); };
     auto value = [&](Value v) -> Text {
         std::string t = text(v);
@@ -145,9 +161,9 @@ bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) cons
         return PeopleInterchange::IsTrue(t);
     };
 
-    const std::string lastName = text(kLastName), firstName = text(kFirstName);
-    std::string displayName = text(kDisplayName);
-    if (displayName.empty()) displayName = detail::ComposeName(lastName, firstName);
+    LineNames names = NamesOf(columns_, fields);
+    const std::string &lastName = names.Last, &firstName = names.First;
+    std::string& displayName = names.Display;
     if (displayName.empty()) return false;
 
     p.FullName = value(kFullName);
@@ -183,6 +199,20 @@ bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) cons
     p.Deaf = flag(kDeaf);
     p.Incarcerated = flag(kIncarcerated);
     return true;
+}
+
+}  // namespace
+
+bool PeopleColumns::Read(std::span<const std::string> fields, CsvPerson& p) const {
+    return ReadPerson(columns_, fields, p);
+}
+
+bool PeopleColumns::Read(std::span<const std::string_view> fields, CsvPerson& p) const {
+    return ReadPerson(columns_, fields, p);
+}
+
+bool PeopleColumns::YieldsName(std::span<const std::string_view> fields) const {
+    return !NamesOf(columns_, fields).Display.empty();
 }
 
 std::vector<CsvPerson> PeopleInterchange::ParsePeopleCsv(std::string text) {

@@ -84,6 +84,9 @@ public:
     // Reads the person one record names into p (every member); false, with p left as it was, when the record
     // yields no display name.
     bool Read(std::span<const std::string> fields, CsvPerson& p) const;
+    bool Read(std::span<const std::string_view> fields, CsvPerson& p) const;
+    // Whether Read finds a display name in the record.
+    bool YieldsName(std::span<const std::string_view> fields) const;
 
 private:
     std::vector<CsvColumn> columns_;  // one per value of a line

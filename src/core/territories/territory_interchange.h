@@ -71,8 +71,9 @@ namespace TerritoryInterchange {
 // Every placemark, at any depth, whose own first polygon's first coordinates give a point (a placemark inside
 // another keeps its polygon and name to itself). Element names are matched by local name; nothing external is
 // loaded and no declared entity is expanded. The document is read in UTF-8, in UTF-16 with a byte-order mark,
-// or declared US-ASCII or ISO-8859-1. Text that is not well-formed XML (a second root element and characters
-// or references that XML does not allow included), another encoding and oversized input give an empty list,
+// or in the encoding its declaration names, any that ICU's converters know. Text that is not well-formed XML
+// (a second root element, an XML declaration that breaks its grammar, and characters or references that XML
+// does not allow included), an encoding unknown or contradicted and oversized input give an empty list,
 // and so does a document nested deeper than any KML. One pass that keeps no tree: beside the text, a read
 // holds about what it returns.
 std::vector<KmlTerritory> ParseKml(std::string_view kml);

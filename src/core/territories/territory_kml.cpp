@@ -165,7 +165,9 @@ private:
         const std::size_t start = i_;
         i_ += 2;
         const std::string_view target = Name();
-        if (target.empty() || (EqualsAsciiIgnoreCase(target, "xml") && start != 0)) return false;
+        // "xml" in any other case, or anywhere but at the start, is reserved.
+        if (target.empty() || (EqualsAsciiIgnoreCase(target, "xml") && (start != 0 || target != "xml")))
+            return false;
         if (!Starts("?>") && (i_ >= s_.size() || !IsSpace(s_[i_]))) return false;
         if (target == "xml") {  // the declaration names the version first
             SkipSpace();

@@ -267,7 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "Line 1: the header has 1001 columns, more than the 1000"},
         UnreadableCase{"ALineOfMoreCells",
                        Repeated("Name,Phone\nAnna,1\nBob", ",1", PeopleImport::kMaxColumns),
-                       "Line 3: the line has 1001 cells, more than the 1000"}),
+                       "Line 3: the line has more than 1000 cells"},
+        UnreadableCase{"ALineOfQuotedEmptyCells", Repeated("Name,Phone\nAnna,1\n", "\"\",", 200000),
+                       "Line 3: the line has more than 1000 cells"},
+        UnreadableCase{"ARecordOfCellsOverManyLinesNamesItsFirst",
+                       Repeated("Name,Notes\nAnna,1\n", "\"a\nb\",", 1000) + "\n",
+                       "Line 3: the line has more than 1000 cells"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PeopleImportTest, AFileOfAsManyLinesAndColumnsAsTheImportTakesReads) {
@@ -278,6 +283,30 @@ TEST(PeopleImportTest, AFileOfAsManyLinesAndColumnsAsTheImportTakesReads) {
     const PeopleFile read = PeopleImport::ReadFile(file);
     EXPECT_EQ(read.Lines.size(), PeopleImport::kMaxLines);
     EXPECT_EQ(read.UnreadColumns.size(), PeopleImport::kMaxColumns - 1);
+}
+
+// A people file keeps where each line's record stands in the bytes and splits it again when the line is read:
+// each line must read as the record grammar's own strings read it, whatever its line ends and quoting.
+TEST(PeopleImportTest, AFileReadsEveryCellAsTheRecordGrammarDoes) {
+    const std::string text =
+        "\xEF\xBB\xBFName,Last Name,First Name,Phone,Address,Notes,Group,Active\r\n"
+        "Anna,Berg,Anna,123,\"Weg 5, Berlin\",plain,North,yes\r"
+        "\"O\"\"Brien\",\"O'\"\"Brien\",Seán,\"\",\"a \"\"quoted\"\" word\",\"ends \"\"\"\"\",South,no\n"
+        "ab\"c,d\"e,\"x\"y,\"\"\"\",'=1+2,\"line\none\",  spaced  ,,\n"
+        "\"\",Kovács,,\"+49 30\"\" 1\",\"\"\"lead\",'@home,\"\"\"\"\"\",\"\"\n"
+        "short,only\n";
+    const std::vector<CsvPerson> expected = PeopleInterchange::ParsePeopleCsv(text);
+    const PeopleFile file = PeopleImport::ReadFile(text);
+    ASSERT_EQ(file.Lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(file.Lines[i].Person, expected[i]) << i;
+    EXPECT_EQ(file.Lines[1].Person.DisplayName, "O\"Brien");
+    EXPECT_EQ(file.Lines[1].Person.Notes, Text("ends \"\""));
+    EXPECT_EQ(file.Lines[2].Person.DisplayName, "abc,de");
+    EXPECT_EQ(file.Lines[2].Person.LastName, Text("xy"));
+    EXPECT_EQ(file.Lines[2].Person.Phone, Text("=1+2"));
+    EXPECT_EQ(file.Lines[3].Person.Phone, Text("+49 30\" 1"));
+    EXPECT_EQ(file.Lines[4].Person.LastName, Text("only"));
+    EXPECT_EQ(file.Lines[4].Line, 7u);
 }
 
 // Records the repository calls of an import.

@@ -1,8 +1,15 @@
-// The KML read beside a real XML parser (expat): on generated documents, well-formed or broken in the ways
-// that matter, both find the same placemarks or both find none.
+// The KML read beside real XML parsers (expat, and libxml2 for the XML declarations): on generated documents,
+// well-formed or broken in the ways that matter, in the encodings a parser reads and with XML declarations
+// that keep or break their grammar, both find the same placemarks or both find none.
 #include <expat.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <libxml/parser.h>
 
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,11 +68,47 @@ int OwnFirst(const Tree& tree, int from, std::string_view local) {
     return -1;
 }
 
+// Expat reads an encoding it does not know itself through this handler, as a program embedding it does: each
+// byte mapped by the C library's iconv (which shares nothing with ICU), a byte that iconv refuses left
+// unmapped. Encodings of more than one byte per character are not supported, as in Python's binding.
+int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    iconv_t cd = iconv_open("UTF-32LE", name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return XML_STATUS_ERROR;
+    bool singleBytes = true;
+    for (int b = 0; b < 256 && singleBytes; ++b) {
+        char in = static_cast<char>(b);
+        std::array<char, 16> out{};
+        char* inAt = &in;
+        char* outAt = out.data();
+        std::size_t inLeft = 1, outLeft = out.size();
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
+            if (errno == EINVAL) singleBytes = false;  // the start of a longer sequence
+            info->map[b] = -1;
+            continue;
+        }
+        if (outAt - out.data() != 4) {
+            singleBytes = false;
+            continue;
+        }
+        std::uint32_t c = 0;
+        for (int k = 3; k >= 0; --k)
+            c = c << 8 | static_cast<unsigned char>(out[static_cast<std::size_t>(k)]);
+        info->map[b] = static_cast<int>(c);
+    }
+    iconv_close(cd);
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return singleBytes ? XML_STATUS_OK : XML_STATUS_ERROR;
+}
+
 // Every placemark with its own first polygon's first coordinates, as read from the parser's tree; nothing
 // when the parser refuses the document.
 std::vector<KmlTerritory> ParserReading(const std::string& kml) {
     Tree tree;
     XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
     XML_SetUserData(parser, &tree);
     XML_SetElementHandler(parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(parser, OnText);
@@ -88,7 +131,70 @@ std::vector<KmlTerritory> ParserReading(const std::string& kml) {
     return out;
 }
 
-enum class Encoding { Utf8, Utf8Mark, Latin1, Ascii, Utf16Le, Utf16Be };
+enum class Encoding {
+    Utf8,
+    Utf8Mark,
+    Latin1,
+    Ascii,
+    Utf16Le,
+    Utf16Be,
+    Windows1252,
+    Iso885915,
+    Koi8R,
+    Windows1250
+};
+constexpr std::size_t kEncodings = 10;
+
+// The encodings read through a converter: their declared names and the characters beyond ASCII they hold.
+struct ConvertedEncoding {
+    Encoding Which;
+    std::vector<std::string> Names;  // as a declaration names it, in the cases a writer uses
+    std::vector<std::string> Wide;   // UTF-8
+    bool UndefinedByte;              // 0x81 is undefined, which a parser refuses
+};
+const std::vector<ConvertedEncoding>& Converted() {
+    static const std::vector<ConvertedEncoding> kConverted = {
+        {Encoding::Windows1252,
+         {"windows-1252", "WINDOWS-1252"},
+         {"\xE2\x82\xAC", "\xC5\xA0", "\xC3\xA9"},
+         true},
+        {Encoding::Iso885915,
+         {"ISO-8859-15", "iso-8859-15"},
+         {"\xE2\x82\xAC", "\xC5\xBD", "\xC3\xA9"},
+         false},
+        {Encoding::Koi8R, {"KOI8-R", "koi8-r"}, {"\xD0\x96", "\xD1\x8F"}, false},
+        {Encoding::Windows1250, {"windows-1250"}, {"\xC5\x91", "\xC4\x8C"}, true}};
+    return kConverted;
+}
+const ConvertedEncoding* ConvertedOf(Encoding e) {
+    for (const ConvertedEncoding& c : Converted())
+        if (c.Which == e) return &c;
+    return nullptr;
+}
+
+// UTF-8 text in the named encoding by the C library's iconv; a private-use mark (U+E000) becomes the byte
+// 0x81 unconverted.
+std::string IconvEncode(const std::string& utf8, const char* name) {
+    static const std::string kMark = "\xEE\x80\x80";
+    std::string out;
+    iconv_t cd = iconv_open(name, "UTF-8");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
+    for (std::size_t from = 0;;) {
+        const std::size_t mark = utf8.find(kMark, from);
+        std::string piece = utf8.substr(from, mark == std::string::npos ? std::string::npos : mark - from);
+        std::string converted(piece.size() * 4 + 8, '\0');
+        char* in = piece.data();
+        char* at = converted.data();
+        std::size_t inLeft = piece.size(), outLeft = converted.size();
+        EXPECT_NE(iconv(cd, &in, &inLeft, &at, &outLeft), static_cast<std::size_t>(-1)) << name;
+        out.append(converted.data(), static_cast<std::size_t>(at - converted.data()));
+        if (mark == std::string::npos) break;
+        out += '\x81';
+        from = mark + kMark.size();
+    }
+    iconv_close(cd);
+    return out;
+}
 
 // Documents of placemarks, folders, polygons, names and coordinates in every form of XML text (references,
 // CDATA sections, comments, processing instructions, line ends, white space between markup), in one of the
@@ -99,7 +205,7 @@ public:
     explicit DocumentGenerator(std::uint32_t seed) : random_(seed) {}
 
     std::string Next() {
-        encoding_ = static_cast<Encoding>(Pick(6));
+        encoding_ = static_cast<Encoding>(Pick(kEncodings));
         prefix_ = Pick(4) == 0 ? "k:" : "";
         fault_ = Pick(3) == 0 ? static_cast<int>(1 + Pick(kFaults)) : 0;
         std::string doc;
@@ -120,6 +226,12 @@ public:
             case Encoding::Utf16Be:
                 doc = Pick(2) ? "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" : "";
                 break;
+            default: {
+                const ConvertedEncoding& c = *ConvertedOf(encoding_);
+                const char quote = Pick(2) ? '"' : '\'';
+                doc = std::string("<?xml version='1.0' encoding=") + quote + c.Names[Pick(c.Names.size())] +
+                      quote + (Pick(3) == 0 ? " standalone=\"no\"" : "") + "?>";
+            }
         }
         doc += Misc();
         if (Pick(5) == 0) doc += "<!DOCTYPE kml>" + Misc();
@@ -127,9 +239,13 @@ public:
         doc += Element("kml", 0);
         doc += Misc();
         if (fault_ == 2) doc += Element("kml", 0);  // a second root
+        // A control character anywhere (inside the declaration too), or the end cut off; in the bytes of an
+        // encoding of single bytes, so that the cut may fall inside a character only in UTF-8 and UTF-16.
+        const bool converted = ConvertedOf(encoding_) != nullptr;
+        if (converted) doc = Encode(doc);
         if (fault_ == 3) doc.insert(Pick(doc.size() + 1), 1, "\x01\x0B\x1F"[Pick(3)]);
         if (fault_ == 4) doc.resize(Pick(doc.size()));
-        return Encode(doc);
+        return converted ? doc : Encode(doc);
     }
 
 private:
@@ -180,6 +296,11 @@ private:
         if (encoding_ == Encoding::Ascii) {
             std::erase(out, '\xC3'), std::erase(out, '\xBC');
             if (Once(7)) out += "\xE9";
+        }
+        if (const ConvertedEncoding* c = ConvertedOf(encoding_)) {
+            if (encoding_ == Encoding::Koi8R) std::erase(out, '\xC3'), std::erase(out, '\xBC');
+            if (Pick(3) == 0) out += c->Wide[Pick(c->Wide.size())];
+            if (c->UndefinedByte && Once(7)) out += "\xEE\x80\x80";
         }
         if (Once(8))
             out += std::vector<std::string>{"&#1;", "&#xFFFE;", "&#xD800;", "&#x110000;", "&#;"}[Pick(5)];
@@ -279,6 +400,8 @@ private:
     }
 
     std::string Encode(const std::string& utf8) {
+        if (const ConvertedEncoding* c = ConvertedOf(encoding_))
+            return IconvEncode(utf8, c->Names[0].c_str());
         switch (encoding_) {
             case Encoding::Utf8:
             case Encoding::Ascii:
@@ -313,6 +436,8 @@ private:
                 }
                 return out;
             }
+            default:
+                break;
         }
         return utf8;
     }
@@ -355,6 +480,113 @@ TEST(KmlBesideAnXmlParser, FindsThePlacemarksTheParserFindsOrNoneWhenItRefuses) 
     // Both sides of the comparison are exercised: documents with placemarks and documents given nothing.
     EXPECT_GT(read, 2000u);
     EXPECT_GT(refused, 2000u);
+}
+
+// XML declarations as writers make them and as a fuzzer breaks them: a reserved target in another case,
+// keywords misspelt, the pseudo-attributes out of order or twice, spaces missing or of bytes beyond ASCII,
+// quotes that do not pair, values outside their grammar; then a single edit anywhere outside the encoding's
+// name (whose spelling the two converters' tables read alike only as written).
+class DeclarationGenerator {
+public:
+    explicit DeclarationGenerator(std::uint32_t seed) : random_(seed) {}
+
+    std::string Next() {
+        const std::string target = Pick(8) ? "xml" : std::vector<std::string>{"XML", "Xml", "xmL"}[Pick(3)];
+        std::vector<std::string> parts;
+        parts.push_back(Part(Pick(12) ? "version" : OneOf({"Version", "versio", "verQsion"}),
+                             OneOf({"1.0", "1.0", "1.1", "1.", "", "1 0", "1.0\xC3\xA9", "x"})));
+        const bool encoding = Pick(4) != 0;
+        if (encoding)
+            parts.push_back(
+                Part(Pick(10) ? "encoding" : OneOf({"encQding", "Encoding", "encoding "}),
+                     OneOf({"UTF-8", "utf-8", "windows-1252", "ISO-8859-15", "US-ASCII", "ISO-8859-1", "",
+                            "1252", "UTF 8", "_latin1", "windows-1252\xC3\xA9"})));
+        if (Pick(3) == 0)
+            parts.push_back(
+                Part(Pick(10) ? "standalone" : "Standalone", OneOf({"yes", "no", "no", "maybe", ""})));
+        if (Pick(6) == 0 && parts.size() > 1) std::swap(parts[Pick(parts.size())], parts[Pick(parts.size())]);
+        if (Pick(12) == 0) parts.push_back(parts[Pick(parts.size())]);
+        std::string declaration = "<?" + target;
+        for (const std::string& part : parts) declaration += Space(true) + part;
+        declaration += Space(false) + (Pick(16) ? "?>" : OneOf({"? >", ">", "?"}));
+        if (Pick(3) == 0) Edit(declaration);
+        return declaration + OneOf({"", "\n", " "}) +
+               "<kml><Placemark><name>N</name><Polygon><coordinates>1,2 3,4</coordinates></Polygon>"
+               "</Placemark></kml>";
+    }
+
+private:
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    std::string OneOf(std::initializer_list<const char*> options) {
+        return *(options.begin() + static_cast<std::ptrdiff_t>(Pick(options.size())));
+    }
+    // Space between two parts (required) or before the end (optional), now and then missing or odd.
+    std::string Space(bool required) {
+        if (Pick(10) == 0) return OneOf({"", "\xC2\xA0", "\xA0", "\x0B"});
+        if (!required && Pick(2)) return "";
+        return OneOf({" ", " ", "  ", "\t", "\n", "\r\n"});
+    }
+    std::string Part(const std::string& name, const std::string& value) {
+        const std::string eq = Pick(10) ? OneOf({"=", "=", " = ", "\t=\n"}) : OneOf({"", "==", ":"});
+        const char open = Pick(2) ? '"' : '\'';
+        const char close = Pick(14) ? open : (open == '"' ? '\'' : '"');
+        return name + eq + (Pick(20) ? std::string(1, open) : "") + value + close;
+    }
+    // One byte inserted, removed or replaced, outside the encoding's name.
+    void Edit(std::string& declaration) {
+        const std::size_t name = declaration.find("encoding");
+        std::size_t from = std::string::npos, to = std::string::npos;
+        if (name != std::string::npos) {
+            from = declaration.find_first_of("\"'", name);
+            to = from == std::string::npos ? from : declaration.find_first_of("\"'", from + 1);
+        }
+        std::size_t at = Pick(declaration.size() + 1);
+        if (from != std::string::npos && at > from && (to == std::string::npos || at <= to)) return;
+        static const std::string kBytes = "xQ =\"'?>< \t-.1\xC3\x80";
+        const char b = kBytes[Pick(kBytes.size())];
+        switch (Pick(3)) {
+            case 0:
+                declaration.insert(at, 1, b);
+                break;
+            case 1:
+                if (at < declaration.size() && at != from && at != to) declaration.erase(at, 1);
+                break;
+            default:
+                if (at < declaration.size() && at != from && at != to) declaration[at] = b;
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+// Whether libxml2 reads the document as well-formed, loading nothing.
+bool Libxml2Reads(const std::string& kml) {
+    xmlDocPtr doc = xmlReadMemory(kml.data(), static_cast<int>(kml.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return false;
+    xmlFreeDoc(doc);
+    return true;
+}
+
+// A declaration is taken where both parsers take it; where one refuses it, so does the reader (expat takes
+// any version of name characters, which libxml2 refuses).
+TEST(KmlBesideAnXmlParser, TakesAnXmlDeclarationOnlyAsBothParsersTakeIt) {
+    DeclarationGenerator generator(58);
+    std::size_t read = 0, refused = 0, differ = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const std::string kml = generator.Next();
+        std::vector<KmlTerritory> expected = ParserReading(kml);
+        if (!Libxml2Reads(kml)) expected.clear();
+        const std::vector<KmlTerritory> got = ParseKml(kml);
+        if (got != expected && ++differ <= 5) {
+            ADD_FAILURE() << Printable(kml) << "\nparser: " << expected.size()
+                          << " placemarks, reader: " << got.size();
+        }
+        (expected.empty() ? refused : read) += 1;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(read, 1500u);
+    EXPECT_GT(refused, 3000u);
 }
 
 }  // namespace
