@@ -84,11 +84,12 @@ std::size_t UnclosedQuoteLine(std::string_view s) {
     return quoted ? LineAt(s, openedAt) : 0;
 }
 
-// The list separators that a file may use, then the colon: a spreadsheet offers it too, but a file split at
-// it is refused, naming it, rather than read at a character inside its cells.
-constexpr std::array<char, 4> kSeparators = {',', ';', '\t', ':'};
+// The list separators that a file may use, then the colon and the space: a spreadsheet offers them too, but a
+// file split at one is refused, naming it, rather than read at a character inside its cells.
+constexpr std::array<char, 5> kSeparators = {',', ';', '\t', ':', ' '};
 constexpr std::size_t kTaken = 3;  // the first three are read
 constexpr std::size_t kColon = 3;
+constexpr std::size_t kSpace = 4;
 // The lines after the header that the separator is checked against.
 constexpr std::size_t kSampledLines = 20;
 
@@ -96,14 +97,14 @@ bool IsSeparator(char c) { return c == ',' || c == ';' || c == '\t' || c == ':';
 
 // What the first lines show of each separator, outside quotation marks.
 struct SeparatorEvidence {
-    std::array<std::size_t, 4> HeaderCounts{};  // in the header
+    std::array<std::size_t, 5> HeaderCounts{};  // in the header
     // One is followed by a space, which a spreadsheet never writes after the separator it saves with; and one
     // is not, so that a separator with a space after it throughout, as a comma inside names is, shows.
-    std::array<bool, 4> Spaced{};
-    std::array<bool, 4> Unspaced{};
+    std::array<bool, 5> Spaced{};
+    std::array<bool, 5> Unspaced{};
     // No line holds more than the header (a shorter one is a line whose last cells are empty, and counts
     // against no reading).
-    std::array<bool, 4> Fits{true, true, true, true};
+    std::array<bool, 5> Fits{true, true, true, true, true};
     std::size_t HeaderEnd = 0;
     std::size_t SampleEnd = 0;  // where the sampled lines end
 };
@@ -111,7 +112,7 @@ struct SeparatorEvidence {
 SeparatorEvidence Sample(std::string_view text) {
     SeparatorEvidence e;
     e.HeaderEnd = text.size();
-    std::array<std::size_t, 4> counts{};
+    std::array<std::size_t, 5> counts{};
     std::size_t records = 0;
     bool quoted = false, open = false, blank = true;  // a doubled quotation mark closes and opens again
     auto endRecord = [&](std::size_t at) {
@@ -158,15 +159,25 @@ SeparatorEvidence Sample(std::string_view text) {
 // Whether a cell split at the separator may end before s[i]: any spaces, then the text's end, a line end or
 // the separator.
 bool EndsCell(std::string_view s, std::size_t i, char separator) {
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (separator != ' ' && i < s.size() && s[i] == ' ') ++i;
     return i >= s.size() || s[i] == '\n' || s[i] == '\r' || s[i] == separator;
 }
 
 // Whether a cell split at the separator starts at s[i]: at a line's start or after the separator and any
 // spaces.
 bool StartsCell(std::string_view s, std::size_t i, char separator) {
-    while (i > 0 && s[i - 1] == ' ') --i;
+    while (separator != ' ' && i > 0 && s[i - 1] == ' ') --i;
     return i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r' || s[i - 1] == separator;
+}
+
+// The end of the run of `mark` quoting that opens at i, doubled marks inside it, or npos; whether one was.
+std::size_t QuoteEnd(std::string_view s, std::size_t i, char mark, bool& doubled) {
+    std::size_t close = s.find(mark, i + 1);
+    while (close != std::string_view::npos && close + 1 < s.size() && s[close + 1] == mark) {
+        doubled = true;
+        close = s.find(mark, close + 2);
+    }
+    return close;
 }
 
 // The line of the first cell that a spreadsheet quoted with apostrophes, the text split at the separator, or
@@ -174,31 +185,27 @@ bool StartsCell(std::string_view s, std::size_t i, char separator) {
 // apostrophe or the separator (what makes a spreadsheet quote a cell), or, in the header, around any heading
 // (a sheet saved with every text cell quoted). One holding the separator counts only where a line is
 // `wider` than the header, as the separators inside such cells make it: a run from one cell's apostrophe to
-// a later cell's reads the same. A cell quoted with quotation marks is passed over, as is a run
-// from an apostrophe that a user typed alone in a cell, or a guard prefix of the writers (before a formula
-// character), to a later one: it closes no cell, or spans a line end or a cell opening with a quotation mark.
+// a later cell's reads the same. What quotation marks quote is passed over as the record grammar reads it,
+// and so is a run from an apostrophe that a user typed alone in a cell, or a guard prefix of the writers
+// (before a formula character), to a later one that closes no cell, or across a line end or a quotation mark.
 std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char separator, bool wider) {
     for (std::size_t i = s.find_first_of("\"'"); i != std::string_view::npos; i = s.find_first_of("\"'", i)) {
-        const char mark = s[i];
+        bool doubled = false;
+        if (s[i] == '"') {
+            const std::size_t close = QuoteEnd(s, i, '"', doubled);
+            if (close == std::string_view::npos) return 0;
+            i = close + 1;
+            continue;
+        }
         if (!StartsCell(s, i, separator)) {
             ++i;
             continue;
         }
-        bool doubled = false;
-        std::size_t close = s.find(mark, i + 1);
-        while (close != std::string_view::npos && close + 1 < s.size() && s[close + 1] == mark) {
-            doubled = true;
-            close = s.find(mark, close + 2);
-        }
+        const std::size_t close = QuoteEnd(s, i, '\'', doubled);
         if (close == std::string_view::npos) return 0;  // nothing later closes a cell either
-        if (mark == '"') {
-            i = close + 1;
-            continue;
-        }
         const std::string_view cell = s.substr(i + 1, close - i - 1);
         if (!EndsCell(s, close + 1, separator) || CsvUtil::NeedsGuard(cell) ||
-            cell.find_first_of("\n\r") != std::string_view::npos ||
-            cell.find(std::string{separator, '"'}) != std::string_view::npos) {
+            cell.find_first_of("\n\r\"") != std::string_view::npos) {
             ++i;
             continue;
         }
@@ -211,23 +218,25 @@ std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char
 
 FormatError DelimiterNotTaken(std::size_t line) {
     return FormatError(
-        fmt::format("Line {}: the file\u2019s cells are quoted with apostrophes (as in \u2018O\u2019\u2019Brien, "
-                    "Se\u00E1n\u2019), which the import does not read. Save it again with the quotation mark "
-                    "(\") as the text delimiter and commas, semicolons or tabs between the columns "
-                    "(LibreOffice Calc: \u201CString delimiter\u201D and \u201CField delimiter\u201D), and "
-                    "import it again.",
-                    line),
+        fmt::format(
+            "Line {}: the file\u2019s cells are quoted with apostrophes (as in \u2018O\u2019\u2019Brien, "
+            "Se\u00E1n\u2019), which the import does not read. Save it again with the quotation mark "
+            "(\") as the text delimiter and commas, semicolons or tabs between the columns "
+            "(LibreOffice Calc: \u201CString delimiter\u201D and \u201CField delimiter\u201D), and "
+            "import it again.",
+            line),
         FormatFailure::DelimiterNotTaken);
 }
 
 // The refusal of a file split at a character the import does not read: a colon or a space.
 FormatError SeparatorNotTaken(char separator) {
     return FormatError(
-        fmt::format("Line 1: the file is saved with {} between the columns, which the import does not read. "
-                    "Save it again with commas, semicolons or tabs between the columns and the quotation mark "
-                    "(\") as the text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and "
-                    "\u201CString delimiter\u201D), and import it again.",
-                    separator == ':' ? "colons" : "spaces"),
+        fmt::format(
+            "Line 1: the file is saved with {} between the columns, which the import does not read. "
+            "Save it again with commas, semicolons or tabs between the columns and the quotation mark "
+            "(\") as the text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and "
+            "\u201CString delimiter\u201D), and import it again.",
+            separator == ':' ? "colons" : "spaces"),
         FormatFailure::SeparatorNotTaken);
 }
 
@@ -239,21 +248,22 @@ std::string_view Plural(char separator) {
 // comma between family and given name has in a file split at another character.
 FormatError SpacedThroughout(char separator) {
     return FormatError(
-        fmt::format("Line 1: every one of the {} in the file is followed by a space, as inside a cell such as "
-                    "\u201CKov\u00E1cs, Anna\u201D, so the columns seem to be split at another character, such "
-                    "as a colon or a space. Save the file again with commas, semicolons or tabs between the "
-                    "columns and the quotation mark (\") as the text delimiter (LibreOffice Calc: \u201CField "
-                    "delimiter\u201D and \u201CString delimiter\u201D), and import it again.",
-                    Plural(separator)),
+        fmt::format(
+            "Line 1: every one of the {} in the file is followed by a space, as inside a cell such as "
+            "\u201CKov\u00E1cs, Anna\u201D, so the columns seem to be split at another character, such "
+            "as a colon or a space. Save the file again with commas, semicolons or tabs between the "
+            "columns and the quotation mark (\") as the text delimiter (LibreOffice Calc: \u201CField "
+            "delimiter\u201D and \u201CString delimiter\u201D), and import it again.",
+            Plural(separator)),
         FormatFailure::SeparatorNotTaken);
 }
 
 // The header split at one separator (none: '\0') as the record grammar splits a record, trimmed.
 struct HeaderSplit {
     std::vector<std::string> Names;
-    // No heading holds another separator outside quotation marks, but for the comma and space of a joined
-    // heading ("Last Name, First Name"): a spreadsheet quotes a cell holding its separator, so an unquoted
-    // separator in a heading is one that splits the file.
+    // No heading holds another separator outside quotation marks, but for a heading the reader knows: a
+    // spreadsheet quotes a cell holding its separator, so an unquoted separator in a heading is one that
+    // splits the file.
     bool Clean = true;
     bool Quoted = false;  // a heading is quoted
 };
@@ -263,6 +273,7 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
     split.Names.resize(1);
     std::vector<std::size_t> others(1);  // per heading: the other separators outside quotation marks
     std::vector<bool> spacedComma(1);    // per heading: one of them is a comma followed by a space
+    std::vector<bool> quotedName(1);
     bool quoted = false;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const char c = header[i];
@@ -277,10 +288,12 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
             }
         } else if (c == '"') {
             quoted = split.Quoted = true;
+            quotedName.back() = true;
         } else if (c == separator && separator != '\0') {
             split.Names.emplace_back();
             others.push_back(0);
             spacedComma.push_back(false);
+            quotedName.push_back(false);
         } else {
             if (IsSeparator(c)) {
                 ++others.back();
@@ -292,7 +305,12 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
     for (std::size_t j = 0; j < split.Names.size(); ++j) {
         std::string& name = split.Names[j];
         name = Trim(name);
-        if (others[j] == 0 || (others[j] == 1 && spacedComma[j] && layout.Knows(name))) continue;
+        // A heading the reader knows is one column where the file is split, but a file of one column is one
+        // only as a spreadsheet writes a joined heading, with a comma and a space, unquoted ("Last
+        // Name,First Name" is two, and so is "Last Name", "First Name").
+        if (others[j] == 0 || (layout.Knows(name) &&
+                               (separator != '\0' || (others[j] == 1 && spacedComma[j] && !quotedName[j]))))
+            continue;
         split.Clean = false;
     }
     return split;
@@ -366,6 +384,13 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         return kSeparators[best];
     };
     if (layout.Known.empty()) return mostFields();
+    // Cells quoted with apostrophes split wrongly at any separator, so they are looked for first. Spaces in
+    // cells widen the lines of any file, so of a space, a cell holding one is no evidence.
+    const std::string_view sample = text.substr(0, e.SampleEnd);
+    for (std::size_t k = 0; k < kSeparators.size(); ++k)
+        if (const std::size_t line =
+                ApostropheQuotedLine(sample, e.HeaderEnd, kSeparators[k], k != kSpace && !e.Fits[k]))
+            throw DelimiterNotTaken(line);
     const std::string_view header = text.substr(0, e.HeaderEnd);
     std::vector<HeaderReading> readings;
     for (std::size_t k = 0; k <= kSeparators.size(); ++k) {
@@ -375,42 +400,52 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         HeaderSplit split = SplitHeader(header, separator, layout);
         const std::size_t known = KnownIn(layout, split.Names);
         if (known == 0) continue;
+        // Of a space, a wider line is a line with a cell more, or a space in an unquoted cell: no evidence.
+        const bool space = k == kSpace;
         readings.push_back({separator,
                             std::move(split.Names),
-                            {split.Clean, none || !e.Spaced[k], none || e.Fits[k], known}});
+                            {split.Clean, none || space || !e.Spaced[k], none || space || e.Fits[k], known}});
     }
     std::stable_sort(readings.begin(), readings.end(),
                      [](const HeaderReading& a, const HeaderReading& b) { return a.Weight > b.Weight; });
-    // Cells quoted with apostrophes split wrongly, so the file is refused as that before any split of it is.
-    const char best = readings.empty() ? mostFields() : readings[0].Separator;
-    const auto at = static_cast<std::size_t>(std::find(kSeparators.begin(), kSeparators.end(), best) -
-                                             kSeparators.begin());
-    const bool wider = at < kSeparators.size() && !e.Fits[at];
-    if (const std::size_t line = ApostropheQuotedLine(text.substr(0, e.SampleEnd), e.HeaderEnd, best, wider))
-            throw DelimiterNotTaken(line);
+    // A space also parts the words of a heading ("Last Name"), so a file of one column is split at it only
+    // where that reads better; one split at a list separator, where that reads no worse.
+    if (const auto space = std::find_if(readings.begin(), readings.end(),
+                                        [](const HeaderReading& r) { return r.Separator == ' '; });
+        space != readings.end()) {
+        const auto other = std::find_if(readings.begin(), readings.end(),
+                                        [](const HeaderReading& r) { return r.Separator != ' '; });
+        if (other == readings.end() || other->Weight < space->Weight ||
+            (other->Weight == space->Weight && other->Separator != '\0'))
+            throw SeparatorNotTaken(' ');
+        readings.erase(space);
+    }
     std::vector<std::string> names;
     char chosen = '\0';
     if (readings.empty()) {
-        chosen = best;
+        chosen = mostFields();
         names = SplitHeader(header, chosen, layout).Names;
     } else {
         const bool tie = readings.size() > 1 && readings[0].Weight == readings[1].Weight;
-        if (readings[0].Separator == ':' || (tie && readings[1].Separator == ':')) throw SeparatorNotTaken(':');
-        if (tie)
-            throw FormatError(TwoReadingsText(readings[0], readings[1]), FormatFailure::ReadsTwoWays);
-        chosen = best;
-        if (readings.size() == 1 && chosen != '\0' && e.Spaced[at] && !e.Unspaced[at])
+        if (readings[0].Separator == ':' || (tie && readings[1].Separator == ':'))
+            throw SeparatorNotTaken(':');
+        if (tie) throw FormatError(TwoReadingsText(readings[0], readings[1]), FormatFailure::ReadsTwoWays);
+        chosen = readings[0].Separator;
+        const auto k = static_cast<std::size_t>(std::find(kSeparators.begin(), kSeparators.end(), chosen) -
+                                                kSeparators.begin());
+        if (readings.size() == 1 && chosen != '\0' && e.Spaced[k] && !e.Unspaced[k])
             throw SpacedThroughout(chosen);
         names = std::move(readings[0].Names);
     }
     if (!NamesNeeded(layout, names)) {
-        // Split at a colon or a space, the header names what the reader needs: the file was saved so. A
-        // space also parts the words of a heading ("Full Name"), so only a quoted heading (a spreadsheet
-        // quotes a cell holding its separator) or two known columns tell that it splits the columns.
+        // Split at a colon or a space, the header names what the reader needs: the file was saved so. Of a
+        // space, a quoted heading (a spreadsheet quotes a cell holding its separator), two known columns or a
+        // header that names no known column otherwise tell it, not a heading of two words ("Full Name").
         if (e.HeaderCounts[kColon] > 0 && NamesNeeded(layout, SplitHeader(header, ':', layout).Names))
             throw SeparatorNotTaken(':');
         const HeaderSplit spaced = SplitHeader(header, ' ', layout);
-        if (NamesNeeded(layout, spaced.Names) && (spaced.Quoted || KnownIn(layout, spaced.Names) >= 2))
+        if (NamesNeeded(layout, spaced.Names) &&
+            (spaced.Quoted || KnownIn(layout, spaced.Names) >= 2 || KnownIn(layout, names) == 0))
             throw SeparatorNotTaken(' ');
     }
     return chosen;
