@@ -244,17 +244,16 @@ std::string_view Plural(char separator) {
     return separator == ',' ? "commas" : separator == ';' ? "semicolons" : "tabs";
 }
 
-// The refusal of a file whose one reading splits at a separator that has a space after it throughout, as a
-// comma between family and given name has in a file split at another character.
-FormatError SpacedThroughout(char separator) {
+// The refusal of a file whose one reading splits at commas that all have a space after them, as a comma
+// between family and given name has in a file split at another character.
+FormatError SpacedThroughout() {
     return FormatError(
-        fmt::format(
-            "Line 1: every one of the {} in the file is followed by a space, as inside a cell such as "
-            "\u201CKov\u00E1cs, Anna\u201D, so the columns seem to be split at another character, such "
-            "as a colon or a space. Save the file again with commas, semicolons or tabs between the "
-            "columns and the quotation mark (\") as the text delimiter (LibreOffice Calc: \u201CField "
-            "delimiter\u201D and \u201CString delimiter\u201D), and import it again.",
-            Plural(separator)),
+        "Line 1: every comma in the file is followed by a space, as inside a cell such as \u201CKov\u00E1cs, "
+        "Anna\u201D, so the columns seem to be split at another character, such as a colon or a space. Save "
+        "the file again with commas, semicolons or tabs between the columns and the quotation mark (\") as "
+        "the text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and \u201CString "
+        "delimiter\u201D), "
+        "and import it again.",
         FormatFailure::SeparatorNotTaken);
 }
 
@@ -265,7 +264,8 @@ struct HeaderSplit {
     // spreadsheet quotes a cell holding its separator, so an unquoted separator in a heading is one that
     // splits the file.
     bool Clean = true;
-    bool Quoted = false;  // a heading is quoted
+    bool Quoted = false;     // a heading is quoted
+    bool AllQuoted = false;  // every heading is
 };
 
 HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout& layout) {
@@ -302,14 +302,18 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
             split.Names.back() += c;
         }
     }
+    split.AllQuoted = std::all_of(quotedName.begin(), quotedName.end(), [](bool q) { return q; });
     for (std::size_t j = 0; j < split.Names.size(); ++j) {
         std::string& name = split.Names[j];
         name = Trim(name);
+        if (others[j] == 0) continue;
         // A heading the reader knows is one column where the file is split, but a file of one column is one
         // only as a spreadsheet writes a joined heading, with a comma and a space, unquoted ("Last
-        // Name,First Name" is two, and so is "Last Name", "First Name").
-        if (others[j] == 0 || (layout.Knows(name) &&
-                               (separator != '\0' || (others[j] == 1 && spacedComma[j] && !quotedName[j]))))
+        // Name,First Name" is two, and so is "Last Name", "First Name"); and a separator at a heading's end
+        // ("Name\t First") is none of it.
+        const auto inside = static_cast<std::size_t>(std::count_if(name.begin(), name.end(), IsSeparator));
+        if (inside >= others[j] && layout.Knows(name) &&
+            (separator != '\0' || (others[j] == 1 && spacedComma[j] && !quotedName[j])))
             continue;
         split.Clean = false;
     }
@@ -338,6 +342,7 @@ struct HeaderReading {
     // What speaks for it, the strongest first: no other separator in its headings, no space after its
     // separator, no line wider than the header, then the known columns it names.
     std::array<std::size_t, 4> Weight{};
+    bool AllQuoted = false;  // every heading is quoted
 };
 
 std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
@@ -404,7 +409,8 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         const bool space = k == kSpace;
         readings.push_back({separator,
                             std::move(split.Names),
-                            {split.Clean, none || space || !e.Spaced[k], none || space || e.Fits[k], known}});
+                            {split.Clean, none || space || !e.Spaced[k], none || space || e.Fits[k], known},
+                            split.AllQuoted});
     }
     std::stable_sort(readings.begin(), readings.end(),
                      [](const HeaderReading& a, const HeaderReading& b) { return a.Weight > b.Weight; });
@@ -431,10 +437,11 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
             throw SeparatorNotTaken(':');
         if (tie) throw FormatError(TwoReadingsText(readings[0], readings[1]), FormatFailure::ReadsTwoWays);
         chosen = readings[0].Separator;
-        const auto k = static_cast<std::size_t>(std::find(kSeparators.begin(), kSeparators.end(), chosen) -
-                                                kSeparators.begin());
-        if (readings.size() == 1 && chosen != '\0' && e.Spaced[k] && !e.Unspaced[k])
-            throw SpacedThroughout(chosen);
+        // Text writes a comma with a space after it ("Kovács, Anna", "Weg 2, Berlin"), so a file whose one
+        // reading splits at commas that all have one, between headings that are not all quoted, is split
+        // elsewhere; a semicolon or tab with spaces after it throughout is a hand's way of writing a list.
+        if (readings.size() == 1 && chosen == ',' && e.Spaced[0] && !e.Unspaced[0] && !readings[0].AllQuoted)
+            throw SpacedThroughout();
         names = std::move(readings[0].Names);
     }
     if (!NamesNeeded(layout, names)) {

@@ -140,6 +140,12 @@ TEST(SeparatorEvidenceTest, EachReportedFileIsStoredAsMeantOrRefusedAsTheFormItI
          FormatFailure::DelimiterNotTaken},
         {"apostrophes around a cell holding a lone quotation mark",
          "Name,Notiz\n'Berg, Anna','says \"hi'\nLund,x\n", "", FormatFailure::DelimiterNotTaken},
+        {"commas with a space after each between quoted headings",
+         "\"Name\", \"Telefon\"\n\"Berg, Anna\", \"030 1\"\n", "Berg, Anna | - | - | 030 1 | - | -\n"},
+        {"semicolons with a space after each, one reading", "Name; Telefon\nBerg, Anna; 030 1\nLund\n",
+         "Berg, Anna | - | - | 030 1 | - | -\nLund | - | - | - | - | -\n"},
+        {"tabs with a space after each, two name columns", "Last Name\t First Name\nBerg\t Anna\nLund\n",
+         "Berg Anna | Berg | Anna | - | - | -\nLund | Lund | - | - | - | -\n"},
         {"a header that reads two ways", "Name;Telefon,Handy\nAnna;1,2\n", "", FormatFailure::ReadsTwoWays},
         {"apostrophes a user typed, and the writers' guard before a formula",
          "Name,Notiz,Telefon\nBerg,'ok',030 1\nLund,'=1,'\n",
@@ -172,6 +178,7 @@ struct Made {
     bool Taken = false;     // split at a comma, semicolon or tab, quoted with quotation marks (or never)
     bool AsSaved = false;   // taken, as a spreadsheet saves it: no spaces after separators, no ragged lines
     bool NotTaken = false;  // split at a colon or a space, or a cell quoted with apostrophes
+    std::string Class;      // the form, as the summary counts it
 };
 
 enum class NameForm { JoinedSpaced, JoinedBare, TwoColumns, OneColumn };
@@ -365,6 +372,11 @@ public:
         made.Taken = takenSeparator && !quotedWithApostrophe;
         made.AsSaved = made.Taken && !spaced && ragged < 2;
         made.NotTaken = !takenSeparator || quotedWithApostrophe;
+        made.Class = quotedWithApostrophe ? "apostrophe-quoted"
+                     : separator == ':'   ? "colon"
+                     : separator == ' '   ? "space"
+                     : made.AsSaved       ? "comma, semicolon or tab as saved"
+                                          : "comma, semicolon or tab, spaced or ragged";
         made.Form = fmt::format("separator {:?}, quoting {}, quote {}, spaced {}, ragged {}, names {}",
                                 separator, quoting, quote, spaced, ragged, static_cast<int>(form));
         return made;
@@ -379,8 +391,9 @@ private:
 TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothingStored) {
     FileMaker maker(20261229);
     tavrel::test::TempRepository t;
-    std::size_t files = 0, stored = 0, wrong = 0, savedRefused = 0, wrongSentence = 0, twice = 0;
-    std::map<std::string, std::size_t> refusals;
+    std::size_t files = 0, wrong = 0, savedRefused = 0, wrongSentence = 0, twice = 0;
+    // Per form: files, stored as meant, stored otherwise, and the refusals by kind.
+    std::map<std::string, std::map<std::string, std::size_t>> counts;
     auto report = [](std::size_t& count, const Made& made, const std::string& what) {
         if (++count <= 3) ADD_FAILURE() << what << "\n" << made.Form << "\n" << made.Bytes;
     };
@@ -388,9 +401,11 @@ TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothin
         const std::optional<Made> made = maker.Next();
         if (!made) continue;
         ++files;
+        auto& count = counts[made->Class];
+        ++count["files"];
         const Outcome o = ImportTwice(t, made->Bytes);
         if (!o.Stored) {
-            ++refusals[KindName(o.Refused)];
+            ++count[fmt::format("refused as {}", KindName(o.Refused))];
             if (o.RefusalStored) report(wrong, *made, "a refusal stored something");
             if (made->AsSaved) report(savedRefused, *made, fmt::format("refused: {}", KindName(o.Refused)));
             if (made->NotTaken && o.Refused != FormatFailure::SeparatorNotTaken &&
@@ -398,15 +413,16 @@ TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothin
                 report(wrongSentence, *made, fmt::format("refused as {}", KindName(o.Refused)));
             continue;
         }
-        ++stored;
-        if (*o.Stored != made->Stored)
-            report(wrong, *made, "stored:\n" + *o.Stored + "meant:\n" + made->Stored);
+        const bool meant = *o.Stored == made->Stored;
+        ++count[meant ? "stored as meant" : "stored otherwise"];
+        if (!meant) report(wrong, *made, "stored:\n" + *o.Stored + "meant:\n" + made->Stored);
         if (o.SecondCreated || o.SecondChanged) report(twice, *made, "the second import changed the people");
     }
-    std::string refused;
-    for (const auto& [kind, count] : refusals) refused += fmt::format(", {} refused as {}", count, kind);
-    fmt::print("{} files: {} stored as meant, {} stored otherwise{}\n", files, stored - wrong, wrong,
-               refused);
+    for (const auto& [form, count] : counts) {
+        std::string line = form + ":";
+        for (const auto& [what, n] : count) line += fmt::format(" {} {},", n, what);
+        fmt::print("{}\n", line.substr(0, line.size() - 1));
+    }
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(savedRefused, 0u);
     EXPECT_EQ(wrongSentence, 0u);
