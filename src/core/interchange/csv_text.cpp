@@ -183,12 +183,16 @@ std::size_t QuoteEnd(std::string_view s, std::size_t i, char mark, bool& doubled
 // The line of the first cell that a spreadsheet quoted with apostrophes, the text split at the separator, or
 // 0: one opens it at the cell's start and one closes it at its end on the same line, around a doubled
 // apostrophe or the separator (what makes a spreadsheet quote a cell), or, in the header, around any heading
-// (a sheet saved with every text cell quoted). One holding the separator counts only where a line is
-// `wider` than the header, as the separators inside such cells make it: a run from one cell's apostrophe to
-// a later cell's reads the same. What quotation marks quote is passed over as the record grammar reads it,
-// and so is a run from an apostrophe that a user typed alone in a cell, or a guard prefix of the writers
-// (before a formula character), to a later one that closes no cell, or across a line end or a quotation mark.
-std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char separator, bool wider) {
+// (a sheet saved with every text cell quoted). One holding the separator counts where a line is `wider` than
+// the header, as the separators inside such cells make it, or where a space follows it inside, which no
+// writer here writes: a run from one cell's apostrophe to a later cell's reads the same. In a file of
+// `oneColumn`, two lines that are each one such cell count too (quoted for a separator that the file does
+// not show). What quotation marks quote is passed over as the record grammar reads it, and so is a run from
+// an apostrophe that a user typed alone in a cell, or a guard prefix of the writers (before a formula
+// character), to a later one that closes no cell, or across a line end or a quotation mark.
+std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char separator, bool wider,
+                                 bool oneColumn) {
+    std::size_t wholeLines = 0, firstWholeLine = 0;
     for (std::size_t i = s.find_first_of("\"'"); i != std::string_view::npos; i = s.find_first_of("\"'", i)) {
         bool doubled = false;
         if (s[i] == '"') {
@@ -210,7 +214,13 @@ std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char
             continue;
         }
         const bool split = cell.find(separator) != std::string_view::npos;
-        if ((split ? wider : doubled) || i < headerEnd) return LineAt(s, i);
+        const bool spacedSplit = cell.find(std::string{separator, ' '}) != std::string_view::npos;
+        if ((split ? wider || spacedSplit : doubled) || i < headerEnd) return LineAt(s, i);
+        if (oneColumn && (i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r') &&
+            (close + 1 == s.size() || s[close + 1] == '\n' || s[close + 1] == '\r')) {
+            if (wholeLines++ == 0) firstWholeLine = i;
+            if (wholeLines == 2) return LineAt(s, firstWholeLine);
+        }
         i = close + 1;
     }
     return 0;
@@ -391,10 +401,12 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     if (layout.Known.empty()) return mostFields();
     // Cells quoted with apostrophes split wrongly at any separator, so they are looked for first. Spaces in
     // cells widen the lines of any file, so of a space, a cell holding one is no evidence.
+    const bool oneColumn = std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kSpace,
+                                       [](std::size_t n) { return n == 0; });
     const std::string_view sample = text.substr(0, e.SampleEnd);
     for (std::size_t k = 0; k < kSeparators.size(); ++k)
-        if (const std::size_t line =
-                ApostropheQuotedLine(sample, e.HeaderEnd, kSeparators[k], k != kSpace && !e.Fits[k]))
+        if (const std::size_t line = ApostropheQuotedLine(sample, e.HeaderEnd, kSeparators[k],
+                                                          k != kSpace && !e.Fits[k], oneColumn))
             throw DelimiterNotTaken(line);
     const std::string_view header = text.substr(0, e.HeaderEnd);
     std::vector<HeaderReading> readings;
@@ -488,8 +500,8 @@ std::string_view CsvUtil::CheckText(std::string_view bytes, std::size_t maxBytes
     if (std::size_t line = csv_text::UnclosedQuoteLine(bytes)) {
         // A cell quoted with apostrophes holds a quotation mark as text, which may be left open.
         for (char separator : {',', ';', '\t', ':'})
-            if (const std::size_t at =
-                    csv_text::ApostropheQuotedLine(bytes, bytes.find_first_of("\n\r"), separator, true))
+            if (const std::size_t at = csv_text::ApostropheQuotedLine(bytes, bytes.find_first_of("\n\r"),
+                                                                      separator, true, false))
                 throw csv_text::DelimiterNotTaken(at);
         throw FormatError(
             fmt::format("Line {}: a quotation mark opened on this line is never closed.", line));

@@ -317,6 +317,7 @@ public:
                 }
             if (display.empty()) display = last.empty() ? first : first.empty() ? last : last + " " + first;
             if (display.empty()) continue;  // a line without a name is skipped
+            if (meant.count(display)) return std::nullopt;  // a short line named as another: one person
             auto or_ = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
             meant[display] = fmt::format("{} | {} | {} | {} | {} | {}\n", display, or_(last), or_(first),
                                          or_(phone), or_(mobile), or_(address));
