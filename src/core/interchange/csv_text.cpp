@@ -90,6 +90,17 @@ constexpr std::array<char, 5> kSeparators = {',', ';', '\t', ':', ' '};
 constexpr std::size_t kTaken = 3;  // the first three are read
 constexpr std::size_t kColon = 3;
 constexpr std::size_t kSpace = 4;
+// Each byte's place in kSeparators, or its size.
+constexpr std::array<std::size_t, 256> kPlaceOf = [] {
+    std::array<std::size_t, 256> places{};
+    places.fill(kSeparators.size());
+    for (std::size_t k = 0; k < kSeparators.size(); ++k)
+        places[static_cast<unsigned char>(kSeparators[k])] = k;
+    return places;
+}();
+// The bytes of the sampled lines that cells quoted with apostrophes are looked for in: their first lines
+// show them, and a line of a whole file is not looked through once for each separator.
+constexpr std::size_t kApostropheLook = 64 * 1024;
 // The lines after the header that the separator is checked against.
 constexpr std::size_t kSampledLines = 20;
 
@@ -142,13 +153,12 @@ SeparatorEvidence Sample(std::string_view text) {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         } else {
             blank = false;
-            for (std::size_t k = 0; k < counts.size(); ++k)
-                if (c == kSeparators[k]) {
-                    ++counts[k];
-                    const bool spaced = i + 1 < text.size() && text[i + 1] == ' ';
-                    e.Spaced[k] = e.Spaced[k] || spaced;
-                    e.Unspaced[k] = e.Unspaced[k] || !spaced;
-                }
+            if (const std::size_t k = kPlaceOf[static_cast<unsigned char>(c)]; k < kSeparators.size()) {
+                ++counts[k];
+                const bool spaced = i + 1 < text.size() && text[i + 1] == ' ';
+                e.Spaced[k] = e.Spaced[k] || spaced;
+                e.Unspaced[k] = e.Unspaced[k] || !spaced;
+            }
         }
     }
     if (open && records <= kSampledLines) endRecord(text.size());
@@ -210,11 +220,12 @@ std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char
         const std::string_view cell = s.substr(i + 1, close - i - 1);
         if (!EndsCell(s, close + 1, separator) || CsvUtil::NeedsGuard(cell) ||
             cell.find_first_of("\n\r\"") != std::string_view::npos) {
-            ++i;
+            i = close;  // between them, only doubled apostrophes: the look stays one pass
             continue;
         }
         const bool split = cell.find(separator) != std::string_view::npos;
-        const bool spacedSplit = cell.find(std::string{separator, ' '}) != std::string_view::npos;
+        const char pair[] = {separator, ' '};
+        const bool spacedSplit = cell.find(std::string_view(pair, 2)) != std::string_view::npos;
         if ((split ? wider || spacedSplit : doubled) || i < headerEnd) return LineAt(s, i);
         if (oneColumn && (i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r') &&
             (close + 1 == s.size() || s[close + 1] == '\n' || s[close + 1] == '\r')) {
@@ -403,7 +414,7 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     // cells widen the lines of any file, so of a space, a cell holding one is no evidence.
     const bool oneColumn = std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kSpace,
                                        [](std::size_t n) { return n == 0; });
-    const std::string_view sample = text.substr(0, e.SampleEnd);
+    const std::string_view sample = text.substr(0, std::min(e.SampleEnd, kApostropheLook));
     for (std::size_t k = 0; k < kSeparators.size(); ++k)
         if (const std::size_t line = ApostropheQuotedLine(sample, e.HeaderEnd, kSeparators[k],
                                                           k != kSpace && !e.Fits[k], oneColumn))
