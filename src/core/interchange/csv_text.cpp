@@ -379,17 +379,20 @@ std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
 }
 
 // The separator of a text. A spreadsheet leaves evidence of the one it saved with: it quotes a cell that
-// holds it, writes no space after it and no line wider than the header, and the headings between it are ones
-// the reader knows, such as "Last Name, First Name" joining two name headings with a comma and a space. Of
-// comma, semicolon, tab, colon and none (a file of one column), the readings of the header (the first record)
-// that name known columns are weighed by that evidence, in that order; where the two best weigh the same, the
-// file reads two ways equally and is refused, as is one read best at the colon, and one whose only reading
-// has a space after its separator throughout. Where no reading names a known column (or the reader knows
-// none), the separator giving the most fields, then one under which no line holds more, a comma before a
-// semicolon before a tab. A header that none of them splits has none ('\0'): its lines are one value each, as
-// a spreadsheet wrote them, whichever list separator it used. A header that then names no column that the
-// reader needs, but does split at a colon or a space, is refused, naming it; as is a file whose cells are
-// quoted with apostrophes.
+// holds it (so a heading holds no other separator outside quotation marks, but for one the reader knows,
+// such as "Last Name, First Name" joining two name headings with a comma and a space), writes no space after
+// it and no line wider than the header (a shorter one has empty last cells), and the headings between it are
+// ones the reader knows. Of comma, semicolon, tab, colon, space and none (a file of one column), the readings
+// of the header (the first record) that name known columns are weighed by that evidence, in that order;
+// where the two best weigh the same, the file reads two ways equally and is refused (ReadsTwoWays), and one
+// read best at the colon, or at a space where that reads no worse than a list separator, is refused as saved
+// with a separator that is not read (SeparatorNotTaken), as is one whose only reading splits at commas that
+// all have a space after them. Where no reading names a known column (or the reader knows none), the
+// separator giving the most fields, then one under which no line holds more, a comma before a semicolon
+// before a tab. A header that none of them splits has none ('\0'): its lines are one value each, as a
+// spreadsheet wrote them, whichever list separator it used. A header that then names no column that the
+// reader needs, but does split at a colon or a space, is refused as saved so; a file whose cells are quoted
+// with apostrophes, before any of that (DelimiterNotTaken).
 }  // namespace
 
 char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t maxColumns) {

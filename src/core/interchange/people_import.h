@@ -96,8 +96,10 @@ public:
 
     // Checks and reads the file's bytes. FormatError, naming the line, for a file that is too large (in
     // bytes, lines or columns), is not UTF-8, leaves a quotation mark open, has a header that reads two ways
-    // or one without a name column (saying how the header was split and what it holds). An empty file gives
-    // no lines. OperationCanceledError when the token stops it, looked at after every line.
+    // (FormatFailure::ReadsTwoWays), is saved with a colon or a space between its columns or with apostrophes
+    // quoting its cells (SeparatorNotTaken, DelimiterNotTaken: saying what to save it with), or has a header
+    // without a name column (saying how the header was split and what it holds). An empty file gives no
+    // lines. OperationCanceledError when the token stops it, looked at after every line.
     static PeopleFile ReadFile(std::string_view bytes, std::stop_token stop = {});
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by
