@@ -240,11 +240,11 @@ std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char
 FormatError DelimiterNotTaken(std::size_t line) {
     return FormatError(
         fmt::format(
-            "Line {}: the file\u2019s cells are quoted with apostrophes (as in \u2018O\u2019\u2019Brien, "
-            "Se\u00E1n\u2019), which the import does not read. Save it again with the quotation mark "
-            "(\") as the text delimiter and commas, semicolons or tabs between the columns "
-            "(LibreOffice Calc: \u201CString delimiter\u201D and \u201CField delimiter\u201D), and "
-            "import it again.",
+            "Line {}: the file\u2019s cells are quoted with apostrophes (as in "
+            "\u201C'O''Brien, Se\u00E1n'\u201D), which the import does not read. Save it again with the "
+            "quotation mark (\") as the text delimiter and commas, semicolons or tabs between the "
+            "columns (LibreOffice Calc: \u201CString delimiter\u201D and \u201CField delimiter\u201D), "
+            "and import it again.",
             line),
         FormatFailure::DelimiterNotTaken);
 }
@@ -269,12 +269,11 @@ std::string_view Plural(char separator) {
 // between family and given name has in a file split at another character.
 FormatError SpacedThroughout() {
     return FormatError(
-        "Line 1: every comma in the file is followed by a space, as inside a cell such as \u201CKov\u00E1cs, "
-        "Anna\u201D, so the columns seem to be split at another character, such as a colon or a space. Save "
-        "the file again with commas, semicolons or tabs between the columns and the quotation mark (\") as "
-        "the text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and \u201CString "
-        "delimiter\u201D), "
-        "and import it again.",
+        "Line 1: every comma in the file is followed by a space, as inside a cell such as "
+        "\u201CKov\u00E1cs, Anna\u201D, so the columns seem to be split at another character, such as a "
+        "colon or a space. Save the file again with commas, semicolons or tabs between the columns and the "
+        "quotation mark (\") as the text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and "
+        "\u201CString delimiter\u201D), and import it again.",
         FormatFailure::SeparatorNotTaken);
 }
 

@@ -168,6 +168,49 @@ TEST(SeparatorEvidenceTest, EachReportedFileIsStoredAsMeantOrRefusedAsTheFormItI
     }
 }
 
+// What the user is told of a form that is not read: what to save the file with, not that a column is missing.
+TEST(SeparatorEvidenceTest, AFormNotReadIsRefusedSayingWhatToSaveTheFileWith) {
+    const std::string saveWith =
+        "Save it again with commas, semicolons or tabs between the columns and the quotation mark (\") as "
+        "the "
+        "text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and \u201CString delimiter\u201D), "
+        "and "
+        "import it again.";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Nachname, Vorname:Telefon\nKov\u00E1cs, Anna:06 1\n",
+         "Line 1: the file is saved with colons between the columns, which the import does not read. " +
+             saveWith},
+        {"\"Nachname, Vorname\" Telefon\n\"Kov\u00E1cs, Anna\" \"06 1\"\n",
+         "Line 1: the file is saved with spaces between the columns, which the import does not read. " +
+             saveWith},
+        {"Nachname, Vorname|Telefon\nKov\u00E1cs, Anna|06 1\n",
+         "Line 1: every comma in the file is followed by a space, as inside a cell such as "
+         "\u201CKov\u00E1cs, "
+         "Anna\u201D, so the columns seem to be split at another character, such as a colon or a space. Save "
+         "the "
+         "file again with commas, semicolons or tabs between the columns and the quotation mark (\") as the "
+         "text "
+         "delimiter (LibreOffice Calc: \u201CField delimiter\u201D and \u201CString delimiter\u201D), and "
+         "import it again."},
+        {"Name;Telefon\nBerg;1\n'O''Brien, Se\u00E1n';2\n",
+         "Line 3: the file\u2019s cells are quoted with apostrophes (as in \u201C'O''Brien, "
+         "Se\u00E1n'\u201D), "
+         "which the import does not read. Save it again with the quotation mark (\") as the text delimiter "
+         "and "
+         "commas, semicolons or tabs between the columns (LibreOffice Calc: \u201CString delimiter\u201D and "
+         "\u201CField delimiter\u201D), and import it again."},
+    };
+    for (const auto& [bytes, told] : cases) {
+        SCOPED_TRACE(bytes);
+        try {
+            PeopleImport::ReadFile(bytes);
+            ADD_FAILURE() << "read without an error";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string_view(e.what()), told);
+        }
+    }
+}
+
 // ---- Generated files.
 
 // How a file was made.
@@ -316,7 +359,7 @@ public:
                         break;
                 }
             if (display.empty()) display = last.empty() ? first : first.empty() ? last : last + " " + first;
-            if (display.empty()) continue;  // a line without a name is skipped
+            if (display.empty()) continue;                  // a line without a name is skipped
             if (meant.count(display)) return std::nullopt;  // a short line named as another: one person
             auto or_ = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
             meant[display] = fmt::format("{} | {} | {} | {} | {} | {}\n", display, or_(last), or_(first),
