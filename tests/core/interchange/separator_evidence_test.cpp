@@ -111,7 +111,7 @@ TEST(SeparatorEvidenceTest, EachReportedFileIsStoredAsMeantOrRefusedAsTheFormItI
          "Nagy Béla | Nagy | Béla | - | - | -\n"},
         {"the joined heading with its space, as one column", "Surname, First Name\nBerg, Anna\nLund, Eva\n",
          "Berg, Anna | - | - | - | - | -\nLund, Eva | - | - | - | - | -\n"},
-        {"semicolons with a space after each, a bare joined heading and a line with a cell more",
+        {"semicolons with a space after each, an unquoted joined heading and a line with a cell more",
          "Bezirk; Last Name, First Name\nja; Müller, Hans; extra\nnein; Schmidt, Eva\nja; Weber, Anna\n",
          "Müller, Hans | - | - | - | - | -\nSchmidt, Eva | - | - | - | - | -\nWeber, Anna | - | - | - | - | "
          "-\n"},
