@@ -3,11 +3,11 @@
 // writer. Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark, ends a
 // record at LF, CR LF or a CR alone (old Mac files), and takes the separator from what the file holds: of
 // comma, semicolon (which spreadsheets in decimal-comma locales write), tab and none, the one under which the
-// header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no other separator
-// in an unquoted heading, no space after its separator, no line wider than the header). A header that reads
-// two ways equally is refused, and so is a file saved with a colon or a space between its columns or with
-// apostrophes quoting its cells, as the FormatError's kind tells. A header of one column makes every line one
-// value. The writers always separate with commas.
+// header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no other
+// separator in an unquoted heading, no space after its separator, no line wider than the header). A header
+// that reads two ways equally is refused, and so is a file saved with a colon or a space between its columns
+// or with apostrophes quoting its cells, as the FormatError's kind tells. A header of one column makes every
+// line one value. The writers always separate with commas.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
