@@ -13,9 +13,18 @@ struct Error : std::runtime_error {
 struct ArgumentError : Error {
     using Error::Error;
 };
+// What a caller tells apart of unreadable input; Other leaves the message to speak.
+enum class FormatFailure {
+    Other,
+    ReadsTwoWays,       // a file's header splits as well at one list separator as at another
+    SeparatorNotTaken,  // a file whose columns are split at a character that is not read (a colon, a space)
+    DelimiterNotTaken,  // a file whose text cells are quoted with another mark than the quotation mark
+};
 // Data that does not have the expected form (a file, a payload, a stored text).
 struct FormatError : Error {
     using Error::Error;
+    FormatError(const std::string& message, FormatFailure kind) : Error(message), Kind(kind) {}
+    FormatFailure Kind = FormatFailure::Other;
 };
 // An unsupported version or operation.
 struct NotSupportedError : Error {

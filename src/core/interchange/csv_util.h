@@ -3,9 +3,11 @@
 // writer. Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark, ends a
 // record at LF, CR LF or a CR alone (old Mac files), and takes the separator from what the file holds: of
 // comma, semicolon (which spreadsheets in decimal-comma locales write), tab and none, the one under which the
-// header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no space after
-// its separator, every line as wide as the header). A header that reads two ways equally is refused. A header
-// of one column makes every line one value. The writers always separate with commas.
+// header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no other
+// separator in an unquoted heading, no space after its separator, no line wider than the header). A header
+// that reads two ways equally is refused, and so is a file saved with a colon or a space between its columns
+// or with apostrophes quoting its cells, as the FormatError's kind tells. A header of one column makes every
+// line one value. The writers always separate with commas.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -42,7 +44,8 @@ struct CsvNeededColumn {
 };
 
 // A heading that joins two headings with a comma, such as "Last Name, First Name": it names one column, whose
-// cells hold both values as written ("Kovács, Anna").
+// cells hold both values as written ("Kovács, Anna"). A file of that one column is one only with the comma
+// and a space, as a spreadsheet writes the heading; "Last Name,First Name" there is two columns.
 struct CsvJoinedHeading {
     CsvAliases First;
     CsvAliases Second;
@@ -158,8 +161,9 @@ public:
     static constexpr std::string_view kGuardPrefix = "'";
 
     // Splits the text into records, with the separator that the known columns decide. Stray and unclosed
-    // quotation marks give data; FormatError only for a header that reads two ways equally under the known
-    // columns (never without them).
+    // quotation marks give data; FormatError only under the known columns (never without them), for a header
+    // that reads two ways equally or a file in a form not read (a colon or a space between the columns,
+    // apostrophes quoting the cells).
     static std::vector<CsvRecord> ParseRecords(std::string_view text, CsvKnownColumns known = {});
     // The same records, each with the line on which it starts.
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text,
@@ -167,7 +171,8 @@ public:
     // A reader's file: every record after the first as a row keyed by the first record's trimmed fields;
     // blank lines give no row. FormatError at once for a text that CheckText refuses (not UTF-8, or a
     // quotation mark never closed, which would run the rest of the file into one cell), and when the
-    // enumeration starts for a header that reads two ways equally or lacks a column the layout needs.
+    // enumeration starts for a header that reads two ways equally, a file in a form not read, or a header
+    // that lacks a column the layout needs.
     static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {});
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow

@@ -148,10 +148,12 @@ public:
     static constexpr std::size_t kMaxColumns = 1000;
 
     // Checks and reads the file's bytes, which the file points into. FormatError, naming the line, for a file
-    // that is too large (in bytes, lines or columns; a line at its first cell past the columns), is not
-    // UTF-8, leaves a quotation mark open, has a header that reads two ways or one without a name column
-    // (saying how the header was split and what it holds). An empty file gives no lines.
-    // OperationCanceledError when the token stops it, looked at after every line.
+    // that is too large (in bytes, lines or columns; a line at its first cell past the columns), is not UTF-8,
+    // leaves a quotation mark open, has a header that reads two ways (FormatFailure::ReadsTwoWays), is saved
+    // with a colon or a space between its columns or with apostrophes quoting its cells (SeparatorNotTaken,
+    // DelimiterNotTaken: saying what to save it with), or has a header without a name column (saying how the
+    // header was split and what it holds). An empty file gives no lines. OperationCanceledError when the token
+    // stops it, looked at after every line.
     static PeopleFile ReadFile(std::string_view bytes, std::stop_token stop = {});
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by

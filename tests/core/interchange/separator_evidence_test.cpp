@@ -1,0 +1,477 @@
+// People files in every form that a spreadsheet or a hand saves, made from sheets whose meaning is known,
+// through the import into a real encrypted database, each imported twice: each is stored as meant, or refused
+// with nothing stored, a form that is not read refused as that form.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/common/clock.h"
+#include "core/common/errors.h"
+#include "core/interchange/people_import.h"
+#include "support/repository_fixture.h"
+
+namespace tavrel::core::interchange {
+namespace {
+
+const FixedClock kClock(Instant(Date(2024, 5, 6), TimeOfDay(10, 30)));
+
+// The people the repository holds, as a fresh open reads them, by display name.
+std::string StoredPeople(tavrel::test::TempRepository& t) {
+    auto c = t.repo.Open();
+    auto reader = c->Query(
+        "SELECT DisplayName, coalesce(LastName, '-'), coalesce(FirstName, '-'), coalesce(PhoneNumber, '-'), "
+        "coalesce(MobilePhone, '-'), coalesce(Address, '-') FROM Person ORDER BY DisplayName");
+    std::string out;
+    while (reader.Next())
+        out +=
+            fmt::format("{} | {} | {} | {} | {} | {}\n", reader.GetString(0), reader.GetString(1),
+                        reader.GetString(2), reader.GetString(3), reader.GetString(4), reader.GetString(5));
+    return out;
+}
+
+std::int64_t StoredRecords(tavrel::test::TempRepository& t) {
+    return t.repo.Open()
+        ->Scalar(
+            "SELECT (SELECT count(*) FROM Person) + (SELECT count(*) FROM sync_outbox) + (SELECT count(*) "
+            "FROM ServiceGroup)")
+        .AsInteger();
+}
+
+void Clear(tavrel::test::TempRepository& t) {
+    t.repo.Open()->ExecuteScript("DELETE FROM Person; DELETE FROM ServiceGroup; DELETE FROM sync_outbox;");
+}
+
+// What one file did, imported twice into an empty repository: what it stored, or the refusal's kind.
+struct Outcome {
+    std::optional<std::string> Stored;
+    FormatFailure Refused = FormatFailure::Other;
+    bool SecondCreated = false;  // the second import created anyone
+    bool SecondChanged = false;  // it left other people than the first
+    bool RefusalStored = false;  // a refusal left a record behind
+};
+
+Outcome ImportTwice(tavrel::test::TempRepository& t, const std::string& bytes) {
+    Clear(t);
+    Outcome o;
+    try {
+        PeopleImport::Apply(t.repo, bytes, kClock);
+    } catch (const FormatError& e) {
+        o.Refused = e.Kind;
+        o.RefusalStored = StoredRecords(t) != 0;
+        return o;
+    }
+    o.Stored = StoredPeople(t);
+    o.SecondCreated = PeopleImport::Apply(t.repo, bytes, kClock).Created != 0;
+    o.SecondChanged = StoredPeople(t) != *o.Stored;
+    return o;
+}
+
+const char* KindName(FormatFailure kind) {
+    switch (kind) {
+        case FormatFailure::ReadsTwoWays:
+            return "reads two ways";
+        case FormatFailure::SeparatorNotTaken:
+            return "separator not taken";
+        case FormatFailure::DelimiterNotTaken:
+            return "text delimiter not taken";
+        default:
+            return "other";
+    }
+}
+
+// ---- The cases of the reports, each as a file and what it means.
+
+struct FileCase {
+    const char* what;
+    std::string bytes;
+    std::string stored;  // display | last | first | phone | mobile | address; empty: refused
+    FormatFailure refused = FormatFailure::Other;
+};
+
+TEST(SeparatorEvidenceTest, EachReportedFileIsStoredAsMeantOrRefusedAsTheFormItIs) {
+    const std::vector<FileCase> cases = {
+        {"two name columns, a line without a first name and a trailing comma",
+         "Last Name,First Name\nBerg,Anna\nLund,\n",
+         "Berg Anna | Berg | Anna | - | - | -\nLund | Lund | - | - | - | -\n"},
+        {"two name columns without spaces, a line of one cell", "LastName,FirstName\r\nBerg,Anna\r\nLund\r\n",
+         "Berg Anna | Berg | Anna | - | - | -\nLund | Lund | - | - | - | -\n"},
+        {"a first name typed with a space before it", "Nachname,Vorname\nBerg, Anna\nLund,Eva\n",
+         "Berg Anna | Berg | Anna | - | - | -\nLund Eva | Lund | Eva | - | - | -\n"},
+        {"Surname and First Name with a short line",
+         "Surname,First Name,Phone\nBerg,Anna,030 1\nLund\nNagy,Béla\n",
+         "Berg Anna | Berg | Anna | 030 1 | - | -\nLund | Lund | - | - | - | -\n"
+         "Nagy Béla | Nagy | Béla | - | - | -\n"},
+        {"the joined heading with its space, as one column", "Surname, First Name\nBerg, Anna\nLund, Eva\n",
+         "Berg, Anna | - | - | - | - | -\nLund, Eva | - | - | - | - | -\n"},
+        {"semicolons with a space after each, an unquoted joined heading and a line with a cell more",
+         "Bezirk; Last Name, First Name\nja; Müller, Hans; extra\nnein; Schmidt, Eva\nja; Weber, Anna\n",
+         "Müller, Hans | - | - | - | - | -\nSchmidt, Eva | - | - | - | - | -\nWeber, Anna | - | - | - | - | "
+         "-\n"},
+        {"tabs with a space after each and a line with a cell more",
+         "Last Name, First Name\t Telefon\t Adresse\nMüller, Hans\t 030 1\t Weg 1\t extra\n"
+         "Schmidt, Eva\t 030 2\t Weg 2\n",
+         "Müller, Hans | - | - | 030 1 | - | Weg 1\nSchmidt, Eva | - | - | 030 2 | - | Weg 2\n"},
+        {"semicolons, a comma heading holding a semicolon, a line with a cell less",
+         "Nachname, Vorname; Kommentar2; Telefon\nKovács, Anna; ruft an; 06 1\nKovács, Péter; x\n",
+         "Kovács, Anna | - | - | 06 1 | - | -\nKovács, Péter | - | - | - | - | -\n"},
+        {"colons, with the comma between family and given name",
+         "Nachname, Vorname:Telefon\nKovács, Anna:06 1 234 5678\nKovács, Péter:06 1 234 5679\n", "",
+         FormatFailure::SeparatorNotTaken},
+        {"colons, no comma", "Name:Telefon\nAnna:06 1\nBéla:06 2\n", "", FormatFailure::SeparatorNotTaken},
+        {"spaces, a joined heading quoted",
+         "\"Nachname, Vorname\" Telefon\n\"Kovács, Anna\" \"06 1 234 5678\"\n", "",
+         FormatFailure::SeparatorNotTaken},
+        {"spaces, two headings", "Name Telefon\nAnna \"06 1\"\n", "", FormatFailure::SeparatorNotTaken},
+        {"commas with a space after each throughout", "Name, Telefon\nAnna, 030 1\n", "",
+         FormatFailure::SeparatorNotTaken},
+        {"apostrophes around a doubled apostrophe and a comma",
+         "Name,Telefon\n'O''Brien, Seán',06 1\nBerg,030 1\n", "", FormatFailure::DelimiterNotTaken},
+        {"apostrophes around a doubled apostrophe, no comma", "Name;Telefon\n'O''Brien';06 1\n", "",
+         FormatFailure::DelimiterNotTaken},
+        {"apostrophes around every text cell", "'Name';'Telefon'\n'Berg';'030 1'\n", "",
+         FormatFailure::DelimiterNotTaken},
+        {"apostrophes around a cell holding a lone quotation mark",
+         "Name,Notiz\n'Berg, Anna','says \"hi'\nLund,x\n", "", FormatFailure::DelimiterNotTaken},
+        {"commas with a space after each between quoted headings",
+         "\"Name\", \"Telefon\"\n\"Berg, Anna\", \"030 1\"\n", "Berg, Anna | - | - | 030 1 | - | -\n"},
+        {"semicolons with a space after each, one reading", "Name; Telefon\nBerg, Anna; 030 1\nLund\n",
+         "Berg, Anna | - | - | 030 1 | - | -\nLund | - | - | - | - | -\n"},
+        {"tabs with a space after each, two name columns", "Last Name\t First Name\nBerg\t Anna\nLund\n",
+         "Berg Anna | Berg | Anna | - | - | -\nLund | Lund | - | - | - | -\n"},
+        {"a header that reads two ways", "Name;Telefon,Handy\nAnna;1,2\n", "", FormatFailure::ReadsTwoWays},
+        {"apostrophes a user typed, and the writers' guard before a formula",
+         "Name,Notiz,Telefon\nBerg,'ok',030 1\nLund,'=1,'\n",
+         "Berg | - | - | 030 1 | - | -\nLund | - | - | ' | - | -\n"},
+    };
+    tavrel::test::TempRepository t;
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = ImportTwice(t, c.bytes);
+        if (c.stored.empty()) {
+            EXPECT_FALSE(o.Stored) << *o.Stored;
+            EXPECT_EQ(KindName(o.Refused), std::string(KindName(c.refused)));
+            EXPECT_FALSE(o.RefusalStored);
+            continue;
+        }
+        ASSERT_TRUE(o.Stored) << "refused: " << KindName(o.Refused);
+        EXPECT_EQ(*o.Stored, c.stored);
+        EXPECT_FALSE(o.SecondCreated);
+        EXPECT_FALSE(o.SecondChanged);
+    }
+}
+
+// What the user is told of a form that is not read: what to save the file with, not that a column is missing.
+TEST(SeparatorEvidenceTest, AFormNotReadIsRefusedSayingWhatToSaveTheFileWith) {
+    const std::string saveWith =
+        "Save it again with commas, semicolons or tabs between the columns and the quotation mark (\") as "
+        "the "
+        "text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and \u201CString delimiter\u201D), "
+        "and "
+        "import it again.";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Nachname, Vorname:Telefon\nKov\u00E1cs, Anna:06 1\n",
+         "Line 1: the file is saved with colons between the columns, which the import does not read. " +
+             saveWith},
+        {"\"Nachname, Vorname\" Telefon\n\"Kov\u00E1cs, Anna\" \"06 1\"\n",
+         "Line 1: the file is saved with spaces between the columns, which the import does not read. " +
+             saveWith},
+        {"Nachname, Vorname|Telefon\nKov\u00E1cs, Anna|06 1\n",
+         "Line 1: every comma in the file is followed by a space, as inside a cell such as "
+         "\u201CKov\u00E1cs, "
+         "Anna\u201D, so the columns seem to be split at another character, such as a colon or a space. Save "
+         "the "
+         "file again with commas, semicolons or tabs between the columns and the quotation mark (\") as the "
+         "text "
+         "delimiter (LibreOffice Calc: \u201CField delimiter\u201D and \u201CString delimiter\u201D), and "
+         "import it again."},
+        {"Name;Telefon\nBerg;1\n'O''Brien, Se\u00E1n';2\n",
+         "Line 3: the file\u2019s cells are quoted with apostrophes (as in \u201C'O''Brien, "
+         "Se\u00E1n'\u201D), "
+         "which the import does not read. Save it again with the quotation mark (\") as the text delimiter "
+         "and "
+         "commas, semicolons or tabs between the columns (LibreOffice Calc: \u201CString delimiter\u201D and "
+         "\u201CField delimiter\u201D), and import it again."},
+    };
+    for (const auto& [bytes, told] : cases) {
+        SCOPED_TRACE(bytes);
+        try {
+            PeopleImport::ReadFile(bytes);
+            ADD_FAILURE() << "read without an error";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string_view(e.what()), told);
+        }
+    }
+}
+
+// ---- Generated files.
+
+// How a file was made.
+struct Made {
+    std::string Bytes;
+    std::string Stored;     // as StoredPeople gives what it means
+    std::string Form;       // what a failure names
+    bool Taken = false;     // split at a comma, semicolon or tab, quoted with quotation marks (or never)
+    bool AsSaved = false;   // taken, as a spreadsheet saves it: no spaces after separators, no ragged lines
+    bool NotTaken = false;  // split at a colon or a space, or a cell quoted with apostrophes
+    std::string Class;      // the form, as the summary counts it
+};
+
+enum class NameForm { JoinedSpaced, JoinedBare, TwoColumns, OneColumn };
+enum class Role { Joined, Last, First, Display, Phone, Mobile, Address, Unknown };
+
+class FileMaker {
+public:
+    explicit FileMaker(unsigned seed) : random_(seed) {}
+
+    std::optional<Made> Next() {
+        Made made;
+        const char separator = std::array{',', ';', '\t', ':', ' '}[Pick(5)];
+        const int quoting = static_cast<int>(Pick(3));  // none, minimal, every text cell
+        const char quote = Pick(3) == 0 ? '\'' : '"';
+        const bool spaced = separator != ' ' && Pick(3) == 0;
+        const int ragged = static_cast<int>(Pick(4));  // 0, 1: none; 2: a line shorter; 3: a line longer
+        const auto form = static_cast<NameForm>(Pick(4));
+
+        std::vector<std::string> header;
+        std::vector<Role> roles;
+        switch (form) {
+            case NameForm::JoinedSpaced:
+                header.emplace_back(Of(
+                    {"Last Name, First Name", "Nachname, Vorname", "Surname, First Name", "Name, Vorname"}));
+                roles.push_back(Role::Joined);
+                break;
+            case NameForm::JoinedBare:
+                header.emplace_back(Of({"Last Name,First Name", "LastName,FirstName", "Nachname,Vorname",
+                                        "Surname,First Name"}));
+                roles.push_back(Role::Joined);
+                break;
+            case NameForm::TwoColumns: {
+                const std::size_t pair = Pick(4);
+                header.emplace_back(std::array{"Last Name", "LastName", "Nachname", "Surname"}[pair]);
+                header.emplace_back(std::array{"First Name", "FirstName", "Vorname", "First Name"}[pair]);
+                roles = {Role::Last, Role::First};
+                if (Pick(2) == 0) {
+                    std::swap(header[0], header[1]);
+                    std::swap(roles[0], roles[1]);
+                }
+                break;
+            }
+            case NameForm::OneColumn:
+                header.emplace_back(Of({"Name", "DisplayName", "Publisher"}));
+                roles.push_back(Role::Display);
+                break;
+        }
+        for (std::size_t n = Pick(4); n > 0; --n) {
+            const std::size_t at = Pick(header.size() + 1);
+            const auto [heading, role] =
+                std::array<std::pair<const char*, Role>, 9>{{{"Phone", Role::Phone},
+                                                             {"Telefon", Role::Phone},
+                                                             {"Handy", Role::Mobile},
+                                                             {"Mobile", Role::Mobile},
+                                                             {"Adresse", Role::Address},
+                                                             {"Address", Role::Address},
+                                                             {"Bezirk", Role::Unknown},
+                                                             {"Kommentar2", Role::Unknown},
+                                                             {"Remarks", Role::Unknown}}}[Pick(9)];
+            if (std::find(header.begin(), header.end(), heading) != header.end()) continue;
+            if (std::find(roles.begin(), roles.end(), role) != roles.end() && role != Role::Unknown) continue;
+            header.insert(header.begin() + static_cast<std::ptrdiff_t>(at), heading);
+            roles.insert(roles.begin() + static_cast<std::ptrdiff_t>(at), role);
+        }
+
+        // The people, each of a name of their own.
+        std::vector<std::vector<std::string>> rows;
+        std::set<std::pair<std::string, std::string>> names;
+        for (std::size_t n = 2 + Pick(5); n > 0; --n) {
+            std::string last = Of({"Berg", "Kovács", "O'Brien", "Müller", "Nagy", "Lund", "Weber"});
+            std::string first = Of({"Anna", "Seán", "Péter", "Hans", "Eva", "Béla"});
+            if (form == NameForm::TwoColumns && Pick(5) == 0) first.clear();
+            if (!names.insert({last, first}).second) continue;
+            std::vector<std::string> row;
+            for (Role role : roles) switch (role) {
+                    case Role::Joined:
+                        row.push_back(last + (form == NameForm::JoinedSpaced ? ", " : ",") + first);
+                        break;
+                    case Role::Last:
+                        row.push_back(last);
+                        break;
+                    case Role::First:
+                        row.push_back(first);
+                        break;
+                    case Role::Display:
+                        row.push_back(Pick(2) ? last + " " + first : last + ", " + first);
+                        break;
+                    case Role::Phone:
+                        row.emplace_back(Pick(3) ? Of({"06 1 234 5678", "030 1", "0170 5"}) : "");
+                        break;
+                    case Role::Mobile:
+                        row.emplace_back(Pick(3) ? Of({"0171 2", "0160 33"}) : "");
+                        break;
+                    case Role::Address:
+                        row.emplace_back(
+                            Pick(3) ? Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3"})
+                                    : "");
+                        break;
+                    case Role::Unknown:
+                        row.emplace_back(Of({"ja", "nein; später", "x, y", "", "l'été"}));
+                        break;
+                }
+            rows.push_back(std::move(row));
+        }
+        if (ragged == 2) {
+            auto& row = rows[Pick(rows.size())];
+            row.resize(Pick(row.size()));  // its last cells empty, as the reader reads a short line
+        }
+
+        // What the sheet means, as the rows give it (a short line's missing cells empty).
+        std::map<std::string, std::string> meant;
+        for (const auto& row : rows) {
+            std::string display, last, first, phone, mobile, address;
+            for (std::size_t j = 0; j < row.size(); ++j) switch (roles[j]) {
+                    case Role::Joined:
+                    case Role::Display:
+                        display = row[j];
+                        break;
+                    case Role::Last:
+                        last = row[j];
+                        break;
+                    case Role::First:
+                        first = row[j];
+                        break;
+                    case Role::Phone:
+                        phone = row[j];
+                        break;
+                    case Role::Mobile:
+                        mobile = row[j];
+                        break;
+                    case Role::Address:
+                        address = row[j];
+                        break;
+                    case Role::Unknown:
+                        break;
+                }
+            if (display.empty()) display = last.empty() ? first : first.empty() ? last : last + " " + first;
+            if (display.empty()) continue;                  // a line without a name is skipped
+            if (meant.count(display)) return std::nullopt;  // a short line named as another: one person
+            auto or_ = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
+            meant[display] = fmt::format("{} | {} | {} | {} | {} | {}\n", display, or_(last), or_(first),
+                                         or_(phone), or_(mobile), or_(address));
+        }
+        for (const auto& [display, line] : meant) made.Stored += line;
+        // A line of a sheet of one column holds one cell, whatever it holds.
+        if (ragged == 3 && header.size() > 1) rows[Pick(rows.size())].emplace_back("extra");
+
+        // The bytes.
+        bool quotedWithApostrophe = false;
+        auto cell = [&](const std::string& text) -> std::optional<std::string> {
+            const bool needs =
+                text.find(separator) != std::string::npos || text.find(quote) != std::string::npos;
+            const bool number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            if (quoting == 0) {
+                if (needs) return std::nullopt;  // not a file of this sheet
+                return text;
+            }
+            if (!needs && !(quoting == 2 && !text.empty() && !number)) return text;
+            quotedWithApostrophe = quotedWithApostrophe || quote == '\'';
+            std::string out(1, quote);
+            for (char c : text) {
+                out += c;
+                if (c == quote) out += c;
+            }
+            return out + quote;
+        };
+        const bool crlf = Pick(2) == 0;
+        if (Pick(4) == 0) made.Bytes = "\xEF\xBB\xBF";
+        rows.insert(rows.begin(), header);
+        for (const auto& row : rows) {
+            for (std::size_t j = 0; j < row.size(); ++j) {
+                if (j) {
+                    made.Bytes += separator;
+                    if (spaced) made.Bytes += ' ';
+                }
+                const auto written = cell(row[j]);
+                if (!written) return std::nullopt;
+                made.Bytes += *written;
+            }
+            made.Bytes += crlf ? "\r\n" : "\n";
+        }
+        // Two name headings with a comma and a space between them, unquoted, are a joined heading.
+        if (form == NameForm::TwoColumns && separator == ',' && spaced && header.size() == 2 &&
+            roles[0] == Role::Last && quoting < 2)
+            return std::nullopt;
+        // A bare joined heading alone, unquoted, is two name columns split at a comma: no sheet of one
+        // column is told from that.
+        if (form == NameForm::JoinedBare && header.size() == 1 &&
+            made.Bytes.find(quote + header[0]) == std::string::npos)
+            return std::nullopt;
+        const bool takenSeparator = separator == ',' || separator == ';' || separator == '\t';
+        made.Taken = takenSeparator && !quotedWithApostrophe;
+        made.AsSaved = made.Taken && !spaced && ragged < 2;
+        made.NotTaken = !takenSeparator || quotedWithApostrophe;
+        made.Class = quotedWithApostrophe ? "apostrophe-quoted"
+                     : separator == ':'   ? "colon"
+                     : separator == ' '   ? "space"
+                     : made.AsSaved       ? "comma, semicolon or tab as saved"
+                                          : "comma, semicolon or tab, spaced or ragged";
+        made.Form = fmt::format("separator {:?}, quoting {}, quote {}, spaced {}, ragged {}, names {}",
+                                separator, quoting, quote, spaced, ragged, static_cast<int>(form));
+        return made;
+    }
+
+private:
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    std::string Of(std::initializer_list<const char*> texts) { return *(texts.begin() + Pick(texts.size())); }
+    std::mt19937 random_;
+};
+
+TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothingStored) {
+    FileMaker maker(20261229);
+    tavrel::test::TempRepository t;
+    std::size_t files = 0, wrong = 0, savedRefused = 0, wrongSentence = 0, twice = 0;
+    // Per form: files, stored as meant, stored otherwise, and the refusals by kind.
+    std::map<std::string, std::map<std::string, std::size_t>> counts;
+    auto report = [](std::size_t& count, const Made& made, const std::string& what) {
+        if (++count <= 3) ADD_FAILURE() << what << "\n" << made.Form << "\n" << made.Bytes;
+    };
+    while (files < 1500) {
+        const std::optional<Made> made = maker.Next();
+        if (!made) continue;
+        ++files;
+        auto& count = counts[made->Class];
+        ++count["files"];
+        const Outcome o = ImportTwice(t, made->Bytes);
+        if (!o.Stored) {
+            ++count[fmt::format("refused as {}", KindName(o.Refused))];
+            if (o.RefusalStored) report(wrong, *made, "a refusal stored something");
+            if (made->AsSaved) report(savedRefused, *made, fmt::format("refused: {}", KindName(o.Refused)));
+            if (made->NotTaken && o.Refused != FormatFailure::SeparatorNotTaken &&
+                o.Refused != FormatFailure::DelimiterNotTaken)
+                report(wrongSentence, *made, fmt::format("refused as {}", KindName(o.Refused)));
+            continue;
+        }
+        const bool meant = *o.Stored == made->Stored;
+        ++count[meant ? "stored as meant" : "stored otherwise"];
+        if (!meant) report(wrong, *made, "stored:\n" + *o.Stored + "meant:\n" + made->Stored);
+        if (o.SecondCreated || o.SecondChanged) report(twice, *made, "the second import changed the people");
+    }
+    for (const auto& [form, count] : counts) {
+        std::string line = form + ":";
+        for (const auto& [what, n] : count) line += fmt::format(" {} {},", n, what);
+        fmt::print("{}\n", line.substr(0, line.size() - 1));
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(savedRefused, 0u);
+    EXPECT_EQ(wrongSentence, 0u);
+    EXPECT_EQ(twice, 0u);
+}
+
+}  // namespace
+}  // namespace tavrel::core::interchange
