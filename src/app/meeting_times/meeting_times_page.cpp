@@ -78,6 +78,8 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
     scroll->setObjectName(QStringLiteral("TimesList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own: Tab goes through the rows' fields, which show where it is.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
     rowsLayout_ = new QVBoxLayout(content);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -112,8 +114,7 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
 
     connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
-    setTabOrder(add_, scroll);
-    setTabOrder(scroll, save_);
+    setTabOrder(add_, save_);
     ApplyPageStyle(this);
     listOrEmpty_->setCurrentIndex(0);  // the empty text waits for a load that says so
     hold_ = widgets::ListHold({scroll});
@@ -260,6 +261,21 @@ void MeetingTimesPage::AddRow(MeetingTimeRow row) {
     rowsLayout_->insertWidget(rowsLayout_->count() - 1, entry->widget);
     entry->widget->show();
     rows_.push_back(std::move(entry));
+    OrderTabStops();
+}
+
+void MeetingTimesPage::OrderTabStops() {
+    // A row made later would otherwise stand after Save in the Tab order; the rows go between Add and the
+    // footer, in their order on the page.
+    QWidget* previous = add_;
+    for (const auto& entry : rows_)
+        for (const char* name : {"dayPicker", "timeEntry", "groupsButton", "removeButton"})
+            if (auto* stop = entry->widget->findChild<QWidget*>(QString::fromLatin1(name))) {
+                setTabOrder(previous, stop);
+                previous = stop;
+            }
+    setTabOrder(previous, close_);
+    setTabOrder(close_, save_);
 }
 
 QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {

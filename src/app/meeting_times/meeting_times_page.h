@@ -120,6 +120,7 @@ private:
                   const std::vector<core::entities::FieldServiceMeetingTime>& read);
     void AddRow(core::scheduling::MeetingTimeRow row);
     QWidget* BuildRowWidget(Entry* entry);
+    void OrderTabStops();
     void SetBusy(bool busy, const QString& text);
     void UpdateEmpty();
 
