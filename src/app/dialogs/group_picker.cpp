@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/shell/selectable_row.h"
 
 namespace tavrel::app::dialogs {
 
@@ -26,7 +25,6 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
     list_ = new QListWidget(this);
     // The highlight follows the keys and shows the group that Space ticks.
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    ApplySelectableRowStyle(list_);  // the pages' light highlight, under which the row's colours still read
     for (const auto& group : groups) {
         auto* item = new QListWidgetItem(QString::fromStdString(group.Name.value_or(std::string())), list_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

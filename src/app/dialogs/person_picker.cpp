@@ -10,7 +10,6 @@
 
 #include <utility>
 
-#include "app/shell/selectable_row.h"
 
 #include "app/widgets/elided_label.h"
 #include "core/scheduling/field_service_schedule.h"
@@ -106,7 +105,6 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
     list_ = new QListWidget(this);
     // The highlight follows the keys, so that Return and Space choose the row that shows it.
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    ApplySelectableRowStyle(list_);  // the pages' light highlight, under which the row's colours still read
     // Rows take the list's width and cut what does not fit, so the list never scrolls sideways.
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const auto& row : rows_) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QListWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
+#include "app/services/selectable_row.h"
 #include "app/services/serial_work.h"
 #include "app/widgets/time_field.h"
 #include "core/common/clock.h"
@@ -361,6 +363,7 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
         return;
     }
     auto* picker = new dialogs::GroupPickerPage(*groups_, entry->row.GroupIds(), this);
+    ApplySelectableRowStyle(picker->List());  // the highlighted group in the pages' light highlight
     picker->Show([this, entry](std::optional<std::vector<Guid>> ids) {
         auto it = std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
         if (!ids || it == rows_.end()) return;
