@@ -20,6 +20,7 @@
 #include "app/dialogs/menu_picker.h"
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
@@ -30,6 +31,7 @@
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
 #include "core/common/time_entry.h"
+#include "core/scheduling/hidden_meetings.h"
 
 namespace tavrel::app::meeting_times {
 
@@ -47,6 +49,7 @@ MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedo
     core::entities::SortByName(s.groups);
     s.times = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     core::scheduling::SortMeetingTimes(s.times);
+    s.filled = core::scheduling::CountFilledMeetings(repo.FieldService(), {});
     return s;
 }
 
@@ -227,6 +230,7 @@ void MeetingTimesPage::Read(bool keepEdits) {
 }
 
 void MeetingTimesPage::Apply(Snapshot s) {
+    filled_ = std::move(s.filled);
     groups_ = std::make_shared<const std::vector<core::entities::ServiceGroup>>(std::move(s.groups));
     removedIds_.clear();
     std::vector<MeetingTimeRow> rows;
@@ -238,6 +242,7 @@ void MeetingTimesPage::Apply(Snapshot s) {
 void MeetingTimesPage::ApplyKeepingEdits(Snapshot s) {
     std::vector<MeetingTimeRow> shown;
     for (const auto& entry : rows_) shown.push_back(entry->row);
+    filled_ = std::move(s.filled);
     groups_ = std::make_shared<const std::vector<core::entities::ServiceGroup>>(std::move(s.groups));
     auto reread = core::scheduling::RereadMeetingTimeRows(shown, read_, s.times, removedIds_, groups_);
     ShowRows(std::move(reread.Rows), s.times);
@@ -374,6 +379,18 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
     });
 }
 
+bool MeetingTimesPage::ConfirmHiddenMeetings(const std::vector<FieldServiceMeetingTime>& times) {
+    // Dated meetings are kept by weekday and start time: those that no meeting time would name any more stay
+    // stored but no longer show, which the user hears of before the save.
+    std::vector<FieldServiceMeetingTime> before;
+    for (const auto& [id, t] : read_) before.push_back(t);
+    const std::size_t hidden = core::scheduling::NewlyHiddenMeetings(filled_, before, times);
+    if (hidden == 0) return true;
+    return dialogs::Dialogs::Instance().Confirm(
+        this, ToQString(core::scheduling::kHiddenMeetingsTitle), ToQString(core::scheduling::HiddenMeetingsText(hidden)),
+        ToQString(core::scheduling::kHiddenMeetingsSave), widgets::kCancelText, dialogs::ConfirmLook::Action);
+}
+
 bool MeetingTimesPage::OnSave() {
     if (busy_) return false;
     std::vector<FieldServiceMeetingTime> times;
@@ -393,6 +410,7 @@ bool MeetingTimesPage::OnSave() {
         t.UpdatedAt = SystemClock::Shared()->UtcNow();
         times.push_back(std::move(t));
     }
+    if (!ConfirmHiddenMeetings(times)) return false;
     const int generation = ++loadGeneration_;
     SetBusy(true, kSavingText);
     saving_ = true;
