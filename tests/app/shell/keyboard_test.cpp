@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/dialogs/group_picker.h"
+#include "app/groups/groups_page.h"
 #include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
 #include "app/meeting_times/meeting_times_page.h"
@@ -29,6 +31,7 @@
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
 #include "app/schedule/schedule_page.h"
+#include "app/unavailability/unavailability_page.h"
 #include "core/people/group_catalog.h"
 #include "app/page_support.h"
 
@@ -338,6 +341,47 @@ TEST(Keyboard, EveryChooserAndFormIsFinishedByKeysAndStored) {
         ASSERT_TRUE(test::Activate(*shell.window));
         c.drive(shell);  // a case that fails stops there; the next ones still run
         c.stored(shell, *shell.OpenAfresh());
+    }
+}
+
+// Tab through each page as it opens: every stop shows that it has the keys, and nothing that shows no
+// sign of them (a frame, an empty list) is a stop.
+TEST(Keyboard, EveryTabStopOfEveryPageShowsTheKeys) {
+    for (int p = 0; p < kMainPageCount; ++p) {
+        const auto shown = static_cast<MainPage>(p);
+        SCOPED_TRACE(testing::Message() << "page " << p);
+        test::TempDir folder;
+        test::SampleWindow shell(folder, shown);
+        ASSERT_TRUE(test::Activate(*shell.window));
+        // The lists that load are stops once their rows are in.
+        if (auto* schedule = dynamic_cast<schedule::SchedulePage*>(shell.page)) {
+            ASSERT_TRUE(test::WaitFor([&] { return schedule->Model()->NextRow() >= 0 && !schedule->IsBusy(); }));
+        }
+        if (shown == MainPage::MeetingTimes) LoadedTimes(shell);
+        if (auto* people = dynamic_cast<PeoplePage*>(shell.page)) {
+            ASSERT_TRUE(test::WaitFor([&] { return people->IsIdle() && people->List()->model()->rowCount() > 0; }));
+        }
+        if (auto* overseer = dynamic_cast<circuit_overseer::CircuitOverseerPage*>(shell.page)) {
+            ASSERT_TRUE(test::WaitFor([&] { return !overseer->IsBusy(); }));
+        }
+        if (auto* away = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page)) {
+            ASSERT_TRUE(test::WaitFor([&] { return !away->IsBusy(); }));
+        }
+        if (auto* groups = dynamic_cast<groups::GroupsPage*>(shell.page)) {
+            ASSERT_TRUE(test::WaitFor([&] { return groups->IsIdle() && groups->GroupList()->count() > 0; }));
+        }
+        shell.page->setFocus();
+        std::vector<QWidget*> stops;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(KeyTarget(), Qt::Key_Tab);
+            QWidget* stop = KeyTarget();
+            ASSERT_TRUE(stop);
+            if (std::find(stops.begin(), stops.end(), stop) != stops.end()) break;
+            stops.push_back(stop);
+            EXPECT_TRUE(ShowsFocus(stop)) << "stop " << stops.size() << ": " << stop->metaObject()->className() << " "
+                                          << stop->objectName().toStdString();
+        }
+        EXPECT_GE(stops.size(), 2u) << "the page and the sidebar";
     }
 }
 
