@@ -96,13 +96,14 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
     resources::MarkAs(sidebar_, resources::Target::Shell);
     // Items a finger's height apart, the selected one on the accent colour; with the keys in the sidebar, a
-    // ring in the text's colour inside it, in room the item keeps for it so that its text stays in place.
+    // ring around it in the text's colour of the theme, in room the item keeps for it so that its text stays
+    // in place.
     constexpr int kRing = 2;
     sidebar_->setStyleSheet(QStringLiteral("QListWidget#sidebar{padding-top:%1px;font-size:%2px;outline:0;}"
                                            "QListWidget#sidebar::item{padding:%3px %4px;border:%6px solid transparent;"
                                            "background:transparent;}"
                                            "QListWidget#sidebar::item:selected{background:%5;color:white;}"
-                                           "QListWidget#sidebar::item:selected:focus{border-color:white;}")
+                                           "QListWidget#sidebar::item:selected:focus{border-color:palette(window-text);}")
                                 .arg(resources::Size("SpacingStep3"))
                                 .arg(resources::Size("FontStep8"))
                                 .arg(resources::Size("SpacingStep2") - kRing)
