@@ -28,6 +28,7 @@
 #include "app/people/people_model.h"
 #include "app/people/people_page.h"
 #include "app/people/person_edit_page.h"
+#include "app/schedule/auto_assign_dialog.h"
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
 #include "app/schedule/schedule_page.h"
@@ -181,6 +182,9 @@ const core::entities::FieldServiceMeetingTime* TimeOn(const std::vector<core::en
     return nullptr;
 }
 
+// The month the fill case chose, for its check of what is stored.
+Date filledMonth;
+
 const Case kCases[] = {
     {"the person chooser: down, return", MainPage::Schedule,
      [](test::SampleWindow& shell) {
@@ -201,6 +205,28 @@ const Case kCases[] = {
          ASSERT_TRUE(stored);
          EXPECT_EQ(stored->ConductorId, shell.sample->people[1].Id);
          EXPECT_EQ(stored->HostId, shell.sample->people[2].Id);
+     }},
+    {"fill a month: down on the month, return fills it", MainPage::Schedule,
+     [](test::SampleWindow& shell) {
+         auto* page = dynamic_cast<schedule::SchedulePage*>(shell.page);
+         ASSERT_TRUE(test::WaitFor([&] { return page->Model()->NextRow() >= 0 && !page->IsBusy(); }));
+         page->AutoAssignButton()->setFocus();
+         Keys(page->AutoAssignButton(), {Qt::Key_Space});
+         auto* fill = WaitForShown<schedule::AutoAssignPage>();
+         ASSERT_TRUE(fill);
+         // The form opens with the keys on its first field, the month.
+         Keys(fill->MonthPicker(), {Qt::Key_Down});
+         ASSERT_EQ(fill->MonthPicker()->SelectedIndex(), 1);
+         filledMonth = fill->Months()[1];
+         Keys(fill->MonthPicker(), {Qt::Key_Return});
+         ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<schedule::AutoAssignPage>(); }));
+         ASSERT_TRUE(test::WaitFor([&] { return !page->IsBusy(); }));
+     },
+     [](test::SampleWindow&, IRidedorudureRepository& repo) {
+         const Date next = Date(filledMonth.Year(), filledMonth.Month(), 1);
+         const auto all = repo.FieldService().GetFieldServiceAssignmentsInRange(Date(2000, 1, 1), Date(2100, 1, 1), {});
+         ASSERT_FALSE(all.empty()) << "Return filled the month";
+         for (const auto& a : all) EXPECT_EQ(Date(a.Date.Year(), a.Date.Month(), 1), next) << "the month Down chose";
      }},
     {"the new person form: down on the group, return", MainPage::People,
      [](test::SampleWindow& shell) {
