@@ -151,15 +151,24 @@ void SaveByReturn(test::SampleWindow& shell, QWidget* focused) {
     ASSERT_TRUE(test::WaitFor([&] { return page->IsIdle() && page->AddButton()->isEnabled(); }));
 }
 
-// Whether the widget with the keys looks otherwise than without them, a ring around it included.
+// Whether the widget with the keys looks otherwise than without them, a ring around it (or around the frame it
+// sits in) included: at least as many pixels differ as a line along half its edge takes, a glyph's shading or
+// a caret being no sign.
 bool ShowsFocus(QWidget* widget) {
     QWidget* window = widget->window();
-    const QRect around = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-5, -5, 5, 5);
+    const QRect around = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-12, -12, 12, 12);
+    QCoreApplication::processEvents();  // what the focus change posted (a re-styled outline) is drawn
     const QImage focused = window->grab(around).toImage();
     widget->clearFocus();
+    QCoreApplication::processEvents();
     const QImage plain = window->grab(around).toImage();
     widget->setFocus(Qt::TabFocusReason);
-    return focused != plain;
+    if (focused.size() != plain.size()) return true;
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) changed += focused.pixel(x, y) != plain.pixel(x, y);
+    // A list marks the row or the cell it stands on: a small control's ring is enough there.
+    return changed >= std::min(widget->width() + widget->height(), 400);
 }
 
 meeting_times::MeetingTimesPage* LoadedTimes(test::SampleWindow& shell) {
@@ -370,6 +379,25 @@ TEST(Keyboard, EveryChooserAndFormIsFinishedByKeysAndStored) {
     }
 }
 
+// Tabs round from the widget with the keys until a stop comes again, and checks each stop's look; the number
+// of stops.
+std::size_t TabStopsShowTheKeys() {
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(KeyTarget(), Qt::Key_Tab);
+        QWidget* stop = KeyTarget();
+        if (!stop) {
+            ADD_FAILURE() << "the keys went nowhere";
+            break;
+        }
+        if (std::find(stops.begin(), stops.end(), stop) != stops.end()) break;
+        stops.push_back(stop);
+        EXPECT_TRUE(ShowsFocus(stop)) << "stop " << stops.size() << ": " << stop->metaObject()->className() << " "
+                                      << stop->objectName().toStdString();
+    }
+    return stops.size();
+}
+
 // Tab through each page as it opens: every stop shows that it has the keys, and nothing that shows no
 // sign of them (a frame, an empty list) is a stop.
 TEST(Keyboard, EveryTabStopOfEveryPageShowsTheKeys) {
@@ -397,17 +425,66 @@ TEST(Keyboard, EveryTabStopOfEveryPageShowsTheKeys) {
             ASSERT_TRUE(test::WaitFor([&] { return groups->IsIdle() && groups->GroupList()->count() > 0; }));
         }
         shell.page->setFocus();
-        std::vector<QWidget*> stops;
-        for (int i = 0; i < 40; ++i) {
-            QTest::keyClick(KeyTarget(), Qt::Key_Tab);
-            QWidget* stop = KeyTarget();
-            ASSERT_TRUE(stop);
-            if (std::find(stops.begin(), stops.end(), stop) != stops.end()) break;
-            stops.push_back(stop);
-            EXPECT_TRUE(ShowsFocus(stop)) << "stop " << stops.size() << ": " << stop->metaObject()->className() << " "
-                                          << stop->objectName().toStdString();
-        }
-        EXPECT_GE(stops.size(), 2u) << "the page and the sidebar";
+        EXPECT_GE(TabStopsShowTheKeys(), 2u) << "the page and the sidebar";
+    }
+}
+
+// Tab round each form and chooser as it opens: every stop shows that it has the keys.
+TEST(Keyboard, EveryTabStopOfEveryFormShowsTheKeys) {
+    {
+        SCOPED_TRACE("fill a month");
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::Schedule);
+        ASSERT_TRUE(test::Activate(*shell.window));
+        auto* page = dynamic_cast<schedule::SchedulePage*>(shell.page);
+        ASSERT_TRUE(test::WaitFor([&] { return page->Model()->NextRow() >= 0 && !page->IsBusy(); }));
+        page->AutoAssignButton()->setFocus();
+        Keys(page->AutoAssignButton(), {Qt::Key_Space});
+        auto* fill = WaitForShown<schedule::AutoAssignPage>();
+        ASSERT_TRUE(fill);
+        Keys(fill->MonthPicker(), {});
+        EXPECT_GE(TabStopsShowTheKeys(), 6u) << "the month, four boxes, Cancel, Assign";
+        QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    }
+    {
+        SCOPED_TRACE("a meeting and its person chooser");
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::Schedule);
+        ASSERT_TRUE(test::Activate(*shell.window));
+        auto* editor = OpenNextMeeting(shell);
+        ASSERT_TRUE(editor);
+        Keys(editor->PickButton(OccurrenceEditPage::Role::Conductor), {});
+        EXPECT_GE(TabStopsShowTheKeys(), 6u);
+        editor->PickButton(OccurrenceEditPage::Role::Conductor)->setFocus();
+        Keys(editor->PickButton(OccurrenceEditPage::Role::Conductor), {Qt::Key_Space});
+        auto* picker = WaitForShown<dialogs::PersonPickerPage>();
+        ASSERT_TRUE(picker);
+        Keys(picker->List(), {});
+        EXPECT_GE(TabStopsShowTheKeys(), 3u) << "the people, Cancel, Nobody";
+    }
+    {
+        SCOPED_TRACE("the new person form");
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::People);
+        ASSERT_TRUE(test::Activate(*shell.window));
+        auto* form = OpenNewPerson(shell, "Greta Hahn");
+        ASSERT_TRUE(form);
+        EXPECT_GE(TabStopsShowTheKeys(), 5u) << "name, address, group, Cancel, Save";
+    }
+    {
+        SCOPED_TRACE("the meeting time's group chooser");
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::MeetingTimes);
+        ASSERT_TRUE(test::Activate(*shell.window));
+        auto* page = LoadedTimes(shell);
+        ASSERT_TRUE(page);
+        auto* groups = page->RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton"));
+        groups->setFocus();
+        Keys(groups, {Qt::Key_Space});
+        auto* chooser = WaitForShown<dialogs::GroupPickerPage>();
+        ASSERT_TRUE(chooser);
+        Keys(chooser->List(), {});
+        EXPECT_GE(TabStopsShowTheKeys(), 3u) << "the groups, Cancel, Done";
     }
 }
 
