@@ -90,10 +90,11 @@ std::vector<Style> BuildStyles() {
         setters.push_back({PlaceholderColor, P("GreyStep2", "GreyStep5")});
         setters.push_back({MinimumHeight, 44.0});
         setters.push_back({MinimumWidth, 44.0});
-        // With the keys, the frame takes the buttons' ring, in its padding: the caret alone hardly shows.
+        // With the keys, the frame takes the text's colour, as the buttons' ring does (the caret alone hardly
+        // shows); as wide as before, so that the field keeps its size.
         s.push_back({CT, t, {}, {}, false, std::move(setters),
                      {Normal(), Disabled({{TextColor, kMutedDisabled}}),
-                      {State::Focused, {{BorderWidth, 2.0}, {Stroke, P("TextPrimaryLight", "TextPrimaryDark")}}}}});
+                      {State::Focused, {{BorderWidth, 1.0}, {Stroke, P("TextPrimaryLight", "TextPrimaryDark")}}}}});
     }
     s.push_back({CT, ImageButton, {}, {}, false,
                  {{Opacity, 1.0}, {BorderColor, TransparentColor{}}, {BorderWidth, 0.0}, {CornerRadius, Whole{0}},
