@@ -12,6 +12,7 @@
 #include "app/resources/theme.h"
 #include "app/services/selectable_row.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/list_tab_stop.h"
 #include "core/events/visit_plan_editing.h"
 
 namespace tavrel::app::circuit_overseer {
@@ -74,6 +75,7 @@ VisitListPanel::VisitListPanel(QWidget* parent) : QWidget(parent) {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ApplySelectableRowStyle(list_);
+    widgets::MakeListTabStop(list_);
     layout->addWidget(list_, 1);
     statusLabel_ = PlainLabel(QString(), "FontStep1", "TextMuted");
     statusLabel_->setContentsMargins(14, 6, 14, 6);

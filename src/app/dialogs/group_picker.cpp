@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+
 namespace tavrel::app::dialogs {
 
 GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>& groups,
@@ -22,7 +23,8 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
     Frame()->addWidget(hint);
 
     list_ = new QListWidget(this);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The highlight follows the keys and shows the group that Space ticks.
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const auto& group : groups) {
         auto* item = new QListWidgetItem(QString::fromStdString(group.Name.value_or(std::string())), list_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -31,11 +33,14 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
         item->setSizeHint(QSize(0, 38));
         ids_.push_back(group.Id);
     }
+    if (list_->count() > 0) list_->setCurrentRow(0);
     Frame()->addWidget(list_, 1);
 
     QHBoxLayout* buttons = AddButtonRow();
     cancel_ = AddButton(buttons, widgets::kCancelText, false);
     done_ = AddButton(buttons, kDoneText, true);
+    // Return, in the list too, presses Done; Space ticks the highlighted group.
+    done_->setDefault(true);
     connect(cancel_, &QPushButton::clicked, this, [this] { Complete(std::nullopt); });
     connect(done_, &QPushButton::clicked, this, [this] {
         std::vector<Guid> chosen;

@@ -1,6 +1,7 @@
 #pragma once
 // The modal chooser of several groups by check boxes: Done answers the ticked groups' ids in row order (an
-// empty list when none is ticked); Cancel or closing answers nothing.
+// empty list when none is ticked), and so does Return; Space ticks the highlighted group; Cancel or closing
+// answers nothing.
 #include <functional>
 #include <optional>
 #include <string>

@@ -2,11 +2,12 @@
 
 #include <QActionGroup>
 #include <QFontMetricsF>
-#include <QMenu>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialogs/choice_menu.h"
 #include "app/widgets/plain_text.h"
 
 namespace tavrel::app::dialogs {
@@ -15,8 +16,10 @@ namespace {
 constexpr double kDefaultFontSize = 15;
 }
 
-MenuPicker::MenuPicker(QWidget* parent) : ElidedButton(parent), menu_(new QMenu(this)) {
+MenuPicker::MenuPicker(QWidget* parent) : ElidedButton(parent), menu_(new ChoiceMenu(this)) {
     setMenu(menu_);
+    // Return belongs to the form's default button, as on a combo box, not to whichever picker has the focus.
+    setAutoDefault(false);
     Rebuild();
 }
 
@@ -58,6 +61,46 @@ void MenuPicker::SetHeightRequest(int height) {
     Rebuild();
 }
 
+QMenu* MenuPicker::Menu() const { return menu_; }
+
+void MenuPicker::keyPressEvent(QKeyEvent* event) {
+    const int last = static_cast<int>(items_.size()) - 1;
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    int next = -2;  // no move
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (alt) {
+                showMenu();
+                return;
+            }
+            if (last < 0) break;
+            // From no selection either key takes the first item.
+            next = !HasSelection() ? 0 : std::clamp(selected_ + (event->key() == Qt::Key_Down ? 1 : -1), 0, last);
+            break;
+        case Qt::Key_PageUp:
+        case Qt::Key_Home:
+            if (last >= 0) next = 0;
+            break;
+        case Qt::Key_PageDown:
+        case Qt::Key_End:
+            if (last >= 0) next = last;
+            break;
+        case Qt::Key_F4:
+            showMenu();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->ignore();
+            return;
+        default:
+            ElidedButton::keyPressEvent(event);
+            return;
+    }
+    if (next >= 0) Choose(next);
+    event->accept();
+}
+
 QString MenuPicker::CurrentTitle() const { return HasSelection() ? items_[selected_] : title_; }
 
 void MenuPicker::Rebuild() {
@@ -70,7 +113,9 @@ void MenuPicker::Rebuild() {
         action->setChecked(i == selected_);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, i] { Choose(i); });
+        if (i == selected_) menu_->SetChosen(action);
     }
+    if (!HasSelection()) menu_->SetChosen(nullptr);
     SetText(CurrentTitle());
     QString sheet = QStringLiteral("text-align:left;");
     if (textColor_.isValid()) sheet += QStringLiteral("color:%1;").arg(textColor_.name(QColor::HexArgb));

@@ -1,6 +1,7 @@
 #include "app/dialogs/person_picker.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <utility>
+
 
 #include "app/widgets/elided_label.h"
 #include "core/scheduling/field_service_schedule.h"
@@ -101,7 +103,8 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
     Frame()->addLayout(header);
 
     list_ = new QListWidget(this);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The highlight follows the keys, so that Return and Space choose the row that shows it.
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
     // Rows take the list's width and cut what does not fit, so the list never scrolls sideways.
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const auto& row : rows_) {
@@ -110,11 +113,13 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
         item->setSizeHint(QSize(0, w->sizeHint().height()));
         list_->setItemWidget(item, w);
     }
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        int index = list_->row(item);
-        if (index >= 0 && index < static_cast<int>(rows_.size()))
-            Complete(PersonPickResult{rows_[static_cast<std::size_t>(index)].Id, false});
-    });
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ChooseRow(list_->row(item)); });
+    list_->installEventFilter(this);
+    // Opened on the current person, as a drop-down opens on its item; else on the first row.
+    int start = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].IsCurrent) start = static_cast<int>(i);
+    if (!rows_.empty()) list_->setCurrentRow(start);
     auto* empty = empty_ = MakeLabel(kEmptyText, 14, this);
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -137,6 +142,31 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
         connect(kingdomHall_, &QPushButton::clicked, this, [this] { Complete(PersonPickResult{std::nullopt, true}); });
     }
     resize(460, 560);
+}
+
+void PersonPickerPage::ChooseRow(int index) {
+    if (index >= 0 && index < static_cast<int>(rows_.size()))
+        Complete(PersonPickResult{rows_[static_cast<std::size_t>(index)].Id, false});
+}
+
+bool PersonPickerPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && list_->currentItem()) {
+            ChooseRow(list_->currentRow());
+            return true;
+        }
+    }
+    return AnswerOnceDialog::eventFilter(watched, event);
+}
+
+void PersonPickerPage::showEvent(QShowEvent* event) {
+    AnswerOnceDialog::showEvent(event);
+    // The keys go to the people first; with nobody to choose, to the buttons.
+    if (!rows_.empty()) {
+        list_->setFocus(Qt::OtherFocusReason);
+        list_->scrollToItem(list_->currentItem());
+    }
 }
 
 bool PersonPickerPage::ShowsEmptyText() const { return listOrEmpty_->currentIndex() == 1; }

@@ -1,5 +1,6 @@
 #pragma once
-// The modal chooser of one person for one role: a tap on a row answers that person; Clear answers nobody;
+// The modal chooser of one person for one role: a tap on a row, or Return or Space on the highlighted one (the
+// current person's when there is one, else the first), answers that person; Clear answers nobody;
 // Kingdom Hall (when offered) answers the Kingdom Hall; Cancel or closing answers nothing.
 #include <functional>
 #include <map>
@@ -65,7 +66,12 @@ public:
     void SetEmptyText(const QString& text);
     QLabel* EmptyLabel() const { return empty_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ChooseRow(int index);
     void Complete(std::optional<PersonPickResult> result);
     void AnswerNothing() override { result_.reset(); }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QListWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,15 +20,18 @@
 #include "app/dialogs/menu_picker.h"
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
+#include "app/services/selectable_row.h"
 #include "app/services/serial_work.h"
 #include "app/widgets/time_field.h"
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
 #include "core/common/time_entry.h"
+#include "core/scheduling/hidden_meetings.h"
 
 namespace tavrel::app::meeting_times {
 
@@ -45,6 +49,7 @@ MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedo
     core::entities::SortByName(s.groups);
     s.times = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     core::scheduling::SortMeetingTimes(s.times);
+    s.filled = core::scheduling::CountFilledMeetings(repo.FieldService(), {});
     return s;
 }
 
@@ -78,6 +83,8 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
     scroll->setObjectName(QStringLiteral("TimesList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own: Tab goes through the rows' fields, which show where it is.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
     rowsLayout_ = new QVBoxLayout(content);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -112,8 +119,7 @@ MeetingTimesPage::MeetingTimesPage(FieldServiceRepositoryProvider& provider, QWi
 
     connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
-    setTabOrder(add_, scroll);
-    setTabOrder(scroll, save_);
+    setTabOrder(add_, save_);
     ApplyPageStyle(this);
     listOrEmpty_->setCurrentIndex(0);  // the empty text waits for a load that says so
     hold_ = widgets::ListHold({scroll});
@@ -224,6 +230,7 @@ void MeetingTimesPage::Read(bool keepEdits) {
 }
 
 void MeetingTimesPage::Apply(Snapshot s) {
+    filled_ = std::move(s.filled);
     groups_ = std::make_shared<const std::vector<core::entities::ServiceGroup>>(std::move(s.groups));
     removedIds_.clear();
     std::vector<MeetingTimeRow> rows;
@@ -235,6 +242,7 @@ void MeetingTimesPage::Apply(Snapshot s) {
 void MeetingTimesPage::ApplyKeepingEdits(Snapshot s) {
     std::vector<MeetingTimeRow> shown;
     for (const auto& entry : rows_) shown.push_back(entry->row);
+    filled_ = std::move(s.filled);
     groups_ = std::make_shared<const std::vector<core::entities::ServiceGroup>>(std::move(s.groups));
     auto reread = core::scheduling::RereadMeetingTimeRows(shown, read_, s.times, removedIds_, groups_);
     ShowRows(std::move(reread.Rows), s.times);
@@ -260,6 +268,21 @@ void MeetingTimesPage::AddRow(MeetingTimeRow row) {
     rowsLayout_->insertWidget(rowsLayout_->count() - 1, entry->widget);
     entry->widget->show();
     rows_.push_back(std::move(entry));
+    OrderTabStops();
+}
+
+void MeetingTimesPage::OrderTabStops() {
+    // A row made later would otherwise stand after Save in the Tab order; the rows go between Add and the
+    // footer, in their order on the page.
+    QWidget* previous = add_;
+    for (const auto& entry : rows_)
+        for (const char* name : {"dayPicker", "timeEntry", "groupsButton", "removeButton"})
+            if (auto* stop = entry->widget->findChild<QWidget*>(QString::fromLatin1(name))) {
+                setTabOrder(previous, stop);
+                previous = stop;
+            }
+    setTabOrder(previous, close_);
+    setTabOrder(close_, save_);
 }
 
 QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
@@ -345,6 +368,7 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
         return;
     }
     auto* picker = new dialogs::GroupPickerPage(*groups_, entry->row.GroupIds(), this);
+    ApplySelectableRowStyle(picker->List());  // the highlighted group in the pages' light highlight
     picker->Show([this, entry](std::optional<std::vector<Guid>> ids) {
         auto it = std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
         if (!ids || it == rows_.end()) return;
@@ -353,6 +377,18 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
             button->setText(PlainButtonText(ToQString(entry->row.GroupsLabel())));
         status_->setText(kPendingText);
     });
+}
+
+bool MeetingTimesPage::ConfirmHiddenMeetings(const std::vector<FieldServiceMeetingTime>& times) {
+    // Dated meetings are kept by weekday and start time: those that no meeting time would name any more stay
+    // stored but no longer show, which the user hears of before the save.
+    std::vector<FieldServiceMeetingTime> before;
+    for (const auto& [id, t] : read_) before.push_back(t);
+    const std::size_t hidden = core::scheduling::NewlyHiddenMeetings(filled_, before, times);
+    if (hidden == 0) return true;
+    return dialogs::Dialogs::Instance().Confirm(
+        this, ToQString(core::scheduling::kHiddenMeetingsTitle), ToQString(core::scheduling::HiddenMeetingsText(hidden)),
+        ToQString(core::scheduling::kHiddenMeetingsSave), widgets::kCancelText, dialogs::ConfirmLook::Action);
 }
 
 bool MeetingTimesPage::OnSave() {
@@ -374,6 +410,7 @@ bool MeetingTimesPage::OnSave() {
         t.UpdatedAt = SystemClock::Shared()->UtcNow();
         times.push_back(std::move(t));
     }
+    if (!ConfirmHiddenMeetings(times)) return false;
     const int generation = ++loadGeneration_;
     SetBusy(true, kSavingText);
     saving_ = true;

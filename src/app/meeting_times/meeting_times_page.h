@@ -16,6 +16,7 @@
 #include "core/common/guid.h"
 #include "core/common/types.h"
 #include "core/entities/field_service.h"
+#include "core/scheduling/hidden_meetings.h"
 #include "core/scheduling/meeting_time_row.h"
 #include "core/storage/repository_provider.h"
 
@@ -105,14 +106,17 @@ private:
     struct Snapshot {
         std::vector<core::entities::ServiceGroup> groups;
         std::vector<core::entities::FieldServiceMeetingTime> times;
+        core::scheduling::FilledMeetingCounts filled;
     };
 
     static Snapshot ReadSnapshot(core::storage::IRidedorudureRepository& repo);
     void OnAdd();
     void OnRemove(Entry* entry);
     void OnGroups(Entry* entry);
-    // False when a time is refused (told) and nothing was queued.
+    // False when a time is refused (told), or the user kept the filled meetings it would hide in view, and
+    // nothing was queued.
     bool OnSave();
+    bool ConfirmHiddenMeetings(const std::vector<core::entities::FieldServiceMeetingTime>& times);
     void Read(bool keepEdits);
     void Apply(Snapshot snapshot);
     void ApplyKeepingEdits(Snapshot snapshot);
@@ -120,6 +124,7 @@ private:
                   const std::vector<core::entities::FieldServiceMeetingTime>& read);
     void AddRow(core::scheduling::MeetingTimeRow row);
     QWidget* BuildRowWidget(Entry* entry);
+    void OrderTabStops();
     void SetBusy(bool busy, const QString& text);
     void UpdateEmpty();
 
@@ -129,6 +134,8 @@ private:
     std::vector<Guid> removedIds_;
     // The meeting times as last read, by id: what a row was read from, and its location, never shown.
     std::map<Guid, core::entities::FieldServiceMeetingTime> read_;
+    // The filled dated meetings stored at the last read, by weekday and start time.
+    core::scheduling::FilledMeetingCounts filled_;
     bool busy_ = false;
     bool saving_ = false;  // a save is queued: what the rows hold is on its way
     int loadGeneration_ = 0;

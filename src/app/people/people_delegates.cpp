@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <cmath>
 
+#include "app/dialogs/choice_menu.h"
 #include "app/people/people_layout.h"
 #include "app/people/people_model.h"
 #include "app/resources/resource_tables.h"
@@ -271,7 +272,8 @@ void PeopleDelegate::OpenGroupMenu(const QStyleOptionViewItem& option, const QMo
     auto* people = dynamic_cast<const PeopleModel*>(index.model());
     if (!view || !people) return;
     if (menu_) menu_->deleteLater();
-    menu_ = new QMenu(view);
+    auto* menu = new dialogs::ChoiceMenu(view);
+    menu_ = menu;
     menu_->setObjectName(QStringLiteral("groupMenu"));
     menu_->setAttribute(Qt::WA_DeleteOnClose);
     auto* group = new QActionGroup(menu_);
@@ -296,9 +298,9 @@ void PeopleDelegate::OpenGroupMenu(const QStyleOptionViewItem& option, const QMo
     }
     const QRect box = DropdownRect(option.rect);
     menu_->setMinimumWidth(box.width());
-    menu_->popup(view->viewport()->mapToGlobal(box.bottomLeft()));
     // Opened on the person's group, so that a key moves from it rather than from the top.
-    if (current) menu_->setActiveAction(current);
+    menu->SetChosen(current);
+    menu_->popup(view->viewport()->mapToGlobal(box.bottomLeft()));
 }
 
 bool PeopleDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

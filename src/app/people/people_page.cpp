@@ -224,7 +224,10 @@ void PeoplePage::OnEdited(const PeopleModel::Edit& edit) {
 }
 
 void PeoplePage::OnAddClicked() {
-    add_->setEnabled(false);
+    // Add keeps the keys while its form is open: disabled, it would hand them to the list, where they would
+    // land on the first row's group after the form (a typed space then opens that row's drop-down).
+    if (adding_) return;
+    adding_ = true;
     work_->Queue(
         [provider = &provider_] {
             return provider->GetRepository()->GroupsAndLinks().GetAllServiceGroups({});
@@ -233,7 +236,7 @@ void PeoplePage::OnAddClicked() {
             auto* dialog = new PersonEditPage(groups, this);
             dialog->Show([this](std::optional<core::people::NewPerson> input) {
                 if (!input) {
-                    add_->setEnabled(true);
+                    adding_ = false;
                     return;
                 }
                 const QString name = QString::fromStdString(input->Name);
@@ -247,18 +250,18 @@ void PeoplePage::OnAddClicked() {
                         Apply(std::move(load));
                         search_->clear();
                         status_->setText(QStringLiteral("%1 was added.").arg(name));
-                        add_->setEnabled(true);
+                        adding_ = false;
                     },
                     [this, name](std::exception_ptr e) {
                         ShowSaveFailure(QStringLiteral("%1 was not added").arg(name), e);
-                        add_->setEnabled(true);
+                        adding_ = false;
                     },
                     true);
             });
         },
         [this](std::exception_ptr e) {
             ShowFailure(QStringLiteral("The groups could not be loaded"), e);
-            add_->setEnabled(true);
+            adding_ = false;
         });
 }
 

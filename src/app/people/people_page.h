@@ -100,6 +100,7 @@ private:
     QLineEdit* search_;
     QPushButton* importButton_;
     QPushButton* add_;
+    bool adding_ = false;  // the new-person form is open or its save runs
     PeopleList* list_;
     QLabel* empty_;
     QProgressBar* busy_;

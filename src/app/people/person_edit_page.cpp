@@ -44,6 +44,7 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop
     auto* body = new QWidget(scroll);
     auto* stack = new QVBoxLayout(body);
     stack->setContentsMargins(22, 18, 22, 18);

@@ -123,6 +123,7 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPr
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
     auto* scroll = new QScrollArea(right);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: its fields show the keys' place
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);

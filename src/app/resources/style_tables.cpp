@@ -90,7 +90,11 @@ std::vector<Style> BuildStyles() {
         setters.push_back({PlaceholderColor, P("GreyStep2", "GreyStep5")});
         setters.push_back({MinimumHeight, 44.0});
         setters.push_back({MinimumWidth, 44.0});
-        s.push_back({CT, t, {}, {}, false, std::move(setters), {Normal(), Disabled({{TextColor, kMutedDisabled}})}});
+        // With the keys, the frame takes the text's colour, as the buttons' ring does (the caret alone hardly
+        // shows); as wide as before, so that the field keeps its size.
+        s.push_back({CT, t, {}, {}, false, std::move(setters),
+                     {Normal(), Disabled({{TextColor, kMutedDisabled}}),
+                      {State::Focused, {{BorderWidth, 1.0}, {Stroke, P("TextPrimaryLight", "TextPrimaryDark")}}}}});
     }
     s.push_back({CT, ImageButton, {}, {}, false,
                  {{Opacity, 1.0}, {BorderColor, TransparentColor{}}, {BorderWidth, 0.0}, {CornerRadius, Whole{0}},

@@ -1,6 +1,7 @@
 #include "app/schedule/occurrence_editor.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "app/dialogs/person_picker.h"
+#include "app/services/selectable_row.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
 #include "core/common/display_formats.h"
@@ -166,6 +168,8 @@ void OccurrenceEditPage::Pick(Role role) {
     auto* picker = new dialogs::PersonPickerPage(title, windowTitle(),
                                                  ToQString(schedule_.GroupsDayText(time, combinedValue_)), pool,
                                                  allowed, warnings, current, host, host, this);
+    // The row that the keys stand on shows in the pages' light highlight, under which its colours still read.
+    ApplySelectableRowStyle(picker->List());
     picker->Show([this, role](std::optional<dialogs::PersonPickResult> result) {
         if (!result) return;
         switch (role) {

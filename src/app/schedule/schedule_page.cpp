@@ -29,6 +29,7 @@
 #include "core/storage/repository_provider.h"
 #include "app/services/selectable_row.h"
 #include "app/widgets/failed_saves.h"
+#include "app/widgets/list_tab_stop.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
@@ -141,6 +142,8 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     list_->setItemDelegate(cells);
     InsetFirstColumn(list_, cells);
     ApplySelectableRowStyle(list_);
+    // Reached by Tab, the list stands on the next meeting, where it opened.
+    widgets::MakeListTabStop(list_, [this] { return model_->index(std::max(model_->NextRow(), 0), 0); });
     empty_ = AddListArea(root, this, list_, kEmptyText);
     empty_->hide();  // until a load says so
     StatusLine line = AddStatusLine(root, this);

@@ -95,15 +95,21 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
     resources::MarkAs(sidebar_, resources::Target::Shell);
-    // Items a finger's height apart, the selected one on the accent colour.
+    // Items a finger's height apart, the selected one on the accent colour; with the keys in the sidebar, a
+    // ring around it in the text's colour of the theme, in room the item keeps for it so that its text stays
+    // in place.
+    constexpr int kRing = 2;
     sidebar_->setStyleSheet(QStringLiteral("QListWidget#sidebar{padding-top:%1px;font-size:%2px;outline:0;}"
-                                           "QListWidget#sidebar::item{padding:%3px %4px;border:0;background:transparent;}"
-                                           "QListWidget#sidebar::item:selected{background:%5;color:white;}")
+                                           "QListWidget#sidebar::item{padding:%3px %4px;border:%6px solid transparent;"
+                                           "background:transparent;}"
+                                           "QListWidget#sidebar::item:selected{background:%5;color:white;}"
+                                           "QListWidget#sidebar::item:selected:focus{border-color:palette(window-text);}")
                                 .arg(resources::Size("SpacingStep3"))
                                 .arg(resources::Size("FontStep8"))
-                                .arg(resources::Size("SpacingStep2"))
-                                .arg(resources::Size("SpacingStep4"))
-                                .arg(resources::Color("AccentGreen").name()));
+                                .arg(resources::Size("SpacingStep2") - kRing)
+                                .arg(resources::Size("SpacingStep4") - kRing)
+                                .arg(resources::Color("AccentGreen").name())
+                                .arg(kRing));
 
     auto* pageArea = new QVBoxLayout;
     pageArea->setContentsMargins(0, 0, 0, 0);

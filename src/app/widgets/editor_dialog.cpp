@@ -26,6 +26,8 @@ EditorDialog::EditorDialog(const QString& title, QWidget* parent) : QDialog(pare
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // A frame, not a stop: the form opens with the keys on its first field, where they show.
+    scroll->setFocusPolicy(Qt::NoFocus);
     content_ = new QWidget(scroll);
     stack_ = new QVBoxLayout(content_);
     stack_->setContentsMargins(22, 18, 22, 18);
@@ -83,8 +85,21 @@ void EditorDialog::showEvent(QShowEvent* event) {
     if (!fitted_) {
         fitted_ = true;
         FitHeight();
+        if (!focusWidget()) FocusFirstField();
     }
     QDialog::showEvent(event);
+}
+
+// QDialog gives the keys to the default button when the first stop is a button, and a drop-down is one: the
+// form opens with them on its first field instead, as it is read.
+void EditorDialog::FocusFirstField() {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 // The style sheet of the application decides the controls' sizes, so the content is measured once polished.

@@ -59,6 +59,7 @@ protected:
 
 private:
     void Submit();
+    void FocusFirstField();
     // The content's height, within the window; `growOnly` keeps a taller dialog as it is.
     void FitHeight(bool growOnly = false);
     // The error label's least height: a line, or the lines of the message it shows.

@@ -1,5 +1,6 @@
 #include "app/widgets/page_look.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,12 @@ void SetOutlined(QWidget* frame, std::string_view background) {
     frame->setProperty("outlined", true);
     SetBackground(frame, background);
     resources::SetLocal(frame, LocalProperty::BorderColor, kOutline);
+    // The field inside draws no frame of its own: with the keys in it, the outline takes the ring's colour.
+    QObject::connect(qApp, &QApplication::focusChanged, frame, [frame](QWidget* before, QWidget* now) {
+        const bool had = before && frame->isAncestorOf(before);
+        const bool has = now && frame->isAncestorOf(now);
+        if (had != has) resources::SetLocal(frame, LocalProperty::BorderColor, has ? kFocusRingColour : kOutline);
+    });
 }
 
 void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view radius,

@@ -38,7 +38,8 @@ inline constexpr std::string_view kIconSize = "FontStep12";    // 20
 
 void SetText(QWidget* widget, std::string_view colour, std::string_view size);
 void SetBackground(QWidget* widget, std::string_view colour);
-// A frame with a one-point rounded outline in the outline colour.
+// A frame with a one-point rounded outline in the outline colour, in the focus ring's while a widget inside it
+// has the keys.
 void SetOutlined(QWidget* frame, std::string_view background);
 // A round button of the given diameter and corner radius keys, filled with the colour, white text.
 void SetRoundButton(QWidget* button, std::string_view diameter, std::string_view radius,

@@ -23,6 +23,7 @@
 #include "app/widgets/time_field.h"
 #include "core/common/clock.h"
 #include "core/common/time_entry.h"
+#include "core/scheduling/hidden_meetings.h"
 #include "core/people/groups.h"
 #include "support/shown_text.h"
 #include "support/screenshot.h"
@@ -275,6 +276,89 @@ TEST(MeetingTimesPageShownAgain, OffersTheFirstGroupAddedMeanwhile) {
     ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<dialogs::GroupPickerPage>(); }));
     EXPECT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
     dialogs::Dialogs::Instance().ClearAnswers();
+}
+
+// A change that would leave filled dated meetings without a meeting time asks first, with what it hides and
+// how to show them again; Cancel stores nothing, Save stores the change; a change that hides nothing asks
+// nothing. Monday's meeting at 09:30 has three filled dates and one with a note only; Sunday's none.
+TEST_F(MeetingTimesPageTest, AChangeThatHidesFilledMeetingsAsksBeforeItIsSaved) {
+    for (int day : {6, 13, 20}) {
+        core::entities::FieldServiceAssignment a;
+        a.Date = Date(2027, 12, day);
+        a.StartTime = TimeOfDay(9, 30);
+        a.ConductorId = sample.people[0].Id;
+        env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
+    }
+    core::entities::FieldServiceAssignment noted;
+    noted.Date = Date(2027, 12, 27);
+    noted.StartTime = TimeOfDay(9, 30);
+    noted.Note = "bring maps";
+    env.Repo().FieldService().SaveFieldServiceAssignment(noted, {});
+
+    struct Case {
+        const char* what;
+        int row;                  // 0: Sunday, 1: Monday
+        const char* time;         // typed into the row; null: the row is removed
+        std::optional<bool> save;  // the question's answer; none: no question
+        bool stored;
+    } cases[] = {
+        {"Monday moved, cancelled", 1, "10:15", false, false},
+        {"Monday moved, saved", 1, "10:15", true, true},
+        {"Monday removed, cancelled", 1, nullptr, false, false},
+        {"Sunday moved: nothing hidden", 0, "10:15", std::nullopt, true},
+    };
+    auto& dialogs = dialogs::Dialogs::Instance();
+    ShowAndLoad();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.ClearAnswers();
+        page.Load();
+        ASSERT_TRUE(test::WaitFor([&] { return !page.IsBusy() && page.RowCount() == 2; }));
+        if (c.time) {
+            auto* time = InRow<QLineEdit>(c.row, "timeEntry");
+            time->selectAll();
+            QTest::keyClicks(time, QString::fromLatin1(c.time));
+        } else {
+            QTest::mouseClick(InRow<QToolButton>(c.row, "removeButton"), Qt::LeftButton);
+        }
+        if (c.save) {
+            dialogs::DialogAnswer answer;
+            answer.Accept = *c.save;
+            dialogs.SetNextAnswer(answer);
+        }
+        QSignalSpy saved(&page, &MeetingTimesPage::Saved);
+        QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+        if (c.stored) {
+            ASSERT_TRUE(test::WaitFor([&] { return saved.count() > 0; }));
+        }
+        EXPECT_EQ(page.IsBusy(), false);
+
+        const auto& asked = dialogs.Answered();
+        ASSERT_EQ(asked.size(), c.save ? 1u : 0u);
+        if (c.save) {
+            EXPECT_EQ(asked[0].Kind, dialogs::DialogKind::Confirm);
+            EXPECT_EQ(asked[0].Title.toStdString(), core::scheduling::kHiddenMeetingsTitle);
+            EXPECT_EQ(asked[0].Text.toStdString(), core::scheduling::HiddenMeetingsText(3));
+            EXPECT_EQ(asked[0].Look, dialogs::ConfirmLook::Action);
+        }
+        EXPECT_EQ(page.StatusLabel()->text(),
+                  c.stored ? MeetingTimesPage::kSavedPrefix + MeetingTimesPage::CountText(c.time ? 2 : 1)
+                           : MeetingTimesPage::kPendingText);
+
+        core::storage::FieldServiceRepositoryProvider fresh(*test::PageEnvironment::keyStore, env.dir / "tavrel.db");
+        auto times = fresh.GetRepository()->FieldService().GetAllFieldServiceMeetingTimes({});
+        const bool moved = std::any_of(times.begin(), times.end(),
+                                       [](const auto& t) { return t.StartTime == TimeOfDay(10, 15); });
+        EXPECT_EQ(moved || times.size() != 2, c.stored) << "what a fresh open finds";
+        EXPECT_EQ(fresh.GetRepository()->FieldService().GetFieldServiceAssignmentsInRange(
+                      Date(2027, 12, 1), Date(2027, 12, 31), {}).size(), 4u) << "the dated meetings stay stored";
+        // Back as it was for the next case.
+        for (auto& t : times) {
+            t.StartTime = TimeOfDay(9, 30);
+            env.Repo().FieldService().SaveFieldServiceMeetingTime(t, {});
+        }
+    }
+    dialogs.ClearAnswers();
 }
 
 TEST_F(MeetingTimesPageTest, AnInvalidTimeIsNamedAndNothingIsWritten) {

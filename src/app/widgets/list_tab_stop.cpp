@@ -1,0 +1,63 @@
+#include "app/widgets/list_tab_stop.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+
+#include <utility>
+
+namespace tavrel::app::widgets {
+
+namespace {
+
+class ListTabStop final : public QObject {
+public:
+    ListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start)
+        : QObject(view), view_(view), start_(std::move(start)) {
+        view->installEventFilter(this);
+        Follow();
+    }
+
+    // The model's rows decide whether the list is a stop; a new model is followed too.
+    void Follow() {
+        QAbstractItemModel* model = view_->model();
+        if (model != model_) {
+            if (model_) disconnect(model_, nullptr, this, nullptr);
+            model_ = model;
+            if (model_) {
+                for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+                    connect(model_, signal, this, [this] { Follow(); });
+                connect(model_, &QAbstractItemModel::modelReset, this, [this] { Follow(); });
+            }
+        }
+        const bool rows = model_ && model_->rowCount() > 0;
+        view_->setFocusPolicy(rows ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::FocusIn && model_ && model_->rowCount() > 0 &&
+            !view_->currentIndex().isValid()) {
+            QModelIndex index = start_ ? start_() : QModelIndex();
+            if (!index.isValid()) index = model_->index(0, 0);
+            // Current, not selected: reaching the list changes no choice.
+            view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            view_->scrollTo(index);
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView* view_;
+    QAbstractItemModel* model_ = nullptr;
+    std::function<QModelIndex()> start_;
+};
+
+}  // namespace
+
+void MakeListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start) {
+    new ListTabStop(view, std::move(start));
+}
+
+}  // namespace tavrel::app::widgets

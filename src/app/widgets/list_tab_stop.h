@@ -1,0 +1,15 @@
+#pragma once
+// A list as a Tab stop that shows where the keys are: it takes Tab only while it has rows, and reached with
+// no current row it makes the `start` row current (the first when none is given), so that the keys' place
+// shows at once and the arrows move from there.
+#include <functional>
+
+#include <QModelIndex>
+
+class QAbstractItemView;
+
+namespace tavrel::app::widgets {
+
+void MakeListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start = {});
+
+}  // namespace tavrel::app::widgets
