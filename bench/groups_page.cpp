@@ -74,20 +74,6 @@ Fixture& FixtureOf(int people) {
     return *f;
 }
 
-// Turns the event loop until `done`, waking for each event rather than polling.
-template <class Done>
-bool WaitFor(Done done) {
-    QTimer wake;
-    wake.start(1000);
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > 600000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // From the change to the next paint of the view.
 template <class Change>
 double ToPainted(QAbstractItemView& view, Change change, benchmark::State& state) {
@@ -97,7 +83,7 @@ double ToPainted(QAbstractItemView& view, Change change, benchmark::State& state
     QElapsedTimer timer;
     timer.start();
     change();
-    if (!WaitFor([&] { return watch.painted; })) state.SkipWithError("no paint");
+    if (!bench::WaitFor([&] { return watch.painted; })) state.SkipWithError("no paint");
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     view.viewport()->removeEventFilter(&watch);
     return seconds;
@@ -109,7 +95,7 @@ void BM_GroupSwitch(benchmark::State& state) {
     app::groups::GroupsPage page(f.provider, app::dialogs::Dialogs::Instance());
     page.resize(1100, 640);
     page.show();
-    if (!WaitFor([&] { return page.IsIdle() && page.GroupList()->count() == kGroups; }))
+    if (!bench::WaitFor([&] { return page.IsIdle() && page.GroupList()->count() == kGroups; }))
         state.SkipWithError("no load");
     page.GroupList()->setCurrentRow(0);
     QCoreApplication::processEvents();

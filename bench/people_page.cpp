@@ -67,21 +67,6 @@ Fixture& FixtureOf(int count) {
     return *f;
 }
 
-// Turns the event loop until `done`, waking for each event rather than polling, so that no wait adds a sleep
-// to what is timed.
-template <class Done>
-bool WaitFor(Done done) {
-    QTimer wake;  // gives up in the end
-    wake.start(1000);
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > 600000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 void BM_PeopleLoad(benchmark::State& state) {
     Fixture& f = FixtureOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -126,7 +111,7 @@ void BM_PlainTable(benchmark::State& state) {
         PaintWatch watch;
         view.viewport()->installEventFilter(&watch);
         view.show();
-        if (!WaitFor([&] { return watch.painted; })) state.SkipWithError("no paint");
+        if (!bench::WaitFor([&] { return watch.painted; })) state.SkipWithError("no paint");
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
 }
@@ -139,14 +124,14 @@ double ToPainted(app::people::PeoplePage& page, Change change, benchmark::State&
     QElapsedTimer timer;
     timer.start();
     change();
-    if (!WaitFor([&] { return watch.painted; })) state.SkipWithError("no paint");
+    if (!bench::WaitFor([&] { return watch.painted; })) state.SkipWithError("no paint");
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     page.List()->viewport()->removeEventFilter(&watch);
     return seconds;
 }
 
 bool WaitLoaded(app::people::PeoplePage& page) {
-    return WaitFor([&] { return page.IsIdle() && !page.Rows().empty(); });
+    return bench::WaitFor([&] { return page.IsIdle() && !page.Rows().empty(); });
 }
 
 void BM_PeoplePageShowToPaint(benchmark::State& state) {
@@ -163,7 +148,7 @@ void BM_PeoplePageShowToPaint(benchmark::State& state) {
         // A paint of the rows: the one that the load's rows asked for, or the next.
         watch.painted = false;
         page.List()->viewport()->update();
-        if (!WaitFor([&] { return watch.painted; })) state.SkipWithError("no paint");
+        if (!bench::WaitFor([&] { return watch.painted; })) state.SkipWithError("no paint");
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
 }

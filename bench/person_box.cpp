@@ -45,19 +45,6 @@ QStringList Names(int count) {
     return names;
 }
 
-template <class Done>
-bool WaitFor(Done done) {
-    QTimer wake;
-    wake.start(1000);
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > 600000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // A key where a user's goes: to the open list while it is up, else to the field.
 void Type(QLineEdit* entry, char c) {
     QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : entry;
@@ -71,7 +58,7 @@ double ToPainted(QLineEdit* entry, QAbstractItemView* popup, char c, benchmark::
     QElapsedTimer timer;
     timer.start();
     Type(entry, c);
-    if (!WaitFor([&] { return watch.painted && popup->isVisible(); })) state.SkipWithError("no paint");
+    if (!bench::WaitFor([&] { return watch.painted && popup->isVisible(); })) state.SkipWithError("no paint");
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     popup->viewport()->removeEventFilter(&watch);
     return seconds;
