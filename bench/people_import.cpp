@@ -8,8 +8,8 @@
 // its phases (the file's read, the loads, the plan, the saves), timed from the stop to its return and binned
 // by the phase the stop came in. A user's save after nothing, after a stopped import and after a whole one of
 // 20,000 people. Interleaved in one run. Goals: the import of 1,000 people in at most 80 ms, the file read at
-// 80 MB/s or more and at least half as fast as the record parser alone, a stopped import back within 200 ms
-// of the stop in every phase (medians of wall time), the next save within 2x of a save after nothing.
+// 80 MB/s or more and at least half as fast as the record parser alone, a stopped import back within 200 ms of the stop in every phase (medians of wall time), the
+// next save within 2x of a save after nothing.
 #include "core/interchange/people_import.h"
 
 #include <benchmark/benchmark.h>
@@ -130,13 +130,11 @@ std::vector<storage::PersonSave> PlannedSaves(const IClock& clock) {
         interchange::PeopleImport::MakePlan(interchange::PeopleImport::ReadFile(ImportText()), {}, {}, clock);
     std::vector<storage::PersonSave> saves;
     interchange::PeopleImport::Plan::Maker maker(plan);
-    for (std::size_t i = 0; i < plan.Steps.size(); ++i)
-        saves.push_back({plan.NewGroupAt(i), maker.PersonAt(i)});
+    for (std::size_t i = 0; i < plan.Steps.size(); ++i) saves.push_back({plan.NewGroupAt(i), maker.PersonAt(i)});
     return saves;
 }
 
-// The rows the import writes, planned beforehand, inserted in one transaction through a connection of its
-// own.
+// The rows the import writes, planned beforehand, inserted in one transaction through a connection of its own.
 void RawTransaction(benchmark::State& state) {
     SystemClock clock;
     const auto saves = PlannedSaves(clock);
@@ -186,8 +184,7 @@ void RawTransaction(benchmark::State& state) {
 }
 
 void Check(sqlite3* db, int rc) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 void BindText(sqlite3_stmt* s, int index, const std::string& text) {
@@ -196,21 +193,13 @@ void BindText(sqlite3_stmt* s, int index, const std::string& text) {
 
 void BindValue(sqlite3_stmt* s, int index, const storage::db::Value& v) {
     switch (v.Kind()) {
-        case storage::db::ValueKind::Integer:
-            sqlite3_bind_int64(s, index, v.AsInteger());
-            break;
-        case storage::db::ValueKind::Real:
-            sqlite3_bind_double(s, index, v.AsReal());
-            break;
-        case storage::db::ValueKind::Text:
-            BindText(s, index, v.AsText());
-            break;
+        case storage::db::ValueKind::Integer: sqlite3_bind_int64(s, index, v.AsInteger()); break;
+        case storage::db::ValueKind::Real: sqlite3_bind_double(s, index, v.AsReal()); break;
+        case storage::db::ValueKind::Text: BindText(s, index, v.AsText()); break;
         case storage::db::ValueKind::Blob:
             sqlite3_bind_blob64(s, index, v.AsBlob().data(), v.AsBlob().size(), SQLITE_TRANSIENT);
             break;
-        default:
-            sqlite3_bind_null(s, index);
-            break;
+        default: sqlite3_bind_null(s, index); break;
     }
 }
 
@@ -226,8 +215,7 @@ void RawTransactionWithRecords(benchmark::State& state) {
         interchange::PeopleImport::Apply(*repo, ImportText(), clock);
         {
             auto c = repo->Open();
-            const auto size =
-                c->Scalar("SELECT CAST(avg(length(\"Payload\")) AS INTEGER) FROM \"sync_outbox\"");
+            const auto size = c->Scalar("SELECT CAST(avg(length(\"Payload\")) AS INTEGER) FROM \"sync_outbox\"");
             payload.assign(static_cast<std::size_t>(size.AsInteger()), 'x');
         }
         repo.reset();
@@ -241,8 +229,7 @@ void RawTransactionWithRecords(benchmark::State& state) {
     }
     const std::string insertPerson = "INSERT INTO \"Person\" (" + columns + ") VALUES (" + numbers + ")";
     const char* insertGroup =
-        "INSERT INTO \"ServiceGroup\" (\"Id\", \"Name\", \"CreatedAt\", \"UpdatedAt\") VALUES (?1, ?2, ?3, "
-        "?4)";
+        "INSERT INTO \"ServiceGroup\" (\"Id\", \"Name\", \"CreatedAt\", \"UpdatedAt\") VALUES (?1, ?2, ?3, ?4)";
     const char* writeState =
         "INSERT INTO \"sync_state\" (\"EntityType\", \"EntityId\", \"HlcTimestamp\", \"UpdatedBy\") "
         "VALUES (?1, ?2, ?3, ?4)";
@@ -256,10 +243,8 @@ void RawTransactionWithRecords(benchmark::State& state) {
         auto dir = FreshSchemaFile();
         storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key)};
         sqlite3* db = nullptr;
-        Check(db,
-              sqlite3_open_v2((*dir / "import.db").string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr));
-        Check(db, sqlite3_key_v2(db, "main", passphrase.View().data(),
-                                 static_cast<int>(passphrase.View().size())));
+        Check(db, sqlite3_open_v2((*dir / "import.db").string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr));
+        Check(db, sqlite3_key_v2(db, "main", passphrase.View().data(), static_cast<int>(passphrase.View().size())));
         Check(db, sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr));
         state.ResumeTiming();
 
@@ -543,8 +528,7 @@ void ParseRecords(benchmark::State& state) {
 
 template <class B>
 void Timed(B* b) {
-    b->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime()->Unit(
-        benchmark::kMillisecond);
+    b->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 const bool kRegistered = [] {
@@ -605,13 +589,10 @@ int main(int argc, char** argv) {
         if (import <= 0 || raw <= 0 || full <= 0 || read <= 0 || parse <= 0) return;
         const double megabytes = static_cast<double>(ReadText().size()) / 1e6;
         std::printf(
-            "importing %d people (median wall) %.1f ms, a raw transaction of the same rows %.1f ms, ratio "
-            "%.2f; "
-            "with their sync states and outbox entries %.1f ms, ratio %.2f; people file read %.0f MB/s, the "
-            "record parser alone %.0f MB/s, ratio %.2f "
+            "importing %d people (median wall) %.1f ms, a raw transaction of the same rows %.1f ms, ratio %.2f; "
+            "with their sync states and outbox entries %.1f ms, ratio %.2f; people file read %.0f MB/s, the record parser alone %.0f MB/s, ratio %.2f "
             "(goals: import <= %.0f ms, read >= %.0f MB/s and ratio >= %.2f)\n",
-            kImported, import, raw, import / raw, full, import / full, megabytes / (read / 1e3),
-            megabytes / (parse / 1e3), parse / read, kImportGoalMs, kReadGoalMegabytesPerSecond,
-            kReadGoalRatio);
+            kImported, import, raw, import / raw, full, import / full, megabytes / (read / 1e3), megabytes / (parse / 1e3), parse / read,
+            kImportGoalMs, kReadGoalMegabytesPerSecond, kReadGoalRatio);
     });
 }

@@ -51,9 +51,7 @@ private:
     struct Refusing final : storage::IPeopleStore {
         storage::IPeopleStore* base = nullptr;
         int saves = 0;
-        std::optional<Person> FindPerson(const Guid& id, std::stop_token st) override {
-            return base->FindPerson(id, st);
-        }
+        std::optional<Person> FindPerson(const Guid& id, std::stop_token st) override { return base->FindPerson(id, st); }
         std::vector<Person> GetAllPeople(std::stop_token st) override { return base->GetAllPeople(st); }
         void SavePerson(const Person& p, std::stop_token st) override {
             if (++saves == 3) {
@@ -86,8 +84,7 @@ protected:
     void SetUp() override { MakePrevious(); }
 
     void MakePrevious() {
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            std::filesystem::remove(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(e.path());
         {
             SqliteRidedorudureRepository repo(Db(), test::RepositoryKey(), true);
             storage::InitializeRepository(repo);
@@ -112,9 +109,7 @@ protected:
     }
 
     DatabaseOwner Owner(bool refuse) { return OwnerOpening(NewDatabase(refuse)); }
-    DatabaseOwner OwnerOpening(DatabaseOwner::OpenNew openNew) {
-        return test::ReservingOwner(Db(), std::move(openNew));
-    }
+    DatabaseOwner OwnerOpening(DatabaseOwner::OpenNew openNew) { return test::ReservingOwner(Db(), std::move(openNew)); }
 
     std::vector<std::string> PeopleNow() { return test::StoredPeopleNames(Db()); }
 
@@ -273,7 +268,7 @@ TEST_F(DatabaseReplacementTest, TheRecoveryDeletesWhatAtThePlaceIsNotThePrevious
     };
     const Case cases[] = {
         {"putting-back", true, false}, {"putting-back", false, false}, {"putting-back", true, true},
-        {"restoring", true, false},    {"restoring", false, true},     {"moving", false, false},
+        {"restoring", true, false},    {"restoring", false, true},      {"moving", false, false},
         {nullptr, false, false},
     };
     const std::string files[] = {"", "-wal", "-shm"};
@@ -297,11 +292,9 @@ TEST_F(DatabaseReplacementTest, TheRecoveryDeletesWhatAtThePlaceIsNotThePrevious
                                        std::filesystem::copy_options::overwrite_existing);
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << (c.state ? c.state : "no state") << (c.newFile ? ", new file" : "")
-                     << (c.previousLog ? ", previous log" : ""));
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            std::filesystem::remove(e.path());
+        SCOPED_TRACE(::testing::Message() << (c.state ? c.state : "no state") << (c.newFile ? ", new file" : "")
+                                          << (c.previousLog ? ", previous log" : ""));
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(e.path());
         snapshot("Kept", !c.previousLog, c.previousLog ? "Kept in the log" : "");
         SqliteRidedorudureRepository::ClearAllPools();
         for (const auto& suffix : files) {
@@ -324,9 +317,8 @@ TEST_F(DatabaseReplacementTest, TheRecoveryDeletesWhatAtThePlaceIsNotThePrevious
         EXPECT_FALSE(AnyAside());
         auto people = PeopleNow();
         std::sort(people.begin(), people.end());
-        const std::vector<std::string> expected = c.previousLog
-                                                      ? std::vector<std::string>{"Kept", "Kept in the log"}
-                                                      : std::vector<std::string>{"Kept"};
+        const std::vector<std::string> expected =
+            c.previousLog ? std::vector<std::string>{"Kept", "Kept in the log"} : std::vector<std::string>{"Kept"};
         EXPECT_EQ(people, expected);
     }
 }
@@ -585,8 +577,7 @@ TEST_F(DatabaseReplacementTest, TheRecoveryChecksWhatIsAsideBeforeItReadsOrMoves
         std::filesystem::rename(Db().string() + "-journal", asideJournal);
         std::filesystem::rename(Db(), asideDb);
         std::ofstream(state) << "restoring";
-        for (const auto& made : {asideJournal, asideDb, state})
-            ::chmod(made.c_str(), 0600);  // as a restore makes them
+        for (const auto& made : {asideJournal, asideDb, state}) ::chmod(made.c_str(), 0600);  // as a restore makes them
         c.plant();
         const auto before = entries();
         try {
