@@ -124,11 +124,20 @@ void Import(benchmark::State& state) {
     }
 }
 
+// The saves of the import's plan of the file, each person made beforehand.
+std::vector<storage::PersonSave> PlannedSaves(const IClock& clock) {
+    const auto plan =
+        interchange::PeopleImport::MakePlan(interchange::PeopleImport::ReadFile(ImportText()), {}, {}, clock);
+    std::vector<storage::PersonSave> saves;
+    interchange::PeopleImport::Plan::Maker maker(plan);
+    for (std::size_t i = 0; i < plan.Steps.size(); ++i) saves.push_back({plan.NewGroupAt(i), maker.PersonAt(i)});
+    return saves;
+}
+
 // The rows the import writes, planned beforehand, inserted in one transaction through a connection of its own.
 void RawTransaction(benchmark::State& state) {
     SystemClock clock;
-    const auto plan = interchange::PeopleImport::MakePlan(interchange::PeopleImport::ReadFile(ImportText()), {}, {},
-                                                          clock);
+    const auto saves = PlannedSaves(clock);
     std::string columns, values;
     for (const auto& c : storage::PersonColumns().Columns()) {
         columns += (columns.empty() ? "" : ", ") + storage::db::QuoteIdentifier(c.Name);
@@ -151,7 +160,7 @@ void RawTransaction(benchmark::State& state) {
             auto person = raw.Prepare(insertPerson);
             auto group = raw.Prepare(insertGroup);
             storage::db::Transaction tx(raw);
-            for (const auto& step : plan.Steps) {
+            for (const auto& step : saves) {
                 if (step.NewGroup) {
                     group.Reset();
                     group.Bind({{"@Id", storage::ToText(step.NewGroup->Id)},
@@ -198,8 +207,7 @@ void BindValue(sqlite3_stmt* s, int index, const storage::db::Value& v) {
 // on a file of the store's schema.
 void RawTransactionWithRecords(benchmark::State& state) {
     SystemClock clock;
-    const auto plan = interchange::PeopleImport::MakePlan(interchange::PeopleImport::ReadFile(ImportText()), {}, {},
-                                                          clock);
+    const auto saves = PlannedSaves(clock);
     std::string payload;
     {
         test::TempDir dir;
@@ -264,7 +272,7 @@ void RawTransactionWithRecords(benchmark::State& state) {
             run(s[3]);
         };
         Check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
-        for (const auto& step : plan.Steps) {
+        for (const auto& step : saves) {
             if (step.NewGroup) {
                 BindText(s[1], 1, storage::ToText(step.NewGroup->Id));
                 BindText(s[1], 2, *step.NewGroup->Name);
@@ -336,7 +344,7 @@ struct TimedPeople {
         ends.read = Clock::now();
         return store.GetAllPeople(stop);
     }
-    void SavePeople(std::span<const storage::PersonSave> saves, storage::PeopleSaveProgress* progress,
+    void SavePeople(const storage::PersonSaveList& saves, storage::PeopleSaveProgress* progress,
                     std::stop_token stop) {
         ends.planned = Clock::now();
         if (stopAtSaves) stopAtSaves->request_stop();

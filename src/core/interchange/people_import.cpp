@@ -18,11 +18,6 @@ using entities::Person;
 using entities::PersonStatus;
 using entities::ServiceGroup;
 
-// Takes the line's value when it has one, else keeps the person's.
-void Overwrite(Text& target, const Text& value) {
-    if (value) target = value;
-}
-
 // The places in the working list of the people of each name, by the name's sort key, so that a line finds its
 // person without comparing it with everyone. One node per name and place: most names have one place.
 class NameIndex {
@@ -89,14 +84,6 @@ std::vector<std::string> UnappliedColumns(const std::vector<std::string>& header
     return unread;
 }
 
-PersonStatus NextStatus(PersonStatus current, const CsvPerson& line) {
-    if (line.Moved == true) return PersonStatus::Moved;
-    if (line.Active == false) return PersonStatus::Idle;
-    if (line.Active == true)
-        return current == PersonStatus::Moved ? PersonStatus::Moved : PersonStatus::Active;
-    return current;
-}
-
 }  // namespace
 
 PeopleFileLine PeopleFileLines::operator[](std::size_t i) const {
@@ -133,29 +120,107 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
     return file;
 }
 
+namespace {
+
+// A line's applied values in the plan's values, in this order.
+enum Value : std::size_t { kDisplay, kFull, kLast, kFirst, kAddress, kPhone, kMobile, kValueCount };
+using Values = std::array<std::optional<std::string_view>, kValueCount>;
+
+void PutValue(std::string& to, const std::optional<std::string_view>& value) {
+    std::size_t n = value ? value->size() + 1 : 0;
+    do {
+        const auto low = static_cast<unsigned char>(n & 0x7f);
+        n >>= 7;
+        to += static_cast<char>(n ? low | 0x80 : low);
+    } while (n);
+    if (value) to += *value;
+}
+
+Values ReadValues(std::string_view from, std::size_t at) {
+    Values values;
+    for (auto& value : values) {
+        std::size_t n = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(from[at++]);
+            n |= static_cast<std::size_t>(byte & 0x7f) << shift;
+            if (!(byte & 0x80)) break;
+        }
+        if (n == 0) continue;
+        value = from.substr(at, n - 1);
+        at += n - 1;
+    }
+    return values;
+}
+
+std::optional<std::string_view> View(const Text& text) {
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+// Takes the line's value when it has one, else keeps the person's.
+void Overwrite(Text& target, const std::optional<std::string_view>& value) {
+    if (value) target = std::string(*value);
+}
+
+PeopleImportStep::StatusChange StatusChangeOf(const CsvPerson& line) {
+    using Change = PeopleImportStep::StatusChange;
+    if (line.Moved == true) return Change::ToMoved;
+    if (line.Active == false) return Change::ToIdle;
+    if (line.Active == true) return Change::ToActiveUnlessMoved;
+    return Change::Keep;
+}
+
+PersonStatus NextStatus(PersonStatus current, PeopleImportStep::StatusChange change) {
+    using Change = PeopleImportStep::StatusChange;
+    switch (change) {
+        case Change::ToMoved:
+            return PersonStatus::Moved;
+        case Change::ToIdle:
+            return PersonStatus::Idle;
+        case Change::ToActiveUnlessMoved:
+            return current == PersonStatus::Moved ? PersonStatus::Moved : PersonStatus::Active;
+        case Change::Keep:
+            break;
+    }
+    return current;
+}
+
+}  // namespace
+
 PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<const Person> people,
                                           std::span<const ServiceGroup> groups, const IClock& clock,
                                           const CultureCollator& names, std::stop_token stop) {
+    static_assert(kMaxFileBytes <= UINT32_MAX / 2, "a plan's values and places fit their numbers");
+    constexpr std::uint32_t kNone = PeopleImportStep::kNone;
     Plan plan;
     plan.SkippedLines = file.SkippedLines;
     plan.UnreadColumns = file.UnreadColumns;
-    // The people matched so far, the stored ones first: each the stored person or the person of the latest
-    // step that names it, so that the plan holds every person once.
+    // The people matched so far, the stored ones first: each the stored person, or the latest step that names
+    // it with the step whose line its full name is from (kNone: the stored person's).
     struct Known {
-        const Person* Stored = nullptr;
-        std::size_t Step = SIZE_MAX;
+        std::uint32_t Step = kNone;
+        std::uint32_t FullFrom = kNone;
     };
-    std::vector<Known> working;
+    std::vector<Known> working(people.size());
     working.reserve(people.size() + file.Lines.size());
-    for (const Person& p : people) working.push_back({&p});
-    auto current = [&](const Known& k) -> const Person& {
-        return k.Step == SIZE_MAX ? *k.Stored : plan.Steps[k.Step].Person;
-    };
     plan.Steps.reserve(file.Lines.size());
-    // Sort key of the name -> group id; the first stored group of a name wins.
-    std::map<std::string, Guid> groupIds;
+    // The names of a step's person after it, from its line (read again: a later line named that person).
+    auto lineOf = [&](std::uint32_t step) { return ReadValues(plan.values_, plan.Steps[step].Values); };
+    auto displayName = [&](std::size_t at) -> Text {
+        const Known& k = working[at];
+        if (k.Step == kNone) return people[at].DisplayName;
+        return std::string(*lineOf(k.Step)[kDisplay]);
+    };
+    auto fullName = [&](std::size_t at) -> Text {
+        const Known& k = working[at];
+        if (k.FullFrom == kNone) return people[at].FullName;
+        const Values v = lineOf(k.FullFrom);
+        return std::string(v[kFull] ? *v[kFull] : *v[kDisplay]);
+    };
+    // Sort key of the name -> the group's place in the plan's groups; the first stored group of a name wins.
+    std::map<std::string, std::uint32_t> groupIds;
     for (const ServiceGroup& g : groups)
-        if (g.Name) groupIds.try_emplace(names.Key(*g.Name), g.Id);
+        if (g.Name && groupIds.try_emplace(names.Key(*g.Name), plan.groups_.size()).second)
+            plan.groups_.push_back(g.Id);
 
     NameIndex byDisplay, byFull;
     std::vector<std::size_t> placeOfStep;  // the place in the working list of each step's person
@@ -174,31 +239,41 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
         const NameIndex::Places byFullName =
             csv.FullName ? byFull.Find(names.Key(*csv.FullName)) : NameIndex::Places{};
         const std::size_t first = std::min(byDisplayName.First, byFullName.First);
-        const Person* match = first < working.size() ? &current(working[first]) : nullptr;
+        const bool matched = first < working.size();
+        const auto stepIndex = static_cast<std::uint32_t>(plan.Steps.size());
 
         PeopleImportStep step;
         step.Line = line.Line;
-        step.IsNew = match == nullptr;
+        step.IsNew = !matched;
         step.Ambiguous = MoreThanOne(byDisplayName, byFullName);
-        Person person;
-        if (match) {
-            person = *match;
-        } else {
-            person.Id = Guid::NewGuid();
-            person.DisplayName = csv.DisplayName;
-            person.FullName = csv.FullName ? csv.FullName : Text(csv.DisplayName);
-            person.Gender = entities::Gender{0};
-            person.CreatedAt = clock.UtcNow();
-            person.UpdatedBy = Guid::Empty();
-        }
+        step.At = clock.UtcNow();
+        step.Values = static_cast<std::uint32_t>(plan.values_.size());
+        for (const std::optional<std::string_view>& value :
+             Values{csv.DisplayName, View(csv.FullName), View(csv.LastName), View(csv.FirstName),
+                    View(csv.Address), View(csv.Phone), View(csv.Mobile)})
+            PutValue(plan.values_, value);
+        step.Status = StatusChangeOf(csv);
 
-        person.DisplayName = csv.DisplayName;
-        Overwrite(person.FullName, csv.FullName);
-        Overwrite(person.LastName, csv.LastName);
-        Overwrite(person.FirstName, csv.FirstName);
-        Overwrite(person.Address, csv.Address);
-        Overwrite(person.PhoneNumber, csv.Phone);
-        Overwrite(person.MobilePhone, csv.Mobile);
+        const std::size_t at = matched ? first : working.size();
+        if (matched) {
+            Known& k = working[at];
+            if (k.Step == kNone) {
+                step.PersonId = people[at].Id;
+                step.Stored = static_cast<std::uint32_t>(plan.stored_.size());
+                plan.stored_.push_back(people[at]);
+            } else {
+                step.PersonId = plan.Steps[k.Step].PersonId;
+                step.Previous = k.Step;
+                plan.Steps[k.Step].Later = true;
+            }
+            byDisplay.Remove(names, displayName(at), at);
+            byFull.Remove(names, fullName(at), at);
+            k.Step = stepIndex;
+            if (csv.FullName) k.FullFrom = stepIndex;
+        } else {
+            step.PersonId = Guid::NewGuid();
+            working.push_back({stepIndex, stepIndex});
+        }
 
         if (!IsBlank(csv.Group)) {
             std::string groupName = Trim(*csv.Group);
@@ -208,28 +283,18 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
                 group.Id = Guid::NewGuid();
                 group.Name = groupName;
                 group.CreatedAt = group.UpdatedAt = clock.UtcNow();
-                it->second = group.Id;
-                step.NewGroup = std::move(group);
+                it->second = static_cast<std::uint32_t>(plan.groups_.size());
+                plan.groups_.push_back(group.Id);
+                step.NewGroup = static_cast<std::uint32_t>(plan.newGroups_.size());
+                plan.newGroups_.push_back(std::move(group));
             }
-            person.ServiceGroupId = it->second;
+            step.Group = it->second;
         }
 
-        person.Status = NextStatus(person.Status, csv);
-        person.UpdatedAt = clock.UtcNow();
-
-        const std::size_t at = match ? first : working.size();
         placeOfStep.push_back(at);
-        if (match) {
-            byDisplay.Remove(names, match->DisplayName, at);
-            byFull.Remove(names, match->FullName, at);
-            working[at].Step = plan.Steps.size();
-        } else {
-            working.push_back({nullptr, plan.Steps.size()});
-        }
-        byDisplay.Add(names, person.DisplayName, at);
-        byFull.Add(names, person.FullName, at);
-        step.Person = std::move(person);
-        plan.Steps.push_back(std::move(step));
+        plan.Steps.push_back(step);
+        byDisplay.Add(names, displayName(at), at);
+        byFull.Add(names, fullName(at), at);
     }
 
     // The lines of each person that more than one line named, by the first of them.
@@ -248,11 +313,66 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     return plan;
 }
 
+Person PeopleImport::Plan::Maker::PersonAt(std::size_t at) {
+    constexpr std::uint32_t kNone = PeopleImportStep::kNone;
+    // The steps of the person back to the one kept or the first, then made forward from there.
+    std::vector<std::uint32_t> chain;
+    Person person;
+    for (auto i = static_cast<std::uint32_t>(at);;) {
+        chain.push_back(i);
+        const PeopleImportStep& step = plan_.Steps[i];
+        if (step.Previous != kNone) {
+            if (auto it = kept_.find(step.Previous); it != kept_.end()) {
+                person = std::move(it->second);
+                kept_.erase(it);
+                break;
+            }
+            i = step.Previous;
+            continue;
+        }
+        if (step.Stored != kNone) {
+            person = plan_.stored_[step.Stored];
+        } else {
+            const Values v = ReadValues(plan_.values_, step.Values);
+            person.Id = step.PersonId;
+            person.FullName = std::string(v[kFull] ? *v[kFull] : *v[kDisplay]);
+            person.Gender = entities::Gender{0};
+            person.CreatedAt = step.At;
+            person.UpdatedBy = Guid::Empty();
+        }
+        break;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const PeopleImportStep& step = plan_.Steps[*it];
+        const Values v = ReadValues(plan_.values_, step.Values);
+        person.DisplayName = std::string(*v[kDisplay]);
+        Overwrite(person.FullName, v[kFull]);
+        Overwrite(person.LastName, v[kLast]);
+        Overwrite(person.FirstName, v[kFirst]);
+        Overwrite(person.Address, v[kAddress]);
+        Overwrite(person.PhoneNumber, v[kPhone]);
+        Overwrite(person.MobilePhone, v[kMobile]);
+        if (step.Group != kNone) person.ServiceGroupId = plan_.groups_[step.Group];
+        person.Status = NextStatus(person.Status, step.Status);
+        person.UpdatedAt = step.At;
+    }
+    if (plan_.Steps[at].Later) kept_.insert_or_assign(static_cast<std::uint32_t>(at), person);
+    return person;
+}
+
+Person PeopleImport::Plan::PersonAt(std::size_t step) const { return Maker(*this).PersonAt(step); }
+
+std::optional<ServiceGroup> PeopleImport::Plan::NewGroupAt(std::size_t step) const {
+    const std::uint32_t at = Steps[step].NewGroup;
+    if (at == PeopleImportStep::kNone) return std::nullopt;
+    return newGroups_[at];
+}
+
 PeopleImport::Result PeopleImport::Plan::Counts() const {
     Result r;
     for (const PeopleImportStep& step : Steps) {
         (step.IsNew ? r.Created : r.Updated)++;
-        if (step.NewGroup) ++r.GroupsCreated;
+        if (step.NewGroup != PeopleImportStep::kNone) ++r.GroupsCreated;
     }
     r.Skipped = static_cast<int>(SkippedLines.size());
     r.SharedLines = SharedLines;

@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/common/clock.h"
@@ -88,13 +89,25 @@ struct PeopleFile {
     std::vector<std::string> UnreadColumns;
 };
 
-// One save of an import: the new group first, when the line creates one, then the person.
+// One save of an import: the new group first, when the line creates one, then the person. A step keeps only
+// what its save needs beside the plan (the person is made when asked for: Plan::PersonAt).
 struct PeopleImportStep {
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    // How the line's status columns change the person's status.
+    enum class StatusChange : std::uint8_t { Keep, ToMoved, ToIdle, ToActiveUnlessMoved };
+
     std::size_t Line = 0;
-    std::optional<entities::ServiceGroup> NewGroup;
-    entities::Person Person;  // as it is to be saved
-    bool IsNew = false;       // created by this import, else matched
-    bool Ambiguous = false;   // the line's name fits more than one person
+    Guid PersonId;
+    Instant At;                // when the plan made the step: the person's UpdatedAt (and CreatedAt when new)
+    std::uint32_t Values = 0;  // where the line's applied values start in the plan's values
+    std::uint32_t Previous = kNone;  // the step before it of the same person
+    std::uint32_t Stored = kNone;    // for a person's first step, the stored person it matched
+    std::uint32_t Group = kNone;     // the group the line names, in the plan's groups
+    std::uint32_t NewGroup = kNone;  // the group the step creates, in the plan's new groups
+    StatusChange Status = StatusChange::Keep;
+    bool Later = false;      // a later step names the same person
+    bool IsNew = false;      // created by this import, else matched
+    bool Ambiguous = false;  // the line's name fits more than one person
 };
 
 class PeopleImport final {
@@ -138,6 +151,31 @@ public:
         // An import of the plan whose first `kept` steps are stored, cut short by step `failed`'s refusal
         // (or, without it, by a stop or a failed commit).
         Partial Reached(std::size_t kept, std::optional<std::size_t> failed) const;
+        // The person of a step as it is to be saved, and the group it creates.
+        entities::Person PersonAt(std::size_t step) const;
+        std::optional<entities::ServiceGroup> NewGroupAt(std::size_t step) const;
+
+        // Makes the steps' people, cheapest in step order: it keeps the person of each step that a later
+        // step changes, until that step is made. A step asked for again is made anew from the person's first.
+        class Maker {
+        public:
+            explicit Maker(const Plan& plan) : plan_(plan) {}
+            entities::Person PersonAt(std::size_t step);
+
+        private:
+            const Plan& plan_;
+            std::unordered_map<std::uint32_t, entities::Person> kept_;  // by step
+        };
+
+    private:
+        friend class PeopleImport;
+        // The applied values of every line, one after the other (DisplayName, FullName, LastName, FirstName,
+        // Address, Phone, Mobile), each as its length plus one (0 when absent) in 7-bit groups, then its
+        // bytes: far smaller than the people they make.
+        std::string values_;
+        std::vector<entities::Person> stored_;  // the stored people that lines matched
+        std::vector<Guid> groups_;
+        std::vector<entities::ServiceGroup> newGroups_;
     };
 
     // Larger files are refused unread.
@@ -170,9 +208,9 @@ public:
     // that names it. A failure leaves the earlier saves in place and, before its error goes on, tells
     // `partial` (when given) how far the import got: the people that the store reports kept, none when it
     // failed or was stopped before its saves. A people store that saves a list of people in one go
-    // (SavePeople) gets all steps in one call. The token reaches the read, the loads, the plan and the saves.
-    // `progress`, when set, is told on the saving thread after each person's save how many people's saves
-    // have run and how many the import saves.
+    // (SavePeople) gets all steps in one call, each person made as the store comes to it. The token reaches
+    // the read, the loads, the plan and the saves. `progress`, when set, is told on the saving thread after
+    // each person's save how many people's saves have run and how many the import saves.
     using Progress = std::function<void(std::size_t saved, std::size_t people)>;
     template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
@@ -192,22 +230,34 @@ public:
         if (progress) saved.Ran = [&](std::size_t saves) { progress(saves, plan.Steps.size()); };
         try {
             if constexpr (requires {
-                              repository.People().SavePeople(std::span<const storage::PersonSave>(), &saved,
-                                                             stop);
+                              repository.People().SavePeople(storage::PersonSaveList(), &saved, stop);
                           }) {
-                std::vector<storage::PersonSave> saves;
-                saves.reserve(plan.Steps.size());
-                for (PeopleImportStep& step : plan.Steps)
-                    saves.push_back({std::move(step.NewGroup), std::move(step.Person)});
+                // Each save made as the store comes to it, and made once when asked again (a group's step
+                // and its person's).
+                Plan::Maker maker(plan);
+                storage::PersonSave save;
+                std::size_t made = SIZE_MAX;
+                const storage::PersonSaveList saves{
+                    plan.Steps.size(),
+                    [&](std::size_t i) { return plan.Steps[i].NewGroup != PeopleImportStep::kNone; },
+                    [&](std::size_t i) -> const storage::PersonSave& {
+                        if (i != made) {
+                            made = SIZE_MAX;
+                            save = {plan.NewGroupAt(i), maker.PersonAt(i)};
+                            made = i;
+                        }
+                        return save;
+                    }};
                 repository.People().SavePeople(saves, &saved, stop);
             } else {
+                Plan::Maker maker(plan);
                 for (std::size_t i = 0; i < plan.Steps.size(); ++i) {
-                    const PeopleImportStep& step = plan.Steps[i];
                     saved.Kept = i;
                     saved.Failed = i;
                     if (stop.stop_requested()) throw OperationCanceledError();
-                    if (step.NewGroup) repository.GroupsAndLinks().SaveServiceGroup(*step.NewGroup, stop);
-                    repository.People().SavePerson(step.Person, stop);
+                    if (auto group = plan.NewGroupAt(i))
+                        repository.GroupsAndLinks().SaveServiceGroup(*group, stop);
+                    repository.People().SavePerson(maker.PersonAt(i), stop);
                     if (progress) progress(i + 1, plan.Steps.size());
                 }
             }

@@ -61,7 +61,7 @@ private:
             base->SavePerson(p, st);
         }
         void DeletePerson(const Guid& id, std::stop_token st) override { base->DeletePerson(id, st); }
-        void SavePeople(std::span<const storage::PersonSave> s, storage::PeopleSaveProgress* progress,
+        void SavePeople(const storage::PersonSaveList& s, storage::PeopleSaveProgress* progress,
                         std::stop_token st) override {
             base->SavePeople(s, progress, st);
         }

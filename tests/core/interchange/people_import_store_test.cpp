@@ -165,6 +165,41 @@ TEST_F(PeopleImportStoreTest, AFailedSaveKeepsTheSavesBeforeIt) {
     }
 }
 
+// The saves before a failed one run anew in its chunk: a person that several of them name is stored with
+// every one of its lines before the failure, as made the first time.
+TEST_F(PeopleImportStoreTest, APersonOfSeveralLinesKeepsEachOfThemWhenALaterSaveFails) {
+    {
+        auto c = repo.Open();
+        c->Execute(
+            "CREATE TRIGGER fail BEFORE INSERT ON Person WHEN NEW.DisplayName = 'Carl' "
+            "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    }
+    PeopleImport::Partial partial;
+    EXPECT_THROW(PeopleImport::Apply(repo,
+                                     "Name,Full Name,Phone,Mobile,Group\n"
+                                     "Anna,Anna Berg,1,,North\n"
+                                     "Bob,,,,\n"
+                                     "anna,Anna Berg,,2,\n"
+                                     "Anni,Anna Berg,3,,South\n"
+                                     "Carl,,,,\n",
+                                     kClock, &partial),
+                 DatabaseError);
+    EXPECT_EQ(partial, (PeopleImport::Partial{4, 6, 6, true}));
+    auto people = repo.People().GetAllPeople();
+    ASSERT_EQ(people.size(), 2u);
+    const Person& anna = Named(people, "Anni");
+    EXPECT_EQ(anna.FullName, Text("Anna Berg"));
+    EXPECT_EQ(anna.PhoneNumber, Text("3"));
+    EXPECT_EQ(anna.MobilePhone, Text("2"));
+    EXPECT_EQ(anna.CreatedAt, kClock.UtcNow());
+    auto groups = repo.GroupsAndLinks().GetAllServiceGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    const ServiceGroup& south = groups[0].Name == Text("South") ? groups[0] : groups[1];
+    EXPECT_EQ(anna.ServiceGroupId, south.Id);
+    EXPECT_EQ(Named(people, "Bob").FullName, Text("Bob"));
+    EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state WHERE EntityType = 'Person'"), 2);
+}
+
 // The import tells, as each person is saved, that person's line of the file's last line; a line without a
 // name and a person's new group take no turn of their own. What it told last is what a fresh read holds.
 // Told after each person's save: the people saved so far of those the import saves (a stop keeps each of
@@ -330,7 +365,8 @@ std::string OnASmallDisk(const std::filesystem::path& folder, int megabytes,
             std::ofstream("/proc/self/gid_map") << fmt::format("{} {} 1", gid, gid);
         }
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tavrel-test", folder.c_str(), "tmpfs", 0, fmt::format("size={}m,mode=0700", megabytes).c_str()) != 0)
+            mount("tavrel-test", folder.c_str(), "tmpfs", 0,
+                  fmt::format("size={}m,mode=0700", megabytes).c_str()) != 0)
             _exit(0);
         std::string report;
         try {

@@ -49,7 +49,7 @@ TEST(PeopleImportTest, CreatesNewPeopleAndTheirGroup) {
     const PeopleImportStep& step = plan.Steps[0];
     EXPECT_TRUE(step.IsNew);
     EXPECT_EQ(step.Line, 2u);
-    const Person& p = step.Person;
+    const Person p = plan.PersonAt(0);
     EXPECT_FALSE(p.Id.IsEmpty());
     EXPECT_EQ(p.DisplayName, Text("Anna"));
     EXPECT_EQ(p.FullName, Text("Anna"));
@@ -58,20 +58,21 @@ TEST(PeopleImportTest, CreatesNewPeopleAndTheirGroup) {
     EXPECT_EQ(p.CreatedAt, kClock.UtcNow());
     EXPECT_EQ(p.UpdatedAt, kClock.UtcNow());
     EXPECT_TRUE(p.UpdatedBy.IsEmpty());
-    ASSERT_TRUE(step.NewGroup.has_value());
-    EXPECT_EQ(step.NewGroup->Name, Text("North"));
-    EXPECT_EQ(p.ServiceGroupId, std::optional<Guid>(step.NewGroup->Id));
+    const auto group = plan.NewGroupAt(0);
+    ASSERT_TRUE(group.has_value());
+    EXPECT_EQ(group->Name, Text("North"));
+    EXPECT_EQ(p.ServiceGroupId, std::optional<Guid>(group->Id));
     EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 0, 1, 0}));
 }
 
 TEST(PeopleImportTest, TheSameNameTwiceCreatesOnceThenUpdates) {
     auto plan = PlanFor("Name,Phone,Mobile\nAnna,111,\nANNA,,222\n");
     ASSERT_EQ(plan.Steps.size(), 2u);
-    EXPECT_EQ(plan.Steps[1].Person.Id, plan.Steps[0].Person.Id);
+    EXPECT_EQ(plan.PersonAt(1).Id, plan.PersonAt(0).Id);
     EXPECT_FALSE(plan.Steps[1].IsNew);
-    EXPECT_EQ(plan.Steps[1].Person.DisplayName, Text("ANNA"));
-    EXPECT_EQ(plan.Steps[1].Person.PhoneNumber, Text("111"));
-    EXPECT_EQ(plan.Steps[1].Person.MobilePhone, Text("222"));
+    EXPECT_EQ(plan.PersonAt(1).DisplayName, Text("ANNA"));
+    EXPECT_EQ(plan.PersonAt(1).PhoneNumber, Text("111"));
+    EXPECT_EQ(plan.PersonAt(1).MobilePhone, Text("222"));
     EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 1, 0, 0, {{2, 3}}, {}}));
 }
 
@@ -82,7 +83,7 @@ TEST(PeopleImportTest, MatchesAStoredPersonIgnoringCaseAndKeepsWhatTheLineLacks)
     anna.ServiceGroupId = Guid::NewGuid();
     auto plan = PlanFor("Name,Phone,Mobile\nanna MEIER, ,0171\n", {anna});
     ASSERT_EQ(plan.Steps.size(), 1u);
-    const Person& p = plan.Steps[0].Person;
+    const Person& p = plan.PersonAt(0);
     EXPECT_FALSE(plan.Steps[0].IsNew);
     EXPECT_EQ(p.Id, anna.Id);
     EXPECT_EQ(p.DisplayName, Text("anna MEIER"));
@@ -101,7 +102,7 @@ TEST(PeopleImportTest, AnEarlierFullNameMatchWinsOverALaterDisplayNameMatch) {
     Person b = Stored("Anna Meier");
     auto plan = PlanFor("Name,Full Name\nAnna Meier,Anna Meier\n", {a, b});
     ASSERT_EQ(plan.Steps.size(), 1u);
-    EXPECT_EQ(plan.Steps[0].Person.Id, a.Id);
+    EXPECT_EQ(plan.PersonAt(0).Id, a.Id);
 }
 
 TEST(PeopleImportTest, APersonRenamedByAnEarlierLineIsMatchedByTheNewNameOnly) {
@@ -109,9 +110,9 @@ TEST(PeopleImportTest, APersonRenamedByAnEarlierLineIsMatchedByTheNewNameOnly) {
     Person b = Stored("ann");
     auto plan = PlanFor("Name,Full Name\nAnni,Anna Meier\nANN,\nanni,\n", {a, b});
     ASSERT_EQ(plan.Steps.size(), 3u);
-    EXPECT_EQ(plan.Steps[0].Person.Id, a.Id);
-    EXPECT_EQ(plan.Steps[1].Person.Id, b.Id);  // the first "Ann" is now "Anni"
-    EXPECT_EQ(plan.Steps[2].Person.Id, a.Id);
+    EXPECT_EQ(plan.PersonAt(0).Id, a.Id);
+    EXPECT_EQ(plan.PersonAt(1).Id, b.Id);  // the first "Ann" is now "Anni"
+    EXPECT_EQ(plan.PersonAt(2).Id, a.Id);
     EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 3, 0, 0, {{2, 4}}, {}}));
 }
 
@@ -128,15 +129,15 @@ TEST(PeopleImportTest, GroupsAreCreatedOnceWhateverTheCase) {
     ServiceGroup northAgain = StoredGroup("NORTH");
     auto plan = PlanFor("Name,Group\nA,north\nB, NORTH \nC,South\nD,SOUTH\nE,\n", {}, {north, northAgain});
     ASSERT_EQ(plan.Steps.size(), 5u);
-    EXPECT_EQ(plan.Steps[0].Person.ServiceGroupId, std::optional<Guid>(north.Id));
-    EXPECT_EQ(plan.Steps[1].Person.ServiceGroupId, std::optional<Guid>(north.Id));
-    EXPECT_FALSE(plan.Steps[0].NewGroup || plan.Steps[1].NewGroup);
-    ASSERT_TRUE(plan.Steps[2].NewGroup.has_value());
-    EXPECT_EQ(plan.Steps[2].NewGroup->Name, Text("South"));
-    EXPECT_EQ(plan.Steps[2].NewGroup->CreatedAt, kClock.UtcNow());
-    EXPECT_FALSE(plan.Steps[3].NewGroup.has_value());
-    EXPECT_EQ(plan.Steps[3].Person.ServiceGroupId, std::optional<Guid>(plan.Steps[2].NewGroup->Id));
-    EXPECT_EQ(plan.Steps[4].Person.ServiceGroupId, std::nullopt);
+    EXPECT_EQ(plan.PersonAt(0).ServiceGroupId, std::optional<Guid>(north.Id));
+    EXPECT_EQ(plan.PersonAt(1).ServiceGroupId, std::optional<Guid>(north.Id));
+    EXPECT_FALSE(plan.NewGroupAt(0) || plan.NewGroupAt(1));
+    ASSERT_TRUE(plan.NewGroupAt(2).has_value());
+    EXPECT_EQ(plan.NewGroupAt(2)->Name, Text("South"));
+    EXPECT_EQ(plan.NewGroupAt(2)->CreatedAt, kClock.UtcNow());
+    EXPECT_FALSE(plan.NewGroupAt(3).has_value());
+    EXPECT_EQ(plan.PersonAt(3).ServiceGroupId, std::optional<Guid>(plan.NewGroupAt(2)->Id));
+    EXPECT_EQ(plan.PersonAt(4).ServiceGroupId, std::nullopt);
     EXPECT_EQ(plan.Counts().GroupsCreated, 1);
 }
 
@@ -156,7 +157,7 @@ TEST_P(StatusRuleTest, FirstRuleThatAppliesDecides) {
     auto plan = PlanFor(std::string("Name,Active,Moved\nAnna,") + c.active + "," + c.moved + "\n",
                         {Stored("Anna", nullptr, c.stored)});
     ASSERT_EQ(plan.Steps.size(), 1u);
-    EXPECT_EQ(plan.Steps[0].Person.Status, c.expected);
+    EXPECT_EQ(plan.PersonAt(0).Status, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,10 +223,10 @@ TEST(PeopleImportTest, AWrittenFileImportsItsValuesUnguarded) {
     p.Group = "@North";
     auto plan = PlanFor(PeopleInterchange::WritePeopleCsv({p}));
     ASSERT_EQ(plan.Steps.size(), 1u);
-    EXPECT_EQ(plan.Steps[0].Person.DisplayName, Text("-Anna-"));
-    EXPECT_EQ(plan.Steps[0].Person.PhoneNumber, Text("+49 30 1234"));
-    EXPECT_EQ(plan.Steps[0].Person.MobilePhone, Text("=0171"));
-    EXPECT_EQ(plan.Steps[0].NewGroup->Name, Text("@North"));
+    EXPECT_EQ(plan.PersonAt(0).DisplayName, Text("-Anna-"));
+    EXPECT_EQ(plan.PersonAt(0).PhoneNumber, Text("+49 30 1234"));
+    EXPECT_EQ(plan.PersonAt(0).MobilePhone, Text("=0171"));
+    EXPECT_EQ(plan.NewGroupAt(0)->Name, Text("@North"));
 }
 
 struct UnreadableCase {

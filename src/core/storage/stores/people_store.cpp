@@ -194,37 +194,39 @@ void PeopleStore::SavePerson(const Person& person, std::stop_token st) {
     Write(st, [&](db::Connection& c) { WritePerson(c, person, st); });
 }
 
-void PeopleStore::SavePeople(std::span<const PersonSave> saves, PeopleSaveProgress* progress,
-                             std::stop_token st) {
+void PeopleStore::SavePeople(const PersonSaveList& saves, PeopleSaveProgress* progress, std::stop_token st) {
     PeopleSaveProgress local;
     PeopleSaveProgress& p = progress ? *progress : local;
     p.Kept = 0;
     p.Failed.reset();
     // Each group and each person is a save of its own: a group saved just before a refused person stays.
-    std::vector<std::pair<const PersonSave*, bool>> steps;  // the save, and whether the step is its group
-    steps.reserve(saves.size() * 2);
-    for (const PersonSave& save : saves) {
-        if (save.NewGroup) steps.emplace_back(&save, true);
-        steps.emplace_back(&save, false);
-    }
-    auto indexOf = [&](std::size_t step) {
-        return static_cast<std::size_t>(steps[step].first - saves.data());
+    struct Step {
+        std::size_t Save;
+        bool IsGroup;
     };
+    std::vector<Step> steps;
+    steps.reserve(saves.Count);
+    for (std::size_t i = 0; i < saves.Count; ++i) {
+        if (saves.CreatesGroup(i)) steps.push_back({i, true});
+        steps.push_back({i, false});
+    }
+    auto indexOf = [&](std::size_t step) { return steps[step].Save; };
     // The people of the first `kept` steps: those of the saves before the one whose person step is not kept.
-    auto peopleOf = [&](std::size_t kept) { return kept < steps.size() ? indexOf(kept) : saves.size(); };
+    auto peopleOf = [&](std::size_t kept) { return kept < steps.size() ? indexOf(kept) : saves.Count; };
     std::size_t next = 0;  // the first step not yet run whole
     std::size_t kept = 0;
     try {
         Db().RunSaveList(
             steps.size(),
             [&](std::size_t i) {
-                const auto [save, isGroup] = steps[i];
+                const Step step = steps[i];
                 try {
-                    if (isGroup) {  // as the groups' own save writes it
-                        const entities::ServiceGroup& group = *save->NewGroup;
+                    const PersonSave& save = saves.Make(step.Save);
+                    if (step.IsGroup) {  // as the groups' own save writes it
+                        const entities::ServiceGroup& group = *save.NewGroup;
                         Write({}, [&](db::Connection& c) { WriteServiceGroup(Changes(), c, group, {}); });
                     } else {
-                        SavePerson(save->Person, {});
+                        SavePerson(save.Person, {});
                         if (p.Ran) p.Ran(indexOf(i) + 1);
                     }
                 } catch (...) {
@@ -243,7 +245,7 @@ void PeopleStore::SavePeople(std::span<const PersonSave> saves, PeopleSaveProgre
         p.Kept = peopleOf(kept);
         throw;
     }
-    p.Kept = saves.size();
+    p.Kept = saves.Count;
 }
 
 void PeopleStore::DeletePerson(const Guid& id, std::stop_token st) {

@@ -18,6 +18,15 @@ struct PersonSave {
     entities::Person Person;
 };
 
+// The saves of a batch made one at a time as the store comes to them, so that a batch need not be held whole:
+// how many, whether save i creates a group (known before it is made), and save i, which stays valid until the
+// next call (asked again for a save that runs anew after a failure in its chunk).
+struct PersonSaveList {
+    std::size_t Count = 0;
+    std::function<bool(std::size_t)> CreatesGroup;
+    std::function<const PersonSave&(std::size_t)> Make;
+};
+
 // How far a batch save got.
 struct PeopleSaveProgress {
     std::size_t Kept = 0;  // the saves, from the first on, whose people are stored
@@ -48,8 +57,16 @@ public:
     // it), it leaves nothing, the saves before it are kept as far as their commits went through, and its
     // error is rethrown; a failed commit's error goes on with the chunks before it kept. `progress` (when
     // given) is told what is stored and which save failed. A group saved before its refused person stays.
-    virtual void SavePeople(std::span<const PersonSave> saves, PeopleSaveProgress* progress = nullptr,
+    virtual void SavePeople(const PersonSaveList& saves, PeopleSaveProgress* progress = nullptr,
                             std::stop_token stop = {}) = 0;
+    // The same of saves held whole.
+    void SavePeople(std::span<const PersonSave> saves, PeopleSaveProgress* progress = nullptr,
+                    std::stop_token stop = {}) {
+        SavePeople(
+            PersonSaveList{saves.size(), [saves](std::size_t i) { return saves[i].NewGroup.has_value(); },
+                           [saves](std::size_t i) -> const PersonSave& { return saves[i]; }},
+            progress, stop);
+    }
 };
 
 // The person row's 48 columns.
@@ -63,8 +80,8 @@ public:
     std::vector<entities::Person> GetAllPeople(std::stop_token stop) override;
     void SavePerson(const entities::Person& person, std::stop_token stop) override;
     void DeletePerson(const Guid& id, std::stop_token stop) override;
-    void SavePeople(std::span<const PersonSave> saves, PeopleSaveProgress* progress,
-                    std::stop_token stop) override;
+    using IPeopleStore::SavePeople;
+    void SavePeople(const PersonSaveList& saves, PeopleSaveProgress* progress, std::stop_token stop) override;
 
 private:
     void WritePerson(db::Connection& connection, const entities::Person& person, std::stop_token stop);
