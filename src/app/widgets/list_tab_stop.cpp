@@ -14,25 +14,22 @@ namespace {
 class ListTabStop final : public QObject {
 public:
     ListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start)
-        : QObject(view), view_(view), start_(std::move(start)) {
+        : QObject(view), view_(view), widget_(view), model_(view->model()), start_(std::move(start)) {
         view->installEventFilter(this);
+        if (model_) {
+            for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+                connect(model_, signal, this, [this] { Follow(); });
+            connect(model_, &QAbstractItemModel::modelReset, this, [this] { Follow(); });
+            connect(model_, &QObject::destroyed, this, [this] { model_ = nullptr; });
+        }
         Follow();
     }
 
-    // The model's rows decide whether the list is a stop; a new model is followed too.
+    // The model's rows decide whether the list is a stop. The view is touched only as the widget it was made
+    // as: a model that is the view's child sends its last reset while the view is being destroyed.
     void Follow() {
-        QAbstractItemModel* model = view_->model();
-        if (model != model_) {
-            if (model_) disconnect(model_, nullptr, this, nullptr);
-            model_ = model;
-            if (model_) {
-                for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-                    connect(model_, signal, this, [this] { Follow(); });
-                connect(model_, &QAbstractItemModel::modelReset, this, [this] { Follow(); });
-            }
-        }
         const bool rows = model_ && model_->rowCount() > 0;
-        view_->setFocusPolicy(rows ? Qt::StrongFocus : Qt::ClickFocus);
+        widget_->setFocusPolicy(rows ? Qt::StrongFocus : Qt::ClickFocus);
     }
 
 protected:
@@ -50,7 +47,8 @@ protected:
 
 private:
     QAbstractItemView* view_;
-    QAbstractItemModel* model_ = nullptr;
+    QWidget* widget_;
+    QAbstractItemModel* model_;
     std::function<QModelIndex()> start_;
 };
 
