@@ -153,9 +153,13 @@ void PersonPickerPage::ChooseRow(int index) {
 void PersonPickerPage::PaintMarker() {
     if (markerRow_ < 0) return;
     QListWidgetItem* item = list_->item(markerRow_);
-    auto* marker = list_->itemWidget(item)->findChild<QLabel*>(QStringLiteral("marker"));
-    // The highlight is the desktop's: the mark's blue is lost on it in either theme.
-    const QColor colour = item->isSelected() ? list_->palette().color(QPalette::HighlightedText) : widgets::MarkerColor();
+    QWidget* row = list_->itemWidget(item);
+    auto* marker = row->findChild<QLabel*>(QStringLiteral("marker"));
+    // Whoever paints the highlight (the desktop's blue, a page's pale or dark one), the name beside the mark
+    // reads on it: the mark takes its colour there, as its own blue is lost on a blue highlight.
+    const QWidget* name = row->findChild<QWidget*>(QStringLiteral("name"));
+    const QColor colour =
+        item->isSelected() ? name->palette().color(name->foregroundRole()) : widgets::MarkerColor();
     const QString sheet = QStringLiteral("color:%1;").arg(colour.name());
     if (marker->styleSheet() != sheet) marker->setStyleSheet(sheet);
 }

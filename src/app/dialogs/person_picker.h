@@ -71,7 +71,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The current person's mark in the highlight's text colour on the highlighted row, else in the mark's own.
+    // The current person's mark in the name's colour on the highlighted row, else in the mark's own.
     void PaintMarker();
     void ChooseRow(int index);
     void Complete(std::optional<PersonPickResult> result);

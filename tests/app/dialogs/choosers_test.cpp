@@ -11,6 +11,7 @@
 
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/person_picker.h"
+#include "app/resources/theme.h"
 #include "app/widgets/dialog_frame.h"
 #include "app/widgets/elided_label.h"
 #include "support/screenshot.h"
@@ -172,19 +173,24 @@ TEST(PersonPicker, LongTextsAreCutWithinTheRowAndTheListNeverScrollsSideways) {
 }
 
 // The current person's mark stands out on the highlighted row, whichever highlight the desktop gives (a light
-// theme's and a dark one's blue, on which the mark's own blue is lost), and is its own blue off it.
+// theme's and a dark one's blue, on which the mark's own blue is lost; a pale one, on which the highlight's
+// white text is), and is its own blue off it.
 TEST(PersonPicker, TheCurrentMarkKeepsItsContrastOnTheHighlightedRow) {
     const struct {
         const char* desktop;
+        resources::Theme theme;
         QColor highlight, highlightedText;
     } desktops[] = {
-        {"light", QColor(0x35, 0x84, 0xE4), Qt::white},
-        {"dark", QColor(0x15, 0x53, 0x9E), Qt::white},
+        {"light", resources::Theme::Light, QColor(0x35, 0x84, 0xE4), Qt::white},
+        {"dark", resources::Theme::Dark, QColor(0x15, 0x53, 0x9E), Qt::white},
+        {"pale highlight, white text", resources::Theme::Light, QColor(0xD8, 0xEA, 0xFE), Qt::white},
+        {"dark highlight of the pages", resources::Theme::Dark, QColor(0x2B, 0x4A, 0x6F), Qt::white},
     };
     const QPalette before = QApplication::palette();
     for (const auto& d : desktops) {
         SCOPED_TRACE(d.desktop);
-        QPalette palette = before;
+        resources::ForceTheme(d.theme);
+        QPalette palette = QApplication::palette();
         palette.setColor(QPalette::Highlight, d.highlight);
         palette.setColor(QPalette::HighlightedText, d.highlightedText);
         QApplication::setPalette(palette);
@@ -206,7 +212,7 @@ TEST(PersonPicker, TheCurrentMarkKeepsItsContrastOnTheHighlightedRow) {
             return best;
         };
         ASSERT_TRUE(list->item(2)->isSelected()) << "opened on the current person";
-        EXPECT_GE(ink(d.highlight), 3.0);  // what a mark needs; white on the light blue is 3.8
+        EXPECT_GE(ink(d.highlight), 3.0);  // what a mark needs
         QTest::keyClick(list, Qt::Key_Up);
         ASSERT_FALSE(list->item(2)->isSelected());
         const QImage off = list->viewport()->grab().toImage();
@@ -215,6 +221,7 @@ TEST(PersonPicker, TheCurrentMarkKeepsItsContrastOnTheHighlightedRow) {
                   0)
             << "off the highlight the mark is its own blue";
     }
+    resources::ForceTheme(std::nullopt);
     QApplication::setPalette(before);
 }
 
