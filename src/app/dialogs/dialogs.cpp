@@ -1,6 +1,7 @@
 #include "app/dialogs/dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -33,7 +34,11 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& start, 
             resources::SetStyle(button, box->buttonRole(button) == QDialogButtonBox::AcceptRole ? "CompactButton"
                                                                                                   : "SubtleButton");
     }
-    if (dialog.exec() != QDialog::Accepted) return {};
+    const int answer = dialog.exec();
+    // The desktop's own file dialog is no window of the application's: once it is gone, nobody gives the keys
+    // back to the window without a window manager (the application's dialogs hand them back themselves).
+    if (parent && parent->window()->isVisible() && !QApplication::activeWindow()) parent->window()->activateWindow();
+    if (answer != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
 }

@@ -54,7 +54,6 @@ QWidget* RowWidget(const PersonPickRow& row) {
     conflict->setVisible(row.HasConflict());
     auto* marker = MakeLabel(PersonPickerPage::kMarkerGlyph, 15, w);
     marker->setObjectName(QStringLiteral("marker"));
-    marker->setStyleSheet(QStringLiteral("color:%1;").arg(widgets::MarkerColor().name()));
     marker->setFixedWidth(22);
     marker->setVisible(row.IsCurrent);
     grid->addWidget(name, 0, 0, Qt::AlignVCenter);
@@ -113,13 +112,15 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
         item->setSizeHint(QSize(0, w->sizeHint().height()));
         list_->setItemWidget(item, w);
     }
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { PaintMarker(); });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ChooseRow(list_->row(item)); });
     list_->installEventFilter(this);
     // Opened on the current person, as a drop-down opens on its item; else on the first row.
     int start = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].IsCurrent) start = static_cast<int>(i);
+        if (rows_[i].IsCurrent) start = markerRow_ = static_cast<int>(i);
     if (!rows_.empty()) list_->setCurrentRow(start);
+    PaintMarker();
     auto* empty = empty_ = MakeLabel(kEmptyText, 14, this);
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -149,7 +150,22 @@ void PersonPickerPage::ChooseRow(int index) {
         Complete(PersonPickResult{rows_[static_cast<std::size_t>(index)].Id, false});
 }
 
+void PersonPickerPage::PaintMarker() {
+    if (markerRow_ < 0) return;
+    QListWidgetItem* item = list_->item(markerRow_);
+    QWidget* row = list_->itemWidget(item);
+    auto* marker = row->findChild<QLabel*>(QStringLiteral("marker"));
+    // Whoever paints the highlight (the desktop's blue, a page's pale or dark one), the name beside the mark
+    // reads on it: the mark takes its colour there, as its own blue is lost on a blue highlight.
+    const QWidget* name = row->findChild<QWidget*>(QStringLiteral("name"));
+    const QColor colour =
+        item->isSelected() ? name->palette().color(name->foregroundRole()) : widgets::MarkerColor();
+    const QString sheet = QStringLiteral("color:%1;").arg(colour.name());
+    if (marker->styleSheet() != sheet) marker->setStyleSheet(sheet);
+}
+
 bool PersonPickerPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::PaletteChange) PaintMarker();
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && list_->currentItem()) {

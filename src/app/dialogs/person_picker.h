@@ -71,6 +71,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The current person's mark in the name's colour on the highlighted row, else in the mark's own.
+    void PaintMarker();
     void ChooseRow(int index);
     void Complete(std::optional<PersonPickResult> result);
     void AnswerNothing() override { result_.reset(); }
@@ -78,6 +80,7 @@ private:
     std::vector<PersonPickRow> rows_;
     std::optional<PersonPickResult> result_;
     QListWidget* list_ = nullptr;
+    int markerRow_ = -1;
     QStackedLayout* listOrEmpty_ = nullptr;
     QLabel* empty_ = nullptr;
     QPushButton* cancel_ = nullptr;

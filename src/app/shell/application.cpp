@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -41,6 +42,16 @@ bool App::notify(QObject* receiver, QEvent* event) {
         if (event->type() == QEvent::Polish) {
             if (auto* calendar = qobject_cast<QCalendarWidget*>(receiver))
                 calendar->setFirstDayOfWeek(Qt::Monday);
+        }
+        // A dialog that loses the keys by closing gives them back to the window it was opened from: without a
+        // window manager nobody else does, and the keys would go nowhere until a click. A dialog left for
+        // another application is not hidden, and one whose keys already went to a window keeps out of it.
+        if (event->type() == QEvent::WindowDeactivate) {
+            if (auto* dialog = qobject_cast<QDialog*>(receiver);
+                dialog && dialog->isWindow() && dialog->isHidden() && dialog->parentWidget() && !activeWindow()) {
+                QWidget* owner = dialog->parentWidget()->window();
+                if (owner->isVisible()) owner->activateWindow();
+            }
         }
         return QApplication::notify(receiver, event);
     } catch (...) {

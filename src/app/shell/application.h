@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 // The application object. No exception escapes an event handler: notify() catches it and reports it
-// (ReportFailure). Every calendar it polishes starts the week on Monday.
+// (ReportFailure). Every calendar it polishes starts the week on Monday; a dialog closed while active hands the
+// keys back to its owner's window.
 #include <QApplication>
 
 #include "app/services/failure_report.h"

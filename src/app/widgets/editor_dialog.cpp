@@ -97,6 +97,9 @@ void EditorDialog::FocusFirstField() {
         if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
             w->isVisibleTo(this)) {
             w->setFocus(Qt::TabFocusReason);
+            // The window is not active yet, so Qt gives the focus again on activation without the mark that
+            // makes a style draw it: the field would have the keys and show no sign of them until a Tab.
+            setAttribute(Qt::WA_KeyboardFocusChange);
             return;
         }
     }

@@ -96,6 +96,7 @@ QFrame* MakeDropdown(QWidget* picker, QWidget* parent, int height, const QMargin
     SetText(chevron, kChevron, chevronSize);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
+    DropMenuUnderBox(box, picker);
     return box;
 }
 

@@ -222,9 +222,13 @@ QWidget* DropdownBox(QWidget* view, int height) {
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     grid->addWidget(chevron, 0, 1, Qt::AlignVCenter);
     grid->setColumnStretch(0, 1);
+    DropMenuUnderBox(box, view);
+    return box;
+}
+
+void DropMenuUnderBox(QWidget* box, QWidget* view) {
     if (auto* button = qobject_cast<QPushButton*>(view); button && button->menu())
         new MenuUnderBox(box, button->menu());
-    return box;
 }
 
 QLabel* PlainLabel(const QString& text, int pixelSize, QWidget* parent) {

@@ -95,6 +95,9 @@ QProgressBar* BusyBar(QWidget* parent);
 
 // A bordered drop-down box of the height around the view, with the chevron beside it that lets clicks through.
 QWidget* DropdownBox(QWidget* view, int height = 38);
+// Drops the menu of a button (the view) inside a drop-down's box from the box's left edge, at least as wide as
+// the box, as every drop-down's menu opens; a view without a menu is left as it is.
+void DropMenuUnderBox(QWidget* box, QWidget* view);
 
 // A label that never reads its text as rich text, at the pixel size (0 keeps the font).
 QLabel* PlainLabel(const QString& text, int pixelSize = 0, QWidget* parent = nullptr);

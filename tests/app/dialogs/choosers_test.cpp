@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +11,8 @@
 
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/person_picker.h"
+#include "app/resources/theme.h"
+#include "app/widgets/dialog_frame.h"
 #include "app/widgets/elided_label.h"
 #include "support/screenshot.h"
 
@@ -167,6 +170,59 @@ TEST(PersonPicker, LongTextsAreCutWithinTheRowAndTheListNeverScrollsSideways) {
     }
     EXPECT_TRUE(label(1, "name")->FullText().startsWith(longName));
     EXPECT_TRUE(test::Screenshot(page, "person_picker_long_names"));
+}
+
+// The current person's mark stands out on the highlighted row, whichever highlight the desktop gives (a light
+// theme's and a dark one's blue, on which the mark's own blue is lost; a pale one, on which the highlight's
+// white text is), and is its own blue off it.
+TEST(PersonPicker, TheCurrentMarkKeepsItsContrastOnTheHighlightedRow) {
+    const struct {
+        const char* desktop;
+        resources::Theme theme;
+        QColor highlight, highlightedText;
+    } desktops[] = {
+        {"light", resources::Theme::Light, QColor(0x35, 0x84, 0xE4), Qt::white},
+        {"dark", resources::Theme::Dark, QColor(0x15, 0x53, 0x9E), Qt::white},
+        {"pale highlight, white text", resources::Theme::Light, QColor(0xD8, 0xEA, 0xFE), Qt::white},
+        {"dark highlight of the pages", resources::Theme::Dark, QColor(0x2B, 0x4A, 0x6F), Qt::white},
+    };
+    const QPalette before = QApplication::palette();
+    for (const auto& d : desktops) {
+        SCOPED_TRACE(d.desktop);
+        resources::ForceTheme(d.theme);
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Highlight, d.highlight);
+        palette.setColor(QPalette::HighlightedText, d.highlightedText);
+        QApplication::setPalette(palette);
+        People p;
+        PersonPickerPage page(QStringLiteral("Host"), {}, {}, p.All(), std::nullopt, {}, p.cara.Id, true, true);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        QListWidget* list = page.List();
+        auto* marker = list->itemWidget(list->item(2))->findChild<QLabel*>(QStringLiteral("marker"));
+        // The ink of the mark: the pixel of its box that differs most from the colour behind it.
+        auto ink = [&](const QColor& behind) {
+            QCoreApplication::processEvents();
+            const QImage shown = list->viewport()->grab().toImage();
+            const QRect box(marker->mapTo(list->viewport(), QPoint(0, 0)), marker->size());
+            double best = 1;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    best = std::max(best, test::Contrast(shown.pixelColor(x, y), behind));
+            return best;
+        };
+        ASSERT_TRUE(list->item(2)->isSelected()) << "opened on the current person";
+        EXPECT_GE(ink(d.highlight), 3.0);  // what a mark needs
+        QTest::keyClick(list, Qt::Key_Up);
+        ASSERT_FALSE(list->item(2)->isSelected());
+        const QImage off = list->viewport()->grab().toImage();
+        EXPECT_GT(test::PixelsNear(off, QRect(marker->mapTo(list->viewport(), QPoint(0, 0)), marker->size()),
+                                   widgets::MarkerColor(), 24),
+                  0)
+            << "off the highlight the mark is its own blue";
+    }
+    resources::ForceTheme(std::nullopt);
+    QApplication::setPalette(before);
 }
 
 TEST(PersonPicker, WritesAScreenshot) {

@@ -443,6 +443,7 @@ TEST(Keyboard, EveryTabStopOfEveryFormShowsTheKeys) {
         auto* fill = WaitForShown<schedule::AutoAssignPage>();
         ASSERT_TRUE(fill);
         Keys(fill->MonthPicker(), {});
+        EXPECT_TRUE(ShowsFocus(fill->MonthPicker())) << "the first field shows the keys before any Tab";
         EXPECT_GE(TabStopsShowTheKeys(), 6u) << "the month, four boxes, Cancel, Assign";
         QTest::keyClick(KeyTarget(), Qt::Key_Escape);
     }
