@@ -165,7 +165,7 @@ void UnavailabilityPage::showEvent(QShowEvent* event) {
 
 void UnavailabilityPage::SetBusy(bool busy) {
     busy_ = busy;
-    add_->setEnabled(!busy && !editor_);
+    add_->setEnabled(!busy);
     for (int r = 0; r < model_->Count(); ++r)
         if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
     busyBar_->setVisible(busy || loading_);
@@ -293,11 +293,8 @@ void UnavailabilityPage::OnAddClicked() {
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->SetSubmitHandler([this, editor] { Save(editor); });
     editor_ = editor;
-    connect(editor, &QDialog::finished, this, [this] {
-        editor_.clear();
-        add_->setEnabled(!busy_);
-    });
-    add_->setEnabled(false);
+    // Add stays enabled behind the window-modal form, so that its close gives the keys back to it.
+    connect(editor, &QDialog::finished, this, [this] { editor_.clear(); });
     editor->open();
 }
 

@@ -32,6 +32,7 @@
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
 #include "app/schedule/schedule_page.h"
+#include "app/unavailability/unavailability_editor.h"
 #include "app/unavailability/unavailability_page.h"
 #include "core/people/group_catalog.h"
 #include "app/page_support.h"
@@ -312,6 +313,24 @@ const Case kCases[] = {
      [](test::SampleWindow& shell, IRidedorudureRepository& repo) {
          EXPECT_EQ(GroupOf(repo, "Hanna Roth"), "No group");
          EXPECT_EQ(repo.People().GetAllPeople({}).size(), shell.sample->people.size() + 1) << "only the second";
+     }},
+    {"escape from the period form gives the keys back to Add", MainPage::Unavailability,
+     [](test::SampleWindow& shell) {
+         auto* page = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page);
+         // A load of its own, so that the form has its people.
+         QSignalSpy loaded(page, &unavailability::UnavailabilityPage::Loaded);
+         shell.window->ShowPage(MainPage::Schedule);
+         shell.window->ShowPage(MainPage::Unavailability);
+         ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0 && !page->IsBusy(); }));
+         page->AddButton()->setFocus();
+         Keys(page->AddButton(), {Qt::Key_Space});
+         ASSERT_TRUE(WaitForShown<unavailability::UnavailabilityEditPage>());
+         QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+         ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<unavailability::UnavailabilityEditPage>(); }));
+         EXPECT_EQ(shell.window->focusWidget(), page->AddButton());
+     },
+     [](test::SampleWindow&, IRidedorudureRepository& repo) {
+         EXPECT_TRUE(repo.Absences().GetAllUnavailability({}).empty()) << "an escaped form stores nothing";
      }},
     {"the meeting time's group chooser: space ticks, return presses Done; down changes the day", MainPage::MeetingTimes,
      [](test::SampleWindow& shell) {

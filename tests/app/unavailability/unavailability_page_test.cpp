@@ -263,7 +263,9 @@ TEST_F(UnavailabilityPageTest, AddsAPeriodThroughTheFormWithTheReasonTrimmed) {
     QTest::mouseClick(page.AddButton(), Qt::LeftButton);
     auto* form = test::WaitForDialog<UnavailabilityEditPage>();
     ASSERT_TRUE(form);
-    EXPECT_FALSE(page.AddButton()->isEnabled()) << "while its form is open, as Add person";
+    // Add stays enabled behind the form, so that its close gives the keys back to it; it opens no second form.
+    page.AddButton()->click();
+    EXPECT_EQ(page.findChildren<UnavailabilityEditPage*>().size(), 1u) << "while its form is open, as Add person";
     // Nothing chosen, then an end before the start: each check shows its text and the form stays.
     QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton);
     EXPECT_EQ(form->ErrorLabel()->text().toStdString(), core::scheduling::kPersonRequiredText);
@@ -650,7 +652,8 @@ TEST_F(UnavailabilityPageTest, AFailedSaveShowsItsMessageAndKeepsTheFormWithItsI
     EXPECT_EQ(page.StatusLabel()->text(), form->ErrorLabel()->text());
     EXPECT_EQ(form->ReasonEntry()->text(), QStringLiteral("Course"));
     EXPECT_EQ(form->PersonPicker()->SelectedIndex(), 0);
-    EXPECT_FALSE(page.AddButton()->isEnabled()) << "the form is still open";
+    page.AddButton()->click();
+    EXPECT_EQ(page.findChildren<UnavailabilityEditPage*>().size(), 1u) << "the form is still open";
     form->reject();
     EXPECT_TRUE(page.AddButton()->isEnabled()) << "the form closed";
 }
