@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -15,6 +16,19 @@
 #include <vector>
 
 namespace tavrel::bench {
+
+// Registers a benchmark whose every repetition is one iteration it times itself (a page's time to its paint),
+// reported in milliseconds as the aggregates of its repetitions.
+inline void RegisterTimedByHand(const char* name, void (*fn)(benchmark::State&), std::vector<std::int64_t> args,
+                                int repetitions) {
+    benchmark::RegisterBenchmark(name, fn)
+        ->Args(args)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+}
 
 // Median wall time per benchmark (by its run name without the repetition suffix), in the benchmark's unit.
 class MedianReporter : public benchmark::ConsoleReporter {

@@ -139,13 +139,7 @@ void BM_PlainListView(benchmark::State& state) {
 constexpr int kPeople[] = {5000, 26000};
 
 void Register(const char* name, void (*fn)(benchmark::State&), int people) {
-    benchmark::RegisterBenchmark(name, fn)
-        ->Arg(people)
-        ->Iterations(1)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime();
+    bench::RegisterTimedByHand(name, fn, {people}, 7);
 }
 
 }  // namespace

@@ -222,13 +222,7 @@ constexpr int kSearchCount = 3000;
 constexpr int kEndCount = 20000;
 
 void Register(const char* name, void (*fn)(benchmark::State&), std::vector<std::int64_t> args) {
-    benchmark::RegisterBenchmark(name, fn)
-        ->Args(args)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime();
+    bench::RegisterTimedByHand(name, fn, args, 5);
 }
 
 }  // namespace

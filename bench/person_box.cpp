@@ -130,13 +130,7 @@ void BM_PlainCompleter(benchmark::State& state) {
 constexpr int kPeople[] = {5000, 45000};
 
 void Register(const char* name, void (*fn)(benchmark::State&), int people, int letter) {
-    benchmark::RegisterBenchmark(name, fn)
-        ->Args({people, letter})
-        ->Iterations(1)
-        ->Repetitions(9)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime();
+    bench::RegisterTimedByHand(name, fn, {people, letter}, 9);
 }
 
 }  // namespace
