@@ -24,6 +24,10 @@ MemberListView::MemberListView(QWidget* parent)
 
 void MemberListView::SetMembers(const std::vector<core::people::MemberRow>& members) {
     model_->Reset(members);
+    MeasureColumns();
+}
+
+void MemberListView::MeasureColumns() {
     widestName_ = widgets::WidestText(MemberDelegate::NameFont(font()), model_->Names()) + 1;
     widestRoles_ = widgets::WidestText(MemberDelegate::RolesFont(font()), model_->Roles()) + 1;
     FitColumn();
@@ -47,11 +51,7 @@ bool MemberListView::viewportEvent(QEvent* event) {
 
 void MemberListView::changeEvent(QEvent* event) {
     QListView::changeEvent(event);
-    if (event->type() == QEvent::FontChange && model_->rowCount() > 0) {
-        widestName_ = widgets::WidestText(MemberDelegate::NameFont(font()), model_->Names()) + 1;
-        widestRoles_ = widgets::WidestText(MemberDelegate::RolesFont(font()), model_->Roles()) + 1;
-        FitColumn();
-    }
+    if (event->type() == QEvent::FontChange && model_->rowCount() > 0) MeasureColumns();
 }
 
 MemberDelegate::Shown MemberListView::Shown(int row) const {

@@ -29,6 +29,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The widest name and roles in the current font, then the column from them.
+    void MeasureColumns();
     void FitColumn();
 
     MemberModel* model_;
