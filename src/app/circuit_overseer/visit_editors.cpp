@@ -226,8 +226,10 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
         });
     });
     if (removable) {
+        last_->setAccessibleName(QStringLiteral("Remove this meeting"));
         QObject::connect(last_, &QPushButton::clicked, last_, [this]() { Raise(RemoveRequested); });
     } else {
+        last_->setAccessibleName(QStringLiteral("No host for this meeting"));
         QObject::connect(last_, &QPushButton::clicked, last_, [this, noHostText]() {
             hostId_.reset();
             kingdomHall_ = false;
@@ -260,17 +262,24 @@ LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> 
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(110);
     resources::SetLocal(label, LocalProperty::FontSize, "FontStep5");
+    // The buttons of the days say which day's lunch they choose or clear.
+    const auto show = [this, nameOf, dayLabel](widgets::ElidedButton* shown) {
+        shown->SetText(nameOf(person_));
+        shown->setAccessibleName(kLunchTitlePrefix + dayLabel + QStringLiteral(": ") + nameOf(person_));
+    };
+    show(button_);
+    clear_->setAccessibleName(QStringLiteral("Nobody for the lunch on %1").arg(dayLabel));
     QPointer<widgets::ElidedButton> button = button_;
-    QObject::connect(button_, &QPushButton::clicked, button_, [this, button, chooser, nameOf, dayLabel]() {
-        chooser(kLunchTitlePrefix + dayLabel, person_, [this, button, nameOf](Optional<Guid> id) {
+    QObject::connect(button_, &QPushButton::clicked, button_, [this, button, chooser, dayLabel, show]() {
+        chooser(kLunchTitlePrefix + dayLabel, person_, [this, button, show](Optional<Guid> id) {
             if (!button) return;
             person_ = id;
-            button->SetText(nameOf(id));
+            show(button);
         });
     });
-    QObject::connect(clear_, &QPushButton::clicked, clear_, [this, nameOf]() {
+    QObject::connect(clear_, &QPushButton::clicked, clear_, [this, show]() {
         person_.reset();
-        button_->SetText(nameOf(std::nullopt));
+        show(button_);
     });
     auto* grid = RowGrid(view_, 10);
     grid->addWidget(label, 0, 0, Qt::AlignVCenter);
@@ -319,6 +328,7 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
         });
     });
     auto* remove = RoundButton(nullptr);
+    remove->setAccessibleName(QStringLiteral("Remove this call"));
     QObject::connect(remove, &QPushButton::clicked, remove, [this]() { Raise(RemoveRequested); });
     auto* row = static_cast<ReflowRow*>(view_);
     auto* grid = RowGrid(row, kSpacing);

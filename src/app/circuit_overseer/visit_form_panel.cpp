@@ -14,6 +14,7 @@
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
 #include "app/resources/toggle_switch.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/message_room.h"
 #include "core/common/clock.h"
@@ -85,6 +86,7 @@ VisitFormPanel::~VisitFormPanel() = default;
 void VisitFormPanel::BuildLayout() {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: its fields show the keys' place
     detailPanel_ = new QWidget;
     auto* form = new QVBoxLayout(detailPanel_);
     form->setContentsMargins(24, 20, 24, 20);
@@ -101,10 +103,14 @@ void VisitFormPanel::BuildLayout() {
     const Date today = SystemClock::Shared()->Today();
     startDate_ = new widgets::DateField(today, today);
     endDate_ = new widgets::DateField(today, today);
-    dates->addWidget(caption(Q(kFirstDayText)), 0, 0);
+    QLabel* firstDay = caption(Q(kFirstDayText));
+    widgets::NameByCaption(firstDay, startDate_);
+    dates->addWidget(firstDay, 0, 0);
     dates->addWidget(startDate_, 0, 1);
     // Only the first column's captions line up; the second keeps its own width, leaving the dates their room.
-    dates->addWidget(PlainLabel(Q(kLastDayText), "FontStep5", "TextSecondary"), 0, 2);
+    QLabel* lastDay = PlainLabel(Q(kLastDayText), "FontStep5", "TextSecondary");
+    widgets::NameByCaption(lastDay, endDate_);
+    dates->addWidget(lastDay, 0, 2);
     dates->addWidget(endDate_, 0, 3);
     dates->setColumnStretch(1, 1);
     dates->setColumnStretch(3, 1);
@@ -114,8 +120,10 @@ void VisitFormPanel::BuildLayout() {
     auto nameRow = [&](const QString& text, const QString& placeholder) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(caption(text));
+        QLabel* label = caption(text);
+        row->addWidget(label);
         auto* entry = new QLineEdit;
+        widgets::NameByCaption(label, entry);
         entry->setPlaceholderText(placeholder);
         resources::SetLocal(entry, LocalProperty::FontSize, "FontStep7");
         row->addWidget(entry, 1);

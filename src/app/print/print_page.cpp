@@ -249,7 +249,8 @@ void PrintPage::BuildOptions() {
 }
 
 void PrintPage::BuildFieldScheduleOptions() {
-    optionsLayout_->addWidget(Heading(QStringLiteral("Month"), optionsPanel_));
+    QLabel* monthHeading = Heading(QStringLiteral("Month"), optionsPanel_);
+    optionsLayout_->addWidget(monthHeading);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setColumnStretch(0, 1);
@@ -258,6 +259,11 @@ void PrintPage::BuildFieldScheduleOptions() {
     auto* month = new QComboBox(optionsPanel_);
     year->setObjectName(QStringLiteral("yearMenu"));
     month->setObjectName(QStringLiteral("monthMenu"));
+    // A box speaks its value; the heading stands beside the month's by the relation, the names say which is which.
+    monthHeading->setBuddy(month);
+    year->setAccessibleName(QStringLiteral("Year"));
+    year->setAccessibleDescription(QStringLiteral("Year of the month"));
+    month->setAccessibleName(QStringLiteral("Month"));
     for (QComboBox* c : {year, month}) {
         SetLocal(c, LocalProperty::FontSize, "FontStep7");
         c->setMinimumHeight(38);
