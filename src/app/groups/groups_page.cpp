@@ -173,13 +173,14 @@ QWidget* GroupsPage::BuildDetailPane() {
 
     memberCount_ = TextLabel(QStringLiteral("Members"), detailPane, "memberCountLabel", widgets::kPrimaryText,
                              widgets::kLargeSize);
-    // The page's sheet frames its labels, and a framed label indents its text: this one stands on the edge of
-    // the name field and the list.
+    // The page's sheet frames its labels, and a framed label indents its text: the count and its note stand on
+    // the edge of the name field and the list.
     memberCount_->setIndent(0);
     memberCount_->hide();
     grid->addWidget(memberCount_, 1, 0);
     membersNote_ = TextLabel(QStringLiteral("A person's group is chosen on the people page."), detailPane,
                              "membersNote", widgets::kMutedText, widgets::kSmallSize);
+    membersNote_->setIndent(0);
     membersNote_->hide();
     grid->addWidget(membersNote_, 2, 0);
     auto* members = new QWidget(detailPane);

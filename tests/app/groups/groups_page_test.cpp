@@ -310,6 +310,7 @@ TEST_F(GroupsPageTest, TheMemberCountLinesUpWithTheNameFieldAndTheList) {
         EXPECT_EQ(list, field);
         // The glyph's own side bearing, a pixel or so, is all that stands between the edge and the ink.
         EXPECT_LE(std::abs(InkLeft(*page, page->MemberCountLabel()) - field), 1);
+        EXPECT_LE(std::abs(InkLeft(*page, page->MembersNote()) - field), 1);
         EXPECT_LE(std::abs(InkLeft(*page, page->MemberList()->viewport()) - field), 1);
     }
     resources::ForceTheme(std::nullopt);
