@@ -40,7 +40,6 @@ QFont Sized(const QFont& base, double pixelSize) {
     return f;
 }
 
-constexpr int kRowHeight = 40;
 constexpr QMargins kRowMargins(18, 8, 18, 8);
 constexpr int kRowSpacing = 10;
 constexpr int kMarkerWidth = 22;
@@ -113,10 +112,11 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        const int text = std::max({QFontMetrics(NameFont(option.font)).height(),
-                                   QFontMetrics(ConflictFont(option.font)).height(),
-                                   QFontMetrics(MarkerFont(option.font)).height()});
-        return {0, std::max(kRowHeight, text + kRowMargins.top() + kRowMargins.bottom())};
+        // As tall as a label of the name (the taller text) within the row's margins; the mark is centred in it.
+        // The list's rows are of one height, so it is measured once for a layout.
+        QLabel name(QStringLiteral("Xg"));
+        name.setFont(NameFont(option.font));
+        return {0, name.sizeHint().height() + kRowMargins.top() + kRowMargins.bottom()};
     }
 
     // The whole text of the part under the pointer, when that part is cut.
