@@ -11,6 +11,18 @@
 namespace tavrel::app::widgets {
 
 void NameByCaption(QLabel* caption, QWidget* field) {
+    // A box drawn around a control (a drop-down's frame) names the control it holds.
+    if (!(field->focusPolicy() & Qt::TabFocus)) {
+        if (QWidget* proxy = field->focusProxy()) {
+            field = proxy;
+        } else {
+            for (QWidget* inner : field->findChildren<QWidget*>())
+                if (inner->focusPolicy() & Qt::TabFocus) {
+                    field = inner;
+                    break;
+                }
+        }
+    }
     caption->setBuddy(field);
     if (auto* date = dynamic_cast<DateField*>(field)) {
         date->SetCaption(caption->text());

@@ -11,7 +11,7 @@ namespace tavrel::app::widgets {
 // Names the field by its caption, as a form layout's row does: the caption's buddy is the field (the relation
 // a screen reader follows, and the caption's mnemonic), and a text field takes its text as its name. A button
 // or drop-down keeps its value as its name, the caption standing beside it by the relation; a date field's
-// calendar button says which date it opens.
+// calendar button says which date it opens. A frame drawn around a control stands for the control.
 void NameByCaption(QLabel* caption, QWidget* field);
 
 // Tells assistive technology of each tick of the view's model that changes, as a check box tells its own: the

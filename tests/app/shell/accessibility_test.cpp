@@ -119,7 +119,8 @@ void Walk(QAccessibleInterface* iface, Reading& reading, std::map<QString, int>&
             reading.faults.push_back(Describe(iface) + ": a Tab stop whose role says nothing of what it is");
         if (NamedRole(role) && name.isEmpty()) reading.faults.push_back(Describe(iface) + ": no name");
         if (NamedRole(role) && LoneSymbol(name)) reading.faults.push_back(Describe(iface) + ": named by a symbol");
-        if (kDropDownsAreComboBoxes && IsDropDown(iface->object()) && role != QAccessible::ComboBox)
+        if (IsDropDown(iface->object()) && (kDropDownsAreComboBoxes || qobject_cast<QComboBox*>(iface->object())) &&
+            role != QAccessible::ComboBox)
             reading.faults.push_back(Describe(iface) + ": a drop-down that is no combo box");
         if (reading.faults.size() == before) ++reading.good;
     }
