@@ -225,11 +225,10 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
             SetHostLabel(choice->Label);
         });
     });
+    removable_ = removable;
     if (removable) {
-        last_->setAccessibleName(QStringLiteral("Remove this meeting"));
         QObject::connect(last_, &QPushButton::clicked, last_, [this]() { Raise(RemoveRequested); });
     } else {
-        last_->setAccessibleName(QStringLiteral("No host for this meeting"));
         QObject::connect(last_, &QPushButton::clicked, last_, [this, noHostText]() {
             hostId_.reset();
             kingdomHall_ = false;
@@ -247,11 +246,41 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
     grid->setColumnStretch(2, 1);
 }
 
-void SlotEditor::SetHostLabel(const QString& label) { host_->SetText(label); }
+void SlotEditor::SetHostLabel(const QString& label) {
+    host_->SetText(label);
+    Respeak();
+}
+
+void SlotEditor::SetSpokenName(const QString& meeting) {
+    meeting_ = meeting;
+    Respeak();
+}
+
+void SlotEditor::Respeak() {
+    if (meeting_.isEmpty()) return;
+    time_->setAccessibleName(QStringLiteral("Time of %1").arg(meeting_));
+    host_->setAccessibleName(QStringLiteral("Host of %1: %2").arg(meeting_, host_->text()));
+    last_->setAccessibleName(removable_ ? QStringLiteral("Remove %1").arg(meeting_)
+                                        : QStringLiteral("No host for %1").arg(meeting_));
+}
 QString SlotEditor::HostLabel() const { return host_->text(); }
 
 core::events::SlotInput SlotEditor::Input() const {
     return {day_->SelectedIndex(), time_->text().toStdString(), hostId_, kingdomHall_};
+}
+
+void OutreachEditor::SetSpokenName(const QString& call) {
+    call_ = call;
+    Respeak();
+}
+
+void OutreachEditor::Respeak() {
+    if (call_.isEmpty()) return;
+    time_->setAccessibleName(QStringLiteral("Time of %1").arg(call_));
+    companion_->setAccessibleName(QStringLiteral("%1 on %2: %3").arg(kCompanionTitle, call_, companion_->text()));
+    target_->setAccessibleName(QStringLiteral("%1 on %2: %3").arg(kTargetTitle, call_, target_->text()));
+    if (auto* remove = view_->findChild<QPushButton*>(QStringLiteral("removeCall")))
+        remove->setAccessibleName(QStringLiteral("Remove %1").arg(call_));
 }
 
 LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> person, NameLookup nameOf,
@@ -318,6 +347,7 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
             if (!companion) return;
             companionId_ = id;
             companion->SetText(nameOf(id));
+            Respeak();
         });
     });
     QObject::connect(target_, &QPushButton::clicked, target_, [this, target, targetChooser, nameOf]() {
@@ -325,10 +355,11 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
             if (!target) return;
             targetId_ = id;
             target->SetText(nameOf(id));
+            Respeak();
         });
     });
     auto* remove = RoundButton(nullptr);
-    remove->setAccessibleName(QStringLiteral("Remove this call"));
+    remove->setObjectName(QStringLiteral("removeCall"));
     QObject::connect(remove, &QPushButton::clicked, remove, [this]() { Raise(RemoveRequested); });
     auto* row = static_cast<ReflowRow*>(view_);
     auto* grid = RowGrid(row, kSpacing);
@@ -354,8 +385,6 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
     line->setSpacing(kSpacing);
     companionCaption_ = PlainLabel(kCompanionTitle, "FontStep5", "TextSecondary");
     targetCaption_ = PlainLabel(kTargetTitle, "FontStep5", "TextSecondary");
-    companion_->setAccessibleName(kCompanionTitle);
-    target_->setAccessibleName(kTargetTitle);
     line->addWidget(companionCaption_);
     line->addWidget(companion_, 1);
     line->addWidget(targetCaption_);

@@ -135,6 +135,7 @@ void VisitFormPanel::BuildLayout() {
     form->addWidget(Rule());
 
     addSlotButton_ = AccentButton(QStringLiteral("Add"), "CompactButton");
+    addSlotButton_->setAccessibleName(QStringLiteral("Add a meeting for field service"));
     form->addWidget(SectionHeader(QStringLiteral("Meetings for field service"),
                                   QStringLiteral("Day, time and host of each meeting during the visit."), "FontStep3",
                                   addSlotButton_));
@@ -170,6 +171,7 @@ void VisitFormPanel::BuildLayout() {
     lunchPanel_->setSpacing(8);
     full->addLayout(lunchPanel_);
     addOutreachButton_ = AccentButton(QStringLiteral("Add"), "CompactButton");
+    addOutreachButton_->setAccessibleName(QStringLiteral("Add an outreach call"));
     full->addWidget(SectionHeader(QStringLiteral("Outreach"),
                                   QStringLiteral("Calls with the overseer or his wife, Wednesday to Friday."),
                                   "FontStep1", addOutreachButton_));
@@ -292,10 +294,12 @@ void VisitFormPanel::BuildFullProgram(const RidedorudureEvent& visit) {
     ClearLayout(pioneerPanel_);
     pioneerEditor_ =
         NewMeetingEditor(meeting(visit.PioneerMeeting, DayOfWeek::Thursday), core::events::VisitMeeting::Pioneers);
+    pioneerEditor_->SetSpokenName(QStringLiteral("the meeting with the pioneers"));
     pioneerPanel_->addWidget(pioneerEditor_->View());
     ClearLayout(eldersPanel_);
     eldersEditor_ =
         NewMeetingEditor(meeting(visit.EldersMeeting, DayOfWeek::Saturday), core::events::VisitMeeting::Elders);
+    eldersEditor_->SetSpokenName(QStringLiteral("the meeting with the elders"));
     eldersPanel_->addWidget(eldersEditor_->View());
 }
 
@@ -326,6 +330,7 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
         raw->View()->deleteLater();
         slotsPanel_->removeWidget(raw->View());
         slotEditors_.erase(it);
+        NameRows();
         RefreshSlotsEmptyState();
         TellEdited();
     };
@@ -333,6 +338,15 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
     WatchTime(editor->TimeEntry());
     slotsPanel_->addWidget(editor->View());
     slotEditors_.push_back(std::move(editor));
+    NameRows();
+}
+
+// The meetings and calls by their place in the form, for a screen reader to tell their fields apart.
+void VisitFormPanel::NameRows() {
+    for (std::size_t i = 0; i < slotEditors_.size(); ++i)
+        slotEditors_[i]->SetSpokenName(QStringLiteral("meeting %1").arg(i + 1));
+    for (std::size_t i = 0; i < outreachEditors_.size(); ++i)
+        outreachEditors_[i]->SetSpokenName(QStringLiteral("call %1").arg(i + 1));
 }
 
 void VisitFormPanel::RefreshSlotsEmptyState() { noSlotsLabel_->setVisible(slotEditors_.empty()); }
@@ -365,11 +379,13 @@ void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
         raw->View()->deleteLater();
         outreachPanel_->removeWidget(raw->View());
         outreachEditors_.erase(it);
+        NameRows();
         TellEdited();
     };
     WatchTime(editor->TimeEntry());
     outreachPanel_->addWidget(editor->View());
     outreachEditors_.push_back(std::move(editor));
+    NameRows();
 }
 
 QString VisitFormPanel::HostText(Optional<Guid> hostId, bool kingdomHall) const {

@@ -296,6 +296,13 @@ TEST(Accessibility, EveryPageAndFormReadsWithRolesAndNames) {
             overseer->List()->AddButton()->click();
             ASSERT_TRUE(test::WaitFor([&] { return overseer->Form()->IsOpen(); }));
             ExpectReadsWell(shell.window.get(), "a new visit");
+            // With a meeting and a call of each kind and the full programme's lunches and meetings.
+            overseer->Form()->AddSlotButton()->click();
+            overseer->Form()->AddSlotButton()->click();
+            overseer->Form()->FullProgramSwitch()->click();
+            overseer->Form()->AddOutreachButton()->click();
+            overseer->Form()->AddOutreachButton()->click();
+            ExpectReadsWell(shell.window.get(), "a visit with its whole programme");
         }
         if (auto* print = dynamic_cast<PrintPage*>(shell.page)) {
             for (int row = 1; row < print->ReportList()->count(); ++row) {
