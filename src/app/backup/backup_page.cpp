@@ -162,6 +162,7 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     status_ = AddLabel(column, QString(), "TextMuted", "FontStep5");
     status_->setObjectName(QStringLiteral("StatusLabel"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setFocusPolicy(Qt::NoFocus);  // selectable by the pointer, not a stop of the keys
     column->addStretch(1);
 
     work_ = new SerialWork(this);

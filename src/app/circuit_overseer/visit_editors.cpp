@@ -225,6 +225,7 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
             SetHostLabel(choice->Label);
         });
     });
+    removable_ = removable;
     if (removable) {
         QObject::connect(last_, &QPushButton::clicked, last_, [this]() { Raise(RemoveRequested); });
     } else {
@@ -245,11 +246,41 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
     grid->setColumnStretch(2, 1);
 }
 
-void SlotEditor::SetHostLabel(const QString& label) { host_->SetText(label); }
+void SlotEditor::SetHostLabel(const QString& label) {
+    host_->SetText(label);
+    Respeak();
+}
+
+void SlotEditor::SetSpokenName(const QString& meeting) {
+    meeting_ = meeting;
+    Respeak();
+}
+
+void SlotEditor::Respeak() {
+    if (meeting_.isEmpty()) return;
+    time_->setAccessibleName(QStringLiteral("Time of %1").arg(meeting_));
+    host_->setAccessibleName(QStringLiteral("Host of %1: %2").arg(meeting_, host_->text()));
+    last_->setAccessibleName(removable_ ? QStringLiteral("Remove %1").arg(meeting_)
+                                        : QStringLiteral("No host for %1").arg(meeting_));
+}
 QString SlotEditor::HostLabel() const { return host_->text(); }
 
 core::events::SlotInput SlotEditor::Input() const {
     return {day_->SelectedIndex(), time_->text().toStdString(), hostId_, kingdomHall_};
+}
+
+void OutreachEditor::SetSpokenName(const QString& call) {
+    call_ = call;
+    Respeak();
+}
+
+void OutreachEditor::Respeak() {
+    if (call_.isEmpty()) return;
+    time_->setAccessibleName(QStringLiteral("Time of %1").arg(call_));
+    companion_->setAccessibleName(QStringLiteral("%1 on %2: %3").arg(kCompanionTitle, call_, companion_->text()));
+    target_->setAccessibleName(QStringLiteral("%1 on %2: %3").arg(kTargetTitle, call_, target_->text()));
+    if (auto* remove = view_->findChild<QPushButton*>(QStringLiteral("removeCall")))
+        remove->setAccessibleName(QStringLiteral("Remove %1").arg(call_));
 }
 
 LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> person, NameLookup nameOf,
@@ -260,17 +291,24 @@ LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> 
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(110);
     resources::SetLocal(label, LocalProperty::FontSize, "FontStep5");
+    // The buttons of the days say which day's lunch they choose or clear.
+    const auto show = [this, nameOf, dayLabel](widgets::ElidedButton* shown) {
+        shown->SetText(nameOf(person_));
+        shown->setAccessibleName(kLunchTitlePrefix + dayLabel + QStringLiteral(": ") + nameOf(person_));
+    };
+    show(button_);
+    clear_->setAccessibleName(QStringLiteral("Nobody for the lunch on %1").arg(dayLabel));
     QPointer<widgets::ElidedButton> button = button_;
-    QObject::connect(button_, &QPushButton::clicked, button_, [this, button, chooser, nameOf, dayLabel]() {
-        chooser(kLunchTitlePrefix + dayLabel, person_, [this, button, nameOf](Optional<Guid> id) {
+    QObject::connect(button_, &QPushButton::clicked, button_, [this, button, chooser, dayLabel, show]() {
+        chooser(kLunchTitlePrefix + dayLabel, person_, [this, button, show](Optional<Guid> id) {
             if (!button) return;
             person_ = id;
-            button->SetText(nameOf(id));
+            show(button);
         });
     });
-    QObject::connect(clear_, &QPushButton::clicked, clear_, [this, nameOf]() {
+    QObject::connect(clear_, &QPushButton::clicked, clear_, [this, show]() {
         person_.reset();
-        button_->SetText(nameOf(std::nullopt));
+        show(button_);
     });
     auto* grid = RowGrid(view_, 10);
     grid->addWidget(label, 0, 0, Qt::AlignVCenter);
@@ -309,6 +347,7 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
             if (!companion) return;
             companionId_ = id;
             companion->SetText(nameOf(id));
+            Respeak();
         });
     });
     QObject::connect(target_, &QPushButton::clicked, target_, [this, target, targetChooser, nameOf]() {
@@ -316,9 +355,11 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
             if (!target) return;
             targetId_ = id;
             target->SetText(nameOf(id));
+            Respeak();
         });
     });
     auto* remove = RoundButton(nullptr);
+    remove->setObjectName(QStringLiteral("removeCall"));
     QObject::connect(remove, &QPushButton::clicked, remove, [this]() { Raise(RemoveRequested); });
     auto* row = static_cast<ReflowRow*>(view_);
     auto* grid = RowGrid(row, kSpacing);
@@ -344,8 +385,6 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
     line->setSpacing(kSpacing);
     companionCaption_ = PlainLabel(kCompanionTitle, "FontStep5", "TextSecondary");
     targetCaption_ = PlainLabel(kTargetTitle, "FontStep5", "TextSecondary");
-    companion_->setAccessibleName(kCompanionTitle);
-    target_->setAccessibleName(kTargetTitle);
     line->addWidget(companionCaption_);
     line->addWidget(companion_, 1);
     line->addWidget(targetCaption_);

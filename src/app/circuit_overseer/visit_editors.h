@@ -66,6 +66,9 @@ public:
                QString noHostText);
     QWidget* View() const { return view_; }
     void SetHostLabel(const QString& label);
+    // What a screen reader calls the meeting ("meeting 2", "the meeting with the pioneers"): its time field and
+    // buttons are named after it.
+    void SetSpokenName(const QString& meeting);
     QString HostLabel() const;
     bool HasHost() const { return hostId_.has_value() || kingdomHall_; }
     core::events::SlotInput Input() const;
@@ -77,7 +80,11 @@ public:
     QPushButton* LastButton() const { return last_; }
 
 private:
+    void Respeak();
+
     DayTable days_;
+    QString meeting_;
+    bool removable_ = false;
     QWidget* view_;
     dialogs::MenuPicker* day_;
     QLineEdit* time_;
@@ -122,9 +129,12 @@ public:
     QPushButton* TargetButton() const { return target_; }
     QLabel* CompanionCaption() const { return companionCaption_; }
     QLabel* TargetCaption() const { return targetCaption_; }
+    // What a screen reader calls the call ("call 2"): its time field and buttons are named after it.
+    void SetSpokenName(const QString& call);
 
 private:
     void ApplyWithRule();
+    void Respeak();
     QWidget* view_;
     dialogs::MenuPicker* day_;
     QLineEdit* time_;
@@ -136,6 +146,7 @@ private:
     QLabel* targetCaption_ = nullptr;
     Optional<Guid> companionId_;
     Optional<Guid> targetId_;
+    QString call_;
 };
 
 }  // namespace tavrel::app::circuit_overseer

@@ -14,6 +14,7 @@
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
 #include "app/resources/toggle_switch.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/message_room.h"
 #include "core/common/clock.h"
@@ -85,6 +86,7 @@ VisitFormPanel::~VisitFormPanel() = default;
 void VisitFormPanel::BuildLayout() {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: its fields show the keys' place
     detailPanel_ = new QWidget;
     auto* form = new QVBoxLayout(detailPanel_);
     form->setContentsMargins(24, 20, 24, 20);
@@ -101,10 +103,14 @@ void VisitFormPanel::BuildLayout() {
     const Date today = SystemClock::Shared()->Today();
     startDate_ = new widgets::DateField(today, today);
     endDate_ = new widgets::DateField(today, today);
-    dates->addWidget(caption(Q(kFirstDayText)), 0, 0);
+    QLabel* firstDay = caption(Q(kFirstDayText));
+    widgets::NameByCaption(firstDay, startDate_);
+    dates->addWidget(firstDay, 0, 0);
     dates->addWidget(startDate_, 0, 1);
     // Only the first column's captions line up; the second keeps its own width, leaving the dates their room.
-    dates->addWidget(PlainLabel(Q(kLastDayText), "FontStep5", "TextSecondary"), 0, 2);
+    QLabel* lastDay = PlainLabel(Q(kLastDayText), "FontStep5", "TextSecondary");
+    widgets::NameByCaption(lastDay, endDate_);
+    dates->addWidget(lastDay, 0, 2);
     dates->addWidget(endDate_, 0, 3);
     dates->setColumnStretch(1, 1);
     dates->setColumnStretch(3, 1);
@@ -114,8 +120,10 @@ void VisitFormPanel::BuildLayout() {
     auto nameRow = [&](const QString& text, const QString& placeholder) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(caption(text));
+        QLabel* label = caption(text);
+        row->addWidget(label);
         auto* entry = new QLineEdit;
+        widgets::NameByCaption(label, entry);
         entry->setPlaceholderText(placeholder);
         resources::SetLocal(entry, LocalProperty::FontSize, "FontStep7");
         row->addWidget(entry, 1);
@@ -127,6 +135,7 @@ void VisitFormPanel::BuildLayout() {
     form->addWidget(Rule());
 
     addSlotButton_ = AccentButton(QStringLiteral("Add"), "CompactButton");
+    addSlotButton_->setAccessibleName(QStringLiteral("Add a meeting for field service"));
     form->addWidget(SectionHeader(QStringLiteral("Meetings for field service"),
                                   QStringLiteral("Day, time and host of each meeting during the visit."), "FontStep3",
                                   addSlotButton_));
@@ -162,6 +171,7 @@ void VisitFormPanel::BuildLayout() {
     lunchPanel_->setSpacing(8);
     full->addLayout(lunchPanel_);
     addOutreachButton_ = AccentButton(QStringLiteral("Add"), "CompactButton");
+    addOutreachButton_->setAccessibleName(QStringLiteral("Add an outreach call"));
     full->addWidget(SectionHeader(QStringLiteral("Outreach"),
                                   QStringLiteral("Calls with the overseer or his wife, Wednesday to Friday."),
                                   "FontStep1", addOutreachButton_));
@@ -284,10 +294,12 @@ void VisitFormPanel::BuildFullProgram(const RidedorudureEvent& visit) {
     ClearLayout(pioneerPanel_);
     pioneerEditor_ =
         NewMeetingEditor(meeting(visit.PioneerMeeting, DayOfWeek::Thursday), core::events::VisitMeeting::Pioneers);
+    pioneerEditor_->SetSpokenName(QStringLiteral("the meeting with the pioneers"));
     pioneerPanel_->addWidget(pioneerEditor_->View());
     ClearLayout(eldersPanel_);
     eldersEditor_ =
         NewMeetingEditor(meeting(visit.EldersMeeting, DayOfWeek::Saturday), core::events::VisitMeeting::Elders);
+    eldersEditor_->SetSpokenName(QStringLiteral("the meeting with the elders"));
     eldersPanel_->addWidget(eldersEditor_->View());
 }
 
@@ -318,6 +330,7 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
         raw->View()->deleteLater();
         slotsPanel_->removeWidget(raw->View());
         slotEditors_.erase(it);
+        NameRows();
         RefreshSlotsEmptyState();
         TellEdited();
     };
@@ -325,6 +338,15 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
     WatchTime(editor->TimeEntry());
     slotsPanel_->addWidget(editor->View());
     slotEditors_.push_back(std::move(editor));
+    NameRows();
+}
+
+// The meetings and calls by their place in the form, for a screen reader to tell their fields apart.
+void VisitFormPanel::NameRows() {
+    for (std::size_t i = 0; i < slotEditors_.size(); ++i)
+        slotEditors_[i]->SetSpokenName(QStringLiteral("meeting %1").arg(i + 1));
+    for (std::size_t i = 0; i < outreachEditors_.size(); ++i)
+        outreachEditors_[i]->SetSpokenName(QStringLiteral("call %1").arg(i + 1));
 }
 
 void VisitFormPanel::RefreshSlotsEmptyState() { noSlotsLabel_->setVisible(slotEditors_.empty()); }
@@ -357,11 +379,13 @@ void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
         raw->View()->deleteLater();
         outreachPanel_->removeWidget(raw->View());
         outreachEditors_.erase(it);
+        NameRows();
         TellEdited();
     };
     WatchTime(editor->TimeEntry());
     outreachPanel_->addWidget(editor->View());
     outreachEditors_.push_back(std::move(editor));
+    NameRows();
 }
 
 QString VisitFormPanel::HostText(Optional<Guid> hostId, bool kingdomHall) const {

@@ -88,6 +88,7 @@ private:
     void AddSlotEditor(const entities::CoFieldServiceSlot& slot);
     void AddOutreachEditor(const entities::CoOutreachSlot& slot);
     void RefreshSlotsEmptyState();
+    void NameRows();
     void WatchTime(QLineEdit* entry);
     void TellEdited();
     std::unique_ptr<SlotEditor> NewMeetingEditor(const entities::CoFieldServiceSlot& slot,

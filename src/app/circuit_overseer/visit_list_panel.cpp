@@ -63,11 +63,13 @@ VisitListPanel::VisitListPanel(QWidget* parent) : QWidget(parent) {
     headerLayout->addWidget(PlainLabel(QStringLiteral("Visits"), "FontStep7", "TextPrimary", true), 1);
     deleteButton_ = CircleButton(kRoundButtonGlyph, "DangerRed");
     deleteButton_->setToolTip(QStringLiteral("Delete"));
+    deleteButton_->setAccessibleName(QStringLiteral("Delete visit"));
     deleteButton_->hide();
     headerLayout->addWidget(deleteButton_);
     headerLayout->addSpacing(6);
     addButton_ = CircleButton(QStringLiteral("+"), "AccentGreen");
     addButton_->setToolTip(QStringLiteral("New visit"));
+    addButton_->setAccessibleName(QStringLiteral("New visit"));
     headerLayout->addWidget(addButton_);
     layout->addWidget(header);
     list_ = new QListWidget;

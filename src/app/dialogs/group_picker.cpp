@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/widgets/accessible_name.h"
+
 
 namespace tavrel::app::dialogs {
 
@@ -34,6 +36,7 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
         ids_.push_back(group.Id);
     }
     if (list_->count() > 0) list_->setCurrentRow(0);
+    widgets::TellTickChanges(list_);
     Frame()->addWidget(list_, 1);
 
     QHBoxLayout* buttons = AddButtonRow();

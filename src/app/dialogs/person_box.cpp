@@ -75,16 +75,51 @@ private:
     std::vector<std::size_t> rows_;
 };
 
+// The completer's list, which tells assistive technology of a row only when the arrows move onto it: the
+// completer makes the first match current whenever it shows the list, at every typed letter, and a screen
+// reader would speak that match over the letter.
+class PersonBox::NameList final : public QListView {
+public:
+    NameList() {
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    // While it lives, the current row's changes are not told.
+    struct Quiet {
+        explicit Quiet(NameList* list) : list_(list) { list_->quiet_ = true; }
+        ~Quiet() { list_->quiet_ = false; }
+        NameList* list_;
+    };
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (!quiet_) {
+            QListView::currentChanged(current, previous);
+            return;
+        }
+        // What the view's own change does but the telling: the two rows are drawn again.
+        if (previous.isValid()) update(previous);
+        if (current.isValid()) update(current);
+    }
+
+private:
+    bool quiet_ = false;
+};
+
 PersonBox::PersonBox(QWidget* parent)
     : QWidget(parent),
       entry_(new QLineEdit(this)),
       filter_(new NameFilter(this)),
-      completer_(new QCompleter(this)) {
+      completer_(new QCompleter(this)),
+      list_(new NameList) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(entry_);
     setFocusProxy(entry_);
     completer_->setModel(filter_);
+    completer_->setPopup(list_);
     // The filter decides what is listed; the completer only shows it and answers the chosen row.
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer_->setMaxVisibleItems(kVisibleRows);
@@ -169,6 +204,7 @@ void PersonBox::Drop() {
         popup->setStyleSheet(QString::fromStdString(resources::ChoiceListStyleSheet(theme)));
         styled_ = theme;
     }
+    NameList::Quiet quiet(list_);
     completer_->complete();
     // No row is current until an arrow makes one so: Down then takes the first.
     popup->setCurrentIndex(QModelIndex());

@@ -43,6 +43,7 @@ protected:
 
 private:
     class NameFilter;
+    class NameList;
 
     void OnEdited(const QString& text);
     void Drop();
@@ -53,6 +54,7 @@ private:
     QLineEdit* entry_;
     NameFilter* filter_;
     QCompleter* completer_;
+    NameList* list_;
     QStringList names_;
     int selected_ = -1;
     std::optional<resources::Theme> styled_;  // the theme the list's look was last set for

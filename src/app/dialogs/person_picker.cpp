@@ -1,17 +1,21 @@
 #include "app/dialogs/person_picker.h"
 
-#include <QGridLayout>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
-
-#include "app/widgets/elided_label.h"
+#include "app/widgets/plain_text.h"
 #include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/schedule_texts.h"
 
@@ -30,40 +34,111 @@ QLabel* MakeLabel(const QString& text, double pixelSize, QWidget* parent) {
     return label;
 }
 
-// A label of the row that cuts a text too long for its share of the row, with the whole text as its tooltip.
-widgets::ElidedLabel* CutLabel(const QString& text, double pixelSize, QWidget* parent) {
-    auto* label = new widgets::ElidedLabel(parent);
-    QFont f = label->font();
+QFont Sized(const QFont& base, double pixelSize) {
+    QFont f = base;
     f.setPixelSize(static_cast<int>(pixelSize));
-    label->setFont(f);
-    label->SetFullText(text);
-    return label;
+    return f;
 }
 
-QWidget* RowWidget(const PersonPickRow& row) {
-    auto* w = new QWidget;
-    w->setMinimumHeight(40);
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(18, 8, 18, 8);
-    grid->setHorizontalSpacing(10);
-    auto* name = CutLabel(Q(row.Label), 14, w);
-    name->setObjectName(QStringLiteral("name"));
-    auto* conflict = CutLabel(Q(row.Conflict), 11, w);
-    conflict->setObjectName(QStringLiteral("conflict"));
-    conflict->setStyleSheet(QStringLiteral("color:%1;").arg(widgets::WarningColor().name()));
-    conflict->setVisible(row.HasConflict());
-    auto* marker = MakeLabel(PersonPickerPage::kMarkerGlyph, 15, w);
-    marker->setObjectName(QStringLiteral("marker"));
-    marker->setFixedWidth(22);
-    marker->setVisible(row.IsCurrent);
-    grid->addWidget(name, 0, 0, Qt::AlignVCenter);
-    grid->addWidget(conflict, 0, 1, Qt::AlignVCenter);
-    grid->addWidget(marker, 0, 2, Qt::AlignVCenter);
-    // The name has the larger share; the warnings, when there are any, the rest.
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, row.HasConflict() ? 2 : 0);
-    return w;
+constexpr QMargins kRowMargins(18, 8, 18, 8);
+constexpr int kRowSpacing = 10;
+constexpr int kMarkerWidth = 22;
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+
+QFont NameFont(const QFont& base) { return Sized(base, 14); }
+QFont ConflictFont(const QFont& base) { return Sized(base, 11); }
+QFont MarkerFont(const QFont& base) { return Sized(base, 15); }
+
+// The row's name has three fifths of the room beside its warnings, when there are any, and the whole room
+// without; the current person's mark stands at the end.
+PersonPickerPage::RowShown LayOutRow(const QRect& row, const QFont& base, const QString& name,
+                                     const QString& conflict, bool current) {
+    PersonPickerPage::RowShown shown;
+    QRect room = row.marginsRemoved(kRowMargins);
+    if (current) {
+        shown.MarkerRect = QRect(room.right() - kMarkerWidth + 1, room.top(), kMarkerWidth, room.height());
+        room.setRight(shown.MarkerRect.left() - kRowSpacing - 1);
+    }
+    const int nameWidth = conflict.isEmpty() ? room.width() : std::max(0, (room.width() - kRowSpacing) * 3 / 5);
+    shown.NameRect = QRect(room.left(), room.top(), nameWidth, room.height());
+    shown.Name = QFontMetrics(NameFont(base)).elidedText(name, Qt::ElideRight, nameWidth);
+    if (!conflict.isEmpty()) {
+        const int left = shown.NameRect.right() + 1 + kRowSpacing;
+        shown.ConflictRect = QRect(left, room.top(), std::max(0, room.right() + 1 - left), room.height());
+        shown.Conflict =
+            QFontMetrics(ConflictFont(base)).elidedText(conflict, Qt::ElideRight, shown.ConflictRect.width());
+    }
+    return shown;
 }
+
+PersonPickerPage::RowShown LayOutItem(const QRect& row, const QFont& base, const QModelIndex& index) {
+    return LayOutRow(row, base, index.data(Qt::DisplayRole).toString(),
+                     index.data(PersonPickerPage::kConflictRole).toString(),
+                     index.data(PersonPickerPage::kCurrentRole).toBool());
+}
+
+// Paints a row over the highlight the list's style gives it. The texts keep their colours on it; the
+// current person's mark takes the name's there, which reads on every highlight (the desktop's blue, the
+// pages' pale and dark ones), where its own blue is lost on a blue one.
+class PickRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem panel = option;
+        initStyleOption(&panel, index);
+        panel.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, view);
+
+        const PersonPickerPage::RowShown shown = LayOutItem(option.rect, option.font, index);
+        const QColor text = view ? view->palette().color(QPalette::WindowText) : option.palette.color(QPalette::Text);
+        painter->save();
+        painter->setFont(NameFont(option.font));
+        painter->setPen(text);
+        painter->drawText(shown.NameRect, kTextFlags, shown.Name);
+        if (!shown.Conflict.isEmpty()) {
+            painter->setFont(ConflictFont(option.font));
+            painter->setPen(widgets::WarningColor());
+            painter->drawText(shown.ConflictRect, kTextFlags, shown.Conflict);
+        }
+        if (!shown.MarkerRect.isEmpty()) {
+            painter->setFont(MarkerFont(option.font));
+            painter->setPen((option.state & QStyle::State_Selected) ? text : widgets::MarkerColor());
+            painter->drawText(shown.MarkerRect, kTextFlags, PersonPickerPage::kMarkerGlyph);
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        // As tall as a label of the name (the taller text) within the row's margins; the mark is centred in it.
+        // The list's rows are of one height, so it is measured once for a layout.
+        QLabel name(QStringLiteral("Xg"));
+        name.setFont(NameFont(option.font));
+        return {0, name.sizeHint().height() + kRowMargins.top() + kRowMargins.bottom()};
+    }
+
+    // The whole text of the part under the pointer, when that part is cut.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const PersonPickerPage::RowShown shown = LayOutItem(option.rect, option.font, index);
+        const bool overConflict = !shown.ConflictRect.isEmpty() && event->pos().x() >= shown.ConflictRect.left();
+        const QString whole = overConflict ? index.data(PersonPickerPage::kConflictRole).toString()
+                                           : index.data(Qt::DisplayRole).toString();
+        const QString& cut = overConflict ? shown.Conflict : shown.Name;
+        if (whole.isEmpty() || cut == whole) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), widgets::PlainToolTip(whole), view->viewport(),
+                           overConflict ? shown.ConflictRect : shown.NameRect);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -106,21 +181,25 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     // Rows take the list's width and cut what does not fit, so the list never scrolls sideways.
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setItemDelegate(new PickRowDelegate(list_));
+    list_->setUniformItemSizes(true);
     for (const auto& row : rows_) {
-        auto* item = new QListWidgetItem(list_);
-        QWidget* w = RowWidget(row);
-        item->setSizeHint(QSize(0, w->sizeHint().height()));
-        list_->setItemWidget(item, w);
+        auto* item = new QListWidgetItem(Q(row.Label), list_);
+        item->setData(kConflictRole, Q(row.Conflict));
+        item->setData(kCurrentRole, row.IsCurrent);
+        // What a screen reader says of the row: all that it shows.
+        QString spoken = Q(row.Label);
+        if (row.HasConflict()) spoken += QStringLiteral(", ") + Q(row.Conflict);
+        if (row.IsCurrent) spoken += QStringLiteral(", ") + kCurrentSpoken;
+        item->setData(Qt::AccessibleTextRole, spoken);
     }
-    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { PaintMarker(); });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ChooseRow(list_->row(item)); });
     list_->installEventFilter(this);
     // Opened on the current person, as a drop-down opens on its item; else on the first row.
     int start = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].IsCurrent) start = markerRow_ = static_cast<int>(i);
+        if (rows_[i].IsCurrent) start = static_cast<int>(i);
     if (!rows_.empty()) list_->setCurrentRow(start);
-    PaintMarker();
     auto* empty = empty_ = MakeLabel(kEmptyText, 14, this);
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -150,22 +229,12 @@ void PersonPickerPage::ChooseRow(int index) {
         Complete(PersonPickResult{rows_[static_cast<std::size_t>(index)].Id, false});
 }
 
-void PersonPickerPage::PaintMarker() {
-    if (markerRow_ < 0) return;
-    QListWidgetItem* item = list_->item(markerRow_);
-    QWidget* row = list_->itemWidget(item);
-    auto* marker = row->findChild<QLabel*>(QStringLiteral("marker"));
-    // Whoever paints the highlight (the desktop's blue, a page's pale or dark one), the name beside the mark
-    // reads on it: the mark takes its colour there, as its own blue is lost on a blue highlight.
-    const QWidget* name = row->findChild<QWidget*>(QStringLiteral("name"));
-    const QColor colour =
-        item->isSelected() ? name->palette().color(name->foregroundRole()) : widgets::MarkerColor();
-    const QString sheet = QStringLiteral("color:%1;").arg(colour.name());
-    if (marker->styleSheet() != sheet) marker->setStyleSheet(sheet);
+PersonPickerPage::RowShown PersonPickerPage::ShownRow(int row) const {
+    const QModelIndex index = list_->model()->index(row, 0);
+    return LayOutItem(list_->visualRect(index), list_->font(), index);
 }
 
 bool PersonPickerPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::PaletteChange) PaintMarker();
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && list_->currentItem()) {

@@ -1,7 +1,8 @@
 #pragma once
 // The modal chooser of one person for one role: a tap on a row, or Return or Space on the highlighted one (the
 // current person's when there is one, else the first), answers that person; Clear answers nobody;
-// Kingdom Hall (when offered) answers the Kingdom Hall; Cancel or closing answers nothing.
+// Kingdom Hall (when offered) answers the Kingdom Hall; Cancel or closing answers nothing. Each row is an item
+// painted by the list's delegate (the name, the warnings, the current person's mark), named by what it shows.
 #include <functional>
 #include <map>
 #include <optional>
@@ -9,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QRect>
+#include <QString>
 
 #include "app/widgets/dialog_frame.h"
 #include "core/common/guid.h"
@@ -43,6 +47,21 @@ public:
     static inline const QString kClearText = QStringLiteral("Nobody");
     static inline const QString kEmptyText = QStringLiteral("There is nobody to choose.");
     static inline const QString kMarkerGlyph = QStringLiteral("\u2713");
+    // What a screen reader says of the current person's mark.
+    static inline const QString kCurrentSpoken = QStringLiteral("chosen now");
+    // The items' data beside their text (the label).
+    static constexpr int kConflictRole = Qt::UserRole;  // the warnings joined, or empty
+    static constexpr int kCurrentRole = Qt::UserRole + 1;  // true on the current person's row
+
+    // Where a row shows its texts and mark, in the list's viewport, and what it shows of the texts (cut at
+    // their end with an ellipsis where they do not fit).
+    struct RowShown {
+        QRect NameRect;
+        QString Name;
+        QRect ConflictRect;
+        QString Conflict;
+        QRect MarkerRect;  // empty when the row is not the current person's
+    };
 
     // `allowed` absent: everybody in `people` may be chosen.
     PersonPickerPage(const QString& title, const QString& heading, const QString& subheading,
@@ -65,14 +84,13 @@ public:
     // Replaces kEmptyText, for a picker that can say why nobody may be chosen.
     void SetEmptyText(const QString& text);
     QLabel* EmptyLabel() const { return empty_; }
+    RowShown ShownRow(int row) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The current person's mark in the name's colour on the highlighted row, else in the mark's own.
-    void PaintMarker();
     void ChooseRow(int index);
     void Complete(std::optional<PersonPickResult> result);
     void AnswerNothing() override { result_.reset(); }
@@ -80,7 +98,6 @@ private:
     std::vector<PersonPickRow> rows_;
     std::optional<PersonPickResult> result_;
     QListWidget* list_ = nullptr;
-    int markerRow_ = -1;
     QStackedLayout* listOrEmpty_ = nullptr;
     QLabel* empty_ = nullptr;
     QPushButton* cancel_ = nullptr;

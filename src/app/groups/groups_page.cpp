@@ -18,8 +18,8 @@
 
 #include "app/widgets/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
+#include "app/groups/group_row_delegate.h"
 #include "app/groups/member_list_view.h"
-#include "app/widgets/elided_label.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
 #include "app/resources/resource_tables.h"
@@ -50,21 +50,6 @@ QPushButton* RoundButton(const QString& text, const char* name, std::string_view
     return button;
 }
 
-// A group's row: its name, cut at its end when too long, and its member count, which keeps its own width.
-QWidget* GroupRowView(const QString& name, const QString& count, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(14, 6, 14, 6);
-    layout->setSpacing(12);
-    auto* label = new widgets::ElidedLabel(row);
-    label->setObjectName(QStringLiteral("groupName"));
-    widgets::SetText(label, widgets::kPrimaryText, widgets::kNameSize);
-    label->SetFullText(name);
-    layout->addWidget(label, 1);
-    layout->addWidget(TextLabel(count, row, "memberCount", widgets::kMutedText, widgets::kSmallSize));
-    return row;
-}
-
 }  // namespace
 
 GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
@@ -75,8 +60,30 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->addWidget(BuildGroupPane());
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedWidth(1);
+    widgets::SetBackground(divider, widgets::kDivider);
+    root->addWidget(divider);
+    root->addWidget(BuildDetailPane(), 1);
 
-    // The group pane.
+    connect(groupList_, &QListWidget::currentRowChanged, this, [this](int row) { Open(row); });
+    connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
+    connect(save_, &QPushButton::clicked, this, [this] { OnSaveClicked(); });
+    connect(name_, &QLineEdit::returnPressed, this, [this] { OnSaveClicked(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { OnDeleteClicked(); });
+    connect(work_, &SerialWork::BusyChanged, busy_, &QWidget::setVisible);
+    groupList_->hide();
+    setTabOrder(groupList_, name_);
+    setTabOrder(name_, save_);
+    setStyleSheet(widgets::PageGeometrySheet());
+    hold_ = widgets::ListHold({groupList_, memberList_});
+    failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
+}
+
+// The groups with their counts under a band with the add and delete buttons, then the status line.
+QWidget* GroupsPage::BuildGroupPane() {
     auto* pane = new QFrame(this);
     pane->setObjectName(QStringLiteral("groupPane"));
     pane->setFixedWidth(320);
@@ -95,7 +102,7 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
                                 widgets::kNameSize);
     barRow->addWidget(heading, 1);
     delete_ = RoundButton(widgets::kRemoveGlyph, "deleteButton", widgets::kDanger, bar);
-    delete_->setAccessibleName(widgets::kDeleteText);
+    delete_->setAccessibleName(QStringLiteral("Delete group"));
     delete_->hide();
     add_ = RoundButton(QStringLiteral("+"), "roundAddButton", "AccentGreen", bar);
     add_->setAccessibleName(QStringLiteral("Add group"));
@@ -105,8 +112,12 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
 
     groupList_ = new QListWidget(pane);
     groupList_->setObjectName(QStringLiteral("groupList"));
+    groupList_->setAccessibleName(QStringLiteral("Field-service groups"));
     groupList_->setSelectionMode(QAbstractItemView::SingleSelection);
     groupList_->setFrameShape(QFrame::NoFrame);
+    groupList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    groupList_->setUniformItemSizes(true);
+    groupList_->setItemDelegate(new GroupRowDelegate(groupList_));
     FollowTheme();
     paneLayout->addWidget(groupList_, 1);
     groupsEmpty_ = widgets::PlainLabel(QStringLiteral("No groups yet."), pane, "emptyText");
@@ -119,15 +130,11 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     paneLayout->addWidget(busy_);
     status_ = widgets::MakeStatusLabel(pane, QMargins(14, 6, 14, 6));
     paneLayout->addWidget(status_);
-    root->addWidget(pane);
+    return pane;
+}
 
-    auto* divider = new QFrame(this);
-    divider->setObjectName(QStringLiteral("divider"));
-    divider->setFixedWidth(1);
-    widgets::SetBackground(divider, widgets::kDivider);
-    root->addWidget(divider);
-
-    // The detail pane.
+// The open group's name with its save button, and its members under their count; a hint while none is open.
+QWidget* GroupsPage::BuildDetailPane() {
     auto* detailPane = new QWidget(this);
     auto* grid = new QGridLayout(detailPane);
     grid->setContentsMargins(24, 20, 24, 20);
@@ -144,16 +151,19 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     auto* detailLayout = new QVBoxLayout(detail_);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(6);
-    detailLayout->addWidget(
-        TextLabel(QStringLiteral("Group name"), detail_, "caption", widgets::kSecondaryText, widgets::kBodySize));
+    QLabel* caption =
+        TextLabel(QStringLiteral("Group name"), detail_, "caption", widgets::kSecondaryText, widgets::kBodySize);
+    detailLayout->addWidget(caption);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(10);
     name_ = new QLineEdit(detail_);
     name_->setObjectName(QStringLiteral("nameEntry"));
     name_->setPlaceholderText(QStringLiteral("Name of the group"));
     resources::SetLocal(name_, resources::LocalProperty::FontSize, widgets::kLargeSize);
+    caption->setBuddy(name_);
     save_ = new QPushButton(QStringLiteral("Save"), detail_);
     save_->setObjectName(QStringLiteral("saveButton"));
+    save_->setAccessibleName(QStringLiteral("Save the group name"));
     resources::SetStyle(save_, "CompactButton");
     nameRow->addWidget(name_, 1);
     nameRow->addWidget(save_);
@@ -163,16 +173,21 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
 
     memberCount_ = TextLabel(QStringLiteral("Members"), detailPane, "memberCountLabel", widgets::kPrimaryText,
                              widgets::kLargeSize);
+    // The page's sheet frames its labels, and a framed label indents its text: the count and its note stand on
+    // the edge of the name field and the list.
+    memberCount_->setIndent(0);
     memberCount_->hide();
     grid->addWidget(memberCount_, 1, 0);
     membersNote_ = TextLabel(QStringLiteral("A person's group is chosen on the people page."), detailPane,
                              "membersNote", widgets::kMutedText, widgets::kSmallSize);
+    membersNote_->setIndent(0);
     membersNote_->hide();
     grid->addWidget(membersNote_, 2, 0);
     auto* members = new QWidget(detailPane);
     auto* membersLayout = new QVBoxLayout(members);
     membersLayout->setContentsMargins(0, 0, 0, 0);
     memberList_ = new MemberListView(members);
+    memberList_->setAccessibleName(QStringLiteral("Members"));
     membersLayout->addWidget(memberList_, 1);
     membersEmpty_ = widgets::PlainLabel(QStringLiteral("Nobody is in this group yet."), members, "emptyText");
     membersEmpty_->setContentsMargins(0, 10, 0, 10);
@@ -183,22 +198,8 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     membersEmpty_->hide();
     grid->addWidget(members, 3, 0);
     grid->setRowStretch(3, 1);
-    root->addWidget(detailPane, 1);
-
-    connect(groupList_, &QListWidget::currentRowChanged, this, [this](int row) { Open(row); });
-    connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
-    connect(save_, &QPushButton::clicked, this, [this] { OnSaveClicked(); });
-    connect(name_, &QLineEdit::returnPressed, this, [this] { OnSaveClicked(); });
-    connect(delete_, &QPushButton::clicked, this, [this] { OnDeleteClicked(); });
-    connect(work_, &SerialWork::BusyChanged, busy_, &QWidget::setVisible);
-    groupList_->hide();
-    setTabOrder(groupList_, name_);
-    setTabOrder(name_, save_);
-    setStyleSheet(widgets::PageGeometrySheet());
-    hold_ = widgets::ListHold({groupList_, memberList_});
-    failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
+    return detailPane;
 }
-
 
 void GroupsPage::FollowTheme() {
     const resources::Theme theme = resources::CurrentTheme();
@@ -251,12 +252,11 @@ void GroupsPage::Apply(GroupsLoad load, const Reselect& reselect) {
         QSignalBlocker block(groupList_);
         groupList_->clear();
         for (const GroupRow& row : rows_) {
-            auto* item = new QListWidgetItem(groupList_);
-            QWidget* view = GroupRowView(QString::fromStdString(row.Name),
-                                         QString::fromStdString(row.MemberCountLabel()), groupList_);
-            view->setMinimumHeight(42);
-            item->setSizeHint(QSize(0, std::max(42, view->sizeHint().height())));
-            groupList_->setItemWidget(item, view);
+            const QString name = QString::fromStdString(row.Name);
+            const QString count = QString::fromStdString(row.MemberCountLabel());
+            auto* item = new QListWidgetItem(name, groupList_);
+            item->setData(GroupRowDelegate::kCountRole, count);
+            item->setData(Qt::AccessibleTextRole, name + QStringLiteral(", ") + count);
         }
     }
     groupList_->setVisible(!rows_.empty());

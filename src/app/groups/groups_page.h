@@ -74,6 +74,8 @@ protected:
 private:
     // Reloads, then opens the group `reselect` picks from the new rows (none: no group is open).
     using Reselect = std::function<const core::people::GroupRow*(const std::vector<core::people::GroupRow>&)>;
+    QWidget* BuildGroupPane();
+    QWidget* BuildDetailPane();
     void Load();
     void Apply(core::people::GroupsLoad load, const Reselect& reselect);
     void ShowEmptyState();

@@ -24,6 +24,9 @@ QVariant MemberModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     if (role == Qt::DisplayRole) return names_[row];
     if (role == kRolesRole) return roles_[row];
+    // A screen reader says the row as it shows: the name, then the roles.
+    if (role == Qt::AccessibleTextRole)
+        return roles_[row].isEmpty() ? names_[row] : names_[row] + QStringLiteral(", ") + roles_[row];
     return {};
 }
 

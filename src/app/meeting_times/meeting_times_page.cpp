@@ -304,6 +304,7 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     day->SetSelectedIndex(entry->row.DayIndex());
     connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this, [this, entry](int i) {
         if (entry->row.SetDayIndex(i)) status_->setText(kPendingText);
+        NameRow(*entry);
     });
     QWidget* dayBox = DropdownBox(day, 32);
     dayBox->setFixedWidth(170);
@@ -319,6 +320,7 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     time->setFont(f);
     connect(time, &QLineEdit::textEdited, this, [this, entry](const QString& text) {
         if (entry->row.SetTimeText(text.toStdString())) status_->setText(kPendingText);
+        NameRow(*entry);
     });
     grid->addWidget(time, 0, 1);
 
@@ -340,7 +342,24 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     SetRole(remove, role::kDangerButton);
     connect(remove, &QToolButton::clicked, this, [this, entry] { OnRemove(entry); });
     grid->addWidget(remove, 0, 3, Qt::AlignVCenter | Qt::AlignLeft);
+    entry->widget = w;
+    NameRow(*entry);
     return w;
+}
+
+void MeetingTimesPage::NameRow(const Entry& entry) {
+    if (!entry.widget) return;
+    const auto& days = MeetingTimeRow::DayNames();
+    const auto index = static_cast<std::size_t>(entry.row.DayIndex());
+    const QString day = index < days.size() ? ToQString(days[index]) : QString();
+    const QString time = ToQString(entry.row.TimeText());
+    if (auto* field = entry.widget->findChild<QLineEdit*>(QStringLiteral("timeEntry")))
+        field->setAccessibleName(QStringLiteral("Start of the meeting on %1").arg(day));
+    if (auto* groups = entry.widget->findChild<QPushButton*>(QStringLiteral("groupsButton")))
+        groups->setAccessibleName(QStringLiteral("Groups of the meeting on %1 at %2: %3")
+                                      .arg(day, time, ToQString(entry.row.GroupsLabel())));
+    if (auto* remove = entry.widget->findChild<QToolButton*>(QStringLiteral("removeButton")))
+        remove->setAccessibleName(QStringLiteral("Remove the meeting time %1 %2").arg(day, time));
 }
 
 void MeetingTimesPage::OnAdd() {
@@ -375,6 +394,7 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
         entry->row.SetGroups(std::move(*ids));
         if (auto* button = entry->widget->findChild<QPushButton*>(QStringLiteral("groupsButton")))
             button->setText(PlainButtonText(ToQString(entry->row.GroupsLabel())));
+        NameRow(*entry);
         status_->setText(kPendingText);
     });
 }

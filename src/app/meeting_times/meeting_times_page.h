@@ -124,6 +124,8 @@ private:
                   const std::vector<core::entities::FieldServiceMeetingTime>& read);
     void AddRow(core::scheduling::MeetingTimeRow row);
     QWidget* BuildRowWidget(Entry* entry);
+    // The names of the row's fields and buttons to assistive technology, which say the meeting time they are of.
+    static void NameRow(const Entry& entry);
     void OrderTabStops();
     void SetBusy(bool busy, const QString& text);
     void UpdateEmpty();

@@ -20,6 +20,7 @@
 #include "app/people/person_edit_page.h"
 #include "app/resources/theme.h"
 #include "app/services/failure_report.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/page_look.h"
 #include "core/people/people_texts.h"
 #include "core/storage/repository_provider.h"
@@ -67,6 +68,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     search_ = new QLineEdit(searchBox);
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Search by name, address or group"));
+    search_->setAccessibleName(QStringLiteral("Search people"));
     search_->setClearButtonEnabled(true);
     SetText(search_, kPrimaryText, kBodySize);
     searchRow->addWidget(search_);
@@ -85,6 +87,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     model_->SetHandlers([this](const PeopleModel::Edit& edit) { OnEdited(edit); },
                         [this](int row) { OnRemoveClicked(row); });
     list_ = new PeopleList(model_, this);
+    widgets::TellTickChanges(list_);
     empty_ = list_->EmptyText();
     root->addWidget(list_, 1);
 

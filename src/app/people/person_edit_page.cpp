@@ -12,6 +12,8 @@
 
 #include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
+#include "app/widgets/accessible_name.h"
+#include "app/widgets/field_mark.h"
 #include "app/widgets/page_look.h"
 #include "app/people/people_page_texts.h"
 #include "core/people/group_catalog.h"
@@ -71,11 +73,20 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
     resources::SetStyle(error_, "ErrorLabel");  // the dialogs' warning colour
     error_->hide();
 
-    stack->addWidget(Caption(kNameHeading, body));
+    name_->setStyleSheet(InvalidMarkSheet(kInvalidProperty, resources::Target::Entry, true));
+    connect(name_, &QLineEdit::textEdited, this, [this] {
+        if (!name_->text().trimmed().isEmpty()) MarkName(QString());
+    });
+    const auto captioned = [&](const QString& text, QWidget* field) {
+        QLabel* caption = Caption(text, body);
+        NameByCaption(caption, field);
+        stack->addWidget(caption);
+    };
+    captioned(kNameHeading, name_);
     stack->addWidget(name_);
-    stack->addWidget(Caption(kAddressHeading, body));
+    captioned(kAddressHeading, address_);
     stack->addWidget(address_);
-    stack->addWidget(Caption(QStringLiteral("Field-service group"), body));
+    captioned(QStringLiteral("Field-service group"), group_);
     stack->addWidget(groupBox);
     stack->addWidget(error_);
     stack->addStretch(1);
@@ -111,11 +122,17 @@ void PersonEditPage::OnSave() {
                                           static_cast<qsizetype>(core::people::kMissingNameText.size())));
         error_->show();
         name_->setFocus();
+        MarkName(error_->text());
         return;
     }
     if (!BeginAnswer()) return;
     result_ = std::move(input);
     QDialog::done(QDialog::Accepted);
+}
+
+void PersonEditPage::MarkName(const QString& refusal) {
+    SetMarked(name_, kInvalidProperty, !refusal.isEmpty(), refusal);
+    TellRefusal(name_, error_, refusal);
 }
 
 void PersonEditPage::Show(std::function<void(std::optional<core::people::NewPerson>)> done) {

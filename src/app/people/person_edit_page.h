@@ -23,6 +23,8 @@ class PersonEditPage final : public widgets::AnswerOnceDialog {
 public:
     static inline const QString kTitle = QStringLiteral("New person");
     static inline const QString kSaveText = QStringLiteral("Save");
+    // The dynamic property that is true while the name field holds a refused name.
+    static constexpr char kInvalidProperty[] = "invalidName";
 
     PersonEditPage(const std::vector<core::entities::ServiceGroup>& groups, QWidget* parent = nullptr);
 
@@ -39,6 +41,8 @@ public:
 
 private:
     void OnSave();
+    // Marks the name field with the refusal and tells it where the keys are; an empty one takes it away.
+    void MarkName(const QString& refusal);
     void AnswerNothing() override { result_.reset(); }
 
     std::vector<std::optional<Guid>> ids_;

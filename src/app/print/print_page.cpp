@@ -66,6 +66,12 @@ QWidget* ReportRowWidget(const core::printing::ReportRow& row) {
     return w;
 }
 
+// The status line's text; it shows only while it has one.
+void SetStatus(QLabel* status, const QString& text) {
+    status->setText(text);
+    status->setVisible(!text.isEmpty());
+}
+
 }  // namespace
 
 PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPrinter& printer, AppSettings& settings,
@@ -151,6 +157,11 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPr
     status_ = PlainLabel(QString(), "FontStep3", "TextMuted", bar);
     status_->setObjectName(QStringLiteral("status"));
     status_->setWordWrap(true);
+    // Hidden while it says nothing, so that a screen reader meets no empty label; its room stays.
+    QSizePolicy keep = status_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    status_->setSizePolicy(keep);
+    status_->hide();
     barLayout->addWidget(status_, 1);
     busy_ = new QProgressBar(bar);
     busy_->setRange(0, 0);  // no known end: a moving bar
@@ -194,7 +205,7 @@ void PrintPage::OnReportSelected() {
     const auto& r = PrintChoices::Reports()[static_cast<std::size_t>(row)];
     report_ = r.Report;
     optionsTitle_->setText(Q(r.Title));
-    status_->clear();
+    SetStatus(status_, QString());
     BuildOptions();
 }
 
@@ -249,7 +260,8 @@ void PrintPage::BuildOptions() {
 }
 
 void PrintPage::BuildFieldScheduleOptions() {
-    optionsLayout_->addWidget(Heading(QStringLiteral("Month"), optionsPanel_));
+    QLabel* monthHeading = Heading(QStringLiteral("Month"), optionsPanel_);
+    optionsLayout_->addWidget(monthHeading);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setColumnStretch(0, 1);
@@ -258,6 +270,11 @@ void PrintPage::BuildFieldScheduleOptions() {
     auto* month = new QComboBox(optionsPanel_);
     year->setObjectName(QStringLiteral("yearMenu"));
     month->setObjectName(QStringLiteral("monthMenu"));
+    // A box speaks its value; the heading stands beside the month's by the relation, the names say which is which.
+    monthHeading->setBuddy(month);
+    year->setAccessibleName(QStringLiteral("Year"));
+    year->setAccessibleDescription(QStringLiteral("Year of the month"));
+    month->setAccessibleName(QStringLiteral("Month"));
     for (QComboBox* c : {year, month}) {
         SetLocal(c, LocalProperty::FontSize, "FontStep7");
         c->setMinimumHeight(38);
@@ -308,7 +325,7 @@ void PrintPage::RebuildWeeks() {
 }
 
 void PrintPage::Finish(const QString& status) {
-    status_->setText(status);
+    SetStatus(status_, status);
     busy_->setVisible(false);
     previewButton_->setEnabled(true);
     printButton_->setEnabled(true);
@@ -321,7 +338,7 @@ void PrintPage::Run(bool preview) {
     previewButton_->setEnabled(false);
     printButton_->setEnabled(false);
     busy_->setVisible(true);
-    status_->setText(Q(PrintChoices::kWorkingText));
+    SetStatus(status_, Q(PrintChoices::kWorkingText));
 
     core::printing::PrintOptions options;
     options.Report = report_;

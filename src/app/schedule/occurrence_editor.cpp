@@ -13,6 +13,7 @@
 
 #include "app/dialogs/person_picker.h"
 #include "app/services/selectable_row.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
 #include "core/common/display_formats.h"
@@ -90,8 +91,13 @@ OccurrenceEditPage::OccurrenceEditPage(const core::scheduling::FieldServiceSched
     combinedGrid->setHorizontalSpacing(12);
     auto* captions = new QVBoxLayout;
     captions->setSpacing(2);
-    captions->addWidget(PlainLabel(kCombinedText, 13, combinedRow));
+    QLabel* combinedCaption = PlainLabel(kCombinedText, 13, combinedRow);
+    captions->addWidget(combinedCaption);
     auto* explanation = PlainLabel(kCombinedExplanation, 11, combinedRow);
+    // The tick has no text of its own: its caption names it and the explanation describes it.
+    combinedCaption->setBuddy(combined_);
+    combined_->setAccessibleName(kCombinedText);
+    combined_->setAccessibleDescription(kCombinedExplanation);
     explanation->setWordWrap(true);
     captions->addWidget(explanation);
     combinedGrid->addLayout(captions, 0, 0);
@@ -99,7 +105,9 @@ OccurrenceEditPage::OccurrenceEditPage(const core::scheduling::FieldServiceSched
     combinedGrid->setColumnStretch(0, 1);
     stack->addWidget(combinedRow);
 
-    stack->addWidget(PlainLabel(kNoteText, 13, this));
+    QLabel* noteCaption = PlainLabel(kNoteText, 13, this);
+    widgets::NameByCaption(noteCaption, note_);
+    stack->addWidget(noteCaption);
     stack->addWidget(note_);
     AddButtons(widgets::kSaveText);
     setTabOrder(conductorPick_, hostPick_);
@@ -124,6 +132,9 @@ QWidget* OccurrenceEditPage::RoleRow(const QString& caption, QLabel* value, QPus
     value->setParent(row);
     grid->addWidget(value, 0, 1, Qt::AlignVCenter);
     button = new QPushButton(kPickText, row);
+    // Each of the three says whom it chooses.
+    button->setAccessibleName(QStringLiteral("Choose the %1").arg(caption.toLower()));
+    captionLabel->setBuddy(button);
     button->setAutoDefault(false);
     button->setFixedHeight(34);
     widgets::SetRole(button, widgets::role::kSecondaryButton);

@@ -83,6 +83,13 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
                 case Technician: return ToQString(v.Technician());
                 default: return {};
             }
+        case Qt::AccessibleTextRole: {
+            // A cell that shows only the dash of nobody says so, rather than the dash's name.
+            const QString shown = data(index, Qt::DisplayRole).toString();
+            if (shown.trimmed() == QStringLiteral("\u2014"))
+                return column == Groups ? QStringLiteral("No groups") : QStringLiteral("Nobody");
+            return {};
+        }
         case Qt::BackgroundRole:
             if (auto c = v.RowBackground()) return *c;
             return {};

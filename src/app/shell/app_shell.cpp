@@ -82,6 +82,7 @@ std::array<PageFactory, kMainPageCount> PageFactories() {
 
 AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount> factories, QWidget* parent)
     : QMainWindow(parent), services_(services), factories_(std::move(factories)) {
+    setWindowTitle(QStringLiteral("Tavrel"));  // also the window's name to assistive technology
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/person_box.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/page_style.h"
 #include "core/scheduling/page_rules.h"
@@ -36,12 +37,15 @@ UnavailabilityEditPage::UnavailabilityEditPage(std::vector<core::entities::Perso
     reason_->setPlaceholderText(kReasonPlaceholder);
 
     QVBoxLayout* stack = Stack();
-    stack->addWidget(PlainLabel(kPersonText, 13, this));
+    QLabel* personCaption = PlainLabel(kPersonText, 13, this);
+    widgets::NameByCaption(personCaption, person_->Entry());
+    stack->addWidget(personCaption);
     stack->addWidget(person_);
     stack->addWidget(CaptionRow(kStartText, 110, start_));
     stack->addWidget(CaptionRow(kEndText, 110, end_));
     auto* reasonCaption = PlainLabel(kReasonText, 13, this);
     reasonCaption->setContentsMargins(0, 6, 0, 0);
+    widgets::NameByCaption(reasonCaption, reason_);
     stack->addWidget(reasonCaption);
     stack->addWidget(reason_);
     AddButtons(widgets::kSaveText);

@@ -105,6 +105,7 @@ DateField::DateField(Date date, Date today, QWidget* parent)
     open_ = addAction(QIcon(), QLineEdit::TrailingPosition);
     open_->setObjectName(QStringLiteral("openCalendar"));
     open_->setToolTip(QStringLiteral("Choose the date in a calendar"));
+    open_->setText(QStringLiteral("Open the calendar"));
     UpdateIcon();
 
     popup_->setObjectName(QStringLiteral("dateFieldPopup"));
@@ -131,6 +132,11 @@ DateField::DateField(Date date, Date today, QWidget* parent)
 std::optional<Date> DateField::Value() const { return core::scheduling::ParseDateEntry(text().toStdString()); }
 
 void DateField::SetValue(Date date) { setText(DateText(date)); }
+
+void DateField::SetCaption(const QString& caption) {
+    setAccessibleName(caption);
+    open_->setText(QStringLiteral("Open the calendar for %1").arg(caption));
+}
 
 bool DateField::IsMarkedInvalid() const { return property(kInvalidProperty).toBool(); }
 

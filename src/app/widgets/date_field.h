@@ -31,6 +31,8 @@ public:
     QFrame* CalendarPopup() const { return popup_; }
     QCalendarWidget* Calendar() const { return calendar_; }
     QAction* CalendarAction() const { return open_; }
+    // The field's name to assistive technology, its caption's text; the calendar button says it opens that date.
+    void SetCaption(const QString& caption);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/dialog_frame.h"
 #include "app/widgets/message_room.h"
 #include "app/widgets/page_style.h"
@@ -44,6 +45,7 @@ QWidget* EditorDialog::CaptionRow(const QString& caption, int captionWidth, QWid
     grid->setHorizontalSpacing(12);
     auto* label = PlainLabel(caption, 13, row);
     label->setFixedWidth(captionWidth);
+    NameByCaption(label, view);
     grid->addWidget(label, 0, 0, Qt::AlignVCenter);
     view->setParent(row);
     grid->addWidget(view, 0, 1);

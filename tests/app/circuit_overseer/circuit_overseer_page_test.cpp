@@ -339,7 +339,10 @@ TEST_F(CircuitOverseerPageTest, AnOutreachCallCaptionsItsPeopleAndShowsItsChoice
         5000));
     for (auto [caption, button] : fields) {
         EXPECT_TRUE(caption->isVisible()) << caption->text().toStdString();
-        EXPECT_EQ(button->accessibleName(), caption->text());
+        // Named by its caption, the call it belongs to and the person it shows.
+        EXPECT_TRUE(button->accessibleName().startsWith(caption->text() + QStringLiteral(" on call ")))
+            << button->accessibleName().toStdString();
+        EXPECT_TRUE(button->accessibleName().endsWith(button->text())) << button->accessibleName().toStdString();
         EXPECT_LT(inView(caption).x(), inView(button).x()) << "the caption stands before its field";
         EXPECT_LT(centreOffset(caption, button), 3);
     }

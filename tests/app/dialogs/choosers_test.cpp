@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,7 +15,6 @@
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
 #include "app/widgets/dialog_frame.h"
-#include "app/widgets/elided_label.h"
 #include "support/screenshot.h"
 
 namespace tavrel::app::dialogs {
@@ -37,12 +38,21 @@ struct People {
     std::vector<Person> All() const { return {anna, ben, cara}; }
 };
 
-// The whole text a row's label holds, also when the label shows it cut.
-QString RowText(QListWidget* list, int row, const char* name) {
-    auto* label = list->itemWidget(list->item(row))->findChild<QLabel*>(QString::fromLatin1(name));
-    if (!label || label->isHidden()) return {};
-    auto* cut = dynamic_cast<widgets::ElidedLabel*>(label);
-    return cut ? cut->FullText() : label->text();
+// The whole text of a part of the row (its name, its warnings, its mark), also when the row shows it cut.
+QString RowText(QListWidget* list, int row, const char* part) {
+    QListWidgetItem* item = list->item(row);
+    const std::string name = part;
+    if (name == "name") return item->text();
+    if (name == "conflict") return item->data(PersonPickerPage::kConflictRole).toString();
+    return item->data(PersonPickerPage::kCurrentRole).toBool() ? PersonPickerPage::kMarkerGlyph : QString();
+}
+
+// The tooltip the row shows under the pointer at `at`, in the viewport; empty when none shows.
+QString ToolTipAt(QListWidget* list, QPoint at) {
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 void ClickRow(QListWidget* list, int row) {
@@ -64,6 +74,11 @@ TEST(PersonPicker, ListsTheAllowedPeopleWithWarningsAndTheCurrentMark) {
     EXPECT_EQ(RowText(list, 1, "name"), QStringLiteral("Cara"));
     EXPECT_TRUE(RowText(list, 1, "conflict").isEmpty());
     EXPECT_EQ(RowText(list, 1, "marker"), PersonPickerPage::kMarkerGlyph);
+    // A screen reader says each row as it shows: the name, the warnings, the mark.
+    EXPECT_EQ(list->item(0)->data(Qt::AccessibleTextRole).toString().toStdString(),
+              "Anna, Unavailable: holiday" + std::string(kWarningSeparator) + "Also at 09:30 as host");
+    EXPECT_EQ(list->item(1)->data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Cara, ") + PersonPickerPage::kCurrentSpoken);
     EXPECT_FALSE(page.KingdomHallButton());
     EXPECT_FALSE(page.ShowsEmptyText());
 }
@@ -154,21 +169,18 @@ TEST(PersonPicker, LongTextsAreCutWithinTheRowAndTheListNeverScrollsSideways) {
     QListWidget* list = page.List();
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     for (int row = 0; row < list->count(); ++row) {
-        QWidget* w = list->itemWidget(list->item(row));
-        EXPECT_LE(w->geometry().right(), list->viewport()->width() - 1) << row;
+        const PersonPickerPage::RowShown shown = page.ShownRow(row);
+        for (const QRect& part : {shown.NameRect, shown.ConflictRect, shown.MarkerRect})
+            EXPECT_LE(part.right(), list->viewport()->width() - 1) << row;
     }
-    auto label = [&](int row, const char* name) {
-        auto* found = list->itemWidget(list->item(row))->findChild<QLabel*>(QString::fromLatin1(name));
-        return dynamic_cast<widgets::ElidedLabel*>(found);
-    };
-    EXPECT_EQ(label(0, "name")->text(), QStringLiteral("Anna, Main Street 1"));
-    EXPECT_TRUE(label(0, "name")->toolTip().isEmpty());
-    for (const char* name : {"name", "conflict"}) {
-        widgets::ElidedLabel* cut = label(1, name);
-        EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << name << ": " << cut->text().toStdString();
-        EXPECT_EQ(cut->toolTip(), cut->FullText()) << name;
-    }
-    EXPECT_TRUE(label(1, "name")->FullText().startsWith(longName));
+    const PersonPickerPage::RowShown anna = page.ShownRow(0), cut = page.ShownRow(1);
+    EXPECT_EQ(anna.Name, QStringLiteral("Anna, Main Street 1"));
+    EXPECT_TRUE(ToolTipAt(list, anna.NameRect.center()).isEmpty());
+    EXPECT_TRUE(cut.Name.endsWith(QChar(0x2026))) << cut.Name.toStdString();
+    EXPECT_TRUE(cut.Conflict.endsWith(QChar(0x2026))) << cut.Conflict.toStdString();
+    EXPECT_EQ(ToolTipAt(list, cut.NameRect.center()), list->item(1)->text());
+    EXPECT_EQ(ToolTipAt(list, cut.ConflictRect.center()), list->item(1)->data(PersonPickerPage::kConflictRole).toString());
+    EXPECT_TRUE(list->item(1)->text().startsWith(longName));
     EXPECT_TRUE(test::Screenshot(page, "person_picker_long_names"));
 }
 
@@ -199,12 +211,13 @@ TEST(PersonPicker, TheCurrentMarkKeepsItsContrastOnTheHighlightedRow) {
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         QListWidget* list = page.List();
-        auto* marker = list->itemWidget(list->item(2))->findChild<QLabel*>(QStringLiteral("marker"));
+        const QRect marker = page.ShownRow(2).MarkerRect;
+        ASSERT_FALSE(marker.isEmpty());
         // The ink of the mark: the pixel of its box that differs most from the colour behind it.
         auto ink = [&](const QColor& behind) {
             QCoreApplication::processEvents();
             const QImage shown = list->viewport()->grab().toImage();
-            const QRect box(marker->mapTo(list->viewport(), QPoint(0, 0)), marker->size());
+            const QRect box = marker;
             double best = 1;
             for (int y = box.top(); y <= box.bottom(); ++y)
                 for (int x = box.left(); x <= box.right(); ++x)
@@ -216,8 +229,7 @@ TEST(PersonPicker, TheCurrentMarkKeepsItsContrastOnTheHighlightedRow) {
         QTest::keyClick(list, Qt::Key_Up);
         ASSERT_FALSE(list->item(2)->isSelected());
         const QImage off = list->viewport()->grab().toImage();
-        EXPECT_GT(test::PixelsNear(off, QRect(marker->mapTo(list->viewport(), QPoint(0, 0)), marker->size()),
-                                   widgets::MarkerColor(), 24),
+        EXPECT_GT(test::PixelsNear(off, marker, widgets::MarkerColor(), 24),
                   0)
             << "off the highlight the mark is its own blue";
     }

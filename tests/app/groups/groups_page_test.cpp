@@ -1,6 +1,7 @@
 #include "app/groups/groups_page.h"
 
 #include <fmt/format.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -9,11 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/groups/group_row_delegate.h"
 #include "app/groups/member_delegate.h"
 #include "app/groups/member_list_view.h"
 #include "app/resources/theme.h"
 #include "core/people/people_texts.h"
 #include "support/page_fixture.h"
+#include "support/screenshot.h"
 #include "support/shown_text.h"
 
 namespace tavrel::app::groups {
@@ -36,9 +39,10 @@ protected:
         return page;
     }
     static void Select(GroupsPage& page, int row) { page.GroupList()->setCurrentRow(row); }
-    QString RowText(GroupsPage& page, int row, const char* label) {
-        QWidget* view = page.GroupList()->itemWidget(page.GroupList()->item(row));
-        return view->findChild<QLabel*>(QString::fromLatin1(label))->text();
+    // The row's name or member count, as its item holds it for the delegate that paints it.
+    QString RowText(GroupsPage& page, int row, const char* part) {
+        QListWidgetItem* item = page.GroupList()->item(row);
+        return std::string(part) == "groupName" ? item->text() : item->data(GroupRowDelegate::kCountRole).toString();
     }
 };
 
@@ -62,6 +66,7 @@ TEST_F(GroupsPageTest, ListsTheGroupsWithCountsAndShowsTheMembersWithTheirRoles)
     EXPECT_EQ(RowText(*page, 0, "groupName"), QStringLiteral("East"));
     EXPECT_EQ(RowText(*page, 0, "memberCount"), QStringLiteral("2 in group"));
     EXPECT_EQ(RowText(*page, 1, "memberCount"), QStringLiteral("No members"));
+    EXPECT_EQ(page->GroupList()->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("East, 2 in group"));
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("2 groups \u00B7 1 person without a group"));
     EXPECT_TRUE(page->EmptyState()->isVisible());
     EXPECT_FALSE(page->DetailPanel()->isVisible());
@@ -276,6 +281,39 @@ TEST_F(GroupsPageTest, AGroupOfThousandsListsEveryMemberAndCutsANameOnlyWithoutR
     EXPECT_EQ(test::HoveredToolTip(list->viewport(), list->Shown(markupRow).NameRect.center(), "groups_member_tooltip"),
               QString::fromUtf8(markupName));
 
+}
+
+// The first column of the widget's part of the page's picture, in the page's coordinates, that holds a pixel
+// of its text.
+int InkLeft(GroupsPage& page, QWidget* widget) {
+    const QRect box(widget->mapTo(&page, QPoint(0, 0)), widget->size());
+    const QImage shown = page.grab(box).toImage();
+    const QColor back = shown.pixelColor(0, 0);
+    for (int x = 0; x < shown.width(); ++x)
+        for (int y = 0; y < shown.height(); ++y)
+            if (test::Contrast(shown.pixelColor(x, y), back) > 2.0) return box.left() + x;
+    return -1;
+}
+
+// The members' count stands on the edge of the name field and the list under it, in both themes.
+TEST_F(GroupsPageTest, TheMemberCountLinesUpWithTheNameFieldAndTheList) {
+    auto north = AddGroup("North");
+    AddPerson("Ann", north.Id);
+    for (const auto theme : {resources::Theme::Light, resources::Theme::Dark}) {
+        resources::ForceTheme(theme);
+        auto page = Open();
+        Select(*page, 0);
+        ASSERT_TRUE(page->MemberCountLabel()->isVisible());
+        QCoreApplication::processEvents();
+        const int field = page->NameEntry()->mapTo(page.get(), QPoint(0, 0)).x();
+        const int list = page->MemberList()->mapTo(page.get(), QPoint(0, 0)).x();
+        EXPECT_EQ(list, field);
+        // The glyph's own side bearing, a pixel or so, is all that stands between the edge and the ink.
+        EXPECT_LE(std::abs(InkLeft(*page, page->MemberCountLabel()) - field), 1);
+        EXPECT_LE(std::abs(InkLeft(*page, page->MembersNote()) - field), 1);
+        EXPECT_LE(std::abs(InkLeft(*page, page->MemberList()->viewport()) - field), 1);
+    }
+    resources::ForceTheme(std::nullopt);
 }
 
 TEST_F(GroupsPageTest, WritesAScreenshotWithSampleRows) {
