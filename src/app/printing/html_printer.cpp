@@ -289,7 +289,8 @@ void WebEngineHtmlPrinter::Render(const QString& html, const QString& title, Pag
     if (ready) QDir(jobFolder).removeRecursively();
     if (!ready || !MakePrivateFolder(jobFolder, &refusal)) {
         PdfResult failed;
-        failed.Error = refusal.isEmpty() ? QStringLiteral("The folder for the PDF could not be made.") : refusal;
+        failed.Error =
+            refusal.isEmpty() ? QStringLiteral("The folder for the PDF could not be made.") : refusal;
         done(std::move(failed));
         return;
     }

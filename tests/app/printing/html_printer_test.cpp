@@ -263,7 +263,8 @@ TEST_F(HtmlPrinterTest, BehindAFolderOthersCanChangeNothingIsMadeAndThePrintSays
     EXPECT_TRUE(std::filesystem::is_empty(open));
     PdfResult r = test::RenderAndWait(behind, ScheduleHtml(1, false), PageOrientation::Portrait);
     EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Error.contains(Q("folder " + open.string() + " on the way to the folder for printouts"))) << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.contains(Q("folder " + open.string() + " on the way to the folder for printouts")))
+        << r.Error.toStdString();
     EXPECT_TRUE(r.Error.contains(Q("chmod go-w " + open.string()))) << r.Error.toStdString();
     EXPECT_TRUE(std::filesystem::is_empty(open));
 }

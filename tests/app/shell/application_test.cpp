@@ -51,7 +51,8 @@ TEST(App, AStartBehindAFolderOthersCanChangeMakesNothingThere) {
             ADD_FAILURE() << "the database was opened behind the open folder";
         } catch (const DatabaseError& e) {
             EXPECT_EQ(e.Kind, DatabaseFailure::NotYours) << e.what();
-            EXPECT_NE(std::string(e.what()).find("folder " + open.string() + " on the way"), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find("folder " + open.string() + " on the way"),
+                      std::string::npos)
                 << e.what();
         }
     }

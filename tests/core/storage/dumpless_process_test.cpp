@@ -98,11 +98,13 @@ TEST(DumplessProcess, TheNarrowingThroughTheProcessesOwnEntriesStillWorks) {
 
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(100);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+            ::_exit(100);
         if (!KeepProcessFromDumps()) ::_exit(101);
         struct stat own {};
         // What makes it real: the process's own entries are root's now.
-        if (::prctl(PR_GET_DUMPABLE) != 0 || ::stat("/proc/self/fd", &own) != 0 || own.st_uid != 0) ::_exit(102);
+        if (::prctl(PR_GET_DUMPABLE) != 0 || ::stat("/proc/self/fd", &own) != 0 || own.st_uid != 0)
+            ::_exit(102);
         int failed = 0;
         try {
             const FileHandle handle(::open(listed.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));

@@ -509,7 +509,8 @@ TEST(OwnedFiles, AnAccessListThatLetsAnotherWriteCountsAsTheModeBitsDoAtEachPlac
     const List cases[] = {
         {"a named user with write", "u::rwx,u:54322:rwx,g::r-x,m::rwx,o::r-x", false, "u:tavother"},
         {"a named group with write", "u::rwx,g::r-x,g:54322:rwx,m::rwx,o::r-x", false, "g:tavother"},
-        {"a mask that takes the write away", "u::rwx,u:54322:rwx,g:54322:rwx,g::r-x,m::r-x,o::r-x", false, ""},
+        {"a mask that takes the write away", "u::rwx,u:54322:rwx,g:54322:rwx,g::r-x,m::r-x,o::r-x", false,
+         ""},
         {"a default list alone", "u::rwx,u:54322:rwx,g::r-x,m::rwx,o::r-x", true, ""},
         {"no list", "", false, ""},
     };
@@ -566,7 +567,8 @@ TEST(OwnedFiles, AnAccessListThatLetsAnotherWriteCountsAsTheModeBitsDoAtEachPlac
                     EXPECT_EQ(start.outcome, 2) << start.text;
                 else
                     EXPECT_EQ(start.outcome, 0) << start.text;
-                // What is kept is closed to the other user: the data folder's mask cut, its default list gone.
+                // What is kept is closed to the other user: the data folder's mask cut, its default list
+                // gone.
                 EXPECT_EQ(Mode(data), 0700u);
                 EXPECT_EQ(tavrel::test::AccessList(data, true), "");
                 continue;
@@ -648,81 +650,91 @@ TEST(OwnedFiles, ALinkInAFolderOthersCanWriteIsFollowedOnlyWhenItIsTheUsersOrRoo
             continue;
         }
         ASSERT_EQ(start.outcome, 1) << start.text;
-        EXPECT_NE(start.text.find("The link " + link.string() + " on the way to the database belongs to another user"),
+        EXPECT_NE(start.text.find("The link " + link.string() +
+                                  " on the way to the database belongs to another user"),
                   std::string::npos)
             << start.text;
         EXPECT_TRUE(fs::is_empty(home));
     }
 }
 
-// The attack run's swap: another user who can write the home swaps ~/.local/share for a folder of their own,
-// with the index planted as a link to a file of the user's, over and over while the user starts. Every start
-// is refused naming the home; nothing is made in either folder and the user's file keeps its bytes.
+// The attack run's swap: another user who can write the home (by its mode bits, or by its access list)
+// swaps ~/.local/share for a folder of their own, with the index planted as a link to a file of the user's,
+// over and over while the user starts. Every start is refused naming the home; nothing is made in either
+// folder and the user's file keeps its bytes.
 TEST(OwnedFiles, ASwapOfAFolderAboveTheDataFindsNothingToWin) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run a process as another user";
-    tavrel::test::TempDir dir;
-    ::chmod(dir.Path().c_str(), 0755);
-    const auto home = dir / "home";
-    ASSERT_EQ(::mkdir(home.c_str(), 0777), 0);
-    ::chmod(home.c_str(), 0777);  // as another program left it
-    const auto mine = home / ".local";
-    const auto theirs = home / ".theirs";
-    for (const auto& root : {mine, theirs})
-        for (const auto& folder : {root, root / "share", root / "share/Tavrel"})
-            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    const auto notes = dir / "notes.txt";
-    Write(notes, "the user's own notes");
-    fs::create_symlink(notes, theirs / "share/Tavrel/tavrel.db-shm");
-    for (const auto& e : fs::recursive_directory_iterator(theirs))
-        ASSERT_EQ(::lchown(e.path().c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
-    const auto db = mine / "share/Tavrel/tavrel.db";
-    const auto mineBefore = Listing(mine / "share/Tavrel");
-    const auto theirsBefore = Listing(theirs / "share/Tavrel");
+    for (const bool byList : {false, true}) {
+        SCOPED_TRACE(byList ? "the home's access list lets the other user write" : "the home open to all");
+        tavrel::test::TempDir dir;
+        ::chmod(dir.Path().c_str(), 0755);
+        const auto home = dir / "home";
+        ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+        if (byList) {
+            ASSERT_TRUE(tavrel::test::SetAccessList(home, "u::rwx,u:54321:rwx,g::r-x,m::rwx,o::r-x"));
+        } else {
+            ::chmod(home.c_str(), 0777);  // as another program left it
+        }
+        const auto mine = home / ".local";
+        const auto theirs = home / ".theirs";
+        for (const auto& root : {mine, theirs})
+            for (const auto& folder : {root, root / "share", root / "share/Tavrel"})
+                ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const auto notes = dir / "notes.txt";
+        Write(notes, "the user's own notes");
+        fs::create_symlink(notes, theirs / "share/Tavrel/tavrel.db-shm");
+        for (const auto& e : fs::recursive_directory_iterator(theirs))
+            ASSERT_EQ(::lchown(e.path().c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+        const auto db = mine / "share/Tavrel/tavrel.db";
+        const auto mineBefore = Listing(mine / "share/Tavrel");
+        const auto theirsBefore = Listing(theirs / "share/Tavrel");
 
-    int started[2];
-    ASSERT_EQ(::pipe(started), 0);
-    const pid_t swapper = ::fork();
-    ASSERT_NE(swapper, -1);
-    if (swapper == 0) {
-        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(2);
-        const auto held = home / ".held";
-        char c = 1;
-        if (::write(started[1], &c, 1) != 1) ::_exit(3);
-        for (;;) {
-            ::rename((mine / "share").c_str(), (held).c_str());
-            ::rename((theirs / "share").c_str(), (mine / "share").c_str());
-            ::rename((mine / "share").c_str(), (theirs / "share").c_str());
-            ::rename(held.c_str(), (mine / "share").c_str());
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t swapper = ::fork();
+        ASSERT_NE(swapper, -1);
+        if (swapper == 0) {
+            if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(2);
+            const auto held = home / ".held";
+            char c = 1;
+            if (::write(started[1], &c, 1) != 1) ::_exit(3);
+            for (;;) {
+                ::rename((mine / "share").c_str(), (held).c_str());
+                ::rename((theirs / "share").c_str(), (mine / "share").c_str());
+                ::rename((mine / "share").c_str(), (theirs / "share").c_str());
+                ::rename(held.c_str(), (mine / "share").c_str());
+            }
         }
-    }
-    char c = 0;
-    ASSERT_EQ(::read(started[0], &c, 1), 1) << "the other user's process did not start";
-    int refused = 0;
-    for (int start = 0; start < 300; ++start) {
-        MakePrivateFolder(db.parent_path());
-        try {
-            if (const std::exception_ptr failure = OpenFailure(db)) std::rethrow_exception(failure);
-        } catch (const DatabaseError& e) {
-            if (e.Kind == DatabaseFailure::NotYours &&
-                std::string(e.what()).find("folder " + home.string() + " on the way") != std::string::npos)
-                ++refused;
+        char c = 0;
+        ASSERT_EQ(::read(started[0], &c, 1), 1) << "the other user's process did not start";
+        int refused = 0;
+        for (int start = 0; start < 300; ++start) {
+            MakePrivateFolder(db.parent_path());
+            try {
+                if (const std::exception_ptr failure = OpenFailure(db)) std::rethrow_exception(failure);
+            } catch (const DatabaseError& e) {
+                if (e.Kind == DatabaseFailure::NotYours &&
+                    std::string(e.what()).find("folder " + home.string() + " on the way") !=
+                        std::string::npos)
+                    ++refused;
+            }
         }
-    }
-    ::kill(swapper, SIGKILL);
-    ::waitpid(swapper, nullptr, 0);
-    ::close(started[0]);
-    ::close(started[1]);
-    EXPECT_EQ(refused, 300);
-    // Put back as it was before the swapper ended, wherever it stopped.
-    if (fs::exists(home / ".held")) {
+        ::kill(swapper, SIGKILL);
+        ::waitpid(swapper, nullptr, 0);
+        ::close(started[0]);
+        ::close(started[1]);
+        EXPECT_EQ(refused, 300);
+        // Put back as it was before the swapper ended, wherever it stopped.
+        if (fs::exists(home / ".held")) {
+            if (!fs::exists(theirs / "share")) fs::rename(mine / "share", theirs / "share");
+            fs::rename(home / ".held", mine / "share");
+        }
         if (!fs::exists(theirs / "share")) fs::rename(mine / "share", theirs / "share");
-        fs::rename(home / ".held", mine / "share");
+        EXPECT_EQ(Listing(mine / "share/Tavrel"), mineBefore);
+        EXPECT_EQ(Listing(theirs / "share/Tavrel"), theirsBefore);
+        EXPECT_EQ(Read(notes), "the user's own notes");
     }
-    if (!fs::exists(theirs / "share")) fs::rename(mine / "share", theirs / "share");
-    EXPECT_EQ(Listing(mine / "share/Tavrel"), mineBefore);
-    EXPECT_EQ(Listing(theirs / "share/Tavrel"), theirsBefore);
-    EXPECT_EQ(Read(notes), "the user's own notes");
 }
 
 // Under a umask that lets everyone in, each folder made on the way to the data folder is 0700, the data

@@ -30,9 +30,10 @@ public:
     // there first).
     int Close() noexcept;
 
-    // Sets the mode of the very file the handle reaches, never of what a name points to now, also for a handle
-    // opened with O_PATH (through its entry in /proc/self/fd, which names the file and not a link). 0, or the
-    // system's error number. A file with an access list keeps it, its entries cut to `mode`'s group bits.
+    // Sets the mode of the very file the handle reaches, never of what a name points to now, also for a
+    // handle opened with O_PATH (through its entry in /proc/self/fd, which names the file and not a link). 0,
+    // or the system's error number. A file with an access list keeps it, its entries cut to `mode`'s group
+    // bits.
     int NarrowTo(mode_t mode) const noexcept;
 
 private:

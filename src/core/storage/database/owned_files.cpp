@@ -77,7 +77,8 @@ std::string GroupName(gid_t gid) {
     std::vector<char> buffer(16384);
     group entry{};
     group* found = nullptr;
-    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::to_string(gid);
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::to_string(gid);
     return found->gr_name;
 }
 
@@ -209,8 +210,8 @@ std::optional<OpenFolder> OpenToReplacement(const std::filesystem::path& folder,
     return open;
 }
 
-// Whether a link in `folder` must be the user's or root's to be followed, as the system's link protection asks
-// of a sticky folder open to all: wherever others may write the folder.
+// Whether a link in `folder` must be the user's or root's to be followed, as the system's link protection
+// asks of a sticky folder open to all: wherever others may write the folder.
 bool OthersMayWriteFolder(const std::filesystem::path& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return true;
@@ -370,8 +371,8 @@ std::string OpenFolderText(const OpenFolder& open, std::string_view reached, std
     if (open.Link)
         return fmt::format(
             "The link {} on the way to {} belongs to another user, in a folder that others can change: its "
-            "owner could point it elsewhere at any moment, so {}. Put a link of your own or the folder itself "
-            "in its place (whoever looks after this computer can remove it, if you may not), then {}.",
+            "owner could point it elsewhere at any moment, so {}. Put a link of your own or the folder "
+            "itself in its place (whoever looks after this computer can remove it, if you may not), then {}.",
             open.Folder.string(), reached, refused, then);
     if (open.OthersOwn)
         return fmt::format(
@@ -390,8 +391,9 @@ std::string OpenFolderText(const OpenFolder& open, std::string_view reached, std
 
 std::string FileOfAnotherUserText(const std::filesystem::path& file) {
     return fmt::format(
-        "The file {} in the data folder belongs to another user, so the database is not opened. Move that "
-        "file out of the data folder (whoever looks after this computer can, if you may not), then try again.",
+        "The file {} in the data folder belongs to another user, so the database is not opened. Move "
+        "that file out of the data folder (whoever looks after this computer can, if you may not), then "
+        "try again.",
         file.string());
 }
 
@@ -433,10 +435,10 @@ void RefuseFilesOfOthers(const std::filesystem::path& database) {
                             "there instead of a link where one is wanted, then try again.",
                             real.string(), real.string()));
         if (const Writers writers = OthersWriting(st, -1, real); writers.Any)
-            Refuse(
-                fmt::format("Other users can change the database file {}{}, so the database is not opened. "
-                            "Make the file writable for your user alone (for example with {}), then try again.",
-                            real.string(), HowOthersWrite(writers), MendOf(real, writers, false, true)));
+            Refuse(fmt::format(
+                "Other users can change the database file {}{}, so the database is not opened. "
+                "Make the file writable for your user alone (for example with {}), then try again.",
+                real.string(), HowOthersWrite(writers), MendOf(real, writers, false, true)));
     }
     for (std::string_view suffix : kDatabaseSideFileSuffixes)
         RefuseForeignEntry(real.string() + std::string(suffix));
@@ -489,7 +491,8 @@ void MakePrivateFolder(const std::filesystem::path& folder) {
         // A folder inherits the default access list of the one it is made in: what is made in this one is
         // not shared by it.
         const std::string self = fmt::format("/proc/self/fd/{}", handle.Get());
-        if (AclHandle list(::acl_get_file(self.c_str(), ACL_TYPE_DEFAULT)); list && ::acl_entries(list.get()) > 0)
+        if (AclHandle list(::acl_get_file(self.c_str(), ACL_TYPE_DEFAULT));
+            list && ::acl_entries(list.get()) > 0)
             (void)::acl_delete_def_file(self.c_str());
     }
 }

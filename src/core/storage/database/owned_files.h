@@ -16,10 +16,10 @@ class FileHandle;
 std::filesystem::path RealDatabasePath(const std::filesystem::path& database);
 
 // A folder that lets another user replace what is in it: one that neither the user nor root owns, or that
-// others can write and that is not sticky. Others can write it by its group or other write bit, or by an entry
-// of its access list that lets a user but the user and root, or a group but the user's own, write (through
-// the list's mask). Or a link that another user owns in a folder that others can write: its owner can point
-// it elsewhere at any moment.
+// others can write and that is not sticky. Others can write it by its group or other write bit, or by an
+// entry of its access list that lets a user but the user and root, or a group but the user's own, write
+// (through the list's mask). Or a link that another user owns in a folder that others can write: its owner
+// can point it elsewhere at any moment.
 struct OpenFolder {
     std::filesystem::path Folder;  // the folder, or the link
     bool OthersOwn = false;        // neither the user nor root owns it
@@ -47,11 +47,11 @@ std::string OpenFolderText(const OpenFolder& open, std::string_view reached, std
 std::string FileOfAnotherUserText(const std::filesystem::path& file);
 
 // A DatabaseError of kind NotYours, naming the folder or file and saying what to do, when a folder on the way
-// to the database is open (OpenFolderOnTheWay), when the database's folder (links resolved), or its file where
-// there is one, belongs to another user or another user can change it, or when the file has a second name (a
-// hard link). Write access through a group counts as another user's unless the group is the user's own, with
-// no other member and no other user's primary group; an access list counts as the mode bits do, and the data
-// folder's default list too (what is made there would carry its entries).
+// to the database is open (OpenFolderOnTheWay), when the database's folder (links resolved), or its file
+// where there is one, belongs to another user or another user can change it, or when the file has a second
+// name (a hard link). Write access through a group counts as another user's unless the group is the user's
+// own, with no other member and no other user's primary group; an access list counts as the mode bits do, and
+// the data folder's default list too (what is made there would carry its entries).
 void RefuseFilesOfOthers(const std::filesystem::path& database);
 
 // Whether the entry at `path` (links followed) is this user's, a folder when `folder` is set and a plain file
@@ -66,8 +66,8 @@ bool OnlyTheUserMayChangeOpened(int fd, bool folder);
 // missing or cannot be looked at (the open meets that); a DatabaseError of kind NotYours when it is a link,
 // not a plain file, or another user's; of the system error's kind when it cannot be narrowed.
 void KeepFileToItsOwner(const std::filesystem::path& file);
-// The same for the file `handle` reaches, named `file` in what is told: refuses what is not a plain file or is
-// another user's, narrows it to 0600 through the handle.
+// The same for the file `handle` reaches, named `file` in what is told: refuses what is not a plain file or
+// is another user's, narrows it to 0600 through the handle.
 void KeepOpenedFileToItsOwner(const FileHandle& handle, const std::filesystem::path& file);
 
 // Makes `folder` and each missing folder on the way to it 0700, whatever the umask, and narrows `folder` to
