@@ -25,6 +25,7 @@
 #include "app/dialogs/dialogs.h"
 #include "core/printing/print_choices.h"
 #include "core/storage/database/kept_file.h"
+#include "core/storage/database/owned_files.h"
 
 namespace tavrel::app::printing {
 namespace {
@@ -92,9 +93,18 @@ bool WritePrivateFile(const QString& path, const QByteArray& data) {
     return ::close(fd) == 0;
 }
 
-bool MakePrivateFolder(const QString& path) {
-    if (!QDir().mkpath(path)) return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+// The folder made as the data folder is (0700, nothing made behind a folder that another user could swap),
+// and whether it is there and the user's alone. Its refusal in `refusal` when a folder on the way is open.
+bool MakePrivateFolder(const QString& path, QString* refusal = nullptr) {
+    const std::filesystem::path folder = path.toStdString();
+    if (const auto open = core::storage::OpenFolderOnTheWay(folder / "job")) {
+        if (refusal)
+            *refusal = QString::fromStdString(core::storage::OpenFolderText(
+                *open, "the folder for printouts", "no PDF is made there", "try again"));
+        return false;
+    }
+    core::storage::MakePrivateFolder(folder);
+    return core::storage::OnlyTheUserMayChange(folder, true);
 }
 
 }  // namespace
@@ -230,9 +240,10 @@ WebEngineHtmlPrinter::WebEngineHtmlPrinter(HtmlPrinterOptions options, QObject* 
     folder_ = options_.Folder.isEmpty()
                   ? QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("print"))
                   : options_.Folder;
-    // PDFs of an earlier run hold personal data: they go at start.
-    QDir(folder_).removeRecursively();
-    MakePrivateFolder(folder_);
+    // PDFs of an earlier run hold personal data: they go at start. The folder is made for the first PDF, and
+    // nothing is touched behind a folder that another user could swap.
+    if (!core::storage::OpenFolderOnTheWay(std::filesystem::path(folder_.toStdString()) / "job"))
+        QDir(folder_).removeRecursively();
 }
 
 WebEngineHtmlPrinter::~WebEngineHtmlPrinter() {
@@ -240,7 +251,8 @@ WebEngineHtmlPrinter::~WebEngineHtmlPrinter() {
     for (QWebEnginePage* page : findChildren<QWebEnginePage*>()) delete page;
     delete job_.data();
     delete profile_;
-    QDir(folder_).removeRecursively();
+    if (!core::storage::OpenFolderOnTheWay(std::filesystem::path(folder_.toStdString()) / "job"))
+        QDir(folder_).removeRecursively();
 }
 
 void WebEngineHtmlPrinter::PrepareProcess() {
@@ -272,10 +284,13 @@ void WebEngineHtmlPrinter::Render(const QString& html, const QString& title, Pag
         return;
     }
     QString jobFolder = QDir(folder_).filePath(QString::number(++jobCount_));
-    QDir(jobFolder).removeRecursively();
-    if (!MakePrivateFolder(folder_) || !MakePrivateFolder(jobFolder)) {
+    QString refusal;
+    const bool ready = MakePrivateFolder(folder_, &refusal);
+    if (ready) QDir(jobFolder).removeRecursively();
+    if (!ready || !MakePrivateFolder(jobFolder, &refusal)) {
         PdfResult failed;
-        failed.Error = QStringLiteral("The folder for the PDF could not be made.");
+        failed.Error =
+            refusal.isEmpty() ? QStringLiteral("The folder for the PDF could not be made.") : refusal;
         done(std::move(failed));
         return;
     }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/storage/database/file_handle.h"
 #include "core/storage/database/owned_files.h"
 
 namespace tavrel::app {
@@ -27,12 +28,11 @@ QString KeyOf(std::string_view key) { return QString::fromUtf8(key.data(), stati
 
 // Sets the mode of this user's file at `path` through the opened file: a link is not followed.
 void TightenOwn(const std::filesystem::path& path, mode_t mode) {
-    const int fd = ::open(path.c_str(), O_NONBLOCK | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
+    const core::storage::FileHandle file(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode)
-        (void)::fchmod(fd, mode);
-    ::close(fd);
+    if (file && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 07777) != mode)
+        (void)file.NarrowTo(mode);
 }
 
 // Far above any preferences file; a larger one is not read.
@@ -59,8 +59,10 @@ struct FileRead {
 
 // The whole file through one handle. Without `followLink` a link at the name is told, not read.
 void ReadWhole(const std::filesystem::path& path, bool followLink, FileRead& read) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW));
-    if (fd < 0) {
+    const core::storage::FileHandle file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW)));
+    const int fd = file.Get();
+    if (!file) {
         read.state = errno == ENOENT ? ReadState::Missing
                      : !followLink && errno == ELOOP ? ReadState::Link
                                                      : ReadState::Failed;
@@ -84,7 +86,6 @@ void ReadWhole(const std::filesystem::path& path, bool followLink, FileRead& rea
         }
         OPENSSL_cleanse(buffer, sizeof buffer);
     }
-    ::close(fd);
 }
 
 // The texts of the bytes, parsed by QSettings' own reader through a file in memory, so that what was read
@@ -92,8 +93,9 @@ void ReadWhole(const std::filesystem::path& path, bool followLink, FileRead& rea
 std::optional<QVariantMap> ParseSettings(const std::string& bytes) {
     QVariantMap values;
     if (bytes.empty()) return values;
-    const int fd = ::memfd_create("tavrel-preferences", MFD_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const core::storage::FileHandle memory(::memfd_create("tavrel-preferences", MFD_CLOEXEC));
+    if (!memory) return std::nullopt;
+    const int fd = memory.Get();
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -112,7 +114,6 @@ std::optional<QVariantMap> ParseSettings(const std::string& bytes) {
         ok = settings.status() == QSettings::NoError;
         for (const QString& key : settings.allKeys()) values.insert(key, settings.value(key));
     }
-    ::close(fd);
     if (!ok) return std::nullopt;
     return values;
 }

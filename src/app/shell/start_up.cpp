@@ -12,6 +12,7 @@
 #include "app/services/single_instance.h"
 #include "core/backup/backup_service.h"
 #include "core/storage/database/data_folder_lock.h"
+#include "core/storage/keys/dumpless_process.h"
 
 namespace tavrel::app {
 
@@ -53,6 +54,8 @@ RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
 }
 
 int RunApplication(int argc, char** argv) {
+    // Before the key is read: no core file of the process holds it.
+    core::storage::KeepProcessFromDumps();
     printing::WebEngineHtmlPrinter::PrepareProcess();
     App app(argc, argv);
     resources::ApplyTheme(app);

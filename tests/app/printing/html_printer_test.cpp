@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "app/dialogs/dialogs.h"
@@ -248,6 +249,24 @@ TEST_F(HtmlPrinterTest, KeepsThePdfPrivateRemovesItWhenDoneAndClearsStaleOnesAtS
     stale.close();
     WebEngineHtmlPrinter restarted(Options());
     EXPECT_FALSE(stale.exists());
+}
+
+// The folder for printouts is held to the data folder's rules: behind a folder that others can change nothing
+// is made, at start or for a print, and the print fails with the sentence naming that folder and its mend.
+TEST_F(HtmlPrinterTest, BehindAFolderOthersCanChangeNothingIsMadeAndThePrintSaysWhy) {
+    const auto open = dir / "open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ::chmod(open.c_str(), 0777);
+    HtmlPrinterOptions options = Options();
+    options.Folder = Q((open / "cache" / "print").string());
+    WebEngineHtmlPrinter behind(options);
+    EXPECT_TRUE(std::filesystem::is_empty(open));
+    PdfResult r = test::RenderAndWait(behind, ScheduleHtml(1, false), PageOrientation::Portrait);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Error.contains(Q("folder " + open.string() + " on the way to the folder for printouts")))
+        << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.contains(Q("chmod go-w " + open.string()))) << r.Error.toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(open));
 }
 
 class PresentTest : public HtmlPrinterTest {

@@ -22,6 +22,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/services/app_services.h"
+#include "support/access_list.h"
 #include "support/fake_key_store.h"
 #include "support/temp_dir.h"
 
@@ -132,6 +133,18 @@ TEST_F(PreferencesFileTest, OnlyAFileNoOtherUserCanWriteIsTrusted) {
         {"a file of another user", false, true, [&] { (void)!::chown(file.c_str(), kStranger, kStranger); }},
         {"a folder of another user", false, true,
          [&] { (void)!::chown(folder.c_str(), kStranger, kStranger); }},
+        {"a file whose access list lets another user write", false, false,
+         [&] { ASSERT_TRUE(test::SetAccessList(file, "u::rw-,u:54321:rw-,g::---,m::rw-,o::---")); }},
+        {"a folder whose access list lets another group write", false, false,
+         [&] { ASSERT_TRUE(test::SetAccessList(folder, "u::rwx,g::---,g:54321:rwx,m::rwx,o::---")); }},
+        {"a file and folder whose lists' masks take the write away", true, false,
+         [&] {
+             ASSERT_TRUE(test::SetAccessList(file, "u::rw-,u:54321:rw-,g::---,m::r--,o::---"));
+             ASSERT_TRUE(test::SetAccessList(folder, "u::rwx,g:54321:rwx,g::---,m::r-x,o::---"));
+         }},
+        // Each file made in it would carry the entry: the file a write makes anew among them.
+        {"a folder whose default list lets another user change what is made in it", false, false,
+         [&] { ASSERT_TRUE(test::SetAccessList(folder, "u::rwx,u:54321:rwx,g::---,m::rwx,o::---", true)); }},
     };
     for (const auto& c : cases) {
         if (c.needsRoot && !root) continue;
@@ -185,6 +198,12 @@ TEST_F(PreferencesFileTest, AStartKeepsTheFileItsUsersAlone) {
          {"SecureKey.DatabaseKey", "UpdateFeedUrl"}},
         {"a file of another user", true, [&] { (void)!::chown(file.c_str(), kStranger, kStranger); },
          {"SecureKey.DatabaseKey", "UpdateFeedUrl"}},
+        {"a file whose access list lets another user write", false,
+         [&] { ASSERT_TRUE(test::SetAccessList(file, "u::rw-,u:54321:rw-,g::---,m::rw-,o::---")); },
+         {"SecureKey.DatabaseKey", "UpdateFeedUrl"}},
+        {"a folder whose default list lets another user change what is made in it", false,
+         [&] { ASSERT_TRUE(test::SetAccessList(folder, "u::rwx,u:54321:rwx,g::---,m::rwx,o::---", true)); },
+         {"SecureKey.DatabaseKey", "UpdateFeedUrl"}},
     };
     for (const auto& c : cases) {
         if (c.needsRoot && !root) continue;
@@ -199,6 +218,7 @@ TEST_F(PreferencesFileTest, AStartKeepsTheFileItsUsersAlone) {
         EXPECT_EQ(dropped, c.dropped);
         EXPECT_EQ(ModeOf(folder), 0700u);
         EXPECT_EQ(ModeOf(file), 0600u);
+        EXPECT_EQ(test::AccessList(folder, true), "");
         EXPECT_TRUE(preferences.OnlyThisUserCanWrite());
         EXPECT_EQ(preferences.Get("SecureKey.DatabaseKey", std::nullopt).has_value(), c.dropped.empty());
         EXPECT_EQ(preferences.Get("FullCircuitOverseerProgram", std::nullopt), "true");
@@ -368,6 +388,9 @@ TEST_F(PreferencesFileTest, AGuardedTextIsReadFromTheFileThatWasJudged) {
     const std::vector<Case> cases = {
         {"the user's own file", [] {}, "mine", true},
         {"a file others can write", [&] { ::chmod(file.c_str(), 0666); }, std::nullopt, true},
+        {"a file whose access list lets another user write",
+         [&] { ASSERT_TRUE(test::SetAccessList(file, "u::rw-,u:54321:rw-,g::---,m::rw-,o::---")); }, std::nullopt,
+         true},
         {"a link to a private file of the user's",
          [&] {
              fs::copy_file(file, elsewhere / "linked.conf");
@@ -442,6 +465,11 @@ TEST_F(PreferencesFileTest, BehindAFolderOthersCouldSwapTheFileIsNeitherTrustedN
         {"another user's", true, [&] { ASSERT_EQ(::chown(above.c_str(), kStranger, kStranger), 0); },
          "sudo chown root"},
         {"open to all but sticky", false, [&] { ::chmod(above.c_str(), 01777); }, ""},
+        {"an access list that lets another user write", false,
+         [&] { ASSERT_TRUE(test::SetAccessList(above, "u::rwx,u:54321:rwx,g::---,m::rwx,o::---")); },
+         "setfacl -x u:54321"},
+        {"a default list alone", false,
+         [&] { ASSERT_TRUE(test::SetAccessList(above, "u::rwx,u:54321:rwx,g::---,m::rwx,o::---", true)); }, ""},
     };
     auto read = [&] {
         std::ifstream in(file, std::ios::binary);
@@ -484,10 +512,12 @@ TEST_F(PreferencesFileTest, BehindAFolderOthersCouldSwapTheFileIsNeitherTrustedN
         } else {
             EXPECT_FALSE(SettingsAppPreferences::OpenFolderRefusal());
         }
-        // Mended: the folder as it was.
+        // Mended: the folder as it was, with no list.
         if (root) {
             ASSERT_EQ(::chown(above.c_str(), was.st_uid, was.st_gid), 0);
         }
+        ASSERT_TRUE(test::SetAccessList(above, "u::rwx,g::---,o::---"));
+        ::acl_delete_def_file(above.c_str());
         ::chmod(above.c_str(), was.st_mode & 07777);
         EXPECT_TRUE(preferences.OnlyThisUserCanWrite());
         EXPECT_EQ(preferences.Get("SecureKey.DatabaseKey", std::nullopt), std::optional<std::string>("the only copy"));

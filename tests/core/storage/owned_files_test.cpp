@@ -20,12 +20,15 @@
 #include <optional>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "core/common/errors.h"
 #include "core/storage/database/data_folder_lock.h"
 #include "core/storage/database/database_files.h"
 #include "core/storage/failure_texts.h"
 #include "core/storage/repository_provider.h"
 #include "storage_test_support.h"
+#include "support/access_list.h"
 #include "support/fake_key_store.h"
 #include "support/immutable_file.h"
 
@@ -185,6 +188,23 @@ TEST(OwnedFiles, AFolderOrFileOfAnotherUserOrOpenToOthersIsRefusedBeforeAnything
              fs::create_symlink(mine, LockFileName(db));
          },
          [](const fs::path&, const fs::path& db) { return LockFileName(db); }},
+        {"a data folder whose access list lets another user write", false,
+         [](const fs::path& data, const fs::path&, const fs::path&) {
+             ASSERT_TRUE(tavrel::test::SetAccessList(data, "u::rwx,u:54321:rwx,g::---,m::rwx,o::---"));
+         },
+         [](const fs::path& data, const fs::path&) { return data; }},
+        {"a data folder whose default list lets another user change what is made in it", false,
+         [](const fs::path& data, const fs::path&, const fs::path&) {
+             ASSERT_TRUE(tavrel::test::SetAccessList(data, "u::rwx,u:54321:rwx,g::---,m::rwx,o::---", true));
+         },
+         [](const fs::path& data, const fs::path&) { return data; }},
+        {"a database file whose access list lets another group write", false,
+         [](const fs::path&, const fs::path& db, const fs::path&) {
+             Write(db, "mine");
+             ::chmod(db.c_str(), 0600);
+             ASSERT_TRUE(tavrel::test::SetAccessList(db, "u::rw-,g::---,g:54321:rw-,m::rw-,o::---"));
+         },
+         [](const fs::path&, const fs::path& db) { return db; }},
     };
     bool skipped = false;
     for (const Case& c : cases) {
@@ -467,74 +487,254 @@ TEST(OwnedFiles, EveryFolderOnTheWayToTheDataIsTheUsersOrRootsAndClosedToOthers)
     }
 }
 
-// The attack run's swap: another user who can write the home swaps ~/.local/share for a folder of their own,
-// with the index planted as a link to a file of the user's, over and over while the user starts. Every start
-// is refused naming the home; nothing is made in either folder and the user's file keeps its bytes.
-TEST(OwnedFiles, ASwapOfAFolderAboveTheDataFindsNothingToWin) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run a process as another user";
+// An access list counts as the mode bits do, at each place, for a user who is not root: an entry that lets
+// another user or group write a folder on the way (through the list's mask) refuses the start with a sentence
+// naming the folder and the entry to remove; the data folder is narrowed as its mode bits are (the mask cut,
+// the default list it would hand down removed) and opens; the database file is refused. A mask that takes
+// the write away, a default list alone (it gives nothing on the folder itself; the data folder made below it
+// is not left to inherit it) and no list open. A default list on the home that a folder made later by another
+// program inherited refuses at that folder.
+TEST(OwnedFiles, AnAccessListThatLetsAnotherWriteCountsAsTheModeBitsDoAtEachPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start as a user who is not root";
+    const uid_t user = kOtherUser;
+    const std::string users =
+        "tavuser:x:54321:54321::/nonexistent:/bin/sh\ntavother:x:54322:54322::/nonexistent:/bin/sh\n";
+    const std::string groups = "tavuser:x:54321:\ntavother:x:54322:\n";
+    struct List {
+        const char* what;
+        const char* text;
+        bool defaults;
+        const char* entry;  // what the refusal names, empty when it lets no other write
+    };
+    const List cases[] = {
+        {"a named user with write", "u::rwx,u:54322:rwx,g::r-x,m::rwx,o::r-x", false, "u:tavother"},
+        {"a named group with write", "u::rwx,g::r-x,g:54322:rwx,m::rwx,o::r-x", false, "g:tavother"},
+        {"a mask that takes the write away", "u::rwx,u:54322:rwx,g:54322:rwx,g::r-x,m::r-x,o::r-x", false,
+         ""},
+        {"a default list alone", "u::rwx,u:54322:rwx,g::r-x,m::rwx,o::r-x", true, ""},
+        {"no list", "", false, ""},
+    };
+    enum class Place { OnTheWay, DataFolder, DatabaseFile };
+    struct Where {
+        const char* what;
+        const char* path;  // relative to the test's folder
+        Place place;
+    };
+    const Where places[] = {
+        {"the home", "top/home", Place::OnTheWay},
+        {"~/.local/share", "top/home/.local/share", Place::OnTheWay},
+        {"the data folder", "top/home/.local/share/Tavrel", Place::DataFolder},
+        {"the database file", "top/home/.local/share/Tavrel/tavrel.db", Place::DatabaseFile},
+    };
+    auto own = [](const fs::path& p, uid_t uid) { ASSERT_EQ(::chown(p.c_str(), uid, uid), 0); };
+    for (const Where& where : places)
+        for (const List& list : cases) {
+            if (where.place == Place::DatabaseFile && list.defaults) continue;  // a folder's only
+            SCOPED_TRACE(std::string(list.what) + " on " + where.what);
+            tavrel::test::TempDir dir;
+            ::chmod(dir.Path().c_str(), 0755);
+            const auto top = dir / "top";
+            const auto home = top / "home";
+            const auto data = home / ".local/share/Tavrel";
+            for (const auto& folder : {top, home, home / ".local", home / ".local/share"})
+                ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+            ::chmod(top.c_str(), 0755);
+            for (const auto& folder : {home, home / ".local", home / ".local/share"}) own(folder, user);
+            if (where.place != Place::OnTheWay) {
+                ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+                own(data, user);
+            }
+            const auto db = data / "tavrel.db";
+            if (where.place == Place::DatabaseFile) {
+                Write(db, "");
+                own(db, user);
+                ::chmod(db.c_str(), 0600);
+            }
+            const auto placed = dir / where.path;
+            if (*list.text) {
+                ASSERT_TRUE(tavrel::test::SetAccessList(placed, list.text, list.defaults));
+            }
+            const auto lists = dir / "lists";
+            ASSERT_EQ(::mkdir(lists.c_str(), 0755), 0);
+            std::map<std::string, std::map<std::string, std::string>> before;
+            for (const auto& e : fs::recursive_directory_iterator(top))
+                if (e.is_directory()) before[e.path().string()] = Listing(e.path());
+
+            const StartAs start = StartAsUser(user, db, users, groups, lists);
+            if (!*list.entry || where.place == Place::DataFolder) {
+                // A database file made by hand has no key in this keyring: it gets past the owner checks.
+                if (where.place == Place::DatabaseFile)
+                    EXPECT_EQ(start.outcome, 2) << start.text;
+                else
+                    EXPECT_EQ(start.outcome, 0) << start.text;
+                // What is kept is closed to the other user: the data folder's mask cut, its default list
+                // gone.
+                EXPECT_EQ(Mode(data), 0700u);
+                EXPECT_EQ(tavrel::test::AccessList(data, true), "");
+                continue;
+            }
+            ASSERT_EQ(start.outcome, 1) << start.text;
+            EXPECT_NE(start.text.find(placed.string()), std::string::npos) << start.text;
+            if (where.place == Place::OnTheWay) {
+                EXPECT_NE(start.text.find(fmt::format("setfacl -x {} {}", list.entry, placed.string())),
+                          std::string::npos)
+                    << start.text;
+            }
+            std::map<std::string, std::map<std::string, std::string>> after;
+            for (const auto& e : fs::recursive_directory_iterator(top))
+                if (e.is_directory()) after[e.path().string()] = Listing(e.path());
+            EXPECT_EQ(after, before);
+        }
+
+    SCOPED_TRACE("a default list on the home, inherited by ~/.local/share made later by another program");
     tavrel::test::TempDir dir;
     ::chmod(dir.Path().c_str(), 0755);
     const auto home = dir / "home";
-    ASSERT_EQ(::mkdir(home.c_str(), 0777), 0);
-    ::chmod(home.c_str(), 0777);  // as another program left it
-    const auto mine = home / ".local";
-    const auto theirs = home / ".theirs";
-    for (const auto& root : {mine, theirs})
-        for (const auto& folder : {root, root / "share", root / "share/Tavrel"})
-            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    const auto notes = dir / "notes.txt";
-    Write(notes, "the user's own notes");
-    fs::create_symlink(notes, theirs / "share/Tavrel/tavrel.db-shm");
-    for (const auto& e : fs::recursive_directory_iterator(theirs))
-        ASSERT_EQ(::lchown(e.path().c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
-    const auto db = mine / "share/Tavrel/tavrel.db";
-    const auto mineBefore = Listing(mine / "share/Tavrel");
-    const auto theirsBefore = Listing(theirs / "share/Tavrel");
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    own(home, user);
+    ASSERT_TRUE(tavrel::test::SetAccessList(home, "u::rwx,u:54322:rwx,g::r-x,m::rwx,o::r-x", true));
+    for (const auto& folder : {home / ".local", home / ".local/share"}) {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);  // as programs make their folders, the umask not applied
+        own(folder, user);
+    }
+    const auto lists = dir / "lists";
+    ASSERT_EQ(::mkdir(lists.c_str(), 0755), 0);
+    const StartAs start = StartAsUser(user, home / ".local/share/Tavrel/tavrel.db", users, groups, lists);
+    ASSERT_EQ(start.outcome, 1) << start.text;
+    EXPECT_NE(start.text.find("folder " + (home / ".local").string() +
+                              " on the way to the database (its access list lets u:tavother write it)"),
+              std::string::npos)
+        << start.text;
+    EXPECT_FALSE(fs::exists(home / ".local/share/Tavrel"));
+}
 
-    int started[2];
-    ASSERT_EQ(::pipe(started), 0);
-    const pid_t swapper = ::fork();
-    ASSERT_NE(swapper, -1);
-    if (swapper == 0) {
-        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(2);
-        const auto held = home / ".held";
-        char c = 1;
-        if (::write(started[1], &c, 1) != 1) ::_exit(3);
-        for (;;) {
-            ::rename((mine / "share").c_str(), (held).c_str());
-            ::rename((theirs / "share").c_str(), (mine / "share").c_str());
-            ::rename((mine / "share").c_str(), (theirs / "share").c_str());
-            ::rename(held.c_str(), (mine / "share").c_str());
+// A link met on the way in a folder that others can write (a sticky one open to all) is followed only when it
+// is the user's or root's, as the system's link protection asks: another user's is refused, naming it, and
+// nothing is made where it points. Another user's link in a folder only the user can write is followed.
+TEST(OwnedFiles, ALinkInAFolderOthersCanWriteIsFollowedOnlyWhenItIsTheUsersOrRoots) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start as a user who is not root";
+    const uid_t user = kOtherUser;
+    struct Case {
+        const char* what;
+        uid_t owner;
+        bool sticky;  // the link in a sticky folder open to all, or in the user's own
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the user's own link in a sticky folder", kOtherUser, true, false},
+        {"root's link in a sticky folder", 0, true, false},
+        {"another user's link in a sticky folder", kThirdUser, true, true},
+        {"another user's link in the user's own folder", kThirdUser, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tavrel::test::TempDir dir;
+        ::chmod(dir.Path().c_str(), 0755);
+        const auto shared = dir / "shared";
+        ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+        if (c.sticky)
+            ::chmod(shared.c_str(), 01777);
+        else
+            ASSERT_EQ(::chown(shared.c_str(), user, user), 0);
+        const auto home = dir / "home";
+        ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(home.c_str(), user, user), 0);
+        const auto link = shared / "data";
+        fs::create_directory_symlink(home, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.owner, c.owner), 0);
+
+        const StartAs start = StartAsUser(user, link / "Tavrel" / "tavrel.db");
+        if (!c.refused) {
+            EXPECT_EQ(start.outcome, 0) << start.text;
+            EXPECT_TRUE(fs::exists(home / "Tavrel" / "tavrel.db"));
+            continue;
         }
+        ASSERT_EQ(start.outcome, 1) << start.text;
+        EXPECT_NE(start.text.find("The link " + link.string() +
+                                  " on the way to the database belongs to another user"),
+                  std::string::npos)
+            << start.text;
+        EXPECT_TRUE(fs::is_empty(home));
     }
-    char c = 0;
-    ASSERT_EQ(::read(started[0], &c, 1), 1) << "the other user's process did not start";
-    int refused = 0;
-    for (int start = 0; start < 300; ++start) {
-        MakePrivateFolder(db.parent_path());
-        try {
-            if (const std::exception_ptr failure = OpenFailure(db)) std::rethrow_exception(failure);
-        } catch (const DatabaseError& e) {
-            if (e.Kind == DatabaseFailure::NotYours &&
-                std::string(e.what()).find("folder " + home.string() + " on the way") != std::string::npos)
-                ++refused;
+}
+
+// The attack run's swap: another user who can write the home (by its mode bits, or by its access list)
+// swaps ~/.local/share for a folder of their own, with the index planted as a link to a file of the user's,
+// over and over while the user starts. Every start is refused naming the home; nothing is made in either
+// folder and the user's file keeps its bytes.
+TEST(OwnedFiles, ASwapOfAFolderAboveTheDataFindsNothingToWin) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run a process as another user";
+    for (const bool byList : {false, true}) {
+        SCOPED_TRACE(byList ? "the home's access list lets the other user write" : "the home open to all");
+        tavrel::test::TempDir dir;
+        ::chmod(dir.Path().c_str(), 0755);
+        const auto home = dir / "home";
+        ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+        if (byList) {
+            ASSERT_TRUE(tavrel::test::SetAccessList(home, "u::rwx,u:54321:rwx,g::r-x,m::rwx,o::r-x"));
+        } else {
+            ::chmod(home.c_str(), 0777);  // as another program left it
         }
-    }
-    ::kill(swapper, SIGKILL);
-    ::waitpid(swapper, nullptr, 0);
-    ::close(started[0]);
-    ::close(started[1]);
-    EXPECT_EQ(refused, 300);
-    // Put back as it was before the swapper ended, wherever it stopped.
-    if (fs::exists(home / ".held")) {
+        const auto mine = home / ".local";
+        const auto theirs = home / ".theirs";
+        for (const auto& root : {mine, theirs})
+            for (const auto& folder : {root, root / "share", root / "share/Tavrel"})
+                ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const auto notes = dir / "notes.txt";
+        Write(notes, "the user's own notes");
+        fs::create_symlink(notes, theirs / "share/Tavrel/tavrel.db-shm");
+        for (const auto& e : fs::recursive_directory_iterator(theirs))
+            ASSERT_EQ(::lchown(e.path().c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+        const auto db = mine / "share/Tavrel/tavrel.db";
+        const auto mineBefore = Listing(mine / "share/Tavrel");
+        const auto theirsBefore = Listing(theirs / "share/Tavrel");
+
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t swapper = ::fork();
+        ASSERT_NE(swapper, -1);
+        if (swapper == 0) {
+            if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(2);
+            const auto held = home / ".held";
+            char c = 1;
+            if (::write(started[1], &c, 1) != 1) ::_exit(3);
+            for (;;) {
+                ::rename((mine / "share").c_str(), (held).c_str());
+                ::rename((theirs / "share").c_str(), (mine / "share").c_str());
+                ::rename((mine / "share").c_str(), (theirs / "share").c_str());
+                ::rename(held.c_str(), (mine / "share").c_str());
+            }
+        }
+        char c = 0;
+        ASSERT_EQ(::read(started[0], &c, 1), 1) << "the other user's process did not start";
+        int refused = 0;
+        for (int start = 0; start < 300; ++start) {
+            MakePrivateFolder(db.parent_path());
+            try {
+                if (const std::exception_ptr failure = OpenFailure(db)) std::rethrow_exception(failure);
+            } catch (const DatabaseError& e) {
+                if (e.Kind == DatabaseFailure::NotYours &&
+                    std::string(e.what()).find("folder " + home.string() + " on the way") !=
+                        std::string::npos)
+                    ++refused;
+            }
+        }
+        ::kill(swapper, SIGKILL);
+        ::waitpid(swapper, nullptr, 0);
+        ::close(started[0]);
+        ::close(started[1]);
+        EXPECT_EQ(refused, 300);
+        // Put back as it was before the swapper ended, wherever it stopped.
+        if (fs::exists(home / ".held")) {
+            if (!fs::exists(theirs / "share")) fs::rename(mine / "share", theirs / "share");
+            fs::rename(home / ".held", mine / "share");
+        }
         if (!fs::exists(theirs / "share")) fs::rename(mine / "share", theirs / "share");
-        fs::rename(home / ".held", mine / "share");
+        EXPECT_EQ(Listing(mine / "share/Tavrel"), mineBefore);
+        EXPECT_EQ(Listing(theirs / "share/Tavrel"), theirsBefore);
+        EXPECT_EQ(Read(notes), "the user's own notes");
     }
-    if (!fs::exists(theirs / "share")) fs::rename(mine / "share", theirs / "share");
-    EXPECT_EQ(Listing(mine / "share/Tavrel"), mineBefore);
-    EXPECT_EQ(Listing(theirs / "share/Tavrel"), theirsBefore);
-    EXPECT_EQ(Read(notes), "the user's own notes");
 }
 
 // Under a umask that lets everyone in, each folder made on the way to the data folder is 0700, the data

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/common/errors.h"
+#include "core/storage/database/file_handle.h"
 #include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 
@@ -22,7 +23,7 @@ namespace {
 // closing one does not drop it. So the lock file is opened once per process, and its handle is closed when
 // the last owner here ends.
 struct Hold {
-    int fd = -1;
+    FileHandle file;
     int owner = 0;  // the process that opened it; a child made by fork takes a lock of its own
     int owners = 0;
 };
@@ -47,7 +48,10 @@ std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
     const int self = ::getpid();
     std::lock_guard lock(gHoldsMutex);
     Hold& hold = gHolds[key];
-    if (hold.owner != self) hold = Hold{};  // the parent's, in a child made by fork: its handle stays open
+    if (hold.owner != self) {
+        (void)hold.file.Release();  // the parent's, in a child made by fork: its handle stays open
+        hold = Hold{};
+    }
     if (hold.owners == 0) {
         const auto file = LockFileName(database);
         try {
@@ -58,36 +62,30 @@ std::shared_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
             gHolds.erase(key);
             throw;
         }
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
+        FileHandle opened(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!opened) {
             const int error = errno;
             gHolds.erase(key);
             ThrowFileFailure("Cannot make the lock file", file, error);
         }
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) {
-            ::close(fd);
+        try {
+            KeepOpenedFileToItsOwner(opened, file);
+        } catch (...) {
             gHolds.erase(key);
-            throw DatabaseError(
-                "The file " + file.string() +
-                    " in the data folder belongs to another user, so the database is not opened. "
-                    "Move that file out of the data folder, then try again.",
-                0, DatabaseFailure::NotYours);
+            throw;
         }
-        ::fchmod(fd, 0600);
         struct flock whole {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+        if (::fcntl(opened.Get(), F_OFD_SETLK, &whole) != 0) {
             const int error = errno;
-            ::close(fd);
             gHolds.erase(key);
             if (error == EACCES || error == EAGAIN)
                 throw DatabaseError("Another process has the database at " + database.string() + " open.", 0,
                                     DatabaseFailure::InUse);
             ThrowFileFailure("Cannot lock the file", file, error);
         }
-        hold = Hold{fd, self, 0};
+        hold = Hold{std::move(opened), self, 0};
     }
     ++hold.owners;
     return std::shared_ptr<DataFolderLock>(new DataFolderLock(std::move(key), self));
@@ -105,7 +103,6 @@ DataFolderLock::~DataFolderLock() {
     // A copy made by fork leaves its parent's entry alone.
     if (owner_ != ::getpid() || found == gHolds.end() || found->second.owner != owner_) return;
     if (--found->second.owners > 0) return;
-    ::close(found->second.fd);
     gHolds.erase(found);
 }
 

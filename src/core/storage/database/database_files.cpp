@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/common/errors.h"
+#include "core/storage/database/file_handle.h"
 #include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 #include "core/storage/keys/keyring_texts.h"
@@ -61,11 +62,8 @@ void KeepDatabaseFilesPrivate(const std::filesystem::path& database) {
     // lock that the process holds on it.
     struct stat st {};
     if (::lstat(real.c_str(), &st) != 0 && errno == ENOENT) {
-        const int fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
-            ::fchmod(fd, 0600);
-            ::close(fd);  // new: nothing else has it open
-        }
+        // New: nothing else has it open, so its close drops no lock. Its mode is set below.
+        FileHandle made(::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     }
     for (const auto& file : DatabaseFiles(real)) {
         KeepFileToItsOwner(file);

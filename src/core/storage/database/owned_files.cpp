@@ -1,22 +1,27 @@
 #include "core/storage/database/owned_files.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "core/common/errors.h"
 #include "core/storage/database/database_files.h"
+#include "core/storage/database/file_handle.h"
 #include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::storage {
@@ -68,25 +73,163 @@ bool GroupIsTheUsersAlone(gid_t gid) {
     return alone;
 }
 
-bool OthersMayWrite(const struct stat& st) {
-    if (st.st_mode & S_IWOTH) return true;
-    return (st.st_mode & S_IWGRP) && !GroupIsTheUsersAlone(st.st_gid);
+std::string GroupName(gid_t gid) {
+    std::vector<char> buffer(16384);
+    group entry{};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::to_string(gid);
+    return found->gr_name;
+}
+
+// Who, besides the user and root, may write an entry: nobody, someone through its mode bits (the group's or
+// others' write bit, or the access list's entries for the file's group and for others, which the mode shows),
+// or someone through an entry of an access list that names another user or group (`Entry`, as setfacl writes
+// it). `Default`: what the folder's default list passes on to what is made in it.
+struct Writers {
+    bool Any = false;
+    std::string Entry;
+    bool Default = false;
+};
+
+struct AclFree {
+    void operator()(void* p) const { ::acl_free(p); }
+};
+using AclHandle = std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree>;
+
+// The list of `type` of the entry reached by the handle `fd` (any kind, an O_PATH one too), or by `path` when
+// there is no handle. Null with errno set when it cannot be read.
+acl_t ReadList(int fd, const std::filesystem::path& path, acl_type_t type) {
+    if (fd >= 0 && type == ACL_TYPE_ACCESS) {
+        acl_t list = ::acl_get_fd(fd);
+        if (list || errno != EBADF) return list;  // EBADF: a handle that reads nothing
+    }
+    const std::string at = fd >= 0 ? fmt::format("/proc/self/fd/{}", fd) : path.string();
+    return ::acl_get_file(at.c_str(), type);
+}
+
+bool EntryWrites(acl_entry_t entry) {
+    acl_permset_t permissions = nullptr;
+    return ::acl_get_permset(entry, &permissions) == 0 && ::acl_get_perm(permissions, ACL_WRITE) == 1;
+}
+
+// Who the list lets write, through its mask: a named user but the user and root, a named group, the file's
+// group, unless the group is the user's alone, and others.
+Writers WritersOf(acl_t list, gid_t fileGroup) {
+    Writers writers;
+    bool maskWrites = true;  // without a mask the list has no named entries, and its group entry stands alone
+    acl_entry_t entry = nullptr;
+    for (int at = ACL_FIRST_ENTRY; ::acl_get_entry(list, at, &entry) == 1; at = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (::acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK) maskWrites = EntryWrites(entry);
+    }
+    for (int at = ACL_FIRST_ENTRY; ::acl_get_entry(list, at, &entry) == 1; at = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (::acl_get_tag_type(entry, &tag) != 0 || !EntryWrites(entry)) continue;
+        if (tag == ACL_OTHER) writers.Any = true;
+        if (!maskWrites) continue;
+        if (tag == ACL_GROUP_OBJ && !GroupIsTheUsersAlone(fileGroup)) writers.Any = true;
+        if (tag == ACL_USER || tag == ACL_GROUP) {
+            void* qualifier = ::acl_get_qualifier(entry);
+            if (!qualifier) {
+                writers.Any = true;
+                continue;
+            }
+            std::string named;
+            if (tag == ACL_USER) {
+                const uid_t uid = *static_cast<uid_t*>(qualifier);
+                if (uid != ::geteuid() && uid != 0) {
+                    const std::string name = UserName(uid);
+                    named = "u:" + (name.empty() ? std::to_string(uid) : name);
+                }
+            } else {
+                const gid_t gid = *static_cast<gid_t*>(qualifier);
+                if (!GroupIsTheUsersAlone(gid)) named = "g:" + GroupName(gid);
+            }
+            ::acl_free(qualifier);
+            if (named.empty()) continue;
+            writers.Any = true;
+            if (writers.Entry.empty()) writers.Entry = std::move(named);
+        }
+    }
+    return writers;
+}
+
+// Who other than the user and root may write the entry that `st` describes, reached by the handle `fd` or
+// else by `path`. Its access list is read only where the mode shows a group write bit: that bit is the list's
+// mask, which bounds every named entry. With `made`, a folder where files are made, its default list counts
+// too: each file made in it would carry that list's entries. A list that cannot be read counts as one that
+// lets others write.
+Writers OthersWriting(const struct stat& st, int fd, const std::filesystem::path& path, bool made = false) {
+    Writers writers;
+    if (st.st_mode & S_IWOTH) {
+        writers.Any = true;
+        return writers;
+    }
+    if (st.st_mode & S_IWGRP) {
+        AclHandle list(ReadList(fd, path, ACL_TYPE_ACCESS));
+        if (list)
+            writers = WritersOf(list.get(), st.st_gid);
+        else
+            writers.Any = errno != ENOTSUP || !GroupIsTheUsersAlone(st.st_gid);
+        if (writers.Any) return writers;
+    }
+    if (made && S_ISDIR(st.st_mode)) {
+        AclHandle list(ReadList(fd, path, ACL_TYPE_DEFAULT));
+        if (list) {
+            writers = WritersOf(list.get(), st.st_gid);
+            writers.Default = writers.Any;
+        } else {
+            writers.Any = errno != ENOTSUP;
+        }
+    }
+    return writers;
+}
+
+// The change that stops others writing `entry`, for its owner to make (`sudo` when that is root).
+std::string MendOf(const std::filesystem::path& entry, const Writers& writers, bool sudo, bool file = false) {
+    const std::string as = sudo ? "sudo " : "";
+    if (writers.Default)
+        return fmt::format("{}setfacl -k {}, which removes its default access list", as, entry.string());
+    if (!writers.Entry.empty())
+        return fmt::format("{0}setfacl -x {1} {2}, or {0}setfacl -b {2} to remove its whole access list", as,
+                           writers.Entry, entry.string());
+    return fmt::format("{}chmod {} {}", as, file ? "600" : "go-w", entry.string());
 }
 
 // A folder that neither the user nor root owns, or that another user can write and that is not sticky, lets
 // that user put a folder of their own in place of the one below it. In a sticky folder only an entry's owner
 // may rename or remove it.
-bool OthersMayReplaceWhatIsIn(const struct stat& st) {
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) return true;
-    return !(st.st_mode & S_ISVTX) && OthersMayWrite(st);
+std::optional<OpenFolder> OpenToReplacement(const std::filesystem::path& folder, const struct stat& st) {
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return OpenFolder{folder, true, false};
+    if (st.st_mode & S_ISVTX) return std::nullopt;
+    const Writers writers = OthersWriting(st, -1, folder);
+    if (!writers.Any) return std::nullopt;
+    OpenFolder open{folder, false, st.st_uid == 0 && ::geteuid() != 0};
+    open.ListEntry = writers.Entry;
+    return open;
+}
+
+// Whether a link in `folder` must be the user's or root's to be followed, as the system's link protection
+// asks of a sticky folder open to all: wherever others may write the folder.
+bool OthersMayWriteFolder(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return true;
+    return (st.st_uid != ::geteuid() && st.st_uid != 0) || OthersWriting(st, -1, folder).Any;
 }
 
 // Every folder the system passes through to reach `path`, from the root down, each link followed where it is
 // met (so the folder holding a link and the folders on the way to where it points are all there), and the
 // path reached with no link left in it. Stops where an entry is missing or cannot be looked at: what comes
-// after is not there yet.
+// after is not there yet. A link of another user's in a folder that others may write is a step of its own,
+// where the walk ends: its owner can point it elsewhere at any moment.
+struct Step {
+    std::filesystem::path path;
+    struct stat st;
+    bool foreignLink = false;
+};
 struct Walk {
-    std::vector<std::pair<std::filesystem::path, struct stat>> folders;
+    std::vector<Step> folders;
     std::filesystem::path reached;
 };
 
@@ -100,7 +243,7 @@ Walk WalkTo(const std::filesystem::path& path) {
     std::filesystem::path at = absolute.root_path();
     struct stat st {};
     if (::lstat(at.c_str(), &st) != 0) return walk;
-    walk.folders.emplace_back(at, st);
+    walk.folders.push_back({at, st});
     int links = 0;
     while (!rest.empty()) {
         const std::string part = std::move(rest.front());
@@ -116,6 +259,11 @@ Walk WalkTo(const std::filesystem::path& path) {
             break;
         }
         if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != ::geteuid() && st.st_uid != 0 && OthersMayWriteFolder(at)) {
+                walk.folders.push_back({next, st, true});
+                at = next;
+                break;
+            }
             std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
             const ssize_t length = ::readlink(next.c_str(), target.data(), target.size());
             // As the system gives up on a path with too many links.
@@ -132,7 +280,7 @@ Walk WalkTo(const std::filesystem::path& path) {
         }
         at = next;
         if (!S_ISDIR(st.st_mode)) break;
-        walk.folders.emplace_back(at, st);
+        walk.folders.push_back({at, st});
     }
     for (const auto& part : rest) at /= part;
     walk.reached = at.lexically_normal();
@@ -140,22 +288,36 @@ Walk WalkTo(const std::filesystem::path& path) {
 }
 
 std::string ChangeOf(const OpenFolder& open) {
-    if (!open.OthersOwn) return fmt::format("{}chmod go-w {}", open.RootOwns ? "sudo " : "", open.Folder.string());
-    std::string user = UserName(::geteuid());
-    if (user.empty()) user = std::to_string(::geteuid());
-    return fmt::format("sudo chown {} {}", user, open.Folder.string());
+    if (open.OthersOwn) {
+        std::string user = UserName(::geteuid());
+        if (user.empty()) user = std::to_string(::geteuid());
+        return fmt::format("sudo chown {} {}", user, open.Folder.string());
+    }
+    Writers writers;
+    writers.Entry = open.ListEntry;
+    return MendOf(open.Folder, writers, open.RootOwns);
 }
 
-// The first folder of the walk but `left` (held to a stricter rule by the caller) that lets others replace
-// what is in it.
+// The first step of the walk but the folder `left` (held to a stricter rule by the caller) that lets others
+// replace what is in it, or a link of another user's where others may write.
 std::optional<OpenFolder> FirstOpenFolder(const Walk& walk, const std::filesystem::path& left) {
-    for (const auto& [folder, st] : walk.folders) {
-        if (folder == left) continue;
-        if (OthersMayReplaceWhatIsIn(st))
-            return OpenFolder{folder, st.st_uid != ::geteuid() && st.st_uid != 0,
-                              st.st_uid == 0 && ::geteuid() != 0};
+    for (const auto& step : walk.folders) {
+        if (step.foreignLink) {
+            OpenFolder link{step.path, true, false};
+            link.Link = true;
+            return link;
+        }
+        if (step.path == left) continue;
+        if (auto open = OpenToReplacement(step.path, step.st)) return open;
     }
     return std::nullopt;
+}
+
+// Why others may change the folder or file, in the sentence's words.
+std::string HowOthersWrite(const Writers& writers) {
+    if (writers.Default) return " (its default access list lets them change what is made in it)";
+    if (!writers.Entry.empty()) return fmt::format(" (its access list lets {} write it)", writers.Entry);
+    return {};
 }
 
 void RefuseForeignFolder(const std::filesystem::path& folder) {
@@ -167,20 +329,12 @@ void RefuseForeignFolder(const std::filesystem::path& folder) {
                         "kept in it, so nothing in it is opened. Move that folder out of the way (whoever "
                         "looks after this computer can, if you may not), then try again.",
                         folder.string()));
-    if (OthersMayWrite(st))
+    if (const Writers writers = OthersWriting(st, -1, folder, true); writers.Any)
         Refuse(
-            fmt::format("Other users can change the data folder {}, so they could put files of their own "
+            fmt::format("Other users can change the data folder {}{}, so they could put files of their own "
                         "in it; nothing in it is opened. Make the folder writable for your user alone (for "
-                        "example with chmod go-w {}), then try again.",
-                        folder.string(), folder.string()));
-}
-
-[[noreturn]] void RefuseForeignFile(const std::filesystem::path& file) {
-    Refuse(
-        fmt::format("The file {} in the data folder belongs to another user, so the database is not "
-                    "opened. Move that file out of the data folder (whoever looks after this computer can, "
-                    "if you may not), then try again.",
-                    file.string()));
+                        "example with {}), then try again.",
+                        folder.string(), HowOthersWrite(writers), MendOf(folder, writers, false)));
 }
 
 [[noreturn]] void RefuseLink(const std::filesystem::path& file) {
@@ -195,7 +349,14 @@ void RefuseForeignEntry(const std::filesystem::path& file) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) return;
     if (!S_ISREG(st.st_mode)) RefuseLink(file);
-    if (st.st_uid != ::geteuid()) RefuseForeignFile(file);
+    if (st.st_uid != ::geteuid()) Refuse(FileOfAnotherUserText(file));
+}
+
+// The entry that `st` describes, reached by `fd` or else by `path`, is of the kind asked, the user's, and
+// closed to others' writes; a folder's default list counts.
+bool OnlyTheUser(const struct stat& st, int fd, const std::filesystem::path& path, bool folder) {
+    return (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() &&
+           !OthersWriting(st, fd, path, folder).Any;
 }
 
 }  // namespace
@@ -207,17 +368,33 @@ std::optional<OpenFolder> OpenFolderOnTheWay(const std::filesystem::path& entry)
 
 std::string OpenFolderText(const OpenFolder& open, std::string_view reached, std::string_view refused,
                            std::string_view then) {
+    if (open.Link)
+        return fmt::format(
+            "The link {} on the way to {} belongs to another user, in a folder that others can change: its "
+            "owner could point it elsewhere at any moment, so {}. Put a link of your own or the folder "
+            "itself in its place (whoever looks after this computer can remove it, if you may not), then {}.",
+            open.Folder.string(), reached, refused, then);
     if (open.OthersOwn)
         return fmt::format(
             "The folder {} on the way to {} belongs to another user, who could put a folder of their own in "
             "place of the one below it, so {}. Have it given to your user or to root (for example with {}), "
             "then {}.",
             open.Folder.string(), reached, refused, ChangeOf(open), then);
+    Writers writers;
+    writers.Entry = open.ListEntry;
     return fmt::format(
-        "Other users can change the folder {} on the way to {}, so they could put a folder of their own in "
+        "Other users can change the folder {} on the way to {}{}, so they could put a folder of their own in "
         "place of the one below it; {}. Make the folder writable for its owner alone (for example with {}), "
         "then {}.",
-        open.Folder.string(), reached, refused, ChangeOf(open), then);
+        open.Folder.string(), reached, HowOthersWrite(writers), refused, ChangeOf(open), then);
+}
+
+std::string FileOfAnotherUserText(const std::filesystem::path& file) {
+    return fmt::format(
+        "The file {} in the data folder belongs to another user, so the database is not opened. Move "
+        "that file out of the data folder (whoever looks after this computer can, if you may not), then "
+        "try again.",
+        file.string());
 }
 
 std::filesystem::path RealDatabasePath(const std::filesystem::path& database) {
@@ -229,14 +406,12 @@ std::filesystem::path RealDatabasePath(const std::filesystem::path& database) {
 
 bool OnlyTheUserMayChange(const std::filesystem::path& path, bool folder) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) &&
-           st.st_uid == ::geteuid() && !OthersMayWrite(st);
+    return ::stat(path.c_str(), &st) == 0 && OnlyTheUser(st, -1, path, folder);
 }
 
 bool OnlyTheUserMayChangeOpened(int fd, bool folder) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) &&
-           st.st_uid == ::geteuid() && !OthersMayWrite(st);
+    return ::fstat(fd, &st) == 0 && OnlyTheUser(st, fd, {}, folder);
 }
 
 void RefuseFilesOfOthers(const std::filesystem::path& database) {
@@ -249,7 +424,7 @@ void RefuseFilesOfOthers(const std::filesystem::path& database) {
     RefuseForeignFolder(real.parent_path());
     struct stat st {};
     if (::stat(real.c_str(), &st) == 0) {
-        if (st.st_uid != ::geteuid()) RefuseForeignFile(real);
+        if (st.st_uid != ::geteuid()) Refuse(FileOfAnotherUserText(real));
         // The engine keeps a log, an index and a lock beside each name: two programs saving by two names
         // would each think itself alone with the file.
         if (st.st_nlink > 1)
@@ -259,42 +434,34 @@ void RefuseFilesOfOthers(const std::filesystem::path& database) {
                             "name: delete the other (find / -xdev -samefile {} lists both), putting a copy "
                             "there instead of a link where one is wanted, then try again.",
                             real.string(), real.string()));
-        if (OthersMayWrite(st))
-            Refuse(
-                fmt::format("Other users can change the database file {}, so the database is not opened. "
-                            "Make the file writable for your user alone (for example with chmod 600 {}), "
-                            "then try again.",
-                            real.string(), real.string()));
+        if (const Writers writers = OthersWriting(st, -1, real); writers.Any)
+            Refuse(fmt::format(
+                "Other users can change the database file {}{}, so the database is not opened. "
+                "Make the file writable for your user alone (for example with {}), then try again.",
+                real.string(), HowOthersWrite(writers), MendOf(real, writers, false, true)));
     }
     for (std::string_view suffix : kDatabaseSideFileSuffixes)
         RefuseForeignEntry(real.string() + std::string(suffix));
 }
 
+void KeepOpenedFileToItsOwner(const FileHandle& handle, const std::filesystem::path& file) {
+    struct stat st {};
+    if (::fstat(handle.Get(), &st) != 0) return;  // the open meets it
+    if (!S_ISREG(st.st_mode)) RefuseLink(file);
+    if (st.st_uid != ::geteuid()) Refuse(FileOfAnotherUserText(file));
+    if ((st.st_mode & 07777) == 0600) return;
+    // Left at its mode, others could still read or change it: the open does not go on.
+    if (const int error = handle.NarrowTo(0600))
+        throw DatabaseError(fmt::format("Cannot make {} readable and writable by its owner alone: {}",
+                                        file.string(), std::strerror(error)),
+                            0, db::FileFailureKind(error));
+}
+
 void KeepFileToItsOwner(const std::filesystem::path& file) {
     // A handle of this kind neither reads nor writes the file, and its close leaves the process's locks on
     // the file alone, the engine's included.
-    const int fd = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    const bool looked = ::fstat(fd, &st) == 0;
-    if (looked && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
-        ::close(fd);
-        if (S_ISREG(st.st_mode)) RefuseForeignFile(file);
-        RefuseLink(file);
-    }
-    if (looked && (st.st_mode & 07777) != 0600) {
-        // The handle's own entry names the file it was opened on, never a link.
-        const std::string self = fmt::format("/proc/self/fd/{}", fd);
-        if (::chmod(self.c_str(), 0600) != 0) {
-            const int error = errno;
-            ::close(fd);
-            // Left at its mode, others could still read or change it: the open does not go on.
-            throw DatabaseError(fmt::format("Cannot make {} readable and writable by its owner alone: {}",
-                                            file.string(), std::strerror(error)),
-                                0, db::FileFailureKind(error));
-        }
-    }
-    ::close(fd);
+    const FileHandle handle(::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (handle) KeepOpenedFileToItsOwner(handle, file);
 }
 
 void MakePrivateFolder(const std::filesystem::path& folder) {
@@ -313,15 +480,20 @@ void MakePrivateFolder(const std::filesystem::path& folder) {
         if (!made && errno != EEXIST) return;
         if (!made && prefix != target)
             continue;  // a folder that was there is not the application's to change
-        const int fd = ::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
+        const FileHandle handle(::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!handle) {
             if (made) return;
             continue;
         }
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700)
-            ::fchmod(fd, 0700);
-        ::close(fd);
+        if (::fstat(handle.Get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+        if ((st.st_mode & 07777) != 0700) (void)handle.NarrowTo(0700);
+        // A folder inherits the default access list of the one it is made in: what is made in this one is
+        // not shared by it.
+        const std::string self = fmt::format("/proc/self/fd/{}", handle.Get());
+        if (AclHandle list(::acl_get_file(self.c_str(), ACL_TYPE_DEFAULT));
+            list && ::acl_entries(list.get()) > 0)
+            (void)::acl_delete_def_file(self.c_str());
     }
 }
 

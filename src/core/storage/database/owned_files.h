@@ -1,7 +1,7 @@
 #pragma once
-// The data folder and the database's files are their user's alone: who owns them and who may change them is
-// looked at before anything there is opened or made, and a file is narrowed through a handle that follows no
-// link.
+// The data folder and the database's files are their user's alone: who owns them and who may change them (by
+// their mode bits and by their access lists) is looked at before anything there is opened or made, and a file
+// is narrowed through a handle that follows no link.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,22 +9,33 @@
 
 namespace tavrel::core::storage {
 
+class FileHandle;
+
 // The database's path as the engine opens it: absolute, with every link that exists resolved (a missing
 // file's folder is still resolved). Every spelling of one database gives one real path.
 std::filesystem::path RealDatabasePath(const std::filesystem::path& database);
 
 // A folder that lets another user replace what is in it: one that neither the user nor root owns, or that
-// others can write and that is not sticky.
+// others can write and that is not sticky. Others can write it by its group or other write bit, or by an
+// entry of its access list that lets a user but the user and root, or a group but the user's own, write
+// (through the list's mask). Or a link that another user owns in a folder that others can write: its owner
+// can point it elsewhere at any moment.
 struct OpenFolder {
-    std::filesystem::path Folder;
-    bool OthersOwn = false;  // neither the user nor root owns it
-    bool RootOwns = false;   // and the user is not root: the change needs root's rights
+    std::filesystem::path Folder;  // the folder, or the link
+    bool OthersOwn = false;        // neither the user nor root owns it
+    bool RootOwns = false;         // and the user is not root: the change needs root's rights
+    std::string ListEntry = {};    // the access list's entry that lets another write it ("u:NAME", "g:NAME")
+    bool Link = false;             // `Folder` is another user's link
 };
 
 // The first open folder on the way to `entry`, from the file system's root down, each link followed where it
 // is met, so that the folder holding a link and the folders on the way to where it points are looked at
-// alike. The folder that holds what is reached at the end is left out: its callers hold it to their own
-// rule. Nothing when there is none (the walk ends where an entry is missing).
+// alike; a link met in a folder that others can write (a sticky one open to all among them) is followed only
+// when it is the user's or root's, as the system's link protection asks. The folder that holds what is
+// reached at the end is left out: its callers hold it to their own rule. Nothing when there is none (the walk
+// ends where an entry is missing). A default access list on a folder on the way does not open it: it gives
+// nothing on that folder, and what it hands down shows in the access list of each folder below, looked at in
+// turn.
 std::optional<OpenFolder> OpenFolderOnTheWay(const std::filesystem::path& entry);
 
 // The sentence refusing `open`: it names the folder, what is on the way (`reached`, "the database"), what is
@@ -32,16 +43,20 @@ std::optional<OpenFolder> OpenFolderOnTheWay(const std::filesystem::path& entry)
 std::string OpenFolderText(const OpenFolder& open, std::string_view reached, std::string_view refused,
                            std::string_view then);
 
+// The sentence refusing a file in the data folder that another user owns.
+std::string FileOfAnotherUserText(const std::filesystem::path& file);
+
 // A DatabaseError of kind NotYours, naming the folder or file and saying what to do, when a folder on the way
-// to the database is open (OpenFolderOnTheWay), when the database's folder (links resolved), or its file where
-// there is one, belongs to another user or another user can change it, or when the file has a second name (a
-// hard link). Write access through a group counts as another user's unless the group is the user's own, with
-// no other member and no other user's primary group.
+// to the database is open (OpenFolderOnTheWay), when the database's folder (links resolved), or its file
+// where there is one, belongs to another user or another user can change it, or when the file has a second
+// name (a hard link). Write access through a group counts as another user's unless the group is the user's
+// own, with no other member and no other user's primary group; an access list counts as the mode bits do, and
+// the data folder's default list too (what is made there would carry its entries).
 void RefuseFilesOfOthers(const std::filesystem::path& database);
 
 // Whether the entry at `path` (links followed) is this user's, a folder when `folder` is set and a plain file
 // otherwise, and no other user can change it, by the same rule: write access through the user's own group,
-// with no other member, is the user's.
+// with no other member, is the user's; the access list counts, and a folder's default list.
 bool OnlyTheUserMayChange(const std::filesystem::path& path, bool folder);
 // The same rule for what the open handle `fd` reaches: judges the very file that is read through it.
 bool OnlyTheUserMayChangeOpened(int fd, bool folder);
@@ -51,11 +66,15 @@ bool OnlyTheUserMayChangeOpened(int fd, bool folder);
 // missing or cannot be looked at (the open meets that); a DatabaseError of kind NotYours when it is a link,
 // not a plain file, or another user's; of the system error's kind when it cannot be narrowed.
 void KeepFileToItsOwner(const std::filesystem::path& file);
+// The same for the file `handle` reaches, named `file` in what is told: refuses what is not a plain file or
+// is another user's, narrows it to 0600 through the handle.
+void KeepOpenedFileToItsOwner(const FileHandle& handle, const std::filesystem::path& file);
 
 // Makes `folder` and each missing folder on the way to it 0700, whatever the umask, and narrows `folder` to
-// 0700 when it is there already and this user's. A folder reached through a link, or another user's, is left
-// as it is (the open refuses the latter); nothing is made when a folder on the way is open
-// (OpenFolderOnTheWay). Errors are left for the open to meet.
+// 0700 when it is there already and this user's; a default access list that each of them would inherit, or
+// that `folder` has, is removed. A folder reached through a link, or another user's, is left as it is (the
+// open refuses the latter); nothing is made when a folder on the way is open (OpenFolderOnTheWay). Errors are
+// left for the open to meet.
 void MakePrivateFolder(const std::filesystem::path& folder);
 
 }  // namespace tavrel::core::storage
