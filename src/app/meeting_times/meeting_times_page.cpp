@@ -49,7 +49,7 @@ MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedo
     core::entities::SortByName(s.groups);
     s.times = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     core::scheduling::SortMeetingTimes(s.times);
-    s.filled = core::scheduling::CountFilledMeetings(repo.FieldService(), {});
+    s.filled = core::scheduling::ReadStoredMeetings(repo.Schedule(), {});
     return s;
 }
 
