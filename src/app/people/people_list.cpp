@@ -57,7 +57,7 @@ void PeopleList::MeasureNames() {
     std::vector<QString> names;
     names.reserve(model_->Rows().size());
     for (const auto& row : model_->Rows()) names.push_back(QString::fromStdString(row.NameLabel()));
-    widestName_ = widgets::WidestText(PeopleDelegate::NameFont(font()), names) + 1;
+    widestName_ = widgets::WidestText(PeopleDelegate::NameFont(font()), names);
     roomBefore_ = -1;
     FitColumns();
 }

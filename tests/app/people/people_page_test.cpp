@@ -1295,12 +1295,14 @@ TEST_F(PeoplePageTest, TheNameColumnIsAsWideAsTheWidestNameInAnyScript) {
     Repo().People().SavePerson(idle, {});
     auto page = Open();
     page->resize(1800, 520);
-    const QFontMetrics metrics(PeopleDelegate::NameFont(page->List()->font()));
-    int widest = 0;
+    const QFontMetricsF metrics(PeopleDelegate::NameFont(page->List()->font()));
+    qreal widest = 0;
     for (const auto& row : page->Rows())
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row.NameLabel())));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->List()->NameWidth() == widest + 1; }))
-        << page->List()->NameWidth() << " for " << widest + 1;
+    // The widest name's width up to the next whole pixel.
+    const int room = static_cast<int>(std::ceil(widest));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->List()->NameWidth() == room; }))
+        << page->List()->NameWidth() << " for " << room;
     for (const auto& row : page->Rows())
         EXPECT_TRUE(ToolTipOf(*page, row.Id, PeopleModel::Name).isEmpty()) << row.Name;
 }
