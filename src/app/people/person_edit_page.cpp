@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/page_look.h"
 #include "app/people/people_page_texts.h"
 #include "core/people/group_catalog.h"
@@ -60,12 +60,10 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
         ids_.push_back(catalog.IdAt(i));
         items << QString::fromStdString(catalog.Names()[static_cast<std::size_t>(i)]);
     }
-    group_ = new dialogs::MenuPicker(body);
+    group_ = new DropDown(body);
     group_->setObjectName(QStringLiteral("groupPicker"));
-    resources::SetLocal(group_, resources::LocalProperty::FontSize, kNameSize);
-    group_->SetItems(items);
-    group_->SetSelectedIndex(0);
-    QFrame* groupBox = MakeDropdown(group_, body, 38, QMargins(6, 0, 10, 0), "FontStep9");
+    group_->SetItems(items, 0);
+    group_->setFixedHeight(38);
 
     error_ = PlainLabel(QString(), body, "errorLabel");
     resources::SetStyle(error_, "ErrorLabel");  // the dialogs' warning colour
@@ -75,8 +73,11 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
     stack->addWidget(name_);
     stack->addWidget(Caption(kAddressHeading, body));
     stack->addWidget(address_);
-    stack->addWidget(Caption(QStringLiteral("Field-service group"), body));
-    stack->addWidget(groupBox);
+    QLabel* groupCaption = Caption(QStringLiteral("Field-service group"), body);
+    groupCaption->setBuddy(group_);  // ties the drop-down to its caption
+    group_->setAccessibleName(groupCaption->text());
+    stack->addWidget(groupCaption);
+    stack->addWidget(group_);
     stack->addWidget(error_);
     stack->addStretch(1);
     scroll->setWidget(body);
@@ -103,7 +104,7 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
 
 void PersonEditPage::OnSave() {
     if (Answered()) return;
-    const int index = std::clamp(group_->SelectedIndex(), 0, static_cast<int>(ids_.size()) - 1);
+    const int index = std::clamp(group_->currentIndex(), 0, static_cast<int>(ids_.size()) - 1);
     auto input = core::people::CheckNewPerson(name_->text().toStdString(), address_->text().toStdString(),
                                               ids_[static_cast<std::size_t>(index)]);
     if (!input) {

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QAbstractItemView>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,7 +23,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "app/dialogs/menu_picker.h"
+#include "app/widgets/drop_down.h"
 #include "app/page_support.h"
 #include "app/people/people_delegates.h"
 #include "app/people/people_header.h"
@@ -78,18 +81,25 @@ protected:
     static QString GroupOf(PeoplePage& page, const Guid& id) {
         return CellOf(page, id, PeopleModel::Group).data().toString();
     }
-    // The group drop-down's menu, opened by a click on the row's drop-down.
-    static QMenu* OpenGroupMenu(PeoplePage& page, const Guid& id) {
+    // The row's group drop-down with its list open, opened by a click on the cell.
+    static widgets::DropDown* OpenGroupList(PeoplePage& page, const Guid& id) {
         Click(page, id, PeopleModel::Group);
-        QMenu* menu = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = page.List()->Delegate()->OpenMenu()) != nullptr; }));
-        return menu;
+        widgets::DropDown* box = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (box = page.List()->Delegate()->OpenEditor()) != nullptr; }));
+        return box;
+    }
+    // A choice in the open list, as the keys make it: the item under the keys, then Return; the drop-down goes
+    // once the row has its choice.
+    static void ChooseInList(widgets::DropDown* box, int index) {
+        QPointer<widgets::DropDown> open(box);
+        box->view()->setCurrentIndex(box->model()->index(index, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open; })) << "the drop-down closed";
     }
     static void Choose(PeoplePage& page, const Guid& id, int index) {
-        QMenu* menu = OpenGroupMenu(page, id);
-        ASSERT_TRUE(menu);
-        menu->actions()[index]->trigger();
-        menu->close();
+        widgets::DropDown* box = OpenGroupList(page, id);
+        ASSERT_TRUE(box);
+        ChooseInList(box, index);
     }
     // The text the cell shows, cut to its column.
     static QString Shown(PeoplePage& page, const Guid& id, int column) {
@@ -148,7 +158,7 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     dialog->NameEntry()->setText(QStringLiteral("  Ann Weber "));
     dialog->AddressEntry()->setText(QStringLiteral("   "));
     ASSERT_EQ(dialog->GroupPicker()->Items().size(), 3);
-    dialog->GroupPicker()->Menu()->actions()[1]->trigger();  // East
+    dialog->GroupPicker()->setCurrentIndex(1);  // East
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);  // a second press answers nothing more
     ASSERT_TRUE(WaitIdle(*page));
@@ -580,10 +590,10 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
          [&] { return IsTicked(*page, ann.Id, PersonField::CanHost); }},
         {"return ticks", M::Conductor, Qt::Key_Return,
          [&] { return IsTicked(*page, ann.Id, PersonField::Conductor); }},
-        {"return opens the menu", M::Group, Qt::Key_Return,
-         [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
-        {"F4 opens the menu", M::Group, Qt::Key_F4,
-         [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
+        {"return opens the list", M::Group, Qt::Key_Return,
+         [&] { return page->List()->Delegate()->OpenEditor() != nullptr; }},
+        {"F4 opens the list", M::Group, Qt::Key_F4,
+         [&] { return page->List()->Delegate()->OpenEditor() != nullptr; }},
         {"F4 does nothing to a tick", M::Technician, Qt::Key_F4,
          [&] { return !IsTicked(*page, ann.Id, PersonField::Technician); }},
         {"space asks to remove", M::Remove, Qt::Key_Space, [&] { return dialogs.Answered().size() == 1; }},
@@ -595,7 +605,7 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         list->setCurrentIndex(CellOf(*page, ann.Id, c.column));
         QTest::keyClick(list, c.key);
         EXPECT_TRUE(QTest::qWaitFor(c.done, 15000)) << c.what;
-        if (QMenu* menu = page->List()->Delegate()->OpenMenu()) menu->close();
+        if (widgets::DropDown* box = page->List()->Delegate()->OpenEditor()) box->hidePopup();
         ASSERT_TRUE(WaitIdle(*page)) << c.what;
     }
     EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {})->CanHostFieldService);
@@ -633,12 +643,12 @@ TEST_F(PeoplePageTest, KeysInTheGroupMenuMoveFromThePersonsGroup) {
         const QModelIndex cell = CellOf(*page, ann.Id, PeopleModel::Group);
         list->setCurrentIndex(cell);
         QTest::keyClick(list, c.keys[0]);
-        QMenu* menu = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = list->Delegate()->OpenMenu()) != nullptr; }));
-        ASSERT_TRUE(menu->activeAction());
-        EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("East")) << "opened on the person's group";
-        for (std::size_t i = 1; i < c.keys.size(); ++i) QTest::keyClick(menu, c.keys[i]);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Delegate()->OpenMenu(); }));
+        widgets::DropDown* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = list->Delegate()->OpenEditor()) != nullptr; }));
+        EXPECT_EQ(box->view()->currentIndex().data().toString(), QStringLiteral("East"))
+            << "opened on the person's group";
+        for (std::size_t i = 1; i < c.keys.size(); ++i) QTest::keyClick(box->view(), c.keys[i]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Delegate()->OpenEditor(); }));
         ASSERT_TRUE(WaitIdle(*page));
         // The offscreen platform has no window manager to give the activation back: the menu's window, once
         // it is deleted (during the save, after a choice), leaves no window active and so no focus anywhere.
@@ -787,13 +797,12 @@ TEST_F(PeoplePageTest, ASearchKeepsTheCurrentPersonAndAnOpenGroupMenu) {
     EXPECT_EQ(page->Model()->ShownCount(), 1);
 
     page->SearchEntry()->clear();
-    QMenu* menu = OpenGroupMenu(*page, anna.Id);
-    ASSERT_TRUE(menu);
+    widgets::DropDown* box = OpenGroupList(*page, anna.Id);
+    ASSERT_TRUE(box);
     page->SearchEntry()->setText(QStringLiteral("weber"));
     EXPECT_EQ(page->Model()->ShownCount(), 1);
-    ASSERT_EQ(list->Delegate()->OpenMenu(), menu) << "still open";
-    menu->actions()[1]->trigger();  // East
-    menu->close();
+    ASSERT_EQ(list->Delegate()->OpenEditor(), box) << "still open";
+    ChooseInList(box, 1);  // East
     ASSERT_TRUE(WaitIdle(*page));
     core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
     EXPECT_EQ(fresh.GetRepository()->People().FindPerson(anna.Id, {})->ServiceGroupId, east.Id);
@@ -1195,11 +1204,10 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     core::people::DeleteGroup(Repo(), east.Id, *clock);
     page->show();
     ASSERT_TRUE(WaitIdle(*page));
-    QMenu* menu = OpenGroupMenu(*page, ann.Id);
-    ASSERT_TRUE(menu);
-    QStringList items;
-    for (QAction* a : menu->actions()) items << a->text();
-    menu->close();
+    widgets::DropDown* box = OpenGroupList(*page, ann.Id);
+    ASSERT_TRUE(box);
+    const QStringList items = box->Items();
+    box->hidePopup();
     EXPECT_EQ(items, QStringList{QString::fromUtf8(core::people::kNoGroupLabel.data())});
     EXPECT_EQ(CellOf(*page, ann.Id, PeopleModel::Group).data(Qt::EditRole).toInt(), 0);
     EXPECT_EQ(page->SearchEntry()->text(), QStringLiteral("  "));  // not reloaded: the page is as it was left
