@@ -16,7 +16,8 @@ using Times = std::vector<FieldServiceMeetingTime>;
 using DayTimes = std::array<std::vector<const FieldServiceMeetingTime*>, 7>;
 
 bool IsFilled(const entities::FieldServiceAssignment& a) {
-    return a.ConductorId.has_value() || a.HostId.has_value() || a.HostIsKingdomHall || a.TechnicianId.has_value();
+    return a.ConductorId.has_value() || a.HostId.has_value() || a.HostIsKingdomHall ||
+           a.TechnicianId.has_value();
 }
 
 // Each weekday's meeting times in the store's order, as the schedule reads them; a weekday outside 0..6
@@ -28,7 +29,8 @@ DayTimes ByWeekday(const Times& times) {
         if (day >= 0 && day < 7) days[static_cast<std::size_t>(day)].push_back(&t);
     }
     for (auto& day : days)
-        std::stable_sort(day.begin(), day.end(), [](const auto* a, const auto* b) { return a->StartTime < b->StartTime; });
+        std::stable_sort(day.begin(), day.end(),
+                         [](const auto* a, const auto* b) { return a->StartTime < b->StartTime; });
     return days;
 }
 
@@ -54,7 +56,8 @@ StoredMeetings ReadStoredMeetings(storage::IFieldServiceScheduleStore& store, st
         if (std::any_of(meetings.begin(), meetings.end(), [](const auto& m) { return m.Filled; }))
             stored.Days.emplace(date, std::move(meetings));
     for (auto& e : store.GetAllRidedorudureEvents(stop))
-        if (e.Type == entities::RidedorudureEventType::CircuitOverseerVisit) stored.Visits.push_back(std::move(e));
+        if (e.Type == entities::RidedorudureEventType::CircuitOverseerVisit)
+            stored.Visits.push_back(std::move(e));
     return stored;
 }
 
@@ -74,15 +77,16 @@ std::size_t NewlyHiddenMeetings(const StoredMeetings& stored, const Times& befor
     return hidden;
 }
 
-std::size_t NewlyHiddenMeetings(storage::IFieldServiceScheduleStore& store, const Times& before, const Times& after,
-                                std::stop_token stop) {
+std::size_t NewlyHiddenMeetings(storage::IFieldServiceScheduleStore& store, const Times& before,
+                                const Times& after, std::stop_token stop) {
     return NewlyHiddenMeetings(ReadStoredMeetings(store, stop), before, after);
 }
 
 std::string HiddenMeetingsText(std::size_t count) {
     const bool one = count == 1;
-    return CountText(count, "filled meeting", "filled meetings") + " will no longer be shown: no meeting time " +
-           "names " + (one ? "its" : "their") + " weekday and start time any more. " + (one ? "Its" : "Their") +
+    return CountText(count, "filled meeting", "filled meetings") +
+           " will no longer be shown: no meeting time " + "names " + (one ? "its" : "their") +
+           " weekday and start time any more. " + (one ? "Its" : "Their") +
            " duties stay stored, and setting the time back shows " + (one ? "it" : "them") + " again.";
 }
 

@@ -105,12 +105,14 @@ TEST(HiddenMeetingsRows, CountsWhatTheSchedulesRowsStopShowing) {
     const Guid ann = world.AddPerson("Ann").Id;
     // January 2027's Sundays are the 3rd, 10th, 17th and 24th; its Wednesdays the 6th and 13th.
     for (int day : {3, 10, 17, 24}) world.AddAssignment(Date(2027, 1, day), kHalfSix, ann);
-    world.AddAssignment(Date(2027, 1, 10), kTen, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, true);
+    world.AddAssignment(Date(2027, 1, 10), kTen, std::nullopt, std::nullopt, false, std::nullopt,
+                        std::nullopt, true);
     world.AddAssignment(Date(2027, 1, 17), kTen, ann, std::nullopt, false, std::nullopt, std::nullopt, true);
     world.AddVisit(Date(2027, 1, 19), Date(2027, 1, 24));
     for (int day : {6, 13}) world.AddAssignment(Date(2027, 1, day), kSeven, ann);
     // Combined, with no meeting time at its start yet.
-    world.AddAssignment(Date(2027, 1, 6), kEight, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, true);
+    world.AddAssignment(Date(2027, 1, 6), kEight, std::nullopt, std::nullopt, false, std::nullopt,
+                        std::nullopt, true);
     FieldServiceSchedule schedule = world.Load();
     const StoredMeetings stored = ReadStoredMeetings(world.store);
 
@@ -132,8 +134,9 @@ TEST(HiddenMeetingsRows, CountsWhatTheSchedulesRowsStopShowing) {
         {"18:30 removed", {sunTen, wedSeven}, 1},
         {"the combined 10:00 removed: the 17th's goes, the 18:30s beside it show", {sunHalfSix, wedSeven}, 1},
         {"the combined 10:00 moved", {at(sunTen, kNine), sunHalfSix, wedSeven}, 1},
-        {"a new time at a stored combined meeting hides the day's others", {sunTen, sunHalfSix, wedSeven,
-                                                                             Time(DayOfWeek::Wednesday, kEight)}, 1},
+        {"a new time at a stored combined meeting hides the day's others",
+         {sunTen, sunHalfSix, wedSeven, Time(DayOfWeek::Wednesday, kEight)},
+         1},
         {"every time removed", {}, 4},
     };
     const std::set<SlotKey> shownBefore = FilledRows(schedule, before);
