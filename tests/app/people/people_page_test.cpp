@@ -1264,7 +1264,7 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
             word = std::max(word, bold.horizontalAdvance(w) + 1);
         const int content = page->List()->columnWidth(c) - kColumnSpacing;
         EXPECT_GE(content, std::max(word, 16)) << c;
-        EXPECT_LE(content, std::max(word, 18) + 2 * kTickPadding) << c;
+        EXPECT_LE(content, std::max(word, 18)) << c;
     }
     const QRect name = PeopleDelegate::ContentRect(CellRect(*page, longest.Id, M::Name), M::Name);
     EXPECT_EQ(name.width(), page->List()->NameWidth());
@@ -1279,6 +1279,46 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)) && addressX() == narrowAddress;
     })) << "the columns as they were at this width";
+}
+
+// In the window at its minimum size, in either theme, a long name has at least twice a tick column's room, the
+// address its street's room, and no tick column is wider than its heading, wrapped at its words, needs.
+TEST(PeopleColumns, AtTheMinimumWindowNamesAddressesAndTicksEachHaveTheirRoom) {
+    for (const auto theme : {resources::Theme::Light, resources::Theme::Dark}) {
+        const bool dark = theme == resources::Theme::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        resources::ForceTheme(theme);
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::Schedule);
+        const FixedClock clock(Date(2026, 12, 29));
+        const Person longest = core::people::MakeNewPerson(
+            {"Aaron Maximilian Okafor-Lindqvist von Hohenberg",
+             Text("A very long street name that does not fit into its column 117, Springfield"), std::nullopt},
+            clock);
+        shell.Repo().People().SavePerson(longest, {});
+        shell.window->resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+        shell.window->ShowPage(MainPage::People);
+        auto* page = dynamic_cast<PeoplePage*>(shell.window->PageAt(static_cast<int>(MainPage::People)));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::WaitFor([&] { return page->IsIdle() && page->RowOf(longest.Id) >= 0; }));
+        ASSERT_EQ(shell.window->size(), QSize(AppShell::kMinimumWidth, AppShell::kMinimumHeight));
+        PeopleList* list = page->List();
+        const QFontMetrics bold(PeopleHeader::HeadingFont(list->horizontalHeader()->font()));
+        const int box = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+        int widestTick = 0;
+        for (int c = PeopleModel::Host; c <= PeopleModel::PublicWitnessing; ++c) {
+            int word = box;
+            for (const QString& w : list->model()->headerData(c, Qt::Horizontal).toString().split(QLatin1Char(' ')))
+                word = std::max(word, bold.horizontalAdvance(w) + 1);
+            EXPECT_LE(list->columnWidth(c) - kColumnSpacing, word) << "tick column " << c;
+            widestTick = std::max(widestTick, list->columnWidth(c));
+        }
+        EXPECT_GE(list->columnWidth(PeopleModel::Name), 2 * widestTick)
+            << "the names beside a tick column of " << widestTick;
+        EXPECT_GE(list->AddressWidth(), kMinAddressWidth);
+        EXPECT_TRUE(test::Screenshot(*shell.window, dark ? "people_minimum_window_dark" : "people_minimum_window"));
+    }
+    resources::ForceTheme(std::nullopt);
 }
 
 // The name column is as wide as the widest name, whatever its script: measured whole where letters join,
