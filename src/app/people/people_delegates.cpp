@@ -96,6 +96,8 @@ int ChevronWidth(const QFont& base) {
 class GroupEditor final : public DropDown {
 public:
     explicit GroupEditor(QWidget* parent) : DropDown(parent) {
+        // The cell gives its size: a box that fits itself to its items would shrink out of the cell.
+        setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         connect(this, &QComboBox::activated, this, [this] {
             if (auto done = std::exchange(closed, nullptr)) done();
         });
