@@ -250,7 +250,8 @@ void PrintPage::BuildOptions() {
 }
 
 void PrintPage::BuildFieldScheduleOptions() {
-    optionsLayout_->addWidget(Heading(QStringLiteral("Month"), optionsPanel_));
+    QLabel* monthHeading = Heading(QStringLiteral("Month"), optionsPanel_);
+    optionsLayout_->addWidget(monthHeading);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setColumnStretch(0, 1);
@@ -262,6 +263,7 @@ void PrintPage::BuildFieldScheduleOptions() {
     year->setAccessibleName(QStringLiteral("Year"));
     month->setAccessibleName(QStringLiteral("Month"));
     for (QComboBox* c : {year, month}) c->setFixedHeight(38);
+    monthHeading->setBuddy(month);  // what a screen reader on the desktop names the month box by
     int thisYear = SystemClock().Today().Year();
     for (int y = thisYear - 1; y <= thisYear + 1; ++y) year->addItem(QString::number(y), y);
     for (std::string_view name : kMonthNames) month->addItem(Q(name));

@@ -38,7 +38,11 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
     intro->setWordWrap(true);
     stack->addWidget(intro);
 
-    stack->addWidget(CaptionRow(kMonthText, 150, monthPicker_));
+    QWidget* monthRow = CaptionRow(kMonthText, 150, monthPicker_);
+    // The caption names the drop-down to a screen reader on the desktop, which reads the box's own name as
+    // its value.
+    if (auto* caption = monthRow->findChild<QLabel*>()) caption->setBuddy(monthPicker_);
+    stack->addWidget(monthRow);
 
     auto* roles = PlainLabel(kRolesText, 13, this);
     roles->setContentsMargins(0, 8, 0, 0);

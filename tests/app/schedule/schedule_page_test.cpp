@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -15,7 +16,6 @@
 #include <QToolTip>
 
 #include "app/dialogs/dialogs.h"
-#include "app/widgets/drop_down.h"
 #include "app/dialogs/person_picker.h"
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/page_support.h"
@@ -26,6 +26,7 @@
 #include "app/shell/app_shell.h"
 #include "app/services/selectable_row.h"
 #include "app/unavailability/unavailability_page.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
@@ -439,6 +440,14 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->MonthPicker()->currentIndex(), 0);
     EXPECT_EQ(dialog->MonthPicker()->count(), 16);
+    // A combo box to assistive technology, tied to its caption.
+    QAccessibleInterface* monthBox = QAccessible::queryAccessibleInterface(dialog->MonthPicker());
+    ASSERT_TRUE(monthBox);
+    EXPECT_EQ(monthBox->role(), QAccessible::ComboBox);
+    QStringList labels;
+    for (const auto& [label, relation] : monthBox->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    EXPECT_EQ(labels, QStringList{AutoAssignPage::kMonthText});
     dialog->MonthPicker()->setCurrentIndex(1);
     const Date month = dialog->Months()[1];
     EXPECT_TRUE(test::Screenshot(*dialog, "auto_assign_dialog"));
