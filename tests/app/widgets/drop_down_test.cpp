@@ -129,7 +129,7 @@ TEST(DropDown, TheListDropsUnderTheBoxOnTheChosenItemInThePagesHighlight) {
 }
 
 // To assistive technology the box is a combo box, expandable, tied to its label.
-TEST(DropDown, IsAComboBoxNamedByItsLabel) {
+TEST(DropDown, IsAComboBoxTiedToItsLabel) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* label = new QLabel(QStringLiteral("Field-service group"), &window);
