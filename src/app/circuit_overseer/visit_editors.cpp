@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/time_field.h"
 #include "core/scheduling/field_service_schedule.h"
 
@@ -26,17 +26,23 @@ using resources::LocalProperty;
 
 namespace {
 
+// The rows' drop-downs stand under no caption of their own: what assistive technology names them.
+const QString kDayName = QStringLiteral("Day");
+const QString kWithName = QStringLiteral("With");
+const QString kTypeName = QStringLiteral("Kind of call");
+
 QStringList Labels(DayTable days) {
     QStringList labels;
     for (const auto& d : days) labels << Q(d.Label);
     return labels;
 }
 
-dialogs::MenuPicker* Picker(const QStringList& items, int position) {
-    auto* picker = new dialogs::MenuPicker;
-    picker->SetFontSize(13);
-    picker->SetItems(items);
-    picker->SetSelectedIndex(position);
+// A row's drop-down, as tall as the row's fields and buttons, named for assistive technology.
+widgets::DropDown* Picker(const QStringList& items, int position, const QString& name) {
+    auto* picker = new widgets::DropDown;
+    picker->SetItems(items, position);
+    picker->setAccessibleName(name);
+    picker->setFixedHeight(32);
     return picker;
 }
 
@@ -64,24 +70,15 @@ constexpr int kOutreachTimeWidth = 64;
 // The least room of the "with" drop-down, which cuts its text with an ellipsis below its natural width.
 constexpr int kWithMinimumWidth = 96;
 
-// The width at which a drop-down (Dropdown) shows the widest of its picker's items whole: the text in the
-// picker's own font, the margins its style keeps around a button's text, and what the frame lays around the
-// picker (its border, margins, spacing and chevron).
-int DropdownWidth(QWidget* frame, dialogs::MenuPicker* picker) {
-    frame->ensurePolished();  // the sheets give the picker its font and padding
+// The width at which a drop-down shows the widest of its items whole: the text in the drop-down's own font and
+// what its style keeps around the text (its padding, border and chevron).
+int DropdownWidth(widgets::DropDown* picker) {
+    picker->ensurePolished();  // the sheet gives the drop-down its font and padding
     const QFontMetricsF metrics(picker->font());
-    qreal widest = 0;  // in fractions, as the picker measures when it cuts its text
+    qreal widest = 0;  // in fractions, as the drop-down measures when it cuts its text
     for (const QString& item : picker->Items()) widest = std::max(widest, metrics.horizontalAdvance(item));
     constexpr int kWide = 1000;
-    const int buttonMargins = kWide - picker->TextRoom(kWide);
-    QLayout* layout = frame->layout();
-    const QMargins border = frame->contentsMargins(), margins = layout->contentsMargins();
-    int around = border.left() + border.right() + margins.left() + margins.right();
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget* item = layout->itemAt(i)->widget();
-        if (item && item != picker) around += layout->spacing() + item->sizeHint().width();
-    }
-    return static_cast<int>(std::ceil(widest)) + buttonMargins + around;
+    return static_cast<int>(std::ceil(widest)) + kWide - picker->TextRoom(kWide);
 }
 
 class ReflowRow final : public QWidget {
@@ -183,34 +180,11 @@ QPushButton* RoundButton(QWidget* parent) {
     return button;
 }
 
-QWidget* Dropdown(dialogs::MenuPicker* picker) {
-    auto* frame = new QFrame;
-    resources::MarkAs(frame, resources::Target::Border);
-    frame->setFixedHeight(32);
-    // The frame draws the one chevron and takes the picker's border and padding; the picker's own sheet
-    // keeps its font, colour and alignment.
-    frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid palette(mid); border-radius: 6px; }"
-                                        "QPushButton{border:none;text-align:left;padding:0px;}"
-                                        "QPushButton::menu-indicator{image:none;width:0px;}"));
-    auto* layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(4, 0, 8, 0);
-    layout->setSpacing(2);
-    picker->setFlat(true);
-    picker->setSizePolicy(QSizePolicy::Ignored, picker->sizePolicy().verticalPolicy());
-    layout->addWidget(picker, 1);
-    auto* chevron = new QLabel(kChevronGlyph);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chevron->setStyleSheet(QStringLiteral("border: none; font-weight: bold;"));
-    resources::SetLocal(chevron, LocalProperty::FontSize, "FontStep7");
-    layout->addWidget(chevron);
-    return frame;
-}
-
 SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, HostChooser chooser, bool removable,
                        QString noHostText)
     : days_(days),
       view_(new QWidget),
-      day_(Picker(Labels(days), VisitPlanEditing::DayPosition(days, slot.Day))),
+      day_(Picker(Labels(days), VisitPlanEditing::DayPosition(days, slot.Day), kDayName)),
       time_(TimeEdit(Q(FieldServiceSchedule::FormatTime(slot.Time)), kSlotTimePlaceholder, "FontStep7")),
       host_(MakePersonButton(QString(), 12)),
       last_(RoundButton(nullptr)),
@@ -236,10 +210,9 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
         });
     }
     auto* grid = RowGrid(view_, 10);
-    auto* dayFrame = Dropdown(day_);
-    dayFrame->setFixedWidth(150);
+    day_->setFixedWidth(150);
     time_->setFixedWidth(100);
-    grid->addWidget(dayFrame, 0, 0);
+    grid->addWidget(day_, 0, 0);
     grid->addWidget(time_, 0, 1);
     grid->addWidget(host_, 0, 2);
     grid->addWidget(last_, 0, 3);
@@ -266,7 +239,7 @@ void SlotEditor::Respeak() {
 QString SlotEditor::HostLabel() const { return host_->text(); }
 
 core::events::SlotInput SlotEditor::Input() const {
-    return {day_->SelectedIndex(), time_->text().toStdString(), hostId_, kingdomHall_};
+    return {day_->currentIndex(), time_->text().toStdString(), hostId_, kingdomHall_};
 }
 
 void OutreachEditor::SetSpokenName(const QString& call) {
@@ -321,24 +294,24 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
                                PersonChooser targetChooser)
     : view_(new ReflowRow),
       day_(Picker(Labels(VisitPlanEditing::OutreachDays()),
-                  VisitPlanEditing::DayPosition(VisitPlanEditing::OutreachDays(), slot.Day))),
+                  VisitPlanEditing::DayPosition(VisitPlanEditing::OutreachDays(), slot.Day), kDayName)),
       time_(TimeEdit(Q(FieldServiceSchedule::FormatTime(slot.Time)), kOutreachTimePlaceholder, "FontStep5")),
       with_(Picker({Q(entities::CoOutreachLabels::With(entities::CoOutreachWith::Overseer)),
                     Q(entities::CoOutreachLabels::With(entities::CoOutreachWith::Spouse))},
-                   VisitPlanEditing::ChoicePosition(static_cast<std::int32_t>(slot.With)))),
+                   VisitPlanEditing::ChoicePosition(static_cast<std::int32_t>(slot.With)), kWithName)),
       type_(Picker({Q(entities::CoOutreachLabels::Type(entities::CoOutreachType::Targeted)),
                     Q(entities::CoOutreachLabels::Type(entities::CoOutreachType::Untargeted))},
-                   VisitPlanEditing::ChoicePosition(static_cast<std::int32_t>(slot.Type)))),
+                   VisitPlanEditing::ChoicePosition(static_cast<std::int32_t>(slot.Type)), kTypeName)),
       companion_(MakePersonButton(nameOf(slot.CompanionId), 10)),
       target_(MakePersonButton(nameOf(slot.TargetId), 10)),
       companionId_(slot.CompanionId),
       targetId_(slot.TargetId) {
-    if (VisitPlanEditing::ClampChoice(with_->SelectedIndex()) == 1) {
-        type_->SetSelectedIndex(1);
+    if (VisitPlanEditing::ClampChoice(with_->currentIndex()) == 1) {
+        type_->setCurrentIndex(1);
         type_->setEnabled(false);
     }
-    QObject::connect(with_, &dialogs::MenuPicker::SelectedIndexChanged, with_, [this](int) { ApplyWithRule(); });
-    QObject::connect(type_, &dialogs::MenuPicker::SelectedIndexChanged, type_, [this](int) {
+    QObject::connect(with_, &QComboBox::currentIndexChanged, with_, [this](int) { ApplyWithRule(); });
+    QObject::connect(type_, &QComboBox::currentIndexChanged, type_, [this](int) {
         RefreshTargetVisibility();
     });
     QPointer<widgets::ElidedButton> companion = companion_, target = target_;
@@ -364,21 +337,18 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
     auto* row = static_cast<ReflowRow*>(view_);
     auto* grid = RowGrid(row, kSpacing);
     grid->setVerticalSpacing(kSpacing);
-    QWidget* withFrame = Dropdown(with_);
-    QWidget* dayFrame = Dropdown(day_);
-    QWidget* typeFrame = Dropdown(type_);
-    const int dayWidth = DropdownWidth(dayFrame, day_), withWidth = DropdownWidth(withFrame, with_);
-    const int typeWidth = DropdownWidth(typeFrame, type_);
-    withFrame->setMinimumWidth(kWithMinimumWidth);
-    withFrame->setMaximumWidth(withWidth);
-    withFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    dayFrame->setFixedWidth(dayWidth);
+    const int dayWidth = DropdownWidth(day_), withWidth = DropdownWidth(with_);
+    const int typeWidth = DropdownWidth(type_);
+    with_->setMinimumWidth(kWithMinimumWidth);
+    with_->setMaximumWidth(withWidth);
+    with_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    day_->setFixedWidth(dayWidth);
     time_->setFixedWidth(kOutreachTimeWidth);
-    typeFrame->setFixedWidth(typeWidth);
-    grid->addWidget(dayFrame, 0, 0);
+    type_->setFixedWidth(typeWidth);
+    grid->addWidget(day_, 0, 0);
     grid->addWidget(time_, 0, 1);
-    grid->addWidget(withFrame, 0, 2);
-    grid->addWidget(typeFrame, 0, 3);
+    grid->addWidget(with_, 0, 2);
+    grid->addWidget(type_, 0, 3);
     auto* people = new QWidget;
     auto* line = new QHBoxLayout(people);
     line->setContentsMargins(0, 0, 0, 0);
@@ -398,8 +368,8 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
 }
 
 void OutreachEditor::ApplyWithRule() {
-    if (VisitPlanEditing::ClampChoice(with_->SelectedIndex()) == 1) {
-        type_->SetSelectedIndex(1);
+    if (VisitPlanEditing::ClampChoice(with_->currentIndex()) == 1) {
+        type_->setCurrentIndex(1);
         type_->setEnabled(false);
     } else {
         type_->setEnabled(true);
@@ -409,13 +379,13 @@ void OutreachEditor::ApplyWithRule() {
 
 void OutreachEditor::RefreshTargetVisibility() {
     // The target id stays, so it comes back with type 0.
-    const bool targeted = VisitPlanEditing::ClampChoice(type_->SelectedIndex()) == 0;
+    const bool targeted = VisitPlanEditing::ClampChoice(type_->currentIndex()) == 0;
     target_->setVisible(targeted);
     targetCaption_->setVisible(targeted);
 }
 
 core::events::OutreachInput OutreachEditor::Input() const {
-    return {day_->SelectedIndex(), time_->text().toStdString(), with_->SelectedIndex(), type_->SelectedIndex(),
+    return {day_->currentIndex(), time_->text().toStdString(), with_->currentIndex(), type_->currentIndex(),
             companionId_, targetId_};
 }
 

@@ -18,8 +18,8 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tavrel::app::dialogs {
-class MenuPicker;
+namespace tavrel::app::widgets {
+class DropDown;
 }
 
 namespace tavrel::app::circuit_overseer {
@@ -27,7 +27,6 @@ namespace tavrel::app::circuit_overseer {
 namespace entities = core::entities;
 
 inline const QString kRoundButtonGlyph = QStringLiteral("\u2212");
-inline const QString kChevronGlyph = QStringLiteral("\u25BE");
 inline const QString kSlotTimePlaceholder = QStringLiteral("HH:mm");
 inline const QString kOutreachTimePlaceholder = QStringLiteral("Time");
 inline const QString kLunchTitlePrefix = QStringLiteral("Lunch on ");
@@ -57,8 +56,6 @@ QLabel* PlainLabel(const QString& text, std::string_view fontKey, std::string_vi
 QPushButton* CircleButton(const QString& glyph, std::string_view colour, QWidget* parent = nullptr);
 // A round danger-coloured remove button.
 QPushButton* RoundButton(QWidget* parent);
-// The picker in a bordered dropdown frame with a chevron.
-QWidget* Dropdown(dialogs::MenuPicker* picker);
 
 class SlotEditor {
 public:
@@ -74,7 +71,7 @@ public:
     core::events::SlotInput Input() const;
     std::function<void()> RemoveRequested;
 
-    dialogs::MenuPicker* DayPicker() const { return day_; }
+    widgets::DropDown* DayPicker() const { return day_; }
     QLineEdit* TimeEntry() const { return time_; }
     QPushButton* HostButton() const { return host_; }
     QPushButton* LastButton() const { return last_; }
@@ -86,7 +83,7 @@ private:
     QString meeting_;
     bool removable_ = false;
     QWidget* view_;
-    dialogs::MenuPicker* day_;
+    widgets::DropDown* day_;
     QLineEdit* time_;
     widgets::ElidedButton* host_;
     QPushButton* last_;
@@ -121,10 +118,10 @@ public:
     void RefreshTargetVisibility();
     std::function<void()> RemoveRequested;
 
-    dialogs::MenuPicker* DayPicker() const { return day_; }
+    widgets::DropDown* DayPicker() const { return day_; }
     QLineEdit* TimeEntry() const { return time_; }
-    dialogs::MenuPicker* WithPicker() const { return with_; }
-    dialogs::MenuPicker* TypePicker() const { return type_; }
+    widgets::DropDown* WithPicker() const { return with_; }
+    widgets::DropDown* TypePicker() const { return type_; }
     QPushButton* CompanionButton() const { return companion_; }
     QPushButton* TargetButton() const { return target_; }
     QLabel* CompanionCaption() const { return companionCaption_; }
@@ -136,10 +133,10 @@ private:
     void ApplyWithRule();
     void Respeak();
     QWidget* view_;
-    dialogs::MenuPicker* day_;
+    widgets::DropDown* day_;
     QLineEdit* time_;
-    dialogs::MenuPicker* with_;
-    dialogs::MenuPicker* type_;
+    widgets::DropDown* with_;
+    widgets::DropDown* type_;
     widgets::ElidedButton* companion_;
     widgets::ElidedButton* target_;
     QLabel* companionCaption_ = nullptr;

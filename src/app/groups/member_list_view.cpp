@@ -28,8 +28,8 @@ void MemberListView::SetMembers(const std::vector<core::people::MemberRow>& memb
 }
 
 void MemberListView::MeasureColumns() {
-    widestName_ = widgets::WidestText(MemberDelegate::NameFont(font()), model_->Names()) + 1;
-    widestRoles_ = widgets::WidestText(MemberDelegate::RolesFont(font()), model_->Roles()) + 1;
+    widestName_ = widgets::WidestText(MemberDelegate::NameFont(font()), model_->Names());
+    widestRoles_ = widgets::WidestText(MemberDelegate::RolesFont(font()), model_->Roles());
     FitColumn();
 }
 

@@ -17,10 +17,10 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/group_picker.h"
-#include "app/dialogs/menu_picker.h"
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
 #include "app/widgets/dialog_frame.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
@@ -49,7 +49,7 @@ MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedo
     core::entities::SortByName(s.groups);
     s.times = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     core::scheduling::SortMeetingTimes(s.times);
-    s.filled = core::scheduling::CountFilledMeetings(repo.FieldService(), {});
+    s.filled = core::scheduling::ReadStoredMeetings(repo.Schedule(), {});
     return s;
 }
 
@@ -293,22 +293,19 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     grid->setHorizontalSpacing(10);
     SetColumns(grid, kColumns);
 
-    auto* day = new dialogs::MenuPicker;
+    auto* day = new widgets::DropDown(w);
     day->setObjectName(QStringLiteral("dayPicker"));
+    day->setAccessibleName(kDayText);  // the column's heading stands over it
     day->SetTitle(kDayText);
-    day->SetFontSize(13);
-    day->setFlat(true);
     QStringList names;
     for (const auto& n : MeetingTimeRow::DayNames()) names << ToQString(n);
-    day->SetItems(names);
-    day->SetSelectedIndex(entry->row.DayIndex());
-    connect(day, &dialogs::MenuPicker::SelectedIndexChanged, this, [this, entry](int i) {
+    day->SetItems(names, entry->row.DayIndex());
+    day->setFixedSize(170, 32);
+    connect(day, &QComboBox::currentIndexChanged, this, [this, entry](int i) {
         if (entry->row.SetDayIndex(i)) status_->setText(kPendingText);
         NameRow(*entry);
     });
-    QWidget* dayBox = DropdownBox(day, 32);
-    dayBox->setFixedWidth(170);
-    grid->addWidget(dayBox, 0, 0, Qt::AlignVCenter);
+    grid->addWidget(day, 0, 0, Qt::AlignVCenter);
 
     // As tall as the drop-down and the groups button beside it.
     auto* time = new TimeField(ToQString(entry->row.TimeText()), 32, w);

@@ -106,7 +106,7 @@ private:
     struct Snapshot {
         std::vector<core::entities::ServiceGroup> groups;
         std::vector<core::entities::FieldServiceMeetingTime> times;
-        core::scheduling::FilledMeetingCounts filled;
+        core::scheduling::StoredMeetings filled;
     };
 
     static Snapshot ReadSnapshot(core::storage::IRidedorudureRepository& repo);
@@ -137,7 +137,7 @@ private:
     // The meeting times as last read, by id: what a row was read from, and its location, never shown.
     std::map<Guid, core::entities::FieldServiceMeetingTime> read_;
     // The filled dated meetings stored at the last read, by weekday and start time.
-    core::scheduling::FilledMeetingCounts filled_;
+    core::scheduling::StoredMeetings filled_;
     bool busy_ = false;
     bool saving_ = false;  // a save is queued: what the rows hold is on its way
     int loadGeneration_ = 0;

@@ -1,22 +1,24 @@
 #include "app/people/people_delegates.h"
 
 #include <QAbstractItemView>
-#include <QActionGroup>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolTip>
 #include <cmath>
+#include <functional>
+#include <utility>
 
-#include "app/dialogs/choice_menu.h"
 #include "app/people/people_layout.h"
 #include "app/people/people_model.h"
+#include "app/people/people_page_texts.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
@@ -89,6 +91,47 @@ int ChevronWidth(const QFont& base) {
     return QFontMetrics(SizedFont(base, kNameSize, true)).horizontalAdvance(kChevronGlyph) + kChevronSpacing;
 }
 
+// The group cell's editor: it lives while its list is open. A choice calls `closed` at once, once it is the
+// current item; a list closed without one (Escape, a click elsewhere) calls it right after.
+class GroupEditor final : public DropDown {
+public:
+    explicit GroupEditor(QWidget* parent) : DropDown(parent) {
+        // The cell gives its size: a box that fits itself to its items would shrink out of the cell.
+        setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+        connect(this, &QComboBox::activated, this, [this] {
+            if (auto done = std::exchange(closed, nullptr)) done();
+        });
+    }
+    std::function<void()> closed;
+
+    void showPopup() override {
+        DropDown::showPopup();
+        if (QWidget* list = view()->window(); list != window()) list->installEventFilter(this);
+    }
+    void hidePopup() override {
+        DropDown::hidePopup();
+        Close();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == view()->window()) Close();
+        return DropDown::eventFilter(watched, event);
+    }
+
+private:
+    // Queued: the list closes before the combo box takes the choice. The view may close the editor first
+    // (another cell becoming current), and `closed` is then gone, as it is after a choice.
+    // Posted to the application, not to the editor: the view delivers the editor's own posted events while it
+    // closes it.
+    void Close() {
+        QTimer::singleShot(0, qApp, [self = QPointer<GroupEditor>(this)] {
+            if (!self) return;
+            if (auto done = std::exchange(self->closed, nullptr)) done();
+        });
+    }
+};
+
 }  // namespace
 
 PeopleDelegate::PeopleDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -121,7 +164,9 @@ QString PeopleDelegate::ShownText(const QAbstractItemView& view, const QModelInd
     return Elided(TextFont(view.font(), index.column()), text, room.width());
 }
 
-QMenu* PeopleDelegate::OpenMenu() const { return menu_ && menu_->isVisible() ? menu_ : nullptr; }
+DropDown* PeopleDelegate::OpenEditor() const {
+    return editor_ && editor_->view()->isVisible() ? editor_.data() : nullptr;
+}
 
 QSize PeopleDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {0, kRowHeight};  // the list sets every width and height itself
@@ -220,7 +265,8 @@ void PeopleDelegate::PaintRemove(QPainter* painter, const QStyleOptionViewItem& 
 bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) {
     auto* people = dynamic_cast<PeopleModel*>(model);
-    if (!people || !(index.flags() & Qt::ItemIsEnabled)) return false;
+    // No event: the view opens the cell's editor.
+    if (!event || !people || !(index.flags() & Qt::ItemIsEnabled)) return false;
     const int column = index.column();
     // Where a click counts: the whole cell of a tick, the box of the drop-down, the round button.
     auto target = [&] {
@@ -231,9 +277,10 @@ bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
     auto act = [&] {
         if (PeopleModel::IsTickColumn(column))
             people->Toggle(index);
-        else if (column == PeopleModel::Group)
-            OpenGroupMenu(option, index);
-        else if (column == PeopleModel::Remove)
+        else if (column == PeopleModel::Group) {
+            if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
+                view->edit(index);
+        } else if (column == PeopleModel::Remove)
             people->AskRemove(index);
     };
     switch (event->type()) {
@@ -267,40 +314,58 @@ bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
     }
 }
 
-void PeopleDelegate::OpenGroupMenu(const QStyleOptionViewItem& option, const QModelIndex& index) {
-    auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+QWidget* PeopleDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                      const QModelIndex& index) const {
     auto* people = dynamic_cast<const PeopleModel*>(index.model());
-    if (!view || !people) return;
-    if (menu_) menu_->deleteLater();
-    auto* menu = new dialogs::ChoiceMenu(view);
-    menu_ = menu;
-    menu_->setObjectName(QStringLiteral("groupMenu"));
-    menu_->setAttribute(Qt::WA_DeleteOnClose);
-    auto* group = new QActionGroup(menu_);
-    group->setExclusive(true);
-    const int selected = index.data(Qt::EditRole).toInt();
-    const QPersistentModelIndex cell(index);
-    const auto& names = people->Groups().Names();
-    QAction* current = nullptr;
-    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-        QAction* action =
-            menu_->addAction(PlainButtonText(QString::fromStdString(names[static_cast<std::size_t>(i)])));
-        action->setCheckable(true);
-        action->setChecked(i == selected);
-        if (i == selected) current = action;
-        group->addAction(action);
-        // A reload or a search meanwhile leaves the cell invalid: the choice then changes nothing.
-        connect(action, &QAction::triggered, this, [cell, i] {
-            if (!cell.isValid()) return;
-            auto* model = const_cast<PeopleModel*>(dynamic_cast<const PeopleModel*>(cell.model()));
-            if (model && i != cell.data(Qt::EditRole).toInt()) model->ChooseGroup(cell, i);
-        });
-    }
-    const QRect box = DropdownRect(option.rect);
-    menu_->setMinimumWidth(box.width());
-    // Opened on the person's group, so that a key moves from it rather than from the top.
-    menu->SetChosen(current);
-    menu_->popup(view->viewport()->mapToGlobal(box.bottomLeft()));
+    if (!people || index.column() != PeopleModel::Group) return nullptr;
+    auto* editor = new GroupEditor(parent);
+    editor->setObjectName(QStringLiteral("groupEditor"));
+    editor->setAccessibleName(kGroupHeading);
+    QStringList names;
+    for (const auto& name : people->Groups().Names()) names << QString::fromStdString(name);
+    editor->SetItems(names, index.data(Qt::EditRole).toInt());
+    auto* self = const_cast<PeopleDelegate*>(this);
+    editor->closed = [self, editor] {
+        Q_EMIT self->commitData(editor);
+        Q_EMIT self->closeEditor(editor);
+    };
+    // Opened as the cell's drop-down opens, on the person's group, so that a key moves from it.
+    QTimer::singleShot(0, editor, [editor] { editor->showPopup(); });
+    editor_ = editor;
+    return editor;
+}
+
+bool PeopleDelegate::eventFilter(QObject* editor, QEvent* event) {
+    // The keys go to the open list, which is the editor's own: its close ends the edit, not the focus
+    // leaving.
+    if (event->type() == QEvent::FocusOut)
+        if (auto* group = dynamic_cast<GroupEditor*>(editor); group && group->view()->isVisible())
+            return false;
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
+void PeopleDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    if (auto* group = dynamic_cast<GroupEditor*>(editor)) group->closed = nullptr;  // closed by the view
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void PeopleDelegate::setEditorData(QWidget*, const QModelIndex&) const {
+    // The editor starts on the stored group and lives only while its list is open: a save of the row's other
+    // settings meanwhile leaves the choice in hand as it is.
+}
+
+void PeopleDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                  const QModelIndex& index) const {
+    auto* box = qobject_cast<DropDown*>(editor);
+    auto* people = dynamic_cast<PeopleModel*>(model);
+    if (!box || !people || !index.isValid()) return;
+    const int chosen = box->currentIndex();
+    if (chosen >= 0 && chosen != index.data(Qt::EditRole).toInt()) people->ChooseGroup(index, chosen);
+}
+
+void PeopleDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                          const QModelIndex&) const {
+    editor->setGeometry(DropdownRect(option.rect));
 }
 
 bool PeopleDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

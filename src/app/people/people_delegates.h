@@ -1,11 +1,14 @@
 #pragma once
 // How the people list paints its cells and takes the user's input in them: the name and address as plain text
-// cut to their column (whole as the tooltip when cut), the group drop-down whose menu opens on the row in
-// use, the role ticks and the remove button. Only the rows in view are painted.
+// cut to their column (whole as the tooltip when cut), the group cell painted as the closed drop-down whose
+// editor is the pages' drop-down, opened with its list on the person's group, the role ticks and the remove
+// button. Only the rows in view are painted.
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-class QMenu;
+namespace tavrel::app::widgets {
+class DropDown;
+}
 
 namespace tavrel::app::people {
 
@@ -26,14 +29,22 @@ public:
     static QString ShownText(const QAbstractItemView& view, const QModelIndex& index);
     // The tooltip of such a cell: its whole text, written to show as plain text, when it is cut; else none.
     static QString ToolTipFor(const QAbstractItemView& view, const QModelIndex& index);
-    // The group menu opened last, while it is open.
-    QMenu* OpenMenu() const;
+    // The group drop-down open on a row, while its list is open.
+    widgets::DropDown* OpenEditor() const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    bool eventFilter(QObject* editor, QEvent* event) override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
@@ -42,9 +53,8 @@ private:
     void PaintDropdown(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void PaintTick(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void PaintRemove(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    void OpenGroupMenu(const QStyleOptionViewItem& option, const QModelIndex& index);
 
-    QPointer<QMenu> menu_;
+    mutable QPointer<widgets::DropDown> editor_;
 };
 
 }  // namespace tavrel::app::people

@@ -56,7 +56,7 @@ int PeopleHeader::TickRoom(int column) const {
     int room = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
     for (const QString& word : HeadingOf(column).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         room = std::max(room, metrics.horizontalAdvance(word) + 1);
-    return room + 2 * kTickPadding;
+    return room;
 }
 
 int PeopleHeader::HeadingWidth(int column) const {
@@ -67,7 +67,7 @@ QSize PeopleHeader::sizeHint() const {
     const QFontMetrics metrics(HeadingFont(font()));
     int text = metrics.height();
     for (int column = PeopleModel::Host; column <= PeopleModel::PublicWitnessing; ++column) {
-        const int width = std::max(1, sectionSize(column) - kColumnSpacing - 2 * kTickPadding);
+        const int width = std::max(1, sectionSize(column) - kColumnSpacing);
         text = std::max(
             text,
             metrics.boundingRect(QRect(0, 0, width, 1000), TextFlags(column), HeadingOf(column)).height());
@@ -90,7 +90,6 @@ void PeopleHeader::paintSection(QPainter* painter, const QRect& rect, int logica
     if (text.isEmpty()) return;
     QRect room =
         PeopleDelegate::ContentRect(rect, logicalIndex).adjusted(0, kHeadingPadding, 0, -kHeadingPadding - 1);
-    if (PeopleModel::IsTickColumn(logicalIndex)) room.adjust(kTickPadding, 0, -kTickPadding, 0);
     const QFont font = HeadingFont(this->font());
     painter->save();
     painter->setFont(font);

@@ -11,8 +11,7 @@ public:
     explicit PeopleHeader(QWidget* parent = nullptr);
 
     static QFont HeadingFont(const QFont& base);
-    // The content width a tick column needs: the wider of its box and its heading's longest word, with the
-    // padding on either side.
+    // The content width a tick column needs: the wider of its box and its heading's longest word.
     int TickRoom(int column) const;
     // The room the name and address headings need on one line.
     int HeadingWidth(int column) const;

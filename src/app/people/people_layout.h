@@ -11,12 +11,9 @@ inline constexpr int kRowHeight = 42;
 inline constexpr int kGroupWidth = 150;
 inline constexpr int kRemoveWidth = 40;
 // The least the address column keeps beside long names (a street and its number at the window's minimum
-// width), while the names keep at least kMinNameWidth.
+// width), while the name column keeps at least twice the widest tick column. A tick column is as wide as the
+// wider of its box and its heading wrapped at its words; the spacing after it keeps two headings apart.
 inline constexpr int kMinAddressWidth = 150;
-inline constexpr int kMinNameWidth = 100;
-// Inside a tick column, on either side of the wider of its box and its heading, so that two headings stand
-// apart.
-inline constexpr int kTickPadding = 4;
 // Above and below the headings' text.
 inline constexpr int kHeadingPadding = 8;
 // How far the focus ring reaches beyond its control, its pen included: past a drop-down's cell, to the left.

@@ -57,7 +57,7 @@ void PeopleList::MeasureNames() {
     std::vector<QString> names;
     names.reserve(model_->Rows().size());
     for (const auto& row : model_->Rows()) names.push_back(QString::fromStdString(row.NameLabel()));
-    widestName_ = widgets::WidestText(PeopleDelegate::NameFont(font()), names) + 1;
+    widestName_ = widgets::WidestText(PeopleDelegate::NameFont(font()), names);
     roomBefore_ = -1;
     FitColumns();
 }
@@ -67,17 +67,20 @@ void PeopleList::FitColumns() {
     const int room = std::max(0, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width());
     std::array<int, 4> ticks{};
     int fixed = kGroupWidth + kRemoveWidth;
+    int widestTick = 0;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         ticks[i] = headings_->TickRoom(PeopleModel::Host + static_cast<int>(i));
         fixed += ticks[i];
+        widestTick = std::max(widestTick, ticks[i]);
     }
     // Name, address, group and the ticks each with a spacing after, between the two margins.
     const int gaps = 7 * kColumnSpacing;
     const int free = std::max(0, room - 2 * kSideMargin - gaps - fixed);
     // The names first, up to the widest; the address keeps a third of the room, its heading's, and a street's
-    // room as far as the names keep theirs.
+    // room as far as the name column keeps twice the widest tick column.
     const int widest = std::max(widestName_, headings_->HeadingWidth(PeopleModel::Name));
-    const int street = std::min(kMinAddressWidth, free - kMinNameWidth);
+    const int namesKeep = 2 * (widestTick + kColumnSpacing) - kSideMargin - kColumnSpacing;
+    const int street = std::min(kMinAddressWidth, free - namesKeep);
     const int addressKeeps =
         std::min(free, std::max({headings_->HeadingWidth(PeopleModel::Address), street, free / 3}));
     const int name = std::max(0, std::min(widest, free - addressKeeps));

@@ -248,6 +248,7 @@ Qt::ItemFlags PeopleModel::flags(const QModelIndex& index) const {
     if (index.column() == Name || index.column() == Address) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     if (IsTickColumn(index.column())) flags |= Qt::ItemIsUserCheckable;
+    if (index.column() == Group) flags |= Qt::ItemIsEditable;  // its drop-down is the cell's editor
     if (index.column() == Remove && IsRemoving(RowAtListRow(index.row()))) flags &= ~Qt::ItemIsEnabled;
     return flags;
 }

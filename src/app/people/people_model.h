@@ -38,7 +38,7 @@ public:
     // The groups anew: every row keeps its group, or shows none when its group is gone.
     void SetGroups(core::people::GroupCatalog groups);
     // The rows to show, as indexes into all rows. A row still shown keeps its cells' persistent indexes (the
-    // current cell, an open group menu's).
+    // current cell, an open group drop-down's).
     void Show(std::vector<std::size_t> rows);
     // An edit's save has ended, stored or not. Once the person's last edit of that setting has ended their
     // row shows what the store holds, in the list it was made in or a later one.

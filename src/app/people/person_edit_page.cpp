@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/dialogs/menu_picker.h"
 #include "app/resources/theme.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/field_mark.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/page_look.h"
 #include "app/people/people_page_texts.h"
 #include "core/people/group_catalog.h"
@@ -62,12 +62,10 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
         ids_.push_back(catalog.IdAt(i));
         items << QString::fromStdString(catalog.Names()[static_cast<std::size_t>(i)]);
     }
-    group_ = new dialogs::MenuPicker(body);
+    group_ = new DropDown(body);
     group_->setObjectName(QStringLiteral("groupPicker"));
-    resources::SetLocal(group_, resources::LocalProperty::FontSize, kNameSize);
-    group_->SetItems(items);
-    group_->SetSelectedIndex(0);
-    QFrame* groupBox = MakeDropdown(group_, body, 38, QMargins(6, 0, 10, 0), "FontStep9");
+    group_->SetItems(items, 0);
+    group_->setFixedHeight(38);
 
     error_ = PlainLabel(QString(), body, "errorLabel");
     resources::SetStyle(error_, "ErrorLabel");  // the dialogs' warning colour
@@ -87,7 +85,7 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
     captioned(kAddressHeading, address_);
     stack->addWidget(address_);
     captioned(QStringLiteral("Field-service group"), group_);
-    stack->addWidget(groupBox);
+    stack->addWidget(group_);
     stack->addWidget(error_);
     stack->addStretch(1);
     scroll->setWidget(body);
@@ -114,7 +112,7 @@ PersonEditPage::PersonEditPage(const std::vector<core::entities::ServiceGroup>& 
 
 void PersonEditPage::OnSave() {
     if (Answered()) return;
-    const int index = std::clamp(group_->SelectedIndex(), 0, static_cast<int>(ids_.size()) - 1);
+    const int index = std::clamp(group_->currentIndex(), 0, static_cast<int>(ids_.size()) - 1);
     auto input = core::people::CheckNewPerson(name_->text().toStdString(), address_->text().toStdString(),
                                               ids_[static_cast<std::size_t>(index)]);
     if (!input) {

@@ -13,8 +13,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tavrel::app::dialogs {
-class MenuPicker;
+namespace tavrel::app::widgets {
+class DropDown;
 }
 
 namespace tavrel::app::people {
@@ -34,7 +34,7 @@ public:
 
     QLineEdit* NameEntry() const { return name_; }
     QLineEdit* AddressEntry() const { return address_; }
-    dialogs::MenuPicker* GroupPicker() const { return group_; }
+    widgets::DropDown* GroupPicker() const { return group_; }
     QLabel* ErrorLabel() const { return error_; }
     QPushButton* SaveButton() const { return save_; }
     QPushButton* CancelButton() const { return cancel_; }
@@ -49,7 +49,7 @@ private:
     std::optional<core::people::NewPerson> result_;
     QLineEdit* name_;
     QLineEdit* address_;
-    dialogs::MenuPicker* group_;
+    widgets::DropDown* group_;
     QLabel* error_;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -20,6 +20,7 @@
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
 #include "app/services/selectable_row.h"
+#include "app/widgets/drop_down.h"
 #include "core/common/clock.h"
 #include "core/common/display_formats.h"
 #include "core/printing/report_build.h"
@@ -266,8 +267,8 @@ void PrintPage::BuildFieldScheduleOptions() {
     grid->setHorizontalSpacing(10);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    auto* year = new QComboBox(optionsPanel_);
-    auto* month = new QComboBox(optionsPanel_);
+    auto* year = new widgets::DropDown(optionsPanel_);
+    auto* month = new widgets::DropDown(optionsPanel_);
     year->setObjectName(QStringLiteral("yearMenu"));
     month->setObjectName(QStringLiteral("monthMenu"));
     // A box speaks its value; the heading stands beside the month's by the relation, the names say which is which.
@@ -275,10 +276,7 @@ void PrintPage::BuildFieldScheduleOptions() {
     year->setAccessibleName(QStringLiteral("Year"));
     year->setAccessibleDescription(QStringLiteral("Year of the month"));
     month->setAccessibleName(QStringLiteral("Month"));
-    for (QComboBox* c : {year, month}) {
-        SetLocal(c, LocalProperty::FontSize, "FontStep7");
-        c->setMinimumHeight(38);
-    }
+    for (QComboBox* c : {year, month}) c->setFixedHeight(38);
     int thisYear = SystemClock().Today().Year();
     for (int y = thisYear - 1; y <= thisYear + 1; ++y) year->addItem(QString::number(y), y);
     for (std::string_view name : kMonthNames) month->addItem(Q(name));

@@ -71,6 +71,9 @@ constexpr std::array kColors{
     ColorEntry{"SubtleButtonDark", CP, 0x2A2A40},
     ColorEntry{"YellowTintLight", CP, 0xFBFBE8},
     ColorEntry{"YellowTintDark", CP, 0x2A2A20},
+    // The pages' highlighted row: a list's selected row and a drop-down's row under the keys.
+    ColorEntry{"SelectedRowLight", CP, 0xD6E9FF},
+    ColorEntry{"SelectedRowDark", CP, 0x2B4A6F},
 };
 
 constexpr std::array kBrushes{

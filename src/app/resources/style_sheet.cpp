@@ -249,6 +249,30 @@ void LocalRules(Writer& w) {
     }
 }
 
+// The one drop-down of every page: an outlined box on the subtle fill, a ring in the text's colour with the
+// keys (taken from the padding, so that the box keeps its size), its chevron drawn by the drop-down itself,
+// and its list in the pages' highlighted-row look.
+void DropDownRules(Writer& w) {
+    const auto pair = [&](std::string_view stem) { return ColorText(PairColor(stem, w.Mode())); };
+    const std::string text = pair("TextPrimary"), outline = pair("Divider");
+    w.Add("QComboBox", {"background-color: " + pair("SubtleButton"), "color: " + text,
+                        "border: 1px solid " + outline, "border-radius: 6px", "padding: 0px 20px 0px 6px",
+                        "font-size: " + FontSize(Size("FontStep5"))});
+    w.Add("QComboBox:focus", {"border: 2px solid " + text, "padding: 0px 19px 0px 5px"});
+    w.Add("QComboBox:disabled", {"color: " + pair("TextMuted")});
+    w.Add("QComboBox::drop-down", {"border: none", "width: 0px"});
+    w.Add("QComboBox::down-arrow", {"image: none", "width: 0px"});
+    w.Add("QComboBox QAbstractItemView",
+          {"background-color: " + pair("Card"), "color: " + text, "border: 1px solid " + outline, "outline: 0",
+           "padding: 2px 0px"});
+    // Every state names its padding: a state's rule with a background set would otherwise be the only one
+    // padded.
+    w.Add("QComboBox QAbstractItemView::item",
+          {"min-height: 28px", "padding: 0px 8px", "background-color: transparent", "color: " + text});
+    w.Add("QComboBox QAbstractItemView::item:selected",
+          {"min-height: 28px", "padding: 0px 8px", "background-color: " + pair("SelectedRow"), "color: " + text});
+}
+
 }  // namespace
 
 const char* PropertyName(LocalProperty property) {
@@ -364,6 +388,7 @@ std::string BuildStyleSheet(Theme theme) {
     for (const auto& style : Styles()) {
         if (!style.Key.empty()) KeyedRules(w, style);
     }
+    DropDownRules(w);
     LocalRules(w);
     return w.Text();
 }

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/dialogs/menu_picker.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/page_style.h"
 #include "core/scheduling/auto_assign_runner.h"
 #include "core/scheduling/page_rules.h"
@@ -20,7 +20,7 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
                                QWidget* parent)
     : EditorDialog(kTitle, parent),
       months_(rules::AutoAssignMonths(today)),
-      monthPicker_(new dialogs::MenuPicker),
+      monthPicker_(new widgets::DropDown),
       conductor_(new QCheckBox),
       host_(new QCheckBox),
       technician_(new QCheckBox),
@@ -29,17 +29,20 @@ AutoAssignPage::AutoAssignPage(int conductors, int hosts, int technicians, std::
     QStringList labels;
     for (Date m : months_) labels << ToQString(rules::AutoAssignRunner::MonthLabel(m));
     monthPicker_->SetTitle(kMonthText);
-    monthPicker_->SetFontSize(14);
-    monthPicker_->SetItems(labels);
-    monthPicker_->SetSelectedIndex(rules::PreselectedMonthIndex(months_, month));
-    monthPicker_->setFlat(true);
+    monthPicker_->setAccessibleName(kMonthText);  // as its caption says
+    monthPicker_->SetItems(labels, rules::PreselectedMonthIndex(months_, month));
+    monthPicker_->setFixedHeight(38);
 
     QVBoxLayout* stack = Stack();
     auto* intro = PlainLabel(kIntroText, 12, this);
     intro->setWordWrap(true);
     stack->addWidget(intro);
 
-    stack->addWidget(CaptionRow(kMonthText, 150, widgets::DropdownBox(monthPicker_)));
+    QWidget* monthRow = CaptionRow(kMonthText, 150, monthPicker_);
+    // The caption names the drop-down to a screen reader on the desktop, which reads the box's own name as
+    // its value.
+    if (auto* caption = monthRow->findChild<QLabel*>()) caption->setBuddy(monthPicker_);
+    stack->addWidget(monthRow);
 
     auto* roles = PlainLabel(kRolesText, 13, this);
     roles->setContentsMargins(0, 8, 0, 0);
@@ -94,7 +97,7 @@ bool AutoAssignPage::Validate() {
         Refuse(*refusal);
         return false;
     }
-    options_ = rules::AutoAssignOptions(rules::MonthAtIndex(months_, monthPicker_->SelectedIndex()),
+    options_ = rules::AutoAssignOptions(rules::MonthAtIndex(months_, monthPicker_->currentIndex()),
                                         conductor_->isChecked(), host_->isChecked(), technician_->isChecked(),
                                         keepExisting_->isChecked());
     return true;

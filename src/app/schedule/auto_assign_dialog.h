@@ -11,8 +11,8 @@
 
 class QCheckBox;
 
-namespace tavrel::app::dialogs {
-class MenuPicker;
+namespace tavrel::app::widgets {
+class DropDown;
 }
 
 namespace tavrel::app::schedule {
@@ -39,7 +39,7 @@ public:
     const std::optional<core::scheduling::AutoAssignOptions>& Options() const { return options_; }
     const std::vector<Date>& Months() const { return months_; }
 
-    dialogs::MenuPicker* MonthPicker() const { return monthPicker_; }
+    widgets::DropDown* MonthPicker() const { return monthPicker_; }
     QCheckBox* ConductorCheck() const { return conductor_; }
     QCheckBox* HostCheck() const { return host_; }
     QCheckBox* TechnicianCheck() const { return technician_; }
@@ -54,7 +54,7 @@ private:
     std::optional<QString> CheckRoles() const;
 
     std::vector<Date> months_;
-    dialogs::MenuPicker* monthPicker_;
+    widgets::DropDown* monthPicker_;
     QCheckBox* conductor_;
     QCheckBox* host_;
     QCheckBox* technician_;

@@ -81,36 +81,13 @@ QProgressBar* MakeBusyIndicator(QWidget* parent) {
     return busy;
 }
 
-QFrame* MakeDropdown(QWidget* picker, QWidget* parent, int height, const QMargins& padding,
-                     std::string_view chevronSize) {
-    auto* box = new QFrame(parent);
-    box->setObjectName(QStringLiteral("groupBox"));
-    box->setFixedHeight(height);
-    SetOutlined(box, kSurface);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(padding);
-    row->setSpacing(2);
-    picker->setParent(box);
-    row->addWidget(picker, 1);
-    QLabel* chevron = PlainLabel(kChevronGlyph, box, "chevron");
-    SetText(chevron, kChevron, chevronSize);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(chevron);
-    DropMenuUnderBox(box, picker);
-    return box;
-}
-
 QString PageGeometrySheet() {
     return QStringLiteral(
         "QFrame[outlined=\"true\"]{border-width:1px;border-style:solid;border-radius:6px;}"
         "QFrame[outlined=\"true\"] QLineEdit{background:transparent;border:none;min-height:0px;padding:0px;}"
-        "QLabel#heading,QLabel#chevron{font-weight:bold;}"
+        "QLabel#heading{font-weight:bold;}"
         "QLabel#memberCountLabel{font-weight:bold;margin-top:22px;margin-bottom:8px;}"
         "QLabel#membersNote{margin-bottom:8px;}"
-        "QFrame[outlined=\"true\"] "
-        "QPushButton{text-align:left;border:none;background:transparent;padding:0px 2px;"
-        "min-height:0px;}"
-        "QFrame[outlined=\"true\"] QPushButton::menu-indicator{image:none;width:0px;}"
         "QListWidget#groupList,QListWidget#memberList{background:transparent;border:none;}");
 }
 

@@ -50,9 +50,6 @@ QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name = null
 QLabel* MakeStatusLabel(QWidget* parent, const QMargins& padding);
 // A thin bar that runs while `busy` says so; hidden at first.
 QProgressBar* MakeBusyIndicator(QWidget* parent);
-// The outlined box of a drop-down: the picker, then the chevron, which lets clicks through.
-QFrame* MakeDropdown(QWidget* picker, QWidget* parent, int height, const QMargins& padding,
-                     std::string_view chevronSize);
 // The outline shape of the framed controls, set once on a page.
 QString PageGeometrySheet();
 

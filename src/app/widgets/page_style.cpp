@@ -6,12 +6,10 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -68,22 +66,16 @@ QString SheetFor(bool dark) {
                "QLabel[role=\"status\"]{color:%9;font-size:12px;}"
                "QLabel[role=\"emptyText\"]{color:%9;font-size:13px;font-style:italic;padding:24px;}"
                "QLabel[role=\"errorText\"]{color:%10;font-size:12px;}"
-               "QFrame[role=\"dropdownBox\"]{border:1px solid %11;border-radius:6px;background-color:%5;}"
-               "QLabel[role=\"chevron\"]{color:%12;font-size:14px;font-weight:bold;border:none;background:"
-               "transparent;}"
                "QHeaderView::section{background-color:%2;color:%4;font-weight:bold;font-size:13px;border:"
                "none;"
                "padding:8px 5px 8px 10px;}"
                "QTableView::item{padding-left:8px;}"
                "QTableView{background:transparent;border:none;}"
-               // The drop-down pickers draw their own chevron beside them.
-               "QPushButton::menu-indicator{image:none;width:0px;}"
                "QPushButton[flat=\"true\"]{text-align:left;padding-left:4px;border:none;}")
                .arg(pair(kBandPair), pair(kHeadingBandPair), pair(SeparatorPair()), pair(SecondaryTextPair()),
                     pair(kButtonPair), pair(PrimaryTextPair()), Rgb(widgets::AccentGreen()),
                     Rgb(DangerColor()))
-               .arg(pair(MutedTextPair()), Rgb(widgets::WarningColor()), pair(kOutlinePair),
-                    pair(kChevronPair)) +
+               .arg(pair(MutedTextPair()), Rgb(widgets::WarningColor())) +
            DisabledButtonRule(dark);
 }
 
@@ -175,60 +167,6 @@ QProgressBar* BusyBar(QWidget* parent) {
     bar->setFixedSize(90, 8);
     bar->hide();
     return bar;
-}
-
-namespace {
-
-// Drops a button's menu from the left edge of the box around the button, at least as wide as the box: the
-// button sits inside the box's margins.
-class MenuUnderBox final : public QObject {
-public:
-    MenuUnderBox(QWidget* box, QMenu* menu) : QObject(menu), box_(box) {
-        menu->installEventFilter(this);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { menu->setMinimumWidth(box_->width()); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Before the menu is mapped, so that it never shows at the button's edge first.
-        if (event->type() != QEvent::Show) return false;
-        auto* menu = static_cast<QMenu*>(watched);
-        const QPoint boxLeft = box_->mapToGlobal(QPoint(0, 0));
-        QRect room = menu->screen() ? menu->screen()->availableGeometry() : QRect();
-        int x = boxLeft.x();
-        if (room.isValid())
-            x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - menu->width()));
-        menu->move(x, menu->y());
-        return false;
-    }
-
-private:
-    QWidget* box_;
-};
-
-}  // namespace
-
-QWidget* DropdownBox(QWidget* view, int height) {
-    auto* box = new QFrame;
-    SetRole(box, role::kDropdownBox);
-    box->setFixedHeight(height);
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(6, 0, 10, 0);
-    grid->setSpacing(0);
-    view->setParent(box);
-    grid->addWidget(view, 0, 0);
-    auto* chevron = PlainLabel(kChevronGlyph, 16, box);
-    SetRole(chevron, role::kChevron);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    grid->addWidget(chevron, 0, 1, Qt::AlignVCenter);
-    grid->setColumnStretch(0, 1);
-    DropMenuUnderBox(box, view);
-    return box;
-}
-
-void DropMenuUnderBox(QWidget* box, QWidget* view) {
-    if (auto* button = qobject_cast<QPushButton*>(view); button && button->menu())
-        new MenuUnderBox(box, button->menu());
 }
 
 QLabel* PlainLabel(const QString& text, int pixelSize, QWidget* parent) {

@@ -73,8 +73,6 @@ inline constexpr const char* kDangerButton = "dangerButton";
 inline constexpr const char* kStatus = "status";
 inline constexpr const char* kEmptyText = "emptyText";
 inline constexpr const char* kErrorText = "errorText";
-inline constexpr const char* kDropdownBox = "dropdownBox";
-inline constexpr const char* kChevron = "chevron";
 }  // namespace role
 
 bool IsDarkTheme();
@@ -93,11 +91,6 @@ QLabel* EmptyText(const QString& text, QWidget* parent);
 // A small indeterminate progress bar, hidden.
 QProgressBar* BusyBar(QWidget* parent);
 
-// A bordered drop-down box of the height around the view, with the chevron beside it that lets clicks through.
-QWidget* DropdownBox(QWidget* view, int height = 38);
-// Drops the menu of a button (the view) inside a drop-down's box from the box's left edge, at least as wide as
-// the box, as every drop-down's menu opens; a view without a menu is left as it is.
-void DropMenuUnderBox(QWidget* box, QWidget* view);
 
 // A label that never reads its text as rich text, at the pixel size (0 keeps the font).
 QLabel* PlainLabel(const QString& text, int pixelSize = 0, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 // The in-memory schedule of meetings for field service: the active people and their role pools, the groups,
 // the weekly meeting times, the occurrences of a window of days around the load's date, the circuit overseer's
 // visits and the unavailability; the dated rows, the people allowed and the warnings of a slot; one-slot saves.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,10 @@ public:
     // one notice per visit, dated at its start, in place of the days it covers; the first row not yet begun
     // is marked. The window is the last load's, so a midnight between load and rows shows nothing unloaded.
     std::vector<ScheduleRow> BuildRows() const;
+    // The meeting times that a day's rows show, from the day's meeting times in list order: the first whose
+    // meeting that day is combined alone, else every one.
+    static std::vector<const MeetingTime*> ShownTimesOfDay(std::span<const MeetingTime* const> dayTimes,
+                                                           const std::function<bool(TimeOfDay)>& combinedAt);
     // The first meeting time of the row's weekday and start time, or nullptr.
     const MeetingTime* TimeFor(const ScheduleRow& row) const;
     std::string GroupsLabel(std::span<const Guid> groupIds) const;

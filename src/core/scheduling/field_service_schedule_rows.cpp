@@ -57,33 +57,24 @@ std::vector<ScheduleRow> FieldServiceSchedule::BuildRows() const {
         }
 
         const auto& dayTimes = timesByDay[static_cast<std::size_t>(day.GetDayOfWeek())];
-        const MeetingTime* combined = nullptr;
-        for (const MeetingTime* t : dayTimes) {
+        const auto combinedAt = [&](TimeOfDay start) {
+            auto it = assignments_.find(SlotKey{day, start});
+            return it != assignments_.end() && it->second.Combined;
+        };
+        for (const MeetingTime* t : ShownTimesOfDay(dayTimes, combinedAt)) {
             auto it = assignments_.find(SlotKey{day, t->StartTime});
-            if (it != assignments_.end() && it->second.Combined) {
-                combined = t;
-                break;
-            }
-        }
-
-        auto addRow = [&](const MeetingTime& t) {
-            auto it = assignments_.find(SlotKey{day, t.StartTime});
             const Occurrence occurrence = it == assignments_.end() ? Occurrence() : it->second;
             ScheduleRow row;
             row.Date = day;
-            row.StartTime = t.StartTime;
+            row.StartTime = t->StartTime;
             row.DateLabel = FormatDate(day);
-            row.TimeLabel = FormatTime(t.StartTime);
-            row.Groups = occurrence.Combined ? std::string(kCombinedGroupsText) : groupsLabelOf(t);
+            row.TimeLabel = FormatTime(t->StartTime);
+            row.Groups = occurrence.Combined ? std::string(kCombinedGroupsText) : groupsLabelOf(*t);
             row.Conductor = NameOrDash(occurrence.ConductorId);
             row.Host = HostLabel(occurrence.HostId, occurrence.HostIsKingdomHall);
             row.Technician = NameOrDash(occurrence.TechnicianId);
             rows.push_back(std::move(row));
-        };
-        if (combined)
-            addRow(*combined);
-        else
-            for (const MeetingTime* t : dayTimes) addRow(*t);
+        }
     }
 
     // Date and time from one reading, so a midnight in between cannot mark a row of the day that ended.
@@ -97,6 +88,13 @@ std::vector<ScheduleRow> FieldServiceSchedule::BuildRows() const {
         }
     }
     return rows;
+}
+
+std::vector<const FieldServiceSchedule::MeetingTime*> FieldServiceSchedule::ShownTimesOfDay(
+    std::span<const MeetingTime* const> dayTimes, const std::function<bool(TimeOfDay)>& combinedAt) {
+    for (const MeetingTime* t : dayTimes)
+        if (combinedAt(t->StartTime)) return {t};
+    return {dayTimes.begin(), dayTimes.end()};
 }
 
 const FieldServiceSchedule::MeetingTime* FieldServiceSchedule::TimeFor(const ScheduleRow& row) const {

@@ -1,8 +1,9 @@
 #pragma once
 // The filled meetings that a change of the weekly meeting times would no longer show. A dated meeting is kept
-// by its date and start time and shown only while a meeting time names its weekday and start; its duties stay
-// stored when none does, and show again once one does.
-#include <compare>
+// by its date and start time and shown as the schedule's rows show it (FieldServiceSchedule::BuildRows): while
+// a meeting time names its weekday and start, on a day that a visit of the circuit overseer does not cover,
+// and, on a day with a combined meeting, only when it is that one. Its duties stay stored when it is not
+// shown, and show again once it is.
 #include <cstddef>
 #include <map>
 #include <stop_token>
@@ -10,30 +11,34 @@
 #include <vector>
 
 #include "core/common/date_time.h"
+#include "core/entities/events.h"
 #include "core/entities/field_service.h"
-#include "core/storage/stores/field_service_store.h"
+#include "core/storage/field_service_schedule_store.h"
 
 namespace tavrel::core::scheduling {
 
-// A weekday and a start time: what ties a dated meeting to a weekly meeting time.
-struct WeeklySlot {
-    DayOfWeek Day = DayOfWeek::Sunday;
-    TimeOfDay Start;
-    friend auto operator<=>(const WeeklySlot&, const WeeklySlot&) = default;
+// The stored meetings of the days that have a filled one (a conductor, a host, the Kingdom Hall as host or a
+// technician), with the visits: what decides which of them the schedule shows.
+struct StoredMeetings {
+    struct Meeting {
+        TimeOfDay Start;
+        bool Combined = false;
+        bool Filled = false;
+    };
+    std::map<Date, std::vector<Meeting>> Days;
+    std::vector<entities::RidedorudureEvent> Visits;
 };
 
-// The stored meetings with a conductor, a host (a person or the Kingdom Hall) or a technician, counted by slot.
-using FilledMeetingCounts = std::map<WeeklySlot, std::size_t>;
+StoredMeetings ReadStoredMeetings(storage::IFieldServiceScheduleStore& store, std::stop_token stop = {});
 
-FilledMeetingCounts CountFilledMeetings(storage::IFieldServiceStore& store, std::stop_token stop = {});
-
-// How many of the filled meetings that the meeting times `before` show the meeting times `after` do not.
-std::size_t NewlyHiddenMeetings(const FilledMeetingCounts& filled,
+// How many of the filled meetings that the meeting times `before` show the meeting times `after` do not. Both
+// are taken in the store's order (by weekday and start), as the schedule reads them after the save.
+std::size_t NewlyHiddenMeetings(const StoredMeetings& stored,
                                 const std::vector<entities::FieldServiceMeetingTime>& before,
                                 const std::vector<entities::FieldServiceMeetingTime>& after);
 
 // The same, counted from what the store holds now.
-std::size_t NewlyHiddenMeetings(storage::IFieldServiceStore& store,
+std::size_t NewlyHiddenMeetings(storage::IFieldServiceScheduleStore& store,
                                 const std::vector<entities::FieldServiceMeetingTime>& before,
                                 const std::vector<entities::FieldServiceMeetingTime>& after,
                                 std::stop_token stop = {});

@@ -17,8 +17,8 @@
 #include "support/fake_key_store.h"
 #include "app/date_typing.h"
 #include "app/dialogs/dialogs.h"
-#include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
+#include "app/widgets/drop_down.h"
 #include "app/resources/theme.h"
 #include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
@@ -125,7 +125,7 @@ void PlanWeek(CircuitOverseerPage& page) {
     page.Form()->AddSlotButton()->click();
     page.Form()->AddSlotButton()->click();
     SlotEditor* first = page.Form()->SlotEditors()[0].get();
-    first->DayPicker()->SetSelectedIndex(2);  // Wednesday
+    first->DayPicker()->setCurrentIndex(2);  // Wednesday
     first->TimeEntry()->setText(QStringLiteral("09.30"));
     PickKingdomHall(&page, first->HostButton());
     SlotEditor* second = page.Form()->SlotEditors()[1].get();
@@ -140,7 +140,7 @@ void PlanWeek(CircuitOverseerPage& page) {
     PickPerson(&page, call->TargetButton(), QStringLiteral("Mira"));
     OutreachEditor* spouse = page.Form()->OutreachEditors()[1].get();
     PickPerson(&page, spouse->TargetButton(), QStringLiteral("Hanna"));
-    spouse->WithPicker()->SetSelectedIndex(1);
+    spouse->WithPicker()->setCurrentIndex(1);
     PickKingdomHall(&page, page.Form()->PioneerMeetingEditor()->HostButton());
     page.Form()->EldersMeetingEditor()->TimeEntry()->setText(QStringLiteral("19:15"));
     PickPerson(&page, page.Form()->EldersMeetingEditor()->HostButton(), QStringLiteral("Hanna Berg"));
@@ -349,12 +349,12 @@ TEST_F(CircuitOverseerPageTest, AnOutreachCallCaptionsItsPeopleAndShowsItsChoice
     EXPECT_EQ(call->CompanionCaption()->text(), kCompanionTitle);
     EXPECT_EQ(call->TargetCaption()->text(), kTargetTitle);
 
-    dialogs::MenuPicker* type = call->TypePicker();
+    widgets::DropDown* type = call->TypePicker();
     EXPECT_EQ(type->CurrentTitle(), QStringLiteral("Call on a person"));
     EXPECT_LE(type->fontMetrics().horizontalAdvance(type->CurrentTitle()), type->width());
     EXPECT_TRUE(type->toolTip().isEmpty());
-    dialogs::MenuPicker* with = call->WithPicker();
-    with->SetSelectedIndex(1);
+    widgets::DropDown* with = call->WithPicker();
+    with->setCurrentIndex(1);
     shown();
     const bool whole = with->fontMetrics().horizontalAdvance(with->CurrentTitle()) <= with->width();
     EXPECT_EQ(with->toolTip(), whole ? QString() : with->CurrentTitle());
@@ -365,15 +365,15 @@ TEST_F(CircuitOverseerPageTest, AnOutreachCallCaptionsItsPeopleAndShowsItsChoice
 
     // The day and kind drop-downs are as wide as their widest item in the pickers' own font and style: each
     // item stands whole, and the widest fills the room the picker has.
-    with->SetSelectedIndex(0);
+    with->setCurrentIndex(0);
     shown();
     EXPECT_EQ(with->ShownText().toStdString(), with->CurrentTitle().toStdString())
         << "the shorter choice stands whole";
-    for (dialogs::MenuPicker* picker : {call->DayPicker(), type}) {
+    for (widgets::DropDown* picker : {call->DayPicker(), type}) {
         const int room = picker->TextRoom(picker->width());
         int widest = 0;
-        for (int i = 0; i < picker->Items().size(); ++i) {
-            picker->SetSelectedIndex(i);
+        for (int i = 0; i < picker->count(); ++i) {
+            picker->setCurrentIndex(i);
             EXPECT_EQ(picker->ShownText(), picker->CurrentTitle());
             EXPECT_TRUE(picker->toolTip().isEmpty()) << picker->CurrentTitle().toStdString();
             widest = std::max(widest, picker->fontMetrics().horizontalAdvance(picker->CurrentTitle()));

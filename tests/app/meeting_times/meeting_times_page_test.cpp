@@ -16,7 +16,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/group_picker.h"
-#include "app/dialogs/menu_picker.h"
+#include "app/widgets/drop_down.h"
 #include "app/page_support.h"
 #include "app/shell/app_shell.h"
 #include "app/widgets/page_style.h"
@@ -168,7 +168,7 @@ TEST_F(MeetingTimesPageTest, AddEditAndDeleteAMeetingTime) {
     EXPECT_EQ(InRow<QLineEdit>(2, "timeEntry")->text(), QStringLiteral("09:00"));
     EXPECT_EQ(page.StatusLabel()->text(), MeetingTimesPage::kPendingText);
     // Edit it: Thursday at 18.15, only the north group.
-    InRow<dialogs::MenuPicker>(2, "dayPicker")->SetSelectedIndex(3);
+    InRow<widgets::DropDown>(2, "dayPicker")->setCurrentIndex(3);
     QLineEdit* time = InRow<QLineEdit>(2, "timeEntry");
     time->clear();
     QTest::keyClicks(time, QStringLiteral(" 18.15 "));
@@ -402,9 +402,9 @@ TEST_F(MeetingTimesPageTest, ATimeFieldIsMarkedWhileItsTextIsNoTime) {
 
 TEST_F(MeetingTimesPageTest, APickerThatLosesItsSelectionLeavesTheDayAlone) {
     ShowAndLoad();
-    auto* day = InRow<dialogs::MenuPicker>(0, "dayPicker");
-    day->SetSelectedIndex(2);
-    day->SetSelectedIndex(-1);
+    auto* day = InRow<widgets::DropDown>(0, "dayPicker");
+    day->setCurrentIndex(2);
+    day->setCurrentIndex(-1);
     EXPECT_EQ(page.RowAt(0).DayIndex(), 2);
     EXPECT_EQ(page.RowAt(0).Day(), DayOfWeek::Wednesday);
 }

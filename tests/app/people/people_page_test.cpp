@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QAbstractItemView>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,7 +23,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "app/dialogs/menu_picker.h"
+#include "app/widgets/drop_down.h"
 #include "app/page_support.h"
 #include "app/people/people_delegates.h"
 #include "app/people/people_header.h"
@@ -78,18 +81,25 @@ protected:
     static QString GroupOf(PeoplePage& page, const Guid& id) {
         return CellOf(page, id, PeopleModel::Group).data().toString();
     }
-    // The group drop-down's menu, opened by a click on the row's drop-down.
-    static QMenu* OpenGroupMenu(PeoplePage& page, const Guid& id) {
+    // The row's group drop-down with its list open, opened by a click on the cell.
+    static widgets::DropDown* OpenGroupList(PeoplePage& page, const Guid& id) {
         Click(page, id, PeopleModel::Group);
-        QMenu* menu = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = page.List()->Delegate()->OpenMenu()) != nullptr; }));
-        return menu;
+        widgets::DropDown* box = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (box = page.List()->Delegate()->OpenEditor()) != nullptr; }));
+        return box;
+    }
+    // A choice in the open list, as the keys make it: the item under the keys, then Return; the drop-down goes
+    // once the row has its choice.
+    static void ChooseInList(widgets::DropDown* box, int index) {
+        QPointer<widgets::DropDown> open(box);
+        box->view()->setCurrentIndex(box->model()->index(index, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open; })) << "the drop-down closed";
     }
     static void Choose(PeoplePage& page, const Guid& id, int index) {
-        QMenu* menu = OpenGroupMenu(page, id);
-        ASSERT_TRUE(menu);
-        menu->actions()[index]->trigger();
-        menu->close();
+        widgets::DropDown* box = OpenGroupList(page, id);
+        ASSERT_TRUE(box);
+        ChooseInList(box, index);
     }
     // The text the cell shows, cut to its column.
     static QString Shown(PeoplePage& page, const Guid& id, int column) {
@@ -148,7 +158,7 @@ TEST_F(PeoplePageTest, AddsAPersonAndStoresEverySettingChangedInTheRow) {
     dialog->NameEntry()->setText(QStringLiteral("  Ann Weber "));
     dialog->AddressEntry()->setText(QStringLiteral("   "));
     ASSERT_EQ(dialog->GroupPicker()->Items().size(), 3);
-    dialog->GroupPicker()->Menu()->actions()[1]->trigger();  // East
+    dialog->GroupPicker()->setCurrentIndex(1);  // East
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);  // a second press answers nothing more
     ASSERT_TRUE(WaitIdle(*page));
@@ -580,10 +590,10 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
          [&] { return IsTicked(*page, ann.Id, PersonField::CanHost); }},
         {"return ticks", M::Conductor, Qt::Key_Return,
          [&] { return IsTicked(*page, ann.Id, PersonField::Conductor); }},
-        {"return opens the menu", M::Group, Qt::Key_Return,
-         [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
-        {"F4 opens the menu", M::Group, Qt::Key_F4,
-         [&] { return page->List()->Delegate()->OpenMenu() != nullptr; }},
+        {"return opens the list", M::Group, Qt::Key_Return,
+         [&] { return page->List()->Delegate()->OpenEditor() != nullptr; }},
+        {"F4 opens the list", M::Group, Qt::Key_F4,
+         [&] { return page->List()->Delegate()->OpenEditor() != nullptr; }},
         {"F4 does nothing to a tick", M::Technician, Qt::Key_F4,
          [&] { return !IsTicked(*page, ann.Id, PersonField::Technician); }},
         {"space asks to remove", M::Remove, Qt::Key_Space, [&] { return dialogs.Answered().size() == 1; }},
@@ -595,7 +605,7 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         list->setCurrentIndex(CellOf(*page, ann.Id, c.column));
         QTest::keyClick(list, c.key);
         EXPECT_TRUE(QTest::qWaitFor(c.done, 15000)) << c.what;
-        if (QMenu* menu = page->List()->Delegate()->OpenMenu()) menu->close();
+        if (widgets::DropDown* box = page->List()->Delegate()->OpenEditor()) box->hidePopup();
         ASSERT_TRUE(WaitIdle(*page)) << c.what;
     }
     EXPECT_TRUE(Repo().People().FindPerson(ann.Id, {})->CanHostFieldService);
@@ -633,12 +643,12 @@ TEST_F(PeoplePageTest, KeysInTheGroupMenuMoveFromThePersonsGroup) {
         const QModelIndex cell = CellOf(*page, ann.Id, PeopleModel::Group);
         list->setCurrentIndex(cell);
         QTest::keyClick(list, c.keys[0]);
-        QMenu* menu = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = list->Delegate()->OpenMenu()) != nullptr; }));
-        ASSERT_TRUE(menu->activeAction());
-        EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("East")) << "opened on the person's group";
-        for (std::size_t i = 1; i < c.keys.size(); ++i) QTest::keyClick(menu, c.keys[i]);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Delegate()->OpenMenu(); }));
+        widgets::DropDown* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = list->Delegate()->OpenEditor()) != nullptr; }));
+        EXPECT_EQ(box->view()->currentIndex().data().toString(), QStringLiteral("East"))
+            << "opened on the person's group";
+        for (std::size_t i = 1; i < c.keys.size(); ++i) QTest::keyClick(box->view(), c.keys[i]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Delegate()->OpenEditor(); }));
         ASSERT_TRUE(WaitIdle(*page));
         // The offscreen platform has no window manager to give the activation back: the menu's window, once
         // it is deleted (during the save, after a choice), leaves no window active and so no focus anywhere.
@@ -787,13 +797,12 @@ TEST_F(PeoplePageTest, ASearchKeepsTheCurrentPersonAndAnOpenGroupMenu) {
     EXPECT_EQ(page->Model()->ShownCount(), 1);
 
     page->SearchEntry()->clear();
-    QMenu* menu = OpenGroupMenu(*page, anna.Id);
-    ASSERT_TRUE(menu);
+    widgets::DropDown* box = OpenGroupList(*page, anna.Id);
+    ASSERT_TRUE(box);
     page->SearchEntry()->setText(QStringLiteral("weber"));
     EXPECT_EQ(page->Model()->ShownCount(), 1);
-    ASSERT_EQ(list->Delegate()->OpenMenu(), menu) << "still open";
-    menu->actions()[1]->trigger();  // East
-    menu->close();
+    ASSERT_EQ(list->Delegate()->OpenEditor(), box) << "still open";
+    ChooseInList(box, 1);  // East
     ASSERT_TRUE(WaitIdle(*page));
     core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
     EXPECT_EQ(fresh.GetRepository()->People().FindPerson(anna.Id, {})->ServiceGroupId, east.Id);
@@ -1195,11 +1204,10 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     core::people::DeleteGroup(Repo(), east.Id, *clock);
     page->show();
     ASSERT_TRUE(WaitIdle(*page));
-    QMenu* menu = OpenGroupMenu(*page, ann.Id);
-    ASSERT_TRUE(menu);
-    QStringList items;
-    for (QAction* a : menu->actions()) items << a->text();
-    menu->close();
+    widgets::DropDown* box = OpenGroupList(*page, ann.Id);
+    ASSERT_TRUE(box);
+    const QStringList items = box->Items();
+    box->hidePopup();
     EXPECT_EQ(items, QStringList{QString::fromUtf8(core::people::kNoGroupLabel.data())});
     EXPECT_EQ(CellOf(*page, ann.Id, PeopleModel::Group).data(Qt::EditRole).toInt(), 0);
     EXPECT_EQ(page->SearchEntry()->text(), QStringLiteral("  "));  // not reloaded: the page is as it was left
@@ -1256,7 +1264,7 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
             word = std::max(word, bold.horizontalAdvance(w) + 1);
         const int content = page->List()->columnWidth(c) - kColumnSpacing;
         EXPECT_GE(content, std::max(word, 16)) << c;
-        EXPECT_LE(content, std::max(word, 18) + 2 * kTickPadding) << c;
+        EXPECT_LE(content, std::max(word, 18)) << c;
     }
     const QRect name = PeopleDelegate::ContentRect(CellRect(*page, longest.Id, M::Name), M::Name);
     EXPECT_EQ(name.width(), page->List()->NameWidth());
@@ -1271,6 +1279,46 @@ TEST_F(PeoplePageTest, AtTheMinimumWidthNamesGetTheRoomTheyNeedFirst) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return Shown(*page, longest.Id, M::Name).endsWith(QChar(0x2026)) && addressX() == narrowAddress;
     })) << "the columns as they were at this width";
+}
+
+// In the window at its minimum size, in either theme, a long name has at least twice a tick column's room, the
+// address its street's room, and no tick column is wider than its heading, wrapped at its words, needs.
+TEST(PeopleColumns, AtTheMinimumWindowNamesAddressesAndTicksEachHaveTheirRoom) {
+    for (const auto theme : {resources::Theme::Light, resources::Theme::Dark}) {
+        const bool dark = theme == resources::Theme::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        resources::ForceTheme(theme);
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::Schedule);
+        const FixedClock clock(Date(2026, 12, 29));
+        const Person longest = core::people::MakeNewPerson(
+            {"Aaron Maximilian Okafor-Lindqvist von Hohenberg",
+             Text("A very long street name that does not fit into its column 117, Springfield"), std::nullopt},
+            clock);
+        shell.Repo().People().SavePerson(longest, {});
+        shell.window->resize(AppShell::kMinimumWidth, AppShell::kMinimumHeight);
+        shell.window->ShowPage(MainPage::People);
+        auto* page = dynamic_cast<PeoplePage*>(shell.window->PageAt(static_cast<int>(MainPage::People)));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(test::WaitFor([&] { return page->IsIdle() && page->RowOf(longest.Id) >= 0; }));
+        ASSERT_EQ(shell.window->size(), QSize(AppShell::kMinimumWidth, AppShell::kMinimumHeight));
+        PeopleList* list = page->List();
+        const QFontMetrics bold(PeopleHeader::HeadingFont(list->horizontalHeader()->font()));
+        const int box = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+        int widestTick = 0;
+        for (int c = PeopleModel::Host; c <= PeopleModel::PublicWitnessing; ++c) {
+            int word = box;
+            for (const QString& w : list->model()->headerData(c, Qt::Horizontal).toString().split(QLatin1Char(' ')))
+                word = std::max(word, bold.horizontalAdvance(w) + 1);
+            EXPECT_LE(list->columnWidth(c) - kColumnSpacing, word) << "tick column " << c;
+            widestTick = std::max(widestTick, list->columnWidth(c));
+        }
+        EXPECT_GE(list->columnWidth(PeopleModel::Name), 2 * widestTick)
+            << "the names beside a tick column of " << widestTick;
+        EXPECT_GE(list->AddressWidth(), kMinAddressWidth);
+        EXPECT_TRUE(test::Screenshot(*shell.window, dark ? "people_minimum_window_dark" : "people_minimum_window"));
+    }
+    resources::ForceTheme(std::nullopt);
 }
 
 // The name column is as wide as the widest name, whatever its script: measured whole where letters join,
@@ -1295,12 +1343,14 @@ TEST_F(PeoplePageTest, TheNameColumnIsAsWideAsTheWidestNameInAnyScript) {
     Repo().People().SavePerson(idle, {});
     auto page = Open();
     page->resize(1800, 520);
-    const QFontMetrics metrics(PeopleDelegate::NameFont(page->List()->font()));
-    int widest = 0;
+    const QFontMetricsF metrics(PeopleDelegate::NameFont(page->List()->font()));
+    qreal widest = 0;
     for (const auto& row : page->Rows())
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row.NameLabel())));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->List()->NameWidth() == widest + 1; }))
-        << page->List()->NameWidth() << " for " << widest + 1;
+    // The widest name's width up to the next whole pixel.
+    const int room = static_cast<int>(std::ceil(widest));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->List()->NameWidth() == room; }))
+        << page->List()->NameWidth() << " for " << room;
     for (const auto& row : page->Rows())
         EXPECT_TRUE(ToolTipOf(*page, row.Id, PeopleModel::Name).isEmpty()) << row.Name;
 }

@@ -35,7 +35,7 @@ TEST(ResourceRegistry, EachDictionaryHoldsItsEntries) {
         if (s.Key.empty()) ++count[s.Dict];
     }
     EXPECT_EQ(count[Dictionary::TemplateColors], 32);  // 19 colours and 13 brushes
-    EXPECT_EQ(count[Dictionary::ColorPalette], 35);
+    EXPECT_EQ(count[Dictionary::ColorPalette], 37);  // with the highlighted row's pair
     EXPECT_EQ(count[Dictionary::SizeScale], 22);
     EXPECT_EQ(count[Dictionary::SpacingScale], 9);
     EXPECT_EQ(count[Dictionary::CommonStyles], 4);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -15,7 +16,6 @@
 #include <QToolTip>
 
 #include "app/dialogs/dialogs.h"
-#include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/page_support.h"
@@ -26,6 +26,7 @@
 #include "app/shell/app_shell.h"
 #include "app/services/selectable_row.h"
 #include "app/unavailability/unavailability_page.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/page_style.h"
 #include "core/common/clock.h"
 #include "core/common/number_text.h"
@@ -437,9 +438,17 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
     auto* dialog = test::WaitForDialog<AutoAssignPage>();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->MonthPicker()->SelectedIndex(), 0);
-    EXPECT_EQ(dialog->MonthPicker()->Items().size(), 16);
-    dialog->MonthPicker()->SetSelectedIndex(1);
+    EXPECT_EQ(dialog->MonthPicker()->currentIndex(), 0);
+    EXPECT_EQ(dialog->MonthPicker()->count(), 16);
+    // A combo box to assistive technology, tied to its caption.
+    QAccessibleInterface* monthBox = QAccessible::queryAccessibleInterface(dialog->MonthPicker());
+    ASSERT_TRUE(monthBox);
+    EXPECT_EQ(monthBox->role(), QAccessible::ComboBox);
+    QStringList labels;
+    for (const auto& [label, relation] : monthBox->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    EXPECT_EQ(labels, QStringList{AutoAssignPage::kMonthText});
+    dialog->MonthPicker()->setCurrentIndex(1);
     const Date month = dialog->Months()[1];
     EXPECT_TRUE(test::Screenshot(*dialog, "auto_assign_dialog"));
     QSignalSpy loaded(&page, &SchedulePage::Loaded);
@@ -489,7 +498,7 @@ TEST(SchedulePageFill, SaysWhichDaysLieBeyondTheWindowAndWhichMeetingsHaveNoMemb
     auto* dialog = test::WaitForDialog<AutoAssignPage>();
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->Months()[4], Date(2027, 4, 1));
-    dialog->MonthPicker()->SetSelectedIndex(4);
+    dialog->MonthPicker()->setCurrentIndex(4);
     QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 1 && !page.IsBusy(); }));
 
@@ -513,7 +522,7 @@ TEST_F(SchedulePageTest, TheFillDialogRefusesNoRoleAndStartsOnTheSelectedRowsMon
     QTest::mouseClick(page.AutoAssignButton(), Qt::LeftButton);
     auto* dialog = test::WaitForDialog<AutoAssignPage>();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->Months()[static_cast<std::size_t>(dialog->MonthPicker()->SelectedIndex())].Month(),
+    EXPECT_EQ(dialog->Months()[static_cast<std::size_t>(dialog->MonthPicker()->currentIndex())].Month(),
               page.Model()->At(later).Row().Date.Month());
     for (QCheckBox* box : {dialog->ConductorCheck(), dialog->HostCheck(), dialog->TechnicianCheck()}) box->setChecked(false);
     QTest::mouseClick(dialog->ConfirmButton(), Qt::LeftButton);

@@ -27,7 +27,6 @@
 #include "app/circuit_overseer/visit_form_panel.h"
 #include "app/circuit_overseer/visit_list_panel.h"
 #include "app/dialogs/group_picker.h"
-#include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_box.h"
 #include "app/dialogs/person_picker.h"
 #include "app/groups/groups_page.h"
@@ -86,11 +85,8 @@ bool LoneSymbol(const QString& name) {
     return points.size() == 1 && !QChar::isLetterOrNumber(points[0]);
 }
 
-// A drop-down of the application; it is a combo box to assistive technology once it is built on one.
-bool IsDropDown(QObject* object) {
-    return qobject_cast<QComboBox*>(object) || dynamic_cast<dialogs::MenuPicker*>(object);
-}
-constexpr bool kDropDownsAreComboBoxes = std::is_base_of_v<QComboBox, dialogs::MenuPicker>;
+// Every drop-down of the application is built on a combo box, and must read as one.
+bool IsDropDown(QObject* object) { return qobject_cast<QComboBox*>(object) != nullptr; }
 
 struct Reading {
     int interactive = 0;
@@ -119,8 +115,7 @@ void Walk(QAccessibleInterface* iface, Reading& reading, std::map<QString, int>&
             reading.faults.push_back(Describe(iface) + ": a Tab stop whose role says nothing of what it is");
         if (NamedRole(role) && name.isEmpty()) reading.faults.push_back(Describe(iface) + ": no name");
         if (NamedRole(role) && LoneSymbol(name)) reading.faults.push_back(Describe(iface) + ": named by a symbol");
-        if (IsDropDown(iface->object()) && (kDropDownsAreComboBoxes || qobject_cast<QComboBox*>(iface->object())) &&
-            role != QAccessible::ComboBox)
+        if (IsDropDown(iface->object()) && role != QAccessible::ComboBox)
             reading.faults.push_back(Describe(iface) + ": a drop-down that is no combo box");
         if (reading.faults.size() == before) ++reading.good;
     }

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -21,7 +21,6 @@
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/dialogs/group_picker.h"
 #include "app/groups/groups_page.h"
-#include "app/dialogs/menu_picker.h"
 #include "app/dialogs/person_picker.h"
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/people/people_list.h"
@@ -34,6 +33,7 @@
 #include "app/schedule/schedule_page.h"
 #include "app/unavailability/unavailability_editor.h"
 #include "app/unavailability/unavailability_page.h"
+#include "app/widgets/drop_down.h"
 #include "core/people/group_catalog.h"
 #include "app/page_support.h"
 
@@ -45,7 +45,7 @@ using people::PeoplePage;
 using people::PersonEditPage;
 using schedule::OccurrenceEditPage;
 
-// What has the keys now: an open menu first, else the focused widget.
+// What has the keys now: an open drop-down's list first, else the focused widget.
 QWidget* KeyTarget() {
     if (QWidget* popup = QApplication::activePopupWidget()) return popup;
     return QApplication::focusWidget();
@@ -60,19 +60,17 @@ void Keys(QWidget* expected, std::initializer_list<Qt::Key> keys) {
     for (Qt::Key key : keys) QTest::keyClick(KeyTarget(), key);
 }
 
-// Opens the focused drop-down with `opener` and gives the keys to its menu once it shows. A picker's menu runs
-// a loop of its own inside the opening key, so the keys wait in the event queue for it.
-void KeysInMenu(QWidget* dropdown, Qt::Key opener, std::vector<Qt::Key> keys, QString* openedOn = nullptr) {
-    bool ran = false;
-    QTimer::singleShot(0, dropdown, [&] {
-        QMenu* menu = nullptr;
-        if (!test::WaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); })) return;
-        if (openedOn) *openedOn = menu->activeAction() ? menu->activeAction()->text() : QString();
-        for (Qt::Key key : keys) QTest::keyClick(menu, key);
-        ran = true;
-    });
+// Opens the focused drop-down with `opener` and gives the keys to its list once it shows.
+void KeysInList(QWidget* dropdown, Qt::Key opener, std::vector<Qt::Key> keys, QString* openedOn = nullptr) {
     Keys(dropdown, {opener});
-    ASSERT_TRUE(test::WaitFor([&] { return ran && !QApplication::activePopupWidget(); })) << "the menu took the keys";
+    QAbstractItemView* list = nullptr;
+    ASSERT_TRUE(test::WaitFor([&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup && (list = popup->findChild<QAbstractItemView*>()) && list->isVisible();
+    })) << "the list opened";
+    if (openedOn) *openedOn = list->currentIndex().data().toString();
+    for (Qt::Key key : keys) QTest::keyClick(list, key);
+    ASSERT_TRUE(test::WaitFor([&] { return !QApplication::activePopupWidget(); })) << "the list took the keys";
 }
 
 template <class D>
@@ -226,7 +224,7 @@ const Case kCases[] = {
          ASSERT_TRUE(fill);
          // The form opens with the keys on its first field, the month.
          Keys(fill->MonthPicker(), {Qt::Key_Down});
-         ASSERT_EQ(fill->MonthPicker()->SelectedIndex(), 1);
+         ASSERT_EQ(fill->MonthPicker()->currentIndex(), 1);
          filledMonth = fill->Months()[1];
          Keys(fill->MonthPicker(), {Qt::Key_Return});
          ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<schedule::AutoAssignPage>(); }));
@@ -255,7 +253,7 @@ const Case kCases[] = {
          ASSERT_TRUE(form);
          TabToGroup(form);
          QString openedOn;
-         KeysInMenu(form->GroupPicker(), Qt::Key_Space, {Qt::Key_Down, Qt::Key_Return}, &openedOn);
+         KeysInList(form->GroupPicker(), Qt::Key_Space, {Qt::Key_Down, Qt::Key_Return}, &openedOn);
          EXPECT_EQ(openedOn, QStringLiteral("No group"));
          SaveByReturn(shell, form->GroupPicker());
      },
@@ -267,7 +265,7 @@ const Case kCases[] = {
          TabToGroup(form);
          Keys(form->GroupPicker(), {Qt::Key_End});
          QString openedOn;
-         KeysInMenu(form->GroupPicker(), Qt::Key_F4, {Qt::Key_Up, Qt::Key_Escape}, &openedOn);
+         KeysInList(form->GroupPicker(), Qt::Key_F4, {Qt::Key_Up, Qt::Key_Escape}, &openedOn);
          EXPECT_EQ(openedOn, QStringLiteral("Group 2 South"));
          EXPECT_TRUE(form->isVisible()) << "Escape closed the drop-down only";
          SaveByReturn(shell, form->GroupPicker());
@@ -280,7 +278,7 @@ const Case kCases[] = {
          TabToGroup(form);
          Keys(form->GroupPicker(), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
          EXPECT_EQ(form->GroupPicker()->CurrentTitle(), QStringLiteral("Group 2 South"));
-         KeysInMenu(form->GroupPicker(), Qt::Key_Space, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+         KeysInList(form->GroupPicker(), Qt::Key_Space, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
          SaveByReturn(shell, form->GroupPicker());
      },
      [](test::SampleWindow&, IRidedorudureRepository& repo) { EXPECT_EQ(GroupOf(repo, "Greta Hahn"), "Group 2 South"); }},
@@ -292,7 +290,7 @@ const Case kCases[] = {
          page->List()->setFocus();
          page->List()->setCurrentIndex(page->Model()->index(row, people::PeopleModel::Group));
          QString openedOn;
-         KeysInMenu(page->List(), Qt::Key_Space, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, &openedOn);
+         KeysInList(page->List(), Qt::Key_Space, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, &openedOn);
          EXPECT_EQ(openedOn, QStringLiteral("Group 1 North"));
          ASSERT_TRUE(test::WaitFor([&] { return page->IsIdle(); }));
      },
@@ -350,7 +348,7 @@ const Case kCases[] = {
          ASSERT_TRUE(chooser);
          Keys(chooser->List(), {Qt::Key_Space, Qt::Key_Return});
          ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<dialogs::GroupPickerPage>(); }));
-         auto* day = page->RowWidget(0)->findChild<dialogs::MenuPicker*>(QStringLiteral("dayPicker"));
+         auto* day = page->RowWidget(0)->findChild<widgets::DropDown*>(QStringLiteral("dayPicker"));
          day->setFocus();
          Keys(day, {Qt::Key_Down});
          SaveTimesByKeys(page);

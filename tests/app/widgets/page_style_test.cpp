@@ -4,15 +4,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <functional>
-
-#include "app/dialogs/menu_picker.h"
 #include "app/page_support.h"
 #include "app/resources/theme.h"
 #include "app/widgets/page_look.h"
@@ -63,50 +58,6 @@ TEST(PageStyleTest, AFilledButtonInUseShowsARing) {
         }
     }
     resources::ForceTheme(std::nullopt);
-}
-
-// A picker's menu drops from its box's left edge and is at least as wide as the box, though the picker inside
-// the box's margins is narrower and its items shorter: the page's drop-down and a form's outlined one alike.
-TEST(PageStyleTest, ADropdownMenuIsAsWideAsItsBox) {
-    const struct {
-        const char* name;
-        std::function<QWidget*(QWidget* picker, QWidget* page)> make;
-    } boxes[] = {
-        {"page drop-down", [](QWidget* picker, QWidget*) { return DropdownBox(picker); }},
-        {"form drop-down",
-         [](QWidget* picker, QWidget* page) {
-             return MakeDropdown(picker, page, 38, QMargins(6, 0, 10, 0), "FontStep9");
-         }},
-    };
-    for (const auto& c : boxes) {
-        SCOPED_TRACE(c.name);
-        QWidget page;
-        auto* layout = new QVBoxLayout(&page);
-        auto* picker = new dialogs::MenuPicker;
-        picker->SetItems({QStringLiteral("May"), QStringLiteral("June")});
-        picker->SetSelectedIndex(0);
-        QWidget* box = c.make(picker, &page);
-        box->setFixedWidth(320);
-        layout->addWidget(box);
-        ApplyPageStyle(&page);
-        page.show();
-        ASSERT_TRUE(test::Activate(page));
-        ASSERT_LT(picker->width(), box->width());
-        QRect shown;
-        // Runs inside the menu's own loop, once it is open.
-        QMetaObject::invokeMethod(
-            &page,
-            [&] {
-                if (QTest::qWaitFor([&] { return picker->Menu()->isVisible(); }))
-                    shown = picker->Menu()->geometry();
-                picker->Menu()->close();
-            },
-            Qt::QueuedConnection);
-        QTest::mouseClick(picker, Qt::LeftButton);
-        ASSERT_FALSE(shown.isNull()) << "the menu opened";
-        EXPECT_GE(shown.width(), box->width());
-        EXPECT_EQ(shown.left(), box->mapToGlobal(QPoint(0, 0)).x());
-    }
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMenu>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QWidget>
 
 #include <functional>
 
-#include "app/dialogs/menu_picker.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/elided_button.h"
 #include "app/widgets/elided_label.h"
 #include "support/shown_text.h"
@@ -24,7 +24,7 @@ using test::kMarkupName;
 using test::ShownButtonText;
 using test::ShownText;
 
-// Keeps the text of the last button label it drew.
+// Keeps the text of the last button or combo box label it drew.
 class RecordingStyle final : public QProxyStyle {
 public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -32,6 +32,9 @@ public:
         if (element == CE_PushButtonLabel)
             if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option))
                 painted = button->text;
+        if (element == CE_ComboBoxLabel)
+            if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option))
+                painted = box->currentText;
         QProxyStyle::drawControl(element, option, painter, widget);
     }
     mutable QString painted;
@@ -80,20 +83,15 @@ TEST(PlainText, AMarkupNameShowsAsItIsInEveryWidgetThatCutsIt) {
          [&](QWidget* w) {
              return Shown{ShownButtonText(painted(w)), !static_cast<ElidedButton*>(w)->shortcut().isEmpty()};
          }},
-        {"menu picker",
-         [](QWidget* parent, const QString& text) {
-             auto* picker = new dialogs::MenuPicker(parent);
-             picker->SetItems({text, QStringLiteral("Other")});
-             picker->SetSelectedIndex(0);
-             return picker;
+        {"drop-down",
+         [&style](QWidget* parent, const QString& text) {
+             auto* box = new DropDown(parent);
+             box->SetItems({text, QStringLiteral("Other")}, 0);
+             box->setStyle(&style);
+             return box;
          },
-         // Its button paints as the one above (its own sheet would keep the recording style out); its menu
-         // entry stands whole however narrow the button is.
-         [&](QWidget* w) {
-             auto* picker = static_cast<dialogs::MenuPicker*>(w);
-             return Shown{ShownButtonText(picker->Menu()->actions().value(0)->text()),
-                          !picker->shortcut().isEmpty(), false};
-         }},
+         // What the box paints; a combo box marks no shortcut key.
+         [&](QWidget* w) { return Shown{painted(w), false}; }},
     };
     for (const Case& c : cases) {
         QWidget window;

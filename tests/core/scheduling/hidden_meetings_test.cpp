@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include "core/scheduling/field_service_schedule.h"
+#include "schedule_fixture.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::scheduling {
@@ -23,7 +28,7 @@ FieldServiceMeetingTime Time(DayOfWeek day, TimeOfDay start) {
 }
 
 // January 2027: the Wednesdays are the 6th, 13th, 20th and 27th; the Saturdays the 2nd, 9th, 16th ...
-class HiddenMeetingsTest : public test::RepositoryFixture {
+class HiddenMeetingsTest : public tavrel::test::RepositoryFixture {
 protected:
     void Store(Date date, TimeOfDay start, bool filled, bool kingdomHallOnly = false) {
         FieldServiceAssignment a;
@@ -71,7 +76,76 @@ TEST_F(HiddenMeetingsTest, CountsTheFilledMeetingsThatTheNewTimesNoLongerShow) {
         {"no times before: nothing was shown", {}, {saturday}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NewlyHiddenMeetings(repo.FieldService(), c.before, c.after), c.hidden) << c.what;
+        EXPECT_EQ(NewlyHiddenMeetings(repo.Schedule(), c.before, c.after), c.hidden) << c.what;
+    }
+}
+
+// The filled meetings that the schedule's own rows show, for the meeting times in the store's order.
+std::set<SlotKey> FilledRows(FieldServiceSchedule& schedule, std::vector<FieldServiceMeetingTime> times) {
+    std::stable_sort(times.begin(), times.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.DayOfWeek, a.StartTime) < std::pair(b.DayOfWeek, b.StartTime);
+    });
+    schedule.SetTimes(std::move(times));
+    std::set<SlotKey> filled;
+    for (const ScheduleRow& row : schedule.BuildRows()) {
+        if (row.IsCoVisitNotice) continue;
+        auto it = schedule.Assignments().find({row.Date, row.StartTime});
+        if (it == schedule.Assignments().end()) continue;
+        const Occurrence& o = it->second;
+        if (o.ConductorId || o.HostId || o.HostIsKingdomHall || o.TechnicianId) filled.insert(it->first);
+    }
+    return filled;
+}
+
+// A combined meeting shows alone on its day and a visit's days show its notice: the count is what the rows
+// stop showing, not every filled meeting of a time that goes.
+TEST(HiddenMeetingsRows, CountsWhatTheSchedulesRowsStopShowing) {
+    const TimeOfDay kTen(10, 0), kNine(9, 0), kEight(8, 0), kSeven(19, 0), kHalfSeven(19, 30);
+    test::ScheduleWorld world(Date(2027, 1, 1));
+    const Guid ann = world.AddPerson("Ann").Id;
+    // January 2027's Sundays are the 3rd, 10th, 17th and 24th; its Wednesdays the 6th and 13th.
+    for (int day : {3, 10, 17, 24}) world.AddAssignment(Date(2027, 1, day), kHalfSix, ann);
+    world.AddAssignment(Date(2027, 1, 10), kTen, std::nullopt, std::nullopt, false, std::nullopt,
+                        std::nullopt, true);
+    world.AddAssignment(Date(2027, 1, 17), kTen, ann, std::nullopt, false, std::nullopt, std::nullopt, true);
+    world.AddVisit(Date(2027, 1, 19), Date(2027, 1, 24));
+    for (int day : {6, 13}) world.AddAssignment(Date(2027, 1, day), kSeven, ann);
+    // Combined, with no meeting time at its start yet.
+    world.AddAssignment(Date(2027, 1, 6), kEight, std::nullopt, std::nullopt, false, std::nullopt,
+                        std::nullopt, true);
+    FieldServiceSchedule schedule = world.Load();
+    const StoredMeetings stored = ReadStoredMeetings(world.store);
+
+    const auto sunTen = Time(DayOfWeek::Sunday, kTen), sunHalfSix = Time(DayOfWeek::Sunday, kHalfSix);
+    const auto wedSeven = Time(DayOfWeek::Wednesday, kSeven);
+    auto at = [](FieldServiceMeetingTime t, TimeOfDay start) {
+        t.StartTime = start;
+        return t;
+    };
+    const std::vector<FieldServiceMeetingTime> before{sunTen, sunHalfSix, wedSeven};
+    struct Case {
+        const char* what;
+        std::vector<FieldServiceMeetingTime> after;
+        std::size_t hidden;
+    } cases[] = {
+        {"nothing changed", before, 0},
+        {"the rows in another order", {wedSeven, sunHalfSix, sunTen}, 0},
+        {"18:30 moved: only the 3rd's showed", {sunTen, at(sunHalfSix, kHalfSeven), wedSeven}, 1},
+        {"18:30 removed", {sunTen, wedSeven}, 1},
+        {"the combined 10:00 removed: the 17th's goes, the 18:30s beside it show", {sunHalfSix, wedSeven}, 1},
+        {"the combined 10:00 moved", {at(sunTen, kNine), sunHalfSix, wedSeven}, 1},
+        {"a new time at a stored combined meeting hides the day's others",
+         {sunTen, sunHalfSix, wedSeven, Time(DayOfWeek::Wednesday, kEight)},
+         1},
+        {"every time removed", {}, 4},
+    };
+    const std::set<SlotKey> shownBefore = FilledRows(schedule, before);
+    for (const Case& c : cases) {
+        const std::set<SlotKey> shownAfter = FilledRows(schedule, c.after);
+        std::size_t gone = 0;
+        for (const SlotKey& slot : shownBefore) gone += !shownAfter.contains(slot);
+        EXPECT_EQ(gone, c.hidden) << c.what << ": the rows";
+        EXPECT_EQ(NewlyHiddenMeetings(stored, before, c.after), gone) << c.what;
     }
 }
 

@@ -1,0 +1,114 @@
+#include "app/widgets/drop_down.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <cmath>
+
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
+#include "app/widgets/page_look.h"
+#include "app/widgets/page_style.h"
+#include "app/widgets/plain_text.h"
+
+namespace tavrel::app::widgets {
+
+namespace {
+
+// Where the chevron stands: its right edge this far inside the box.
+constexpr int kChevronInset = 8;
+
+}  // namespace
+
+DropDown::DropDown(QWidget* parent) : QComboBox(parent) {
+    // Rows the style sheet styles, where the style's own combo delegate draws menu entries of another look.
+    setItemDelegate(new QStyledItemDelegate(this));
+    // As wide as its widest item wants; a layout that gives it less has it cut its text.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { UpdateToolTip(); });
+}
+
+void DropDown::SetItems(const QStringList& items, int current) {
+    const QSignalBlocker quiet(this);
+    clear();
+    addItems(items);
+    setCurrentIndex(current >= 0 && current < count() ? current : -1);
+    UpdateToolTip();
+    updateGeometry();
+}
+
+QStringList DropDown::Items() const {
+    QStringList items;
+    for (int i = 0; i < count(); ++i) items << itemText(i);
+    return items;
+}
+
+QString DropDown::CurrentTitle() const { return currentIndex() >= 0 ? currentText() : placeholderText(); }
+
+QString DropDown::ShownText() const {
+    return fontMetrics().elidedText(CurrentTitle(), Qt::ElideRight, TextRoom(width()));
+}
+
+int DropDown::TextRoom(int width) const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect.setWidth(width);
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+}
+
+void DropDown::showPopup() {
+    QComboBox::showPopup();
+    QWidget* popup = view()->window();
+    if (!popup || popup == window() || !popup->isVisible()) return;
+    // Below the box from its left edge, at least as wide as it; above it where the screen ends below.
+    QRect shown = popup->geometry();
+    shown.setWidth(std::max(shown.width(), width()));
+    shown.moveTopLeft(mapToGlobal(QPoint(0, height())));
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (shown.bottom() > room.bottom()) shown.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
+        shown.moveLeft(
+            std::clamp(shown.left(), room.left(), std::max(room.left(), room.right() + 1 - shown.width())));
+    }
+    popup->setGeometry(shown);
+}
+
+void DropDown::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (currentIndex() < 0) option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+    option.currentText = ShownText();  // a combo box marks no shortcut key: an '&' shows as it is
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    QFont chevron = font();
+    chevron.setPixelSize(static_cast<int>(std::lround(resources::Size("FontStep7"))));
+    chevron.setBold(true);
+    painter.setFont(chevron);
+    painter.setPen(resources::ThemeColor(kChevron, resources::CurrentTheme()));
+    painter.drawText(rect().adjusted(0, 0, -kChevronInset, 0), Qt::AlignRight | Qt::AlignVCenter,
+                     kChevronGlyph);
+}
+
+void DropDown::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    UpdateToolTip();
+}
+
+// The room for the text follows the font and the style's padding.
+void DropDown::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) UpdateToolTip();
+}
+
+void DropDown::UpdateToolTip() {
+    const QString whole = CurrentTitle();
+    SetPlainToolTip(this, ShownText() == whole ? QString() : whole);
+}
+
+}  // namespace tavrel::app::widgets

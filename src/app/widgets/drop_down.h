@@ -1,0 +1,40 @@
+#pragma once
+// The one drop-down of every page and form: a combo box, whose keys and whose accessible role (a combo box,
+// expandable, tied to its buddy label) come with it, in the look of the application's style sheet. Up, Down,
+// Home and End choose on the closed box; Space, F4 and Alt+Down open its list on the chosen item, where Up
+// and Down stop at the ends; Return goes to the form's default button. The list drops from the box's left
+// edge, at least as wide as the box. A choice too long for the box is cut with an ellipsis and shown whole as
+// the tooltip; the title stands in the box while nothing is chosen.
+#include <QComboBox>
+#include <QStringList>
+
+namespace tavrel::app::widgets {
+
+class DropDown : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DropDown(QWidget* parent = nullptr);
+
+    // Replaces the items, shown as they are; chooses `current` (none when out of range) without a signal.
+    void SetItems(const QStringList& items, int current = -1);
+    QStringList Items() const;
+    void SetTitle(const QString& title) { setPlaceholderText(title); }
+    // The chosen item, else the title.
+    QString CurrentTitle() const;
+    // What the box shows: CurrentTitle cut to its room.
+    QString ShownText() const;
+    // The room for the text when the box is that wide: inside its padding and before its chevron.
+    int TextRoom(int width) const;
+
+    void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void UpdateToolTip();
+};
+
+}  // namespace tavrel::app::widgets

@@ -1,0 +1,153 @@
+#include "app/widgets/drop_down.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/page_support.h"
+#include "app/resources/resource_tables.h"
+#include "app/resources/theme.h"
+#include "app/widgets/page_style.h"
+#include "support/screenshot.h"
+
+namespace tavrel::app::widgets {
+namespace {
+
+const QStringList kMonths{QStringLiteral("May"), QStringLiteral("June"), QStringLiteral("July")};
+
+// The box's list, once it shows.
+QAbstractItemView* OpenList(DropDown& box) {
+    box.showPopup();
+    return test::WaitFor([&] { return box.view()->isVisible(); }) ? box.view() : nullptr;
+}
+
+TEST(DropDown, ShowsTheTitleUntilAnItemIsChosen) {
+    DropDown box;
+    box.SetTitle(QStringLiteral("Month"));
+    box.SetItems(kMonths);
+    EXPECT_EQ(box.currentIndex(), -1);
+    EXPECT_EQ(box.CurrentTitle(), QStringLiteral("Month"));
+    box.setCurrentIndex(1);
+    EXPECT_EQ(box.CurrentTitle(), QStringLiteral("June"));
+    box.SetItems(kMonths, 7);  // out of range: nothing chosen
+    EXPECT_EQ(box.CurrentTitle(), QStringLiteral("Month"));
+    box.SetItems(kMonths, 2);
+    EXPECT_EQ(box.CurrentTitle(), QStringLiteral("July"));
+    EXPECT_EQ(box.Items(), kMonths);
+}
+
+// Too narrow for its choice, the box paints it cut and offers it whole as the tooltip; wide enough, no
+// tooltip.
+TEST(DropDown, CutsAChoiceTooLongForItsWidthAndShowsItWholeAsTooltip) {
+    QWidget window;
+    auto* box = new DropDown(&window);
+    box->SetItems({QStringLiteral("Circuit overseer's wife")}, 0);
+    window.resize(600, 60);
+    window.show();
+    const int whole = box->fontMetrics().horizontalAdvance(box->CurrentTitle());
+    for (auto [width, cut] :
+         {std::pair{whole / 2, true}, std::pair{whole + 80, false}, std::pair{40, true}}) {
+        box->setFixedWidth(width);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->ShownText() != box->CurrentTitle(), cut) << width;
+        EXPECT_EQ(box->toolTip(), cut ? box->CurrentTitle() : QString()) << width;
+    }
+}
+
+// The keys of a combo box: on the closed box Up and Down choose and stop at the ends, Home and End take the
+// first and the last; Return is left to the form.
+TEST(DropDown, KeysChooseOnTheClosedBoxAndStopAtTheEnds) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new DropDown(&window);
+    box->SetItems(kMonths, 0);
+    layout->addWidget(box);
+    window.show();
+    ASSERT_TRUE(test::Activate(window));
+    box->setFocus();
+    const struct {
+        Qt::Key key;
+        int chosen;
+    } steps[] = {{Qt::Key_Up, 0},   {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2},
+                 {Qt::Key_Home, 0}, {Qt::Key_End, 2},  {Qt::Key_Up, 1}};
+    for (const auto& step : steps) {
+        QTest::keyClick(box, step.key);
+        EXPECT_EQ(box->currentIndex(), step.chosen) << step.key;
+        EXPECT_FALSE(box->view()->isVisible()) << "the list stays closed";
+    }
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &ret);
+    EXPECT_FALSE(ret.isAccepted()) << "Return goes on to the form's default button";
+}
+
+// The list drops from the box's left edge, at least as wide as the box though its items are shorter, opens on
+// the chosen item, and stops at its ends; its row under the keys has the pages' highlight in either theme.
+TEST(DropDown, TheListDropsUnderTheBoxOnTheChosenItemInThePagesHighlight) {
+    for (const auto theme : {resources::Theme::Light, resources::Theme::Dark}) {
+        SCOPED_TRACE(theme == resources::Theme::Dark ? "dark" : "light");
+        resources::ForceTheme(theme);
+        QWidget page;
+        auto* layout = new QVBoxLayout(&page);
+        auto* box = new DropDown(&page);
+        box->SetItems(kMonths, 1);
+        box->setFixedSize(320, 38);
+        layout->addWidget(box);
+        ApplyPageStyle(&page);
+        page.show();
+        ASSERT_TRUE(test::Activate(page));
+        box->setFocus();
+        QAbstractItemView* list = OpenList(*box);
+        ASSERT_TRUE(list) << "the list opened";
+        const QRect shown = list->window()->geometry();
+        EXPECT_GE(shown.width(), box->width());
+        EXPECT_EQ(shown.left(), box->mapToGlobal(QPoint(0, 0)).x());
+        EXPECT_GE(shown.top(), box->mapToGlobal(QPoint(0, box->height())).y())
+            << "under the box, not over it";
+        EXPECT_EQ(list->currentIndex().row(), 1) << "opened on the chosen item";
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex().row(), 2) << "stops at the last";
+        const QRect row = list->visualRect(list->currentIndex());
+        const QImage drawn = list->viewport()->grab().toImage();
+        const QColor highlight = resources::PairColor("SelectedRow", theme);
+        EXPECT_GE(test::PixelsNear(drawn, QRect(row.left(), row.top(), row.width(), 3), highlight, 12),
+                  row.width())
+            << "the row under the keys in the pages' highlight";
+        EXPECT_TRUE(test::Screenshot(
+            *list->window(), theme == resources::Theme::Dark ? "drop_down_list_dark" : "drop_down_list"));
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(test::WaitFor([&] { return !list->isVisible(); }));
+        EXPECT_EQ(box->currentIndex(), 2);
+    }
+    resources::ForceTheme(std::nullopt);
+}
+
+// To assistive technology the box is a combo box, expandable, tied to its label.
+TEST(DropDown, IsAComboBoxTiedToItsLabel) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("Field-service group"), &window);
+    auto* box = new DropDown(&window);
+    box->SetItems(kMonths, 0);
+    label->setBuddy(box);
+    layout->addWidget(label);
+    layout->addWidget(box);
+    window.show();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::ComboBox);
+    EXPECT_TRUE(read->state().expandable);
+    bool labelled = false;
+    for (const auto& [other, relation] : read->relations(QAccessible::Label))
+        labelled = labelled || (other->object() == label);
+    EXPECT_TRUE(labelled) << "tied to its label";
+}
+
+}  // namespace
+}  // namespace tavrel::app::widgets
