@@ -281,7 +281,7 @@ void BackupPage::OnExportClicked() {
                     }
                     // Told from the chosen file as the failure left it, before the source goes.
                     std::string text;
-                    if (failure) text = core::storage::KeptFileFailureText("The backup", failure, to, from);
+                    if (failure) text = core::storage::KeptFileFailureText("The backup", failure, to);
                     std::error_code ec;
                     std::filesystem::remove(from, ec);
                     return text;
