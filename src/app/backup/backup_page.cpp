@@ -220,10 +220,6 @@ void BackupPage::OnExportClicked() {
     SetBusy(true);
     restoreFailed_ = false;
     status_->setText(QStringLiteral("Preparing the backup…"));
-    struct Written {
-        std::filesystem::path path;
-        std::size_t people, assignments;
-    };
     auto* provider = &provider_;
     RunInBackground(
         this,
@@ -241,67 +237,74 @@ void BackupPage::OnExportClicked() {
                 std::filesystem::remove(path, ec);
                 throw;
             }
-            return Written{path, data.People.size(), data.Assignments.size()};
+            return PreparedBackup{path, data.People.size(), data.Assignments.size()};
         },
-        [this](Written w) {
-            const QString summary = Summary(w.people, w.assignments);
-            status_->setText(QStringLiteral("Backed up: ") + summary +
-                             QStringLiteral(". Choose where to save the file."));
-            auto removeCopy = [from = w.path] {
-                std::error_code ec;
-                std::filesystem::remove(from, ec);
-            };
-            QString target;
-            try {
-                target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
-                                               Q(w.path.filename().string()), kFileFilter);
-            } catch (...) {
-                status_->setText(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
-            }
-            const std::filesystem::path to = target.toStdString();
-            if (target.isEmpty()) {
-                removeCopy();
-                SetBusy(false);
-                return;
-            }
-            if (to == w.path) {  // the prepared file itself was chosen: it stays
-                status_->setText(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
-                SetBusy(false);
-                return;
-            }
-            status_->setText(QStringLiteral("Saving the backup to ") + target + QStringLiteral("…"));
-            // The copy and its flushes wait for the chosen disk, which may be slow.
-            RunInBackground(
-                this,
-                [from = w.path, to] {
-                    std::exception_ptr failure;
-                    try {
-                        BackupService::CopyFile(from, to);
-                    } catch (...) {
-                        failure = std::current_exception();
-                    }
-                    // Told from the chosen file as the failure left it, before the source goes.
-                    std::string text;
-                    if (failure) text = core::storage::KeptFileFailureText("The backup", failure, to, from);
-                    std::error_code ec;
-                    std::filesystem::remove(from, ec);
-                    return text;
-                },
-                [this, summary, target](const std::string& failureText) {
-                    if (failureText.empty())
-                        status_->setText(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") +
-                                         target);
-                    else
-                        status_->setText(Q(failureText));
-                    SetBusy(false);
-                },
-                [this, removeCopy](std::exception_ptr error) {
-                    removeCopy();
-                    status_->setText(QStringLiteral("Export failed: ") + FailureText(error));
-                    SetBusy(false);
-                });
-        },
+        [this](const PreparedBackup& prepared) { OfferBackup(prepared); },
         [this](std::exception_ptr error) {
+            status_->setText(QStringLiteral("Export failed: ") + FailureText(error));
+            SetBusy(false);
+        });
+}
+
+void BackupPage::OfferBackup(const PreparedBackup& prepared) {
+    const QString summary = Summary(prepared.People, prepared.Assignments);
+    status_->setText(QStringLiteral("Backed up: ") + summary +
+                     QStringLiteral(". Choose where to save the file."));
+    QString target;
+    try {
+        target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
+                                       Q(prepared.Path.filename().string()), kFileFilter);
+    } catch (...) {
+        status_->setText(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
+    }
+    const std::filesystem::path to = target.toStdString();
+    if (target.isEmpty()) {
+        std::error_code ec;
+        std::filesystem::remove(prepared.Path, ec);
+        SetBusy(false);
+        return;
+    }
+    if (to == prepared.Path) {  // the prepared file itself was chosen: it stays
+        status_->setText(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
+        SetBusy(false);
+        return;
+    }
+    SaveBackup(prepared.Path, to, summary);
+}
+
+void BackupPage::SaveBackup(const std::filesystem::path& from, const std::filesystem::path& to,
+                            const QString& summary) {
+    const QString target = Q(to.string());
+    status_->setText(QStringLiteral("Saving the backup to ") + target + QStringLiteral("…"));
+    // The copy and its flushes wait for the chosen disk, which may be slow.
+    RunInBackground(
+        this,
+        [from, to] {
+            std::exception_ptr failure;
+            try {
+                BackupService::CopyFile(from, to);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Told from the chosen file as the failure left it, before the source goes.
+            std::string text;
+            if (failure) text = core::storage::KeptFileFailureText("The backup", failure, to);
+            std::error_code ec;
+            std::filesystem::remove(from, ec);
+            return text;
+        },
+        [this, summary, target](const std::string& failureText) {
+            if (failureText.empty()) {
+                status_->setText(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
+                dialogs_.RememberFolderOf(target);
+            } else {
+                status_->setText(Q(failureText));
+            }
+            SetBusy(false);
+        },
+        [this, from](std::exception_ptr error) {
+            std::error_code ec;
+            std::filesystem::remove(from, ec);
             status_->setText(QStringLiteral("Export failed: ") + FailureText(error));
             SetBusy(false);
         });
@@ -328,7 +331,8 @@ void BackupPage::OnImportClicked() {
                 inPlace->LastOpenFailure(), inPlace->DatabaseFilePath().parent_path());
             return read;
         },
-        [this](std::shared_ptr<Read> read) {
+        [this, path](std::shared_ptr<Read> read) {
+            if (read->data) dialogs_.RememberFolderOf(path);
             const auto refusal = read->data ? BackupService::RestoreRefusal(*read->data)
                                             : std::optional<std::string_view>(core::backup::kNotABackupText);
             if (refusal) {

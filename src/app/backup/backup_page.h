@@ -53,6 +53,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A backup written to the temporary folder, waiting for the place the user chooses.
+    struct PreparedBackup {
+        std::filesystem::path Path;
+        std::size_t People = 0, Assignments = 0;
+    };
+    // Asks where the prepared backup goes; the copy there runs off the main thread.
+    void OfferBackup(const PreparedBackup& prepared);
+    void SaveBackup(const std::filesystem::path& from, const std::filesystem::path& to,
+                    const QString& summary);
     void SetBusy(bool busy);
     // From the set-aside to the end of a restore the whole application waits on this dialog.
     void ShowRestoreProgress();

@@ -61,7 +61,11 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
     root->setColumnStretch(2, 1);
 
     form_->SetFullProgramme(settings_.FullCircuitOverseerProgram());
-    form_->FullProgrammeToggled = [this](bool on) { settings_.SetFullCircuitOverseerProgram(on); };
+    // The switch shows what is stored: a write that failed (told once by the preferences) puts it back.
+    form_->FullProgrammeToggled = [this](bool on) {
+        if (!settings_.SetFullCircuitOverseerProgram(on))
+            form_->SetFullProgramme(settings_.FullCircuitOverseerProgram());
+    };
     form_->SaveRequested = [this]() { OnSaveClicked(); };
     form_->Edited = [this]() { RecheckForm(); };
     list_->Selected = [this](Guid id) { OnVisitSelected(id); };

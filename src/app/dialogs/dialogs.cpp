@@ -8,19 +8,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include "app/resources/theme.h"
+#include "core/storage/app_preferences.h"
 
 namespace tavrel::app::dialogs {
 namespace {
-
-const QString kFolderKey = QStringLiteral("FileDialogFolder");
-
-void RememberFolder(const QString& chosen) {
-    if (!chosen.isEmpty()) QSettings().setValue(kFolderKey, QFileInfo(chosen).absolutePath());
-}
 
 // The file dialog's one chosen path, or an empty text when it was cancelled. Qt's own dialog (where the desktop
 // offers none) gives its buttons the pages' two looks, as the application's dialogs have them.
@@ -59,8 +53,9 @@ void Show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const Q
 
 }  // namespace
 
-QString Dialogs::StartFolder() {
-    const QString last = QSettings().value(kFolderKey).toString();
+QString Dialogs::StartFolder() const {
+    const Text stored = preferences_ ? preferences_->Get(kFolderKey, std::nullopt) : std::nullopt;
+    const QString last = stored ? QString::fromStdString(*stored) : QString();
     if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
@@ -77,6 +72,14 @@ bool Dialogs::TakeAnswer(DialogRequest request, DialogAnswer& out) {
     next_.pop_front();
     answered_.push_back(std::move(request));
     return true;
+}
+
+void Dialogs::RememberFolderOf(const QString& path) {
+    if (!preferences_ || path.isEmpty()) return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) return;
+    // A failed write is told once by the preferences themselves.
+    (void)preferences_->Set(kFolderKey, folder.toStdString());
 }
 
 void Dialogs::SetNextAnswer(DialogAnswer answer) { next_.push_back(std::move(answer)); }
@@ -139,17 +142,13 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QStri
     DialogAnswer a;
     if (TakeAnswer({DialogKind::SaveFile, title, suggestedPath}, a)) return a.Accept ? a.Path : QString();
     const QString start = QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
-    const QString chosen = ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
-    RememberFolder(chosen);
-    return chosen;
+    return ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
 }
 
 QString Dialogs::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::OpenFile, title, filter}, a)) return a.Accept ? a.Path : QString();
-    const QString chosen = ChooseFile(parent, title, StartFolder(), filter, QFileDialog::AcceptOpen);
-    RememberFolder(chosen);
-    return chosen;
+    return ChooseFile(parent, title, StartFolder(), filter, QFileDialog::AcceptOpen);
 }
 
 }  // namespace tavrel::app::dialogs

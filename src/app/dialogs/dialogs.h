@@ -1,15 +1,19 @@
 #pragma once
-// Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests queue
-// the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded instead
-// of showing a window. The file dialogs open in the folder last chosen in one of them, at first in the user's
-// documents folder. Main thread only.
+// Message boxes and file dialogs behind one small interface. Texts are always shown as plain text. Tests
+// queue the next answers with SetNextAnswer: a queued answer is taken at once and the request is recorded
+// instead of showing a window. The file dialogs open in the folder of the last save or open that succeeded,
+// kept in the preferences, at first in the user's documents folder. Main thread only.
 #include <QString>
 #include <QStringList>
-
 #include <deque>
+#include <string_view>
 #include <vector>
 
 class QWidget;
+
+namespace tavrel::core::storage {
+class IAppPreferences;
+}
 
 namespace tavrel::app::dialogs {
 
@@ -51,6 +55,9 @@ public:
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                                  const QString& filter) = 0;
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // The folder of `path`, where a save or an open chosen in a file dialog has just succeeded, is where the
+    // next file dialog opens.
+    virtual void RememberFolderOf(const QString& path) = 0;
 };
 
 class Dialogs final : public IDialogs {
@@ -65,10 +72,15 @@ public:
     QString SaveFileName(QWidget* parent, const QString& title, const QString& suggestedPath,
                          const QString& filter) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) override;
+    // Through the preferences and their rules; nothing without them.
+    void RememberFolderOf(const QString& path) override;
 
-    // The folder the next file dialog opens in: the last chosen one while it exists, else the documents folder
+    // Where the remembered folder is kept (the start's preferences); null: none is kept.
+    void SetPreferences(core::storage::IAppPreferences* preferences) { preferences_ = preferences; }
+    // The folder the next file dialog opens in: the remembered one while it exists, else the documents folder
     // (the home folder when there is none).
-    static QString StartFolder();
+    QString StartFolder() const;
+    static constexpr std::string_view kFolderKey = "FileDialogFolder";
 
     // Test hook: the next dialog answers this at once, without a window.
     void SetNextAnswer(DialogAnswer answer);
@@ -78,6 +90,7 @@ public:
 
 private:
     bool TakeAnswer(DialogRequest request, DialogAnswer& out);
+    core::storage::IAppPreferences* preferences_ = nullptr;
     std::deque<DialogAnswer> next_;
     std::vector<DialogRequest> answered_;
 };

@@ -105,6 +105,7 @@ void PeopleImportFlow::Start() {
         std::exception_ptr Failure;      // of the import, after which the page shows what the store holds
         std::optional<PeopleLoad> Load;  // none when the reload failed
         std::exception_ptr LoadFailure;
+        bool Opened = false;  // the file was read
     };
     auto closing = closing_;
     stop_ = work_.Queue(
@@ -114,6 +115,7 @@ void PeopleImportFlow::Start() {
                 ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(PeopleImport::kMaxFileBytes));
             auto repository = provider->GetRepository();
             Outcome outcome;
+            outcome.Opened = true;
             try {
                 outcome.Result = PeopleImport::Apply(
                     *repository, text, *clock, &outcome.Partial,
@@ -133,8 +135,9 @@ void PeopleImportFlow::Start() {
             }
             return outcome;
         },
-        [this, closing](Outcome outcome) {
+        [this, closing, path](Outcome outcome) {
             Finish();
+            if (outcome.Opened) dialogs_.RememberFolderOf(path);
             if (outcome.Load) hooks_.Apply(std::move(*outcome.Load));
             const QString notReloaded = outcome.LoadFailure
                                             ? QStringLiteral("The list could not be reloaded: %1")

@@ -339,6 +339,7 @@ void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> wind
                 try {
                     core::storage::CopyIntoKeptFile(result.Path.toStdString(), target.toStdString());
                     outcome = PrintOutcome::Completed;
+                    d.RememberFolderOf(target);
                 } catch (...) {
                     outcome = PrintOutcome::Failed;
                 }

@@ -47,6 +47,16 @@ QString UnreadablePreferencesText() {
         .arg(QString::fromStdString(SettingsAppPreferences::FilePath().string()));
 }
 
+QString UnwritablePreferencesText() {
+    return QStringLiteral(
+               "A preference could not be saved to the preferences file %1 (its disk may be full or "
+               "read-only, "
+               "the file may not be changed, or a link stands at its name), so it is kept only until Tavrel "
+               "ends; every page shows the preferences as they are stored. Make the file a writable file of "
+               "your user's, then change the preference again.")
+        .arg(QString::fromStdString(SettingsAppPreferences::FilePath().string()));
+}
+
 namespace {
 
 // From any thread; the message shows over the window once the main loop runs.
@@ -77,7 +87,7 @@ std::unique_ptr<SettingsAppPreferences> MakePreferences() {
     auto made = std::make_unique<SettingsAppPreferences>(
         std::vector<std::string>{std::string(SecureStorageKeyStore::kLegacyPreferencePrefix),
                                  std::string(UpdateChecker::kSourceUrlKey)},
-        [] { Tell(UnreadablePreferencesText()); });
+        [] { Tell(UnreadablePreferencesText()); }, [] { Tell(UnwritablePreferencesText()); });
     bool keyCopy = false, updateAddress = false;
     for (const auto& key : made->KeepPrivate()) {
         keyCopy = keyCopy || key.starts_with(SecureStorageKeyStore::kLegacyPreferencePrefix);
@@ -112,7 +122,10 @@ AppServices::AppServices(AppServicesOptions options)
           })),
       settings_(std::make_unique<AppSettings>(*preferences_)),
       updates_(std::make_unique<UpdateChecker>(*preferences_)),
-      printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {}
+      printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {
+    // The file dialogs keep their folder under the same rules as every other preference.
+    dialogs::Dialogs::Instance().SetPreferences(preferences_.get());
+}
 
 std::optional<AppServices::Recovery> AppServices::TakeRecovery() {
     std::lock_guard lock(recoveryMutex_);
@@ -123,6 +136,7 @@ std::optional<AppServices::Recovery> AppServices::TakeRecovery() {
 // not started by now is dropped, and a call still waiting for the keyring (its prompt may be up) ends
 // cancelled.
 AppServices::~AppServices() {
+    dialogs::Dialogs::Instance().SetPreferences(nullptr);
     if (!QCoreApplication::instance()) return;  // the application's end has drained and deleted the pool
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->clear();

@@ -30,6 +30,8 @@ struct AppServicesOptions {
 QString UntrustedPreferencesText(bool keyCopy, bool updateAddress);
 // What the user is told once when the preferences file could not be read: it names the file.
 QString UnreadablePreferencesText();
+// What the user is told once when a preference could not be written to the file: it names the file.
+QString UnwritablePreferencesText();
 
 class AppServices {
 public:

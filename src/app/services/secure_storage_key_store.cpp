@@ -187,8 +187,8 @@ std::optional<std::vector<std::uint8_t>> SecureStorageKeyStore::Retrieve(std::st
             StoreText(name, copy);
             text = copy;
         }
-        preferences_.Remove(legacyKey);
-        if (!legacy.Value && untrustedCopyDropped_) untrustedCopyDropped_();
+        // Said to be removed only once the file is without it.
+        if (preferences_.Remove(legacyKey) && !legacy.Value && untrustedCopyDropped_) untrustedCopyDropped_();
     }
     if (text.empty()) return std::nullopt;
     std::vector<std::uint8_t> bytes;

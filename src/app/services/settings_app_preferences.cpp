@@ -8,16 +8,20 @@
 
 #include <QSettings>
 #include <QString>
+#include <QTemporaryFile>
 #include <QVariantMap>
-
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "core/storage/database/file_handle.h"
+#include "core/storage/database/kept_file.h"
 #include "core/storage/database/owned_files.h"
 
 namespace tavrel::app {
@@ -88,11 +92,43 @@ void ReadWhole(const std::filesystem::path& path, bool followLink, FileRead& rea
     }
 }
 
+// Whether every line is one that QSettings writes: blank, a comment, a [section] or key=value (a value may go
+// on over an escaped line end), in UTF-8 without control characters. QSettings' own reader skips any other
+// line without a word, so a file of other bytes would pass for one without settings and be written over.
+bool AllLinesAreSettings(std::string_view bytes) {
+    const QByteArray raw = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (QString::fromUtf8(raw).toUtf8() != raw ||  // not UTF-8: each wrong byte reads as a replacement mark
+        std::any_of(bytes.begin(), bytes.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7f;
+        }))
+        return false;
+    bool continued = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        const bool wasContinued = std::exchange(continued, false);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        std::size_t slashes = 0;
+        while (slashes < line.size() && line[line.size() - 1 - slashes] == '\\') ++slashes;
+        continued = slashes % 2 == 1;
+        if (wasContinued) continue;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[' && line.back() == ']') continue;
+        if (line.find('=') == std::string_view::npos || line.front() == '=') return false;
+    }
+    return true;
+}
+
 // The texts of the bytes, parsed by QSettings' own reader through a file in memory, so that what was read
-// and judged is what is parsed; nullopt when QSettings finds them malformed.
+// and judged is what is parsed; nullopt when they hold other lines or QSettings finds them malformed.
 std::optional<QVariantMap> ParseSettings(const std::string& bytes) {
     QVariantMap values;
     if (bytes.empty()) return values;
+    if (!AllLinesAreSettings(bytes)) return std::nullopt;
     const core::storage::FileHandle memory(::memfd_create("tavrel-preferences", MFD_CLOEXEC));
     if (!memory) return std::nullopt;
     const int fd = memory.Get();
@@ -132,6 +168,15 @@ std::mutex writeMutex;
 
 std::filesystem::path SettingsAppPreferences::FilePath() {
     return std::filesystem::path(QSettings().fileName().toStdString());
+}
+
+void SettingsAppPreferences::MarkUnwritable() {
+    std::call_once(toldUnwritable_, [this] {
+        try {
+            if (unwritable_) unwritable_();
+        } catch (...) {
+        }
+    });
 }
 
 void SettingsAppPreferences::MarkUnreadable() const {
@@ -189,8 +234,9 @@ std::optional<std::string> SettingsAppPreferences::OpenFolderRefusal() {
                                          "start Tavrel again");
 }
 
-template <typename Change>
-std::vector<std::string> SettingsAppPreferences::Write(Change change) {
+// `change` makes the change on the settings; `holds` tells whether the texts read back from the file hold it.
+template <typename Change, typename Holds>
+SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Holds holds) {
     std::lock_guard lock(writeMutex);
     if (unreadableSeen_) return {};
     const auto file = FilePath();
@@ -205,46 +251,97 @@ std::vector<std::string> SettingsAppPreferences::Write(Change change) {
         MarkUnreadable();
         return {};
     }
-    const bool trusted = OnlyThisUserCanWrite();
-    core::storage::MakePrivateFolder(file.parent_path());
-    QSettings settings;
-    // QSettings reads the file again for the write: a read that found less would write that less back.
-    bool holdsAll = settings.status() == QSettings::NoError;
-    for (auto it = values->cbegin(); holdsAll && it != values->cend(); ++it) holdsAll = settings.contains(it.key());
-    if (!holdsAll) {
-        MarkUnreadable();
+    // A link at the name: neither the file it leads to nor the link is this file to rewrite.
+    struct stat at {};
+    if (::lstat(file.c_str(), &at) == 0 && !S_ISREG(at.st_mode)) {
+        MarkUnwritable();
         return {};
     }
-    // Once the file is tightened it is trusted: what another user may have put there goes first.
-    std::vector<std::string> dropped;
-    if (!trusted)
-        for (const QString& key : settings.allKeys())
-            for (const auto& prefix : guarded_)
-                if (key.startsWith(KeyOf(prefix))) {
-                    settings.remove(key);
-                    dropped.push_back(key.toStdString());
-                    break;
-                }
-    change(settings);
-    settings.sync();
+    const bool trusted = OnlyThisUserCanWrite();
+    core::storage::MakePrivateFolder(file.parent_path());
+    // QSettings makes the new texts in a copy of its own, which then replaces the file whole: QSettings' own
+    // writer follows a link at the name, and keeps a change whose write failed for its next write of the
+    // file.
+    QTemporaryFile copy(QString::fromStdString((file.parent_path() / ".preferences-XXXXXX.conf").string()));
+    if (!copy.open() ||
+        copy.write(read.bytes.data(), static_cast<qint64>(read.bytes.size())) !=
+            static_cast<qint64>(read.bytes.size()) ||
+        !copy.flush()) {
+        MarkUnwritable();
+        return {};
+    }
+    Written written;
+    {
+        QSettings settings(copy.fileName(), QSettings::IniFormat);
+        // A read of the copy that found less than the file holds would write that less back.
+        bool holdsAll = settings.status() == QSettings::NoError;
+        for (auto it = values->cbegin(); holdsAll && it != values->cend(); ++it)
+            holdsAll = settings.contains(it.key());
+        if (!holdsAll) {
+            MarkUnreadable();
+            return {};
+        }
+        // Once the file is tightened it is trusted: what another user may have put there goes first.
+        if (!trusted)
+            for (const QString& key : settings.allKeys())
+                for (const auto& prefix : guarded_)
+                    if (key.startsWith(KeyOf(prefix))) {
+                        settings.remove(key);
+                        written.Dropped.push_back(key.toStdString());
+                        break;
+                    }
+        change(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            MarkUnwritable();
+            return {};
+        }
+    }
+    FileRead made;
+    ReadWhole(copy.fileName().toStdString(), false, made);
+    try {
+        if (made.state != ReadState::Read) throw std::runtime_error("the new texts could not be read back");
+        core::storage::ReplaceKeptFile(file, made.bytes);
+    } catch (const std::exception&) {
+        MarkUnwritable();
+        return {};
+    }
     TightenOwn(file, 0600);
-    return dropped;
+    // What the file holds now, read back as every later read will.
+    FileRead back;
+    ReadWhole(file, true, back);
+    const std::optional<QVariantMap> stored = ReadTexts(back);
+    bool dropped = stored.has_value();
+    for (const auto& key : written.Dropped)
+        dropped = dropped && !stored->contains(QString::fromStdString(key));
+    if (!dropped || !holds(*stored)) {
+        MarkUnwritable();
+        return {};
+    }
+    written.Stored = true;
+    return written;
 }
 
 std::vector<std::string> SettingsAppPreferences::KeepPrivate() {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(FilePath(), ec))) return {};
-    return Write([](QSettings&) {});
+    return Write([](QSettings&) {}, [](const QVariantMap&) { return true; }).Dropped;
 }
 
-void SettingsAppPreferences::Set(std::string_view key, std::string_view value) {
-    Write([&](QSettings& settings) {
-        settings.setValue(KeyOf(key), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
-    });
+bool SettingsAppPreferences::Set(std::string_view key, std::string_view value) {
+    const QString text = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    return Write([&](QSettings& settings) { settings.setValue(KeyOf(key), text); },
+                 [&](const QVariantMap& stored) {
+                     const auto found = stored.constFind(KeyOf(key));
+                     return found != stored.cend() && found->toString() == text;
+                 })
+        .Stored;
 }
 
-void SettingsAppPreferences::Remove(std::string_view key) {
-    Write([&](QSettings& settings) { settings.remove(KeyOf(key)); });
+bool SettingsAppPreferences::Remove(std::string_view key) {
+    return Write([&](QSettings& settings) { settings.remove(KeyOf(key)); },
+                 [&](const QVariantMap& stored) { return !stored.contains(KeyOf(key)); })
+        .Stored;
 }
 
 bool SettingsAppPreferences::OnlyThisUserCanWrite() const {
@@ -261,8 +358,8 @@ bool AppSettings::FullCircuitOverseerProgram() const {
     return preferences_.Get(kFullCircuitOverseerProgramKey, std::string(kFalseText)) == kTrueText;
 }
 
-void AppSettings::SetFullCircuitOverseerProgram(bool value) {
-    preferences_.Set(kFullCircuitOverseerProgramKey, value ? kTrueText : kFalseText);
+bool AppSettings::SetFullCircuitOverseerProgram(bool value) {
+    return preferences_.Set(kFullCircuitOverseerProgramKey, value ? kTrueText : kFalseText);
 }
 
 }  // namespace tavrel::app

@@ -18,16 +18,23 @@ class SettingsAppPreferences final : public core::storage::IAppPreferences {
 public:
     // `guarded`: the prefixes of the keys whose texts are trusted only from a file that no other user can
     // write; a write to a file that another user could have written drops them first. `unreadable` runs
-    // once, on the thread that met it, when the file is first found that cannot be read.
-    explicit SettingsAppPreferences(std::vector<std::string> guarded = {}, std::function<void()> unreadable = {})
-        : guarded_(std::move(guarded)), unreadable_(std::move(unreadable)) {}
+    // once, on the thread that met it, when the file is first found that cannot be read (or holds lines that
+    // are no settings); `unwritable` once, when a write first did not reach the disk.
+    explicit SettingsAppPreferences(std::vector<std::string> guarded = {},
+                                    std::function<void()> unreadable = {},
+                                    std::function<void()> unwritable = {})
+        : guarded_(std::move(guarded)),
+          unreadable_(std::move(unreadable)),
+          unwritable_(std::move(unwritable)) {}
 
     // Texts are parsed from the bytes of one read of the file. Once a read has failed (no access, a read
     // error, a malformed file) every Get gives its default and nothing is written to the file while this
     // object lives: a write would rewrite it from what could not be read.
     Text Get(std::string_view key, const Text& defaultValue) const override;
-    void Set(std::string_view key, std::string_view value) override;
-    void Remove(std::string_view key) override;
+    // Whether the change reached the file: nothing is written to a file that could not be read, behind an
+    // open folder or through a link at its name, and a write whose sync failed is told.
+    bool Set(std::string_view key, std::string_view value) override;
+    bool Remove(std::string_view key) override;
     // The file (with its links resolved) and its folder are this user's and closed to others' writes, and no
     // folder on the way to it is open (core::storage::OpenFolderOnTheWay); true while there is no file and no
     // folder on the way is open.
@@ -38,8 +45,8 @@ public:
     bool Unreadable() const { return unreadableSeen_.load(); }
 
     // Makes an existing file 0600 and its folder 0700, dropping the guarded texts first when another user
-    // could have written them; the keys dropped. Like every write, nothing while a folder on the way to the
-    // file is open.
+    // could have written them; the keys dropped, once the file without them is on the disk. Like every write,
+    // nothing while a folder on the way to the file is open.
     std::vector<std::string> KeepPrivate();
 
     // The preferences file.
@@ -49,13 +56,20 @@ public:
     static std::optional<std::string> OpenFolderRefusal();
 
 private:
-    template <typename Change>
-    std::vector<std::string> Write(Change change);
+    struct Written {
+        bool Stored = false;
+        std::vector<std::string> Dropped;
+    };
+    template <typename Change, typename Holds>
+    Written Write(Change change, Holds holds);
     void MarkUnreadable() const;
+    void MarkUnwritable();
     std::vector<std::string> guarded_;
     std::function<void()> unreadable_;
+    std::function<void()> unwritable_;
     mutable std::atomic<bool> unreadableSeen_{false};
     mutable std::once_flag told_;
+    std::once_flag toldUnwritable_;
 };
 
 class AppSettings {
@@ -68,7 +82,8 @@ public:
 
     // False unless the stored text is exactly the true text.
     bool FullCircuitOverseerProgram() const;
-    void SetFullCircuitOverseerProgram(bool value);
+    // Whether it was stored.
+    bool SetFullCircuitOverseerProgram(bool value);
 
 private:
     core::storage::IAppPreferences& preferences_;

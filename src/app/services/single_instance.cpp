@@ -1,14 +1,13 @@
 #include "app/services/single_instance.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -16,13 +15,13 @@
 #include <QWidget>
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <optional>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "core/common/errors.h"
 #include "core/storage/database/data_folder_lock.h"
+#include "core/storage/database/owned_files.h"
 
 namespace tavrel::app {
 
@@ -49,89 +48,110 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
            peer.uid == ::geteuid();
 }
 
-// A socket's name holds at most this many bytes (sockaddr_un::sun_path, its closing zero left out).
-constexpr std::size_t kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
-
-// A folder of this user's alone: theirs, and no one else may enter it. `followLink` for a folder named by the
-// environment, which may be a link; never for one of ours.
-bool IsUsersAlone(const std::filesystem::path& folder, bool followLink) {
-    struct stat info {};
-    const int rc = followLink ? ::stat(folder.c_str(), &info) : ::lstat(folder.c_str(), &info);
-    return rc == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+// The data folder of `database` (links resolved, as the lock's), opened as a handle that only names it;
+// -1 when it is not there. A link at its end is not followed: the lock resolved every link already.
+int OpenDataFolder(const std::filesystem::path& database) {
+    const auto folder = core::storage::RealDatabasePath(database).parent_path();
+    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The folder named by XDG_RUNTIME_DIR when only this user can reach it.
-std::optional<std::filesystem::path> PrivateRuntimeFolder() {
-    const char* value = std::getenv("XDG_RUNTIME_DIR");
-    if (!value || !*value) return std::nullopt;
-    const std::filesystem::path folder(value);
-    if (!folder.is_absolute() || !IsUsersAlone(folder, true)) return std::nullopt;
-    return folder;
+std::string ListenerFileName(const std::filesystem::path& database) {
+    return InstanceListenerPath(database).filename().string();
 }
 
-// Without a private runtime folder (or with one whose path leaves no room for the name): a folder of the
-// user's own in /tmp, named by the user's id so that its path is short whatever the data folder's is. /tmp is
-// sticky, so no one else can rename or remove it once it is there.
-std::filesystem::path UsersTemporaryFolder() { return fmt::format("/tmp/tavrel-{}", ::geteuid()); }
-
-// Makes the user's folder in /tmp when it is missing; true when it is theirs alone. One another user made
-// first is not used: the listener then cannot listen, and says so.
-bool PrepareUsersTemporaryFolder(const std::filesystem::path& folder) {
-    struct stat top {};
-    // /tmp itself: root's, and when others may write in it, sticky (else another user could swap the folder).
-    if (::lstat(folder.parent_path().c_str(), &top) != 0 || !S_ISDIR(top.st_mode) || top.st_uid != 0 ||
-        ((top.st_mode & 002) != 0 && (top.st_mode & S_ISVTX) == 0))
-        return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return IsUsersAlone(folder, false);
+// The socket's name through the opened folder: short whatever the folder's path.
+std::string ShortName(int folder, const std::string& file) {
+    return fmt::format("/proc/self/fd/{}/{}", folder, file);
 }
 
-// Asks the listener to show its window; whether this user's listener said it did within the deadline.
-bool AskToShow(const QString& name, const QDeadlineTimer& deadline) {
+// A handle closed at the end of its scope.
+struct Handle {
+    int fd;
+    ~Handle() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+enum class Asked { Shown, NoListener, Stranger, NoAnswer };
+
+// Asks the listener beside the database to show its window; what was found within the deadline.
+Asked AskToShow(const std::filesystem::path& database, const QDeadlineTimer& deadline) {
     auto remaining = [&] { return static_cast<int>(deadline.remainingTime()); };
+    const Handle folder{OpenDataFolder(database)};
+    const std::string file = ListenerFileName(database);
+    struct stat at {};
+    if (folder.fd < 0 || ::fstatat(folder.fd, file.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISSOCK(at.st_mode))
+        return Asked::NoListener;
     QLocalSocket socket;
     socket.setReadBufferSize(kMaxLine);  // no more than an answer is ever taken in
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(std::max(1, remaining())) || !PeerIsThisUser(socket)) return false;
+    socket.connectToServer(QString::fromStdString(ShortName(folder.fd, file)));
+    if (!socket.waitForConnected(std::max(1, remaining())))
+        return socket.error() == QLocalSocket::SocketTimeoutError ? Asked::NoAnswer : Asked::NoListener;
+    if (!PeerIsThisUser(socket)) return Asked::Stranger;
     socket.write(kShow);
-    if (!socket.waitForBytesWritten(std::max(1, remaining()))) return false;
+    if (!socket.waitForBytesWritten(std::max(1, remaining()))) return Asked::NoAnswer;
     QByteArray answer;
     while (!answer.endsWith('\n')) {
         if (answer.size() >= kMaxLine || deadline.hasExpired() || !socket.waitForReadyRead(remaining()))
-            return false;
+            return Asked::NoAnswer;
         answer += socket.read(kMaxLine - answer.size());
     }
-    return answer == kShown;
+    return answer == kShown ? Asked::Shown : Asked::NoAnswer;
+}
+
+// A listening socket bound at `file` in the opened `folder`, reachable by this user alone; -1 with the
+// reason.
+int BindListener(int folder, const std::string& file, std::string& reason) {
+    struct stat info {};
+    // The folder is this user's, and no one else may make or replace an entry in it.
+    if (::fstat(folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) {
+        reason = "the data folder is not this user's alone";
+        return -1;
+    }
+    // A socket left by a start that was killed; this start holds the folder's lock, so no live one owns it.
+    // Anything else at the name is left as it is.
+    if (::fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(info.st_mode))
+        (void)::unlinkat(folder, file.c_str(), 0);
+    const std::string name = ShortName(folder, file);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= sizeof address.sun_path) {
+        reason = "its name is too long";
+        return -1;
+    }
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::fchmodat(folder, file.c_str(), 0600, 0) != 0 || ::listen(fd, 16) != 0) {
+        reason = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
 
-QString InstanceListenerName(const std::filesystem::path& database) {
-    const QByteArray folder = QByteArray::fromStdString(DataFolder(database).string());
-    const QByteArray hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24);
-    const std::string file = "tavrel-" + hash.toStdString() + ".socket";
-    if (auto runtime = PrivateRuntimeFolder()) {
-        const std::string name = (*runtime / file).string();
-        if (name.size() <= kLongestSocketPath) return QString::fromStdString(name);
-    }
-    return QString::fromStdString((UsersTemporaryFolder() / file).string());
+std::filesystem::path InstanceListenerPath(const std::filesystem::path& database) {
+    const auto real = core::storage::RealDatabasePath(database);
+    return real.parent_path() / (real.filename().string() + ".listener");
 }
 
 InstanceListener::InstanceListener(const std::filesystem::path& database, QObject* parent)
-    : QObject(parent), server_(new QLocalServer(this)) {
-    const QString name = InstanceListenerName(database);
-    const std::filesystem::path place = std::filesystem::path(name.toStdString()).parent_path();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const bool placeReady = place != UsersTemporaryFolder() || PrepareUsersTemporaryFolder(place);
-    // A socket left by a start that was killed; this start holds the folder, so no live one owns it.
-    if (placeReady) QLocalServer::removeServer(name);
-    if (!placeReady || !server_->listen(name))
+    : QObject(parent), folder_(OpenDataFolder(database)), server_(new QLocalServer(this)) {
+    std::string reason = "the data folder is not there";
+    const int bound = folder_ >= 0 ? BindListener(folder_, ListenerFileName(database), reason) : -1;
+    if (bound < 0 || !server_->listen(bound)) {
+        if (bound >= 0) {
+            reason = server_->errorString().toStdString();
+            ::close(bound);
+        }
         qWarning(
             "Tavrel cannot listen at %s (%s): a later start on this data folder will say that Tavrel is "
             "already running instead of bringing this window to the front.",
-            qUtf8Printable(name),
-            placeReady ? qUtf8Printable(server_->errorString())
-                       : "its folder is not this user's alone, or /tmp lets others replace it");
+            InstanceListenerPath(database).c_str(), reason.c_str());
+    }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -157,6 +177,12 @@ InstanceListener::InstanceListener(const std::filesystem::path& database, QObjec
     });
 }
 
+InstanceListener::~InstanceListener() {
+    // The server removes its socket by the name it was bound at, which goes through the folder's handle.
+    server_->close();
+    if (folder_ >= 0) ::close(folder_);
+}
+
 bool InstanceListener::IsListening() const { return server_->isListening(); }
 
 void InstanceListener::Serve(std::function<void()> show) {
@@ -174,9 +200,9 @@ void InstanceListener::Answer(QLocalSocket* socket) {
 
 StartClaim ClaimDataFolder(const std::filesystem::path& database,
                            std::shared_ptr<core::storage::DataFolderLock>& lock, int waitMs) {
-    const QString name = InstanceListenerName(database);
     const QDeadlineTimer deadline(waitMs);
     bool asked = false;
+    StartClaim found = StartClaim::NoListener;
     while (!asked || !deadline.hasExpired()) {
         asked = true;
         try {
@@ -185,19 +211,52 @@ StartClaim ClaimDataFolder(const std::filesystem::path& database,
         } catch (const DatabaseError& e) {
             if (e.Kind != DatabaseFailure::InUse) return StartClaim::First;
         }
-        if (AskToShow(name, deadline)) return StartClaim::HandedOver;
+        switch (AskToShow(database, deadline)) {
+            case Asked::Shown:
+                return StartClaim::HandedOver;
+            case Asked::NoListener:
+                found = StartClaim::NoListener;
+                break;
+            case Asked::Stranger:
+                found = StartClaim::Stranger;
+                break;
+            case Asked::NoAnswer:
+                found = StartClaim::NoAnswer;
+                break;
+        }
         // Not listening yet, or just gone: look again shortly.
         if (!deadline.hasExpired())
             QThread::msleep(static_cast<unsigned long>(std::min<qint64>(100, deadline.remainingTime())));
     }
-    return StartClaim::NoAnswer;
+    return found;
 }
 
-QString AlreadyRunningText(const std::filesystem::path& database) {
-    return QStringLiteral(
-               "Tavrel is already running with this data folder (%1), but it did not answer. Close that "
-               "Tavrel, or end it if it no longer responds, then start Tavrel again.")
-        .arg(QString::fromStdString(DataFolder(database).string()));
+QString AlreadyRunningText(const std::filesystem::path& database, StartClaim found) {
+    const QString folder = QString::fromStdString(DataFolder(database).string());
+    switch (found) {
+        case StartClaim::NoListener:
+            return QStringLiteral(
+                       "Tavrel is already running with this data folder (%1), but it does not listen for "
+                       "later "
+                       "starts, so its window could not be brought to the front. Switch to that Tavrel's "
+                       "window, "
+                       "or close it (end it if it no longer responds), then start Tavrel again.")
+                .arg(folder);
+        case StartClaim::Stranger:
+            return QStringLiteral(
+                       "Another program holds this data folder (%1), and what listens beside it runs as "
+                       "another "
+                       "user, so it was not asked to show its window. Close the Tavrel that uses this "
+                       "folder, "
+                       "then start Tavrel again.")
+                .arg(folder);
+        default:
+            return QStringLiteral(
+                       "Tavrel is already running with this data folder (%1), but it did not answer. Close "
+                       "that "
+                       "Tavrel, or end it if it no longer responds, then start Tavrel again.")
+                .arg(folder);
+    }
 }
 
 void BringToFront(QWidget& window) {

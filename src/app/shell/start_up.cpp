@@ -62,12 +62,14 @@ int RunApplication(int argc, char** argv) {
     // One Tavrel per data folder: a later start brings the first one's window to the front and ends.
     const auto database = AppServices::DefaultDatabasePath();
     std::shared_ptr<core::storage::DataFolderLock> folder;
-    switch (ClaimDataFolder(database, folder, kAnswerWaitMs)) {
+    switch (const StartClaim claim = ClaimDataFolder(database, folder, kAnswerWaitMs)) {
         case StartClaim::HandedOver:
             return 0;
+        case StartClaim::NoListener:
+        case StartClaim::Stranger:
         case StartClaim::NoAnswer:
             dialogs::Dialogs::Instance().ShowMessage(nullptr, QString::fromLatin1(App::kDisplayName),
-                                                     AlreadyRunningText(database));
+                                                     AlreadyRunningText(database, claim));
             return 1;
         case StartClaim::First:
             break;

@@ -332,6 +332,8 @@ void DatabaseSetAside::Discard() {
 KeptData RecoverInterruptedReplacement(const std::filesystem::path& database, const ReplacementFiles& files) {
     const auto lock = storage::DataFolderLock::Take(database);
     RefuseForeignReplacementFiles(database);
+    // A state write killed before its new file took the name; the state read below is the one on the disk.
+    storage::RemoveKeptFileLeftover(TempName(DatabaseSetAside::StateName(database)));
     std::string state;
     StateRead read = StateRead::None;
     try {

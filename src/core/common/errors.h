@@ -57,6 +57,7 @@ enum class DatabaseFailure {
     NotPutBack,      // a restore did not finish and the previous database's files are still set aside
     InUse,           // another process of this program has the database open
     NotYours,        // the data folder or a file of the database is another user's, or others can change it
+    NotConfirmed,    // a file took its new name, but the disk did not confirm it: a power cut could undo it
 };
 
 // A failure of the database: reported by the engine (Code is its extended result code), or of the database's

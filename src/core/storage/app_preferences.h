@@ -18,10 +18,10 @@ public:
     virtual ~IAppPreferences() = default;
     // The text stored under the key, or the default when the key has none.
     virtual Text Get(std::string_view key, const Text& defaultValue) const = 0;
-    // Stores the text under the key, replacing an earlier one.
-    virtual void Set(std::string_view key, std::string_view value) = 0;
-    // Removes the key's value.
-    virtual void Remove(std::string_view key) = 0;
+    // Stores the text under the key, replacing an earlier one; whether the stored texts now hold it.
+    virtual bool Set(std::string_view key, std::string_view value) = 0;
+    // Removes the key's value; whether the stored texts are now without it.
+    virtual bool Remove(std::string_view key) = 0;
     // Whether no other user can have written the stored texts: a text that decides what is trusted (a key, an
     // address to fetch) is taken only then.
     virtual bool OnlyThisUserCanWrite() const = 0;

@@ -60,6 +60,7 @@ std::string_view FailureSentence(DatabaseFailure kind) {
         case DatabaseFailure::KeyUnavailable:
         case DatabaseFailure::NotPutBack:
         case DatabaseFailure::NotYours:  // its text names the folder or file and says what to do
+        case DatabaseFailure::NotConfirmed:
             break;
     }
     return {};

@@ -357,6 +357,43 @@ TEST_F(BackupPageTest, AFailedSaveOverAnEarlierBackupSaysSoAndLeavesItAsItWas) {
     EXPECT_EQ(*read->People[0].DisplayName, "Anna Changed");
 }
 
+// The file dialogs open where the last save or open succeeded: a save that failed, or a file that could not
+// be read, does not move them.
+TEST_F(BackupPageTest, TheFileDialogsOpenWhereTheLastSaveOrOpenSucceeded) {
+    for (const char* name : {"saved", "fixed", "opened"}) std::filesystem::create_directory(dir / name);
+    Export(dir / "saved" / "backup.json");
+    EXPECT_EQ(dialogs().StartFolder(), Q(dir / "saved"));
+    {
+        test::ImmutableFile fixed(dir / "fixed");
+        if (!fixed.Held()) GTEST_SKIP() << "this file system keeps no folder from its owner";
+        dialogs().SetNextAnswer({true, Q(dir / "fixed" / "backup.json")});
+        QTest::mouseClick(page.ExportButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(
+            page.StatusLabel()->text().startsWith(QStringLiteral("The backup could not be saved to ")))
+            << page.StatusLabel()->text().toStdString();
+    }
+    EXPECT_EQ(dialogs().StartFolder(), Q(dir / "saved"));
+
+    dialogs().ClearAnswers();
+    dialogs().SetNextAnswer({true, Q(dir / "opened" / "missing.json")});
+    dialogs().SetNextAnswer({});  // the message that it could not be read
+    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 2; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs().StartFolder(), Q(dir / "saved"));
+
+    std::filesystem::copy_file(dir / "saved" / "backup.json", dir / "opened" / "backup.json");
+    dialogs().ClearAnswers();
+    dialogs().SetNextAnswer({true, Q(dir / "opened" / "backup.json")});
+    dialogs().SetNextAnswer({false});  // the restore is not confirmed
+    QTest::mouseClick(page.ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs().Answered().size() == 2; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(dialogs().StartFolder(), Q(dir / "opened"));
+    dialogs().ClearAnswers();
+}
+
 TEST_F(BackupPageTest, CancellingThePickerOrTheConfirmationChangesNothing) {
     SavePerson(kFirst, "Anna Original");
     auto file = dir / "b.json";

@@ -13,12 +13,11 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/page_support.h"
-#include "support/fake_key_store.h"
 #include "app/date_typing.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/person_picker.h"
 #include "app/widgets/drop_down.h"
+#include "app/page_support.h"
 #include "app/resources/theme.h"
 #include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
@@ -26,8 +25,10 @@
 #include "core/common/time_entry.h"
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/scheduling/page_rules.h"
-#include "support/temp_dir.h"
+#include "support/fake_key_store.h"
+#include "support/immutable_file.h"
 #include "support/screenshot.h"
+#include "support/temp_dir.h"
 
 namespace tavrel::app::circuit_overseer {
 namespace {
@@ -420,6 +421,30 @@ TEST_F(CircuitOverseerPageTest, AWidePanelKeepsAnOutreachCallOnOneLine) {
     auto top = [&](QWidget* w) { return w->mapTo(call->View(), QPoint(0, 0)).y(); };
     EXPECT_TRUE(WaitUntil([&] { return top(call->CompanionButton()) == top(call->TimeEntry()); }, 2000))
         << top(call->CompanionButton()) << " " << top(call->TimeEntry());
+}
+
+// The switch shows what is stored: when the preference cannot be written it goes back, and the failure is
+// told once.
+TEST_F(CircuitOverseerPageTest, TheFullProgrammeSwitchShowsWhatIsStored) {
+    ASSERT_TRUE(services.Settings().SetFullCircuitOverseerProgram(false));
+    auto page = ShownPage();
+    ASSERT_FALSE(page->Form()->FullProgramSwitch()->isChecked());
+    test::ImmutableFile fixed(SettingsAppPreferences::FilePath());
+    if (!fixed.Held()) GTEST_SKIP() << "this file system keeps no file from its owner";
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    dialogs.SetNextAnswer({});
+    for (int i = 0; i < 2; ++i) {
+        page->Form()->FullProgramSwitch()->setChecked(true);
+        EXPECT_FALSE(page->Form()->FullProgramSwitch()->isChecked());
+        EXPECT_FALSE(page->Form()->FullProgramPanel()->isVisible());
+    }
+    EXPECT_FALSE(services.Settings().FullCircuitOverseerProgram());
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.Answered().empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered().front().Text, UnwritablePreferencesText());
+    dialogs.ClearAnswers();
 }
 
 TEST_F(CircuitOverseerPageTest, KeepsHiddenPlansWhenTheFullProgrammeIsOff) {

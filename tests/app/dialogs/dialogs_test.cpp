@@ -1,6 +1,7 @@
 #include "app/dialogs/dialogs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFontInfo>
@@ -8,13 +9,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
-#include "app/widgets/dialog_frame.h"
 #include "app/resources/resource_tables.h"
+#include "app/services/settings_app_preferences.h"
+#include "app/widgets/dialog_frame.h"
 #include "support/shown_text.h"
+#include "support/temp_dir.h"
 
 namespace tavrel::app::dialogs {
 namespace {
@@ -106,6 +112,81 @@ TEST(MessageBoxes, ShowTheirTextAsItIs) {
         show();
         EXPECT_EQ(shown, text);
     }
+}
+
+std::string Held(const std::filesystem::path& path) {
+    if (std::filesystem::is_symlink(path)) return "link to " + std::filesystem::read_symlink(path).string();
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The folder that a save and an open succeeded in is kept through the preferences and their rules: nothing is
+// written to a malformed file, behind a folder on the way that others may change, or through a link at the
+// name (nor to the file it leads to); a plain file of the user's keeps it.
+TEST(FileDialogs, TheirFolderIsKeptOnlyUnderThePreferencesRules) {
+    const auto file = SettingsAppPreferences::FilePath();
+    const auto folder = file.parent_path();
+    const auto config = folder.parent_path();
+    test::TempDir dir;
+    const auto saved = dir / "saved", opened = dir / "opened";
+    std::filesystem::create_directory(saved);
+    std::filesystem::create_directory(opened);
+    const auto elsewhere = dir / "elsewhere.conf";
+    const std::string kept = "[General]\nWindowState=kept\n";
+    auto write = [](const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        ::chmod(path.c_str(), 0600);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool keeps;
+    };
+    const std::vector<Case> cases = {
+        {"a plain file of the user's", [&] { write(file, kept); }, true},
+        {"a malformed file", [&] { write(file, "[General\nWindowState=kept\n"); }, false},
+        {"a folder on the way that others may change",
+         [&] {
+             write(file, kept);
+             ::chmod(config.c_str(), 0777);
+         },
+         false},
+        {"a link at the name",
+         [&] {
+             write(elsewhere, kept);
+             std::filesystem::create_symlink(elsewhere, file);
+         },
+         false},
+    };
+    auto& dialogs = Dialogs::Instance();
+    dialogs.ClearAnswers();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        c.make();
+        const std::string before = Held(file);
+        {
+            SettingsAppPreferences preferences;
+            dialogs.SetPreferences(&preferences);
+            dialogs.RememberFolderOf(QString::fromStdString((saved / "backup.json").string()));
+            EXPECT_EQ(dialogs.StartFolder() == QString::fromStdString(saved.string()), c.keeps);
+            dialogs.RememberFolderOf(QString::fromStdString((opened / "people.csv").string()));
+            EXPECT_EQ(dialogs.StartFolder() == QString::fromStdString(opened.string()), c.keeps);
+            dialogs.SetPreferences(nullptr);
+        }
+        ::chmod(config.c_str(), 0755);
+        if (!c.keeps) {
+            EXPECT_EQ(Held(file), before);
+        }
+        if (std::filesystem::exists(elsewhere)) {
+            EXPECT_EQ(Held(elsewhere), kept);
+        }
+        std::filesystem::remove(elsewhere);
+    }
+    std::filesystem::remove_all(folder);
+    dialogs.ClearAnswers();
 }
 
 }  // namespace

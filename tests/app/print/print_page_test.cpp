@@ -73,8 +73,14 @@ public:
         auto it = values.find(std::string(key));
         return it == values.end() ? defaultValue : Text(it->second);
     }
-    void Set(std::string_view key, std::string_view value) override { values[std::string(key)] = std::string(value); }
-    void Remove(std::string_view key) override { values.erase(std::string(key)); }
+    bool Set(std::string_view key, std::string_view value) override {
+        values[std::string(key)] = std::string(value);
+        return true;
+    }
+    bool Remove(std::string_view key) override {
+        values.erase(std::string(key));
+        return true;
+    }
     bool OnlyThisUserCanWrite() const override { return true; }
     std::map<std::string, std::string> values;
 };

@@ -6,24 +6,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTest>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <thread>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <QCoreApplication>
-#include <QTest>
 
 #include "app/dialogs/dialogs.h"
 #include "app/services/app_services.h"
 #include "support/access_list.h"
 #include "support/fake_key_store.h"
+#include "support/immutable_file.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {
@@ -329,6 +331,20 @@ TEST_F(PreferencesFileTest, AFileThatCannotBeReadIsNeverWrittenOverAndToldOnce) 
              std::ofstream(file, std::ios::binary) << "[General\n" << kept.substr(10);
              ::chmod(file.c_str(), 0600);
          }},
+        // QSettings' reader skips lines that are no settings without a word.
+        {"random bytes", true,
+         [&] {
+             std::mt19937 random(62);
+             std::string bytes(4096, '\0');
+             for (char& c : bytes) c = static_cast<char>(random());
+             std::ofstream(file, std::ios::binary) << bytes;
+             ::chmod(file.c_str(), 0600);
+         }},
+        {"a line that is no setting", true,
+         [&] {
+             std::ofstream(file, std::ios::binary) << kept << "this line is no setting\n";
+             ::chmod(file.c_str(), 0600);
+         }},
         // Root reads a file of mode 0 all the same.
         {"no access for its user", false,
          [&] {
@@ -373,6 +389,90 @@ TEST_F(PreferencesFileTest, AFileThatCannotBeReadIsNeverWrittenOverAndToldOnce) 
         EXPECT_EQ(next.Get("UpdateLastCheck", std::nullopt), "2026-02-02T00:00:00.000Z");
         EXPECT_EQ(told, 1);
     }
+}
+
+// A write that does not reach the file (a file no one may change, a link at its name) is told once, and
+// nothing takes it for stored: Set and Remove say so, the texts read stay those of the file, a link's file
+// is left alone, and a key copy is not said to be removed while the file still holds it.
+TEST_F(PreferencesFileTest, AWriteThatDoesNotReachTheFileIsToldOnceAndNotTakenForStored) {
+    const std::string kept = "[General]\nFullCircuitOverseerProgram=false\nWindowState=kept\n";
+    const auto elsewhere = folder.parent_path() / "elsewhere.conf";
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false: the case cannot be made here
+    };
+    std::optional<test::ImmutableFile> fixed;
+    const std::vector<Case> cases = {
+        {"a file no one may change",
+         [&] {
+             std::ofstream(file, std::ios::binary) << kept;
+             ::chmod(file.c_str(), 0600);
+             fixed.emplace(file);
+             return fixed->Held();
+         }},
+        {"a link at its name",
+         [&] {
+             std::ofstream(elsewhere, std::ios::binary) << kept;
+             ::chmod(elsewhere.c_str(), 0600);
+             fs::create_symlink(elsewhere, file);
+             return true;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::remove(elsewhere);
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        if (!c.make()) {
+            fixed.reset();
+            continue;
+        }
+        const std::string before = Bytes(file);
+        int told = 0;
+        SettingsAppPreferences failing({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++told; });
+        AppSettings settings(failing);
+        EXPECT_FALSE(settings.SetFullCircuitOverseerProgram(true));
+        EXPECT_FALSE(failing.Set("FileDialogFolder", "/tmp"));
+        EXPECT_FALSE(failing.Remove("WindowState"));
+        EXPECT_FALSE(settings.FullCircuitOverseerProgram());
+        EXPECT_EQ(failing.Get("WindowState", std::nullopt), "kept");
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(Bytes(file), before);
+        if (fs::exists(elsewhere)) {
+            EXPECT_EQ(Bytes(elsewhere), kept);
+        }
+        fixed.reset();
+    }
+    fs::remove(elsewhere);
+}
+
+// A key copy in a file that others could have written, where the file may not be changed: the start does not
+// say that it was removed, but that the preferences could not be written.
+TEST_F(PreferencesFileTest, AKeyCopyIsSaidRemovedOnlyOnceTheFileIsWithoutIt) {
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    std::ofstream(file, std::ios::binary) << "[General]\nSecureKey.DatabaseKey=planted\n";
+    ::chmod(file.c_str(), 0666);
+    test::ImmutableFile fixed(file);
+    if (!fixed.Held()) GTEST_SKIP() << "this file system keeps no file from its owner";
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    for (int i = 0; i < 3; ++i) dialogs.SetNextAnswer({});
+    test::TempDir dir;
+    {
+        AppServicesOptions options;
+        options.DatabasePath = dir / "tavrel.db";
+        options.KeyStore = std::make_unique<test::FakeKeyStore>();
+        AppServices services(std::move(options));
+        EXPECT_FALSE(services.Preferences().GetTrusted("SecureKey.DatabaseKey").Value);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Answered().empty(); }, 10000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered().front().Text, UnwritablePreferencesText());
+    dialogs.ClearAnswers();
+    EXPECT_EQ(Bytes(file), "[General]\nSecureKey.DatabaseKey=planted\n");
 }
 
 // A guarded text comes from the file that was judged: read through the handle that was judged, never through

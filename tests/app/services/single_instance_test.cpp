@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
@@ -77,7 +78,7 @@ public:
     enum class Answer { Shown, Flood };
     FakeListener(const std::filesystem::path& database, Answer answer,
                  std::optional<uid_t> uid = std::nullopt) {
-        const std::string path = InstanceListenerName(database).toStdString();
+        const std::string path = InstanceListenerPath(database).string();
         ::unlink(path.c_str());
         int ready[2];
         if (path.size() >= sizeof(sockaddr_un::sun_path) || ::pipe(ready) != 0) return;
@@ -196,10 +197,11 @@ TEST(SingleInstance, AStartThatNobodyAnswersSaysTavrelIsAlreadyRunningAndAFreeFo
         OtherHolder other(db);  // holds the folder, but listens for nobody
         ASSERT_TRUE(other.Holds());
         const auto before = test::FolderFiles(dir.Path());
-        EXPECT_EQ(Claim(db, 300, lock), StartClaim::NoAnswer);
+        EXPECT_EQ(Claim(db, 300, lock), StartClaim::NoListener);
         EXPECT_FALSE(lock);
         EXPECT_EQ(test::FolderFiles(dir.Path()), before);
-        const QString text = AlreadyRunningText(db);
+        const QString text = AlreadyRunningText(db, StartClaim::NoListener);
+        EXPECT_TRUE(text.contains(QStringLiteral("does not listen"))) << text.toStdString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Tavrel is already running with this data folder (") +
                                     QString::fromStdString(dir.Path().string()) + QStringLiteral(")")))
             << text.toStdString();
@@ -210,54 +212,104 @@ TEST(SingleInstance, AStartThatNobodyAnswersSaysTavrelIsAlreadyRunningAndAFreeFo
     EXPECT_TRUE(core::storage::DataFolderLock::HeldHere(db));
 }
 
-TEST(SingleInstance, TheListenerLivesWhereOnlyTheUserReachesIt) {
+// The listener sits beside the database, in the data folder whose lock every start takes, and only its user
+// may reach it, whatever XDG_RUNTIME_DIR says.
+TEST(SingleInstance, TheListenerLivesBesideTheDatabaseWhereOnlyTheUserReachesIt) {
     test::TempDir dir;
     const auto db = dir / "data" / "tavrel.db";
     std::filesystem::create_directories(db.parent_path());
+    ::chmod(db.parent_path().c_str(), 0700);
     const auto open = dir / "open";
-    const auto strangers = dir / "strangers";
-    for (const auto& folder : {dir / "private", open, strangers}) std::filesystem::create_directory(folder);
-    ::chmod((dir / "private").c_str(), 0700);
-    ::chmod(open.c_str(), 0755);
-    ::chmod(strangers.c_str(), 0700);
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0777);
+    const std::optional<std::string> runtimes[] = {std::nullopt, std::string(), "relative/run", open.string(),
+                                                   (dir / std::string(150, 'r')).string()};
+    const auto expected = std::filesystem::canonical(db.parent_path()) / "tavrel.db.listener";
+    for (const auto& runtime : runtimes) {
+        SCOPED_TRACE(runtime.value_or("(unset)"));
+        ScopedEnvironment env("XDG_RUNTIME_DIR", runtime ? runtime->c_str() : nullptr);
+        EXPECT_EQ(InstanceListenerPath(db), expected);
+        InstanceListener listener(db);
+        ASSERT_TRUE(listener.IsListening());
+        struct stat socket {};
+        ASSERT_EQ(::lstat(expected.c_str(), &socket), 0);
+        EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+        EXPECT_EQ(socket.st_uid, ::geteuid());
+        EXPECT_EQ(socket.st_mode & 0777, 0600u);
+    }
+    // Gone with its listener.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(expected)));
+}
+
+// Whatever another user made first at the name an earlier listener used in /tmp (a folder, a file, a link to
+// a folder or to nothing), and whatever runtime folder each start sees (none, two different ones, one too
+// long for a socket's name), a later start hands over to the first.
+TEST(SingleInstance, ALaterStartHandsOverWhateverStandsInTmpAndWhicheverRuntimeFolderEachSees) {
     const bool root = ::geteuid() == 0;
+    const std::filesystem::path squat = "/tmp/tavrel-" + std::to_string(::geteuid());
+    // An earlier run's folder of this user's is set aside for the test and put back after it.
+    const std::filesystem::path aside = squat.string() + ".aside-" + std::to_string(::getpid());
+    const bool hadOne = std::filesystem::exists(std::filesystem::symlink_status(squat));
+    if (hadOne) {
+        ASSERT_EQ(::rename(squat.c_str(), aside.c_str()), 0);
+    }
+    test::TempDir dir;
+    const auto strangers = dir / "strangers";
+    std::filesystem::create_directory(strangers);
     if (root) {
         ASSERT_EQ(::chown(strangers.c_str(), 54321, 54321), 0);
     }
-    const std::string users = "/tmp/tavrel-" + std::to_string(::geteuid()) + "/tavrel-";
-    const std::string longRuntime = (dir / std::string(100, 'r')).string();
-    std::filesystem::create_directory(longRuntime);
-    ::chmod(longRuntime.c_str(), 0700);
-    struct Case {
-        std::optional<std::string> runtime;
-        bool underRuntime;
+    const std::map<std::string, std::function<void()>> squats = {
+        {"nothing", [] {}},
+        {"another user's folder",
+         [&] {
+             std::filesystem::create_directory(squat);
+             ::chmod(squat.c_str(), 0777);
+             if (root) (void)!::chown(squat.c_str(), 54321, 54321);
+         }},
+        {"a file", [&] { std::ofstream(squat) << "taken"; }},
+        {"a link to another user's folder",
+         [&] { std::filesystem::create_directory_symlink(strangers, squat); }},
+        {"a link to nothing", [&] { std::filesystem::create_symlink(dir / "missing", squat); }},
     };
-    std::vector<Case> cases = {{(dir / "private").string(), true},
-                               {std::nullopt, false},
-                               {std::string(), false},
-                               {"relative/run", false},
-                               {open.string(), false},
-                               {(dir / "missing").string(), false},
-                               {longRuntime, false}};
-    if (root) cases.push_back({strangers.string(), false});
-    for (const auto& c : cases) {
-        ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime ? c.runtime->c_str() : nullptr);
-        const QString name = InstanceListenerName(db);
-        SCOPED_TRACE(c.runtime.value_or("(unset)"));
-        const std::string start = c.underRuntime ? *c.runtime + "/tavrel-" : users;
-        EXPECT_TRUE(name.startsWith(QString::fromStdString(start))) << name.toStdString();
-        EXPECT_TRUE(name.endsWith(QStringLiteral(".socket")));
-        EXPECT_LT(name.toStdString().size(), sizeof(sockaddr_un::sun_path));
+    const auto first = dir / "first-run", second = dir / "second-run", tooLong = dir / std::string(110, 'r');
+    for (const auto& folder : {first, second, tooLong}) {
+        std::filesystem::create_directory(folder);
+        ::chmod(folder.c_str(), 0700);
     }
-    // The user's own folder in /tmp is made for the user alone.
-    ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
-    InstanceListener listener(db);
-    ASSERT_TRUE(listener.IsListening());
-    struct stat folder {};
-    ASSERT_EQ(::lstat(std::filesystem::path(users).parent_path().c_str(), &folder), 0);
-    EXPECT_TRUE(S_ISDIR(folder.st_mode));
-    EXPECT_EQ(folder.st_uid, ::geteuid());
-    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    const std::pair<std::optional<std::string>, std::optional<std::string>> runtimes[] = {
+        {std::nullopt, std::nullopt},
+        {first.string(), second.string()},
+        {tooLong.string(), std::nullopt},
+        {std::nullopt, first.string()}};
+    int round = 0;
+    for (const auto& [form, make] : squats) {
+        for (const auto& [firstRuntime, laterRuntime] : runtimes) {
+            SCOPED_TRACE(form + ", runtime " + firstRuntime.value_or("(unset)") + " then " +
+                         laterRuntime.value_or("(unset)"));
+            std::filesystem::remove_all(squat);
+            make();
+            const auto db = dir / ("data-" + std::to_string(++round)) / "tavrel.db";
+            std::filesystem::create_directories(db.parent_path());
+            ::chmod(db.parent_path().c_str(), 0700);
+            OtherHolder holder(db);
+            ASSERT_TRUE(holder.Holds());
+            int shown = 0;
+            std::optional<InstanceListener> listener;
+            {
+                ScopedEnvironment env("XDG_RUNTIME_DIR", firstRuntime ? firstRuntime->c_str() : nullptr);
+                listener.emplace(db);
+            }
+            listener->Serve([&] { ++shown; });
+            ASSERT_TRUE(listener->IsListening());
+            ScopedEnvironment env("XDG_RUNTIME_DIR", laterRuntime ? laterRuntime->c_str() : nullptr);
+            std::shared_ptr<core::storage::DataFolderLock> lock;
+            EXPECT_EQ(Claim(db, 60000, lock), StartClaim::HandedOver);
+            EXPECT_EQ(shown, 1);
+        }
+    }
+    std::filesystem::remove_all(squat);
+    if (hadOne) ::rename(aside.c_str(), squat.c_str());
 }
 
 // However long the data folder's path, and whether or not a private runtime folder is there (a long one
@@ -282,7 +334,7 @@ TEST(SingleInstance, ALaterStartHandsOverWhateverTheLengthOfTheDataFoldersPath) 
             int shown = 0;
             InstanceListener listener(db);
             listener.Serve([&] { ++shown; });
-            ASSERT_TRUE(listener.IsListening()) << InstanceListenerName(db).toStdString();
+            ASSERT_TRUE(listener.IsListening()) << InstanceListenerPath(db);
             std::shared_ptr<core::storage::DataFolderLock> lock;
             EXPECT_EQ(Claim(db, 60000, lock), StartClaim::HandedOver);
             EXPECT_EQ(shown, 1);
@@ -296,9 +348,8 @@ TEST(SingleInstance, AListenerThatCannotListenSaysSoOnTheLog) {
     test::TempDir dir;
     const auto db = dir / "tavrel.db";
     ::chmod(dir.Path().c_str(), 0700);
-    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir.Path().c_str());
     // A folder stands where the listener would be: no stale socket to remove, and nothing can listen there.
-    std::filesystem::create_directory(InstanceListenerName(db).toStdString());
+    std::filesystem::create_directory(InstanceListenerPath(db));
     gLogged.clear();
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -308,7 +359,9 @@ TEST(SingleInstance, AListenerThatCannotListenSaysSoOnTheLog) {
     qInstallMessageHandler(previous);
     EXPECT_FALSE(listener.IsListening());
     ASSERT_EQ(gLogged.size(), 1u);
-    EXPECT_TRUE(gLogged.front().contains(InstanceListenerName(db))) << gLogged.front().toStdString();
+    EXPECT_TRUE(gLogged.front().contains(QString::fromStdString(InstanceListenerPath(db).string())))
+        << gLogged.front().toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(InstanceListenerPath(db)));
 }
 
 TEST(SingleInstance, AStrangersListenerIsNotTrusted) {
@@ -320,7 +373,7 @@ TEST(SingleInstance, AStrangersListenerIsNotTrusted) {
     FakeListener stranger(db, FakeListener::Answer::Shown, 54321);
     ASSERT_TRUE(stranger.Listens());
     std::shared_ptr<core::storage::DataFolderLock> lock;
-    EXPECT_EQ(Claim(db, 300, lock), StartClaim::NoAnswer);
+    EXPECT_EQ(Claim(db, 300, lock), StartClaim::Stranger);
     EXPECT_FALSE(lock);
 }
 

@@ -264,7 +264,7 @@ TEST(BackupService, AFailedSaveLeavesWhatWasAtTheNameByteForByteAndNoFileBeside)
         {"a failing rename", Fault::Rename, ENOSPC, false, {}, 0700, Case::File,
          static_cast<int>(DatabaseFailure::Full), false},
         {"a failing flush of the folder after the rename", Fault::FolderFlush, EIO, false, {}, 0700, Case::File,
-         static_cast<int>(DatabaseFailure::Io), true},
+         static_cast<int>(DatabaseFailure::NotConfirmed), true},
         {"another user's file in a sticky folder open to all", Fault::None, 0, true, {}, 01777, Case::OthersFile,
          static_cast<int>(DatabaseFailure::ReadOnly), false},
         {"another user's link to the user's file in a sticky folder open to all", Fault::None, 0, true, {},

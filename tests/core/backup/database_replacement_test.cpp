@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/repository_fixture.h"
+#include "support/syscall_trap.h"
+#include "support/temp_dir.h"
 
 namespace tavrel::core::backup {
 namespace {
@@ -824,6 +827,21 @@ TEST_F(DatabaseReplacementTest, APutBackThatFindsThePreviousDatabaseGoneDeletesN
     std::filesystem::remove(DatabaseSetAside::StateName(Db()));
     RecoverInterruptedReplacement(Db());
     EXPECT_EQ(PeopleNow(), std::vector<std::string>{"Kept"});
+}
+
+// A restore's state write killed before its new file took the name: the start's clean-up removes it.
+TEST(RestoreState, AStateWriteKilledBeforeItsRenameIsRemovedAtTheStart) {
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    const auto state = DatabaseSetAside::StateName(db);
+    const std::filesystem::path left = state.string() + ".new";
+    const auto end = test::RunKilledAt({SYS_write}, [&] { WriteFileToDisk(state, "moving"); });
+    if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+    ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+    ASSERT_TRUE(std::filesystem::exists(left));
+    EXPECT_EQ(RecoverInterruptedReplacement(db), KeptData::Nothing);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(left)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(state)));
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
 #include "core/storage/database/kept_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +18,7 @@
 
 #include "core/common/errors.h"
 #include "support/immutable_file.h"
+#include "support/syscall_trap.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::core::storage {
@@ -23,49 +32,87 @@ std::exception_ptr Failure(DatabaseFailure kind) {
     return std::make_exception_ptr(DatabaseError("Cannot write the file: system words", 0, kind));
 }
 
-// What a failed save tells is what a look at the chosen name finds afterwards, whatever the failure: the file
-// that was there unchanged, no file, or the new bytes whose name the disk did not confirm (a link there to a
-// file with those bytes is not the new file); then what failed, in the words of a folder the user chose.
+// What a failed save tells follows the step that failed: only a save whose new file took the name and whose
+// folder's flush failed was saved; a name that holds another file after the rename is told so; any other
+// failure is told not saved, with the file that is at the name unchanged (even one with the very bytes of
+// the new file) or nothing there; then what failed, in the words of a folder the user chose.
 TEST(KeptFile, AFailedSaveTellsWhatFailedAndWhatIsAtTheNameNow) {
     struct Case {
         const char* what;
         std::exception_ptr failure;
-        enum { Earlier, Nothing, TheNewBytes, LinkToTheNewBytes } there;
+        enum { Earlier, Nothing, TheNewBytes } there;
         std::vector<std::string> told;
+        bool saved = false;
     };
     const std::string unchanged = "The file that was already there is unchanged.";
     const Case cases[] = {
-        {"a full disk over an earlier file", Failure(DatabaseFailure::Full), Case::Earlier,
+        {"a full disk over an earlier file",
+         Failure(DatabaseFailure::Full),
+         Case::Earlier,
          {"The backup could not be saved to ", unchanged, "The disk of that folder is full.",
           "Details: Cannot write the file: system words."}},
-        {"a folder that cannot be written, no file there", Failure(DatabaseFailure::ReadOnly), Case::Nothing,
+        {"a folder that cannot be written, no file there",
+         Failure(DatabaseFailure::ReadOnly),
+         Case::Nothing,
          {"The backup could not be saved to ", "Nothing was saved there.", "your user may not write"}},
-        {"the folder's flush after the rename", Failure(DatabaseFailure::Io), Case::TheNewBytes,
-         {"The backup was saved to ", "the disk did not confirm the save", "Details: Cannot write the file"}},
-        {"a link there to a file with the new bytes", Failure(DatabaseFailure::Io), Case::LinkToTheNewBytes,
+        {"the folder's flush after the rename",
+         Failure(DatabaseFailure::NotConfirmed),
+         Case::TheNewBytes,
+         {"The backup was saved to ", "the disk did not confirm the save", "Details: Cannot write the file"},
+         true},
+        {"the first step failed over a file of the same bytes",
+         Failure(DatabaseFailure::Io),
+         Case::TheNewBytes,
          {"The backup could not be saved to ", unchanged, "could not be written"}},
-        {"a failure of no kind of its own", std::make_exception_ptr(Error("Something odd")), Case::Earlier,
+        {"another file at the name after the rename",
+         Failure(DatabaseFailure::NotYours),
+         Case::TheNewBytes,
+         {"The backup could not be saved to ", "is not the one Tavrel wrote"}},
+        {"a failure of no kind of its own",
+         std::make_exception_ptr(Error("Something odd")),
+         Case::Earlier,
          {"The backup could not be saved to ", ": Something odd. " + unchanged}},
-        {"a stop", std::make_exception_ptr(OperationCanceledError()), Case::Nothing,
+        {"a stop",
+         std::make_exception_ptr(OperationCanceledError()),
+         Case::Nothing,
          {"The backup was not saved to ", "the save was canceled. Nothing was saved there."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;
-        const auto source = dir / "prepared.json";
         const auto target = dir / "chosen.json";
-        Write(source, "the new backup");
         if (c.there == Case::Earlier) Write(target, "the earlier backup");
         if (c.there == Case::TheNewBytes) Write(target, "the new backup");
-        if (c.there == Case::LinkToTheNewBytes) fs::create_symlink(source, target);
 
-        const std::string text = KeptFileFailureText("The backup", c.failure, target, source);
+        const std::string text = KeptFileFailureText("The backup", c.failure, target);
         EXPECT_NE(text.find(target.string()), std::string::npos) << text;
         for (const std::string& part : c.told) EXPECT_NE(text.find(part), std::string::npos) << text;
-        if (c.there != Case::TheNewBytes) {
-            EXPECT_EQ(text.find("was saved to"), std::string::npos) << text;
-        }
+        EXPECT_EQ(text.find("was saved to") != std::string::npos, c.saved) << text;
     }
+}
+
+// A real failure at the first step, over a file that holds the very bytes of the new one: told not saved.
+TEST(KeptFile, AFolderWhereNoFileCanBeMadeIsToldNotSavedOverTheSameBytes) {
+    test::TempDir dir;
+    const auto folder = dir / "fixed";
+    fs::create_directory(folder);
+    const auto source = dir / "prepared.json";
+    const auto target = folder / "chosen.json";
+    Write(source, "the new backup");
+    Write(target, "the new backup");
+    test::ImmutableFile fixed(folder);
+    if (!fixed.Held()) GTEST_SKIP() << "this file system keeps no folder from its owner";
+    std::exception_ptr failure;
+    try {
+        CopyIntoKeptFile(source, target);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    const std::string text = KeptFileFailureText("The backup", failure, target);
+    EXPECT_NE(text.find("The backup could not be saved to "), std::string::npos) << text;
+    EXPECT_NE(text.find("The file that was already there is unchanged."), std::string::npos) << text;
+    EXPECT_EQ(text.find("was saved"), std::string::npos) << text;
 }
 
 // A real refusal of the system (an earlier file that may not be replaced, root included) leaves that file as
@@ -86,13 +133,145 @@ TEST(KeptFile, AnEarlierFileThatMayNotBeReplacedStaysAndIsToldUnchanged) {
             failure = std::current_exception();
         }
         ASSERT_TRUE(failure);
-        const std::string text = KeptFileFailureText("The backup", failure, target, source);
+        const std::string text = KeptFileFailureText("The backup", failure, target);
         EXPECT_NE(text.find("The file that was already there is unchanged."), std::string::npos) << text;
         EXPECT_NE(text.find("your user may not write"), std::string::npos) << text;
     }
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the earlier backup");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2);
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A save killed at its write, its flush or its rename leaves its hidden new file; the next save of that name
+// removes it (and only such leftovers of this user's: another user's, a link, another name's and one a live
+// save is writing stay), and holds the new bytes.
+TEST(KeptFile, TheNextSaveOfANameRemovesWhatAKilledSaveLeft) {
+    struct Step {
+        const char* name;
+        std::initializer_list<long> calls;
+    };
+    const Step steps[] = {{"the write", {SYS_write}},
+                          {"the flush", {SYS_fsync, SYS_fdatasync}},
+                          {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}}};
+    const bool root = ::geteuid() == 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        test::TempDir dir;
+        const auto target = dir / "chosen.pdf";
+        Write(target, "the earlier file");
+        const auto end = test::RunKilledAt(step.calls, [&] { ReplaceKeptFile(target, "the killed save"); });
+        if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+        ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+        auto names = Names(dir.Path());
+        ASSERT_EQ(names.size(), 2u);
+        const std::string left = names.front();
+        EXPECT_TRUE(left.starts_with(".chosen.pdf.") && left.ends_with(".part")) << left;
+        EXPECT_EQ(Read(target), "the earlier file");
+
+        // What must stay: a live save's new file, a link, another name's, and (as root) another user's.
+        const std::vector<std::string> kept = {".chosen.pdf.0123456789ab.part",
+                                               ".chosen.pdf.aaaaaaaaaaaa.part",
+                                               ".other.pdf.0123456789ab.part", ".chosen.pdf.123.part"};
+        fs::create_symlink(target, dir / kept[1]);
+        for (const auto& name : {kept[0], kept[2], kept[3]}) Write(dir / name, "kept");
+        const int writing = ::open((dir / kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(writing, 0);
+        ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+        std::vector<std::string> stays = kept;
+        if (root) {
+            const std::string strangers = ".chosen.pdf.bbbbbbbbbbbb.part";
+            Write(dir / strangers, "a stranger's");
+            ASSERT_EQ(::chown((dir / strangers).c_str(), 54321, 54321), 0);
+            stays.push_back(strangers);
+        }
+        ReplaceKeptFile(target, "the next save");
+        ::close(writing);
+        EXPECT_EQ(Read(target), "the next save");
+        stays.push_back("chosen.pdf");
+        std::sort(stays.begin(), stays.end());
+        EXPECT_EQ(Names(dir.Path()), stays);
+    }
+}
+
+std::string gSwapFolder;
+
+// Another user's move while the new file is flushed: theirs takes the hidden name, and so the rename's. It runs
+// in place of the flush, in a signal handler: system calls only.
+void SwapTheNewFile() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const int dir = ::open(gSwapFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    alignas(8) static char entries[4096];
+    const long size = dir < 0 ? -1 : ::syscall(SYS_getdents64, dir, entries, sizeof entries);
+    for (long at = 0; at < size;) {
+        struct Entry {
+            std::uint64_t inode;
+            std::int64_t offset;
+            unsigned short length;
+            unsigned char type;
+            char name[1];
+        };
+        const auto* entry = reinterpret_cast<const Entry*>(entries + at);
+        at += entry->length;
+        const std::size_t n = std::strlen(entry->name);
+        if (n < 5 || std::strcmp(entry->name + n - 5, ".part") != 0) continue;
+        if (::renameat(dir, entry->name, dir, "taken") != 0) break;
+        const int planted = ::openat(dir, entry->name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (planted >= 0) {
+            (void)!::write(planted, "planted", 7);
+            (void)!::fchown(planted, 54321, 54321);
+            ::close(planted);
+        }
+        break;
+    }
+    if (dir >= 0) ::close(dir);
+}
+
+// In a folder anyone may change, another user swaps the hidden new file before the rename: the name then
+// holds their file, and the save says so instead of "done".
+TEST(KeptFile, ASaveWhoseNameHoldsAnotherFileAfterTheRenameIsNotDone) {
+    test::TempDir dir;
+    const auto shared = dir / "shared";
+    gSwapFolder = shared.string();
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 0777);
+    const auto target = shared / "chosen.json";
+    int code = -1;
+    const auto end = test::RunWithCallsReplaced(
+        {SYS_fsync}, SwapTheNewFile,
+        [&] {
+            try {
+                ReplaceKeptFile(target, "the user's backup");
+                return 1;
+            } catch (const DatabaseError& e) {
+                const std::string text = KeptFileFailureText("The backup", std::current_exception(), target);
+                return e.Kind == DatabaseFailure::NotYours &&
+                               text.find("is not the one Tavrel wrote") != std::string::npos
+                           ? 0
+                           : 2;
+            } catch (...) {
+                return 3;
+            }
+        },
+        code);
+    if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+    ASSERT_EQ(end, test::ChildEnd::Ended);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Read(target), "planted");
 }
 
 }  // namespace

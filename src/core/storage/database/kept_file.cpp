@@ -1,7 +1,9 @@
 #include "core/storage/database/kept_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <ctime>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/common/errors.h"
 #include "core/storage/db/failure_kind.h"
@@ -41,6 +44,9 @@ struct Fd {
     }
 };
 
+constexpr std::size_t kMarkLength = 12;
+constexpr std::string_view kPartEnding = ".part";
+
 std::string UniqueMark() {
     std::uint64_t value = 0;
     if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
@@ -48,50 +54,78 @@ std::string UniqueMark() {
     return fmt::format("{:012x}", value & 0xFFFF'FFFF'FFFFull);
 }
 
+// The hidden name's start for `file`: "." and the name (cut to leave room for the mark), then ".".
+std::string NewFilePrefix(const std::filesystem::path& file) {
+    return "." + file.filename().string().substr(0, kMostNameKept) + ".";
+}
+
+// Whether `entry` is a new file's name for `file`: the prefix, a mark of 12 hex digits, ".part".
+bool IsNewFileName(std::string_view entry, std::string_view prefix) {
+    if (entry.size() != prefix.size() + kMarkLength + kPartEnding.size() || !entry.starts_with(prefix) ||
+        !entry.ends_with(kPartEnding))
+        return false;
+    const std::string_view mark = entry.substr(prefix.size(), kMarkLength);
+    return std::all_of(mark.begin(), mark.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the entry `name` of `dir` when it is a plain file of this user's that no save is writing (a writer
+// holds its lock until the file has its name): what a killed save left. Anything else stays.
+void RemoveLeftover(int dir, const char* name) {
+    Fd left(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {
+    }, named{};
+    if (left.fd < 0 || ::fstat(left.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_uid != ::geteuid() || opened.st_nlink != 1 || ::flock(left.fd, LOCK_EX | LOCK_NB) != 0)
+        return;
+    // Still the file judged at that name.
+    if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        (void)::unlinkat(dir, name, 0);
+}
+
+void RemoveLeftovers(int dir, const std::filesystem::path& file) {
+    const std::string prefix = NewFilePrefix(file);
+    const int listed = ::dup(dir);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(entries))
+        if (IsNewFileName(entry->d_name, prefix)) found.emplace_back(entry->d_name);
+    ::closedir(entries);
+    for (const auto& name : found) RemoveLeftover(dir, name.c_str());
+}
+
 // The new file, made where no entry is: O_EXCL never opens what is there, a link included. A hidden name, so
-// that a file left by a crash does not pass for a backup of the user's.
+// that a file left by a crash does not pass for a backup of the user's. Locked while it is written, so that
+// another save's clean-up tells it from a leftover.
 int MakeNewFile(int dir, const std::filesystem::path& file, const std::filesystem::path& newName,
                 std::string& made) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    auto locked = [](int fd) {
+        if (fd >= 0) (void)::flock(fd, LOCK_EX);
+        return fd;
+    };
     if (!newName.empty()) {
         made = newName.filename().string();
         // The program's own folder: what a crash left under this name is its own, and goes.
-        if (::unlinkat(dir, made.c_str(), 0) != 0 && errno != ENOENT)
-            ThrowFileFailure("Cannot make", newName, errno);
-        const int fd = ::openat(dir, made.c_str(), kFlags, 0600);
+        RemoveLeftover(dir, made.c_str());
+        const int fd = locked(::openat(dir, made.c_str(), kFlags, 0600));
         if (fd < 0) ThrowFileFailure("Cannot make", newName, errno);
         return fd;
     }
-    const std::string name = file.filename().string().substr(0, kMostNameKept);
+    const std::string prefix = NewFilePrefix(file);
     for (int attempt = 0;; ++attempt) {
-        made = "." + name + "." + UniqueMark() + ".part";
-        const int fd = ::openat(dir, made.c_str(), kFlags, 0600);
+        made = prefix + UniqueMark() + std::string(kPartEnding);
+        const int fd = locked(::openat(dir, made.c_str(), kFlags, 0600));
         if (fd >= 0) return fd;
         // Another entry took the name first: another, unless something keeps taking them.
         if (errno != EEXIST || attempt == 20)
             ThrowFileFailure("Cannot make a new file beside", file, errno);
-    }
-}
-
-// Whether `a` is a plain file (not a link) holding exactly the bytes of `b`.
-bool HoldsTheBytesOf(const std::filesystem::path& a, const std::filesystem::path& b) {
-    Fd x(::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    Fd y(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat sx {}, sy {};
-    if (x.fd < 0 || y.fd < 0 || ::fstat(x.fd, &sx) != 0 || ::fstat(y.fd, &sy) != 0 || !S_ISREG(sx.st_mode) ||
-        sx.st_size != sy.st_size)
-        return false;
-    char bx[kChunk], by[kChunk];
-    for (;;) {
-        const ssize_t n = ::read(x.fd, bx, sizeof bx);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        for (ssize_t got = 0; got < n;) {
-            const ssize_t m = ::read(y.fd, by + got, static_cast<std::size_t>(n - got));
-            if (m <= 0) return false;
-            got += m;
-        }
-        if (std::memcmp(bx, by, static_cast<std::size_t>(n)) != 0) return false;
     }
 }
 
@@ -143,15 +177,22 @@ std::string Details(const std::exception_ptr& failure, DatabaseFailure& kind, bo
 }  // namespace
 
 std::string KeptFileFailureText(std::string_view what, const std::exception_ptr& failure,
-                                const std::filesystem::path& target, const std::filesystem::path& source) {
+                                const std::filesystem::path& target) {
     DatabaseFailure kind = DatabaseFailure::Other;
     bool canceled = false;
     const std::string details = Details(failure, kind, canceled);
-    // Told from what is there now, whatever the failure says.
-    if (HoldsTheBytesOf(target, source))
+    // Only a save whose new file took the name, and whose folder's flush then failed, saved anything.
+    if (kind == DatabaseFailure::NotConfirmed)
         return fmt::format(
             "{} was saved to {}, but the disk did not confirm the save, so a power cut could still undo it. "
             "Check the disk, then save again (to another disk if this happens again). Details: {}",
+            what, target.string(), details);
+    if (kind == DatabaseFailure::NotYours)
+        return fmt::format(
+            "{} could not be saved to {}: the file at that name now is not the one Tavrel wrote. Another "
+            "user "
+            "of this computer may change that folder and may have put it there; do not open it. Choose a "
+            "folder of your own, then save again. Details: {}",
             what, target.string(), details);
     struct stat st {};
     const bool there = ::lstat(target.c_str(), &st) == 0;
@@ -180,8 +221,9 @@ void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, 
     int error = 0;
     bool canceled = false;
     std::string_view step = "Cannot write";
+    struct stat written {};
     // Not narrowed by a umask: the file holds personal data, and its owner writes it again.
-    if (::fchmod(out.fd, 0600) != 0) error = errno;
+    if (::fchmod(out.fd, 0600) != 0 || ::fstat(out.fd, &written) != 0) error = errno;
     for (std::size_t done = 0; error == 0 && done < bytes.size();) {
         if (stop.stop_requested()) {
             canceled = true;
@@ -193,6 +235,8 @@ void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, 
     }
     // On the disk before it takes the name: else a power cut may leave the name over no bytes.
     if (error == 0 && !canceled && ::fsync(out.fd) != 0) error = errno;
+    // The lock stays with a second handle until the file has its name.
+    Fd lock(::dup(out.fd));
     const int fd = std::exchange(out.fd, -1);
     if (::close(fd) != 0 && error == 0 && !canceled) error = errno;
     if (error == 0 && !canceled && ::renameat(dir.fd, made.c_str(), dir.fd, name.c_str()) != 0) {
@@ -204,9 +248,24 @@ void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, 
         if (canceled) throw OperationCanceledError();
         ThrowFileFailure(step, file, error);
     }
+    // In a folder that others may change, the new file may have been swapped for theirs before the rename.
+    struct stat named {};
+    if (::fstatat(dir.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != written.st_dev ||
+        named.st_ino != written.st_ino)
+        throw DatabaseError(fmt::format("{} does not hold the file written for it", file.string()), 0,
+                            DatabaseFailure::NotYours);
+    if (newName.empty()) RemoveLeftovers(dir.fd, file);
     // EINVAL: a file system that has no flush of a folder.
     if (::fsync(dir.fd) != 0 && errno != EINVAL)
-        ThrowFileFailure("The disk did not confirm the new name of", file, errno);
+        throw DatabaseError(fmt::format("The disk did not confirm the new name of {}: {}", file.string(),
+                                        std::strerror(errno)),
+                            0, DatabaseFailure::NotConfirmed);
+}
+
+void RemoveKeptFileLeftover(const std::filesystem::path& newName) {
+    const std::filesystem::path folder = newName.has_parent_path() ? newName.parent_path() : ".";
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) RemoveLeftover(dir.fd, newName.filename().c_str());
 }
 
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to, std::stop_token stop) {

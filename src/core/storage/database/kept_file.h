@@ -13,23 +13,28 @@ namespace tavrel::core::storage {
 // there, never through a link), written, flushed, renamed over the name, then the folder flushed. A link at
 // `file` is itself replaced; its target is left alone. On any failure before the rename, a DatabaseError of
 // the system error's kind (OperationCanceledError when `stop` is triggered), with the new file gone and the
-// entry at `file` as it was; when only the folder's flush fails, the name holds the new file, and the
-// DatabaseError says the disk did not confirm it.
+// entry at `file` as it was. After the rename: NotYours when the name does not hold the file written (another
+// user swapped it in a folder they may change), NotConfirmed when only the folder's flush failed. Once the
+// name holds it, the new files that killed saves of this name left beside it (this user's plain files) go.
 //
 // `newName`, when given, is the new file's name in a folder of this program's own, whose clean-up looks for
 // it: one left there by a crash is replaced. Else the new file gets a name beside `file` that no entry has.
 void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, std::stop_token stop = {},
                      const std::filesystem::path& newName = {});
 
+// Removes `newName` when it is what a killed ReplaceKeptFile left: this user's plain file that no save
+// writes.
+void RemoveKeptFileLeftover(const std::filesystem::path& newName);
+
 // Copies `from` into `to` as ReplaceKeptFile replaces it, reading `from` whole first.
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to,
                       std::stop_token stop = {});
 
-// What the user is told when `source` could not be copied into `target` by CopyIntoKeptFile: what failed, in
-// the words of a folder the user chose, then what is at `target`, as a look at it after the failure finds: the
-// file that was there unchanged, no file, or the new one (`source`'s bytes) whose name the disk did not
-// confirm. `what` leads the text ("The backup").
+// What the user is told when a save into `target` by ReplaceKeptFile or CopyIntoKeptFile failed, in the words
+// of a folder the user chose: by the step that failed, saved but not confirmed, a name that holds another
+// file, or not saved, with what a look at `target` finds (the file that was there unchanged, or no file).
+// `what` leads the text ("The backup").
 std::string KeptFileFailureText(std::string_view what, const std::exception_ptr& failure,
-                                const std::filesystem::path& target, const std::filesystem::path& source);
+                                const std::filesystem::path& target);
 
 }  // namespace tavrel::core::storage

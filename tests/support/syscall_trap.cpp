@@ -1,0 +1,100 @@
+#include "support/syscall_trap.h"
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace tavrel::test {
+
+namespace {
+
+#if defined(__x86_64__)
+void (*gInstead)() = nullptr;
+
+void OnTrap(int, siginfo_t*, void* context) {
+    if (gInstead) gInstead();
+    static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RAX] = 0;
+}
+
+bool SetFilter(std::initializer_list<long> calls, unsigned action) {
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const long call : calls) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, action));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Runs `child` in a child process; 100 from the child means no filter.
+ChildEnd RunChild(const std::function<int()>& child, int& code) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(child());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return ChildEnd::NoFilter;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) return ChildEnd::KilledAtTheCall;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code == 100 ? ChildEnd::NoFilter : ChildEnd::Ended;
+}
+#endif
+
+}  // namespace
+
+ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void()>& work) {
+#if defined(__x86_64__)
+    int code = 0;
+    return RunChild(
+        [&] {
+            if (!SetFilter(calls, SECCOMP_RET_KILL_PROCESS)) return 100;
+            try {
+                work();
+            } catch (...) {
+            }
+            return 0;
+        },
+        code);
+#else
+    (void)calls;
+    (void)work;
+    return ChildEnd::NoFilter;
+#endif
+}
+
+ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)(),
+                              const std::function<int()>& work, int& code) {
+#if defined(__x86_64__)
+    return RunChild(
+        [&] {
+            gInstead = instead;
+            struct sigaction action {};
+            action.sa_sigaction = OnTrap;
+            action.sa_flags = SA_SIGINFO;
+            if (::sigaction(SIGSYS, &action, nullptr) != 0 || !SetFilter(calls, SECCOMP_RET_TRAP)) return 100;
+            return work();
+        },
+        code);
+#else
+    (void)calls;
+    (void)instead;
+    (void)work;
+    (void)code;
+    return ChildEnd::NoFilter;
+#endif
+}
+
+}  // namespace tavrel::test

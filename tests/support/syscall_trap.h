@@ -1,0 +1,24 @@
+#pragma once
+// A child process whose system calls of a chosen kind are stopped by a seccomp filter: killed at the call (a
+// crash or a kill at that exact step of a save), or replaced by a function of the test's that runs in its
+// place (another user's move at that step). Linux on x86-64 only; elsewhere the child is not run.
+#include <functional>
+#include <initializer_list>
+
+namespace tavrel::test {
+
+enum class ChildEnd {
+    KilledAtTheCall,  // the system ended the child at its first such call
+    Ended,            // the child ended by itself: its code is the work's
+    NoFilter,         // no filter could be set here (the test skips)
+};
+
+// Runs `work` in a child that the system kills at its first call of one of `calls` (SYS_ numbers).
+ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void()>& work);
+
+// Runs `work` in a child in which every call of one of `calls` runs `instead` and returns 0 without being
+// made. `code` is the work's return value once the child ended by itself.
+ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)(),
+                              const std::function<int()>& work, int& code);
+
+}  // namespace tavrel::test
