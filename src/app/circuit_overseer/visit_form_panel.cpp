@@ -85,6 +85,7 @@ VisitFormPanel::~VisitFormPanel() = default;
 void VisitFormPanel::BuildLayout() {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: its fields show the keys' place
     detailPanel_ = new QWidget;
     auto* form = new QVBoxLayout(detailPanel_);
     form->setContentsMargins(24, 20, 24, 20);

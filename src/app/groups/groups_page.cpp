@@ -333,8 +333,10 @@ void GroupsPage::OnAddClicked() {
 }
 
 void GroupsPage::SetWriting(bool writing) {
-    save_->setEnabled(!writing);
-    delete_->setEnabled(!writing);
+    busyKeys_.Toggle(writing, [&] {
+        save_->setEnabled(!writing);
+        delete_->setEnabled(!writing);
+    });
 }
 
 void GroupsPage::OnSaveClicked() {

@@ -191,9 +191,11 @@ bool MeetingTimesPage::ShowsEmptyText() const { return listOrEmpty_->currentInde
 void MeetingTimesPage::SetBusy(bool busy, const QString& text) {
     busy_ = busy;
     busyBar_->setVisible(busy);
-    add_->setEnabled(!busy);
-    save_->setEnabled(!busy);
-    rowsLayout_->parentWidget()->setEnabled(!busy);
+    busyKeys_.Toggle(busy, [&] {
+        add_->setEnabled(!busy);
+        save_->setEnabled(!busy);
+        rowsLayout_->parentWidget()->setEnabled(!busy);
+    });
     if (busy) status_->setText(text);
 }
 

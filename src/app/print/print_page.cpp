@@ -310,16 +310,20 @@ void PrintPage::RebuildWeeks() {
 void PrintPage::Finish(const QString& status) {
     status_->setText(status);
     busy_->setVisible(false);
-    previewButton_->setEnabled(true);
-    printButton_->setEnabled(true);
+    busyKeys_.Toggle(false, [this] {
+        previewButton_->setEnabled(true);
+        printButton_->setEnabled(true);
+    });
     running_ = false;
 }
 
 void PrintPage::Run(bool preview) {
     if (running_) return;
     running_ = true;
-    previewButton_->setEnabled(false);
-    printButton_->setEnabled(false);
+    busyKeys_.Toggle(true, [this] {
+        previewButton_->setEnabled(false);
+        printButton_->setEnabled(false);
+    });
     busy_->setVisible(true);
     status_->setText(Q(PrintChoices::kWorkingText));
 

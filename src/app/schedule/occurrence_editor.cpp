@@ -123,8 +123,7 @@ QWidget* OccurrenceEditPage::RoleRow(const QString& caption, QLabel* value, QPus
     grid->addWidget(captionLabel, 0, 0, Qt::AlignVCenter);
     value->setParent(row);
     grid->addWidget(value, 0, 1, Qt::AlignVCenter);
-    button = new QPushButton(kPickText, row);
-    button->setAutoDefault(false);
+    button = new QPushButton(kPickText, row);  // auto-default: Return on it opens the chooser, as Space does
     button->setFixedHeight(34);
     widgets::SetRole(button, widgets::role::kSecondaryButton);
     grid->addWidget(button, 0, 2);

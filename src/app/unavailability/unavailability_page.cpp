@@ -165,9 +165,11 @@ void UnavailabilityPage::showEvent(QShowEvent* event) {
 
 void UnavailabilityPage::SetBusy(bool busy) {
     busy_ = busy;
-    add_->setEnabled(!busy);
-    for (int r = 0; r < model_->Count(); ++r)
-        if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
+    busyKeys_.Toggle(busy, [&] {
+        add_->setEnabled(!busy);
+        for (int r = 0; r < model_->Count(); ++r)
+            if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
+    });
     busyBar_->setVisible(busy || loading_);
 }
 

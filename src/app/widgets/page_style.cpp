@@ -152,8 +152,8 @@ QFrame* Separator(QWidget* parent) {
 }
 
 QPushButton* RoleButton(const QString& text, const char* role, QWidget* parent) {
+    // In a dialog Return presses the button that has the keys (Qt's auto-default); on a page it does nothing.
     auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
     SetRole(button, role);
     return button;
 }
