@@ -264,7 +264,8 @@ void UnavailabilityPage::Load() {
             status_->setText(summary);
             SetBusy(busy_);
             Q_EMIT Loaded();
-            if (std::exchange(addAfterLoad_, false)) OnAddClicked();
+            // A form asked for meanwhile opens with the people just read, while its page still shows.
+            if (std::exchange(addAfterLoad_, false) && isVisible()) OnAddClicked();
         },
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
@@ -281,6 +282,13 @@ void UnavailabilityPage::Load() {
 
 void UnavailabilityPage::OnAddClicked() {
     if (busy_ || editor_) return;
+    if (loading_) {
+        // The people are being read: the form waits for them rather than saying that there are none.
+        addAfterLoad_ = true;
+        status_->setText(kLoadingPeopleText);
+        busyBar_->show();
+        return;
+    }
     if (!loadFailure_.isEmpty()) {
         // The last load failed: the database is asked again before anything is said.
         addAfterLoad_ = true;

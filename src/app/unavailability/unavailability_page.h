@@ -70,6 +70,8 @@ public:
     static inline const QString kEmptyText = QStringLiteral("Add a period when someone cannot take part.");
     static inline const QString kNoActivePeopleMessage = QStringLiteral("There are no active people to choose from.");
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
+    // Add pressed while the people are being read: the form opens once they are.
+    static inline const QString kLoadingPeopleText = QStringLiteral("Loading the people\u2026");
 
     explicit UnavailabilityPage(FieldServiceRepositoryProvider& provider,
                                 std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
