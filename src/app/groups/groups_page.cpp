@@ -238,7 +238,8 @@ void GroupsPage::Load() {
                  },
                  [this](std::exception_ptr e) {
                      if (rows_.empty()) groupsEmpty_->hide();  // not empty: unknown
-                     status_->setText(QStringLiteral("The groups could not be loaded: %1").arg(FailureText(e)));
+                     widgets::ShowFailureText(
+                         status_, QStringLiteral("The groups could not be loaded: %1").arg(FailureText(e)));
                  },
                  true);
 }

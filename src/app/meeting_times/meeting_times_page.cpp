@@ -226,7 +226,7 @@ void MeetingTimesPage::Read(bool keepEdits) {
             if (generation != loadGeneration_) return;
             SetBusy(false, {});
             if (rows_.empty()) listOrEmpty_->setCurrentIndex(0);  // not empty: unknown
-            status_->setText(FailureMessage(e));
+            widgets::ShowFailureText(status_, FailureMessage(e));
             Q_EMIT Loaded();
         });
 }

@@ -309,7 +309,7 @@ void SchedulePage::Load() {
             if (generation != loadGeneration_) return;
             loading_ = false;
             loadFailure_ = FailureMessage(failure);
-            status_->setText(loadFailure_);
+            widgets::ShowFailureText(status_, loadFailure_);
             // No rows were read: the list is not empty, it is unknown.
             if (model_->Count() == 0) empty_->hide();
             if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));

@@ -271,7 +271,7 @@ void UnavailabilityPage::Load() {
             if (generation != loadGeneration_) return;
             loading_ = false;
             loadFailure_ = FailureMessage(failure);
-            status_->setText(loadFailure_);
+            widgets::ShowFailureText(status_, loadFailure_);
             if (model_->Count() == 0) empty_->hide();  // not empty: unknown
             SetBusy(busy_);
             Q_EMIT Loaded();

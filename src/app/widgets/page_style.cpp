@@ -66,6 +66,7 @@ QString SheetFor(bool dark) {
                "QPushButton[role=\"primaryButton\"]:focus{border:2px solid %6;padding:4px 18px;}"
                "QAbstractButton[role=\"dangerButton\"]:focus{border:2px solid %6;}"
                "QLabel[role=\"status\"]{color:%9;font-size:12px;}"
+               "QLabel[role=\"status\"][failure=\"true\"]{color:%10;}"
                "QLabel[role=\"emptyText\"]{color:%9;font-size:13px;font-style:italic;padding:24px;}"
                "QLabel[role=\"errorText\"]{color:%10;font-size:12px;}"
                "QFrame[role=\"dropdownBox\"]{border:1px solid %11;border-radius:6px;background-color:%5;}"
