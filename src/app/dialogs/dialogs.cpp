@@ -36,7 +36,7 @@ void CentreOnWindow(QWidget* dialog) {
         placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width())));
         placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height())));
     }
-    dialog->move(placed.topLeft());
+    dialog->setGeometry(placed);  // the box itself, whatever frame a window manager puts round it
 }
 
 // A message box placed over the middle of its window once it has its size (it takes it as it shows).
