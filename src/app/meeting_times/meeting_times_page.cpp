@@ -329,8 +329,8 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     groups->setObjectName(QStringLiteral("groupsButton"));
     // The application's buttons are at least 44 high (36 in the page's padding), and a sheet's sizes win over
     // a fixed height: this one is 32 high, as the fields beside it, with no padding above or below its text.
-    groups->setStyleSheet(
-        QStringLiteral("text-align:left;padding:0px 12px;min-height:32px;max-height:32px;"));
+    groups->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0px 12px;min-height:32px;max-height:32px;}"
+                                         "QPushButton:focus{padding:0px 10px;}"));  // the ring takes 2 of it
     connect(groups, &QPushButton::clicked, this, [this, entry] { OnGroups(entry); });
     grid->addWidget(groups, 0, 2, Qt::AlignVCenter);
 

@@ -200,6 +200,7 @@ void PrintPage::OnReportSelected() {
 
 QCheckBox* PrintPage::CheckRow(const QString& text, bool initial, std::function<void(bool)> onChanged) {
     auto* box = new QCheckBox(text, optionsPanel_);
+    box->setSizePolicy(QSizePolicy::Maximum, box->sizePolicy().verticalPolicy());  // its ring hugs its text
     box->setChecked(initial);
     SetLocal(box, LocalProperty::FontSize, "FontStep5");
     connect(box, &QCheckBox::toggled, this, [onChanged = std::move(onChanged)](bool on) { onChanged(on); });
@@ -300,6 +301,7 @@ void PrintPage::RebuildWeeks() {
     }
     for (Date monday : PrintChoices::WeekStarts(year_, month_)) {
         auto* box = new QCheckBox(QString::fromStdString(PrintChoices::WeekLabel(monday)), optionsPanel_);
+        box->setSizePolicy(QSizePolicy::Maximum, box->sizePolicy().verticalPolicy());
         box->setChecked(true);
         SetLocal(box, LocalProperty::FontSize, "FontStep5");
         weekChecks_.emplace_back(monday, box);

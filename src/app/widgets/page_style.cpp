@@ -65,6 +65,7 @@ QString SheetFor(bool dark) {
                // padding.
                "QPushButton[role=\"primaryButton\"]:focus{border:2px solid %6;padding:4px 18px;}"
                "QAbstractButton[role=\"dangerButton\"]:focus{border:2px solid %6;}"
+               "QPushButton[role=\"secondaryButton\"]:focus{border:2px solid %6;padding:4px 14px;}"
                "QLabel[role=\"status\"]{color:%9;font-size:12px;}"
                "QLabel[role=\"status\"][failure=\"true\"]{color:%10;}"
                "QLabel[role=\"emptyText\"]{color:%9;font-size:13px;font-style:italic;padding:24px;}"

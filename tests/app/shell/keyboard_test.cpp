@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,23 +164,34 @@ void SaveByReturn(test::SampleWindow& shell, QWidget* focused) {
 }
 
 // Whether the widget with the keys looks otherwise than without them, a ring around it (or around the frame it
-// sits in) included: at least as many pixels differ as a line along half its edge takes, a glyph's shading or
-// a caret being no sign.
+// sits in) included: at least as many pixels differ visibly (a contrast of 1.5 between the two looks) as a
+// line along half its edge takes, a glyph's shading, a caret or a tint a shade off the background being no
+// sign.
 bool ShowsFocus(QWidget* widget) {
     QWidget* window = widget->window();
     const QRect around = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-12, -12, 12, 12);
-    QCoreApplication::processEvents();  // what the focus change posted (a re-styled outline) is drawn
-    const QImage focused = window->grab(around).toImage();
-    widget->clearFocus();
-    QCoreApplication::processEvents();
-    const QImage plain = window->grab(around).toImage();
-    widget->setFocus(Qt::TabFocusReason);
-    if (focused.size() != plain.size()) return true;
-    int changed = 0;
-    for (int y = 0; y < focused.height(); ++y)
-        for (int x = 0; x < focused.width(); ++x) changed += focused.pixel(x, y) != plain.pixel(x, y);
-    // A list marks the row or the cell it stands on: a small control's ring is enough there.
-    return changed >= std::min(widget->width() + widget->height(), 400);
+    // An inactive window draws no keys at all: the two looks count only when the window stayed active while
+    // both were taken (another test's window on the display may take the keys meanwhile).
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        test::Activate(*window);
+        QCoreApplication::processEvents();  // what the focus change posted (a re-styled outline) is drawn
+        const QImage focused = window->grab(around).toImage();
+        const bool activeBefore = window->isActiveWindow();
+        widget->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage plain = window->grab(around).toImage();
+        const bool activeAfter = window->isActiveWindow();
+        widget->setFocus(Qt::TabFocusReason);
+        if (!activeBefore || !activeAfter) continue;
+        if (focused.size() != plain.size()) return true;
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                changed += test::Contrast(focused.pixelColor(x, y), plain.pixelColor(x, y)) >= 1.5;
+        // A list marks the row or the cell it stands on: a small control's ring is enough there.
+        return changed >= std::min(widget->width() + widget->height(), 400);
+    }
+    return false;
 }
 
 meeting_times::MeetingTimesPage* LoadedTimes(test::SampleWindow& shell) {
@@ -429,7 +441,17 @@ std::string NotAControl(QWidget* w) {
 std::size_t TabStopsShowTheKeys() {
     std::vector<QWidget*> stops;
     QWidget* first = KeyTarget();
+    if (!first) {
+        ADD_FAILURE() << "nothing has the keys";
+        return 0;
+    }
+    QWidget* window = first->window();
     for (int i = 0; i < 200; ++i) {
+        // Another test's window on the display may take the keys meanwhile: the window asks for them back.
+        if (!test::Activate(*window)) {
+            ADD_FAILURE() << "the window did not get the keys back";
+            break;
+        }
         QTest::keyClick(KeyTarget(), Qt::Key_Tab);
         QWidget* stop = KeyTarget();
         if (!stop) {
@@ -456,11 +478,15 @@ std::size_t TabStopsShowTheKeys() {
 // visible control that shows that it has the keys, and nothing that shows no sign of them (a frame, a scroll
 // area, an empty list) is a stop.
 TEST(Keyboard, EveryTabStopOfEveryPageShowsTheKeys) {
-    for (int p = 0; p < 2 * kMainPageCount; ++p) {
+    // The light and the dark theme, and the dark one as a desktop's dark palette brings it.
+    for (int p = 0; p < 3 * kMainPageCount; ++p) {
         const auto shown = static_cast<MainPage>(p % kMainPageCount);
-        const bool dark = p >= kMainPageCount;
-        resources::ForceTheme(dark ? resources::Theme::Dark : resources::Theme::Light);
-        SCOPED_TRACE(testing::Message() << "page " << p % kMainPageCount << (dark ? " dark" : " light"));
+        const int look = p / kMainPageCount;
+        std::optional<test::DarkTheme> desktop;
+        if (look == 2) desktop.emplace();
+        else resources::ForceTheme(look == 1 ? resources::Theme::Dark : resources::Theme::Light);
+        SCOPED_TRACE(testing::Message() << "page " << p % kMainPageCount
+                                        << (look == 0 ? " light" : look == 1 ? " dark" : " the desktop's dark"));
         test::TempDir folder;
         test::SampleWindow shell(folder, shown);
         ASSERT_TRUE(test::Activate(*shell.window));
@@ -491,6 +517,7 @@ TEST(Keyboard, EveryTabStopOfEveryPageShowsTheKeys) {
             ASSERT_TRUE(overseer->Form()->isVisible());
             EXPECT_GE(TabStopsShowTheKeys(), 8u) << "+, the dates, the names, Add, the switch, Save, the sidebar";
         }
+        resources::ForceTheme(std::nullopt);
     }
     resources::ForceTheme(std::nullopt);
 }
@@ -733,10 +760,12 @@ TEST(Keyboard, AFormClosedBySaveOrEscapeGivesTheKeysBackToItsOpener) {
             QWidget* opener = c.open(shell);
             ASSERT_TRUE(opener);
             c.close(shell, save);
-            EXPECT_TRUE(test::WaitFor([&] { return KeyTarget() == opener; }))
-                << "the keys are with " << (KeyTarget() ? KeyTarget()->metaObject()->className() : "nobody");
+            // The window's keys: another window on the display may be the active one meanwhile.
+            EXPECT_TRUE(test::WaitFor([&] { return shell.window->focusWidget() == opener; }))
+                << "the keys are with "
+                << (shell.window->focusWidget() ? shell.window->focusWidget()->metaObject()->className() : "nobody");
             if (c.page == MainPage::Schedule && opener == schedule(shell)->AutoAssignButton()) {
-                QTest::keyClick(KeyTarget(), Qt::Key_Tab);
+                Keys(opener, {Qt::Key_Tab});
                 EXPECT_EQ(KeyTarget(), schedule(shell)->List());
                 EXPECT_EQ(schedule(shell)->List()->currentIndex().row(), schedule(shell)->Model()->NextRow())
                     << "Tab after the fill lands on the next meeting";
