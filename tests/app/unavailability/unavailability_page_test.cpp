@@ -732,12 +732,13 @@ TEST(UnavailabilityPageLoad, AddDuringThePeoplesLoadWaitsForThemAndThenOffersThe
     auto held = std::make_unique<test::FakeKeyStore>(dir / "keys");
     test::FakeKeyStore* keys = held.get();
     keys->HoldReads();
+    AppServices services(AppServicesOptions{database, std::move(held)});
+    UnavailabilityPage page(services.Provider());
+    // The reads go on before the page and the key store end, whatever the test's outcome.
     struct Release {
         test::FakeKeyStore* keys;
         ~Release() { keys->ReleaseReads(); }
     } release{keys};
-    AppServices services(AppServicesOptions{database, std::move(held)});
-    UnavailabilityPage page(services.Provider());
     auto& dialogs = dialogs::Dialogs::Instance();
     dialogs.ClearAnswers();
     QSignalSpy loaded(&page, &UnavailabilityPage::Loaded);
