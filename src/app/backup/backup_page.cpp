@@ -193,8 +193,10 @@ void BackupPage::showEvent(QShowEvent* event) {
 
 void BackupPage::SetBusy(bool busy) {
     busy_ = busy;
-    export_->setEnabled(!busy);
-    import_->setEnabled(!busy);
+    busyKeys_.Toggle(busy, [&] {
+        export_->setEnabled(!busy);
+        import_->setEnabled(!busy);
+    });
 }
 
 void BackupPage::ShowRestoreProgress() {

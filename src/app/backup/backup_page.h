@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/widgets/failed_saves.h"
+#include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
 
 class QLabel;
@@ -76,6 +77,7 @@ private:
     QProgressDialog* progress_ = nullptr;
     bool busy_ = false;
     bool restoreFailed_ = false;  // the status reports a failed restore
+    widgets::BusyKeys busyKeys_{this};
     SerialWork* work_;   // the restore
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };

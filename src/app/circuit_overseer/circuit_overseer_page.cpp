@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -91,8 +92,10 @@ void CircuitOverseerPage::showEvent(QShowEvent* event) {
 
 void CircuitOverseerPage::SetBusy(bool busy) {
     busy_ = busy;
-    form_->SetBusy(busy);
-    list_->SetBusy(busy);
+    busyKeys_.Toggle(busy, [&] {
+        form_->SetBusy(busy);
+        list_->SetBusy(busy);
+    });
 }
 
 void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
@@ -127,11 +130,15 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
 }
 
 void CircuitOverseerPage::ShowLoaded(Loaded loaded, std::optional<Guid> reselect) {
+    // The visit shown again after its save keeps the keys where they were in its form (on its Save).
+    QWidget* keys = window()->focusWidget();
+    QPointer<QWidget> kept = reselect && keys && form_->isAncestorOf(keys) ? keys : nullptr;
     ShowEmptyState();
     form_->SetPeople(std::move(loaded.people), std::move(loaded.kingdomHallAddress));
     visits_ = std::move(loaded.visits);
     list_->ShowVisits(visits_);
     if (reselect) list_->Select(*reselect);
+    if (kept && kept->isVisible() && kept->isEnabled()) kept->setFocus(Qt::OtherFocusReason);
 }
 
 void CircuitOverseerPage::ShowEmptyState() {

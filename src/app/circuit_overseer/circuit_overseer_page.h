@@ -13,6 +13,7 @@
 #include "app/circuit_overseer/visit_list_panel.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
+#include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
 #include "core/entities/events.h"
 #include "core/storage/repository_provider.h"
@@ -95,6 +96,7 @@ private:
     VisitFormPanel* form_ = nullptr;
     QLabel* emptyStateLabel_ = nullptr;
     widgets::ListHold hold_;
+    widgets::BusyKeys busyKeys_{this};
     SerialWork* work_ = nullptr;  // the saves and removals, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };

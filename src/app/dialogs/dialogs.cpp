@@ -8,13 +8,48 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStandardPaths>
 
 #include "app/resources/theme.h"
 #include "core/storage/app_preferences.h"
 
+#include <algorithm>
+
 namespace tavrel::app::dialogs {
 namespace {
+
+// A dialog's room in its window: the window's size, less a margin on each side.
+constexpr int kWindowMargin = 24;
+
+// Over the middle of the parent's window, within its screen: a window manager places a dialog so, and
+// without one the dialog's own place is where it shows.
+void CentreOnWindow(QWidget* dialog) {
+    QWidget* parent = dialog->parentWidget();
+    if (!parent || !parent->window()->isVisible()) return;
+    const QRect window = parent->window()->geometry();
+    QRect placed(QPoint(0, 0), dialog->size());
+    placed.moveCenter(window.center());
+    if (QScreen* screen = parent->window()->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height())));
+    }
+    dialog->setGeometry(placed);  // the box itself, whatever frame a window manager puts round it
+}
+
+// A message box placed over the middle of its window once it has its size (it takes it as it shows).
+class MessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        CentreOnWindow(this);
+    }
+};
 
 // The file dialog's one chosen path, or an empty text when it was cancelled. Qt's own dialog (where the desktop
 // offers none) gives its buttons the pages' two looks, as the application's dialogs have them.
@@ -22,6 +57,11 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& start, 
                    QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, title, start, filter);
     dialog.setAcceptMode(mode);
+    // Within the window it opens over, as the application's forms are, and over its middle.
+    if (parent) {
+        const QSize room = parent->window()->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
+        dialog.resize(dialog.sizeHint().expandedTo(dialog.minimumSizeHint()).boundedTo(room));
+    }
     if (mode == QFileDialog::AcceptOpen) dialog.setFileMode(QFileDialog::ExistingFile);
     if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
         for (QAbstractButton* button : box->buttons())
@@ -45,7 +85,7 @@ void SetWayBack(QPushButton* button) {
 }
 
 void Show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    MessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     resources::SetStyle(box.button(QMessageBox::Ok), "CompactButton");
     box.exec();
@@ -105,7 +145,7 @@ bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text
                       const QString& cancelText, ConfirmLook look) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::Confirm, title, text, look}, a)) return a.Accept;
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    MessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* accept = box.addButton(acceptText, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(cancelText, QMessageBox::RejectRole);
@@ -121,7 +161,7 @@ bool Dialogs::Confirm(QWidget* parent, const QString& title, const QString& text
 SaveChoice Dialogs::AskToSave(QWidget* parent, const QString& title, const QString& text) {
     DialogAnswer a;
     if (TakeAnswer({DialogKind::SaveChoice, title, text}, a)) return a.Choice;
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    MessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);

@@ -239,7 +239,8 @@ void GroupsPage::Load() {
                  },
                  [this](std::exception_ptr e) {
                      if (rows_.empty()) groupsEmpty_->hide();  // not empty: unknown
-                     status_->setText(QStringLiteral("The groups could not be loaded: %1").arg(FailureText(e)));
+                     widgets::ShowFailureText(
+                         status_, QStringLiteral("The groups could not be loaded: %1").arg(FailureText(e)));
                  },
                  true);
 }
@@ -333,8 +334,10 @@ void GroupsPage::OnAddClicked() {
 }
 
 void GroupsPage::SetWriting(bool writing) {
-    save_->setEnabled(!writing);
-    delete_->setEnabled(!writing);
+    busyKeys_.Toggle(writing, [&] {
+        save_->setEnabled(!writing);
+        delete_->setEnabled(!writing);
+    });
 }
 
 void GroupsPage::OnSaveClicked() {

@@ -12,6 +12,7 @@
 #include "app/widgets/list_hold.h"
 #include "app/services/serial_work.h"
 #include "app/resources/resource_tables.h"
+#include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/people/groups.h"
@@ -91,6 +92,7 @@ private:
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
     SerialWork* work_;
+    widgets::BusyKeys busyKeys_{this};
     core::scheduling::FieldServiceEligibility eligibility_;
     std::vector<core::entities::Person> people_;
     std::vector<core::people::GroupRow> rows_;

@@ -191,9 +191,11 @@ bool MeetingTimesPage::ShowsEmptyText() const { return listOrEmpty_->currentInde
 void MeetingTimesPage::SetBusy(bool busy, const QString& text) {
     busy_ = busy;
     busyBar_->setVisible(busy);
-    add_->setEnabled(!busy);
-    save_->setEnabled(!busy);
-    rowsLayout_->parentWidget()->setEnabled(!busy);
+    busyKeys_.Toggle(busy, [&] {
+        add_->setEnabled(!busy);
+        save_->setEnabled(!busy);
+        rowsLayout_->parentWidget()->setEnabled(!busy);
+    });
     if (busy) status_->setText(text);
 }
 
@@ -224,7 +226,7 @@ void MeetingTimesPage::Read(bool keepEdits) {
             if (generation != loadGeneration_) return;
             SetBusy(false, {});
             if (rows_.empty()) listOrEmpty_->setCurrentIndex(0);  // not empty: unknown
-            status_->setText(FailureMessage(e));
+            widgets::ShowFailureText(status_, FailureMessage(e));
             Q_EMIT Loaded();
         });
 }
@@ -326,8 +328,8 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     groups->setObjectName(QStringLiteral("groupsButton"));
     // The application's buttons are at least 44 high (36 in the page's padding), and a sheet's sizes win over
     // a fixed height: this one is 32 high, as the fields beside it, with no padding above or below its text.
-    groups->setStyleSheet(
-        QStringLiteral("text-align:left;padding:0px 12px;min-height:32px;max-height:32px;"));
+    groups->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0px 12px;min-height:32px;max-height:32px;}"
+                                         "QPushButton:focus{padding:0px 10px;}"));  // the ring takes 2 of it
     connect(groups, &QPushButton::clicked, this, [this, entry] { OnGroups(entry); });
     grid->addWidget(groups, 0, 2, Qt::AlignVCenter);
 

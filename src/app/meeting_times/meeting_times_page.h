@@ -12,6 +12,7 @@
 
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
+#include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/guid.h"
 #include "core/common/types.h"
@@ -151,6 +152,7 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* close_ = nullptr;
     widgets::ListHold hold_;
+    widgets::BusyKeys busyKeys_{this};
     SerialWork* work_ = nullptr;  // the saves, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };

@@ -322,7 +322,7 @@ void PeoplePage::OnRemoveClicked(int index) {
 }
 
 void PeoplePage::ShowFailure(const QString& lead, std::exception_ptr failure) {
-    status_->setText(QStringLiteral("%1: %2").arg(lead, FailureText(failure)));
+    widgets::ShowFailureText(status_, QStringLiteral("%1: %2").arg(lead, FailureText(failure)));
 }
 
 void PeoplePage::ShowSaveFailure(const QString& lead, std::exception_ptr failure) {

@@ -212,6 +212,7 @@ void PrintPage::OnReportSelected() {
 
 QCheckBox* PrintPage::CheckRow(const QString& text, bool initial, std::function<void(bool)> onChanged) {
     auto* box = new QCheckBox(text, optionsPanel_);
+    box->setSizePolicy(QSizePolicy::Maximum, box->sizePolicy().verticalPolicy());  // its ring hugs its text
     box->setChecked(initial);
     SetLocal(box, LocalProperty::FontSize, "FontStep5");
     connect(box, &QCheckBox::toggled, this, [onChanged = std::move(onChanged)](bool on) { onChanged(on); });
@@ -315,6 +316,7 @@ void PrintPage::RebuildWeeks() {
     }
     for (Date monday : PrintChoices::WeekStarts(year_, month_)) {
         auto* box = new QCheckBox(QString::fromStdString(PrintChoices::WeekLabel(monday)), optionsPanel_);
+        box->setSizePolicy(QSizePolicy::Maximum, box->sizePolicy().verticalPolicy());
         box->setChecked(true);
         SetLocal(box, LocalProperty::FontSize, "FontStep5");
         weekChecks_.emplace_back(monday, box);
@@ -325,16 +327,20 @@ void PrintPage::RebuildWeeks() {
 void PrintPage::Finish(const QString& status) {
     SetStatus(status_, status);
     busy_->setVisible(false);
-    previewButton_->setEnabled(true);
-    printButton_->setEnabled(true);
+    busyKeys_.Toggle(false, [this] {
+        previewButton_->setEnabled(true);
+        printButton_->setEnabled(true);
+    });
     running_ = false;
 }
 
 void PrintPage::Run(bool preview) {
     if (running_) return;
     running_ = true;
-    previewButton_->setEnabled(false);
-    printButton_->setEnabled(false);
+    busyKeys_.Toggle(true, [this] {
+        previewButton_->setEnabled(false);
+        printButton_->setEnabled(false);
+    });
     busy_->setVisible(true);
     SetStatus(status_, Q(PrintChoices::kWorkingText));
 

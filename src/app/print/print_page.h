@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/widgets/list_hold.h"
+#include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/date_time.h"
 #include "core/printing/print_choices.h"
@@ -90,6 +91,7 @@ private:
     QPushButton* previewButton_;
     QPushButton* printButton_;
     widgets::ListHold hold_;
+    widgets::BusyKeys busyKeys_{this};
 };
 
 }  // namespace tavrel::app

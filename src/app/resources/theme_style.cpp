@@ -1,7 +1,9 @@
 #include "app/resources/theme_style.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleOption>
 #include <algorithm>
 #include <optional>
@@ -34,6 +36,22 @@ ThemeStyle::ThemeStyle() = default;
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
+    // A framed push button shows the keys with a ring of its own style, which a second one inside would
+    // crowd; a flat one (a drop-down's) has none.
+    const auto* push = qobject_cast<const QPushButton*>(widget);
+    if (element == PE_FrameFocusRect && push && !push->isFlat()) return;
+    if (element == PE_FrameFocusRect) {
+        // The keys' place: a ring in the text's colour of the theme, which reads on every background and
+        // highlight of both themes (the desktop style's own is a tint that a dark palette loses).
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(PairColor("TextPrimary", CurrentTheme()), kBorder));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2),
+                                 kRadius, kRadius);
+        painter->restore();
+        return;
+    }
     if (element != PE_IndicatorCheckBox) return QProxyStyle::drawPrimitive(element, option, painter, widget);
     const bool ticked = option->state & (State_On | State_NoChange);
     const CheckLook look = CheckLookFor(CurrentTheme(), option->state & State_Enabled, ticked);
@@ -42,7 +60,11 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     box.moveCenter(QRectF(option->rect).center());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(look.Outline, kBorder));
+    // A box with no caption of its own has no label to ring: with the keys, its outline takes the ring's colour.
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    const bool ringed = button && button->text().isEmpty() && (option->state & State_HasFocus) &&
+                        (option->state & State_KeyboardFocusChange);
+    painter->setPen(QPen(ringed ? PairColor("TextPrimary", CurrentTheme()) : look.Outline, kBorder));
     painter->setBrush(look.Fill);
     painter->drawRoundedRect(box.adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2), kRadius, kRadius);
     if (ticked) {

@@ -1,6 +1,7 @@
 #pragma once
 // The application's widget style: the desktop's style, with the check box drawn in the theme's colours (an
-// outlined box; ticked, a filled box with a tick), which a style sheet cannot draw.
+// outlined box; ticked, a filled box with a tick), which a style sheet cannot draw, and the keys' place (the
+// focus frame) as a ring in the theme's text colour.
 #include <QColor>
 #include <QProxyStyle>
 

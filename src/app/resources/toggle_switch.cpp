@@ -1,7 +1,9 @@
 #include "app/resources/toggle_switch.h"
 
 #include <QPainter>
+#include <QPen>
 
+#include "app/resources/resource_tables.h"
 #include "app/resources/style_tables.h"
 #include "app/resources/theme.h"
 
@@ -14,6 +16,7 @@ constexpr int kThumbInset = 3;
 
 // No style sets the off track; these are the neutral greys of the grey ramp.
 const PairRef kOffTrack{"GreyStep1", "GreyStep8"};
+constexpr int kRingWidth = 2;  // the ring of the keys
 
 }  // namespace
 
@@ -50,6 +53,14 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     double x = isChecked() ? track.right() - kThumbInset - d : track.left() + kThumbInset;
     p.setBrush(look.Thumb);
     p.drawEllipse(QRectF(x, track.top() + kThumbInset, d, d));
+    // With the keys (reached by keys, as a style shows its focus), a ring in the text's colour of the theme
+    // around the track's edge, so that it reads on the on and the off track alike.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(PairColor("TextPrimary", CurrentTheme()), kRingWidth));
+        const QRectF ring = track.adjusted(kRingWidth / 2.0, kRingWidth / 2.0, -kRingWidth / 2.0, -kRingWidth / 2.0);
+        p.drawRoundedRect(ring, ring.height() / 2.0, ring.height() / 2.0);
+    }
 }
 
 }  // namespace tavrel::app::resources

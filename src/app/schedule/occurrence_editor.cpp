@@ -131,11 +131,10 @@ QWidget* OccurrenceEditPage::RoleRow(const QString& caption, QLabel* value, QPus
     grid->addWidget(captionLabel, 0, 0, Qt::AlignVCenter);
     value->setParent(row);
     grid->addWidget(value, 0, 1, Qt::AlignVCenter);
-    button = new QPushButton(kPickText, row);
+    button = new QPushButton(kPickText, row);  // auto-default: Return on it opens the chooser, as Space does
     // Each of the three says whom it chooses.
     button->setAccessibleName(QStringLiteral("Choose the %1").arg(caption.toLower()));
     captionLabel->setBuddy(button);
-    button->setAutoDefault(false);
     button->setFixedHeight(34);
     widgets::SetRole(button, widgets::role::kSecondaryButton);
     grid->addWidget(button, 0, 2);

@@ -153,7 +153,11 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     failedSaves_ = std::make_unique<widgets::FailedSaves>(status_);
 
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnRowSelected(); });
-    connect(list_, &QTableView::activated, this, [this] { OnEditClicked(); });  // Enter or a double click
+    // Return or a double click opens the row: the current one, which Tab reaches without selecting it.
+    connect(list_, &QTableView::activated, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() != SelectedMeetingRow()) list_->selectRow(index.row());
+        OnEditClicked();
+    });
     connect(edit_, &QPushButton::clicked, this, [this] { OnEditClicked(); });
     connect(times_, &QPushButton::clicked, this, [this] { OnEditTimesClicked(); });
     connect(autoAssign_, &QPushButton::clicked, this, [this] { OnAutoAssignClicked(); });
@@ -246,9 +250,11 @@ void SchedulePage::showEvent(QShowEvent* event) {
 void SchedulePage::UpdateBusyIndicator() { busyBar_->setVisible(loading_ || busy_); }
 
 void SchedulePage::UpdateCommands() {
-    edit_->setEnabled(!busy_ && SelectedMeetingRow() >= 0);
-    times_->setEnabled(!busy_);
-    autoAssign_->setEnabled(!busy_);
+    busyKeys_.Toggle(busy_, [this] {
+        edit_->setEnabled(!busy_ && SelectedMeetingRow() >= 0);
+        times_->setEnabled(!busy_);
+        autoAssign_->setEnabled(!busy_);
+    });
 }
 
 void SchedulePage::SetBusy(bool busy, const QString& text) {
@@ -303,7 +309,7 @@ void SchedulePage::Load() {
             if (generation != loadGeneration_) return;
             loading_ = false;
             loadFailure_ = FailureMessage(failure);
-            status_->setText(loadFailure_);
+            widgets::ShowFailureText(status_, loadFailure_);
             // No rows were read: the list is not empty, it is unknown.
             if (model_->Count() == 0) empty_->hide();
             if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));

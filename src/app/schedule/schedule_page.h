@@ -11,6 +11,7 @@
 
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
+#include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/scheduling/auto_assign_options.h"
@@ -116,6 +117,7 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     widgets::ListHold hold_;
+    widgets::BusyKeys busyKeys_{this};
     SerialWork* work_ = nullptr;  // the saves and the fill, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };

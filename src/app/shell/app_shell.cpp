@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -88,7 +89,23 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Made in the order of the keys: the sidebar, the notice's button, the pages.
+    layout->addWidget(MakeSidebar(central));
+    auto* pageArea = new QVBoxLayout;
+    pageArea->setContentsMargins(0, 0, 0, 0);
+    pageArea->setSpacing(0);
+    pageArea->addWidget(MakeNotice(central));
+    stack_ = new QStackedWidget(central);
+    stack_->setObjectName(QStringLiteral("pages"));
+    pageArea->addWidget(stack_, 1);
+    layout->addLayout(pageArea, 1);
+    setCentralWidget(central);
+    FollowTheServices();
+    connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) { Select(row); });
+    sidebar_->setCurrentRow(0);
+}
 
+QListWidget* AppShell::MakeSidebar(QWidget* central) {
     sidebar_ = new QListWidget(central);
     sidebar_->setObjectName(QStringLiteral("sidebar"));
     sidebar_->setFixedWidth(kSidebarWidth);
@@ -111,10 +128,10 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
                                 .arg(resources::Size("SpacingStep4") - kRing)
                                 .arg(resources::Color("AccentGreen").name())
                                 .arg(kRing));
+    return sidebar_;
+}
 
-    auto* pageArea = new QVBoxLayout;
-    pageArea->setContentsMargins(0, 0, 0, 0);
-    pageArea->setSpacing(0);
+QWidget* AppShell::MakeNotice(QWidget* central) {
     notice_ = new QFrame(central);
     notice_->setObjectName(QStringLiteral("databaseNotice"));
     // Two lines whatever the window's width: the title with the Details button, and the detail cut at its
@@ -152,14 +169,11 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
             .arg(resources::Size("FontStep5"))
             .arg(resources::Size("FontStep8")));
     notice_->hide();
-    stack_ = new QStackedWidget(central);
-    stack_->setObjectName(QStringLiteral("pages"));
-    pageArea->addWidget(notice_);
-    pageArea->addWidget(stack_, 1);
-    layout->addWidget(sidebar_);
-    layout->addLayout(pageArea, 1);
-    setCentralWidget(central);
+    return notice_;
+}
 
+// What the window hears beside its pages: every open that ends, and the close's wait for the queued saves.
+void AppShell::FollowTheServices() {
     // Every open that ends tells the notice, from the thread that ran it.
     services_.Provider().SetOpenListener([self = QPointer<AppShell>(this)](std::exception_ptr failure) {
         QMetaObject::invokeMethod(
@@ -181,9 +195,6 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
         }
         EndClose(true);
     });
-
-    connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) { Select(row); });
-    sidebar_->setCurrentRow(0);
 }
 
 AppShell::~AppShell() {
@@ -206,13 +217,15 @@ void AppShell::closeEvent(QCloseEvent* event) {
     closing_ = Closing::Waiting;
     closeFailures_.clear();
     closeWaits_ = 1;  // until every page was asked
-    for (QWidget* page : pages_) {
-        auto* shellPage = dynamic_cast<widgets::ShellPage*>(page);
+    stopping_.fill(false);
+    for (int i = 0; i < kMainPageCount; ++i) {
+        auto* shellPage = dynamic_cast<widgets::ShellPage*>(pages_[static_cast<std::size_t>(i)]);
         if (!shellPage) continue;
         ++closeWaits_;
+        stopping_[static_cast<std::size_t>(i)] = true;
         shellPage->StopForClose(
-            [window = QPointer<AppShell>(this)](const std::vector<widgets::FailedSave>& failures) {
-                if (window) window->PageStopped(failures);
+            [window = QPointer<AppShell>(this), i](const std::vector<widgets::FailedSave>& failures) {
+                if (window) window->PageStopped(i, failures);
             },
             closeEnd_.get_token());
     }
@@ -222,7 +235,7 @@ void AppShell::closeEvent(QCloseEvent* event) {
         return;
     }
     closeWait_->start(closeWaitMs_);
-    PageStopped({});
+    PageStopped(-1, {});
 }
 
 // True when the close goes on: nothing was unsaved, the user left it, or every page queued its save (the
@@ -254,27 +267,49 @@ bool AppShell::SettleUnsaved() {
     return true;
 }
 
-void AppShell::PageStopped(const std::vector<widgets::FailedSave>& failures) {
+void AppShell::PageStopped(int index, const std::vector<widgets::FailedSave>& failures) {
     if (closing_ != Closing::Waiting) return;
+    if (index >= 0) stopping_[static_cast<std::size_t>(index)] = false;
     closeFailures_.insert(closeFailures_.end(), failures.begin(), failures.end());
     if (--closeWaits_ == 0) EndClose(false);
 }
 
-// Told before the window goes, as any failed save is; then the saves not waited for stop, and the window
-// closes.
+// The failed saves are told before the window goes, as any failed save is. A close that stopped waiting first
+// stops the saves still waiting and takes the window away, then names their pages: so what it says is so.
 void AppShell::EndClose(bool late) {
     closing_ = Closing::Done;
     closeWait_->stop();
     QString told = widgets::FailedSavesText(closeFailures_);
-    if (late) told += (told.isEmpty() ? QString() : QStringLiteral("\n\n")) + kCloseWaitText;
+    if (late) {
+        closeEnd_.request_stop();
+        hide();
+        QStringList waiting;
+        for (int i = 0; i < kMainPageCount; ++i)
+            if (stopping_[static_cast<std::size_t>(i)]) waiting << TitleOf(i);
+        told += (told.isEmpty() ? QString() : QStringLiteral("\n\n")) + CloseWaitText(waiting);
+    }
     if (!told.isEmpty()) services_.Dialogs().ShowMessage(this, kNotSavedTitle, told);
-    if (late) closeEnd_.request_stop();
     QMetaObject::invokeMethod(
         this,
         [window = QPointer<AppShell>(this)] {
             if (window) window->close();
         },
         Qt::QueuedConnection);
+}
+
+QString AppShell::CloseWaitText(const QStringList& pages) {
+    QString text = kCloseWaitText;
+    for (const QString& page : pages) text += QStringLiteral("\n\u2022 ") + page;
+    return text + QStringLiteral("\n\n") + kCloseWaitAfter;
+}
+
+void AppShell::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager nobody gives a new window the keys: it asks for them itself, when first shown.
+    if (!event->spontaneous() && !shown_) {
+        shown_ = true;
+        activateWindow();
+    }
 }
 
 void AppShell::ShowOpenOutcome(std::exception_ptr failure) {

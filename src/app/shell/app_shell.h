@@ -6,6 +6,7 @@
 //     [](AppServices& s) -> QWidget* { return new SchedulePage(s.Provider()); },
 // An item whose factory is still null shows its title and nothing else.
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <exception>
@@ -67,15 +68,18 @@ public:
     void ShowPage(MainPage page);
 
     // How long a close waits for the pages' queued saves before the window goes all the same (a lock that
-    // another program holds keeps a save waiting for up to 30 seconds); once it has said so, the saves still
-    // waiting stop, so that the process ends with the window.
+    // another program holds keeps a save waiting for up to 30 seconds): then the saves still waiting stop, so
+    // that the process ends with the window, the window goes, and the message left on the screen names them.
     static constexpr int kCloseWaitMs = 10000;
     void SetCloseWait(int ms) { closeWaitMs_ = ms; }  // for tests
     static inline const QString kNotSavedTitle = QStringLiteral("Not every change was saved");
+    // Told once the window has gone, with the pages whose saves were still waiting named under it.
     static inline const QString kCloseWaitText = QStringLiteral(
-        "The window closed before the last changes were saved: the database did not answer "
-        "within 10 seconds. Look at the changes made just before the close when Tavrel starts "
-        "again.");
+        "The window has closed without the last changes made on these pages: the database did not answer "
+        "within 10 seconds (another program may be using it), so they were not saved.");
+    static inline const QString kCloseWaitAfter =
+        QStringLiteral("Look at them, and make them again, when Tavrel starts again.");
+    static QString CloseWaitText(const QStringList& pages);
 
     static inline const QString kUnsavedTitle = QStringLiteral("Save changes before closing?");
     static inline const QString kUnsavedOpening = QStringLiteral("Some changes are not saved yet:");
@@ -86,14 +90,20 @@ protected:
     // work and lets the pages' queued saves finish; the window closes once they have, and a save that failed
     // meanwhile is told first.
     void closeEvent(QCloseEvent* event) override;
+    // The window asks for the keys when it first shows.
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class Closing { No, Asking, Waiting, Done };
+    QListWidget* MakeSidebar(QWidget* central);
+    QWidget* MakeNotice(QWidget* central);
+    void FollowTheServices();
     void Select(int index);
     void ShowOpenOutcome(std::exception_ptr failure);
     void HoldRows(QWidget* page) const;
     bool SettleUnsaved();
-    void PageStopped(const std::vector<widgets::FailedSave>& failures);
+    // A page's work stopped for the close (-1: every page was asked).
+    void PageStopped(int index, const std::vector<widgets::FailedSave>& failures);
     void EndClose(bool late);
     AppServices& services_;
     std::array<PageFactory, kMainPageCount> factories_;
@@ -106,6 +116,8 @@ private:
     bool databaseFailed_ = false;
     Closing closing_ = Closing::No;
     int closeWaits_ = 0;  // pages still stopping
+    std::array<bool, kMainPageCount> stopping_{};  // which they are
+    bool shown_ = false;
     std::vector<widgets::FailedSave> closeFailures_;
     std::stop_source closeEnd_;  // stops the saves that the close no longer waits for
     QTimer* closeWait_;

@@ -165,9 +165,11 @@ void UnavailabilityPage::showEvent(QShowEvent* event) {
 
 void UnavailabilityPage::SetBusy(bool busy) {
     busy_ = busy;
-    add_->setEnabled(!busy);
-    for (int r = 0; r < model_->Count(); ++r)
-        if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
+    busyKeys_.Toggle(busy, [&] {
+        add_->setEnabled(!busy);
+        for (int r = 0; r < model_->Count(); ++r)
+            if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
+    });
     busyBar_->setVisible(busy || loading_);
 }
 
@@ -262,13 +264,14 @@ void UnavailabilityPage::Load() {
             status_->setText(summary);
             SetBusy(busy_);
             Q_EMIT Loaded();
-            if (std::exchange(addAfterLoad_, false)) OnAddClicked();
+            // A form asked for meanwhile opens with the people just read, while its page still shows.
+            if (std::exchange(addAfterLoad_, false) && isVisible()) OnAddClicked();
         },
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
             loading_ = false;
             loadFailure_ = FailureMessage(failure);
-            status_->setText(loadFailure_);
+            widgets::ShowFailureText(status_, loadFailure_);
             if (model_->Count() == 0) empty_->hide();  // not empty: unknown
             SetBusy(busy_);
             Q_EMIT Loaded();
@@ -279,6 +282,13 @@ void UnavailabilityPage::Load() {
 
 void UnavailabilityPage::OnAddClicked() {
     if (busy_ || editor_) return;
+    if (loading_) {
+        // The people are being read: the form waits for them rather than saying that there are none.
+        addAfterLoad_ = true;
+        status_->setText(kLoadingPeopleText);
+        busyBar_->show();
+        return;
+    }
     if (!loadFailure_.isEmpty()) {
         // The last load failed: the database is asked again before anything is said.
         addAfterLoad_ = true;

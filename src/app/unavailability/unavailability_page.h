@@ -14,6 +14,7 @@
 
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
+#include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/entities/people.h"
@@ -69,6 +70,8 @@ public:
     static inline const QString kEmptyText = QStringLiteral("Add a period when someone cannot take part.");
     static inline const QString kNoActivePeopleMessage = QStringLiteral("There are no active people to choose from.");
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
+    // Add pressed while the people are being read: the form opens once they are.
+    static inline const QString kLoadingPeopleText = QStringLiteral("Loading the people\u2026");
 
     explicit UnavailabilityPage(FieldServiceRepositoryProvider& provider,
                                 std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);
@@ -130,6 +133,7 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
     widgets::ListHold hold_;
+    widgets::BusyKeys busyKeys_{this};
     SerialWork* work_ = nullptr;  // the saves and removals, in order; a close lets them finish
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };

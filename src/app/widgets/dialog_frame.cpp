@@ -40,7 +40,7 @@ QHBoxLayout* AnswerOnceDialog::AddButtonRow() {
 
 QPushButton* AnswerOnceDialog::AddButton(QHBoxLayout* row, const QString& text, bool primary) {
     auto* button = new QPushButton(text, this);
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);  // Return presses the button that has the keys
     // The pages' two button looks, so that both stand the same height in either theme.
     resources::SetStyle(button, primary ? "CompactButton" : "SubtleButton");
     row->addWidget(button);

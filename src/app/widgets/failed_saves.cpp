@@ -1,10 +1,59 @@
 #include "app/widgets/failed_saves.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QStringList>
+#include <QStyle>
 #include <algorithm>
 
 namespace tavrel::app::widgets {
+
+namespace {
+
+constexpr const char* kFailureProperty = "failure";
+
+void Repolish(QLabel* line) {
+    line->style()->unpolish(line);
+    line->style()->polish(line);
+    line->update();
+}
+
+// Drops the failure's colour once the line shows another text, before that text is drawn.
+class FailureColour final : public QObject {
+public:
+    explicit FailureColour(QLabel* line) : QObject(line), line_(line) { line->installEventFilter(this); }
+    void Show(const QString& text) {
+        shown_ = text;
+        line_->setText(text);
+        if (!line_->property(kFailureProperty).toBool()) {
+            line_->setProperty(kFailureProperty, true);
+            Repolish(line_);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == line_ && event->type() == QEvent::Paint && line_->property(kFailureProperty).toBool() &&
+            line_->text() != shown_) {
+            line_->setProperty(kFailureProperty, false);
+            Repolish(line_);
+            return true;  // drawn again in the line's own colour
+        }
+        return false;
+    }
+
+private:
+    QLabel* line_;
+    QString shown_;
+};
+
+}  // namespace
+
+void ShowFailureText(QLabel* line, const QString& text) {
+    auto* colour = line->findChild<FailureColour*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!colour) colour = new FailureColour(line);
+    colour->Show(text);
+}
 
 QString FailedSavesText(const std::vector<FailedSave>& failures) {
     QStringList reasons;
@@ -36,7 +85,7 @@ void FailedSaves::Show(const QString& lead, const QString& reason, QLabel* where
     Told t{{lead, reason}, text, where, {}};
     t.since.start();
     told_.push_back(std::move(t));
-    where->setText(text);
+    ShowFailureText(where, text);
 }
 
 std::vector<FailedSave> FailedSaves::Unread() const {

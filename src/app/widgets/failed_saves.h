@@ -22,6 +22,10 @@ struct FailedSave {
 // listed under it (six ticks that failed for one reason read as one explanation and six lines).
 QString FailedSavesText(const std::vector<FailedSave>& failures);
 
+// Shows a failure in a page's status line in the failure colour (a form's error line has it already), which
+// the line keeps until another text replaces it: a failure does not read as the success before it.
+void ShowFailureText(QLabel* line, const QString& text);
+
 class FailedSaves {
 public:
     // How long a failure stands in the status line before it counts as read.

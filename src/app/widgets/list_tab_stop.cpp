@@ -15,6 +15,8 @@ class ListTabStop final : public QObject {
 public:
     ListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start)
         : QObject(view), view_(view), widget_(view), model_(view->model()), start_(std::move(start)) {
+        // One stop: Tab leaves the list, the arrows move inside it (a table would walk its cells).
+        view->setTabKeyNavigation(false);
         view->installEventFilter(this);
         if (model_) {
             for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -30,22 +32,28 @@ public:
     void Follow() {
         const bool rows = model_ && model_->rowCount() > 0;
         widget_->setFocusPolicy(rows ? Qt::StrongFocus : Qt::ClickFocus);
+        // New rows under the keys: they stand on the start row again, not on none (where an arrow would
+        // begin from the top).
+        if (rows && widget_->hasFocus()) StandOnStart();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == view_ && event->type() == QEvent::FocusIn && model_ && model_->rowCount() > 0 &&
-            !view_->currentIndex().isValid()) {
-            QModelIndex index = start_ ? start_() : QModelIndex();
-            if (!index.isValid()) index = model_->index(0, 0);
-            // Current, not selected: reaching the list changes no choice.
-            view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            view_->scrollTo(index);
-        }
+        if (watched == view_ && event->type() == QEvent::FocusIn && model_ && model_->rowCount() > 0)
+            StandOnStart();
         return false;
     }
 
 private:
+    void StandOnStart() {
+        if (view_->currentIndex().isValid()) return;
+        QModelIndex index = start_ ? start_() : QModelIndex();
+        if (!index.isValid()) index = model_->index(0, 0);
+        // Current, not selected: reaching the list changes no choice.
+        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        view_->scrollTo(index);
+    }
+
     QAbstractItemView* view_;
     QWidget* widget_;
     QAbstractItemModel* model_;

@@ -63,7 +63,9 @@ QString SheetFor(bool dark) {
                // padding.
                "QPushButton[role=\"primaryButton\"]:focus{border:2px solid %6;padding:4px 18px;}"
                "QAbstractButton[role=\"dangerButton\"]:focus{border:2px solid %6;}"
+               "QPushButton[role=\"secondaryButton\"]:focus{border:2px solid %6;padding:4px 14px;}"
                "QLabel[role=\"status\"]{color:%9;font-size:12px;}"
+               "QLabel[role=\"status\"][failure=\"true\"]{color:%10;}"
                "QLabel[role=\"emptyText\"]{color:%9;font-size:13px;font-style:italic;padding:24px;}"
                "QLabel[role=\"errorText\"]{color:%10;font-size:12px;}"
                "QHeaderView::section{background-color:%2;color:%4;font-weight:bold;font-size:13px;border:"
@@ -144,8 +146,8 @@ QFrame* Separator(QWidget* parent) {
 }
 
 QPushButton* RoleButton(const QString& text, const char* role, QWidget* parent) {
+    // In a dialog Return presses the button that has the keys (Qt's auto-default); on a page it does nothing.
     auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
     SetRole(button, role);
     return button;
 }

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +189,50 @@ TEST(FileDialogs, TheirFolderIsKeptOnlyUnderThePreferencesRules) {
     }
     std::filesystem::remove_all(folder);
     dialogs.ClearAnswers();
+
+// A message box shows over the middle of its window, and a file dialog within the window it opens over: the
+// test display has no window manager to place them, as a user's may have none.
+TEST(DialogPlaces, AMessageShowsOverItsWindowsMiddleAndAFileDialogWithinTheWindow) {
+    Dialogs::Instance().ClearAnswers();
+    QWidget window;
+    window.setGeometry(60, 40, 1100, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::function<void()> messages[] = {
+        [&] { Dialogs::Instance().ShowMessage(&window, QStringLiteral("Not saved"), QStringLiteral("The disk is full.")); },
+        [&] { Dialogs::Instance().ShowInformation(&window, QStringLiteral("Saved"), QStringLiteral("Saved.")); },
+        [&] {
+            Dialogs::Instance().Confirm(&window, QStringLiteral("Confirm"), QStringLiteral("Sure?"),
+                                        QStringLiteral("Delete"), widgets::kCancelText, ConfirmLook::Destructive);
+        },
+    };
+    for (const auto& message : messages) {
+        QRect box;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(shown);
+            box = shown->geometry();
+            shown->reject();
+        });
+        message();
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_LE((box.center() - window.geometry().center()).manhattanLength(), 2)
+            << "the box at " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    }
+    QRect chooser;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(shown);
+        chooser = shown->geometry();
+        shown->reject();
+    });
+    EXPECT_TRUE(Dialogs::Instance()
+                    .SaveFileName(&window, QStringLiteral("Save the backup"), QStringLiteral("backup.json"),
+                                  QStringLiteral("Backups (*.json)"))
+                    .isEmpty());
+    ASSERT_FALSE(chooser.isEmpty());
+    EXPECT_TRUE(window.geometry().contains(chooser))
+        << "the chooser " << chooser.width() << "x" << chooser.height() << " at " << chooser.x() << "," << chooser.y();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -22,6 +23,8 @@
 #include <QThreadPool>
 #include <QToolTip>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "app/widgets/drop_down.h"
 #include "app/page_support.h"
@@ -1053,8 +1056,9 @@ TEST_F(PeoplePageTest, ATickWhoseSaveFailsAtTheCloseIsToldBeforeTheWindowGoes) {
 }
 
 // A save that cannot run before the close's wait is over (another program holds the database's write lock):
-// the window goes all the same, saying that the last changes may not have been saved; then the save stops
-// through its token, so that no work of the page keeps the process alive, and nothing of it is stored.
+// the save stops through its token, so that no work of the page keeps the process alive, and nothing of it is
+// stored; the window goes, and the message left on the screen says that the changes of the page named were
+// not saved, and why.
 TEST_F(PeoplePageTest, ACloseWaitsForTheQueuedSavesOnlyWithinItsBoundSaysSoAndStopsThem) {
     ShellWindow shell(dir, {"Ann"});
     PeoplePage* page = shell.page;
@@ -1064,12 +1068,29 @@ TEST_F(PeoplePageTest, ACloseWaitsForTheQueuedSavesOnlyWithinItsBoundSaysSoAndSt
     StoredCount other(shell.database, shell.services->KeyStore());
     other.HoldWrites();
     dialogs.SetNextAnswer(DialogAnswer{});
+    // What the user sees as the message comes: the window gone or still there.
+    std::optional<std::size_t> toldWhenHidden;
+    struct HideWatch final : QObject {
+        std::function<void()> hidden;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) hidden();
+            return false;
+        }
+    } watch;
+    watch.hidden = [&] {
+        if (!toldWhenHidden) toldWhenHidden = dialogs.Answered().size();
+    };
+    shell.window->installEventFilter(&watch);
     Click(*page, shell.ids[0], PeopleModel::Host);
     EXPECT_FALSE(shell.window->close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.window->isVisible(); }, 15000));
+    shell.window->removeEventFilter(&watch);
     ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(toldWhenHidden, 0u) << "the window went before the message said it had closed";
     EXPECT_EQ(dialogs.Answered()[0].Title, AppShell::kNotSavedTitle);
-    EXPECT_EQ(dialogs.Answered()[0].Text, AppShell::kCloseWaitText);
+    EXPECT_EQ(dialogs.Answered()[0].Text, AppShell::CloseWaitText({PeoplePage::kTitle}));
+    EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("were not saved"))) << "that they were not saved";
+    EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("10 seconds"))) << "and why";
     // The lock is still held: the save's own wait for it would last the engine's 30 seconds.
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the save still waits for the lock";
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsIdle(); }, 5000));

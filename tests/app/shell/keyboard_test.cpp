@@ -2,8 +2,12 @@
 // real pages of the whole window over a database of its own, each checked against a fresh open of it.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QAbstractItemView>
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,12 @@
 #include "app/unavailability/unavailability_editor.h"
 #include "app/unavailability/unavailability_page.h"
 #include "app/widgets/drop_down.h"
+#include "app/backup/backup_page.h"
+#include "app/circuit_overseer/visit_form_panel.h"
+#include "app/circuit_overseer/visit_list_panel.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/person_box.h"
+#include "app/resources/theme.h"
 #include "core/people/group_catalog.h"
 #include "app/page_support.h"
 
@@ -151,23 +162,34 @@ void SaveByReturn(test::SampleWindow& shell, QWidget* focused) {
 }
 
 // Whether the widget with the keys looks otherwise than without them, a ring around it (or around the frame it
-// sits in) included: at least as many pixels differ as a line along half its edge takes, a glyph's shading or
-// a caret being no sign.
+// sits in) included: at least as many pixels differ visibly (a contrast of 1.5 between the two looks) as a
+// line along half its edge takes, a glyph's shading, a caret or a tint a shade off the background being no
+// sign.
 bool ShowsFocus(QWidget* widget) {
     QWidget* window = widget->window();
     const QRect around = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-12, -12, 12, 12);
-    QCoreApplication::processEvents();  // what the focus change posted (a re-styled outline) is drawn
-    const QImage focused = window->grab(around).toImage();
-    widget->clearFocus();
-    QCoreApplication::processEvents();
-    const QImage plain = window->grab(around).toImage();
-    widget->setFocus(Qt::TabFocusReason);
-    if (focused.size() != plain.size()) return true;
-    int changed = 0;
-    for (int y = 0; y < focused.height(); ++y)
-        for (int x = 0; x < focused.width(); ++x) changed += focused.pixel(x, y) != plain.pixel(x, y);
-    // A list marks the row or the cell it stands on: a small control's ring is enough there.
-    return changed >= std::min(widget->width() + widget->height(), 400);
+    // An inactive window draws no keys at all: the two looks count only when the window stayed active while
+    // both were taken (another test's window on the display may take the keys meanwhile).
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        test::Activate(*window);
+        QCoreApplication::processEvents();  // what the focus change posted (a re-styled outline) is drawn
+        const QImage focused = window->grab(around).toImage();
+        const bool activeBefore = window->isActiveWindow();
+        widget->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage plain = window->grab(around).toImage();
+        const bool activeAfter = window->isActiveWindow();
+        widget->setFocus(Qt::TabFocusReason);
+        if (!activeBefore || !activeAfter) continue;
+        if (focused.size() != plain.size()) return true;
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                changed += test::Contrast(focused.pixelColor(x, y), plain.pixelColor(x, y)) >= 1.5;
+        // A list marks the row or the cell it stands on: a small control's ring is enough there.
+        return changed >= std::min(widget->width() + widget->height(), 400);
+    }
+    return false;
 }
 
 meeting_times::MeetingTimesPage* LoadedTimes(test::SampleWindow& shell) {
@@ -201,8 +223,9 @@ const Case kCases[] = {
          PickByKeys(editor, OccurrenceEditPage::Role::Conductor, {Qt::Key_Down, Qt::Key_Return});
          EXPECT_EQ(editor->ValueLabel(OccurrenceEditPage::Role::Conductor)->text(), QStringLiteral("Ben Carter"));
          PickByKeys(editor, OccurrenceEditPage::Role::Host, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space});
-         Keys(editor->PickButton(OccurrenceEditPage::Role::Host), {Qt::Key_Tab});
-         // Return on the next field (not a button) presses the editor's default, Save.
+         Keys(editor->PickButton(OccurrenceEditPage::Role::Host), {Qt::Key_Tab, Qt::Key_Tab});
+         // Return on a field that is not a button (the combined switch) presses the editor's default, Save.
+         ASSERT_FALSE(qobject_cast<QPushButton*>(KeyTarget()));
          QTest::keyClick(KeyTarget(), Qt::Key_Return);
          ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<OccurrenceEditPage>(); }));
          auto* page = dynamic_cast<schedule::SchedulePage*>(shell.page);
@@ -396,31 +419,72 @@ TEST(Keyboard, EveryChooserAndFormIsFinishedByKeysAndStored) {
     }
 }
 
-// Tabs round from the widget with the keys until a stop comes again, and checks each stop's look; the number
-// of stops.
+// Why the widget with the keys is no control a user sees there, or nothing: hidden, disabled, outside its
+// window, or a bare frame or scroll area that only holds other controls.
+std::string NotAControl(QWidget* w) {
+    if (!w->isVisible()) return "hidden";
+    if (!w->isEnabled()) return "disabled";
+    const QRect shown = QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()).intersected(w->window()->rect());
+    if (shown.isEmpty()) return "outside its window";
+    const bool content = qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                         qobject_cast<QTextEdit*>(w);
+    if (qobject_cast<QAbstractScrollArea*>(w) && !content) return "a bare scroll area";
+    const QByteArray kind = w->metaObject()->className();
+    if (kind == "QWidget" || kind == "QFrame") return "a bare frame";
+    return {};
+}
+
+// Tabs round from the widget with the keys until it comes back, and checks each stop: a visible control that
+// shows the keys. A stop that comes again before the first (a list that keeps Tab) fails. The number of stops.
 std::size_t TabStopsShowTheKeys() {
     std::vector<QWidget*> stops;
-    for (int i = 0; i < 40; ++i) {
+    QWidget* first = KeyTarget();
+    if (!first) {
+        ADD_FAILURE() << "nothing has the keys";
+        return 0;
+    }
+    QWidget* window = first->window();
+    for (int i = 0; i < 200; ++i) {
+        // Another test's window on the display may take the keys meanwhile: the window asks for them back.
+        if (!test::Activate(*window)) {
+            ADD_FAILURE() << "the window did not get the keys back";
+            break;
+        }
         QTest::keyClick(KeyTarget(), Qt::Key_Tab);
         QWidget* stop = KeyTarget();
         if (!stop) {
             ADD_FAILURE() << "the keys went nowhere";
             break;
         }
-        if (std::find(stops.begin(), stops.end(), stop) != stops.end()) break;
+        const std::string what = std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString();
+        // The people's rows are rows of controls (ticks, a drop-down): Tab steps through them, then leaves.
+        if (!stops.empty() && stop == stops.back() && dynamic_cast<people::PeopleList*>(stop)) continue;
+        if (std::find(stops.begin(), stops.end(), stop) != stops.end()) {
+            if (stop != first && stop != stops.front())
+                ADD_FAILURE() << "Tab keeps the keys on " << what << " after " << stops.size() << " stops";
+            break;
+        }
         stops.push_back(stop);
-        EXPECT_TRUE(ShowsFocus(stop)) << "stop " << stops.size() << ": " << stop->metaObject()->className() << " "
-                                      << stop->objectName().toStdString();
+        const std::string notControl = NotAControl(stop);
+        EXPECT_EQ(notControl, "") << "stop " << stops.size() << ": " << what;
+        EXPECT_TRUE(ShowsFocus(stop)) << "stop " << stops.size() << ": " << what;
     }
     return stops.size();
 }
 
-// Tab through each page as it opens: every stop shows that it has the keys, and nothing that shows no
-// sign of them (a frame, an empty list) is a stop.
+// Tab through each page as it opens, in both themes (and the visit form as "+" opens it): every stop is a
+// visible control that shows that it has the keys, and nothing that shows no sign of them (a frame, a scroll
+// area, an empty list) is a stop.
 TEST(Keyboard, EveryTabStopOfEveryPageShowsTheKeys) {
-    for (int p = 0; p < kMainPageCount; ++p) {
-        const auto shown = static_cast<MainPage>(p);
-        SCOPED_TRACE(testing::Message() << "page " << p);
+    // The light and the dark theme, and the dark one as a desktop's dark palette brings it.
+    for (int p = 0; p < 3 * kMainPageCount; ++p) {
+        const auto shown = static_cast<MainPage>(p % kMainPageCount);
+        const int look = p / kMainPageCount;
+        std::optional<test::DarkTheme> desktop;
+        if (look == 2) desktop.emplace();
+        else resources::ForceTheme(look == 1 ? resources::Theme::Dark : resources::Theme::Light);
+        SCOPED_TRACE(testing::Message() << "page " << p % kMainPageCount
+                                        << (look == 0 ? " light" : look == 1 ? " dark" : " the desktop's dark"));
         test::TempDir folder;
         test::SampleWindow shell(folder, shown);
         ASSERT_TRUE(test::Activate(*shell.window));
@@ -432,7 +496,8 @@ TEST(Keyboard, EveryTabStopOfEveryPageShowsTheKeys) {
         if (auto* people = dynamic_cast<PeoplePage*>(shell.page)) {
             ASSERT_TRUE(test::WaitFor([&] { return people->IsIdle() && people->List()->model()->rowCount() > 0; }));
         }
-        if (auto* overseer = dynamic_cast<circuit_overseer::CircuitOverseerPage*>(shell.page)) {
+        auto* overseer = dynamic_cast<circuit_overseer::CircuitOverseerPage*>(shell.page);
+        if (overseer) {
             ASSERT_TRUE(test::WaitFor([&] { return !overseer->IsBusy(); }));
         }
         if (auto* away = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page)) {
@@ -443,7 +508,16 @@ TEST(Keyboard, EveryTabStopOfEveryPageShowsTheKeys) {
         }
         shell.page->setFocus();
         EXPECT_GE(TabStopsShowTheKeys(), 2u) << "the page and the sidebar";
+        if (overseer) {
+            SCOPED_TRACE("the new visit's form");
+            overseer->List()->AddButton()->setFocus();
+            Keys(overseer->List()->AddButton(), {Qt::Key_Space});
+            ASSERT_TRUE(overseer->Form()->isVisible());
+            EXPECT_GE(TabStopsShowTheKeys(), 8u) << "+, the dates, the names, Add, the switch, Save, the sidebar";
+        }
+        resources::ForceTheme(std::nullopt);
     }
+    resources::ForceTheme(std::nullopt);
 }
 
 // Tab round each form and chooser as it opens: every stop shows that it has the keys.
@@ -503,6 +577,280 @@ TEST(Keyboard, EveryTabStopOfEveryFormShowsTheKeys) {
         ASSERT_TRUE(chooser);
         Keys(chooser->List(), {});
         EXPECT_GE(TabStopsShowTheKeys(), 3u) << "the groups, Cancel, Done";
+    }
+}
+
+// The schedule is one Tab stop, as every other list: Tab from the command before it lands on the next meeting
+// (current, not yet chosen), Return there opens that meeting, one Tab leaves the list, and inside it the
+// arrows move between rows.
+TEST(Keyboard, TheScheduleIsOneTabStopOnTheNextMeeting) {
+    test::TempDir folder;
+    test::SampleWindow shell(folder, MainPage::Schedule);
+    ASSERT_TRUE(test::Activate(*shell.window));
+    auto* page = dynamic_cast<schedule::SchedulePage*>(shell.page);
+    ASSERT_TRUE(test::WaitFor([&] { return page->Model()->NextRow() > 0 && !page->IsBusy(); }));
+    const int next = page->Model()->NextRow();
+    auto selectedRow = [&] {
+        const QModelIndexList rows = page->List()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    };
+    page->AutoAssignButton()->setFocus();
+    Keys(page->AutoAssignButton(), {Qt::Key_Tab});  // Edit is off while no meeting is chosen
+    ASSERT_EQ(KeyTarget(), page->List());
+    EXPECT_EQ(page->List()->currentIndex().row(), next) << "the stop stands on the next meeting";
+    EXPECT_EQ(selectedRow(), -1) << "reaching the list chooses nothing";
+
+    QTest::keyClick(KeyTarget(), Qt::Key_Return);
+    auto* editor = WaitForShown<OccurrenceEditPage>();
+    ASSERT_TRUE(editor) << "Return right after Tab opens the row";
+    const core::scheduling::ScheduleRow row = page->Model()->At(next).Row();
+    EXPECT_TRUE(editor->windowTitle().startsWith(QString::fromStdString(row.DateLabel))) << editor->windowTitle().toStdString();
+    QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<OccurrenceEditPage>(); }));
+    Keys(page->List(), {});
+
+    QTest::keyClick(KeyTarget(), Qt::Key_Tab);
+    EXPECT_NE(KeyTarget(), page->List()) << "one Tab leaves the list";
+    QTest::keyClick(KeyTarget(), Qt::Key_Backtab);
+    ASSERT_EQ(KeyTarget(), page->List()) << "Shift+Tab comes back to it";
+    QTest::keyClick(KeyTarget(), Qt::Key_Down);
+    EXPECT_EQ(selectedRow(), next + 1) << "Down moves to the next row";
+    QTest::keyClick(KeyTarget(), Qt::Key_Up);
+    EXPECT_EQ(selectedRow(), next) << "Up moves back";
+    EXPECT_EQ(KeyTarget(), page->List());
+}
+
+// A form or dialog closed by any of its buttons, or by Escape, gives the keys back to the control that opened
+// it, also when the work its Save started disabled that control meanwhile; after Fill a Month, Tab goes on
+// from there to the schedule's next meeting.
+TEST(Keyboard, AFormClosedBySaveOrEscapeGivesTheKeysBackToItsOpener) {
+    struct FormCase {
+        const char* what;
+        MainPage page;
+        // Opens the form by keys and returns its opener.
+        std::function<QWidget*(test::SampleWindow&)> open;
+        // Closes it by Save (true) or by Escape, and waits for the page's work to end.
+        std::function<void(test::SampleWindow&, bool save)> close;
+    };
+    auto schedule = [](test::SampleWindow& shell) { return dynamic_cast<schedule::SchedulePage*>(shell.page); };
+    const FormCase cases[] = {
+        {"fill a month", MainPage::Schedule,
+         [&](test::SampleWindow& shell) -> QWidget* {
+             auto* page = schedule(shell);
+             EXPECT_TRUE(test::WaitFor([&] { return page->Model()->NextRow() > 0 && !page->IsBusy(); }));
+             page->AutoAssignButton()->setFocus();
+             Keys(page->AutoAssignButton(), {Qt::Key_Space});
+             EXPECT_TRUE(WaitForShown<schedule::AutoAssignPage>());
+             return page->AutoAssignButton();
+         },
+         [&](test::SampleWindow& shell, bool save) {
+             auto* fill = test::OpenDialog<schedule::AutoAssignPage>();
+             ASSERT_TRUE(fill);
+             QSignalSpy loaded(schedule(shell), &schedule::SchedulePage::Loaded);
+             Keys(fill->MonthPicker(), {save ? Qt::Key_Return : Qt::Key_Escape});
+             ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<schedule::AutoAssignPage>(); }));
+             if (save) {
+                 ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0 && !schedule(shell)->IsBusy(); }));
+             }
+         }},
+        {"a meeting's editor", MainPage::Schedule,
+         [&](test::SampleWindow& shell) -> QWidget* {
+             auto* editor = OpenNextMeeting(shell);
+             EXPECT_TRUE(editor);
+             return schedule(shell)->EditButton();
+         },
+         [&](test::SampleWindow& shell, bool save) {
+             auto* editor = test::OpenDialog<OccurrenceEditPage>();
+             ASSERT_TRUE(editor);
+             QSignalSpy finished(schedule(shell), &schedule::SchedulePage::WorkFinished);
+             if (save) {
+                 editor->ConfirmButton()->setFocus();
+                 Keys(editor->ConfirmButton(), {Qt::Key_Space});
+             } else {
+                 QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+             }
+             ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<OccurrenceEditPage>(); }));
+             if (save) {
+                 ASSERT_TRUE(test::WaitFor([&] { return finished.count() > 0 && !schedule(shell)->IsBusy(); }));
+             }
+         }},
+        {"a new period", MainPage::Unavailability,
+         [](test::SampleWindow& shell) -> QWidget* {
+             auto* page = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page);
+             EXPECT_TRUE(test::WaitFor([&] { return !page->ActivePeople().empty() && !page->IsBusy(); }));
+             page->AddButton()->setFocus();
+             Keys(page->AddButton(), {Qt::Key_Space});
+             EXPECT_TRUE(WaitForShown<unavailability::UnavailabilityEditPage>());
+             return page->AddButton();
+         },
+         [](test::SampleWindow& shell, bool save) {
+             auto* page = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page);
+             auto* form = test::OpenDialog<unavailability::UnavailabilityEditPage>();
+             ASSERT_TRUE(form);
+             QSignalSpy finished(page, &unavailability::UnavailabilityPage::WorkFinished);
+             if (save) {
+                 form->PersonPicker()->SetSelectedIndex(0);
+                 form->ConfirmButton()->setFocus();
+                 Keys(form->ConfirmButton(), {Qt::Key_Space});
+             } else {
+                 QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+             }
+             ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<unavailability::UnavailabilityEditPage>(); }));
+             if (save) {
+                 ASSERT_TRUE(test::WaitFor([&] { return finished.count() > 0 && !page->IsBusy(); }));
+             }
+         }},
+        {"a new person", MainPage::People,
+         [](test::SampleWindow& shell) -> QWidget* {
+             EXPECT_TRUE(OpenNewPerson(shell, "Greta Hahn"));
+             return dynamic_cast<PeoplePage*>(shell.page)->AddButton();
+         },
+         [](test::SampleWindow& shell, bool save) {
+             auto* form = test::OpenDialog<PersonEditPage>();
+             ASSERT_TRUE(form);
+             if (save) {
+                 SaveByReturn(shell, form->NameEntry());
+             } else {
+                 QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+                 ASSERT_TRUE(test::WaitFor([] { return !test::OpenDialog<PersonEditPage>(); }));
+             }
+         }},
+        {"a visit's form", MainPage::CircuitOverseer,
+         [](test::SampleWindow& shell) -> QWidget* {
+             auto* page = dynamic_cast<circuit_overseer::CircuitOverseerPage*>(shell.page);
+             EXPECT_TRUE(test::WaitFor([&] { return !page->IsBusy(); }));
+             page->List()->AddButton()->setFocus();
+             Keys(page->List()->AddButton(), {Qt::Key_Space});
+             EXPECT_TRUE(page->Form()->isVisible());
+             page->Form()->SaveButton()->setFocus();
+             return page->Form()->SaveButton();  // the form is the page's own: its Save keeps the keys
+         },
+         [](test::SampleWindow& shell, bool save) {
+             auto* page = dynamic_cast<circuit_overseer::CircuitOverseerPage*>(shell.page);
+             if (!save) return;  // an inline form has no Escape
+             Keys(page->Form()->SaveButton(), {Qt::Key_Space});
+             ASSERT_TRUE(test::WaitFor([&] { return !page->IsBusy() && page->Form()->isVisible(); }));
+         }},
+        {"the backup's file dialog", MainPage::Backup,
+         [](test::SampleWindow& shell) -> QWidget* {
+             auto* page = dynamic_cast<BackupPage*>(shell.page);
+             page->ExportButton()->setFocus();
+             return page->ExportButton();
+         },
+         [](test::SampleWindow& shell, bool save) {
+             auto* page = dynamic_cast<BackupPage*>(shell.page);
+             // The file dialog answers at once: the chosen file, or nothing.
+             dialogs::Dialogs::Instance().SetNextAnswer(
+                 {save, QString::fromStdString((shell.database.parent_path() / "backup.json").string())});
+             Keys(page->ExportButton(), {Qt::Key_Space});
+             ASSERT_FALSE(page->ExportButton()->isEnabled()) << "the export runs";
+             ASSERT_TRUE(test::WaitFor([&] { return page->ExportButton()->isEnabled(); }));
+             EXPECT_TRUE(dialogs::Dialogs::Instance().Answered().size() == 1u) << "the file dialog was asked";
+             dialogs::Dialogs::Instance().ClearAnswers();
+         }},
+    };
+    for (const FormCase& c : cases) {
+        for (bool save : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (save ? " closed by Save" : " left by Escape"));
+            test::TempDir folder;
+            test::SampleWindow shell(folder, c.page);
+            ASSERT_TRUE(test::Activate(*shell.window));
+            QWidget* opener = c.open(shell);
+            ASSERT_TRUE(opener);
+            c.close(shell, save);
+            // The window's keys: another window on the display may be the active one meanwhile.
+            EXPECT_TRUE(test::WaitFor([&] { return shell.window->focusWidget() == opener; }))
+                << "the keys are with "
+                << (shell.window->focusWidget() ? shell.window->focusWidget()->metaObject()->className() : "nobody");
+            if (c.page == MainPage::Schedule && opener == schedule(shell)->AutoAssignButton()) {
+                Keys(opener, {Qt::Key_Tab});
+                EXPECT_EQ(KeyTarget(), schedule(shell)->List());
+                EXPECT_EQ(schedule(shell)->List()->currentIndex().row(), schedule(shell)->Model()->NextRow())
+                    << "Tab after the fill lands on the next meeting";
+            }
+        }
+    }
+}
+
+// Return presses the push button that has the keys, in every form and chooser; the one pressed and no other.
+TEST(Keyboard, ReturnPressesTheFocusedButtonOfEveryForm) {
+    struct FormCase {
+        const char* what;
+        MainPage page;
+        std::function<QDialog*(test::SampleWindow&)> open;
+    };
+    const FormCase cases[] = {
+        {"fill a month", MainPage::Schedule,
+         [](test::SampleWindow& shell) -> QDialog* {
+             auto* page = dynamic_cast<schedule::SchedulePage*>(shell.page);
+             EXPECT_TRUE(test::WaitFor([&] { return page->Model()->NextRow() >= 0 && !page->IsBusy(); }));
+             page->AutoAssignButton()->setFocus();
+             Keys(page->AutoAssignButton(), {Qt::Key_Space});
+             return WaitForShown<schedule::AutoAssignPage>();
+         }},
+        {"a meeting's editor", MainPage::Schedule,
+         [](test::SampleWindow& shell) -> QDialog* { return OpenNextMeeting(shell); }},
+        {"a person chooser", MainPage::Schedule,
+         [](test::SampleWindow& shell) -> QDialog* {
+             auto* editor = OpenNextMeeting(shell);
+             if (!editor) return nullptr;
+             editor->PickButton(OccurrenceEditPage::Role::Host)->setFocus();
+             Keys(editor->PickButton(OccurrenceEditPage::Role::Host), {Qt::Key_Space});
+             return WaitForShown<dialogs::PersonPickerPage>();
+         }},
+        {"a new period", MainPage::Unavailability,
+         [](test::SampleWindow& shell) -> QDialog* {
+             auto* page = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page);
+             EXPECT_TRUE(test::WaitFor([&] { return !page->ActivePeople().empty() && !page->IsBusy(); }));
+             page->AddButton()->setFocus();
+             Keys(page->AddButton(), {Qt::Key_Space});
+             return WaitForShown<unavailability::UnavailabilityEditPage>();
+         }},
+        {"a new person", MainPage::People,
+         [](test::SampleWindow& shell) -> QDialog* { return OpenNewPerson(shell, "Greta Hahn"); }},
+        {"a meeting time's group chooser", MainPage::MeetingTimes,
+         [](test::SampleWindow& shell) -> QDialog* {
+             auto* page = LoadedTimes(shell);
+             auto* groups = page->RowWidget(0)->findChild<QPushButton*>(QStringLiteral("groupsButton"));
+             groups->setFocus();
+             Keys(groups, {Qt::Key_Space});
+             return WaitForShown<dialogs::GroupPickerPage>();
+         }},
+    };
+    // The form's push buttons that take the keys.
+    auto buttonsOf = [](QDialog* form) {
+        std::vector<QPushButton*> buttons;
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            if ((b->focusPolicy() & Qt::TabFocus) && b->isVisible() && b->isEnabled())
+                buttons.push_back(b);
+        return buttons;
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t count = 0;
+        for (std::size_t i = 0; i == 0 || i < count; ++i) {
+            test::TempDir folder;
+            test::SampleWindow shell(folder, c.page);
+            ASSERT_TRUE(test::Activate(*shell.window));
+            QDialog* form = c.open(shell);
+            ASSERT_TRUE(form);
+            const std::vector<QPushButton*> buttons = buttonsOf(form);
+            count = buttons.size();
+            ASSERT_GE(count, 2u);
+            QPushButton* pressed = buttons[i];
+            SCOPED_TRACE(pressed->text().toStdString());
+            std::vector<std::unique_ptr<QSignalSpy>> clicks;
+            for (QPushButton* b : buttons) clicks.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+            pressed->setFocus(Qt::TabFocusReason);
+            Keys(pressed, {Qt::Key_Return});
+            for (std::size_t j = 0; j < count; ++j)
+                EXPECT_EQ(clicks[j]->count(), j == i ? 1 : 0) << "button " << j;
+            // Whatever the press opened or left open goes, innermost first.
+            for (int n = 0; n < 4 && QApplication::activeModalWidget(); ++n) {
+                if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) open->reject();
+                QCoreApplication::processEvents();
+            }
+        }
     }
 }
 

@@ -273,6 +273,21 @@ TEST(StartUp, TheOpenBeginsBeforeTheFirstPageAsksAndThePageJoinsIt) {
     EXPECT_TRUE(std::filesystem::exists(dir / "tavrel.db"));
 }
 
+// The window has the keys when it first shows, as started: the test display has no window manager to give
+// them, as a user's may have none, and the first key (Down in the sidebar) reaches it without a click.
+TEST(StartUp, TheWindowHasTheKeysWhenItFirstShows) {
+    test::TempDir dir;
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::make_unique<test::FakeKeyStore>();
+    RunningApp running = StartUp(std::move(options), false);
+    running.Window->show();
+    ASSERT_TRUE(test::WaitFor([&] { return running.Window->isActiveWindow(); })) << "the window took the keys";
+    ASSERT_EQ(QApplication::focusWidget(), running.Window->Sidebar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(running.Window->Sidebar()->currentRow(), 1);
+}
+
 // An open that failed before the window was made (as the start's open may, beside the window's construction)
 // is shown in the window's notice all the same, although the page's request then starts no open of its own.
 TEST(StartUp, TheWindowShowsAFailedOpenThatEndedBeforeIt) {

@@ -718,6 +718,49 @@ TEST(UnavailabilityPageClose, APeriodSavedRightBeforeTheCloseIsStoredOrItsFailur
     }
 }
 
+// Add pressed while the people are still being read (the database's open held back): nothing is said of
+// them before they are read; the page shows that it is loading them, and the form opens once they are read,
+// offering them all.
+TEST(UnavailabilityPageLoad, AddDuringThePeoplesLoadWaitsForThemAndThenOffersThem) {
+    test::TempDir dir;
+    const auto database = dir / "tavrel.db";
+    std::filesystem::create_directories(dir / "keys");
+    {
+        AppServices writer(AppServicesOptions{database, std::make_unique<test::FakeKeyStore>(dir / "keys")});
+        test::SampleCongregation sample(*writer.Provider().GetRepository());
+    }
+    auto held = std::make_unique<test::FakeKeyStore>(dir / "keys");
+    test::FakeKeyStore* keys = held.get();
+    keys->HoldReads();
+    AppServices services(AppServicesOptions{database, std::move(held)});
+    UnavailabilityPage page(services.Provider());
+    // The reads go on before the page and the key store end, whatever the test's outcome.
+    struct Release {
+        test::FakeKeyStore* keys;
+        ~Release() { keys->ReleaseReads(); }
+    } release{keys};
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    QSignalSpy loaded(&page, &UnavailabilityPage::Loaded);
+    page.resize(1000, 520);
+    page.show();
+    ASSERT_TRUE(test::WaitFor([&] { return keys->ReadIsHeld(); })) << "the load waits for the database";
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Answered().empty()) << "nothing said of the people before they are read";
+    EXPECT_FALSE(test::OpenDialog<UnavailabilityEditPage>());
+    EXPECT_EQ(page.StatusLabel()->text(), UnavailabilityPage::kLoadingPeopleText);
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);  // a second press opens no second form
+
+    keys->ReleaseReads();
+    auto* form = test::WaitForDialog<UnavailabilityEditPage>();
+    ASSERT_TRUE(form) << "the form opened once the people were read";
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_TRUE(dialogs.Answered().empty());
+    EXPECT_EQ(form->PersonPicker()->ShownCount(), 5) << "every active person";
+    EXPECT_EQ(page.findChildren<UnavailabilityEditPage*>().size(), 1u);
+    form->reject();
+}
+
 TEST(UnavailabilityPageEmpty, AddWithoutActivePeopleShowsTheAlert) {
     test::PageEnvironment env;
     UnavailabilityPage page(env.services.Provider());

@@ -1,9 +1,15 @@
 // What a close says of the saves that failed before it: each reason once, the saves it failed listed under it.
 #include "app/widgets/failed_saves.h"
+#include "app/resources/theme.h"
+#include "app/widgets/dialog_frame.h"
+#include "app/widgets/page_frame.h"
+#include "app/widgets/page_style.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
 #include <string>
 #include <vector>
 
@@ -54,6 +60,39 @@ TEST(FailedSaves, ShowsLeadAndReasonAndKeepsThemApartForTheClose) {
     EXPECT_EQ(failed.Unread(),
               (std::vector<FailedSave>{{QStringLiteral("The group was not saved"), QStringLiteral("The disk is full.")},
                                        {QString(), QStringLiteral("Could not save the visit: the disk is full.")}}));
+}
+
+// A failure in a page's status line shows in the failure colour, in both themes, not in the grey of the
+// success before it; the success after it shows in the line's own grey again.
+TEST(FailedSaves, AFailureInTheStatusLineShowsInTheFailureColourUntilAnotherTextReplacesIt) {
+    for (resources::Theme theme : {resources::Theme::Light, resources::Theme::Dark}) {
+        resources::ForceTheme(theme);
+        SCOPED_TRACE(theme == resources::Theme::Dark ? "dark" : "light");
+        QWidget page;
+        auto* root = new QVBoxLayout(&page);
+        QLabel* status = AddStatusLine(root, &page).Status;
+        ApplyPageStyle(&page);
+        page.resize(600, 80);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        // The colour the line draws its text in, once it has drawn what it shows.
+        auto drawn = [&] {
+            status->repaint();
+            status->repaint();
+            return status->palette().color(status->foregroundRole());
+        };
+        status->setText(QStringLiteral("Saved."));
+        const QColor success = drawn();
+        EXPECT_EQ(success, MutedTextPair().For(theme == resources::Theme::Dark));
+        FailedSaves failed(status);
+        failed.Show(QStringLiteral("The change to Ann was not saved"), QStringLiteral("The disk is full."));
+        EXPECT_EQ(drawn(), WarningColor());
+        ShowFailureText(status, QStringLiteral("The groups could not be loaded: the disk is full."));
+        EXPECT_EQ(drawn(), WarningColor()) << "a failure after a failure";
+        status->setText(QStringLiteral("Saved."));
+        EXPECT_EQ(drawn(), success);
+    }
+    resources::ForceTheme(std::nullopt);
 }
 
 }  // namespace
