@@ -189,6 +189,7 @@ TEST(FileDialogs, TheirFolderIsKeptOnlyUnderThePreferencesRules) {
     }
     std::filesystem::remove_all(folder);
     dialogs.ClearAnswers();
+}
 
 // A message box shows over the middle of its window, and a file dialog within the window it opens over: the
 // test display has no window manager to place them, as a user's may have none.
