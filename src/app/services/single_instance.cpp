@@ -104,8 +104,10 @@ Asked AskToShow(const std::filesystem::path& database, const QDeadlineTimer& dea
 // reason.
 int BindListener(int folder, const std::string& file, std::string& reason) {
     struct stat info {};
-    // The folder is this user's, and no one else may make or replace an entry in it.
-    if (::fstat(folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) {
+    // The folder is this user's, and no one else may make or replace an entry in it, by its mode or its
+    // access list.
+    if (::fstat(folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0 ||
+        !core::storage::OnlyTheUserMayChangeOpened(folder, true)) {
         reason = "the data folder is not this user's alone";
         return -1;
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/common/errors.h"
+#include "core/storage/database/file_handle.h"
 #include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::storage {
@@ -32,17 +33,6 @@ constexpr std::size_t kMostNameKept = 200;
     throw DatabaseError(fmt::format("{} {}: {}", what, path.string(), std::strerror(error)), 0,
                         db::FileFailureKind(error));
 }
-
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 constexpr std::size_t kMarkLength = 12;
 constexpr std::string_view kPartEnding = ".part";
@@ -72,11 +62,11 @@ bool IsNewFileName(std::string_view entry, std::string_view prefix) {
 // Removes the entry `name` of `dir` when it is a plain file of this user's that no save is writing (a writer
 // holds its lock until the file has its name): what a killed save left. Anything else stays.
 void RemoveLeftover(int dir, const char* name) {
-    Fd left(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileHandle left(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {
     }, named{};
-    if (left.fd < 0 || ::fstat(left.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_uid != ::geteuid() || opened.st_nlink != 1 || ::flock(left.fd, LOCK_EX | LOCK_NB) != 0)
+    if (left.Get() < 0 || ::fstat(left.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_uid != ::geteuid() || opened.st_nlink != 1 || ::flock(left.Get(), LOCK_EX | LOCK_NB) != 0)
         return;
     // Still the file judged at that name.
     if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
@@ -213,50 +203,50 @@ void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, 
         throw ArgumentError(fmt::format("{} names no file.", file.string()));
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     // Every step on this one folder, however its path changes meanwhile.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0) ThrowFileFailure("Cannot open the folder", folder, errno);
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) ThrowFileFailure("Cannot open the folder", folder, errno);
     std::string made;
-    Fd out(MakeNewFile(dir.fd, file, newName, made));
+    FileHandle out(MakeNewFile(dir.Get(), file, newName, made));
     const std::string name = file.filename().string();
     int error = 0;
     bool canceled = false;
     std::string_view step = "Cannot write";
     struct stat written {};
     // Not narrowed by a umask: the file holds personal data, and its owner writes it again.
-    if (::fchmod(out.fd, 0600) != 0 || ::fstat(out.fd, &written) != 0) error = errno;
+    if (const int narrowed = out.NarrowTo(0600); narrowed != 0) error = narrowed;
+    else if (::fstat(out.Get(), &written) != 0) error = errno;
     for (std::size_t done = 0; error == 0 && done < bytes.size();) {
         if (stop.stop_requested()) {
             canceled = true;
             break;
         }
-        const ssize_t n = ::write(out.fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));
+        const ssize_t n = ::write(out.Get(), bytes.data() + done, std::min(kChunk, bytes.size() - done));
         if (n < 0 && errno != EINTR) error = errno;
         if (n > 0) done += static_cast<std::size_t>(n);
     }
     // On the disk before it takes the name: else a power cut may leave the name over no bytes.
-    if (error == 0 && !canceled && ::fsync(out.fd) != 0) error = errno;
+    if (error == 0 && !canceled && ::fsync(out.Get()) != 0) error = errno;
     // The lock stays with a second handle until the file has its name.
-    Fd lock(::dup(out.fd));
-    const int fd = std::exchange(out.fd, -1);
-    if (::close(fd) != 0 && error == 0 && !canceled) error = errno;
-    if (error == 0 && !canceled && ::renameat(dir.fd, made.c_str(), dir.fd, name.c_str()) != 0) {
+    FileHandle lock(::dup(out.Get()));
+    if (const int closed = out.Close(); closed != 0 && error == 0 && !canceled) error = closed;
+    if (error == 0 && !canceled && ::renameat(dir.Get(), made.c_str(), dir.Get(), name.c_str()) != 0) {
         error = errno;
         step = "Cannot replace";
     }
     if (error != 0 || canceled) {
-        ::unlinkat(dir.fd, made.c_str(), 0);
+        ::unlinkat(dir.Get(), made.c_str(), 0);
         if (canceled) throw OperationCanceledError();
         ThrowFileFailure(step, file, error);
     }
     // In a folder that others may change, the new file may have been swapped for theirs before the rename.
     struct stat named {};
-    if (::fstatat(dir.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != written.st_dev ||
+    if (::fstatat(dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != written.st_dev ||
         named.st_ino != written.st_ino)
         throw DatabaseError(fmt::format("{} does not hold the file written for it", file.string()), 0,
                             DatabaseFailure::NotYours);
-    if (newName.empty()) RemoveLeftovers(dir.fd, file);
+    if (newName.empty()) RemoveLeftovers(dir.Get(), file);
     // EINVAL: a file system that has no flush of a folder.
-    if (::fsync(dir.fd) != 0 && errno != EINVAL)
+    if (::fsync(dir.Get()) != 0 && errno != EINVAL)
         throw DatabaseError(fmt::format("The disk did not confirm the new name of {}: {}", file.string(),
                                         std::strerror(errno)),
                             0, DatabaseFailure::NotConfirmed);
@@ -264,18 +254,18 @@ void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, 
 
 void RemoveKeptFileLeftover(const std::filesystem::path& newName) {
     const std::filesystem::path folder = newName.has_parent_path() ? newName.parent_path() : ".";
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) RemoveLeftover(dir.fd, newName.filename().c_str());
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) RemoveLeftover(dir.Get(), newName.filename().c_str());
 }
 
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to, std::stop_token stop) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) ThrowFileFailure("Cannot open", from, errno);
+    FileHandle in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) ThrowFileFailure("Cannot open", from, errno);
     std::string bytes;
     char buffer[kChunk];
     for (;;) {
         if (stop.stop_requested()) throw OperationCanceledError();
-        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ThrowFileFailure("Cannot read", from, errno);
         if (n == 0) break;
