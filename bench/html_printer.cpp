@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "core/printing/field_service_schedule_printer.h"
 #include "support/print_fixtures.h"
 #include "support/temp_dir.h"
@@ -38,13 +38,13 @@ QString FourPageSchedule() {
     return {};
 }
 
-double OurPrinter(app::printing::WebEngineHtmlPrinter& printer, const QString& html, int& pages) {
+double OurPrinter(app::pdf::WebEngineHtmlPrinter& printer, const QString& html, int& pages) {
     QElapsedTimer t;
     t.start();
     QEventLoop loop;
-    app::printing::PdfResult result;
-    printer.Render(html, QStringLiteral("Schedule"), app::printing::PageOrientation::Portrait,
-                   [&](app::printing::PdfResult r) {
+    app::pdf::PdfResult result;
+    printer.Render(html, QStringLiteral("Schedule"), app::pdf::PageOrientation::Portrait,
+                   [&](app::pdf::PdfResult r) {
                        result = r;
                        loop.quit();
                    });
@@ -61,8 +61,8 @@ double BarePrintToPdf(QWebEngineProfile& profile, const QString& html, qsizetype
     QEventLoop loop;
     auto* page = new QWebEnginePage(&profile);
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                       QMarginsF(app::printing::WebEngineHtmlPrinter::kMargin, app::printing::WebEngineHtmlPrinter::kMargin,
-                                 app::printing::WebEngineHtmlPrinter::kMargin, app::printing::WebEngineHtmlPrinter::kMargin),
+                       QMarginsF(app::pdf::WebEngineHtmlPrinter::kMargin, app::pdf::WebEngineHtmlPrinter::kMargin,
+                                 app::pdf::WebEngineHtmlPrinter::kMargin, app::pdf::WebEngineHtmlPrinter::kMargin),
                        QPageLayout::Point);
     QObject::connect(page, &QWebEnginePage::loadFinished, page, [&](bool) {
         page->printToPdf(
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     if (flags.find("--disable-gpu") == std::string::npos) setenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").c_str(), 1);
     test::TempDir dir;
     setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    app::printing::WebEngineHtmlPrinter::PrepareProcess();
+    app::pdf::WebEngineHtmlPrinter::PrepareProcess();
     QApplication app(argc, argv);
     QString html = FourPageSchedule();
     if (html.isEmpty()) {
@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
     }
     int rc = 0;
     {
-        app::printing::HtmlPrinterOptions options;
+        app::pdf::HtmlPrinterOptions options;
         options.Folder = QString::fromStdString((dir / "print").string());
-        app::printing::WebEngineHtmlPrinter printer(options);
+        app::pdf::WebEngineHtmlPrinter printer(options);
         QWebEngineProfile bare;
         int pages = 0;
         qsizetype bytes = 0;

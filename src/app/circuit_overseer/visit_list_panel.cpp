@@ -10,7 +10,7 @@
 
 #include "app/circuit_overseer/visit_editors.h"
 #include "app/resources/theme.h"
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/list_tab_stop.h"
 #include "core/events/visit_plan_editing.h"

@@ -25,7 +25,7 @@
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "core/storage/repository_provider.h"
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 #include "core/people/people_texts.h"
 
 namespace tavrel::app::groups {

@@ -25,7 +25,7 @@
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 #include "app/services/serial_work.h"
 #include "app/widgets/time_field.h"
 #include "core/common/clock.h"

@@ -14,12 +14,12 @@
 
 #include <exception>
 
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "app/resources/theme.h"
 #include "app/services/settings_app_preferences.h"
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 #include "app/widgets/drop_down.h"
 #include "core/common/clock.h"
 #include "core/common/display_formats.h"
@@ -75,7 +75,7 @@ void SetStatus(QLabel* status, const QString& text) {
 
 }  // namespace
 
-PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPrinter& printer, AppSettings& settings,
+PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter& printer, AppSettings& settings,
                      QWidget* parent)
     : QWidget(parent), provider_(provider), printer_(printer), settings_(settings) {
     Date today = SystemClock().Today();
@@ -365,13 +365,13 @@ void PrintPage::Run(bool preview) {
         },
         [this, preview](core::printing::BuiltReport built) {
             if (!built.Html) return Finish(Q(PrintChoices::kNoWeekText));
-            auto orientation = built.Landscape ? printing::PageOrientation::Landscape : printing::PageOrientation::Portrait;
+            auto orientation = built.Landscape ? pdf::PageOrientation::Landscape : pdf::PageOrientation::Portrait;
             QPointer<PrintPage> self(this);
-            auto done = [self](printing::PrintOutcome outcome) {
+            auto done = [self](pdf::PrintOutcome outcome) {
                 if (!self) return;
                 // A cancelled save dialog made nothing: no status stays of it.
-                if (outcome == printing::PrintOutcome::Cancelled) return self->Finish(QString());
-                self->Finish(Q(outcome == printing::PrintOutcome::Completed ? PrintChoices::kDoneText
+                if (outcome == pdf::PrintOutcome::Cancelled) return self->Finish(QString());
+                self->Finish(Q(outcome == pdf::PrintOutcome::Completed ? PrintChoices::kDoneText
                                                                             : PrintChoices::kFailedText));
             };
             QString html = QString::fromStdString(*built.Html), title = QString::fromStdString(built.Title);

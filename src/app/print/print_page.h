@@ -27,14 +27,14 @@ class FieldServiceRepositoryProvider;
 namespace tavrel::app {
 class AppSettings;
 using core::storage::FieldServiceRepositoryProvider;
-namespace printing {
+namespace pdf {
 class IHtmlPrinter;
 }
 
 class PrintPage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kTitle = QStringLiteral("Print");
-    PrintPage(FieldServiceRepositoryProvider& provider, printing::IHtmlPrinter& printer, AppSettings& settings,
+    PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter& printer, AppSettings& settings,
               QWidget* parent = nullptr);
 
     void HoldRows(bool held) override { hold_.Set(held); }
@@ -67,7 +67,7 @@ private:
     void Finish(const QString& status);
 
     FieldServiceRepositoryProvider& provider_;
-    printing::IHtmlPrinter& printer_;
+    pdf::IHtmlPrinter& printer_;
     AppSettings& settings_;
 
     core::printing::PrintReport report_ = core::printing::PrintReport::FieldServiceSchedule;

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "app/dialogs/person_picker.h"
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"

@@ -27,7 +27,7 @@
 #include "app/schedule/schedule_model.h"
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_tab_stop.h"
 #include "app/widgets/page_frame.h"

@@ -122,7 +122,7 @@ AppServices::AppServices(AppServicesOptions options)
           })),
       settings_(std::make_unique<AppSettings>(*preferences_)),
       updates_(std::make_unique<UpdateChecker>(*preferences_)),
-      printer_(std::make_unique<printing::WebEngineHtmlPrinter>()) {
+      printer_(std::make_unique<pdf::WebEngineHtmlPrinter>()) {
     // The file dialogs keep their folder under the same rules as every other preference.
     dialogs::Dialogs::Instance().SetPreferences(preferences_.get());
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/dialogs/dialogs.h"
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "app/services/secure_storage_key_store.h"
 #include "app/services/settings_app_preferences.h"
 #include "app/services/update_checker.h"
@@ -49,7 +49,7 @@ public:
     AppSettings& Settings() { return *settings_; }
     UpdateChecker& Updates() { return *updates_; }
     dialogs::IDialogs& Dialogs() { return dialogs::Dialogs::Instance(); }
-    printing::IHtmlPrinter& Printer() { return *printer_; }
+    pdf::IHtmlPrinter& Printer() { return *printer_; }
 
     // What finishing a restore that was cut short kept: had once, from any thread, after it ran (before an
     // open that the provider's listener then hears of, whose outcome the words that tell it follow).
@@ -67,7 +67,7 @@ private:
     std::unique_ptr<FieldServiceRepositoryProvider> provider_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<UpdateChecker> updates_;
-    std::unique_ptr<printing::WebEngineHtmlPrinter> printer_;
+    std::unique_ptr<pdf::WebEngineHtmlPrinter> printer_;
 };
 
 }  // namespace tavrel::app

@@ -56,7 +56,7 @@ RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
 int RunApplication(int argc, char** argv) {
     // Before the key is read: no core file of the process holds it.
     core::storage::KeepProcessFromDumps();
-    printing::WebEngineHtmlPrinter::PrepareProcess();
+    pdf::WebEngineHtmlPrinter::PrepareProcess();
     App app(argc, argv);
     resources::ApplyTheme(app);
     // One Tavrel per data folder: a later start brings the first one's window to the front and ends.

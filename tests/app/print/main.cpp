@@ -1,3 +1,3 @@
-#include "app/printing/web_engine_main.h"
+#include "app/pdf/web_engine_main.h"
 
 int main(int argc, char** argv) { return tavrel::test::RunWebEngineTests(argc, argv); }

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "app/groups/groups_page.h"
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "app/resources/theme.h"
 #include "app/services/settings_app_preferences.h"
 #include "support/fake_key_store.h"
@@ -31,12 +31,12 @@ namespace tavrel::app {
 namespace {
 
 using core::printing::PrintChoices;
-using printing::PageOrientation;
+using pdf::PageOrientation;
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Records each request and completes it when told to.
-class FakePrinter final : public printing::IHtmlPrinter {
+class FakePrinter final : public pdf::IHtmlPrinter {
 public:
     struct Request {
         bool Preview;
@@ -56,9 +56,9 @@ public:
         pending = std::move(done);
     }
     void Complete(bool ok) {
-        Complete(ok ? printing::PrintOutcome::Completed : printing::PrintOutcome::Failed);
+        Complete(ok ? pdf::PrintOutcome::Completed : pdf::PrintOutcome::Failed);
     }
-    void Complete(printing::PrintOutcome outcome) {
+    void Complete(pdf::PrintOutcome outcome) {
         auto done = std::move(*pending);
         pending.reset();
         done(outcome);
@@ -185,7 +185,7 @@ TEST_F(PrintPageTest, PrintsTheScheduleOnceWhileBusyAndReportsTheOutcome) {
     // The save dialog closed without a choice: nothing was made, and no earlier status stays.
     QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
     WaitForRequest(page, 3);
-    printer.Complete(printing::PrintOutcome::Cancelled);
+    printer.Complete(pdf::PrintOutcome::Cancelled);
     EXPECT_EQ(page.StatusLabel()->text(), QString());
     EXPECT_TRUE(page.PrintButton()->isEnabled());
     EXPECT_FALSE(page.BusyIndicator()->isVisible());
@@ -239,9 +239,9 @@ TEST_F(PrintPageTest, AFailureToOpenTheDatabaseShowsTheErrorAsText) {
 }
 
 TEST_F(PrintPageTest, PreviewThroughTheRealPrinterShowsThePdf) {
-    printing::HtmlPrinterOptions options;
+    pdf::HtmlPrinterOptions options;
     options.Folder = QString::fromStdString((dir / "print").string());
-    printing::WebEngineHtmlPrinter real(options);
+    pdf::WebEngineHtmlPrinter real(options);
     PrintPage page(provider, real, settings);
     Show(page);
     QTest::mouseClick(page.PreviewButton(), Qt::LeftButton);

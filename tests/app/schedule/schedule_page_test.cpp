@@ -24,7 +24,7 @@
 #include "app/schedule/occurrence_editor.h"
 #include "app/schedule/schedule_model.h"
 #include "app/shell/app_shell.h"
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 #include "app/unavailability/unavailability_page.h"
 #include "app/widgets/drop_down.h"
 #include "app/widgets/page_style.h"

@@ -26,7 +26,7 @@
 #include "app/shell/start_up.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 #include "app/widgets/elided_label.h"
 #include "core/backup/database_replacement.h"
 #include "core/storage/database/database_files.h"

@@ -1,4 +1,4 @@
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -27,7 +27,7 @@
 #include "support/temp_dir.h"
 #include "support/screenshot.h"
 
-namespace tavrel::app::printing {
+namespace tavrel::app::pdf {
 namespace {
 
 using core::printing::FieldServiceSchedulePrinter;
@@ -349,4 +349,4 @@ TEST_F(PresentTest, PreviewShowsThePdfAndRemovesItWhenClosed) {
 }
 
 }  // namespace
-}  // namespace tavrel::app::printing
+}  // namespace tavrel::app::pdf

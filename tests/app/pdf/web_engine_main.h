@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "app/resources/theme.h"
 #include "support/display_leaks.h"
 
@@ -37,7 +37,7 @@ inline int RunWebEngineTests(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("HOME", root.c_str(), 1);
-    app::printing::WebEngineHtmlPrinter::PrepareProcess();
+    app::pdf::WebEngineHtmlPrinter::PrepareProcess();
     int rc = 0;
     {
         QApplication app(argc, argv);

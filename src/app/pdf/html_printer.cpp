@@ -1,4 +1,4 @@
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +27,7 @@
 #include "core/storage/database/kept_file.h"
 #include "core/storage/database/owned_files.h"
 
-namespace tavrel::app::printing {
+namespace tavrel::app::pdf {
 namespace {
 
 constexpr double kA4Short = 595.28;
@@ -378,4 +378,4 @@ void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> wind
     });
 }
 
-}  // namespace tavrel::app::printing
+}  // namespace tavrel::app::pdf

@@ -1,4 +1,4 @@
-#include "app/services/selectable_row.h"
+#include "app/widgets/selectable_row.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

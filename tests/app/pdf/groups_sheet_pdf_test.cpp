@@ -2,13 +2,13 @@
 // few groups, and the footer never alone on a page.
 #include <gtest/gtest.h>
 
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "core/printing/groups_sheet_printer.h"
 #include "print_support.h"
 #include "support/numbered_ids.h"
 #include "support/temp_dir.h"
 
-namespace tavrel::app::printing {
+namespace tavrel::app::pdf {
 namespace {
 
 using namespace core::entities;
@@ -124,4 +124,4 @@ TEST_F(GroupsSheetPdf, ALongerListBreaksBetweenGroupsAndTheFooterStaysWithTheLas
 }
 
 }  // namespace
-}  // namespace tavrel::app::printing
+}  // namespace tavrel::app::pdf

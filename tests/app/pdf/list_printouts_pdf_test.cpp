@@ -2,7 +2,7 @@
 // made fits one sheet, and stored names read back as written.
 #include <gtest/gtest.h>
 
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "core/printing/field_service_summary_printer.h"
 #include "core/printing/meeting_attendance_printer.h"
 #include "core/printing/people_list_printer.h"
@@ -14,7 +14,7 @@
 #include "support/numbered_ids.h"
 #include "support/repository_fixture.h"
 
-namespace tavrel::app::printing {
+namespace tavrel::app::pdf {
 namespace {
 
 using namespace core::entities;
@@ -141,4 +141,4 @@ TEST_F(ListPrintoutsPdf, TheYearAndRolesPrintoutsPrintOnOnePageWithNamesAsWritte
 }
 
 }  // namespace
-}  // namespace tavrel::app::printing
+}  // namespace tavrel::app::pdf

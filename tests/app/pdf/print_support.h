@@ -9,17 +9,17 @@
 
 #include <optional>
 
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "support/screenshot.h"
 
 namespace tavrel::test {
 
-inline app::printing::PdfResult RenderAndWait(app::printing::WebEngineHtmlPrinter& printer, const QString& html,
-                                               app::printing::PageOrientation orientation,
+inline app::pdf::PdfResult RenderAndWait(app::pdf::WebEngineHtmlPrinter& printer, const QString& html,
+                                               app::pdf::PageOrientation orientation,
                                                const QString& title = QStringLiteral("Test")) {
-    std::optional<app::printing::PdfResult> result;
+    std::optional<app::pdf::PdfResult> result;
     QEventLoop loop;
-    printer.Render(html, title, orientation, [&](app::printing::PdfResult r) {
+    printer.Render(html, title, orientation, [&](app::pdf::PdfResult r) {
         result = std::move(r);
         loop.quit();
     });
@@ -27,7 +27,7 @@ inline app::printing::PdfResult RenderAndWait(app::printing::WebEngineHtmlPrinte
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return result.value_or(app::printing::PdfResult{});
+    return result.value_or(app::pdf::PdfResult{});
 }
 
 inline QString RunTool(const QString& program, const QStringList& args) {

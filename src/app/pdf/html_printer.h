@@ -17,7 +17,7 @@ namespace tavrel::app::dialogs {
 class IDialogs;
 }
 
-namespace tavrel::app::printing {
+namespace tavrel::app::pdf {
 
 enum class PageOrientation { Portrait, Landscape };
 
@@ -109,4 +109,4 @@ private:
     int jobCount_ = 0;
 };
 
-}  // namespace tavrel::app::printing
+}  // namespace tavrel::app::pdf

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "app/printing/html_printer.h"
+#include "app/pdf/html_printer.h"
 #include "core/printing/events_printer.h"
 #include "core/printing/public_talk_schedule_printer.h"
 #include "core/printing/weekly_overview_printer.h"
@@ -14,7 +14,7 @@
 #include "support/print_store.h"
 #include "support/repository_fixture.h"
 
-namespace tavrel::app::printing {
+namespace tavrel::app::pdf {
 namespace {
 
 using namespace core::entities;
@@ -211,4 +211,4 @@ TEST_F(WeeklyPrintoutsPdf, TalkScheduleAndEventsPrintOnePdfPagePerPage) {
 }
 
 }  // namespace
-}  // namespace tavrel::app::printing
+}  // namespace tavrel::app::pdf
