@@ -163,6 +163,7 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     status_->setObjectName(QStringLiteral("StatusLabel"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status_->setFocusPolicy(Qt::NoFocus);  // selectable by the pointer, not a stop of the keys
+    status_->hide();                        // shown while it has a text
     column->addStretch(1);
 
     work_ = new SerialWork(this);
@@ -186,9 +187,14 @@ void BackupPage::showEvent(QShowEvent* event) {
         [this] {
             if (!restoreFailed_ || busy_) return;
             restoreFailed_ = false;
-            status_->clear();
+            SetStatus(QString());
         },
         [](std::exception_ptr) {});
+}
+
+void BackupPage::SetStatus(const QString& text) {
+    status_->setText(text);
+    status_->setVisible(!text.isEmpty());
 }
 
 void BackupPage::SetBusy(bool busy) {
@@ -221,7 +227,7 @@ void BackupPage::OnExportClicked() {
     if (busy_) return;
     SetBusy(true);
     restoreFailed_ = false;
-    status_->setText(QStringLiteral("Preparing the backup…"));
+    SetStatus(QStringLiteral("Preparing the backup…"));
     auto* provider = &provider_;
     RunInBackground(
         this,
@@ -243,21 +249,21 @@ void BackupPage::OnExportClicked() {
         },
         [this](const PreparedBackup& prepared) { OfferBackup(prepared); },
         [this](std::exception_ptr error) {
-            status_->setText(QStringLiteral("Export failed: ") + FailureText(error));
+            SetStatus(QStringLiteral("Export failed: ") + FailureText(error));
             SetBusy(false);
         });
 }
 
 void BackupPage::OfferBackup(const PreparedBackup& prepared) {
     const QString summary = Summary(prepared.People, prepared.Assignments);
-    status_->setText(QStringLiteral("Backed up: ") + summary +
+    SetStatus(QStringLiteral("Backed up: ") + summary +
                      QStringLiteral(". Choose where to save the file."));
     QString target;
     try {
         target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
                                        Q(prepared.Path.filename().string()), kFileFilter);
     } catch (...) {
-        status_->setText(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
+        SetStatus(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
     }
     const std::filesystem::path to = target.toStdString();
     if (target.isEmpty()) {
@@ -267,7 +273,7 @@ void BackupPage::OfferBackup(const PreparedBackup& prepared) {
         return;
     }
     if (to == prepared.Path) {  // the prepared file itself was chosen: it stays
-        status_->setText(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
+        SetStatus(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
         SetBusy(false);
         return;
     }
@@ -277,7 +283,7 @@ void BackupPage::OfferBackup(const PreparedBackup& prepared) {
 void BackupPage::SaveBackup(const std::filesystem::path& from, const std::filesystem::path& to,
                             const QString& summary) {
     const QString target = Q(to.string());
-    status_->setText(QStringLiteral("Saving the backup to ") + target + QStringLiteral("…"));
+    SetStatus(QStringLiteral("Saving the backup to ") + target + QStringLiteral("…"));
     // The copy and its flushes wait for the chosen disk, which may be slow.
     RunInBackground(
         this,
@@ -297,17 +303,17 @@ void BackupPage::SaveBackup(const std::filesystem::path& from, const std::filesy
         },
         [this, summary, target](const std::string& failureText) {
             if (failureText.empty()) {
-                status_->setText(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
+                SetStatus(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
                 dialogs_.RememberFolderOf(target);
             } else {
-                status_->setText(Q(failureText));
+                SetStatus(Q(failureText));
             }
             SetBusy(false);
         },
         [this, from](std::exception_ptr error) {
             std::error_code ec;
             std::filesystem::remove(from, ec);
-            status_->setText(QStringLiteral("Export failed: ") + FailureText(error));
+            SetStatus(QStringLiteral("Export failed: ") + FailureText(error));
             SetBusy(false);
         });
 }
@@ -356,7 +362,7 @@ void BackupPage::OnImportClicked() {
                 SetBusy(false);
                 return;
             }
-            status_->setText(QStringLiteral("Restoring the backup…"));
+            SetStatus(QStringLiteral("Restoring the backup…"));
             restoreFailed_ = false;
             ShowRestoreProgress();
             auto* provider = &provider_;
@@ -370,7 +376,7 @@ void BackupPage::OnImportClicked() {
                 },
                 [this, stored] {
                     HideRestoreProgress();
-                    status_->setText(QStringLiteral("Restored ") +
+                    SetStatus(QStringLiteral("Restored ") +
                                      Summary(stored->People, stored->Assignments) +
                                      QStringLiteral(" from file."));
                     SetBusy(false);
@@ -380,7 +386,7 @@ void BackupPage::OnImportClicked() {
                 [this](std::exception_ptr error) {
                     HideRestoreProgress();
                     const auto told = core::backup::DescribeRestoreFailure(error);
-                    status_->setText(QStringLiteral("Restore failed: ") + Q(told.Reason));
+                    SetStatus(QStringLiteral("Restore failed: ") + Q(told.Reason));
                     restoreFailed_ = true;
                     SetBusy(false);
                     dialogs_.ShowMessage(this, kImportTitle,
@@ -398,7 +404,7 @@ void BackupPage::OnImportClicked() {
 // A refused restore leaves the data as it was, but an earlier backup's line would read as this restore's
 // outcome; a restore's failure stands until the database opens again.
 void BackupPage::ClearEarlierOutcome() {
-    if (!restoreFailed_) status_->clear();
+    if (!restoreFailed_) SetStatus(QString());
 }
 
 }  // namespace tavrel::app

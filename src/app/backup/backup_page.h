@@ -64,6 +64,8 @@ private:
     void SaveBackup(const std::filesystem::path& from, const std::filesystem::path& to,
                     const QString& summary);
     void SetBusy(bool busy);
+    // The status line's text; it shows only while it has one.
+    void SetStatus(const QString& text);
     // From the set-aside to the end of a restore the whole application waits on this dialog.
     void ShowRestoreProgress();
     void HideRestoreProgress();

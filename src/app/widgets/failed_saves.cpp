@@ -25,6 +25,7 @@ public:
     void Show(const QString& text) {
         shown_ = text;
         line_->setText(text);
+        if (!text.isEmpty()) line_->show();  // a line that hides while empty shows its failure
         if (!line_->property(kFailureProperty).toBool()) {
             line_->setProperty(kFailureProperty, true);
             Repolish(line_);

@@ -22,7 +22,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/backup/backup_page.h"
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/circuit_overseer/visit_form_panel.h"
 #include "app/circuit_overseer/visit_list_panel.h"
@@ -119,13 +118,8 @@ void Walk(QAccessibleInterface* iface, Reading& reading, std::map<QString, int>&
             reading.faults.push_back(Describe(iface) + ": a drop-down that is no combo box");
         if (reading.faults.size() == before) ++reading.good;
     }
-    // A label that says nothing is a stop of a screen reader's reading that tells nothing. The backup page's
-    // status line is one until its export and restore set their texts in one place that can hide it.
-    bool backupStatus = false;
-    for (QObject* o = widget; o && !backupStatus; o = o->parent()) backupStatus = dynamic_cast<BackupPage*>(o);
-    backupStatus = backupStatus && widget->objectName() == QStringLiteral("StatusLabel");
-    if (role == QAccessible::StaticText && name.isEmpty() && iface->text(QAccessible::Value).trimmed().isEmpty() &&
-        !backupStatus)
+    // A label that says nothing is a stop of a screen reader's reading that tells nothing.
+    if (role == QAccessible::StaticText && name.isEmpty() && iface->text(QAccessible::Value).trimmed().isEmpty())
         reading.faults.push_back(Describe(iface) + ": an empty label");
     if (role == QAccessible::PushButton && !name.isEmpty()) ++buttons[name];
     const int children = std::min(iface->childCount(), 400);
