@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <vector>
 
 #include "app/pdf/html_printer.h"
 #include "app/resources/theme.h"
@@ -259,6 +260,7 @@ void PrintPage::BuildOptions() {
             AddNote(QStringLiteral("The active people approved for public witnessing."));
             break;
     }
+    ChainTabStops();
 }
 
 void PrintPage::BuildFieldScheduleOptions() {
@@ -322,6 +324,30 @@ void PrintPage::RebuildWeeks() {
         weekChecks_.emplace_back(monday, box);
         weeksHost_->addWidget(box);
     }
+    ChainTabStops();
+}
+
+namespace {
+
+// The widgets of `layout` that take the keys, in the order it shows them.
+void CollectTabStops(QLayout* layout, std::vector<QWidget*>& stops) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget(); w && (w->focusPolicy() & Qt::TabFocus)) stops.push_back(w);
+        if (QLayout* inner = item->layout()) CollectTabStops(inner, stops);
+    }
+}
+
+}  // namespace
+
+// Options made after the page stand at the end of the window's Tab chain: put them back between the report
+// list and the buttons, in the order they show.
+void PrintPage::ChainTabStops() {
+    std::vector<QWidget*> stops{reportList_};
+    CollectTabStops(optionsLayout_, stops);
+    stops.push_back(previewButton_);
+    stops.push_back(printButton_);
+    for (std::size_t i = 1; i < stops.size(); ++i) setTabOrder(stops[i - 1], stops[i]);
 }
 
 void PrintPage::Finish(const QString& status) {

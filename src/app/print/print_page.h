@@ -61,6 +61,7 @@ private:
     void BuildOptions();
     void BuildFieldScheduleOptions();
     void RebuildWeeks();
+    void ChainTabStops();
     void AddNote(const QString& text);
     QCheckBox* CheckRow(const QString& text, bool initial, std::function<void(bool)> onChanged);
     void Run(bool preview);

@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "app/groups/groups_page.h"
 #include "app/pdf/html_printer.h"
@@ -147,6 +149,54 @@ TEST_F(PrintPageTest, ListsTheFourReportsWithTheScheduleSelectedAndTheMonthsWeek
     Select(page, core::printing::PrintReport::FieldServiceSchedule);
     Shoot(page, QStringLiteral("print-page-schedule-dark"));
     resources::ForceTheme(std::nullopt);
+}
+
+// Tab walks the report list, then each report's options in the order they show (also those made again for
+// another month), then Preview and Print.
+TEST_F(PrintPageTest, TabWalksTheOptionsAsTheyShowBetweenTheReportListAndTheButtons) {
+    PrintPage page(provider, printer, settings);
+    Show(page);
+    auto stopsAfterTheList = [&] {
+        std::vector<QWidget*> stops;
+        for (QWidget* w = page.ReportList()->nextInFocusChain(); w && w != page.ReportList() && stops.size() < 60;
+             w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && page.isAncestorOf(w))
+                stops.push_back(w);
+        return stops;
+    };
+    auto shownOrder = [&] {
+        std::vector<QWidget*> options;
+        for (QWidget* w : page.OptionsPanel()->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible()) options.push_back(w);
+        std::sort(options.begin(), options.end(), [&](QWidget* a, QWidget* b) {
+            const QPoint pa = a->mapTo(&page, QPoint(0, 0)), pb = b->mapTo(&page, QPoint(0, 0));
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        options.push_back(page.PreviewButton());
+        options.push_back(page.PrintButton());
+        return options;
+    };
+    for (auto report : {core::printing::PrintReport::FieldServiceSchedule, core::printing::PrintReport::GroupsSheet,
+                        core::printing::PrintReport::FieldServiceSchedule}) {
+        Select(page, report);
+        QTest::qWait(10);
+        const std::vector<QWidget*> expected = shownOrder();
+        ASSERT_GT(expected.size(), 2u);
+        std::vector<QWidget*> walked = stopsAfterTheList();
+        walked.resize(std::min(walked.size(), expected.size()));
+        EXPECT_EQ(walked, expected) << "report " << static_cast<int>(report);
+    }
+    // Another month makes its weeks again.
+    auto* month = page.OptionsPanel()->findChild<QComboBox*>(QStringLiteral("monthMenu"));
+    ASSERT_TRUE(month);
+    const int other = (month->currentIndex() + 1) % 12;
+    month->setCurrentIndex(other);
+    Q_EMIT month->activated(other);
+    QTest::qWait(10);
+    const std::vector<QWidget*> expected = shownOrder();
+    std::vector<QWidget*> walked = stopsAfterTheList();
+    walked.resize(std::min(walked.size(), expected.size()));
+    EXPECT_EQ(walked, expected) << "after another month";
 }
 
 TEST_F(PrintPageTest, PrintsTheScheduleOnceWhileBusyAndReportsTheOutcome) {
