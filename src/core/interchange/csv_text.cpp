@@ -61,7 +61,18 @@ std::size_t FirstInvalidUtf8Line(std::string_view s) {
 
 // The place of the first C0 control character other than tab, LF and CR, or npos.
 std::size_t FirstControl(std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    constexpr std::size_t kChunk = 32;  // looked through a chunk at a time for any byte below a space
+    std::size_t from = 0;
+    for (; from + kChunk <= s.size(); from += kChunk) {
+        bool below = false;
+        for (std::size_t j = 0; j < kChunk; ++j) below |= static_cast<unsigned char>(s[from + j]) < 0x20;
+        if (!below) continue;
+        for (std::size_t j = from; j < from + kChunk; ++j) {
+            const auto b = static_cast<unsigned char>(s[j]);
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return j;
+        }
+    }
+    for (std::size_t i = from; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return i;
     }
@@ -74,6 +85,14 @@ constexpr std::array<char, 5> kSeparators = {',', ';', '\t', ':', ' '};
 constexpr std::size_t kTaken = 3;  // the first three are read
 constexpr std::size_t kColon = 3;
 constexpr std::size_t kSpace = 4;
+// Each byte's place in kSeparators, or its size.
+constexpr std::array<std::size_t, 256> kPlaceOf = [] {
+    std::array<std::size_t, 256> places{};
+    places.fill(kSeparators.size());
+    for (std::size_t k = 0; k < kSeparators.size(); ++k)
+        places[static_cast<unsigned char>(kSeparators[k])] = k;
+    return places;
+}();
 // The bytes of the sampled lines that cells quoted with apostrophes are looked for in: their first lines
 // show them, and a line of a whole file is not looked through once for each separator.
 constexpr std::size_t kApostropheLook = 64 * 1024;
@@ -104,90 +123,6 @@ struct SeparatorEvidence {
     std::array<std::size_t, 6> SampleEnd{};
 };
 
-// What the first lines show of one separator ('\0': none), read as the record grammar reads them with it.
-struct OneSample {
-    std::size_t HeaderCount = 0;
-    bool Spaced = false, Unspaced = false, Fits = true;
-    std::size_t HeaderEnd = 0, SampleEnd = 0;
-};
-
-OneSample SampleOf(std::string_view text, char separator) {
-    OneSample e;
-    e.HeaderEnd = text.size();
-    std::size_t count = 0, records = 0;
-    // A quotation mark opens a quoted part only as the first character of a cell, after any spaces.
-    bool quoted = false, open = false, blank = true, opens = true;
-    auto endRecord = [&](std::size_t at) {
-        if (records == 0) {
-            e.HeaderCount = count;
-            e.HeaderEnd = at;
-        } else if (!blank) {
-            e.Fits = e.Fits && count <= e.HeaderCount;
-        }
-        count = 0;
-        open = false;
-        blank = true;
-        opens = true;
-        ++records;
-    };
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n && records <= kSampledLines) {
-        const char c = text[i];
-        open = true;
-        if (quoted) {
-            const std::size_t q = text.find('"', i);
-            if (q == std::string_view::npos) {
-                i = n;
-            } else if (q + 1 < n && text[q + 1] == '"') {
-                i = q + 2;
-            } else {
-                quoted = false;
-                i = q + 1;
-            }
-            continue;
-        }
-        if (c == '\n' || c == '\r') {
-            endRecord(i);
-            i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
-            continue;
-        }
-        blank = false;
-        if (c == '"' && opens) {
-            quoted = true;
-            opens = false;
-        } else if (c == separator && separator != '\0') {
-            ++count;
-            const bool spaced = i + 1 < n && text[i + 1] == ' ';
-            e.Spaced = e.Spaced || spaced;
-            e.Unspaced = e.Unspaced || !spaced;
-            opens = true;
-        } else if (c != ' ') {
-            opens = false;
-        }
-        ++i;
-    }
-    if (open && records <= kSampledLines) endRecord(n);
-    e.SampleEnd = std::min(i, n);
-    return e;
-}
-
-SeparatorEvidence Sample(std::string_view text) {
-    SeparatorEvidence e;
-    for (std::size_t k = 0; k <= kSeparators.size(); ++k) {
-        const bool none = k == kSeparators.size();
-        const OneSample one = SampleOf(text, none ? '\0' : kSeparators[k]);
-        e.HeaderEnd[k] = one.HeaderEnd;
-        e.SampleEnd[k] = one.SampleEnd;
-        if (none) break;
-        e.HeaderCounts[k] = one.HeaderCount;
-        e.Spaced[k] = one.Spaced;
-        e.Unspaced[k] = one.Unspaced;
-        e.Fits[k] = one.Fits;
-    }
-    return e;
-}
-
 // Whether a cell split at the separator may end before s[i]: any spaces, then the text's end, a line end or
 // the separator.
 bool EndsCell(std::string_view s, std::size_t i, char separator) {
@@ -200,6 +135,143 @@ bool EndsCell(std::string_view s, std::size_t i, char separator) {
 bool StartsCell(std::string_view s, std::size_t i, char separator) {
     while (separator != ' ' && i > 0 && s[i - 1] == ' ') --i;
     return i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r' || s[i - 1] == separator;
+}
+
+// What the first lines show of one separator ('\0': none), read as the record grammar reads them with it.
+struct OneSample {
+    std::size_t HeaderCount = 0;
+    bool Spaced = false, Unspaced = false, Fits = true;
+    std::size_t HeaderEnd = 0, SampleEnd = 0;
+};
+
+// One separator's look at the first lines as it goes.
+struct Sampling {
+    explicit Sampling(char separator, std::size_t size) : Separator(separator) { Seen.HeaderEnd = size; }
+    void EndRecord(std::size_t at) {
+        if (Records == 0) {
+            Seen.HeaderCount = Count;
+            Seen.HeaderEnd = at;
+        } else if (!Blank) {
+            Seen.Fits = Seen.Fits && Count <= Seen.HeaderCount;
+        }
+        Count = 0;
+        Open = false;
+        Blank = true;
+        Opens = true;
+        ++Records;
+    }
+    void SeparatorAt(std::string_view text, std::size_t i) {
+        ++Count;
+        const bool spaced = i + 1 < text.size() && text[i + 1] == ' ';
+        Seen.Spaced = Seen.Spaced || spaced;
+        Seen.Unspaced = Seen.Unspaced || !spaced;
+        Opens = true;
+    }
+    bool Done() const { return Records > kSampledLines; }
+    // Reads on from i to the end of the sampled lines.
+    void ReadFrom(std::string_view text, std::size_t i) {
+        const std::size_t n = text.size();
+        while (i < n && !Done()) {
+            const char c = text[i];
+            Open = true;
+            if (Quoted) {
+                const std::size_t q = text.find('"', i);
+                if (q == std::string_view::npos) {
+                    i = n;
+                } else if (q + 1 < n && text[q + 1] == '"') {
+                    i = q + 2;
+                } else {
+                    Quoted = false;
+                    i = q + 1;
+                }
+                continue;
+            }
+            if (c == '\n' || c == '\r') {
+                EndRecord(i);
+                i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
+                continue;
+            }
+            Blank = false;
+            if (c == '"' && Opens) {
+                Quoted = true;
+                Opens = false;
+            } else if (c == Separator && Separator != '\0') {
+                SeparatorAt(text, i);
+            } else if (c != ' ') {
+                Opens = false;
+            }
+            ++i;
+        }
+        if (Open && !Done()) EndRecord(n);
+        Seen.SampleEnd = std::min(i, n);
+    }
+
+    char Separator;
+    OneSample Seen;
+    std::size_t Count = 0, Records = 0;
+    // A quotation mark opens a quoted part only as the first character of a cell, after any spaces.
+    bool Quoted = false, Open = false, Blank = true, Opens = true;
+};
+
+OneSample SampleOf(std::string_view text, char separator) {
+    Sampling s(separator, text.size());
+    s.ReadFrom(text, 0);
+    return s.Seen;
+}
+
+// Up to the first quotation mark, every separator reads the same lines, so they are looked at together; from
+// there on, each reads as its grammar does.
+SeparatorEvidence Sample(std::string_view text) {
+    std::vector<Sampling> each;
+    for (const char separator : kSeparators) each.emplace_back(separator, text.size());
+    each.emplace_back('\0', text.size());
+    Sampling& none = each.back();
+    const std::size_t quote = std::min(text.find('"'), text.size());
+    bool open = false, blank = true;
+    auto share = [&] {
+        for (Sampling& s : each) {
+            s.Open = open;
+            s.Blank = blank;
+        }
+    };
+    std::size_t i = 0;
+    while (i < quote && !none.Done()) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            open = true;
+            share();
+            for (Sampling& s : each) s.EndRecord(i);
+            open = false;
+            blank = true;
+            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            continue;
+        }
+        const std::size_t k = kPlaceOf[static_cast<unsigned char>(c)];
+        if (k < kSeparators.size()) each[k].SeparatorAt(text, i);
+        open = true;
+        blank = false;
+        ++i;
+    }
+    share();
+    SeparatorEvidence e;
+    for (std::size_t k = 0; k < each.size(); ++k) {
+        Sampling& s = each[k];
+        if (i == quote && i < text.size()) {
+            s.Opens = StartsCell(text, i, s.Separator);
+            s.ReadFrom(text, i);
+        } else {
+            if (s.Open && !s.Done()) s.EndRecord(text.size());
+            s.Seen.SampleEnd = i;
+        }
+        e.HeaderEnd[k] = s.Seen.HeaderEnd;
+        e.SampleEnd[k] = s.Seen.SampleEnd;
+        if (k == kSeparators.size()) break;
+        e.HeaderCounts[k] = s.Seen.HeaderCount;
+        e.Spaced[k] = s.Seen.Spaced;
+        e.Unspaced[k] = s.Seen.Unspaced;
+        e.Fits[k] = s.Seen.Fits;
+    }
+    return e;
 }
 
 // The end of the run of `mark` quoting that opens at i, doubled marks inside it, or npos; whether one was.
@@ -541,7 +613,12 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     const std::string_view firstLine = text.substr(0, text.find_first_of("\n\r"));
     for (const char other : kOtherSeparators) {
         if (firstLine.find(other) == std::string_view::npos) continue;
-        const HeaderSplit split = SplitHeader(text.substr(0, SampleOf(text, other).HeaderEnd), other, layout);
+        const OneSample sampled = SampleOf(text, other);
+        if (const std::size_t line =
+                ApostropheQuotedLine(text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)),
+                                     sampled.HeaderEnd, other, !sampled.Fits, false, text))
+            throw DelimiterNotTaken(line);
+        const HeaderSplit split = SplitHeader(text.substr(0, sampled.HeaderEnd), other, layout);
         const auto headings = std::count_if(split.Names.begin(), split.Names.end(),
                                             [](const std::string& name) { return !name.empty(); });
         const bool allKnown =

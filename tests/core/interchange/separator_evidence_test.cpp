@@ -384,11 +384,14 @@ enum class Role { Joined, Last, First, Display, Phone, Mobile, Address, Unknown 
 
 class FileMaker {
 public:
-    explicit FileMaker(unsigned seed) : random_(seed) {}
+    // `more`: also the separators that a spreadsheet calls "Other", cells that hold a quotation mark inside
+    // them, decimal commas and files of more lines than the first ones that are sampled.
+    explicit FileMaker(unsigned seed, bool more = false) : random_(seed), more_(more) {}
 
     std::optional<Made> Next() {
         Made made;
-        const char separator = std::array{',', ';', '\t', ':', ' '}[Pick(5)];
+        const char separator = more_ ? std::array{',', ';', '\t', ':', ' ', '|', '#', '/', '!'}[Pick(9)]
+                                     : std::array{',', ';', '\t', ':', ' '}[Pick(5)];
         const int quoting = static_cast<int>(Pick(3));  // none, minimal, every text cell
         const char quote = Pick(3) == 0 ? '\'' : '"';
         const bool spaced = separator != ' ' && Pick(3) == 0;
@@ -442,9 +445,21 @@ public:
             roles.insert(roles.begin() + static_cast<std::ptrdiff_t>(at), role);
         }
 
-        // The people, each of a name of their own.
+        // The people, each of a name of their own; with more forms, after as many plain lines as are sampled.
         std::vector<std::vector<std::string>> rows;
         std::set<std::pair<std::string, std::string>> names;
+        for (std::size_t n = more_ && Pick(3) == 0 ? 19 + Pick(4) : 0; n > 0; --n) {
+            std::vector<std::string> row;
+            const std::string last = fmt::format("Lang{}", n);
+            for (Role role : roles)
+                row.emplace_back(role == Role::Joined
+                                     ? last + (form == NameForm::JoinedSpaced ? ", " : ",") + "Ida"
+                                 : role == Role::First                         ? "Ida"
+                                 : role == Role::Last || role == Role::Display ? last
+                                                                               : "");
+            names.insert({last, "Ida"});
+            rows.push_back(std::move(row));
+        }
         for (std::size_t n = 2 + Pick(5); n > 0; --n) {
             std::string last = Of({"Berg", "Kovács", "O'Brien", "Müller", "Nagy", "Lund", "Weber"});
             std::string first = Of({"Anna", "Seán", "Péter", "Hans", "Eva", "Béla"});
@@ -471,12 +486,20 @@ public:
                         row.emplace_back(Pick(3) ? Of({"0171 2", "0160 33"}) : "");
                         break;
                     case Role::Address:
-                        row.emplace_back(
-                            Pick(3) ? Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3"})
-                                    : "");
+                        if (!Pick(3))
+                            row.emplace_back();
+                        else if (more_)
+                            row.emplace_back(
+                                Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3",
+                                    "c/o \"Haus am See\"", "Turm 24\"", "'s-Hertogenbosch"}));
+                        else
+                            row.emplace_back(
+                                Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3"}));
                         break;
                     case Role::Unknown:
-                        row.emplace_back(Of({"ja", "nein; später", "x, y", "", "l'été"}));
+                        row.emplace_back(more_ ? Of({"ja", "nein; später", "x, y", "", "l'été", "24\"",
+                                                     "1234,5", "Johann \"Hans\"", "2,5 m"})
+                                               : Of({"ja", "nein; später", "x, y", "", "l'été"}));
                         break;
                 }
             rows.push_back(std::move(row));
@@ -527,8 +550,10 @@ public:
         // The bytes.
         bool quotedWithApostrophe = false;
         auto cell = [&](const std::string& text) -> std::optional<std::string> {
-            const bool needs =
-                text.find(separator) != std::string::npos || text.find(quote) != std::string::npos;
+            // With more forms, a quotation mark inside a cell needs no quoting: it is text there.
+            const bool markInside = more_ && quote == '"' && !text.starts_with('"');
+            const bool needs = text.find(separator) != std::string::npos ||
+                               (text.find(quote) != std::string::npos && !(quoting == 0 && markInside));
             const bool number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
             if (quoting == 0) {
                 if (needs) return std::nullopt;  // not a file of this sheet
@@ -568,10 +593,12 @@ public:
             made.Bytes.find(quote + header[0]) == std::string::npos)
             return std::nullopt;
         const bool takenSeparator = separator == ',' || separator == ';' || separator == '\t';
+        const bool otherSeparator = separator != ':' && separator != ' ' && !takenSeparator;
         made.Taken = takenSeparator && !quotedWithApostrophe;
         made.AsSaved = made.Taken && !spaced && ragged < 2;
         made.NotTaken = !takenSeparator || quotedWithApostrophe;
         made.Class = quotedWithApostrophe ? "apostrophe-quoted"
+                     : otherSeparator     ? "other separator"
                      : separator == ':'   ? "colon"
                      : separator == ' '   ? "space"
                      : made.AsSaved       ? "comma, semicolon or tab as saved"
@@ -585,10 +612,13 @@ private:
     std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
     std::string Of(std::initializer_list<const char*> texts) { return *(texts.begin() + Pick(texts.size())); }
     std::mt19937 random_;
+    bool more_ = false;
 };
 
-TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothingStored) {
-    FileMaker maker(20261229);
+// Imports that many files of the maker, each twice: none stored otherwise than meant, none saved as a
+// spreadsheet saves it refused, none of a form not read refused otherwise than as that form. Prints the
+// counts of each form.
+void CheckGenerated(FileMaker& maker, std::size_t many) {
     tavrel::test::TempRepository t;
     std::size_t files = 0, wrong = 0, savedRefused = 0, wrongSentence = 0, twice = 0;
     // Per form: files, stored as meant, stored otherwise, and the refusals by kind.
@@ -596,7 +626,7 @@ TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothin
     auto report = [](std::size_t& count, const Made& made, const std::string& what) {
         if (++count <= 3) ADD_FAILURE() << what << "\n" << made.Form << "\n" << made.Bytes;
     };
-    while (files < 1500) {
+    while (files < many) {
         const std::optional<Made> made = maker.Next();
         if (!made) continue;
         ++files;
@@ -626,6 +656,18 @@ TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothin
     EXPECT_EQ(savedRefused, 0u);
     EXPECT_EQ(wrongSentence, 0u);
     EXPECT_EQ(twice, 0u);
+}
+
+TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothingStored) {
+    FileMaker maker(20261229);
+    CheckGenerated(maker, 1500);
+}
+
+// Also files split at the separators that a spreadsheet calls "Other", with decimal commas, cells holding a
+// quotation mark inside them and apostrophe-quoted cells past the first lines.
+TEST(SeparatorEvidenceTest, EveryGeneratedFileOfMoreFormsIsStoredAsMeantOrRefusedWithNothingStored) {
+    FileMaker maker(20261230, true);
+    CheckGenerated(maker, 1200);
 }
 
 }  // namespace
