@@ -323,7 +323,8 @@ bool QuotesCells(std::string_view s, char separator) {
 // 0: one opens it at the cell's start and one closes it at its end on the same line, around a doubled
 // apostrophe or the separator (what makes a spreadsheet quote a cell), or, in the header, around any heading
 // (a sheet saved with every text cell quoted). One holding the separator counts where a line is `wider` than
-// the header, as the separators inside such cells make it, or where a space follows it inside, which no
+// the header (or its own line is), as the separators inside such cells make it, or where a space follows it
+// inside, which no
 // writer here writes: a run from one cell's apostrophe to a later cell's reads the same. Neither counts in a
 // file that `quotesCells` with quotation marks, as no sheet saved with apostrophes as its text delimiter
 // does, and as the writers here leave a value such as 'O''Brien' as it is (looked for in the `whole` text
@@ -333,8 +334,33 @@ bool QuotesCells(std::string_view s, char separator) {
 // that a user typed alone in a cell, or a guard prefix of the writers (before a formula character), to a
 // later one that closes no cell, or across a line end or a quotation mark.
 std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char separator, bool wider,
-                                 bool oneColumn, std::string_view whole) {
+                                 bool oneColumn, std::string_view whole, std::size_t headerWidth) {
     std::size_t wholeLines = 0, firstWholeLine = 0;
+    // Whether the line of s[at] holds more separators outside quotation marks than the header's
+    // `headerWidth`, as the grammar reads it (no, for a line that a quoted cell runs on past), once per line.
+    std::size_t lineLooked = std::string_view::npos;
+    bool lineWider = false;
+    auto widerLine = [&](std::size_t at) {
+        const std::size_t before = s.find_last_of("\n\r", at);
+        std::size_t j = before == std::string_view::npos ? 0 : before + 1;
+        if (j == lineLooked) return lineWider;
+        lineLooked = j;
+        lineWider = false;
+        for (std::size_t count = 0; j < s.size() && s[j] != '\n' && s[j] != '\r'; ++j) {
+            if (s[j] == '"' && StartsCell(s, j, separator)) {
+                bool inner = false;
+                const std::size_t close = QuoteEnd(s, j, '"', inner);
+                if (close == std::string_view::npos ||
+                    s.substr(j, close - j).find_first_of("\n\r") != std::string_view::npos)
+                    break;
+                j = close;
+            } else if (s[j] == separator && ++count > headerWidth) {
+                lineWider = true;
+                break;
+            }
+        }
+        return lineWider;
+    };
     std::optional<bool> quotesCells;
     auto quotes = [&] {
         if (!quotesCells) quotesCells = QuotesCells(whole, separator);
@@ -364,7 +390,11 @@ std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char
         const bool split = cell.find(separator) != std::string_view::npos;
         const char pair[] = {separator, ' '};
         const bool spacedSplit = cell.find(std::string_view(pair, 2)) != std::string_view::npos;
-        if (i < headerEnd || ((split ? wider || spacedSplit : doubled) && !quotes())) return LineAt(s, i);
+        if (i < headerEnd ||
+            ((split ? wider || spacedSplit || (headerWidth != std::string_view::npos && widerLine(i))
+                    : doubled) &&
+             !quotes()))
+            return LineAt(s, i);
         if (oneColumn && (i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r') &&
             (close + 1 == s.size() || s[close + 1] == '\n' || s[close + 1] == '\r')) {
             if (wholeLines++ == 0) firstWholeLine = i;
@@ -600,8 +630,10 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
                                        [](std::size_t n) { return n == 0; });
     auto apostropheLook = [&](std::size_t k, std::string_view look) {
         const char separator = k < kSeparators.size() ? kSeparators[k] : '\0';
-        if (const std::size_t line = ApostropheQuotedLine(look, e.HeaderEnd[k], separator,
-                                                          k < kSpace && !e.Fits[k], oneColumn, text))
+        const bool list = k < kSpace;  // of a space, a cell holding one is no evidence
+        if (const std::size_t line =
+                ApostropheQuotedLine(look, e.HeaderEnd[k], separator, list && !e.Fits[k], oneColumn, text,
+                                     list ? e.HeaderCounts[k] : std::string_view::npos))
             throw DelimiterNotTaken(line);
     };
     for (std::size_t k = 0; k < kSeparators.size(); ++k)
@@ -614,9 +646,9 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     for (const char other : kOtherSeparators) {
         if (firstLine.find(other) == std::string_view::npos) continue;
         const OneSample sampled = SampleOf(text, other);
-        if (const std::size_t line =
-                ApostropheQuotedLine(text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)),
-                                     sampled.HeaderEnd, other, !sampled.Fits, false, text))
+        if (const std::size_t line = ApostropheQuotedLine(
+                text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)), sampled.HeaderEnd, other,
+                !sampled.Fits, false, text, sampled.HeaderCount))
             throw DelimiterNotTaken(line);
         const HeaderSplit split = SplitHeader(text.substr(0, sampled.HeaderEnd), other, layout);
         const auto headings = std::count_if(split.Names.begin(), split.Names.end(),

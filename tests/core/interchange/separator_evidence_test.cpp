@@ -213,7 +213,8 @@ std::string FileWithLineAt(std::size_t at, std::size_t lines, const std::string&
 // A cell quoted with apostrophes is found at whatever line it stands.
 TEST(SeparatorEvidenceTest, ACellQuotedWithApostrophesIsFoundOnAnyLine) {
     tavrel::test::TempRepository t;
-    for (const std::string form : {"'O''Brien';'Seán';030 99", "'Kovács; Anna';x;030 98"})
+    for (const std::string form :
+         {"'O''Brien';'Seán';030 99", "'Kovács; Anna';x;030 98", "'Kovács;Anna';x;030 97"})
         for (const std::size_t at : {2, 21, 22, 23, 40}) {
             SCOPED_TRACE(fmt::format("{} on line {}", form, at));
             const std::string file = FileWithLineAt(at, 40, form);
