@@ -61,18 +61,7 @@ std::size_t FirstInvalidUtf8Line(std::string_view s) {
 
 // The place of the first C0 control character other than tab, LF and CR, or npos.
 std::size_t FirstControl(std::string_view s) {
-    constexpr std::size_t kChunk = 32;  // looked through a chunk at a time for any byte below a space
-    std::size_t from = 0;
-    for (; from + kChunk <= s.size(); from += kChunk) {
-        bool below = false;
-        for (std::size_t j = 0; j < kChunk; ++j) below |= static_cast<unsigned char>(s[from + j]) < 0x20;
-        if (!below) continue;
-        for (std::size_t j = from; j < from + kChunk; ++j) {
-            const auto b = static_cast<unsigned char>(s[j]);
-            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return j;
-        }
-    }
-    for (std::size_t i = from; i < s.size(); ++i) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return i;
     }
