@@ -178,18 +178,12 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
     Fields fields(text);
     bool quoted = false;
     bool recordHasQuote = false;  // tells a last record of one quoted empty field from nothing at all
-    // A quotation mark opens a quoted part only as the first character of a field, after any spaces; one
-    // anywhere else is text. The field's text before `plain` is spaces, unless a quoted part has opened.
-    bool quotedPart = false;
-    std::size_t plain = 0;
     std::size_t line = 1, recordLine = 1, recordStart = 0, quoteLine = 0;
-    auto next = [&](std::size_t start) {
+    auto next = [&] {
         if (fields.Used() >= maxFields) TooWide(recordLine, maxFields);
         fields.Next();
-        quotedPart = false;
-        plain = start;
     };
-    next(0);
+    next();
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -210,9 +204,13 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
             continue;
         }
         std::size_t stop = NextSpecial(specials, text, i);
-        if (stop < n && text[stop] == '"') {
-            while (plain < stop && text[plain] == ' ') ++plain;
-            if (quotedPart || plain < stop) {
+        // A quotation mark opens a quoted part only as the first character of a field, after any spaces (so
+        // not after a quoted part either); one anywhere else is text.
+        if (stop < n && text[stop] == '"') [[unlikely]] {
+            std::size_t before = stop;
+            while (before > i && text[before - 1] == ' ') --before;
+            if (before > i || (before > 0 && text[before - 1] != separator && text[before - 1] != '\n' &&
+                               text[before - 1] != '\r')) {
                 fields.Append(i, stop + 1 - i);  // the mark is text, as is what follows it
                 i = stop + 1;
                 continue;
@@ -231,16 +229,15 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
                 recordHasQuote = false;
                 recordLine = ++line;
                 recordStart = i + 1;
-                next(i + 1);
+                next();
                 break;
             case '"':
                 quoted = true;
                 recordHasQuote = true;
-                quotedPart = true;
                 quoteLine = line;
                 break;
             default:  // the separator (never a '\0', which is no special)
-                next(i + 1);
+                next();
                 break;
         }
         ++i;
