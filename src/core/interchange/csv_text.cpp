@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -67,23 +68,6 @@ std::size_t FirstControl(std::string_view s) {
     return std::string_view::npos;
 }
 
-// The line on which a quotation mark opens a quoted part that runs to the end of the text, or 0.
-std::size_t UnclosedQuoteLine(std::string_view s) {
-    bool quoted = false;
-    std::size_t openedAt = 0;
-    for (std::size_t i = s.find('"'); i != std::string_view::npos; i = s.find('"', i + 1)) {
-        if (!quoted) {
-            quoted = true;
-            openedAt = i;
-        } else if (i + 1 < s.size() && s[i + 1] == '"') {
-            ++i;
-        } else {
-            quoted = false;
-        }
-    }
-    return quoted ? LineAt(s, openedAt) : 0;
-}
-
 // The list separators that a file may use, then the colon and the space: a spreadsheet offers them too, but a
 // file split at one is refused, naming it, rather than read at a character inside its cells.
 constexpr std::array<char, 5> kSeparators = {',', ';', '\t', ':', ' '};
@@ -106,7 +90,14 @@ constexpr std::size_t kSampledLines = 20;
 
 bool IsSeparator(char c) { return c == ',' || c == ';' || c == '\t' || c == ':'; }
 
-// What the first lines show of each separator, outside quotation marks.
+// The place of a separator in kSeparators; of none ('\0'), their count.
+std::size_t PlaceOf(char separator) {
+    const auto at = std::find(kSeparators.begin(), kSeparators.end(), separator);
+    return static_cast<std::size_t>(at - kSeparators.begin());
+}
+
+// What the first lines show of each separator, outside quotation marks as the record grammar reads them
+// with that separator; the last place is none (a file of one column).
 struct SeparatorEvidence {
     std::array<std::size_t, 5> HeaderCounts{};  // in the header
     // One is followed by a space, which a spreadsheet never writes after the separator it saves with; and one
@@ -116,55 +107,10 @@ struct SeparatorEvidence {
     // No line holds more than the header (a shorter one is a line whose last cells are empty, and counts
     // against no reading).
     std::array<bool, 5> Fits{true, true, true, true, true};
-    std::size_t HeaderEnd = 0;
-    std::size_t SampleEnd = 0;  // where the sampled lines end
+    // Where the header and the sampled lines end, read with each separator and with none.
+    std::array<std::size_t, 6> HeaderEnd{};
+    std::array<std::size_t, 6> SampleEnd{};
 };
-
-SeparatorEvidence Sample(std::string_view text) {
-    SeparatorEvidence e;
-    e.HeaderEnd = text.size();
-    std::array<std::size_t, 5> counts{};
-    std::size_t records = 0;
-    bool quoted = false, open = false, blank = true;  // a doubled quotation mark closes and opens again
-    auto endRecord = [&](std::size_t at) {
-        if (records == 0) {
-            e.HeaderCounts = counts;
-            e.HeaderEnd = at;
-        } else if (!blank) {
-            for (std::size_t k = 0; k < counts.size(); ++k)
-                e.Fits[k] = e.Fits[k] && counts[k] <= e.HeaderCounts[k];
-        }
-        counts = {};
-        open = false;
-        blank = true;
-        ++records;
-    };
-    std::size_t i = 0;
-    for (; i < text.size() && records <= kSampledLines; ++i) {
-        const char c = text[i];
-        open = true;
-        if (c == '"') {
-            quoted = !quoted;
-            blank = false;
-        } else if (quoted) {
-            continue;
-        } else if (c == '\n' || c == '\r') {
-            endRecord(i);
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            blank = false;
-            if (const std::size_t k = kPlaceOf[static_cast<unsigned char>(c)]; k < kSeparators.size()) {
-                ++counts[k];
-                const bool spaced = i + 1 < text.size() && text[i + 1] == ' ';
-                e.Spaced[k] = e.Spaced[k] || spaced;
-                e.Unspaced[k] = e.Unspaced[k] || !spaced;
-            }
-        }
-    }
-    if (open && records <= kSampledLines) endRecord(text.size());
-    e.SampleEnd = std::min(i, text.size());
-    return e;
-}
 
 // Whether a cell split at the separator may end before s[i]: any spaces, then the text's end, a line end or
 // the separator.
@@ -180,6 +126,143 @@ bool StartsCell(std::string_view s, std::size_t i, char separator) {
     return i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r' || s[i - 1] == separator;
 }
 
+// What the first lines show of one separator ('\0': none), read as the record grammar reads them with it.
+struct OneSample {
+    std::size_t HeaderCount = 0;
+    bool Spaced = false, Unspaced = false, Fits = true;
+    std::size_t HeaderEnd = 0, SampleEnd = 0;
+};
+
+// One separator's look at the first lines as it goes.
+struct Sampling {
+    explicit Sampling(char separator, std::size_t size) : Separator(separator) { Seen.HeaderEnd = size; }
+    void EndRecord(std::size_t at) {
+        if (Records == 0) {
+            Seen.HeaderCount = Count;
+            Seen.HeaderEnd = at;
+        } else if (!Blank) {
+            Seen.Fits = Seen.Fits && Count <= Seen.HeaderCount;
+        }
+        Count = 0;
+        Open = false;
+        Blank = true;
+        Opens = true;
+        ++Records;
+    }
+    void SeparatorAt(std::string_view text, std::size_t i) {
+        ++Count;
+        const bool spaced = i + 1 < text.size() && text[i + 1] == ' ';
+        Seen.Spaced = Seen.Spaced || spaced;
+        Seen.Unspaced = Seen.Unspaced || !spaced;
+        Opens = true;
+    }
+    bool Done() const { return Records > kSampledLines; }
+    // Reads on from i to the end of the sampled lines.
+    void ReadFrom(std::string_view text, std::size_t i) {
+        const std::size_t n = text.size();
+        while (i < n && !Done()) {
+            const char c = text[i];
+            Open = true;
+            if (Quoted) {
+                const std::size_t q = text.find('"', i);
+                if (q == std::string_view::npos) {
+                    i = n;
+                } else if (q + 1 < n && text[q + 1] == '"') {
+                    i = q + 2;
+                } else {
+                    Quoted = false;
+                    i = q + 1;
+                }
+                continue;
+            }
+            if (c == '\n' || c == '\r') {
+                EndRecord(i);
+                i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
+                continue;
+            }
+            Blank = false;
+            if (c == '"' && Opens) {
+                Quoted = true;
+                Opens = false;
+            } else if (c == Separator && Separator != '\0') {
+                SeparatorAt(text, i);
+            } else if (c != ' ') {
+                Opens = false;
+            }
+            ++i;
+        }
+        if (Open && !Done()) EndRecord(n);
+        Seen.SampleEnd = std::min(i, n);
+    }
+
+    char Separator;
+    OneSample Seen;
+    std::size_t Count = 0, Records = 0;
+    // A quotation mark opens a quoted part only as the first character of a cell, after any spaces.
+    bool Quoted = false, Open = false, Blank = true, Opens = true;
+};
+
+OneSample SampleOf(std::string_view text, char separator) {
+    Sampling s(separator, text.size());
+    s.ReadFrom(text, 0);
+    return s.Seen;
+}
+
+// Up to the first quotation mark, every separator reads the same lines, so they are looked at together; from
+// there on, each reads as its grammar does.
+SeparatorEvidence Sample(std::string_view text) {
+    std::vector<Sampling> each;
+    for (const char separator : kSeparators) each.emplace_back(separator, text.size());
+    each.emplace_back('\0', text.size());
+    Sampling& none = each.back();
+    const std::size_t quote = std::min(text.find('"'), text.size());
+    bool open = false, blank = true;
+    auto share = [&] {
+        for (Sampling& s : each) {
+            s.Open = open;
+            s.Blank = blank;
+        }
+    };
+    std::size_t i = 0;
+    while (i < quote && !none.Done()) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            open = true;
+            share();
+            for (Sampling& s : each) s.EndRecord(i);
+            open = false;
+            blank = true;
+            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            continue;
+        }
+        const std::size_t k = kPlaceOf[static_cast<unsigned char>(c)];
+        if (k < kSeparators.size()) each[k].SeparatorAt(text, i);
+        open = true;
+        blank = false;
+        ++i;
+    }
+    share();
+    SeparatorEvidence e;
+    for (std::size_t k = 0; k < each.size(); ++k) {
+        Sampling& s = each[k];
+        if (i == quote && i < text.size()) {
+            s.Opens = StartsCell(text, i, s.Separator);
+            s.ReadFrom(text, i);
+        } else {
+            if (s.Open && !s.Done()) s.EndRecord(text.size());
+            s.Seen.SampleEnd = i;
+        }
+        e.HeaderEnd[k] = s.Seen.HeaderEnd;
+        e.SampleEnd[k] = s.Seen.SampleEnd;
+        if (k == kSeparators.size()) break;
+        e.HeaderCounts[k] = s.Seen.HeaderCount;
+        e.Spaced[k] = s.Seen.Spaced;
+        e.Unspaced[k] = s.Seen.Unspaced;
+        e.Fits[k] = s.Seen.Fits;
+    }
+    return e;
+}
+
 // The end of the run of `mark` quoting that opens at i, doubled marks inside it, or npos; whether one was.
 std::size_t QuoteEnd(std::string_view s, std::size_t i, char mark, bool& doubled) {
     std::size_t close = s.find(mark, i + 1);
@@ -190,43 +273,117 @@ std::size_t QuoteEnd(std::string_view s, std::size_t i, char mark, bool& doubled
     return close;
 }
 
-// The line of the first cell that a spreadsheet quoted with apostrophes, the text split at the separator, or
-// 0: one opens it at the cell's start and one closes it at its end on the same line, around a doubled
-// apostrophe or the separator (what makes a spreadsheet quote a cell), or, in the header, around any heading
-// (a sheet saved with every text cell quoted). One holding the separator counts where a line is `wider` than
-// the header, as the separators inside such cells make it, or where a space follows it inside, which no
-// writer here writes: a run from one cell's apostrophe to a later cell's reads the same. In a file of
-// `oneColumn`, two lines that are each one such cell count too (quoted for a separator that the file does
-// not show). What quotation marks quote is passed over as the record grammar reads it, and so is a run from
-// an apostrophe that a user typed alone in a cell, or a guard prefix of the writers (before a formula
-// character), to a later one that closes no cell, or across a line end or a quotation mark.
-std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char separator, bool wider,
-                                 bool oneColumn) {
-    std::size_t wholeLines = 0, firstWholeLine = 0;
-    for (std::size_t i = s.find_first_of("\"'"); i != std::string_view::npos; i = s.find_first_of("\"'", i)) {
-        bool doubled = false;
-        if (s[i] == '"') {
-            const std::size_t close = QuoteEnd(s, i, '"', doubled);
-            if (close == std::string_view::npos) return 0;
-            i = close + 1;
-            continue;
-        }
+// The places of the quotation marks and apostrophes of a text, in order, each found once, up to its last
+// apostrophe.
+class MarkPlaces {
+public:
+    explicit MarkPlaces(std::string_view s) : s_(s), quote_(s.find('"')), apostrophe_(s.find('\'')) {}
+    // The first at or after `from`, or npos; npos too when no apostrophe comes at or after it.
+    std::size_t From(std::size_t from) {
+        if (apostrophe_ < from) apostrophe_ = s_.find('\'', from);
+        if (apostrophe_ == std::string_view::npos) return std::string_view::npos;
+        if (quote_ < from) quote_ = s_.find('"', from);
+        return std::min(quote_, apostrophe_);
+    }
+
+private:
+    std::string_view s_;
+    std::size_t quote_, apostrophe_;
+};
+
+// Whether a cell of the text, split at the separator, is quoted with quotation marks: one opens it at the
+// cell's start and one closes it at its end.
+bool QuotesCells(std::string_view s, char separator) {
+    for (std::size_t i = s.find('"'); i != std::string_view::npos; i = s.find('"', i)) {
         if (!StartsCell(s, i, separator)) {
             ++i;
             continue;
         }
+        bool doubled = false;
+        const std::size_t close = QuoteEnd(s, i, '"', doubled);
+        if (close == std::string_view::npos) return false;
+        if (EndsCell(s, close + 1, separator)) return true;
+        i = close + 1;
+    }
+    return false;
+}
+
+// The line of the first cell that a spreadsheet quoted with apostrophes, the text split at the separator, or
+// 0: one opens it at the cell's start and one closes it at its end on the same line, around a doubled
+// apostrophe or the separator (what makes a spreadsheet quote a cell), or, in the header, around any heading
+// (a sheet saved with every text cell quoted). One holding the separator counts where a line is `wider` than
+// the header (or its own line is), as the separators inside such cells make it, or where a space follows it
+// inside, which no
+// writer here writes: a run from one cell's apostrophe to a later cell's reads the same. Neither counts in a
+// file that `quotesCells` with quotation marks, as no sheet saved with apostrophes as its text delimiter
+// does, and as the writers here leave a value such as 'O''Brien' as it is (looked for in the `whole` text
+// that `s` begins). In a file of `oneColumn`, two
+// lines that are each one such cell count too (quoted for a separator that the file does not show). What
+// quotation marks quote is passed over as the record grammar reads it, and so is a run from an apostrophe
+// that a user typed alone in a cell, or a guard prefix of the writers (before a formula character), to a
+// later one that closes no cell, or across a line end or a quotation mark.
+std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char separator, bool wider,
+                                 bool oneColumn, std::string_view whole, std::size_t headerWidth) {
+    std::size_t wholeLines = 0, firstWholeLine = 0;
+    // Whether the line of s[at] holds more separators outside quotation marks than the header's
+    // `headerWidth`, as the grammar reads it (no, for a line that a quoted cell runs on past), once per line.
+    std::size_t lineLooked = std::string_view::npos;
+    bool lineWider = false;
+    auto widerLine = [&](std::size_t at) {
+        const std::size_t before = s.find_last_of("\n\r", at);
+        std::size_t j = before == std::string_view::npos ? 0 : before + 1;
+        if (j == lineLooked) return lineWider;
+        lineLooked = j;
+        lineWider = false;
+        for (std::size_t count = 0; j < s.size() && s[j] != '\n' && s[j] != '\r'; ++j) {
+            if (s[j] == '"' && StartsCell(s, j, separator)) {
+                bool inner = false;
+                const std::size_t close = QuoteEnd(s, j, '"', inner);
+                if (close == std::string_view::npos ||
+                    s.substr(j, close - j).find_first_of("\n\r") != std::string_view::npos)
+                    break;
+                j = close;
+            } else if (s[j] == separator && ++count > headerWidth) {
+                lineWider = true;
+                break;
+            }
+        }
+        return lineWider;
+    };
+    std::optional<bool> quotesCells;
+    auto quotes = [&] {
+        if (!quotesCells) quotesCells = QuotesCells(whole, separator);
+        return *quotesCells;
+    };
+    MarkPlaces marks(s);
+    for (std::size_t i = marks.From(0); i != std::string_view::npos; i = marks.From(i)) {
+        bool doubled = false;
+        if (!StartsCell(s, i, separator)) {
+            ++i;
+            continue;
+        }
+        if (s[i] == '"') {
+            const std::size_t close = QuoteEnd(s, i, '"', doubled);
+            if (close == std::string_view::npos) break;
+            i = close + 1;
+            continue;
+        }
         const std::size_t close = QuoteEnd(s, i, '\'', doubled);
-        if (close == std::string_view::npos) return 0;  // nothing later closes a cell either
+        if (close == std::string_view::npos) break;  // nothing later closes a cell either
         const std::string_view cell = s.substr(i + 1, close - i - 1);
         if (!EndsCell(s, close + 1, separator) || CsvUtil::NeedsGuard(cell) ||
             cell.find_first_of("\n\r\"") != std::string_view::npos) {
-            i = close;  // between them, only doubled apostrophes: the look stays one pass
+            ++i;
             continue;
         }
         const bool split = cell.find(separator) != std::string_view::npos;
         const char pair[] = {separator, ' '};
         const bool spacedSplit = cell.find(std::string_view(pair, 2)) != std::string_view::npos;
-        if ((split ? wider || spacedSplit : doubled) || i < headerEnd) return LineAt(s, i);
+        if (i < headerEnd ||
+            ((split ? wider || spacedSplit || (headerWidth != std::string_view::npos && widerLine(i))
+                    : doubled) &&
+             !quotes()))
+            return LineAt(s, i);
         if (oneColumn && (i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r') &&
             (close + 1 == s.size() || s[close + 1] == '\n' || s[close + 1] == '\r')) {
             if (wholeLines++ == 0) firstWholeLine = i;
@@ -249,7 +406,28 @@ FormatError DelimiterNotTaken(std::size_t line) {
         FormatFailure::DelimiterNotTaken);
 }
 
-// The refusal of a file split at a character the import does not read: a colon or a space.
+// The characters other than the list separators, the colon and the space that a spreadsheet saves a file
+// split at (LibreOffice Calc: "Other"), as a heading line joined by one of them shows.
+constexpr std::string_view kOtherSeparators = "|#/!";
+
+std::string_view SeparatorWords(char separator) {
+    switch (separator) {
+        case ':':
+            return "colons";
+        case ' ':
+            return "spaces";
+        case '|':
+            return "vertical bars (|)";
+        case '#':
+            return "number signs (#)";
+        case '/':
+            return "slashes (/)";
+        default:
+            return "exclamation marks (!)";
+    }
+}
+
+// The refusal of a file split at a character the import does not read: a colon, a space or another.
 FormatError SeparatorNotTaken(char separator) {
     return FormatError(
         fmt::format(
@@ -257,7 +435,7 @@ FormatError SeparatorNotTaken(char separator) {
             "Save it again with commas, semicolons or tabs between the columns and the quotation mark "
             "(\") as the text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and "
             "\u201CString delimiter\u201D), and import it again.",
-            separator == ':' ? "colons" : "spaces"),
+            SeparatorWords(separator)),
         FormatFailure::SeparatorNotTaken);
 }
 
@@ -294,27 +472,34 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
     std::vector<std::size_t> others(1);  // per heading: the other separators outside quotation marks
     std::vector<bool> spacedComma(1);    // per heading: one of them is a comma followed by a space
     std::vector<bool> quotedName(1);
+    std::vector<std::size_t> quotedSeparators(1);  // per heading: the separators that it quotes
     bool quoted = false;
+    bool opens = true;  // a quotation mark here opens a quoted part: the heading so far is spaces
     for (std::size_t i = 0; i < header.size(); ++i) {
         const char c = header[i];
         if (quoted) {
             if (c != '"') {
                 split.Names.back() += c;
+                if (IsSeparator(c)) ++quotedSeparators.back();
             } else if (i + 1 < header.size() && header[i + 1] == '"') {
                 split.Names.back() += '"';
                 ++i;
             } else {
                 quoted = false;
             }
-        } else if (c == '"') {
+        } else if (c == '"' && opens) {
             quoted = split.Quoted = true;
             quotedName.back() = true;
+            opens = false;
         } else if (c == separator && separator != '\0') {
+            opens = true;
             split.Names.emplace_back();
             others.push_back(0);
             spacedComma.push_back(false);
             quotedName.push_back(false);
+            quotedSeparators.push_back(0);
         } else {
+            if (c != ' ') opens = false;
             if (IsSeparator(c)) {
                 ++others.back();
                 if (c == ',' && i + 1 < header.size() && header[i + 1] == ' ') spacedComma.back() = true;
@@ -330,9 +515,9 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
         // A heading the reader knows is one column where the file is split, but a file of one column is one
         // only as a spreadsheet writes a joined heading, with a comma and a space, unquoted ("Last
         // Name,First Name" is two, and so is "Last Name", "First Name"); and a separator at a heading's end
-        // ("Name\t First") is none of it.
+        // ("Name\t First", "\"Last Name, First Name\"\t") is none of it.
         const auto inside = static_cast<std::size_t>(std::count_if(name.begin(), name.end(), IsSeparator));
-        if (inside >= others[j] && layout.Knows(name) &&
+        if (inside >= others[j] + quotedSeparators[j] && layout.Knows(name) &&
             (separator != '\0' || (others[j] == 1 && spacedComma[j] && !quotedName[j])))
             continue;
         split.Clean = false;
@@ -381,17 +566,22 @@ std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
 // holds it (so a heading holds no other separator outside quotation marks, but for one the reader knows,
 // such as "Last Name, First Name" joining two name headings with a comma and a space), writes no space after
 // it and no line wider than the header (a shorter one has empty last cells), and the headings between it are
-// ones the reader knows. Of comma, semicolon, tab, colon, space and none (a file of one column), the readings
-// of the header (the first record) that name known columns are weighed by that evidence, in that order;
+// ones the reader knows. Each is looked for as the record grammar reads the text with that separator. A
+// header joined by another character that a spreadsheet offers ('|', '#', '/', '!') into headings that it
+// knows is refused as split there (SeparatorNotTaken). Of comma, semicolon, tab, colon, space and none (a
+// file of one column), the readings of the header (the first record) that name known columns are weighed by
+// that evidence, in that order;
 // where the two best weigh the same, the file reads two ways equally and is refused (ReadsTwoWays), and one
 // read best at the colon, or at a space where that reads no worse than a list separator, is refused as saved
 // with a separator that is not read (SeparatorNotTaken), as is one whose only reading splits at commas that
 // all have a space after them. Where no reading names a known column (or the reader knows none), the
-// separator giving the most fields, then one under which no line holds more, a comma before a semicolon
-// before a tab. A header that none of them splits has none ('\0'): its lines are one value each, as a
-// spreadsheet wrote them, whichever list separator it used. A header that then names no column that the
-// reader needs, but does split at a colon or a space, is refused as saved so; a file whose cells are quoted
-// with apostrophes, before any of that (DelimiterNotTaken).
+// separator giving the most fields, then one under which no line holds more, then one whose headings hold
+// no other separator, a comma before a semicolon before a tab (refused as above, under known columns, where
+// that is a comma with a space after each). A header that none of them splits has none ('\0'): its lines are
+// one value each, as a spreadsheet wrote them, whichever list separator it used. A header that then names no
+// column that the reader needs, but does split at a colon or a space, is refused as saved so; a file whose
+// cells are quoted with apostrophes in its first lines, before any of that, and on any later line, once the
+// separator is known (DelimiterNotTaken).
 }  // namespace
 
 char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t maxColumns) {
@@ -405,29 +595,65 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         if (std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kTaken,
                         [](std::size_t n) { return n == 0; }))
             return '\0';
+        // Of two that split the header as often, one under which no heading holds another separator outside
+        // quotation marks, as a spreadsheet writes them.
+        std::array<std::optional<bool>, kTaken> clean;
+        auto cleanAt = [&](std::size_t k) {
+            if (!clean[k])
+                clean[k] = SplitHeader(text.substr(0, e.HeaderEnd[k]), kSeparators[k], layout).Clean;
+            return *clean[k];
+        };
         std::size_t best = 0;
-        for (std::size_t k = 1; k < kTaken; ++k)
-            if (std::pair(e.HeaderCounts[k], e.Fits[k]) > std::pair(e.HeaderCounts[best], e.Fits[best]))
+        for (std::size_t k = 1; k < kTaken; ++k) {
+            const auto weight = [&](std::size_t j) { return std::pair(e.HeaderCounts[j], e.Fits[j]); };
+            if (weight(k) > weight(best) || (weight(k) == weight(best) && cleanAt(k) && !cleanAt(best)))
                 best = k;
+        }
         return kSeparators[best];
     };
     if (layout.Known.empty()) return mostFields();
-    // Cells quoted with apostrophes split wrongly at any separator, so they are looked for first. Spaces in
-    // cells widen the lines of any file, so of a space, a cell holding one is no evidence.
+    // Cells quoted with apostrophes split wrongly at any separator, so they are looked for first, under each
+    // separator that splits the header (or every one, for a header of one column). Spaces in cells widen the
+    // lines of any file, so of a space, a cell holding one is no evidence.
     const bool oneColumn = std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kSpace,
                                        [](std::size_t n) { return n == 0; });
-    const std::string_view sample = text.substr(0, std::min(e.SampleEnd, kApostropheLook));
-    for (std::size_t k = 0; k < kSeparators.size(); ++k)
-        if (const std::size_t line = ApostropheQuotedLine(sample, e.HeaderEnd, kSeparators[k],
-                                                          k != kSpace && !e.Fits[k], oneColumn))
+    auto apostropheLook = [&](std::size_t k, std::string_view look) {
+        const char separator = k < kSeparators.size() ? kSeparators[k] : '\0';
+        const bool list = k < kSpace;  // of a space, a cell holding one is no evidence
+        if (const std::size_t line =
+                ApostropheQuotedLine(look, e.HeaderEnd[k], separator, list && !e.Fits[k], oneColumn, text,
+                                     list ? e.HeaderCounts[k] : std::string_view::npos))
             throw DelimiterNotTaken(line);
-    const std::string_view header = text.substr(0, e.HeaderEnd);
+    };
+    for (std::size_t k = 0; k < kSeparators.size(); ++k)
+        if (e.HeaderCounts[k] > 0 || oneColumn)
+            apostropheLook(k, text.substr(0, std::min(e.SampleEnd[k], kApostropheLook)));
+    auto headerOf = [&](std::size_t k) { return text.substr(0, e.HeaderEnd[k]); };
+    // A heading line joined by another character into headings that are each one the reader knows, or that
+    // hold no list separator and name what it needs, is a file split at it, whatever commas its cells hold.
+    const std::string_view firstLine = text.substr(0, text.find_first_of("\n\r"));
+    for (const char other : kOtherSeparators) {
+        if (firstLine.find(other) == std::string_view::npos) continue;
+        const OneSample sampled = SampleOf(text, other);
+        if (const std::size_t line = ApostropheQuotedLine(
+                text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)), sampled.HeaderEnd, other,
+                !sampled.Fits, false, text, sampled.HeaderCount))
+            throw DelimiterNotTaken(line);
+        const HeaderSplit split = SplitHeader(text.substr(0, sampled.HeaderEnd), other, layout);
+        const auto headings = std::count_if(split.Names.begin(), split.Names.end(),
+                                            [](const std::string& name) { return !name.empty(); });
+        const bool allKnown =
+            std::all_of(split.Names.begin(), split.Names.end(),
+                        [&](const std::string& name) { return name.empty() || layout.Knows(name); });
+        if (headings >= 2 && split.Clean && (allKnown || NamesNeeded(layout, split.Names)))
+            throw SeparatorNotTaken(other);
+    }
     std::vector<HeaderReading> readings;
     for (std::size_t k = 0; k <= kSeparators.size(); ++k) {
         const bool none = k == kSeparators.size();
         if (!none && e.HeaderCounts[k] == 0) continue;  // the same as none
         const char separator = none ? '\0' : kSeparators[k];
-        HeaderSplit split = SplitHeader(header, separator, layout);
+        HeaderSplit split = SplitHeader(headerOf(k), separator, layout);
         const std::size_t known = KnownIn(layout, split.Names);
         if (known == 0) continue;
         // Of a space, a wider line is a line with a cell more, or a space in an unquoted cell: no evidence.
@@ -453,29 +679,37 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     }
     std::vector<std::string> names;
     char chosen = '\0';
+    bool allQuoted = false;
     if (readings.empty()) {
         chosen = mostFields();
-        names = SplitHeader(header, chosen, layout).Names;
+        HeaderSplit split = SplitHeader(headerOf(PlaceOf(chosen)), chosen, layout);
+        names = std::move(split.Names);
+        allQuoted = split.AllQuoted;
     } else {
         const bool tie = readings.size() > 1 && readings[0].Weight == readings[1].Weight;
         if (readings[0].Separator == ':' || (tie && readings[1].Separator == ':'))
             throw SeparatorNotTaken(':');
         if (tie) throw FormatError(TwoReadingsText(readings[0], readings[1]), FormatFailure::ReadsTwoWays);
         chosen = readings[0].Separator;
-        // Text writes a comma with a space after it ("Kovács, Anna", "Weg 2, Berlin"), so a file whose one
-        // reading splits at commas that all have one, between headings that are not all quoted, is split
-        // elsewhere; a semicolon or tab with spaces after it throughout is a hand's way of writing a list.
-        if (readings.size() == 1 && chosen == ',' && e.Spaced[0] && !e.Unspaced[0] && !readings[0].AllQuoted)
-            throw SpacedThroughout();
+        allQuoted = readings[0].AllQuoted;
         names = std::move(readings[0].Names);
     }
+    // The first lines showed no cell quoted with apostrophes: nor may any later line.
+    apostropheLook(PlaceOf(chosen), text);
+    // Text writes a comma with a space after it ("Kovács, Anna", "Weg 2, Berlin"), so a file whose one
+    // reading (or, naming no known column, whose most fields) splits at commas that all have one, between
+    // headings that are not all quoted, is split elsewhere; a semicolon or tab with spaces after it
+    // throughout is a hand's way of writing a list.
+    if (readings.size() <= 1 && chosen == ',' && e.Spaced[0] && !e.Unspaced[0] && !allQuoted)
+        throw SpacedThroughout();
     if (!NamesNeeded(layout, names)) {
         // Split at a colon or a space, the header names what the reader needs: the file was saved so. Of a
         // space, a quoted heading (a spreadsheet quotes a cell holding its separator), two known columns or a
         // header that names no known column otherwise tell it, not a heading of two words ("Full Name").
-        if (e.HeaderCounts[kColon] > 0 && NamesNeeded(layout, SplitHeader(header, ':', layout).Names))
+        if (e.HeaderCounts[kColon] > 0 &&
+            NamesNeeded(layout, SplitHeader(headerOf(kColon), ':', layout).Names))
             throw SeparatorNotTaken(':');
-        const HeaderSplit spaced = SplitHeader(header, ' ', layout);
+        const HeaderSplit spaced = SplitHeader(headerOf(kSpace), ' ', layout);
         if (NamesNeeded(layout, spaced.Names) &&
             (spaced.Quoted || KnownIn(layout, spaced.Names) >= 2 || KnownIn(layout, names) == 0))
             throw SeparatorNotTaken(' ');
@@ -509,17 +743,7 @@ std::string_view CsvUtil::CheckText(std::string_view bytes, std::size_t maxBytes
         throw FormatError(
             fmt::format("The file is too large to read: {} bytes, at most {} bytes are accepted.",
                         bytes.size(), maxBytes));
-    bytes = CheckEncoding(bytes);
-    if (std::size_t line = csv_text::UnclosedQuoteLine(bytes)) {
-        // A cell quoted with apostrophes holds a quotation mark as text, which may be left open.
-        for (char separator : {',', ';', '\t', ':'})
-            if (const std::size_t at = csv_text::ApostropheQuotedLine(bytes, bytes.find_first_of("\n\r"),
-                                                                      separator, true, false))
-                throw csv_text::DelimiterNotTaken(at);
-        throw FormatError(
-            fmt::format("Line {}: a quotation mark opened on this line is never closed.", line));
-    }
-    return bytes;
+    return CheckEncoding(bytes);
 }
 
 }  // namespace tavrel::core::interchange

@@ -163,10 +163,12 @@ private:
 
 // One pass of the record grammar over a text without its byte-order mark, with the given separator; calls
 // onRecord for every finished record with its place and its fields as Fields keeps them. A record of more
-// than maxFields fields is refused at the first field past them.
+// than maxFields fields is refused at the first field past them; when `closed`, a quoted part that runs to
+// the text's end (which would run the rest of the file into one cell) is refused at the end, before its
+// record is told, naming the line it opens on.
 template <class Fields, class OnRecord>
 void Scan(std::string_view text, char separator, OnRecord&& onRecord,
-          std::size_t maxFields = std::string_view::npos) {
+          std::size_t maxFields = std::string_view::npos, bool closed = false) {
     static constexpr SpecialTable kComma = SpecialsFor(','), kSemicolon = SpecialsFor(';'),
                                   kTab = SpecialsFor('\t'), kNone = SpecialsFor('\0');
     const SpecialTable& specials = separator == ','    ? kComma
@@ -176,7 +178,7 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
     Fields fields(text);
     bool quoted = false;
     bool recordHasQuote = false;  // tells a last record of one quoted empty field from nothing at all
-    std::size_t line = 1, recordLine = 1, recordStart = 0;
+    std::size_t line = 1, recordLine = 1, recordStart = 0, quoteLine = 0;
     auto next = [&] {
         if (fields.Used() >= maxFields) TooWide(recordLine, maxFields);
         fields.Next();
@@ -202,6 +204,18 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
             continue;
         }
         std::size_t stop = NextSpecial(specials, text, i);
+        // A quotation mark opens a quoted part only as the first character of a field, after any spaces (so
+        // not after a quoted part either); one anywhere else is text.
+        if (stop < n && text[stop] == '"') [[unlikely]] {
+            std::size_t before = stop;
+            while (before > i && text[before - 1] == ' ') --before;
+            if (before > i || (before > 0 && text[before - 1] != separator && text[before - 1] != '\n' &&
+                               text[before - 1] != '\r')) {
+                fields.Append(i, stop + 1 - i);  // the mark is text, as is what follows it
+                i = stop + 1;
+                continue;
+            }
+        }
         fields.Append(i, stop - i);
         i = stop;
         if (i == n) break;
@@ -220,6 +234,7 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
             case '"':
                 quoted = true;
                 recordHasQuote = true;
+                quoteLine = line;
                 break;
             default:  // the separator (never a '\0', which is no special)
                 next();
@@ -227,6 +242,9 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
         }
         ++i;
     }
+    if (quoted && closed)
+        throw FormatError(
+            fmt::format("Line {}: a quotation mark opened on this line is never closed.", quoteLine));
     if (recordHasQuote || !(fields.Used() == 1 && fields.FieldEmpty()))
         fields.Finish({recordLine, recordStart, n}, onRecord);
 }
@@ -314,9 +332,12 @@ CsvRows::Iterator CsvRows::begin() const {
     auto state = std::make_shared<Iterator::State>();
     const std::string_view text = WithoutByteOrderMark(text_);
     const char separator = SeparatorOf(text, layout_);
-    Scan<StringFields>(text, separator, [&](const CsvRecordPlace& place, CsvRecord& record) {
-        state->Records.push_back({place.Line, std::move(record)});
-    });
+    Scan<StringFields>(
+        text, separator,
+        [&](const CsvRecordPlace& place, CsvRecord& record) {
+            state->Records.push_back({place.Line, std::move(record)});
+        },
+        std::string_view::npos, true);
     if (!state->Records.empty()) {
         for (const auto& name : state->Records[0].Fields) state->Columns.push_back(Trim(name));
         CheckHeader(layout_, separator, state->Columns);
@@ -385,7 +406,7 @@ char EachRow(std::string_view bytes, const CsvLayout& layout,
                 onRow(CsvRecordPlace{line, place.At + mark, place.End + mark}, fields);
         }
     };
-    Scan<Fields>(text, separator, onRecord, limits.Columns);
+    Scan<Fields>(text, separator, onRecord, limits.Columns, true);
     return separator;
 }
 

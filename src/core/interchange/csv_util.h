@@ -1,7 +1,9 @@
 #pragma once
 // The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field
 // writer. Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark, ends a
-// record at LF, CR LF or a CR alone (old Mac files), and takes the separator from what the file holds: of
+// record at LF, CR LF or a CR alone (old Mac files), opens a quoted part only at a field's first character
+// (after any spaces: a quotation mark anywhere else is text, as in 24" or Johann "Hans"), and takes the
+// separator from what the file holds: of
 // comma, semicolon (which spreadsheets in decimal-comma locales write), tab and none, the one under which the
 // header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no other
 // separator in an unquoted heading, no space after its separator, no line wider than the header). A header
@@ -169,16 +171,17 @@ public:
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text,
                                                                CsvKnownColumns known = {});
     // A reader's file: every record after the first as a row keyed by the first record's trimmed fields;
-    // blank lines give no row. FormatError at once for a text that CheckText refuses (not UTF-8, or a
-    // quotation mark never closed, which would run the rest of the file into one cell), and when the
-    // enumeration starts for a header that reads two ways equally, a file in a form not read, or a header
-    // that lacks a column the layout needs.
+    // blank lines give no row. FormatError at once for a text that CheckText refuses (not UTF-8), and when
+    // the enumeration starts for a header that reads two ways equally, a file in a form not read, a
+    // quotation mark that opens a cell and is never closed (which would run the rest of the file into that
+    // cell), or a header that lacks a column the layout needs.
     static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {});
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
-    // returns. The same failures, before onHeader, and for a text beyond the limits: at once for its bytes
-    // and its header, at the first record beyond them for the records, and for a record's fields at the first
-    // field past them, before the rest of its line is read.
+    // returns. The same failures, before onHeader but for a quotation mark never closed (after the records
+    // before the one it opens), and for a text beyond the limits: at once for its bytes and its header, at
+    // the first record beyond them for the records, and for a record's fields at the first field past them,
+    // before the rest of its line is read.
     static void ForEachRow(std::string_view text, const CsvLayout& layout,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow,
@@ -241,8 +244,8 @@ public:
     // than tab and line ends. Returns the text without a leading byte-order mark. Throws FormatError naming
     // the line.
     static std::string_view CheckEncoding(std::string_view bytes);
-    // Checks raw file content before it is read: at most maxBytes bytes, CheckEncoding and every quotation
-    // mark closed. Returns the text without a leading byte-order mark. Throws FormatError naming the line.
+    // Checks raw file content before it is read: at most maxBytes bytes, and CheckEncoding. Returns the text
+    // without a leading byte-order mark. Throws FormatError naming the line.
     static std::string_view CheckText(std::string_view bytes, std::size_t maxBytes);
 };
 

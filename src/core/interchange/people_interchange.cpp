@@ -123,7 +123,7 @@ PeopleColumns::PeopleColumns(std::span<const std::string> header) {
 }
 
 const CsvLayout& PeopleColumns::Layout() {
-    static constexpr std::array<CsvAliases, 3> kNames{a::DisplayName, a::LastName, a::FirstName};
+    static constexpr std::array<CsvAliases, 4> kNames{a::DisplayName, a::LastName, a::FirstName, a::FullName};
     static constexpr std::array<CsvNeededColumn, 1> kNeeded{{{"name", kNames}}};
     // "Nachname, Vorname", "Last Name, First Name": one column of whole names, as a display name.
     static constexpr std::array<CsvJoinedHeading, 1> kJoined{{{a::LastName, a::FirstName, a::DisplayName}}};
@@ -133,7 +133,8 @@ const CsvLayout& PeopleColumns::Layout() {
 
 namespace {
 
-// The display name of a line: its own, else last and first name joined; and those two, unguarded.
+// The display name of a line: its own, else last and first name joined, else its full name; and the last and
+// first name, unguarded.
 struct LineNames {
     std::string Display, Last, First;
 };
@@ -143,6 +144,7 @@ LineNames NamesOf(const std::vector<CsvColumn>& columns, std::span<const Field> 
     auto text = [&](Value v) { return CsvUtil::Unguard(columns[v].Get(fields)); };
     LineNames n{text(kDisplayName), text(kLastName), text(kFirstName)};
     if (n.Display.empty()) n.Display = detail::ComposeName(n.Last, n.First);
+    if (n.Display.empty()) n.Display = text(kFullName);
     return n;
 }
 

@@ -27,24 +27,31 @@ TEST_P(ParseRecordsTest, GivesTheRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ParseRecordsTest,
-    testing::Values(ParseCase{"Empty", "", {}}, ParseCase{"HeaderOnly", "a,b", {{"a", "b"}}},
-                    ParseCase{"FinalLineFeedAddsNoRecord", "a\n", {{"a"}}},
-                    ParseCase{"BlankLineIsOneEmptyField", "a,b\n\n", {{"a", "b"}, {""}}},
-                    ParseCase{"BlankLineInside", "a\n\nb", {{"a"}, {""}, {"b"}}},
-                    ParseCase{"SpacesAreAField", "a\n  \n", {{"a"}, {"  "}}},
-                    ParseCase{"EmptyFields", ",,", {{"", "", ""}}},
-                    ParseCase{"DoubledQuote", "\"x\"\"y\",z", {{"x\"y", "z"}}},
-                    ParseCase{"QuotedComma", "\"a,b\"", {{"a,b"}}},
-                    ParseCase{"QuotedLineFeed", "\"a\nb\",c\nd", {{"a\nb", "c"}, {"d"}}},
-                    ParseCase{"CrLfLikeLf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
-                    ParseCase{"LoneCrEndsARecord", "a,x\rb,c", {{"a", "x"}, {"b", "c"}}},
-                    ParseCase{"OldMacLineEnds", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
-                    ParseCase{"CrCrLfIsALineEndThenABlankLine", "a\r\r\nb", {{"a"}, {""}, {"b"}}},
-                    ParseCase{"CrInsideQuotesKept", "\"a\rb\"", {{"a\rb"}}},
-                    ParseCase{"QuotesInsideUnquotedField", "ab\"c,d\"e", {{"abc,de"}}},
-                    ParseCase{"TextAfterClosingQuote", "\"a\"b,c", {{"ab", "c"}}},
-                    ParseCase{"UnclosedQuoteRunsToTheEnd", "\"abc,x\nnext,line\n", {{"abc,x\nnext,line\n"}}},
-                    ParseCase{"QuoteAsLastCharacter", "ab\"", {{"ab"}}}),
+    testing::Values(
+        ParseCase{"Empty", "", {}}, ParseCase{"HeaderOnly", "a,b", {{"a", "b"}}},
+        ParseCase{"FinalLineFeedAddsNoRecord", "a\n", {{"a"}}},
+        ParseCase{"BlankLineIsOneEmptyField", "a,b\n\n", {{"a", "b"}, {""}}},
+        ParseCase{"BlankLineInside", "a\n\nb", {{"a"}, {""}, {"b"}}},
+        ParseCase{"SpacesAreAField", "a\n  \n", {{"a"}, {"  "}}},
+        ParseCase{"EmptyFields", ",,", {{"", "", ""}}},
+        ParseCase{"DoubledQuote", "\"x\"\"y\",z", {{"x\"y", "z"}}},
+        ParseCase{"QuotedComma", "\"a,b\"", {{"a,b"}}},
+        ParseCase{"QuotedLineFeed", "\"a\nb\",c\nd", {{"a\nb", "c"}, {"d"}}},
+        ParseCase{"CrLfLikeLf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"LoneCrEndsARecord", "a,x\rb,c", {{"a", "x"}, {"b", "c"}}},
+        ParseCase{"OldMacLineEnds", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"CrCrLfIsALineEndThenABlankLine", "a\r\r\nb", {{"a"}, {""}, {"b"}}},
+        ParseCase{"CrInsideQuotesKept", "\"a\rb\"", {{"a\rb"}}},
+        // A quotation mark opens a quoted part only as a field's first character, after any
+        // spaces; anywhere else it is text, and never joins lines.
+        ParseCase{"QuotesInsideUnquotedField", "ab\"c,d\"e", {{"ab\"c", "d\"e"}}},
+        ParseCase{"InchMarksOnTwoLines", "a,24\",1\nb,27\",2\n", {{"a", "24\"", "1"}, {"b", "27\"", "2"}}},
+        ParseCase{"AQuotedWordInsideAField", "c/o \"Haus, am See\",x", {{"c/o \"Haus", " am See\"", "x"}}},
+        ParseCase{"SpacesBeforeTheOpeningMark", "a,  \"b,c\" ,d", {{"a", "  b,c ", "d"}}},
+        ParseCase{"TextAfterClosingQuote", "\"a\"b,c", {{"ab", "c"}}},
+        ParseCase{"AMarkAfterAClosedQuotedPartIsText", "\"a\"b\"c,d\n", {{"ab\"c", "d"}}},
+        ParseCase{"UnclosedQuoteRunsToTheEnd", "\"abc,x\nnext,line\n", {{"abc,x\nnext,line\n"}}},
+        ParseCase{"QuoteAsLastCharacter", "ab\"", {{"ab\""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How the text ends: only nothing at all after the last line end adds no record; a quoted empty field does.
@@ -388,11 +395,33 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTextCase{"EscapeInAQuotedCell", "Name\n\"a\nb\x1b\"\n",
                                 "Line 3: the file holds a control character (U+001B)"},
                     BadTextCase{"Nul", std::string("Name\nA\0B", 8), "Line 2: the file is not UTF-8"},
-                    BadTextCase{"UnclosedQuote", "Name\nAnna\n\"Bob,1\nCarl\n", "Line 3: a quotation mark"},
-                    BadTextCase{"UnclosedAfterDoubled", "\"a\"\"b\nc\n", "Line 1: a quotation mark"},
-                    BadTextCase{"MidFieldQuote", "Name\n5'10\" tall\n", "Line 2: a quotation mark"},
                     BadTextCase{"TooLarge", std::string(1001, 'a'), "The file is too large"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A quotation mark that opens a cell and is never closed would run the rest of the file into that cell: a
+// reader refuses it, naming the line. One inside a cell is text, and closes nothing.
+TEST(ReadCsvTest, RefusesAQuotedCellThatIsNeverClosed) {
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"Name\nAnna\n\"Bob,1\nCarl\n", "Line 3: a quotation mark opened on this line is never closed."},
+        {"\"a\"\"b\nc\n", "Line 1: a quotation mark opened on this line is never closed."},
+        {"Name;Notiz\nBerg;  \"sagt, hi\nLund;x\n",
+         "Line 2: a quotation mark opened on this line is never closed."},
+    };
+    for (const auto& [text, told] : refused) {
+        SCOPED_TRACE(text);
+        try {
+            Rows(text);
+            ADD_FAILURE() << "read without an error";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string_view(e.what()), told);
+        }
+    }
+    const auto rows = Rows("Name;Notiz\n5'10\" tall;he said, \"hi\nLund;x\n");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("Name"), "5'10\" tall");
+    EXPECT_EQ(rows[0].at("Notiz"), "he said, \"hi");
+    EXPECT_EQ(rows[1].at("Name"), "Lund");
+}
 
 TEST(CheckTextTest, AcceptsGoodTextAndDropsTheByteOrderMark) {
     EXPECT_EQ(CsvUtil::CheckText("\xEF\xBB\xBFName\n\"a\nb\",\"x\"\"y\"\nMüller\n", 1000),

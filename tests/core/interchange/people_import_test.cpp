@@ -295,6 +295,7 @@ TEST(PeopleImportTest, AFileReadsEveryCellAsTheRecordGrammarDoes) {
         "\"O\"\"Brien\",\"O'\"\"Brien\",Seán,\"\",\"a \"\"quoted\"\" word\",\"ends \"\"\"\"\",South,no\n"
         "ab\"c,d\"e,\"x\"y,\"\"\"\",'=1+2,\"line\none\",  spaced  ,,\n"
         "\"\",Kovács,,\"+49 30\"\" 1\",\"\"\"lead\",'@home,\"\"\"\"\"\",\"\"\n"
+        "Monitor 24\",Berg,Anna,030 1,c/o \"Haus am See\",Johann \"Hans\",x\"\"y,  \"yes\"\n"
         "short,only\n";
     const std::vector<CsvPerson> expected = PeopleInterchange::ParsePeopleCsv(text);
     const PeopleFile file = PeopleImport::ReadFile(text);
@@ -302,12 +303,19 @@ TEST(PeopleImportTest, AFileReadsEveryCellAsTheRecordGrammarDoes) {
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(file.Lines[i].Person, expected[i]) << i;
     EXPECT_EQ(file.Lines[1].Person.DisplayName, "O\"Brien");
     EXPECT_EQ(file.Lines[1].Person.Notes, Text("ends \"\""));
-    EXPECT_EQ(file.Lines[2].Person.DisplayName, "abc,de");
-    EXPECT_EQ(file.Lines[2].Person.LastName, Text("xy"));
-    EXPECT_EQ(file.Lines[2].Person.Phone, Text("=1+2"));
+    EXPECT_EQ(file.Lines[2].Person.DisplayName, "ab\"c");
+    EXPECT_EQ(file.Lines[2].Person.LastName, Text("d\"e"));
+    EXPECT_EQ(file.Lines[2].Person.FirstName, Text("xy"));
+    EXPECT_EQ(file.Lines[2].Person.Phone, Text("\""));
+    EXPECT_EQ(file.Lines[2].Person.Address, Text("=1+2"));
     EXPECT_EQ(file.Lines[3].Person.Phone, Text("+49 30\" 1"));
-    EXPECT_EQ(file.Lines[4].Person.LastName, Text("only"));
-    EXPECT_EQ(file.Lines[4].Line, 7u);
+    EXPECT_EQ(file.Lines[4].Person.DisplayName, "Monitor 24\"");
+    EXPECT_EQ(file.Lines[4].Person.Address, Text("c/o \"Haus am See\""));
+    EXPECT_EQ(file.Lines[4].Person.Notes, Text("Johann \"Hans\""));
+    EXPECT_EQ(file.Lines[4].Person.Group, Text("x\"\"y"));
+    EXPECT_EQ(file.Lines[4].Person.Active, true);
+    EXPECT_EQ(file.Lines[5].Person.LastName, Text("only"));
+    EXPECT_EQ(file.Lines[5].Line, 8u);
 }
 
 // Records the repository calls of an import.

@@ -25,13 +25,21 @@ TEST(ParsePeopleCsvTest, ComposesNamesFromFamilyAndGivenName) {
     EXPECT_EQ(people[2].DisplayName, "Schulz");
 }
 
-TEST(ParsePeopleCsvTest, AFullNameAloneDoesNotMakeAPerson) {
-    EXPECT_THROW(PI::ParsePeopleCsv("Full Name,Phone\nAnna Meier,123\n"), FormatError);
-    // The one full-name column that is also a display-name column gives both names.
-    auto people = PI::ParsePeopleCsv("FullName\nAnna Meier\n");
-    ASSERT_EQ(people.size(), 1u);
+// A line without a display name, last or first name is known by its full name.
+TEST(ParsePeopleCsvTest, AFullNameAloneGivesBothNames) {
+    for (const char* file : {"Full Name,Phone\nAnna Meier,123\n,456\n", "FullName\nAnna Meier\n"}) {
+        SCOPED_TRACE(file);
+        auto people = PI::ParsePeopleCsv(file);
+        ASSERT_EQ(people.size(), 1u);
+        EXPECT_EQ(people[0].DisplayName, "Anna Meier");
+        EXPECT_EQ(people[0].FullName, Text("Anna Meier"));
+        EXPECT_EQ(people[0].LastName, std::nullopt);
+    }
+    auto people = PI::ParsePeopleCsv("Full Name,Last Name\nAnna Meier,\nEva Lund,Lund\n");
+    ASSERT_EQ(people.size(), 2u);
     EXPECT_EQ(people[0].DisplayName, "Anna Meier");
-    EXPECT_EQ(people[0].FullName, Text("Anna Meier"));
+    EXPECT_EQ(people[1].DisplayName, "Lund");
+    EXPECT_EQ(people[1].FullName, Text("Eva Lund"));
 }
 
 TEST(ParsePeopleCsvTest, ABlankFullNameIsComposedOrTakesTheDisplayName) {

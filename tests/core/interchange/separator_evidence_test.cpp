@@ -11,11 +11,13 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/interchange/people_import.h"
+#include "core/interchange/people_interchange.h"
 #include "support/repository_fixture.h"
 
 namespace tavrel::core::interchange {
@@ -96,6 +98,22 @@ struct FileCase {
     FormatFailure refused = FormatFailure::Other;
 };
 
+// Imports the file twice: it is stored as the case means, and the second import changes nothing; or it is
+// refused as the case's kind with nothing stored.
+void CheckOutcome(tavrel::test::TempRepository& t, const FileCase& c) {
+    const Outcome o = ImportTwice(t, c.bytes);
+    if (c.stored.empty()) {
+        EXPECT_FALSE(o.Stored) << *o.Stored;
+        EXPECT_EQ(KindName(o.Refused), std::string(KindName(c.refused)));
+        EXPECT_FALSE(o.RefusalStored);
+        return;
+    }
+    ASSERT_TRUE(o.Stored) << "refused: " << KindName(o.Refused);
+    EXPECT_EQ(*o.Stored, c.stored);
+    EXPECT_FALSE(o.SecondCreated);
+    EXPECT_FALSE(o.SecondChanged);
+}
+
 TEST(SeparatorEvidenceTest, EachReportedFileIsStoredAsMeantOrRefusedAsTheFormItIs) {
     const std::vector<FileCase> cases = {
         {"two name columns, a line without a first name and a trailing comma",
@@ -154,17 +172,151 @@ TEST(SeparatorEvidenceTest, EachReportedFileIsStoredAsMeantOrRefusedAsTheFormItI
     tavrel::test::TempRepository t;
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome o = ImportTwice(t, c.bytes);
-        if (c.stored.empty()) {
-            EXPECT_FALSE(o.Stored) << *o.Stored;
-            EXPECT_EQ(KindName(o.Refused), std::string(KindName(c.refused)));
-            EXPECT_FALSE(o.RefusalStored);
-            continue;
+        CheckOutcome(t, c);
+    }
+}
+
+// A quotation mark opens a quoted cell only as the cell's first character: anywhere else it is text, and
+// joins no lines.
+TEST(SeparatorEvidenceTest, AQuotationMarkInsideACellIsText) {
+    const std::vector<FileCase> cases = {
+        {"inch marks on two lines",
+         "Name,Size,Phone\nAnna Berg,24\",030 1\nEva Schmidt,27\",030 2\nKarl Meier,15,030 3\n",
+         "Anna Berg | - | - | 030 1 | - | -\nEva Schmidt | - | - | 030 2 | - | -\n"
+         "Karl Meier | - | - | 030 3 | - | -\n"},
+        {"a nickname in quotes", "Name;Telefon\nJohann \"Hans\" Berg;030 1\nLund;030 2\n",
+         "Johann \"Hans\" Berg | - | - | 030 1 | - | -\nLund | - | - | 030 2 | - | -\n"},
+        {"an address with a quoted name",
+         "Nachname;Vorname;Adresse\nBerg;Anna;c/o \"Haus am See\"\nLund;Eva;Weg 1\n",
+         "Berg Anna | Berg | Anna | - | - | c/o \"Haus am See\"\nLund Eva | Lund | Eva | - | - | Weg 1\n"},
+        {"beside a quoted cell with doubled quotes and one over two lines",
+         "Name,Adresse,Telefon\n\"Lund \"\"Evi\"\"\",\"Weg 1\nHof 2\",030 2\nBerg 24\",c/o \"Haus\", 030 1\n"
+         "  \"Nagy, Béla\" ,\"Út 3\",030 3\n",
+         "Berg 24\" | - | - | 030 1 | - | c/o \"Haus\"\nLund \"Evi\" | - | - | 030 2 | - | Weg 1\nHof 2\n"
+         "Nagy, Béla | - | - | 030 3 | - | Út 3\n"},
+    };
+    tavrel::test::TempRepository t;
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckOutcome(t, c);
+    }
+}
+
+// The lines of a file whose header is `header`, `plain` lines after it, then `line` (from 2) holds `form`.
+std::string FileWithLineAt(std::size_t at, std::size_t lines, const std::string& form) {
+    std::string file = "Nachname;Vorname;Telefon\n";
+    for (std::size_t line = 2; line <= lines; ++line)
+        file += line == at ? form + "\n" : fmt::format("Berg{};Anna;030 {}\n", line, line);
+    return file;
+}
+
+// A cell quoted with apostrophes is found at whatever line it stands.
+TEST(SeparatorEvidenceTest, ACellQuotedWithApostrophesIsFoundOnAnyLine) {
+    tavrel::test::TempRepository t;
+    for (const std::string form :
+         {"'O''Brien';'Seán';030 99", "'Kovács; Anna';x;030 98", "'Kovács;Anna';x;030 97"})
+        for (const std::size_t at : {2, 21, 22, 23, 40}) {
+            SCOPED_TRACE(fmt::format("{} on line {}", form, at));
+            const std::string file = FileWithLineAt(at, 40, form);
+            CheckOutcome(t, {"", file, "", FormatFailure::DelimiterNotTaken});
+            try {
+                PeopleImport::ReadFile(file);
+            } catch (const FormatError& e) {
+                EXPECT_TRUE(std::string_view(e.what()).starts_with(fmt::format("Line {}: ", at))) << e.what();
+            }
         }
-        ASSERT_TRUE(o.Stored) << "refused: " << KindName(o.Refused);
-        EXPECT_EQ(*o.Stored, c.stored);
-        EXPECT_FALSE(o.SecondCreated);
-        EXPECT_FALSE(o.SecondChanged);
+}
+
+// A file split at a character that a spreadsheet offers as another separator, in a locale that writes
+// decimal commas, is refused as split there: never read at the commas inside its cells.
+TEST(SeparatorEvidenceTest, AFileSplitAtAnotherCharacterIsRefusedAsSplitThere) {
+    std::vector<FileCase> cases;
+    for (const char other : {'|', '#', '/', '!'}) {
+        auto split = [&](std::string line) {
+            std::replace(line.begin(), line.end(), '|', other);
+            return line;
+        };
+        cases.push_back({"decimal commas and joined names",
+                         split("Nachname, Vorname|Telefon|Bemerkungen\nKovács, Anna|06 1 234 5678|1234,5\n"
+                               "Kovács, Péter|+36 30 123 4567|x\n"),
+                         "", FormatFailure::SeparatorNotTaken});
+        cases.push_back({"two name columns",
+                         split("Nachname|Vorname|Telefon\nKovács|Anna|06 1\nNagy|Béla|2,5\n"), "",
+                         FormatFailure::SeparatorNotTaken});
+        cases.push_back({"quoted headings",
+                         split("\"Last Name, First Name\"|\"Phone\"\n\"Berg, Anna\"|\"030 1\"\n"), "",
+                         FormatFailure::SeparatorNotTaken});
+    }
+    cases.push_back({"a name and a column the reader does not know",
+                     "Name|Bezirk\nKovács, Anna|1,5\nNagy, Béla|2\n", "", FormatFailure::SeparatorNotTaken});
+    // Beside the forms read today, and cells and headings that hold those characters.
+    cases.push_back(
+        {"a heading that holds one", "Vorname;Name|Nickname\nAnna;B|x\n", "Anna | - | Anna | - | - | -\n"});
+    const std::string kovacs =
+        "Kovács, Anna | - | - | 06 1 234 5678 | - | -\nKovács, Péter | - | - | +36 30 123 4567 | - | -\n";
+    cases.push_back({"semicolons",
+                     "Nachname, Vorname;Telefon;Bemerkungen\nKovács, Anna;06 1 234 5678;1234,5\n"
+                     "Kovács, Péter;+36 30 123 4567;x\n",
+                     kovacs});
+    cases.push_back({"tabs",
+                     "Nachname, Vorname\tTelefon\tBemerkungen\nKovács, Anna\t06 1 234 5678\t1234,5\n"
+                     "Kovács, Péter\t+36 30 123 4567\tx\n",
+                     kovacs});
+    cases.push_back({"commas, quoted",
+                     "\"Nachname, Vorname\",Telefon,Bemerkungen\n\"Kovács, Anna\",06 1 234 5678,\"1234,5\"\n"
+                     "\"Kovács, Péter\",+36 30 123 4567,x\n",
+                     kovacs});
+    cases.push_back({"those characters in cells and a heading",
+                     "Name,Adresse,Telefon/Handy\nBerg,Weg 1/2 #3 | Hof!,030 1/0171 2\n",
+                     "Berg | - | - | - | - | Weg 1/2 #3 | Hof!\n"});
+    tavrel::test::TempRepository t;
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.bytes);
+        CheckOutcome(t, c);
+    }
+}
+
+// Files that were refused as another form than they are: each is read as meant, or refused as what it is.
+TEST(SeparatorEvidenceTest, EachFileIsReadAsMeantOrRefusedAsWhatItIs) {
+    // A file of the project's writer, saved again by a spreadsheet with semicolons and CR LF: it quotes no
+    // cell that holds a comma.
+    std::string written(PeopleInterchange::PeopleHeader());
+    std::replace(written.begin(), written.end(), ',', ';');
+    const auto columns = static_cast<std::size_t>(std::count(written.begin(), written.end(), ';')) + 1;
+    written += "\r\n";
+    for (const auto& [display, address, notes] :
+         {std::tuple{"Berg Anna", "Markt 1, 's-Hertogenbosch", "um 8, the 90'"},
+          std::tuple{"Lund Eva", "'s-Hertogenbosch", "x, y'"}}) {
+        std::vector<std::string> cells(columns);
+        cells[0] = display;
+        cells[8] = address;
+        cells.back() = notes;
+        for (std::size_t j = 0; j < cells.size(); ++j) written += (j ? ";" : "") + cells[j];
+        written += "\r\n";
+    }
+    const std::vector<FileCase> cases = {
+        {"tabs with a space after each and quoted headings",
+         "\"Last Name, First Name\"\t \"Telefon\"\n\"Müller, Hans\"\t \"030 1\"\n\"Schmidt, Eva\"\t \"030 "
+         "2\"\n",
+         "Müller, Hans | - | - | 030 1 | - | -\nSchmidt, Eva | - | - | 030 2 | - | -\n"},
+        {"a Dutch place beside a later cell that ends in an apostrophe, on a line a cell wider",
+         "Name,Adresse,Notiz\n\"Berg, Anna\",Weg 1,x\nLund,'s-Hertogenbosch,the 90',extra\n",
+         "Berg, Anna | - | - | - | - | Weg 1\nLund | - | - | - | - | 's-Hertogenbosch\n"},
+        {"the writer's file saved again with semicolons", written,
+         "Berg Anna | - | - | - | - | Markt 1, 's-Hertogenbosch\nLund Eva | - | - | - | - | "
+         "'s-Hertogenbosch\n"},
+        {"one column headed Full Name", "Full Name\nAnna Berg\nEva Lund\n",
+         "Anna Berg | - | - | - | - | -\nEva Lund | - | - | - | - | -\n"},
+        {"commas with a space after each and French headings",
+         "Nom, Prénom, Téléphone\nDupont, Jean, 01 23\n", "", FormatFailure::SeparatorNotTaken},
+        {"commas with a space after each and Dutch headings",
+         "Achternaam, Voornaam, Telefoon\nJansen, Piet, 06 1\n", "", FormatFailure::SeparatorNotTaken},
+    };
+    tavrel::test::TempRepository t;
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckOutcome(t, c);
     }
 }
 
@@ -184,6 +336,10 @@ TEST(SeparatorEvidenceTest, AFormNotReadIsRefusedSayingWhatToSaveTheFileWith) {
          "Line 1: the file is saved with spaces between the columns, which the import does not read. " +
              saveWith},
         {"Nachname, Vorname|Telefon\nKov\u00E1cs, Anna|06 1\n",
+         "Line 1: the file is saved with vertical bars (|) between the columns, which the import does not "
+         "read. " +
+             saveWith},
+        {"Nom, Pr\u00E9nom, T\u00E9l\u00E9phone\nDupont, Jean, 01 23\n",
          "Line 1: every comma in the file is followed by a space, as inside a cell such as "
          "\u201CKov\u00E1cs, "
          "Anna\u201D, so the columns seem to be split at another character, such as a colon or a space. Save "
@@ -229,11 +385,14 @@ enum class Role { Joined, Last, First, Display, Phone, Mobile, Address, Unknown 
 
 class FileMaker {
 public:
-    explicit FileMaker(unsigned seed) : random_(seed) {}
+    // `more`: also the separators that a spreadsheet calls "Other", cells that hold a quotation mark inside
+    // them, decimal commas and files of more lines than the first ones that are sampled.
+    explicit FileMaker(unsigned seed, bool more = false) : random_(seed), more_(more) {}
 
     std::optional<Made> Next() {
         Made made;
-        const char separator = std::array{',', ';', '\t', ':', ' '}[Pick(5)];
+        const char separator = more_ ? std::array{',', ';', '\t', ':', ' ', '|', '#', '/', '!'}[Pick(9)]
+                                     : std::array{',', ';', '\t', ':', ' '}[Pick(5)];
         const int quoting = static_cast<int>(Pick(3));  // none, minimal, every text cell
         const char quote = Pick(3) == 0 ? '\'' : '"';
         const bool spaced = separator != ' ' && Pick(3) == 0;
@@ -287,9 +446,21 @@ public:
             roles.insert(roles.begin() + static_cast<std::ptrdiff_t>(at), role);
         }
 
-        // The people, each of a name of their own.
+        // The people, each of a name of their own; with more forms, after as many plain lines as are sampled.
         std::vector<std::vector<std::string>> rows;
         std::set<std::pair<std::string, std::string>> names;
+        for (std::size_t n = more_ && Pick(3) == 0 ? 19 + Pick(4) : 0; n > 0; --n) {
+            std::vector<std::string> row;
+            const std::string last = fmt::format("Lang{}", n);
+            for (Role role : roles)
+                row.emplace_back(role == Role::Joined
+                                     ? last + (form == NameForm::JoinedSpaced ? ", " : ",") + "Ida"
+                                 : role == Role::First                         ? "Ida"
+                                 : role == Role::Last || role == Role::Display ? last
+                                                                               : "");
+            names.insert({last, "Ida"});
+            rows.push_back(std::move(row));
+        }
         for (std::size_t n = 2 + Pick(5); n > 0; --n) {
             std::string last = Of({"Berg", "Kovács", "O'Brien", "Müller", "Nagy", "Lund", "Weber"});
             std::string first = Of({"Anna", "Seán", "Péter", "Hans", "Eva", "Béla"});
@@ -316,12 +487,20 @@ public:
                         row.emplace_back(Pick(3) ? Of({"0171 2", "0160 33"}) : "");
                         break;
                     case Role::Address:
-                        row.emplace_back(
-                            Pick(3) ? Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3"})
-                                    : "");
+                        if (!Pick(3))
+                            row.emplace_back();
+                        else if (more_)
+                            row.emplace_back(
+                                Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3",
+                                    "c/o \"Haus am See\"", "Turm 24\"", "'s-Hertogenbosch"}));
+                        else
+                            row.emplace_back(
+                                Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3"}));
                         break;
                     case Role::Unknown:
-                        row.emplace_back(Of({"ja", "nein; später", "x, y", "", "l'été"}));
+                        row.emplace_back(more_ ? Of({"ja", "nein; später", "x, y", "", "l'été", "24\"",
+                                                     "1234,5", "Johann \"Hans\"", "2,5 m"})
+                                               : Of({"ja", "nein; später", "x, y", "", "l'été"}));
                         break;
                 }
             rows.push_back(std::move(row));
@@ -372,8 +551,10 @@ public:
         // The bytes.
         bool quotedWithApostrophe = false;
         auto cell = [&](const std::string& text) -> std::optional<std::string> {
-            const bool needs =
-                text.find(separator) != std::string::npos || text.find(quote) != std::string::npos;
+            // With more forms, a quotation mark inside a cell needs no quoting: it is text there.
+            const bool markInside = more_ && quote == '"' && !text.starts_with('"');
+            const bool needs = text.find(separator) != std::string::npos ||
+                               (text.find(quote) != std::string::npos && !(quoting == 0 && markInside));
             const bool number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
             if (quoting == 0) {
                 if (needs) return std::nullopt;  // not a file of this sheet
@@ -413,10 +594,12 @@ public:
             made.Bytes.find(quote + header[0]) == std::string::npos)
             return std::nullopt;
         const bool takenSeparator = separator == ',' || separator == ';' || separator == '\t';
+        const bool otherSeparator = separator != ':' && separator != ' ' && !takenSeparator;
         made.Taken = takenSeparator && !quotedWithApostrophe;
         made.AsSaved = made.Taken && !spaced && ragged < 2;
         made.NotTaken = !takenSeparator || quotedWithApostrophe;
         made.Class = quotedWithApostrophe ? "apostrophe-quoted"
+                     : otherSeparator     ? "other separator"
                      : separator == ':'   ? "colon"
                      : separator == ' '   ? "space"
                      : made.AsSaved       ? "comma, semicolon or tab as saved"
@@ -430,10 +613,13 @@ private:
     std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
     std::string Of(std::initializer_list<const char*> texts) { return *(texts.begin() + Pick(texts.size())); }
     std::mt19937 random_;
+    bool more_ = false;
 };
 
-TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothingStored) {
-    FileMaker maker(20261229);
+// Imports that many files of the maker, each twice: none stored otherwise than meant, none saved as a
+// spreadsheet saves it refused, none of a form not read refused otherwise than as that form. Prints the
+// counts of each form.
+void CheckGenerated(FileMaker& maker, std::size_t many) {
     tavrel::test::TempRepository t;
     std::size_t files = 0, wrong = 0, savedRefused = 0, wrongSentence = 0, twice = 0;
     // Per form: files, stored as meant, stored otherwise, and the refusals by kind.
@@ -441,7 +627,7 @@ TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothin
     auto report = [](std::size_t& count, const Made& made, const std::string& what) {
         if (++count <= 3) ADD_FAILURE() << what << "\n" << made.Form << "\n" << made.Bytes;
     };
-    while (files < 1500) {
+    while (files < many) {
         const std::optional<Made> made = maker.Next();
         if (!made) continue;
         ++files;
@@ -471,6 +657,18 @@ TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothin
     EXPECT_EQ(savedRefused, 0u);
     EXPECT_EQ(wrongSentence, 0u);
     EXPECT_EQ(twice, 0u);
+}
+
+TEST(SeparatorEvidenceTest, EveryGeneratedFileIsStoredAsMeantOrRefusedWithNothingStored) {
+    FileMaker maker(20261229);
+    CheckGenerated(maker, 1500);
+}
+
+// Also files split at the separators that a spreadsheet calls "Other", with decimal commas, cells holding a
+// quotation mark inside them and apostrophe-quoted cells past the first lines.
+TEST(SeparatorEvidenceTest, EveryGeneratedFileOfMoreFormsIsStoredAsMeantOrRefusedWithNothingStored) {
+    FileMaker maker(20261230, true);
+    CheckGenerated(maker, 1200);
 }
 
 }  // namespace

@@ -139,14 +139,14 @@ TEST(CsvReadersTest, EveryReaderRefusesATextThatIsNotUtf8AndReadsPlainAscii) {
     }
 }
 
-// A quotation mark inside a cell that is never closed would run the rest of the file into that cell: every
+// A quotation mark that opens a cell and is never closed would run the rest of the file into that cell: every
 // reader refuses it, naming the line, instead of reading the later lines as nothing.
 TEST(CsvReadersTest, EveryReaderRefusesAQuoteThatIsNeverClosed) {
     for (const Reader& reader : Readers()) {
         SCOPED_TRACE(reader.name);
         std::string bytes = reader.file;
         const std::size_t firstRow = bytes.find('\n') + 1;
-        bytes.insert(bytes.find_first_of(",;\t\n", firstRow), "12\" Rohr");
+        bytes.insert(firstRow, "\"12 Rohr ");
         try {
             reader.read(bytes);
             ADD_FAILURE() << "read without an error";
@@ -324,8 +324,8 @@ TEST(CsvReadersTest, ARefusedHeaderSaysHowItWasSplitAndWhatItHolds) {
     };
     const std::vector<Case> cases = {
         {[](const std::string& b) { PeopleImport::ReadFile(b); }, "Telefon;Gruppe\n1;Nord\n",
-         "Line 1: the header has no name column (such as DisplayName, LastName or FirstName). Read with "
-         "semicolons between the columns, it holds \u201CTelefon\u201D and \u201CGruppe\u201D."},
+         "Line 1: the header has no name column (such as DisplayName, LastName, FirstName or FullName). Read "
+         "with semicolons between the columns, it holds \u201CTelefon\u201D and \u201CGruppe\u201D."},
         {[](const std::string& b) { TerritoryInterchange::ParseTerritoriesCsv(b); }, "Gebiet, Nr;Name\n1;a\n",
          "Line 1: the header has no territory number column (such as Number or TerritoryNumber). Read with "
          "semicolons between the columns, it holds \u201CGebiet, Nr\u201D and \u201CName\u201D."},
