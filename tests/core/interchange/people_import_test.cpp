@@ -73,7 +73,7 @@ TEST(PeopleImportTest, TheSameNameTwiceCreatesOnceThenUpdates) {
     EXPECT_EQ(plan.PersonAt(1).DisplayName, Text("ANNA"));
     EXPECT_EQ(plan.PersonAt(1).PhoneNumber, Text("111"));
     EXPECT_EQ(plan.PersonAt(1).MobilePhone, Text("222"));
-    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 1, 0, 0, {{2, 3}}, {}}));
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 0, 0, 0, {{2, 3}}, {}}));  // one person, made
 }
 
 TEST(PeopleImportTest, MatchesAStoredPersonIgnoringCaseAndKeepsWhatTheLineLacks) {
@@ -113,7 +113,7 @@ TEST(PeopleImportTest, APersonRenamedByAnEarlierLineIsMatchedByTheNewNameOnly) {
     EXPECT_EQ(plan.PersonAt(0).Id, a.Id);
     EXPECT_EQ(plan.PersonAt(1).Id, b.Id);  // the first "Ann" is now "Anni"
     EXPECT_EQ(plan.PersonAt(2).Id, a.Id);
-    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 3, 0, 0, {{2, 4}}, {}}));
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 2, 0, 0, {{2, 4}}, {}}));  // two people, changed
 }
 
 TEST(PeopleImportTest, PeopleWithoutNamesMatchNothingAndAccentsStillCount) {
