@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/common/number_text.h"
@@ -18,39 +20,53 @@ using entities::Person;
 using entities::PersonStatus;
 using entities::ServiceGroup;
 
-// The places in the working list of the people of each name, by the name's sort key, so that a line finds its
-// person without comparing it with everyone. One node per name and place: most names have one place.
+// The places in the working list of the people of each display name and each full name, by the name's sort
+// key, so that a line finds its person without comparing it with everyone. One node per key and place, which
+// tells whether the key is that person's display name, full name or both: a key is held once for both.
 class NameIndex {
 public:
-    // What the index holds of one key: its first place in list order, SIZE_MAX when none, and how many.
+    enum Kind : std::uint8_t { kDisplayName = 1, kFullName = 2 };
+    // What the index holds of one key and kind: its first place in list order, SIZE_MAX when none, and how
+    // many.
     struct Places {
         std::size_t First = SIZE_MAX;
         std::size_t Count = 0;
     };
-    void Add(const CultureCollator& names, const Text& name, std::size_t at) {
-        if (name) places_.emplace(names.Key(*name), at);
-    }
-    void Remove(const CultureCollator& names, const Text& name, std::size_t at) {
-        if (!name) return;
-        auto [from, to] = places_.equal_range(names.Key(*name));
+    void Add(std::string key, std::size_t at, Kind kind) {
+        auto [from, to] = places_.equal_range(key);
         for (auto it = from; it != to; ++it)
-            if (it->second == at) {
-                places_.erase(it);
+            if (it->second.At == at) {
+                it->second.Kinds |= kind;
+                return;
+            }
+        places_.emplace(std::move(key), Entry{at, kind});
+    }
+    void Remove(const std::string& key, std::size_t at, Kind kind) {
+        auto [from, to] = places_.equal_range(key);
+        for (auto it = from; it != to; ++it)
+            if (it->second.At == at) {
+                it->second.Kinds &= static_cast<std::uint8_t>(~kind);
+                if (it->second.Kinds == 0) places_.erase(it);
                 return;
             }
     }
-    Places Find(const std::string& key) const {
+    Places Find(const std::string& key, Kind kind) const {
         Places found;
         auto [from, to] = places_.equal_range(key);
         for (auto it = from; it != to; ++it) {
-            found.First = std::min(found.First, it->second);
+            if (!(it->second.Kinds & kind)) continue;
+            found.First = std::min(found.First, it->second.At);
             ++found.Count;
         }
         return found;
     }
 
 private:
-    std::unordered_multimap<std::string, std::size_t> places_;
+    struct Entry {
+        std::size_t At;
+        std::uint8_t Kinds;
+    };
+    std::unordered_multimap<std::string, Entry> places_;
 };
 
 // Whether the two keys' places together are more than one.
@@ -126,14 +142,16 @@ namespace {
 enum Value : std::size_t { kDisplay, kFull, kLast, kFirst, kAddress, kPhone, kMobile, kValueCount };
 using Values = std::array<std::optional<std::string_view>, kValueCount>;
 
-void PutValue(std::string& to, const std::optional<std::string_view>& value) {
-    std::size_t n = value ? value->size() + 1 : 0;
+// A value as its code (0 when absent, 1 for the display name's bytes again, else its length plus two) in 7-bit
+// groups, then its bytes.
+void PutValue(std::string& to, const std::optional<std::string_view>& value, bool asDisplay = false) {
+    std::size_t n = asDisplay ? 1 : value ? value->size() + 2 : 0;
     do {
         const auto low = static_cast<unsigned char>(n & 0x7f);
         n >>= 7;
         to += static_cast<char>(n ? low | 0x80 : low);
     } while (n);
-    if (value) to += *value;
+    if (value && !asDisplay) to += *value;
 }
 
 Values ReadValues(std::string_view from, std::size_t at) {
@@ -146,8 +164,12 @@ Values ReadValues(std::string_view from, std::size_t at) {
             if (!(byte & 0x80)) break;
         }
         if (n == 0) continue;
-        value = from.substr(at, n - 1);
-        at += n - 1;
+        if (n == 1) {
+            value = values[kDisplay];
+            continue;
+        }
+        value = from.substr(at, n - 2);
+        at += n - 2;
     }
     return values;
 }
@@ -205,28 +227,40 @@ public:
                 plan_.groups_.push_back(g.Id);
         for (std::size_t i = 0; i < working_.size(); ++i) {
             if (stop.stop_requested()) throw OperationCanceledError();
-            byDisplay_.Add(names_, people_[i].DisplayName, i);
-            byFull_.Add(names_, people_[i].FullName, i);
+            if (people_[i].DisplayName) index_.Add(names_.Key(*people_[i].DisplayName), i, NameIndex::kDisplayName);
+            if (people_[i].FullName) index_.Add(names_.Key(*people_[i].FullName), i, NameIndex::kFullName);
         }
     }
 
     void Add(const PeopleFileLine& line) {
         const CsvPerson& csv = line.Person;
+        // Each of the line's names keyed once: its person holds them after the step (a new person without a
+        // full name takes the display name as that). Made before the
+        // line's values are kept, so that a long name's key and its values are not made at once.
+        std::string displayKey = names_.Key(csv.DisplayName);
+        const bool fullIsDisplay = csv.FullName == csv.DisplayName;
+        std::optional<std::string> fullKey;
+        if (csv.FullName && !fullIsDisplay) fullKey = names_.Key(*csv.FullName);
+        const std::string* lineFullKey = fullIsDisplay ? &displayKey : fullKey ? &*fullKey : nullptr;
         PeopleImportStep step;
         step.Line = line.Line;
         step.At = clock_.UtcNow();
         step.Values = static_cast<std::uint32_t>(plan_.values_.size());
-        for (const std::optional<std::string_view>& value :
-             Values{csv.DisplayName, View(csv.FullName), View(csv.LastName), View(csv.FirstName),
-                    View(csv.Address), View(csv.Phone), View(csv.Mobile)})
-            PutValue(plan_.values_, value);
+        // A full name that repeats the display name is kept once.
+        const Values values{csv.DisplayName,    View(csv.FullName), View(csv.LastName), View(csv.FirstName),
+                            View(csv.Address), View(csv.Phone),    View(csv.Mobile)};
+        for (std::size_t v = 0; v < kValueCount; ++v)
+            PutValue(plan_.values_, values[v], v == kFull && fullIsDisplay);
         step.Status = StatusChangeOf(csv);
-        const std::size_t at = MatchPerson(csv, step);
+        const std::size_t at = MatchPerson(displayKey, lineFullKey, step);
         if (!IsBlank(csv.Group)) PlanGroup(Trim(*csv.Group), step);
         placeOfStep_.push_back(at);
         plan_.Steps.push_back(step);
-        byDisplay_.Add(names_, DisplayName(at), at);
-        byFull_.Add(names_, FullName(at), at);
+        if (fullKey) index_.Add(std::move(*fullKey), at, NameIndex::kFullName);
+        const bool fullByDisplay = fullIsDisplay || (!csv.FullName && step.IsNew);
+        index_.Add(std::move(displayKey), at,
+                   fullByDisplay ? NameIndex::Kind(NameIndex::kDisplayName | NameIndex::kFullName)
+                                 : NameIndex::kDisplayName);
     }
 
     // The plan, with the lines of each person that more than one line named, by the first of them.
@@ -271,13 +305,13 @@ private:
         return std::string(v[kFull] ? *v[kFull] : *v[kDisplay]);
     }
 
-    // The first person in list order whose display name or full name is the line's, or a new one: its place
-    // in the working list, the step told whom it names.
-    std::size_t MatchPerson(const CsvPerson& csv, PeopleImportStep& step) {
+    // The first person in list order whose display name or full name is the line's (by their keys), or a new
+    // one: its place in the working list, the step told whom it names. A matched person's names that the line
+    // replaces leave the indexes.
+    std::size_t MatchPerson(const std::string& displayKey, const std::string* fullKey, PeopleImportStep& step) {
         const auto stepIndex = static_cast<std::uint32_t>(plan_.Steps.size());
-        const NameIndex::Places byDisplayName = byDisplay_.Find(names_.Key(csv.DisplayName));
-        const NameIndex::Places byFullName =
-            csv.FullName ? byFull_.Find(names_.Key(*csv.FullName)) : NameIndex::Places{};
+        const NameIndex::Places byDisplayName = index_.Find(displayKey, NameIndex::kDisplayName);
+        const NameIndex::Places byFullName = fullKey ? index_.Find(*fullKey, NameIndex::kFullName) : NameIndex::Places{};
         const std::size_t first = std::min(byDisplayName.First, byFullName.First);
         step.Ambiguous = MoreThanOne(byDisplayName, byFullName);
         step.IsNew = first >= working_.size();
@@ -296,10 +330,12 @@ private:
             step.Previous = k.Step;
             plan_.Steps[k.Step].Later = true;
         }
-        byDisplay_.Remove(names_, DisplayName(first), first);
-        byFull_.Remove(names_, FullName(first), first);
+        if (const Text display = DisplayName(first)) index_.Remove(names_.Key(*display), first, NameIndex::kDisplayName);
+        if (fullKey) {
+            if (const Text full = FullName(first)) index_.Remove(names_.Key(*full), first, NameIndex::kFullName);
+            k.FullFrom = stepIndex;
+        }
         k.Step = stepIndex;
-        if (csv.FullName) k.FullFrom = stepIndex;
         return first;
     }
 
@@ -326,7 +362,7 @@ private:
     std::vector<Known> working_;  // the people matched so far, the stored ones first
     // Sort key of the name -> the group's place in the plan's groups.
     std::map<std::string, std::uint32_t> groupIds_;
-    NameIndex byDisplay_, byFull_;
+    NameIndex index_;  // the display names and full names of the people matched so far
     std::vector<std::size_t> placeOfStep_;  // the place in the working list of each step's person
 };
 

@@ -181,8 +181,9 @@ public:
         friend class PeopleImport;
         friend class PlanBuilder;
         // The applied values of every line, one after the other (DisplayName, FullName, LastName, FirstName,
-        // Address, Phone, Mobile), each as its length plus one (0 when absent) in 7-bit groups, then its
-        // bytes: far smaller than the people they make.
+        // Address, Phone, Mobile), each as a code in 7-bit groups (0 when absent, 1 for a full name that
+        // repeats the display name, else its length plus two), then its bytes: far smaller than the people
+        // they make.
         std::string values_;
         std::vector<entities::Person> stored_;  // the stored people that lines matched
         std::vector<Guid> groups_;
