@@ -26,7 +26,15 @@ namespace {
 using namespace tavrel::core::interchange;
 using tavrel::FixedClock;
 
-enum class File { Lines8MiB, MillionLines, WidestAccepted, Commas8MiB, QuotedEmpties8MiB, OneName8MiB, MillionColumns4 };
+enum class File {
+    Lines8MiB,
+    MillionLines,
+    WidestAccepted,
+    Commas8MiB,
+    QuotedEmpties8MiB,
+    OneName8MiB,
+    MillionColumns4
+};
 
 // "Name" and lines of "a" (8 MiB: 4,194,299 of them, just under the cap; or a million), every cell of a full
 // file (as many lines as the import reads, 28 columns each), a header of two columns and a second line of

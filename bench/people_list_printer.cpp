@@ -1,6 +1,8 @@
 // The people-list printout of 1,000 people and of 45,000, interleaved in one run beside the read of the same
 // people alone: the printout's work beyond the read is the same per person, so its cost per person at 45,000
 // is set beside its cost at 1,000, the baseline. Goal: at most 1.15 times (medians of wall time).
+#include "core/printing/people_list_printer.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/printing/people_list_printer.h"
 #include "core/storage/repository.h"
 #include "support/repository_fixture.h"
 #include "support/temp_dir.h"
@@ -29,11 +30,13 @@ constexpr double kGoalRatio = 1.15;
 // People with names as a list holds them: last names of a few syllables with accents, shared by many.
 struct People {
     explicit People(int count) {
-        repository = std::make_unique<SqliteRidedorudureRepository>(dir / "store.db", test::RepositoryKey(), true);
+        repository =
+            std::make_unique<SqliteRidedorudureRepository>(dir / "store.db", test::RepositoryKey(), true);
         repository->Initialize();
-        const char* const syllables[] = {"Ber", "gé", "Mül", "ler", "Sch", "mid", "Kó", "vács", "an", "ö",
-                                         "Nie", "ls", "Ørs", "ted", "Żu", "kow", "ska", "Lé", "ón", "ma"};
-        const char* const first[] = {"Anna", "Ben", "Émile", "Jörg", "Karl", "Łucja", "Mia", "Noé", "Olga", "Sven"};
+        const char* const syllables[] = {"Ber", "gé", "Mül", "ler", "Sch", "mid", "Kó",  "vács", "an", "ö",
+                                         "Nie", "ls", "Ørs", "ted", "Żu",  "kow", "ska", "Lé",   "ón", "ma"};
+        const char* const first[] = {"Anna",  "Ben", "Émile", "Jörg", "Karl",
+                                     "Łucja", "Mia", "Noé",   "Olga", "Sven"};
         std::mt19937 random(7);
         std::vector<core::storage::PersonSave> saves(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
@@ -101,9 +104,11 @@ int main(int argc, char** argv) {
         const double readSmall = median("ReadOnly", kSmall), readLarge = median("ReadOnly", kLarge);
         if (small <= 0 || large <= 0 || readSmall <= 0 || readLarge <= 0) return;
         // The printout's own work per person, beyond the read.
-        const double perSmall = (small - readSmall) * 1000 / kSmall, perLarge = (large - readLarge) * 1000 / kLarge;
+        const double perSmall = (small - readSmall) * 1000 / kSmall,
+                     perLarge = (large - readLarge) * 1000 / kLarge;
         std::printf(
-            "people list %.1f ms at %d people, %.1f ms at %d; the read alone %.1f ms and %.1f ms; the printout "
+            "people list %.1f ms at %d people, %.1f ms at %d; the read alone %.1f ms and %.1f ms; the "
+            "printout "
             "beyond it %.2f us per person at %d, %.2f us at %d; ratio %.2f (goal: ratio <= %.2f)\n",
             small, kSmall, large, kLarge, readSmall, readLarge, perSmall, kSmall, perLarge, kLarge,
             perLarge / perSmall, kGoalRatio);

@@ -67,7 +67,7 @@ private:
     struct Outcome {
         core::interchange::PeopleImport::Result Result;
         core::interchange::PeopleImport::Partial Partial;
-        std::exception_ptr Failure;                  // of the import, after which the page shows what the store holds
+        std::exception_ptr Failure;  // of the import, after which the page shows what the store holds
         std::optional<core::people::PeopleLoad> Load;  // none when the reload failed
         std::exception_ptr LoadFailure;
     };

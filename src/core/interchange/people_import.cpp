@@ -142,8 +142,8 @@ namespace {
 enum Value : std::size_t { kDisplay, kFull, kLast, kFirst, kAddress, kPhone, kMobile, kValueCount };
 using Values = std::array<std::optional<std::string_view>, kValueCount>;
 
-// A value as its code (0 when absent, 1 for the display name's bytes again, else its length plus two) in 7-bit
-// groups, then its bytes.
+// A value as its code (0 when absent, 1 for the display name's bytes again, else its length plus two) in
+// 7-bit groups, then its bytes.
 void PutValue(std::string& to, const std::optional<std::string_view>& value, bool asDisplay = false) {
     std::size_t n = asDisplay ? 1 : value ? value->size() + 2 : 0;
     do {
@@ -208,8 +208,8 @@ PersonStatus NextStatus(PersonStatus current, PeopleImportStep::StatusChange cha
 
 }  // namespace
 
-// Builds a plan line by line: each line matched to its person (stored ones first, then those that earlier lines
-// made) and to its group, then the lines of each person that more than one line named.
+// Builds a plan line by line: each line matched to its person (stored ones first, then those that earlier
+// lines made) and to its group, then the lines of each person that more than one line named.
 class PlanBuilder {
 public:
     using Plan = PeopleImport::Plan;
@@ -217,7 +217,8 @@ public:
     PlanBuilder(std::span<const Person> people, std::span<const ServiceGroup> groups, std::size_t lines,
                 const IClock& clock, const CultureCollator& names, std::stop_token stop)
         : people_(people), clock_(clock), names_(names), working_(people.size()) {
-        static_assert(PeopleImport::kMaxFileBytes <= UINT32_MAX / 2, "a plan's values and places fit their numbers");
+        static_assert(PeopleImport::kMaxFileBytes <= UINT32_MAX / 2,
+                      "a plan's values and places fit their numbers");
         working_.reserve(people.size() + lines);
         plan_.Steps.reserve(lines);
         placeOfStep_.reserve(lines);
@@ -227,7 +228,8 @@ public:
                 plan_.groups_.push_back(g.Id);
         for (std::size_t i = 0; i < working_.size(); ++i) {
             if (stop.stop_requested()) throw OperationCanceledError();
-            if (people_[i].DisplayName) index_.Add(names_.Key(*people_[i].DisplayName), i, NameIndex::kDisplayName);
+            if (people_[i].DisplayName)
+                index_.Add(names_.Key(*people_[i].DisplayName), i, NameIndex::kDisplayName);
             if (people_[i].FullName) index_.Add(names_.Key(*people_[i].FullName), i, NameIndex::kFullName);
         }
     }
@@ -247,7 +249,7 @@ public:
         step.At = clock_.UtcNow();
         step.Values = static_cast<std::uint32_t>(plan_.values_.size());
         // A full name that repeats the display name is kept once.
-        const Values values{csv.DisplayName,    View(csv.FullName), View(csv.LastName), View(csv.FirstName),
+        const Values values{csv.DisplayName,   View(csv.FullName), View(csv.LastName), View(csv.FirstName),
                             View(csv.Address), View(csv.Phone),    View(csv.Mobile)};
         for (std::size_t v = 0; v < kValueCount; ++v)
             PutValue(plan_.values_, values[v], v == kFull && fullIsDisplay);
@@ -308,10 +310,12 @@ private:
     // The first person in list order whose display name or full name is the line's (by their keys), or a new
     // one: its place in the working list, the step told whom it names. A matched person's names that the line
     // replaces leave the indexes.
-    std::size_t MatchPerson(const std::string& displayKey, const std::string* fullKey, PeopleImportStep& step) {
+    std::size_t MatchPerson(const std::string& displayKey, const std::string* fullKey,
+                            PeopleImportStep& step) {
         const auto stepIndex = static_cast<std::uint32_t>(plan_.Steps.size());
         const NameIndex::Places byDisplayName = index_.Find(displayKey, NameIndex::kDisplayName);
-        const NameIndex::Places byFullName = fullKey ? index_.Find(*fullKey, NameIndex::kFullName) : NameIndex::Places{};
+        const NameIndex::Places byFullName =
+            fullKey ? index_.Find(*fullKey, NameIndex::kFullName) : NameIndex::Places{};
         const std::size_t first = std::min(byDisplayName.First, byFullName.First);
         step.Ambiguous = MoreThanOne(byDisplayName, byFullName);
         step.IsNew = first >= working_.size();
@@ -330,9 +334,11 @@ private:
             step.Previous = k.Step;
             plan_.Steps[k.Step].Later = true;
         }
-        if (const Text display = DisplayName(first)) index_.Remove(names_.Key(*display), first, NameIndex::kDisplayName);
+        if (const Text display = DisplayName(first))
+            index_.Remove(names_.Key(*display), first, NameIndex::kDisplayName);
         if (fullKey) {
-            if (const Text full = FullName(first)) index_.Remove(names_.Key(*full), first, NameIndex::kFullName);
+            if (const Text full = FullName(first))
+                index_.Remove(names_.Key(*full), first, NameIndex::kFullName);
             k.FullFrom = stepIndex;
         }
         k.Step = stepIndex;
@@ -362,7 +368,7 @@ private:
     std::vector<Known> working_;  // the people matched so far, the stored ones first
     // Sort key of the name -> the group's place in the plan's groups.
     std::map<std::string, std::uint32_t> groupIds_;
-    NameIndex index_;  // the display names and full names of the people matched so far
+    NameIndex index_;                       // the display names and full names of the people matched so far
     std::vector<std::size_t> placeOfStep_;  // the place in the working list of each step's person
 };
 
@@ -436,8 +442,9 @@ std::optional<ServiceGroup> PeopleImport::Plan::NewGroupAt(std::size_t step) con
 
 std::size_t PeopleImport::Plan::PeopleIn(std::size_t steps) const {
     const auto end = Steps.begin() + static_cast<std::ptrdiff_t>(std::min(steps, Steps.size()));
-    return static_cast<std::size_t>(std::count_if(
-        Steps.begin(), end, [](const PeopleImportStep& step) { return step.Previous == PeopleImportStep::kNone; }));
+    return static_cast<std::size_t>(std::count_if(Steps.begin(), end, [](const PeopleImportStep& step) {
+        return step.Previous == PeopleImportStep::kNone;
+    }));
 }
 
 std::pair<Instant, Instant> PeopleImport::Plan::Stamps() const {

@@ -216,8 +216,8 @@ public:
         std::stop_token stop = {});
 
     // Reads the file before any repository call, then loads people and groups (repository.People() and
-    // repository.GroupsAndLinks()) and plans the import: the file and the loads end with the plan, which holds
-    // all the saves need. Saves nothing; the token reaches the read, the loads and the plan.
+    // repository.GroupsAndLinks()) and plans the import: the file and the loads end with the plan, which
+    // holds all the saves need. Saves nothing; the token reaches the read, the loads and the plan.
     template <class Repository>
     static Plan Prepare(Repository& repository, std::string_view bytes, const IClock& clock,
                         std::stop_token stop = {}) {

@@ -76,7 +76,8 @@ ImportUnderWay::ImportUnderWay(const std::filesystem::path& database, const Unfi
 ImportUnderWay::~ImportUnderWay() { ForgetUnfinishedImport(database_); }
 
 std::optional<UnfinishedImport> FindUnfinishedImport(const std::filesystem::path& database) {
-    const int fd = ::open(UnfinishedImportPath(database).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd =
+        ::open(UnfinishedImportPath(database).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     std::string text;
     if (storage::OnlyTheUserMayChangeOpened(fd, false)) {

@@ -1,7 +1,7 @@
 #pragma once
 // A record beside the database that an import of people is saving: written and flushed before its first save,
-// removed once the import has ended, however it ended. One left behind by a kill or a power cut tells the next
-// start that the import did not finish, and how many of its people the store holds.
+// removed once the import has ended, however it ended. One left behind by a kill or a power cut tells the
+// next start that the import did not finish, and how many of its people the store holds.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -15,8 +15,8 @@
 namespace tavrel::core::interchange {
 
 struct UnfinishedImport {
-    std::string File;     // the name of the file imported
-    Instant From, To;     // the first and the last instant the import stamps its people with
+    std::string File;        // the name of the file imported
+    Instant From, To;        // the first and the last instant the import stamps its people with
     std::size_t People = 0;  // the people it saves
     friend bool operator==(const UnfinishedImport&, const UnfinishedImport&) = default;
 };
@@ -45,7 +45,8 @@ std::optional<UnfinishedImport> FindUnfinishedImport(const std::filesystem::path
 void ForgetUnfinishedImport(const std::filesystem::path& database);
 
 // How many people of the import the store holds: those it stamped with the import's instants.
-std::size_t StoredOf(const UnfinishedImport& import, storage::IPeopleStore& people, std::stop_token stop = {});
+std::size_t StoredOf(const UnfinishedImport& import, storage::IPeopleStore& people,
+                     std::stop_token stop = {});
 
 // What the user is told at the start after an import that did not finish.
 std::string UnfinishedImportText(const UnfinishedImport& import, std::size_t stored);

@@ -40,9 +40,9 @@ std::string GroupName(const Person& p, const std::unordered_map<Guid, std::strin
 }
 
 // A row's height in points, from its estimated lines.
-double RowHeight(const Person& p, const std::unordered_map<Guid, std::string>& groupNames, bool showPrivileges) {
-    int lines = std::max({Lines(Groups::EstimatedName(p), 24),
-                          Lines(GroupName(p, groupNames), 14),
+double RowHeight(const Person& p, const std::unordered_map<Guid, std::string>& groupNames,
+                 bool showPrivileges) {
+    int lines = std::max({Lines(Groups::EstimatedName(p), 24), Lines(GroupName(p, groupNames), 14),
                           Lines(Groups::Phone(p), 16)});
     if (showPrivileges)
         lines = std::max({lines, Lines(Groups::PrivilegeLabel(p.Privilege), 18),
@@ -123,7 +123,8 @@ std::string PeopleListPrinter::BuildHtml(storage::IRidedorudureRepository& repos
         const CultureCollator names(CultureCollator::Strength::IgnoreCase);
         for (const Person& p : repository.People().GetAllPeople())
             if (Groups::Keep(p, includeInactive))
-                rows.push_back({names.Key(p.DisplayName.value_or("")), RowAfterNumber(p, groupNames, showPrivileges),
+                rows.push_back({names.Key(p.DisplayName.value_or("")),
+                                RowAfterNumber(p, groupNames, showPrivileges),
                                 RowHeight(p, groupNames, showPrivileges)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.Key < b.Key; });

@@ -1,5 +1,7 @@
 // An import of people cut short by a kill: what its progress told last, what a fresh open finds, and what the
 // next start tells of it, once.
+#include "core/interchange/unfinished_import.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "core/interchange/people_import.h"
-#include "core/interchange/unfinished_import.h"
 #include "core/storage/repository.h"
 #include "support/repository_fixture.h"
 #include "support/temp_dir.h"
@@ -78,7 +79,8 @@ TEST(UnfinishedImport, AKilledImportIsToldOnceAtTheNextStartWithWhatTheStoreHold
             close(told[0]);
             try {
                 auto clock = std::make_shared<KillingClock>(killAt);
-                storage::SqliteRidedorudureRepository repo(database, tavrel::test::RepositoryKey(), true, clock);
+                storage::SqliteRidedorudureRepository repo(database, tavrel::test::RepositoryKey(), true,
+                                                           clock);
                 repo.Db().SetSaveListChunk(4);
                 const std::string text = PeopleFileText();
                 const PeopleImport::Plan plan = PeopleImport::Prepare(repo, text, kClock);

@@ -632,8 +632,9 @@ TEST(KmlBesideAnXmlParser, ReadsTheNamesOfDeclaredEncodingsAsLibxml2Does) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encoding);
-        const std::string kml = std::string("<?xml version='1.0' encoding='") + c.encoding + "'?><kml><Placemark><name>" +
-                                c.name + "</name><Polygon><coordinates>1,2</coordinates></Polygon></Placemark></kml>";
+        const std::string kml = std::string("<?xml version='1.0' encoding='") + c.encoding +
+                                "'?><kml><Placemark><name>" + c.name +
+                                "</name><Polygon><coordinates>1,2</coordinates></Polygon></Placemark></kml>";
         const std::optional<std::string> expected = Libxml2Name(kml);
         ASSERT_TRUE(expected.has_value()) << "libxml2 refuses it";
         const std::vector<KmlTerritory> got = ParseKml(kml);
