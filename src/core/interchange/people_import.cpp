@@ -20,9 +20,18 @@ using entities::Person;
 using entities::PersonStatus;
 using entities::ServiceGroup;
 
+// Names whose sort key is longer than this are indexed by its first bytes, and told apart by comparing the
+// names themselves: a long name's key is never held whole.
+constexpr std::size_t kWholeKey = 1024;
+
+std::string IndexKey(const CultureCollator& names, std::string_view name) {
+    return names.Key(name, kWholeKey + 1);
+}
+
 // The places in the working list of the people of each display name and each full name, by the name's sort
-// key, so that a line finds its person without comparing it with everyone. One node per key and place, which
-// tells whether the key is that person's display name, full name or both: a key is held once for both.
+// key (IndexKey), so that a line finds its person without comparing it with everyone. One node per key and
+// place, which tells whether the key is that person's display name, full name or both: a key is held once for
+// both.
 class NameIndex {
 public:
     enum Kind : std::uint8_t { kDisplayName = 1, kFullName = 2 };
@@ -50,11 +59,14 @@ public:
                 return;
             }
     }
-    Places Find(const std::string& key, Kind kind) const {
+    // `sameName(place, kind)` tells, for a key cut short, whether the person there has the name looked for.
+    template <class SameName>
+    Places Find(const std::string& key, Kind kind, SameName sameName) const {
         Places found;
         auto [from, to] = places_.equal_range(key);
         for (auto it = from; it != to; ++it) {
             if (!(it->second.Kinds & kind)) continue;
+            if (key.size() > kWholeKey && !sameName(it->second.At, kind)) continue;
             found.First = std::min(found.First, it->second.At);
             ++found.Count;
         }
@@ -229,8 +241,8 @@ public:
         for (std::size_t i = 0; i < working_.size(); ++i) {
             if (stop.stop_requested()) throw OperationCanceledError();
             if (people_[i].DisplayName)
-                index_.Add(names_.Key(*people_[i].DisplayName), i, NameIndex::kDisplayName);
-            if (people_[i].FullName) index_.Add(names_.Key(*people_[i].FullName), i, NameIndex::kFullName);
+                index_.Add(IndexKey(names_, *people_[i].DisplayName), i, NameIndex::kDisplayName);
+            if (people_[i].FullName) index_.Add(IndexKey(names_, *people_[i].FullName), i, NameIndex::kFullName);
         }
     }
 
@@ -239,10 +251,10 @@ public:
         // Each of the line's names keyed once: its person holds them after the step (a new person without a
         // full name takes the display name as that). Made before the
         // line's values are kept, so that a long name's key and its values are not made at once.
-        std::string displayKey = names_.Key(csv.DisplayName);
+        std::string displayKey = IndexKey(names_, csv.DisplayName);
         const bool fullIsDisplay = csv.FullName == csv.DisplayName;
         std::optional<std::string> fullKey;
-        if (csv.FullName && !fullIsDisplay) fullKey = names_.Key(*csv.FullName);
+        if (csv.FullName && !fullIsDisplay) fullKey = IndexKey(names_, *csv.FullName);
         const std::string* lineFullKey = fullIsDisplay ? &displayKey : fullKey ? &*fullKey : nullptr;
         PeopleImportStep step;
         step.Line = line.Line;
@@ -254,7 +266,7 @@ public:
         for (std::size_t v = 0; v < kValueCount; ++v)
             PutValue(plan_.values_, values[v], v == kFull && fullIsDisplay);
         step.Status = StatusChangeOf(csv);
-        const std::size_t at = MatchPerson(displayKey, lineFullKey, step);
+        const std::size_t at = MatchPerson(csv, displayKey, lineFullKey, step);
         if (!IsBlank(csv.Group)) PlanGroup(Trim(*csv.Group), step);
         placeOfStep_.push_back(at);
         plan_.Steps.push_back(step);
@@ -310,12 +322,20 @@ private:
     // The first person in list order whose display name or full name is the line's (by their keys), or a new
     // one: its place in the working list, the step told whom it names. A matched person's names that the line
     // replaces leave the indexes.
-    std::size_t MatchPerson(const std::string& displayKey, const std::string* fullKey,
+    std::size_t MatchPerson(const CsvPerson& csv, const std::string& displayKey, const std::string* fullKey,
                             PeopleImportStep& step) {
         const auto stepIndex = static_cast<std::uint32_t>(plan_.Steps.size());
-        const NameIndex::Places byDisplayName = index_.Find(displayKey, NameIndex::kDisplayName);
+        auto named = [&](std::string_view name) {
+            return [this, name](std::size_t at, NameIndex::Kind kind) {
+                const Text held = kind == NameIndex::kDisplayName ? DisplayName(at) : FullName(at);
+                return held && names_.Equal(name, *held);
+            };
+        };
+        const NameIndex::Places byDisplayName =
+            index_.Find(displayKey, NameIndex::kDisplayName, named(csv.DisplayName));
         const NameIndex::Places byFullName =
-            fullKey ? index_.Find(*fullKey, NameIndex::kFullName) : NameIndex::Places{};
+            fullKey ? index_.Find(*fullKey, NameIndex::kFullName, named(csv.FullName.value_or(csv.DisplayName)))
+                    : NameIndex::Places{};
         const std::size_t first = std::min(byDisplayName.First, byFullName.First);
         step.Ambiguous = MoreThanOne(byDisplayName, byFullName);
         step.IsNew = first >= working_.size();
@@ -335,10 +355,10 @@ private:
             plan_.Steps[k.Step].Later = true;
         }
         if (const Text display = DisplayName(first))
-            index_.Remove(names_.Key(*display), first, NameIndex::kDisplayName);
+            index_.Remove(IndexKey(names_, *display), first, NameIndex::kDisplayName);
         if (fullKey) {
             if (const Text full = FullName(first))
-                index_.Remove(names_.Key(*full), first, NameIndex::kFullName);
+                index_.Remove(IndexKey(names_, *full), first, NameIndex::kFullName);
             k.FullFrom = stepIndex;
         }
         k.Step = stepIndex;

@@ -76,6 +76,30 @@ TEST(PeopleImportTest, TheSameNameTwiceCreatesOnceThenUpdates) {
     EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 0, 0, 0, {{2, 3}}, {}}));  // one person, made
 }
 
+// Names whose keys are too long to be held whole match as short ones do: by the whole name, ignoring case,
+// whether the difference is at their start or at their very end.
+TEST(PeopleImportTest, LongNamesMatchByTheWholeName) {
+    const std::string common(5000, 'x');
+    const Person stored = Stored(("A" + common + "a").c_str());
+    struct Case {
+        std::string name;
+        bool matches;
+    } cases[] = {
+        {"a" + common + "A", true},
+        {"A" + common + "b", false},
+        {"A" + common, false},
+        {"A" + common + "aa", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        auto plan = PlanFor("Name\n" + c.name + "\n" + c.name + "\n", {stored});
+        ASSERT_EQ(plan.Steps.size(), 2u);
+        EXPECT_EQ(plan.PersonAt(0).Id == stored.Id, c.matches);
+        EXPECT_EQ(plan.PersonAt(1).Id, plan.PersonAt(0).Id) << "the second line names the first line's person";
+        EXPECT_EQ(plan.Counts().Created, c.matches ? 0 : 1);
+    }
+}
+
 TEST(PeopleImportTest, MatchesAStoredPersonIgnoringCaseAndKeepsWhatTheLineLacks) {
     Person anna = Stored("Anna Meier", "Anna Maria Meier");
     anna.PhoneNumber = "030 1";
