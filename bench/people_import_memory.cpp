@@ -26,11 +26,20 @@ namespace {
 using namespace tavrel::core::interchange;
 using tavrel::FixedClock;
 
-enum class File { Lines8MiB, MillionLines, WidestAccepted, Commas8MiB, QuotedEmpties8MiB, MillionColumns4 };
+enum class File {
+    Lines8MiB,
+    MillionLines,
+    WidestAccepted,
+    Commas8MiB,
+    QuotedEmpties8MiB,
+    OneName8MiB,
+    MillionColumns4
+};
 
 // "Name" and lines of "a" (8 MiB: 4,194,299 of them, just under the cap; or a million), every cell of a full
 // file (as many lines as the import reads, 28 columns each), a header of two columns and a second line of
-// commas or of quoted empty cells up to the cap, or a header of four million columns.
+// commas or of quoted empty cells up to the cap, one name that fills the file, or a header of four million
+// columns.
 std::string Text(File file) {
     std::string text;
     switch (file) {
@@ -63,6 +72,12 @@ std::string Text(File file) {
             text += '\n';
             break;
         }
+        case File::OneName8MiB:
+            text.reserve(PeopleImport::kMaxFileBytes);
+            text += "Name\n";
+            text.append(PeopleImport::kMaxFileBytes - 64, 'a');
+            text += '\n';
+            break;
         case File::MillionColumns4:
             text.reserve(4 + 2 * 4000000 + 3);
             text += "Name";
@@ -162,7 +177,8 @@ int main() {
                                    {"1,000,000 lines of \"a\"", File::MillionLines},
                                    {"the longest file read, every column filled", File::WidestAccepted},
                                    {"a second line of commas", File::Commas8MiB},
-                                   {"a second line of quoted empty cells", File::QuotedEmpties8MiB}};
+                                   {"a second line of quoted empty cells", File::QuotedEmpties8MiB},
+                                   {"one name of 8 MiB", File::OneName8MiB}};
     double worstOver = 0, worstPeak = 0,
            worstBaseline = 0;  // the most memory over the grammar's, per file MiB
     for (const Row& row : rows) {

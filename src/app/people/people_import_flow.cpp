@@ -1,5 +1,6 @@
 #include "app/people/people_import_flow.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/widgets/page_look.h"
 #include "app/services/serial_work.h"
 #include "core/interchange/people_import.h"
+#include "core/interchange/unfinished_import.h"
 #include "core/storage/repository_provider.h"
 
 namespace tavrel::app::people {
@@ -99,93 +101,14 @@ void PeopleImportFlow::Start() {
     progressTimer_->start();
     cancel_->setEnabled(true);
     cancel_->show();
-    struct Outcome {
-        PeopleImport::Result Result;
-        PeopleImport::Partial Partial;
-        std::exception_ptr Failure;      // of the import, after which the page shows what the store holds
-        std::optional<PeopleLoad> Load;  // none when the reload failed
-        std::exception_ptr LoadFailure;
-        bool Opened = false;  // the file was read
-    };
     auto closing = closing_;
     stop_ = work_.Queue(
         [provider = &provider_, path, clock = clock_, progress = progress_](std::stop_token stop) {
-            // Room for a UTF-16 or UTF-32 file whose text is within the import's own limit.
-            const std::string text =
-                ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(PeopleImport::kMaxFileBytes));
-            auto repository = provider->GetRepository();
-            Outcome outcome;
-            outcome.Opened = true;
-            try {
-                outcome.Result = PeopleImport::Apply(
-                    *repository, text, *clock, &outcome.Partial,
-                    [&progress](std::size_t saved, std::size_t people) {
-                        progress->People.store(people);
-                        progress->Saved.store(saved);
-                    },
-                    stop);
-            } catch (...) {
-                outcome.Failure = std::current_exception();
-            }
-            // Also for a close: the list behind what it says of the stop shows what was stored.
-            try {
-                outcome.Load = core::people::LoadPeople(*repository);
-            } catch (...) {
-                outcome.LoadFailure = std::current_exception();
-            }
-            return outcome;
+            return Import(*provider, path, *clock, *progress, stop);
         },
         [this, closing, path](Outcome outcome) {
-            Finish();
             if (outcome.Opened) dialogs_.RememberFolderOf(path);
-            if (outcome.Load) hooks_.Apply(std::move(*outcome.Load));
-            const QString notReloaded = outcome.LoadFailure
-                                            ? QStringLiteral("The list could not be reloaded: %1")
-                                                  .arg(FailureText(outcome.LoadFailure))
-                                            : QString();
-            auto withReload = [&](const QString& text, const QString& separator) {
-                return notReloaded.isEmpty() ? text : text + separator + notReloaded;
-            };
-            if (!outcome.Failure) {
-                hooks_.Status(
-                    withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
-                if (*closing) (*closing)();
-                return;
-            }
-            if (IsStop(outcome.Failure)) {
-                // Only the saves whose chunk was committed count: what a fresh open finds.
-                const QString kept = outcome.Partial.SavesBegan
-                                         ? QString::fromStdString(outcome.Partial.ToString())
-                                         : QStringLiteral("No person was saved.");
-                const QString text = kStopped + QStringLiteral(" ") + kept;
-                hooks_.Status(withReload(text, QStringLiteral(" ")));
-                // Told once the work has ended (its progress gone), then the window closes.
-                if (*closing)
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, closing, text] {
-                            dialogs_.ShowInformation(page_, QStringLiteral("Import stopped"), text);
-                            (*closing)();
-                        },
-                        Qt::QueuedConnection);
-                return;
-            }
-            if (!outcome.Partial.SavesBegan) {  // nothing was saved
-                dialogs_.ShowMessage(
-                    page_, kFailedTitle,
-                    withReload(kNotImported.arg(FailureText(outcome.Failure)), QStringLiteral("\n\n")));
-            } else {
-                const QString partial = QString::fromStdString(outcome.Partial.ToString());
-                hooks_.Status(withReload(partial, QStringLiteral(" ")));
-                const QString lead = outcome.Partial.PeopleSaved > 0
-                                         ? QStringLiteral("The people could not all be imported: %1")
-                                         : kNotImported;
-                dialogs_.ShowMessage(
-                    page_, kFailedTitle,
-                    withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
-                               QStringLiteral("\n\n")));
-            }
-            if (*closing) (*closing)();
+            Tell(std::move(outcome), closing);
         },
         [this, closing](std::exception_ptr e) {
             Finish();
@@ -193,6 +116,88 @@ void PeopleImportFlow::Start() {
             if (*closing) (*closing)();
         },
         true);
+}
+
+PeopleImportFlow::Outcome PeopleImportFlow::Import(core::storage::FieldServiceRepositoryProvider& provider,
+                                                   const QString& path, const IClock& clock,
+                                                   Progress& progress, std::stop_token stop) {
+    // Room for a UTF-16 or UTF-32 file whose text is within the import's own limit.
+    const std::string text =
+        ReadTextFileAsUtf8(path, 4 * static_cast<std::int64_t>(PeopleImport::kMaxFileBytes));
+    auto repository = provider.GetRepository();
+    Outcome outcome;
+    outcome.Opened = true;
+    try {
+        const PeopleImport::Plan plan = PeopleImport::Prepare(*repository, text, clock, stop);
+        // Its record stays only when the process ends before the saves do: the next start tells it.
+        const auto [from, to] = plan.Stamps();
+        const core::interchange::ImportUnderWay underWay(
+            provider.DatabaseFilePath(),
+            {QFileInfo(path).fileName().toStdString(), from, to, plan.People()});
+        outcome.Result = PeopleImport::Save(
+            *repository, plan, &outcome.Partial,
+            [&progress](std::size_t saved, std::size_t people) {
+                progress.People.store(people);
+                progress.Saved.store(saved);
+            },
+            stop);
+    } catch (...) {
+        outcome.Failure = std::current_exception();
+    }
+    // Also for a close: the list behind what it says of the stop shows what was stored.
+    try {
+        outcome.Load = core::people::LoadPeople(*repository);
+    } catch (...) {
+        outcome.LoadFailure = std::current_exception();
+    }
+    return outcome;
+}
+
+void PeopleImportFlow::Tell(Outcome outcome, const std::shared_ptr<std::function<void()>>& closing) {
+    Finish();
+    if (outcome.Load) hooks_.Apply(std::move(*outcome.Load));
+    const QString notReloaded = outcome.LoadFailure ? QStringLiteral("The list could not be reloaded: %1")
+                                                          .arg(FailureText(outcome.LoadFailure))
+                                                    : QString();
+    auto withReload = [&](const QString& text, const QString& separator) {
+        return notReloaded.isEmpty() ? text : text + separator + notReloaded;
+    };
+    if (!outcome.Failure) {
+        hooks_.Status(withReload(QString::fromStdString(outcome.Result.ToString()), QStringLiteral(" ")));
+        if (*closing) (*closing)();
+        return;
+    }
+    if (IsStop(outcome.Failure)) {
+        // Only the saves whose chunk was committed count: what a fresh open finds.
+        const QString kept = outcome.Partial.SavesBegan ? QString::fromStdString(outcome.Partial.ToString())
+                                                        : QStringLiteral("No person was saved.");
+        const QString text = kStopped + QStringLiteral(" ") + kept;
+        hooks_.Status(withReload(text, QStringLiteral(" ")));
+        // Told once the work has ended (its progress gone), then the window closes.
+        if (*closing)
+            QMetaObject::invokeMethod(
+                this,
+                [this, closing, text] {
+                    dialogs_.ShowInformation(page_, QStringLiteral("Import stopped"), text);
+                    (*closing)();
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    if (!outcome.Partial.SavesBegan) {  // nothing was saved
+        dialogs_.ShowMessage(page_, kFailedTitle,
+                             withReload(kNotImported.arg(FailureText(outcome.Failure)), QStringLiteral("\n\n")));
+    } else {
+        const QString partial = QString::fromStdString(outcome.Partial.ToString());
+        hooks_.Status(withReload(partial, QStringLiteral(" ")));
+        const QString lead = outcome.Partial.PeopleSaved > 0
+                                 ? QStringLiteral("The people could not all be imported: %1")
+                                 : kNotImported;
+        dialogs_.ShowMessage(page_, kFailedTitle,
+                             withReload(lead.arg(FailureText(outcome.Failure)) + QStringLiteral("\n\n") + partial,
+                                        QStringLiteral("\n\n")));
+    }
+    if (*closing) (*closing)();
 }
 
 }  // namespace tavrel::app::people

@@ -5,11 +5,14 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 #include "core/common/clock.h"
+#include "core/interchange/people_import.h"
 #include "core/people/people_edits.h"
 
 class QPushButton;
@@ -54,12 +57,25 @@ public:
     bool StopForClose(std::function<void()> ended);
 
 private:
-    // How far the saves got: the line of the last person saved and the file's last line, written by the
-    // import's thread and shown from the main thread.
+    // How far the saves got: the people stored so far (committed) and the people the import saves, written by
+    // the import's thread and shown from the main thread.
     struct Progress {
         std::atomic<std::size_t> Saved{0};
         std::atomic<std::size_t> People{0};
     };
+    // What an import did, for the main thread to tell.
+    struct Outcome {
+        core::interchange::PeopleImport::Result Result;
+        core::interchange::PeopleImport::Partial Partial;
+        std::exception_ptr Failure;  // of the import, after which the page shows what the store holds
+        std::optional<core::people::PeopleLoad> Load;  // none when the reload failed
+        std::exception_ptr LoadFailure;
+        bool Opened = false;  // the file was read
+    };
+    // The import of the file and the reload after it, on the store's thread.
+    static Outcome Import(core::storage::FieldServiceRepositoryProvider& provider, const QString& path,
+                          const IClock& clock, Progress& progress, std::stop_token stop);
+    void Tell(Outcome outcome, const std::shared_ptr<std::function<void()>>& closing);
     void Finish();
     void ShowProgress();
 

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/backup/backup_page.h"
@@ -32,6 +35,8 @@
 #include "app/services/crash_log.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/shell_page.h"
+#include "app/services/background.h"
+#include "core/interchange/unfinished_import.h"
 #include "core/storage/failure_texts.h"
 #include "core/storage/keys/keyring_texts.h"
 
@@ -331,11 +336,32 @@ void AppShell::ShowOpenOutcome(std::exception_ptr failure) {
         else
             services_.Dialogs().ShowMessage(this, kRecoveryTitle, text);
     }
+    if (!failure) TellUnfinishedImport();
     if (!failure && services_.Provider().TakeMadeInPlaceOfMissing())
         services_.Dialogs().ShowMessage(
             this, kMissingDatabaseTitle,
             QString::fromStdString(
                 core::storage::MissingDatabaseMadeAnewText(services_.Provider().DatabaseFilePath())));
+}
+
+// An import of people cut short by a kill or a power cut left its record: told once, with the people of it
+// that the store holds.
+void AppShell::TellUnfinishedImport() {
+    namespace interchange = core::interchange;
+    // Looked for at the first open only: a later one may find the record of an import now under way.
+    if (std::exchange(unfinishedImportLooked_, true)) return;
+    RunInBackground(
+        this,
+        [&provider = services_.Provider()]() -> std::optional<std::string> {
+            const auto import = interchange::FindUnfinishedImport(provider.DatabaseFilePath());
+            if (!import) return std::nullopt;
+            const std::size_t stored = interchange::StoredOf(*import, provider.GetRepository()->People());
+            interchange::ForgetUnfinishedImport(provider.DatabaseFilePath());
+            return interchange::UnfinishedImportText(*import, stored);
+        },
+        [this](std::optional<std::string> text) {
+            if (text) services_.Dialogs().ShowInformation(this, kUnfinishedImportTitle, QString::fromStdString(*text));
+        });
 }
 
 void AppShell::HoldRows(QWidget* page) const {

@@ -59,6 +59,8 @@ public:
     static inline const QString kDetailsText = QStringLiteral("Details\u2026");
     // The title of the message that tells, after a restore was cut short, which data the start kept.
     static inline const QString kRecoveryTitle = QStringLiteral("The last restore was interrupted");
+    // The title of the message that tells, once, that an import of people did not finish the last time.
+    static inline const QString kUnfinishedImportTitle = QStringLiteral("The last import did not finish");
     // The title of the message that tells, once, that a new database was made where the keyring's database
     // was not found.
     static inline const QString kMissingDatabaseTitle = QStringLiteral("No database was found");
@@ -100,6 +102,7 @@ private:
     void FollowTheServices();
     void Select(int index);
     void ShowOpenOutcome(std::exception_ptr failure);
+    void TellUnfinishedImport();
     void HoldRows(QWidget* page) const;
     bool SettleUnsaved();
     // A page's work stopped for the close (-1: every page was asked).
@@ -114,6 +117,7 @@ private:
     widgets::ElidedLabel* noticeDetail_;
     QPushButton* noticeDetails_;
     bool databaseFailed_ = false;
+    bool unfinishedImportLooked_ = false;  // the start looked for an import that did not finish
     Closing closing_ = Closing::No;
     int closeWaits_ = 0;  // pages still stopping
     std::array<bool, kMainPageCount> stopping_{};  // which they are

@@ -7,6 +7,9 @@
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
+#include <unicode/uiter.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <utility>
@@ -68,12 +71,35 @@ int CultureCollator::Compare(std::string_view a, std::string_view b) const {
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
-std::string CultureCollator::Key(std::string_view text) const {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(Piece(text));
-    std::int32_t length = impl_->collator->getSortKey(u, nullptr, 0);
-    std::string key(static_cast<std::size_t>(length), '\0');
-    impl_->collator->getSortKey(u, reinterpret_cast<std::uint8_t*>(key.data()), length);
-    if (!key.empty() && key.back() == '\0') key.pop_back();
+// Read from the UTF-8 text a part at a time, so that a long text is neither copied into UTF-16 nor keyed twice
+// to learn its key's length; the key holds no more room than it takes.
+std::string CultureCollator::Key(std::string_view text) const { return Key(text, SIZE_MAX); }
+
+std::string CultureCollator::Key(std::string_view text, std::size_t most) const {
+    UCharIterator it;
+    uiter_setUTF8(&it, text.data(), static_cast<std::int32_t>(text.size()));
+    std::uint32_t state[2] = {0, 0};
+    auto next = [&](char* to, std::size_t count) {
+        UErrorCode status = U_ZERO_ERROR;
+        const std::int32_t n = impl_->collator->internalNextSortKeyPart(
+            &it, state, reinterpret_cast<std::uint8_t*>(to), static_cast<std::int32_t>(count), status);
+        if (U_FAILURE(status)) throw InvalidOperationError("The text could not be keyed for sorting.");
+        return static_cast<std::size_t>(n);
+    };
+    char first[256];
+    std::size_t n = next(first, std::min(sizeof first, most));
+    if (n < sizeof first || n == most) return std::string(first, n);
+    std::string key(first, n);
+    // Most keys take about a byte per byte of text at the first level and little more for the others.
+    for (std::size_t part = std::max(sizeof first, text.size() + 64);; part = std::max(part, key.size() / 2)) {
+        part = std::min(part, most - key.size());
+        const std::size_t at = key.size();
+        key.resize(at + part);
+        n = next(key.data() + at, part);
+        key.resize(at + n);
+        if (n < part || key.size() == most) break;
+    }
+    if (key.capacity() > key.size() + key.size() / 8) key.shrink_to_fit();
     return key;
 }
 

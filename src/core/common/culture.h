@@ -1,6 +1,7 @@
 #pragma once
 // Text comparison under the current culture (the ICU default locale, or a named one).
 // The C/POSIX locale collates case as a letter of its own, so it takes the root order instead.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ public:
     bool Equal(std::string_view a, std::string_view b) const { return Compare(a, b) == 0; }
     // A key that is the same for exactly the texts that Equal holds equal.
     std::string Key(std::string_view text) const;
+    // The first `most` bytes of Key(text), all of it when it is shorter: equal for texts that Equal holds
+    // equal.
+    std::string Key(std::string_view text, std::size_t most) const;
 
 private:
     struct Impl;

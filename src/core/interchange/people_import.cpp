@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/common/number_text.h"
@@ -18,39 +20,65 @@ using entities::Person;
 using entities::PersonStatus;
 using entities::ServiceGroup;
 
-// The places in the working list of the people of each name, by the name's sort key, so that a line finds its
-// person without comparing it with everyone. One node per name and place: most names have one place.
+// Names whose sort key is longer than this are indexed by its first bytes, and told apart by comparing the
+// names themselves: a long name's key is never held whole.
+constexpr std::size_t kWholeKey = 1024;
+
+std::string IndexKey(const CultureCollator& names, std::string_view name) {
+    return names.Key(name, kWholeKey + 1);
+}
+
+// The places in the working list of the people of each display name and each full name, by the name's sort
+// key (IndexKey), so that a line finds its person without comparing it with everyone. One node per key and
+// place, which tells whether the key is that person's display name, full name or both: a key is held once for
+// both.
 class NameIndex {
 public:
-    // What the index holds of one key: its first place in list order, SIZE_MAX when none, and how many.
+    enum Kind : std::uint8_t { kDisplayName = 1, kFullName = 2 };
+    // What the index holds of one key and kind: its first place in list order, SIZE_MAX when none, and how
+    // many.
     struct Places {
         std::size_t First = SIZE_MAX;
         std::size_t Count = 0;
     };
-    void Add(const CultureCollator& names, const Text& name, std::size_t at) {
-        if (name) places_.emplace(names.Key(*name), at);
-    }
-    void Remove(const CultureCollator& names, const Text& name, std::size_t at) {
-        if (!name) return;
-        auto [from, to] = places_.equal_range(names.Key(*name));
+    void Add(std::string key, std::size_t at, Kind kind) {
+        auto [from, to] = places_.equal_range(key);
         for (auto it = from; it != to; ++it)
-            if (it->second == at) {
-                places_.erase(it);
+            if (it->second.At == at) {
+                it->second.Kinds |= kind;
+                return;
+            }
+        places_.emplace(std::move(key), Entry{at, kind});
+    }
+    void Remove(const std::string& key, std::size_t at, Kind kind) {
+        auto [from, to] = places_.equal_range(key);
+        for (auto it = from; it != to; ++it)
+            if (it->second.At == at) {
+                it->second.Kinds &= static_cast<std::uint8_t>(~kind);
+                if (it->second.Kinds == 0) places_.erase(it);
                 return;
             }
     }
-    Places Find(const std::string& key) const {
+    // `sameName(place, kind)` tells, for a key cut short, whether the person there has the name looked for.
+    template <class SameName>
+    Places Find(const std::string& key, Kind kind, SameName sameName) const {
         Places found;
         auto [from, to] = places_.equal_range(key);
         for (auto it = from; it != to; ++it) {
-            found.First = std::min(found.First, it->second);
+            if (!(it->second.Kinds & kind)) continue;
+            if (key.size() > kWholeKey && !sameName(it->second.At, kind)) continue;
+            found.First = std::min(found.First, it->second.At);
             ++found.Count;
         }
         return found;
     }
 
 private:
-    std::unordered_multimap<std::string, std::size_t> places_;
+    struct Entry {
+        std::size_t At;
+        std::uint8_t Kinds;
+    };
+    std::unordered_multimap<std::string, Entry> places_;
 };
 
 // Whether the two keys' places together are more than one.
@@ -126,14 +154,16 @@ namespace {
 enum Value : std::size_t { kDisplay, kFull, kLast, kFirst, kAddress, kPhone, kMobile, kValueCount };
 using Values = std::array<std::optional<std::string_view>, kValueCount>;
 
-void PutValue(std::string& to, const std::optional<std::string_view>& value) {
-    std::size_t n = value ? value->size() + 1 : 0;
+// A value as its code (0 when absent, 1 for the display name's bytes again, else its length plus two) in
+// 7-bit groups, then its bytes.
+void PutValue(std::string& to, const std::optional<std::string_view>& value, bool asDisplay = false) {
+    std::size_t n = asDisplay ? 1 : value ? value->size() + 2 : 0;
     do {
         const auto low = static_cast<unsigned char>(n & 0x7f);
         n >>= 7;
         to += static_cast<char>(n ? low | 0x80 : low);
     } while (n);
-    if (value) to += *value;
+    if (value && !asDisplay) to += *value;
 }
 
 Values ReadValues(std::string_view from, std::size_t at) {
@@ -146,8 +176,12 @@ Values ReadValues(std::string_view from, std::size_t at) {
             if (!(byte & 0x80)) break;
         }
         if (n == 0) continue;
-        value = from.substr(at, n - 1);
-        at += n - 1;
+        if (n == 1) {
+            value = values[kDisplay];
+            continue;
+        }
+        value = from.substr(at, n - 2);
+        at += n - 2;
     }
     return values;
 }
@@ -186,131 +220,189 @@ PersonStatus NextStatus(PersonStatus current, PeopleImportStep::StatusChange cha
 
 }  // namespace
 
-PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<const Person> people,
-                                          std::span<const ServiceGroup> groups, const IClock& clock,
-                                          const CultureCollator& names, std::stop_token stop) {
-    static_assert(kMaxFileBytes <= UINT32_MAX / 2, "a plan's values and places fit their numbers");
-    constexpr std::uint32_t kNone = PeopleImportStep::kNone;
-    Plan plan;
-    plan.SkippedLines = file.SkippedLines;
-    plan.UnreadColumns = file.UnreadColumns;
-    // The people matched so far, the stored ones first: each the stored person, or the latest step that names
-    // it with the step whose line its full name is from (kNone: the stored person's).
+// Builds a plan line by line: each line matched to its person (stored ones first, then those that earlier
+// lines made) and to its group, then the lines of each person that more than one line named.
+class PlanBuilder {
+public:
+    using Plan = PeopleImport::Plan;
+
+    PlanBuilder(std::span<const Person> people, std::span<const ServiceGroup> groups, std::size_t lines,
+                const IClock& clock, const CultureCollator& names, std::stop_token stop)
+        : people_(people), clock_(clock), names_(names), working_(people.size()) {
+        static_assert(PeopleImport::kMaxFileBytes <= UINT32_MAX / 2,
+                      "a plan's values and places fit their numbers");
+        working_.reserve(people.size() + lines);
+        plan_.Steps.reserve(lines);
+        placeOfStep_.reserve(lines);
+        // The first stored group of a name wins.
+        for (const ServiceGroup& g : groups)
+            if (g.Name && groupIds_.try_emplace(names_.Key(*g.Name), plan_.groups_.size()).second)
+                plan_.groups_.push_back(g.Id);
+        for (std::size_t i = 0; i < working_.size(); ++i) {
+            if (stop.stop_requested()) throw OperationCanceledError();
+            if (people_[i].DisplayName)
+                index_.Add(IndexKey(names_, *people_[i].DisplayName), i, NameIndex::kDisplayName);
+            if (people_[i].FullName) index_.Add(IndexKey(names_, *people_[i].FullName), i, NameIndex::kFullName);
+        }
+    }
+
+    void Add(const PeopleFileLine& line) {
+        const CsvPerson& csv = line.Person;
+        // Each of the line's names keyed once: its person holds them after the step (a new person without a
+        // full name takes the display name as that). Made before the
+        // line's values are kept, so that a long name's key and its values are not made at once.
+        std::string displayKey = IndexKey(names_, csv.DisplayName);
+        const bool fullIsDisplay = csv.FullName == csv.DisplayName;
+        std::optional<std::string> fullKey;
+        if (csv.FullName && !fullIsDisplay) fullKey = IndexKey(names_, *csv.FullName);
+        const std::string* lineFullKey = fullIsDisplay ? &displayKey : fullKey ? &*fullKey : nullptr;
+        PeopleImportStep step;
+        step.Line = line.Line;
+        step.At = clock_.UtcNow();
+        step.Values = static_cast<std::uint32_t>(plan_.values_.size());
+        // A full name that repeats the display name is kept once.
+        const Values values{csv.DisplayName,   View(csv.FullName), View(csv.LastName), View(csv.FirstName),
+                            View(csv.Address), View(csv.Phone),    View(csv.Mobile)};
+        for (std::size_t v = 0; v < kValueCount; ++v)
+            PutValue(plan_.values_, values[v], v == kFull && fullIsDisplay);
+        step.Status = StatusChangeOf(csv);
+        const std::size_t at = MatchPerson(csv, displayKey, lineFullKey, step);
+        if (!IsBlank(csv.Group)) PlanGroup(Trim(*csv.Group), step);
+        placeOfStep_.push_back(at);
+        plan_.Steps.push_back(step);
+        if (fullKey) index_.Add(std::move(*fullKey), at, NameIndex::kFullName);
+        const bool fullByDisplay = fullIsDisplay || (!csv.FullName && step.IsNew);
+        index_.Add(std::move(displayKey), at,
+                   fullByDisplay ? NameIndex::Kind(NameIndex::kDisplayName | NameIndex::kFullName)
+                                 : NameIndex::kDisplayName);
+    }
+
+    // The plan, with the lines of each person that more than one line named, by the first of them.
+    Plan Finish() && {
+        std::vector<std::size_t> linesAt(working_.size(), 0);
+        for (std::size_t at : placeOfStep_) ++linesAt[at];
+        std::vector<std::size_t> listOf(working_.size(), SIZE_MAX);
+        for (std::size_t i = 0; i < placeOfStep_.size(); ++i) {
+            const std::size_t at = placeOfStep_[i];
+            if (linesAt[at] < 2) continue;
+            if (listOf[at] == SIZE_MAX) {
+                listOf[at] = plan_.SharedLines.size();
+                plan_.SharedLines.emplace_back().reserve(linesAt[at]);
+            }
+            plan_.SharedLines[listOf[at]].push_back(plan_.Steps[i].Line);
+        }
+        return std::move(plan_);
+    }
+
+    Plan& Made() { return plan_; }
+
+private:
+    static constexpr std::uint32_t kNone = PeopleImportStep::kNone;
+    // A person matched so far: the stored person, or the latest step that names it with the step whose line
+    // its full name is from (kNone: the stored person's).
     struct Known {
         std::uint32_t Step = kNone;
         std::uint32_t FullFrom = kNone;
     };
-    std::vector<Known> working(people.size());
-    working.reserve(people.size() + file.Lines.size());
-    plan.Steps.reserve(file.Lines.size());
-    // The names of a step's person after it, from its line (read again: a later line named that person).
-    auto lineOf = [&](std::uint32_t step) { return ReadValues(plan.values_, plan.Steps[step].Values); };
-    auto displayName = [&](std::size_t at) -> Text {
-        const Known& k = working[at];
-        if (k.Step == kNone) return people[at].DisplayName;
-        return std::string(*lineOf(k.Step)[kDisplay]);
-    };
-    auto fullName = [&](std::size_t at) -> Text {
-        const Known& k = working[at];
-        if (k.FullFrom == kNone) return people[at].FullName;
-        const Values v = lineOf(k.FullFrom);
-        return std::string(v[kFull] ? *v[kFull] : *v[kDisplay]);
-    };
-    // Sort key of the name -> the group's place in the plan's groups; the first stored group of a name wins.
-    std::map<std::string, std::uint32_t> groupIds;
-    for (const ServiceGroup& g : groups)
-        if (g.Name && groupIds.try_emplace(names.Key(*g.Name), plan.groups_.size()).second)
-            plan.groups_.push_back(g.Id);
 
-    NameIndex byDisplay, byFull;
-    std::vector<std::size_t> placeOfStep;  // the place in the working list of each step's person
-    placeOfStep.reserve(file.Lines.size());
-    for (std::size_t i = 0; i < working.size(); ++i) {
-        if (stop.stop_requested()) throw OperationCanceledError();
-        byDisplay.Add(names, people[i].DisplayName, i);
-        byFull.Add(names, people[i].FullName, i);
+    // The names of a step's person after it, from its line (read again: a later line named that person).
+    Values LineOf(std::uint32_t step) const { return ReadValues(plan_.values_, plan_.Steps[step].Values); }
+    Text DisplayName(std::size_t at) const {
+        const Known& k = working_[at];
+        if (k.Step == kNone) return people_[at].DisplayName;
+        return std::string(*LineOf(k.Step)[kDisplay]);
+    }
+    Text FullName(std::size_t at) const {
+        const Known& k = working_[at];
+        if (k.FullFrom == kNone) return people_[at].FullName;
+        const Values v = LineOf(k.FullFrom);
+        return std::string(v[kFull] ? *v[kFull] : *v[kDisplay]);
     }
 
+    // The first person in list order whose display name or full name is the line's (by their keys), or a new
+    // one: its place in the working list, the step told whom it names. A matched person's names that the line
+    // replaces leave the indexes.
+    std::size_t MatchPerson(const CsvPerson& csv, const std::string& displayKey, const std::string* fullKey,
+                            PeopleImportStep& step) {
+        const auto stepIndex = static_cast<std::uint32_t>(plan_.Steps.size());
+        auto named = [&](std::string_view name) {
+            return [this, name](std::size_t at, NameIndex::Kind kind) {
+                const Text held = kind == NameIndex::kDisplayName ? DisplayName(at) : FullName(at);
+                return held && names_.Equal(name, *held);
+            };
+        };
+        const NameIndex::Places byDisplayName =
+            index_.Find(displayKey, NameIndex::kDisplayName, named(csv.DisplayName));
+        const NameIndex::Places byFullName =
+            fullKey ? index_.Find(*fullKey, NameIndex::kFullName, named(csv.FullName.value_or(csv.DisplayName)))
+                    : NameIndex::Places{};
+        const std::size_t first = std::min(byDisplayName.First, byFullName.First);
+        step.Ambiguous = MoreThanOne(byDisplayName, byFullName);
+        step.IsNew = first >= working_.size();
+        if (step.IsNew) {
+            step.PersonId = Guid::NewGuid();
+            working_.push_back({stepIndex, stepIndex});
+            return working_.size() - 1;
+        }
+        Known& k = working_[first];
+        if (k.Step == kNone) {
+            step.PersonId = people_[first].Id;
+            step.Stored = static_cast<std::uint32_t>(plan_.stored_.size());
+            plan_.stored_.push_back(people_[first]);
+        } else {
+            step.PersonId = plan_.Steps[k.Step].PersonId;
+            step.Previous = k.Step;
+            plan_.Steps[k.Step].Later = true;
+        }
+        if (const Text display = DisplayName(first))
+            index_.Remove(IndexKey(names_, *display), first, NameIndex::kDisplayName);
+        if (fullKey) {
+            if (const Text full = FullName(first))
+                index_.Remove(IndexKey(names_, *full), first, NameIndex::kFullName);
+            k.FullFrom = stepIndex;
+        }
+        k.Step = stepIndex;
+        return first;
+    }
+
+    // The group that the line names, made by the step when no group has its name yet.
+    void PlanGroup(std::string groupName, PeopleImportStep& step) {
+        auto [it, added] = groupIds_.try_emplace(names_.Key(groupName));
+        if (added) {
+            ServiceGroup group;
+            group.Id = Guid::NewGuid();
+            group.Name = std::move(groupName);
+            group.CreatedAt = group.UpdatedAt = clock_.UtcNow();
+            it->second = static_cast<std::uint32_t>(plan_.groups_.size());
+            plan_.groups_.push_back(group.Id);
+            step.NewGroup = static_cast<std::uint32_t>(plan_.newGroups_.size());
+            plan_.newGroups_.push_back(std::move(group));
+        }
+        step.Group = it->second;
+    }
+
+    std::span<const Person> people_;
+    const IClock& clock_;
+    const CultureCollator& names_;
+    Plan plan_;
+    std::vector<Known> working_;  // the people matched so far, the stored ones first
+    // Sort key of the name -> the group's place in the plan's groups.
+    std::map<std::string, std::uint32_t> groupIds_;
+    NameIndex index_;                       // the display names and full names of the people matched so far
+    std::vector<std::size_t> placeOfStep_;  // the place in the working list of each step's person
+};
+
+PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<const Person> people,
+                                          std::span<const ServiceGroup> groups, const IClock& clock,
+                                          const CultureCollator& names, std::stop_token stop) {
+    PlanBuilder builder(people, groups, file.Lines.size(), clock, names, stop);
+    builder.Made().SkippedLines = file.SkippedLines;
+    builder.Made().UnreadColumns = file.UnreadColumns;
     for (const PeopleFileLine& line : file.Lines) {
         if (stop.stop_requested()) throw OperationCanceledError();
-        const CsvPerson& csv = line.Person;
-        // The first person in list order whose display name or full name is the line's.
-        const NameIndex::Places byDisplayName = byDisplay.Find(names.Key(csv.DisplayName));
-        const NameIndex::Places byFullName =
-            csv.FullName ? byFull.Find(names.Key(*csv.FullName)) : NameIndex::Places{};
-        const std::size_t first = std::min(byDisplayName.First, byFullName.First);
-        const bool matched = first < working.size();
-        const auto stepIndex = static_cast<std::uint32_t>(plan.Steps.size());
-
-        PeopleImportStep step;
-        step.Line = line.Line;
-        step.IsNew = !matched;
-        step.Ambiguous = MoreThanOne(byDisplayName, byFullName);
-        step.At = clock.UtcNow();
-        step.Values = static_cast<std::uint32_t>(plan.values_.size());
-        for (const std::optional<std::string_view>& value :
-             Values{csv.DisplayName, View(csv.FullName), View(csv.LastName), View(csv.FirstName),
-                    View(csv.Address), View(csv.Phone), View(csv.Mobile)})
-            PutValue(plan.values_, value);
-        step.Status = StatusChangeOf(csv);
-
-        const std::size_t at = matched ? first : working.size();
-        if (matched) {
-            Known& k = working[at];
-            if (k.Step == kNone) {
-                step.PersonId = people[at].Id;
-                step.Stored = static_cast<std::uint32_t>(plan.stored_.size());
-                plan.stored_.push_back(people[at]);
-            } else {
-                step.PersonId = plan.Steps[k.Step].PersonId;
-                step.Previous = k.Step;
-                plan.Steps[k.Step].Later = true;
-            }
-            byDisplay.Remove(names, displayName(at), at);
-            byFull.Remove(names, fullName(at), at);
-            k.Step = stepIndex;
-            if (csv.FullName) k.FullFrom = stepIndex;
-        } else {
-            step.PersonId = Guid::NewGuid();
-            working.push_back({stepIndex, stepIndex});
-        }
-
-        if (!IsBlank(csv.Group)) {
-            std::string groupName = Trim(*csv.Group);
-            auto [it, added] = groupIds.try_emplace(names.Key(groupName));
-            if (added) {
-                ServiceGroup group;
-                group.Id = Guid::NewGuid();
-                group.Name = groupName;
-                group.CreatedAt = group.UpdatedAt = clock.UtcNow();
-                it->second = static_cast<std::uint32_t>(plan.groups_.size());
-                plan.groups_.push_back(group.Id);
-                step.NewGroup = static_cast<std::uint32_t>(plan.newGroups_.size());
-                plan.newGroups_.push_back(std::move(group));
-            }
-            step.Group = it->second;
-        }
-
-        placeOfStep.push_back(at);
-        plan.Steps.push_back(step);
-        byDisplay.Add(names, displayName(at), at);
-        byFull.Add(names, fullName(at), at);
+        builder.Add(line);
     }
-
-    // The lines of each person that more than one line named, by the first of them.
-    std::vector<std::size_t> linesAt(working.size(), 0);
-    for (std::size_t at : placeOfStep) ++linesAt[at];
-    std::vector<std::size_t> listOf(working.size(), SIZE_MAX);
-    for (std::size_t i = 0; i < placeOfStep.size(); ++i) {
-        const std::size_t at = placeOfStep[i];
-        if (linesAt[at] < 2) continue;
-        if (listOf[at] == SIZE_MAX) {
-            listOf[at] = plan.SharedLines.size();
-            plan.SharedLines.emplace_back().reserve(linesAt[at]);
-        }
-        plan.SharedLines[listOf[at]].push_back(plan.Steps[i].Line);
-    }
-    return plan;
+    return std::move(builder).Finish();
 }
 
 Person PeopleImport::Plan::Maker::PersonAt(std::size_t at) {
@@ -368,10 +460,28 @@ std::optional<ServiceGroup> PeopleImport::Plan::NewGroupAt(std::size_t step) con
     return newGroups_[at];
 }
 
+std::size_t PeopleImport::Plan::PeopleIn(std::size_t steps) const {
+    const auto end = Steps.begin() + static_cast<std::ptrdiff_t>(std::min(steps, Steps.size()));
+    return static_cast<std::size_t>(std::count_if(Steps.begin(), end, [](const PeopleImportStep& step) {
+        return step.Previous == PeopleImportStep::kNone;
+    }));
+}
+
+std::pair<Instant, Instant> PeopleImport::Plan::Stamps() const {
+    if (Steps.empty()) return {};
+    std::pair<Instant, Instant> span{Steps.front().At, Steps.front().At};
+    for (const PeopleImportStep& step : Steps) {
+        if (step.At.UtcTicks() < span.first.UtcTicks()) span.first = step.At;
+        if (step.At.UtcTicks() > span.second.UtcTicks()) span.second = step.At;
+    }
+    return span;
+}
+
 PeopleImport::Result PeopleImport::Plan::Counts() const {
     Result r;
     for (const PeopleImportStep& step : Steps) {
-        (step.IsNew ? r.Created : r.Updated)++;
+        // A person's first step tells whether the import makes it or changes it.
+        if (step.Previous == PeopleImportStep::kNone) (step.IsNew ? r.Created : r.Updated)++;
         if (step.NewGroup != PeopleImportStep::kNone) ++r.GroupsCreated;
     }
     r.Skipped = static_cast<int>(SkippedLines.size());
@@ -385,7 +495,7 @@ PeopleImport::Result PeopleImport::Plan::Counts() const {
 PeopleImport::Partial PeopleImport::Plan::Reached(std::size_t kept, std::optional<std::size_t> failed) const {
     Partial p;
     p.SavesBegan = true;
-    p.PeopleSaved = static_cast<int>(std::min(kept, Steps.size()));
+    p.PeopleSaved = static_cast<int>(PeopleIn(kept));
     if (kept < Steps.size()) p.FirstLineNotSaved = Steps[kept].Line;
     if (failed && *failed < Steps.size()) p.RefusedLine = Steps[*failed].Line;
     return p;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/common/clock.h"
@@ -23,6 +24,8 @@
 #include "core/storage/stores/people_store.h"
 
 namespace tavrel::core::interchange {
+
+class PlanBuilder;
 
 // One usable line of a people file with the line it starts on.
 struct PeopleFileLine {
@@ -133,7 +136,7 @@ public:
 
     // How far an import that failed got.
     struct Partial {
-        int PeopleSaved = 0;                // stored, by the lines from the first on
+        int PeopleSaved = 0;                // stored, by the lines from the first on, each person once
         std::size_t RefusedLine = 0;        // the line whose save was refused; 0 when no line's save failed
         std::size_t FirstLineNotSaved = 0;  // the line of the first person not stored; 0 when all are
         bool SavesBegan = false;            // false when the import failed before its first save
@@ -147,7 +150,14 @@ public:
         std::vector<std::size_t> SkippedLines;
         std::vector<std::vector<std::size_t>> SharedLines;  // as in Result
         std::vector<std::string> UnreadColumns;             // as in PeopleFile
+        // What an import of the whole plan tells: the people it makes and changes, each once whatever
+        // lines name it.
         Result Counts() const;
+        // The people that the steps name, and those that the first `steps` steps name.
+        std::size_t People() const { return PeopleIn(Steps.size()); }
+        std::size_t PeopleIn(std::size_t steps) const;
+        // The first and the last instant that the steps stamp their people with.
+        std::pair<Instant, Instant> Stamps() const;
         // An import of the plan whose first `kept` steps are stored, cut short by step `failed`'s refusal
         // (or, without it, by a stop or a failed commit).
         Partial Reached(std::size_t kept, std::optional<std::size_t> failed) const;
@@ -169,9 +179,11 @@ public:
 
     private:
         friend class PeopleImport;
+        friend class PlanBuilder;
         // The applied values of every line, one after the other (DisplayName, FullName, LastName, FirstName,
-        // Address, Phone, Mobile), each as its length plus one (0 when absent) in 7-bit groups, then its
-        // bytes: far smaller than the people they make.
+        // Address, Phone, Mobile), each as a code in 7-bit groups (0 when absent, 1 for a full name that
+        // repeats the display name, else its length plus two), then its bytes: far smaller than the people
+        // they make.
         std::string values_;
         std::vector<entities::Person> stored_;  // the stored people that lines matched
         std::vector<Guid> groups_;
@@ -203,31 +215,34 @@ public:
         const CultureCollator& names = CultureCollator(CultureCollator::Strength::IgnoreCase),
         std::stop_token stop = {});
 
-    // Reads the file before any repository call, loads people and groups (repository.People() and
-    // repository.GroupsAndLinks()), then saves step by step in file order: each new group before the person
-    // that names it. A failure leaves the earlier saves in place and, before its error goes on, tells
-    // `partial` (when given) how far the import got: the people that the store reports kept, none when it
-    // failed or was stopped before its saves. A people store that saves a list of people in one go
-    // (SavePeople) gets all steps in one call, each person made as the store comes to it. The token reaches
-    // the read, the loads, the plan and the saves. `progress`, when set, is told on the saving thread after
-    // each person's save how many people's saves have run and how many the import saves.
+    // Reads the file before any repository call, then loads people and groups (repository.People() and
+    // repository.GroupsAndLinks()) and plans the import: the file and the loads end with the plan, which
+    // holds all the saves need. Saves nothing; the token reaches the read, the loads and the plan.
+    template <class Repository>
+    static Plan Prepare(Repository& repository, std::string_view bytes, const IClock& clock,
+                        std::stop_token stop = {}) {
+        PeopleFile file = ReadFile(bytes, stop);
+        auto people = repository.People().GetAllPeople(stop);
+        auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
+        return MakePlan(file, people, groups, clock, CultureCollator(CultureCollator::Strength::IgnoreCase),
+                        stop);
+    }
+
+    // Saves the plan step by step in file order: each new group before the person that names it. A failure
+    // leaves the earlier saves in place and, before its error goes on, tells `partial` (when given) how far
+    // the import got: the people that the store reports kept. A people store that saves a list of people in
+    // one go (SavePeople) gets all steps in one call, each person made as the store comes to it. `progress`,
+    // when set, is told on the saving thread, each time more are stored, how many people are stored (a fresh
+    // open finds them) of the people the import saves. The result counts the people made and changed that
+    // the store reports kept.
     using Progress = std::function<void(std::size_t saved, std::size_t people)>;
     template <class Repository>
-    static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
-                        const Progress& progress, std::stop_token stop = {}) {
+    static Result Save(Repository& repository, const Plan& plan, Partial* partial, const Progress& progress,
+                       std::stop_token stop = {}) {
         if (partial) *partial = {};
-        // The file and the loads end with the plan, which holds all the saves need.
-        Plan plan = [&] {
-            PeopleFile file = ReadFile(bytes, stop);
-            auto people = repository.People().GetAllPeople(stop);
-            auto groups = repository.GroupsAndLinks().GetAllServiceGroups(stop);
-            return MakePlan(file, people, groups, clock,
-                            CultureCollator(CultureCollator::Strength::IgnoreCase), stop);
-        }();
-        const Result counts = plan.Counts();
+        const std::size_t people = plan.People();
         storage::PeopleSaveProgress saved;
-        // The saves that have run: a stop keeps each of them, so the count told is what is stored after it.
-        if (progress) saved.Ran = [&](std::size_t saves) { progress(saves, plan.Steps.size()); };
+        if (progress) saved.Committed = [&](std::size_t kept) { progress(plan.PeopleIn(kept), people); };
         try {
             if constexpr (requires {
                               repository.People().SavePeople(storage::PersonSaveList(), &saved, stop);
@@ -258,8 +273,9 @@ public:
                     if (auto group = plan.NewGroupAt(i))
                         repository.GroupsAndLinks().SaveServiceGroup(*group, stop);
                     repository.People().SavePerson(maker.PersonAt(i), stop);
-                    if (progress) progress(i + 1, plan.Steps.size());
+                    if (saved.Committed) saved.Committed(i + 1);
                 }
+                saved.Kept = plan.Steps.size();
             }
         } catch (const OperationCanceledError&) {
             if (partial) *partial = plan.Reached(saved.Kept, std::nullopt);
@@ -268,7 +284,16 @@ public:
             if (partial) *partial = plan.Reached(saved.Kept, saved.Failed);
             throw;
         }
-        return counts;
+        return plan.Counts();
+    }
+
+    // Prepare, then Save. A failure before the first save leaves `partial` (when given) saying so.
+    template <class Repository>
+    static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,
+                        const Progress& progress, std::stop_token stop = {}) {
+        if (partial) *partial = {};
+        const Plan plan = Prepare(repository, bytes, clock, stop);
+        return Save(repository, plan, partial, progress, stop);
     }
     template <class Repository>
     static Result Apply(Repository& repository, std::string_view bytes, const IClock& clock, Partial* partial,

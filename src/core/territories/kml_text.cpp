@@ -1,9 +1,10 @@
 #include "core/territories/kml_text.h"
 
-#include <unicode/ucnv.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -91,88 +92,57 @@ XmlDeclaration ReadDeclaration(std::string_view t) {
     return d;
 }
 
-using Converter = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
-
-// The bytes in the converter's encoding as UTF-8; false for a byte sequence that the encoding does not
-// define, as a parser refuses it.
-bool DecodeWith(UConverter* from, std::string_view bytes, std::string& out) {
-    UErrorCode status = U_ZERO_ERROR;
-    const Converter utf8(ucnv_open("UTF-8", &status), &ucnv_close);
-    if (U_FAILURE(status)) return false;
-    ucnv_setToUCallBack(from, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setFromUCallBack(utf8.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status)) return false;
+// The bytes in the named encoding as UTF-8, decoded by the C library's iconv as the system's XML parser
+// decodes them; false for an encoding that iconv does not know both ways (the parser asks for both) and for
+// a byte sequence that the encoding does not define or that ends inside a character, which the parser
+// refuses.
+bool DecodeWithIconv(const std::string& name, std::string_view bytes, std::string& out) {
+    const iconv_t back = ::iconv_open(name.c_str(), "UTF-8");
+    if (back == reinterpret_cast<iconv_t>(-1)) return false;
+    ::iconv_close(back);
+    const iconv_t to = ::iconv_open("UTF-8", name.c_str());
+    if (to == reinterpret_cast<iconv_t>(-1)) return false;
     out.assign(bytes.size() + bytes.size() / 2 + 16, '\0');
-    std::array<UChar, 4096> pivot{};
-    UChar *pivotSource = pivot.data(), *pivotTarget = pivot.data();
-    const char* source = bytes.data();
-    char* target = out.data();
-    for (bool reset = true;; reset = false) {
-        status = U_ZERO_ERROR;
-        ucnv_convertEx(utf8.get(), from, &target, out.data() + out.size(), &source,
-                       bytes.data() + bytes.size(), pivot.data(), &pivotSource, &pivotTarget,
-                       pivot.data() + pivot.size(), reset, true, &status);
-        if (status != U_BUFFER_OVERFLOW_ERROR) break;
-        const std::size_t written = static_cast<std::size_t>(target - out.data());
-        out.resize(out.size() * 2);
-        target = out.data() + written;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::size_t written = 0;
+    bool ok = true;
+    // The bytes, then the return to the initial state (for a stateful encoding such as ISO-2022-JP).
+    for (bool flush = false;;) {
+        char* target = out.data() + written;
+        std::size_t targetLeft = out.size() - written;
+        const std::size_t r = flush ? ::iconv(to, nullptr, nullptr, &target, &targetLeft)
+                                    : ::iconv(to, &in, &inLeft, &target, &targetLeft);
+        written = static_cast<std::size_t>(target - out.data());
+        if (r == static_cast<std::size_t>(-1)) {
+            if (errno != E2BIG) {
+                ok = false;
+                break;
+            }
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (flush) break;
+        flush = true;
     }
-    if (U_FAILURE(status)) return false;
-    out.resize(static_cast<std::size_t>(target - out.data()));
+    ::iconv_close(to);
+    if (!ok) return false;
+    out.resize(written);
     return true;
 }
 
-// Whether the converter is one of Windows' code pages of single bytes (874, 1250 to 1258), which leave a few
-// bytes undefined: ICU reads them as C1 controls, where the parsers' own tables refuse them.
-bool IsWindowsCodePage(UConverter* converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    const char* name = ucnv_getName(converter, &status);
-    if (U_FAILURE(status)) return false;
-    const char* windows = ucnv_getStandardName(name, "WINDOWS", &status);
-    if (U_FAILURE(status) || !windows) return false;
-    const std::string_view w(windows);
-    if (w.size() <= 8 || !EqualsAsciiIgnoreCase(w.substr(0, 8), "windows-")) return false;
-    const std::string_view number = w.substr(8);
-    return number == "874" || (number.size() == 4 && number.starts_with("125") && number[3] <= '8');
-}
-
-bool HoldsC1Control(std::string_view utf8) {
-    for (std::size_t at = utf8.find('\xC2'); at != std::string_view::npos; at = utf8.find('\xC2', at + 1))
-        if (at + 1 < utf8.size() && static_cast<unsigned char>(utf8[at + 1]) < 0xA0) return true;
-    return false;
-}
-
 // A document whose bytes read as ASCII up to the end of its declaration, which names the encoding: decoded
-// into `decoded` as a parser decodes it. False where a parser refuses it: an encoding that ICU does not know,
-// one of UTF-16 or UTF-32 (which the bytes contradict), bytes that the encoding does not define, and an
-// encoding that does not read the declaration as it stands.
+// into `decoded` as the system's parser decodes it. False where it refuses it: an encoding that iconv does
+// not know, bytes that the encoding does not define, and an encoding that does not read the declaration as
+// it stands (UTF-16 and UTF-32 among them, which the bytes contradict).
 bool DecodeDeclared(std::string_view text, const XmlDeclaration& declaration, std::string& decoded) {
-    const std::string name(declaration.Encoding);
-    UErrorCode status = U_ZERO_ERROR;
-    const Converter converter(ucnv_open(name.c_str(), &status), &ucnv_close);
-    if (U_FAILURE(status)) return false;  // an alias of several converters is no failure: ICU takes its first
-    switch (ucnv_getType(converter.get())) {
-        case UCNV_UTF16_BigEndian:
-        case UCNV_UTF16_LittleEndian:
-        case UCNV_UTF16:
-        case UCNV_UTF32_BigEndian:
-        case UCNV_UTF32_LittleEndian:
-        case UCNV_UTF32:
-            return false;
-        default:
-            break;
-    }
-    if (!DecodeWith(converter.get(), text, decoded)) return false;
-    if (std::string_view(decoded).substr(0, declaration.End) != text.substr(0, declaration.End)) return false;
-    return !(IsWindowsCodePage(converter.get()) && HoldsC1Control(decoded));
+    if (!DecodeWithIconv(std::string(declaration.Encoding), text, decoded)) return false;
+    return std::string_view(decoded).substr(0, declaration.End) == text.substr(0, declaration.End);
 }
 
-// Whether an encoding name is ICU's UTF-8, whose bytes are taken as they are.
+// Whether an encoding name is UTF-8, whose bytes are taken as they are (the parser's own names for it).
 bool NamesUtf8(std::string_view name) {
-    const std::string n(name);
-    UErrorCode status = U_ZERO_ERROR;
-    const Converter converter(ucnv_open(n.c_str(), &status), &ucnv_close);
-    return U_SUCCESS(status) && ucnv_getType(converter.get()) == UCNV_UTF8;
+    return EqualsAsciiIgnoreCase(name, "UTF-8") || EqualsAsciiIgnoreCase(name, "UTF8");
 }
 
 bool NamesUtf16(std::string_view name) {

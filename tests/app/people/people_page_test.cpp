@@ -38,6 +38,7 @@
 #include "app/resources/theme.h"
 #include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
+#include "core/interchange/unfinished_import.h"
 #include "core/people/people_texts.h"
 #include "core/storage/db/connection.h"
 #include "core/storage/keys/database_key.h"
@@ -866,6 +867,9 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
         << "within the status line";
     EXPECT_TRUE(test::Screenshot(*page, "people_import_cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 15000));
+    // While it saves, its record tells a start after a kill that it did not finish; its end removes it.
+    const auto record = core::interchange::UnfinishedImportPath(dir / "tavrel.db");
+    EXPECT_TRUE(std::filesystem::exists(record));
     // The status says the people saved of how many as the import goes, also while a search narrows the list;
     // a stop keeps each of them.
     const QRegularExpression progress(
@@ -884,6 +888,7 @@ TEST_F(PeoplePageTest, CancelStopsAnImportAndSaysHowManyPeopleWereKept) {
     EXPECT_FALSE(page->CancelImportButton()->isEnabled());
     ASSERT_TRUE(WaitIdle(*page));
 
+    EXPECT_FALSE(std::filesystem::exists(record));
     core::storage::FieldServiceRepositoryProvider fresh(keys, dir / "tavrel.db");
     const auto kept = static_cast<std::int64_t>(fresh.GetRepository()->People().GetAllPeople({}).size());
     EXPECT_GE(kept, saved) << "every save told of before the stop is kept";

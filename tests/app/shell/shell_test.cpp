@@ -29,6 +29,7 @@
 #include "app/widgets/selectable_row.h"
 #include "app/widgets/elided_label.h"
 #include "core/backup/database_replacement.h"
+#include "core/interchange/unfinished_import.h"
 #include "core/storage/database/database_files.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
@@ -433,6 +434,61 @@ TEST(StartUp, TheWindowTellsOnceThatNoDatabaseWasFoundWhereTheKeyringsOneWas) {
     EXPECT_TRUE(std::filesystem::exists(db));
 
     EXPECT_TRUE(start().empty());
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+}
+
+// An import of people cut short by a kill left its record beside the database: the next start tells, once,
+// that it did not finish and how many of its people the store holds (those it stamped), and forgets it.
+TEST(StartUp, TellsOnceThatAnImportOfPeopleDidNotFinish) {
+    test::TempDir dir;
+    const auto db = dir / "tavrel.db";
+    const Instant imported(Date(2024, 5, 6), TimeOfDay(10, 30));
+    {
+        core::storage::SqliteRidedorudureRepository repo(db, test::RepositoryKey(), true);
+        core::storage::InitializeRepository(repo);
+        for (const char* name : {"Anna", "Ben", "Cleo", "Dora"}) {
+            core::entities::Person p;
+            p.Id = Guid::NewGuid();
+            p.DisplayName = p.FullName = name;
+            p.UpdatedAt = std::string_view(name) == "Dora" ? Instant(Date(2023, 1, 2), TimeOfDay(9, 0)) : imported;
+            repo.People().SavePerson(p);
+        }
+    }
+    core::storage::SqliteRidedorudureRepository::ClearAllPools();
+    // The record as an import that never ended leaves it.
+    const core::interchange::UnfinishedImport import{"people.csv", imported, imported, 7};
+    const auto record = core::interchange::UnfinishedImportPath(db);
+    {
+        core::interchange::ImportUnderWay underWay(db, import);
+        std::filesystem::copy_file(record, dir / "left");
+    }
+    std::filesystem::rename(dir / "left", record);
+
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    dialogs.SetNextAnswer({true, {}});
+    auto keys = std::make_unique<test::FakeKeyStore>();
+    keys->Store(core::storage::FieldServiceRepositoryProvider::kKeyEntryName, test::RepositoryKey());
+    AppServicesOptions options;
+    options.DatabasePath = db;
+    options.KeyStore = std::move(keys);
+    {
+        AppServices services(std::move(options));
+        AppShell shell(services);
+        shell.show();
+        ASSERT_TRUE(test::WaitFor([&] { return dialogs.Answered().size() == 1; }));
+        const dialogs::DialogRequest told = dialogs.Answered()[0];
+        EXPECT_EQ(told.Kind, dialogs::DialogKind::Information);
+        EXPECT_EQ(told.Title, AppShell::kUnfinishedImportTitle);
+        EXPECT_EQ(told.Text.toStdString(), core::interchange::UnfinishedImportText(import, 3));
+        EXPECT_NE(told.Text.indexOf(QStringLiteral("3 of its 7 people")), -1);
+        EXPECT_FALSE(std::filesystem::exists(record));
+        // A later open's outcome says nothing more.
+        services.Provider().ReplaceDatabase([](const auto&) {});
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.Answered().size(), 1u);
+    }
+    dialogs.ClearAnswers();
     core::storage::SqliteRidedorudureRepository::ClearAllPools();
 }
 

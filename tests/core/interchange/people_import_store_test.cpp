@@ -67,7 +67,7 @@ TEST_F(PeopleImportStoreTest, CreatesAndMatchesPeopleAndMakesEachNewGroupOnce) {
         "Neu,,040,,,\n";                   // the person the line before made
 
     auto result = PeopleImport::Apply(repo, file, kClock);
-    EXPECT_EQ(result, (PeopleImport::Result{1, 4, 1, 0, {{5, 6}}, {}}));
+    EXPECT_EQ(result, (PeopleImport::Result{1, 3, 1, 0, {{5, 6}}, {}}));
 
     auto people = repo.People().GetAllPeople();
     ASSERT_EQ(people.size(), 4u);
@@ -184,7 +184,7 @@ TEST_F(PeopleImportStoreTest, APersonOfSeveralLinesKeepsEachOfThemWhenALaterSave
                                      "Carl,,,,\n",
                                      kClock, &partial),
                  DatabaseError);
-    EXPECT_EQ(partial, (PeopleImport::Partial{4, 6, 6, true}));
+    EXPECT_EQ(partial, (PeopleImport::Partial{2, 6, 6, true}));  // Anna (three lines) and Bob
     auto people = repo.People().GetAllPeople();
     ASSERT_EQ(people.size(), 2u);
     const Person& anna = Named(people, "Anni");
@@ -200,19 +200,48 @@ TEST_F(PeopleImportStoreTest, APersonOfSeveralLinesKeepsEachOfThemWhenALaterSave
     EXPECT_EQ(Count(repo, "SELECT count(*) FROM sync_state WHERE EntityType = 'Person'"), 2);
 }
 
-// The import tells, as each person is saved, that person's line of the file's last line; a line without a
-// name and a person's new group take no turn of their own. What it told last is what a fresh read holds.
-// Told after each person's save: the people saved so far of those the import saves (a stop keeps each of
-// them), whatever lines the file spends on them.
-TEST_F(PeopleImportStoreTest, TellsThePeopleSavedOfThoseItSaves) {
+// The import tells, after each commit, the people stored so far of those it saves, whatever lines the file
+// spends on them; a line without a name and a person's new group take no turn of their own. What it told
+// last is what a fresh read holds.
+TEST_F(PeopleImportStoreTest, TellsThePeopleCommittedOfThoseItSaves) {
     repo.Db().SetSaveListChunk(2);
-    const std::string file = "Name,Group\nAnna,North\n\"Bob\nBrown\",North\n,South\nCleo,\n\n";
+    // Saves: North, Anna | Bob, Cleo | anna, Dan.
+    const std::string file = "Name,Group\nAnna,North\n\"Bob\nBrown\",North\n,South\nCleo,\nanna,\nDan,\n\n";
     std::vector<std::pair<std::size_t, std::size_t>> told;
     PeopleImport::Apply(repo, file, kClock, nullptr,
                         [&](std::size_t saved, std::size_t people) { told.emplace_back(saved, people); });
-    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{1, 3}, {2, 3}, {3, 3}};
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{1, 4}, {3, 4}, {4, 4}};
     EXPECT_EQ(told, expected);
-    EXPECT_EQ(repo.People().GetAllPeople().size(), 3u);
+    EXPECT_EQ(repo.People().GetAllPeople().size(), 4u);
+}
+
+// The result counts people, not lines: a person that three lines name is made once or changed once, and the
+// counts are those of the people a fresh open finds.
+TEST_F(PeopleImportStoreTest, APersonOnThreeLinesCountsOnce) {
+    const Person eva = Stored("Eva", "Eva Stern", PersonStatus::Active);
+    struct Case {
+        const char* file;
+        int created, updated;
+    } cases[] = {
+        {"Name,Phone\nAnna,1\nanna,2\nANNA,3\n", 1, 0},
+        {"Name,Phone\nEva,1\nEVA,2\neva,3\n", 0, 1},
+        {"Name,Phone\nAnna,1\nEva,2\nanna,3\nBen,4\neva,5\nAnna,6\n", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const Person& p : repo.People().GetAllPeople())
+            if (p.Id != eva.Id) repo.People().DeletePerson(p.Id);
+        const PeopleImport::Result result = PeopleImport::Apply(repo, c.file, kClock);
+        EXPECT_EQ(result.Created, c.created);
+        EXPECT_EQ(result.Updated, c.updated);
+        storage::SqliteRidedorudureRepository::ClearAllPools();
+        storage::SqliteRidedorudureRepository fresh(fixture.dir / "store.db", tavrel::test::RepositoryKey(),
+                                                    true);
+        int imported = 0;
+        for (const Person& p : fresh.People().GetAllPeople()) imported += p.UpdatedAt == kClock.UtcNow();
+        EXPECT_EQ(imported, c.created + c.updated);
+        EXPECT_EQ(static_cast<int>(fresh.People().GetAllPeople().size()), 1 + c.created);
+    }
 }
 
 // A list save that the token stops names the first save it did not keep, as a refused one would.

@@ -73,7 +73,31 @@ TEST(PeopleImportTest, TheSameNameTwiceCreatesOnceThenUpdates) {
     EXPECT_EQ(plan.PersonAt(1).DisplayName, Text("ANNA"));
     EXPECT_EQ(plan.PersonAt(1).PhoneNumber, Text("111"));
     EXPECT_EQ(plan.PersonAt(1).MobilePhone, Text("222"));
-    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 1, 0, 0, {{2, 3}}, {}}));
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{1, 0, 0, 0, {{2, 3}}, {}}));  // one person, made
+}
+
+// Names whose keys are too long to be held whole match as short ones do: by the whole name, ignoring case,
+// whether the difference is at their start or at their very end.
+TEST(PeopleImportTest, LongNamesMatchByTheWholeName) {
+    const std::string common(5000, 'x');
+    const Person stored = Stored(("A" + common + "a").c_str());
+    struct Case {
+        std::string name;
+        bool matches;
+    } cases[] = {
+        {"a" + common + "A", true},
+        {"A" + common + "b", false},
+        {"A" + common, false},
+        {"A" + common + "aa", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        auto plan = PlanFor("Name\n" + c.name + "\n" + c.name + "\n", {stored});
+        ASSERT_EQ(plan.Steps.size(), 2u);
+        EXPECT_EQ(plan.PersonAt(0).Id == stored.Id, c.matches);
+        EXPECT_EQ(plan.PersonAt(1).Id, plan.PersonAt(0).Id) << "the second line names the first line's person";
+        EXPECT_EQ(plan.Counts().Created, c.matches ? 0 : 1);
+    }
 }
 
 TEST(PeopleImportTest, MatchesAStoredPersonIgnoringCaseAndKeepsWhatTheLineLacks) {
@@ -113,7 +137,7 @@ TEST(PeopleImportTest, APersonRenamedByAnEarlierLineIsMatchedByTheNewNameOnly) {
     EXPECT_EQ(plan.PersonAt(0).Id, a.Id);
     EXPECT_EQ(plan.PersonAt(1).Id, b.Id);  // the first "Ann" is now "Anni"
     EXPECT_EQ(plan.PersonAt(2).Id, a.Id);
-    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 3, 0, 0, {{2, 4}}, {}}));
+    EXPECT_EQ(plan.Counts(), (PeopleImport::Result{0, 2, 0, 0, {{2, 4}}, {}}));  // two people, changed
 }
 
 TEST(PeopleImportTest, PeopleWithoutNamesMatchNothingAndAccentsStillCount) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -587,6 +588,59 @@ TEST(KmlBesideAnXmlParser, TakesAnXmlDeclarationOnlyAsBothParsersTakeIt) {
     EXPECT_EQ(differ, 0u);
     EXPECT_GT(read, 1500u);
     EXPECT_GT(refused, 3000u);
+}
+
+// The text of the first placemark's name as libxml2 reads the document (through the system's iconv for an
+// encoding of its own); none when it refuses the document.
+std::optional<std::string> Libxml2Name(const std::string& kml) {
+    xmlDocPtr doc = xmlReadMemory(kml.data(), static_cast<int>(kml.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return std::nullopt;
+    std::optional<std::string> name;
+    std::vector<xmlNodePtr> open{xmlDocGetRootElement(doc)};
+    while (!open.empty() && !name) {
+        xmlNodePtr node = open.back();
+        open.pop_back();
+        for (; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE) continue;
+            if (xmlStrcmp(node->name, BAD_CAST "name") == 0) {
+                xmlChar* text = xmlNodeGetContent(node);
+                name = std::string(reinterpret_cast<const char*>(text));
+                xmlFree(text);
+                break;
+            }
+            if (node->children) open.push_back(node->children);
+        }
+    }
+    xmlFreeDoc(doc);
+    return name;
+}
+
+// Names in the declared encodings whose tables differ between converters (a pound and a yen sign in the
+// Japanese ones, the euro in EUC-KR, ISO-8859-16 that not every converter has) read as libxml2 reads them.
+TEST(KmlBesideAnXmlParser, ReadsTheNamesOfDeclaredEncodingsAsLibxml2Does) {
+    struct Case {
+        const char* encoding;
+        std::string name;  // in that encoding
+    } cases[] = {
+        {"Shift_JIS", "\x81\x92 \x5C \x81\x8F \x93\x8C\x8B\x9E"},
+        {"EUC-JP", "\xA1\xF2 \x5C \xA1\xEF \xC5\xEC\xB5\xFE"},
+        {"ISO-2022-JP", "\x1B$B!r!o5~ET\x1B(B \\"},
+        {"EUC-KR", "\xA2\xE6 \xBC\xAD\xBF\xEF"},
+        {"ISO-8859-16", "\xA4 \xAA \xBA \xDE"},
+        {"windows-1252", "\x80 \xA3 \xA5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::string kml = std::string("<?xml version='1.0' encoding='") + c.encoding +
+                                "'?><kml><Placemark><name>" + c.name +
+                                "</name><Polygon><coordinates>1,2</coordinates></Polygon></Placemark></kml>";
+        const std::optional<std::string> expected = Libxml2Name(kml);
+        ASSERT_TRUE(expected.has_value()) << "libxml2 refuses it";
+        const std::vector<KmlTerritory> got = ParseKml(kml);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].Number, Text(*expected)) << Printable(*expected);
+    }
 }
 
 }  // namespace

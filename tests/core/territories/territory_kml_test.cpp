@@ -129,8 +129,8 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
         {"a byte above ASCII in a US-ASCII document",
          "<?xml version='1.0' encoding='US-ASCII'?>" + Placemark("M\xC3\xBCnchen"),
          {}},
-        // Documents in the encodings that ICU's converters know, each with the name that libxml2 read from
-        // it.
+        // Documents in the encodings that the C library's iconv knows, each with the name that libxml2 read
+        // from it.
         {"declared windows-1252",
          "<?xml version='1.0' encoding='windows-1252'?>" + Placemark("M\xFCnchen \x80"),
          {{"M\u00FCnchen \u20AC", "2,1"}}},

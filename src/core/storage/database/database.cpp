@@ -212,9 +212,19 @@ void Database::SetSaveListChunk(std::size_t saves) {
 
 void Database::RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::size_t* kept,
                            std::stop_token stop) {
+    RunSaveList(
+        count, save,
+        [kept](std::size_t committed) {
+            if (kept) *kept = committed;
+        },
+        stop);
+}
+
+void Database::RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
+                           const std::function<void(std::size_t)>& kept, std::stop_token stop) {
     std::size_t committed = 0;  // the saves that the commits so far keep
     auto tell = [&] {
-        if (kept) *kept = committed;
+        if (kept) kept(committed);
     };
     tell();
     WriteScope scope(*this, stop);

@@ -128,6 +128,9 @@ public:
     // it ends; a handle whose setting cannot be given back is closed.
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save, std::size_t* kept,
                      std::stop_token stop = {});
+    // The same, telling `kept` (when set) on the saving thread each count that `kept` above is told.
+    void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
+                     const std::function<void(std::size_t)>& kept, std::stop_token stop = {});
     void RunSaveList(std::size_t count, const std::function<void(std::size_t)>& save,
                      std::stop_token stop = {}) {
         RunSaveList(count, save, nullptr, stop);

@@ -227,7 +227,6 @@ void PeopleStore::SavePeople(const PersonSaveList& saves, PeopleSaveProgress* pr
                         Write({}, [&](db::Connection& c) { WriteServiceGroup(Changes(), c, group, {}); });
                     } else {
                         SavePerson(save.Person, {});
-                        if (p.Ran) p.Ran(indexOf(i) + 1);
                     }
                 } catch (...) {
                     if (!p.Failed) p.Failed = indexOf(i);
@@ -235,7 +234,12 @@ void PeopleStore::SavePeople(const PersonSaveList& saves, PeopleSaveProgress* pr
                 }
                 next = i + 1;
             },
-            &kept, st);
+            [&](std::size_t committed) {
+                const std::size_t before = peopleOf(kept);
+                kept = committed;
+                if (p.Committed && peopleOf(kept) > before) p.Committed(peopleOf(kept));
+            },
+            st);
     } catch (const OperationCanceledError&) {
         p.Kept = peopleOf(kept);
         // The run stopped before step `next`: its save is the first one not kept.

@@ -32,9 +32,9 @@ struct PeopleSaveProgress {
     std::size_t Kept = 0;  // the saves, from the first on, whose people are stored
     // The save that failed, or the first that a stop left out; empty when no save failed (a commit did).
     std::optional<std::size_t> Failed;
-    // When set, told on the saving thread after each person's save has run (committed or not) how many saves
-    // have run.
-    std::function<void(std::size_t saves)> Ran;
+    // When set, told on the saving thread after each commit that keeps more saves how many saves, from the
+    // first on, are stored: what a fresh open finds.
+    std::function<void(std::size_t saves)> Committed;
 };
 
 // Every operation fails with the store's error (DatabaseError, OperationCanceledError when the token stops
