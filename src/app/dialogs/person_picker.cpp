@@ -9,13 +9,12 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
 
-#include "app/widgets/plain_text.h"
+#include "app/widgets/item_paint.h"
 #include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/schedule_texts.h"
 
@@ -87,10 +86,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem panel = option;
         initStyleOption(&panel, index);
-        panel.text.clear();
+        widgets::PaintItemPanel(painter, panel);
         const QWidget* view = option.widget;
-        QStyle* style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, view);
 
         const PersonPickerPage::RowShown shown = LayOutItem(option.rect, option.font, index);
         const QColor text = view ? view->palette().color(QPalette::WindowText) : option.palette.color(QPalette::Text);
@@ -128,15 +125,8 @@ public:
         const bool overConflict = !shown.ConflictRect.isEmpty() && event->pos().x() >= shown.ConflictRect.left();
         const QString whole = overConflict ? index.data(PersonPickerPage::kConflictRole).toString()
                                            : index.data(Qt::DisplayRole).toString();
-        const QString& cut = overConflict ? shown.Conflict : shown.Name;
-        if (whole.isEmpty() || cut == whole) {
-            QToolTip::hideText();
-            event->ignore();
-            return true;
-        }
-        QToolTip::showText(event->globalPos(), widgets::PlainToolTip(whole), view->viewport(),
-                           overConflict ? shown.ConflictRect : shown.NameRect);
-        return true;
+        return widgets::TipForCutText(event, view, whole, overConflict ? shown.Conflict : shown.Name,
+                                      overConflict ? shown.ConflictRect : shown.NameRect);
     }
 };
 

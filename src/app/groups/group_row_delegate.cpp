@@ -1,17 +1,15 @@
 #include "app/groups/group_row_delegate.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/widgets/page_look.h"
-#include "app/widgets/plain_text.h"
+#include "app/widgets/item_paint.h"
 
 namespace tavrel::app::groups {
 
@@ -58,10 +56,7 @@ void GroupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // The row's highlight as the list's style gives it, without a text of its own.
     QStyleOptionViewItem panel = option;
     initStyleOption(&panel, index);
-    panel.text.clear();
-    const QWidget* view = option.widget;
-    QStyle* style = view ? view->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, view);
+    widgets::PaintItemPanel(painter, panel);
 
     const Shown shown = LayOutItem(option.rect, option.font, index);
     painter->save();
@@ -85,13 +80,9 @@ bool GroupRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const QString name = index.data(Qt::DisplayRole).toString();
     const Shown shown = LayOutItem(option.rect, option.font, index);
-    if (shown.Name == name || !shown.NameRect.contains(event->pos())) {
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    QToolTip::showText(event->globalPos(), widgets::PlainToolTip(name), view->viewport(), shown.NameRect);
-    return true;
+    // Past the name (over the count) no tooltip.
+    return widgets::TipForCutText(event, view, shown.NameRect.contains(event->pos()) ? name : QString(), shown.Name,
+                                  shown.NameRect);
 }
 
 }  // namespace tavrel::app::groups

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +10,7 @@
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/widgets/page_look.h"
-#include "app/widgets/plain_text.h"
+#include "app/widgets/item_paint.h"
 
 namespace tavrel::app::groups {
 
@@ -91,15 +90,8 @@ bool MemberDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
     // The whole text of the part under the pointer, when that part is cut.
     const bool overRoles = event->pos().x() >= shown.RolesRect.left();
     const QString& whole = overRoles ? roles : name;
-    const QString& cut = overRoles ? shown.Roles : shown.Name;
-    if (whole.isEmpty() || cut == whole) {
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    QToolTip::showText(event->globalPos(), widgets::PlainToolTip(whole), view->viewport(),
-                       overRoles ? shown.RolesRect : shown.NameRect);
-    return true;
+    return widgets::TipForCutText(event, view, whole, overRoles ? shown.Roles : shown.Name,
+                                  overRoles ? shown.RolesRect : shown.NameRect);
 }
 
 }  // namespace tavrel::app::groups
