@@ -50,9 +50,9 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
 
 // The data folder of `database` (links resolved, as the lock's), opened as a handle that only names it;
 // -1 when it is not there. A link at its end is not followed: the lock resolved every link already.
-int OpenDataFolder(const std::filesystem::path& database) {
+core::storage::FileHandle OpenDataFolder(const std::filesystem::path& database) {
     const auto folder = core::storage::RealDatabasePath(database).parent_path();
-    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return core::storage::FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 std::string ListenerFileName(const std::filesystem::path& database) {
@@ -64,28 +64,20 @@ std::string ShortName(int folder, const std::string& file) {
     return fmt::format("/proc/self/fd/{}/{}", folder, file);
 }
 
-// A handle closed at the end of its scope.
-struct Handle {
-    int fd;
-    ~Handle() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 enum class Asked { Shown, NoListener, Stranger, NoAnswer };
 
 // Asks the listener beside the database to show its window; what was found within the deadline.
 Asked AskToShow(const std::filesystem::path& database, const QDeadlineTimer& deadline) {
     auto remaining = [&] { return static_cast<int>(deadline.remainingTime()); };
-    const Handle folder{OpenDataFolder(database)};
+    const core::storage::FileHandle folder = OpenDataFolder(database);
     const std::string file = ListenerFileName(database);
     struct stat at {};
-    if (folder.fd < 0 || ::fstatat(folder.fd, file.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (!folder || ::fstatat(folder.Get(), file.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISSOCK(at.st_mode))
         return Asked::NoListener;
     QLocalSocket socket;
     socket.setReadBufferSize(kMaxLine);  // no more than an answer is ever taken in
-    socket.connectToServer(QString::fromStdString(ShortName(folder.fd, file)));
+    socket.connectToServer(QString::fromStdString(ShortName(folder.Get(), file)));
     if (!socket.waitForConnected(std::max(1, remaining())))
         return socket.error() == QLocalSocket::SocketTimeoutError ? Asked::NoAnswer : Asked::NoListener;
     if (!PeerIsThisUser(socket)) return Asked::Stranger;
@@ -123,14 +115,13 @@ int BindListener(int folder, const std::string& file, std::string& reason) {
         return -1;
     }
     std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::fchmodat(folder, file.c_str(), 0600, 0) != 0 || ::listen(fd, 16) != 0) {
+    core::storage::FileHandle bound(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!bound || ::bind(bound.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::fchmodat(folder, file.c_str(), 0600, 0) != 0 || ::listen(bound.Get(), 16) != 0) {
         reason = std::strerror(errno);
-        if (fd >= 0) ::close(fd);
         return -1;
     }
-    return fd;
+    return bound.Release();
 }
 
 }  // namespace
@@ -143,12 +134,12 @@ std::filesystem::path InstanceListenerPath(const std::filesystem::path& database
 InstanceListener::InstanceListener(const std::filesystem::path& database, QObject* parent)
     : QObject(parent), folder_(OpenDataFolder(database)), server_(new QLocalServer(this)) {
     std::string reason = "the data folder is not there";
-    const int bound = folder_ >= 0 ? BindListener(folder_, ListenerFileName(database), reason) : -1;
-    if (bound < 0 || !server_->listen(bound)) {
-        if (bound >= 0) {
-            reason = server_->errorString().toStdString();
-            ::close(bound);
-        }
+    core::storage::FileHandle bound(folder_ ? BindListener(folder_.Get(), ListenerFileName(database), reason)
+                                            : -1);
+    if (bound && server_->listen(bound.Get())) {
+        (void)bound.Release();  // the server's now
+    } else {
+        if (bound) reason = server_->errorString().toStdString();
         qWarning(
             "Tavrel cannot listen at %s (%s): a later start on this data folder will say that Tavrel is "
             "already running instead of bringing this window to the front.",
@@ -182,7 +173,6 @@ InstanceListener::InstanceListener(const std::filesystem::path& database, QObjec
 InstanceListener::~InstanceListener() {
     // The server removes its socket by the name it was bound at, which goes through the folder's handle.
     server_->close();
-    if (folder_ >= 0) ::close(folder_);
 }
 
 bool InstanceListener::IsListening() const { return server_->isListening(); }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/storage/database/file_handle.h"
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -41,7 +43,7 @@ public:
 
 private:
     void Answer(QLocalSocket* socket);
-    int folder_ = -1;  // the data folder, opened: the socket's name is reached through it
+    core::storage::FileHandle folder_;  // the data folder, opened: the socket's name is reached through it
     QLocalServer* server_;
     std::function<void()> show_;
     QList<QPointer<QLocalSocket>> waiting_;
