@@ -18,6 +18,7 @@
 #include "core/common/errors.h"
 #include "core/common/json_text.h"
 #include "core/storage/database/kept_file.h"
+#include "core/storage/database/file_handle.h"
 
 namespace tavrel::core::backup {
 
@@ -31,24 +32,16 @@ Error FileError(std::string_view what, const std::filesystem::path& path, int er
     return Error(fmt::format("{} {}: {}", what, path.string(), std::strerror(err)));
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // The backup may be the one copy the user keeps: an earlier file at the name stays until the new one is whole.
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::stop_token stop) {
     storage::ReplaceKeptFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, stop);
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path, std::stop_token stop) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) throw FileError("Cannot open the file", path, errno);
+    const storage::FileHandle f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!f) throw FileError("Cannot open the file", path, errno);
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) throw FileError("Cannot read the file", path, errno);
+    if (::fstat(f.Get(), &st) != 0) throw FileError("Cannot read the file", path, errno);
     if (static_cast<std::uintmax_t>(st.st_size) > BackupService::kMaxFileBytes)
         throw FormatError("The backup file is larger than 100 MB, so it is not a backup of this program.");
     std::vector<std::uint8_t> bytes;
@@ -56,7 +49,7 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path, std::stop
     std::uint8_t buf[kChunk];
     for (;;) {
         if (stop.stop_requested()) throw OperationCanceledError();
-        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        ssize_t n = ::read(f.Get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError("Cannot read the file", path, errno);

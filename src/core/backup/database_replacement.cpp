@@ -21,6 +21,7 @@
 #include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 #include "core/storage/keys/keyring_texts.h"
+#include "core/storage/database/file_handle.h"
 
 namespace tavrel::core::backup {
 
@@ -194,8 +195,9 @@ void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes) 
 
 std::optional<std::string> ReadFileFromDisk(const std::filesystem::path& file) {
     constexpr std::size_t kMost = 4096;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
+    const storage::FileHandle handle(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const int fd = handle.Get();
+    if (!handle) {
         if (errno == ENOENT) return std::nullopt;
         ThrowFileFailure("Cannot read " + file.string(), errno);
     }
@@ -213,16 +215,14 @@ std::optional<std::string> ReadFileFromDisk(const std::filesystem::path& file) {
         if (n <= 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     if (error != 0) ThrowFileFailure("Cannot read " + file.string(), error);
     return bytes;
 }
 
 void FlushFolderToDisk(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) ThrowFileFailure("Cannot open the folder " + folder.string(), errno);
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
+    const storage::FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle) ThrowFileFailure("Cannot open the folder " + folder.string(), errno);
+    const int error = ::fsync(handle.Get()) == 0 ? 0 : errno;
     if (error != 0) ThrowFileFailure("Cannot flush the folder " + folder.string(), error);
 }
 

@@ -11,6 +11,7 @@
 #include "core/common/errors.h"
 #include "core/storage/database/kept_file.h"
 #include "core/storage/database/owned_files.h"
+#include "core/storage/database/file_handle.h"
 
 namespace tavrel::core::interchange {
 namespace {
@@ -20,10 +21,8 @@ constexpr std::string_view kFirstLine = "Tavrel people import\n";
 constexpr std::size_t kMostBytes = 64 * 1024;
 
 void FlushFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const storage::FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle) ::fsync(handle.Get());
 }
 
 std::string RecordText(const UnfinishedImport& import) {
@@ -76,9 +75,10 @@ ImportUnderWay::ImportUnderWay(const std::filesystem::path& database, const Unfi
 ImportUnderWay::~ImportUnderWay() { ForgetUnfinishedImport(database_); }
 
 std::optional<UnfinishedImport> FindUnfinishedImport(const std::filesystem::path& database) {
-    const int fd =
-        ::open(UnfinishedImportPath(database).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    const storage::FileHandle handle(
+        ::open(UnfinishedImportPath(database).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!handle) return std::nullopt;
+    const int fd = handle.Get();
     std::string text;
     if (storage::OnlyTheUserMayChangeOpened(fd, false)) {
         char buffer[4096];
@@ -90,7 +90,6 @@ std::optional<UnfinishedImport> FindUnfinishedImport(const std::filesystem::path
             if (text.size() > kMostBytes) break;
         }
     }
-    ::close(fd);
     if (text.size() > kMostBytes) return std::nullopt;
     return ReadRecord(text);
 }
