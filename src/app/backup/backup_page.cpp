@@ -197,6 +197,8 @@ void BackupPage::SetStatus(const QString& text) {
     status_->setVisible(!text.isEmpty());
 }
 
+void BackupPage::ShowFailure(const QString& text) { widgets::ShowFailureText(status_, text); }
+
 void BackupPage::SetBusy(bool busy) {
     busy_ = busy;
     busyKeys_.Toggle(busy, [&] {
@@ -249,7 +251,7 @@ void BackupPage::OnExportClicked() {
         },
         [this](const PreparedBackup& prepared) { OfferBackup(prepared); },
         [this](std::exception_ptr error) {
-            SetStatus(QStringLiteral("Export failed: ") + FailureText(error));
+            ShowFailure(QStringLiteral("Export failed: ") + FailureText(error));
             SetBusy(false);
         });
 }
@@ -263,7 +265,7 @@ void BackupPage::OfferBackup(const PreparedBackup& prepared) {
         target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
                                        Q(prepared.Path.filename().string()), kFileFilter);
     } catch (...) {
-        SetStatus(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
+        ShowFailure(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
     }
     const std::filesystem::path to = target.toStdString();
     if (target.isEmpty()) {
@@ -306,14 +308,14 @@ void BackupPage::SaveBackup(const std::filesystem::path& from, const std::filesy
                 SetStatus(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
                 dialogs_.RememberFolderOf(target);
             } else {
-                SetStatus(Q(failureText));
+                ShowFailure(Q(failureText));
             }
             SetBusy(false);
         },
         [this, from](std::exception_ptr error) {
             std::error_code ec;
             std::filesystem::remove(from, ec);
-            SetStatus(QStringLiteral("Export failed: ") + FailureText(error));
+            ShowFailure(QStringLiteral("Export failed: ") + FailureText(error));
             SetBusy(false);
         });
 }
@@ -386,7 +388,7 @@ void BackupPage::OnImportClicked() {
                 [this](std::exception_ptr error) {
                     HideRestoreProgress();
                     const auto told = core::backup::DescribeRestoreFailure(error);
-                    SetStatus(QStringLiteral("Restore failed: ") + Q(told.Reason));
+                    ShowFailure(QStringLiteral("Restore failed: ") + Q(told.Reason));
                     restoreFailed_ = true;
                     SetBusy(false);
                     dialogs_.ShowMessage(this, kImportTitle,

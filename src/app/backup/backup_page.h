@@ -66,6 +66,8 @@ private:
     void SetBusy(bool busy);
     // The status line's text; it shows only while it has one.
     void SetStatus(const QString& text);
+    // A failure, in the failure colour until another text replaces it.
+    void ShowFailure(const QString& text);
     // From the set-aside to the end of a restore the whole application waits on this dialog.
     void ShowRestoreProgress();
     void HideRestoreProgress();

@@ -247,6 +247,8 @@ void LocalRules(Writer& w) {
         w.Add(local(LocalProperty::FontSize, n.Key), {"font-size: " + FontSize(n.Value)});
         w.Add(local(LocalProperty::CornerRadius, n.Key), {"border-radius: " + Px(n.Value)});
     }
+    // A line that shows a failure (widgets' ShowFailureText) takes the danger colour over its own, after it.
+    w.Add("QLabel[failure=\"true\"]", {"color: " + ColorText(ThemeColor("DangerRed", w.Mode()))});
 }
 
 // The one drop-down of every page: an outlined box on the subtle fill, a ring in the text's colour with the

@@ -51,7 +51,10 @@ private:
 }  // namespace
 
 void ShowFailureText(QLabel* line, const QString& text) {
-    auto* colour = line->findChild<FailureColour*>(QString(), Qt::FindDirectChildrenOnly);
+    // By its type, not findChild's: without a meta-object of its own, findChild takes any child for it.
+    FailureColour* colour = nullptr;
+    for (QObject* child : line->children())
+        if ((colour = dynamic_cast<FailureColour*>(child))) break;
     if (!colour) colour = new FailureColour(line);
     colour->Show(text);
 }

@@ -1,4 +1,5 @@
 #include "app/backup/backup_page.h"
+#include "app/widgets/dialog_frame.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -332,6 +333,10 @@ TEST_F(BackupPageTest, AFailedSaveOverAnEarlierBackupSaysSoAndLeavesItAsItWas) {
         EXPECT_TRUE(told.contains(QStringLiteral("The file that was already there is unchanged."))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("your user may not write"))) << told.toStdString();
         QLabel* status = page.StatusLabel();
+        status->repaint();
+        status->repaint();
+        EXPECT_EQ(status->palette().color(status->foregroundRole()), widgets::WarningColor())
+            << "a failure in the colour of one";
         EXPECT_TRUE(QTest::qWaitFor([&] { return status->height() >= status->heightForWidth(status->width()); }, 5000))
             << "the text is cut";
         EXPECT_TRUE(test::Screenshot(page, "backup_page_save_failed"));
