@@ -18,7 +18,7 @@ void Refresh(QAbstractItemView* view) {
     const QColor text = resources::PairColor("TextPrimary", dark ? resources::Theme::Dark : resources::Theme::Light);
     const QString sheet = QStringLiteral("QAbstractItemView::item{background:transparent;}"
                                          "QAbstractItemView::item:selected{background:%1;color:%2;}")
-                              .arg((dark ? kSelectedRowDark : kSelectedRowLight).name(), text.name());
+                              .arg(SelectedRowColour(dark).name(), text.name());
     if (view->styleSheet() != sheet) view->setStyleSheet(sheet);
 }
 
@@ -44,6 +44,10 @@ private:
 };
 
 }  // namespace
+
+QColor SelectedRowColour(bool dark) {
+    return resources::PairColor("SelectedRow", dark ? resources::Theme::Dark : resources::Theme::Light);
+}
 
 void ApplySelectableRowStyle(QAbstractItemView* view) {
     Refresh(view);

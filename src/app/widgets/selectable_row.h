@@ -7,8 +7,8 @@ class QAbstractItemView;
 
 namespace tavrel::app {
 
-inline const QColor kSelectedRowLight{0xD6, 0xE9, 0xFF};
-inline const QColor kSelectedRowDark{0x2B, 0x4A, 0x6F};
+// The pages' selected row in a light and in a dark view, from the named colours the drop-downs' lists use too.
+QColor SelectedRowColour(bool dark);
 
 void ApplySelectableRowStyle(QAbstractItemView* view);
 

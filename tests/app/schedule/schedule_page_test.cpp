@@ -350,7 +350,7 @@ TEST_F(SchedulePageTest, TheSelectedRowIsReadableAfterASaveAndAssignLooksDisable
         QApplication::processEvents();
         const QImage rows = page.List()->viewport()->grab().toImage();
         const QRect technician = page.List()->visualRect(page.Model()->index(row, ScheduleModel::Technician));
-        const QColor want = dark ? kSelectedRowDark : kSelectedRowLight;
+        const QColor want = SelectedRowColour(dark);
         EXPECT_EQ(rows.pixelColor(technician.right() - 4, technician.center().y()), want);
         const QRect conductor = page.List()->visualRect(page.Model()->index(row, ScheduleModel::Conductor));
         EXPECT_GE(test::PixelsNear(rows, conductor, widgets::PrimaryTextPair().For(dark), 60), 10);

@@ -136,7 +136,7 @@ TEST(SelectableRow, HighlightsTheSelectedRowInTheViewsAppearance) {
         };
         QColor sel = image.pixelColor(selected.center().x() + 40, selected.center().y());
         QColor plain = image.pixelColor(other.center().x() + 40, other.center().y());
-        EXPECT_TRUE(near(sel, dark ? kSelectedRowDark : kSelectedRowLight)) << sel.name().toStdString();
+        EXPECT_TRUE(near(sel, SelectedRowColour(dark))) << sel.name().toStdString();
         EXPECT_TRUE(near(plain, palette.color(QPalette::Base))) << plain.name().toStdString();
     }
 }
@@ -168,7 +168,7 @@ TEST(SelectableRow, ATransparentListTakesTheThemesHighlight) {
         QImage image = list->viewport()->grab().toImage();
         QRect selected = list->visualItemRect(list->item(1));
         QColor sel = image.pixelColor(selected.right() - 10, selected.center().y());
-        const QColor want = dark ? kSelectedRowDark : kSelectedRowLight;
+        const QColor want = SelectedRowColour(dark);
         EXPECT_LE(std::abs(sel.red() - want.red()) + std::abs(sel.green() - want.green()) + std::abs(sel.blue() - want.blue()), 18)
             << sel.name().toStdString();
         // The name is drawn in the theme's text colour, far from the highlight.
