@@ -66,6 +66,11 @@ private:
 // one chunk's log, so the run keeps its log under this many chunks' log, as its first chunk wrote it.
 constexpr std::int64_t kRunLogChunks = 3;
 
+// The page cache of a run that commits once, in the engine's negative form (KiB): a restore of 20,000
+// people fits with room. Taken only as pages are; the hold's end puts the handle's own setting back, which
+// gives the rest back.
+constexpr std::int64_t kWholeRunCacheKiB = -256 * 1024;
+
 // Copies the log's committed pages into the file, as far as no reader holds them back, so that the log stays
 // near its bound: the next commit then reuses it from its start instead of growing it, and a stop or a full
 // disk leaves no long log behind. What is committed is safe in the log whether or not this goes
@@ -200,6 +205,9 @@ void Database::RunSaves(const std::function<void()>& work, std::stop_token stop)
 
 void Database::RunAllOrNothing(const std::function<void()>& work, std::stop_token stop) {
     WriteScope scope(*this, stop);  // rolls everything back unless committed
+    // Its changed pages stay in memory until the commit: a smaller cache writes them into the log before it
+    // (encrypted) and reads them back, and the commit writes them again.
+    scope.HoldSetting("cache_size", kWholeRunCacheKiB);
     JoiningRun joining(scope.Connection());
     work();
     scope.Commit(stop);
