@@ -53,8 +53,10 @@ struct Fixture {
     int targets = 0;
 };
 
-void Restore(benchmark::State& state) {
-    Fixture& f = Fixture::Get();
+// Each run reads the fixture's backup and restores it into a new database of its own, timed from the read to
+// the restore's end.
+template <class F>
+void RestoreInto(benchmark::State& state, F& f) {
     for (auto _ : state) {
         state.PauseTiming();
         auto path = f.dir / ("target" + std::to_string(f.targets++) + ".db");
@@ -70,6 +72,8 @@ void Restore(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void Restore(benchmark::State& state) { RestoreInto(state, Fixture::Get()); }
 
 void Backup(benchmark::State& state) {
     Fixture& f = Fixture::Get();
@@ -103,21 +107,7 @@ struct LargeFixture {
     int targets = 0;
 };
 
-void RestoreLarge(benchmark::State& state) {
-    LargeFixture& f = LargeFixture::Get();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto path = f.dir / ("target" + std::to_string(f.targets++) + ".db");
-        auto target = FreshRepository(path);
-        state.ResumeTiming();
-        BackupService::RestoreIntoNewDatabase(*target, *BackupService::Read(f.file));
-        state.PauseTiming();
-        target.reset();
-        SqliteRidedorudureRepository::ClearAllPools();
-        tavrel::core::storage::DeleteDatabaseFiles(path);
-        state.ResumeTiming();
-    }
-}
+void RestoreLarge(benchmark::State& state) { RestoreInto(state, LargeFixture::Get()); }
 
 void FloorLarge(benchmark::State& state) {
     LargeFixture& f = LargeFixture::Get();
