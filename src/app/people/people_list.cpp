@@ -163,4 +163,17 @@ void PeopleList::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+bool PeopleList::focusNextPrevChild(bool next) {
+    // Backwards from the first control the table would wrap to the last row's: the keys leave the list
+    // instead, as they do forwards after the last control.
+    const QModelIndex current = currentIndex();
+    if (!next && tabKeyNavigation() && current.isValid()) {
+        const QModelIndex previous = moveCursor(MovePrevious, Qt::NoModifier);
+        if (!previous.isValid() || previous.row() > current.row() ||
+            (previous.row() == current.row() && previous.column() >= current.column()))
+            return QWidget::focusNextPrevChild(false);
+    }
+    return QTableView::focusNextPrevChild(next);
+}
+
 }  // namespace tavrel::app::people

@@ -583,6 +583,18 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     list->setCurrentIndex(CellOf(*page, bob.Id, M::Remove));
     QTest::keyClick(list, Qt::Key_Tab);
     EXPECT_FALSE(list->hasFocus()) << "the last control lets the focus go on";
+    // Backwards: from the second row's first control to the first row's last, and from the first control out
+    // to the command before the list, never round to the last row.
+    ASSERT_TRUE(test::Activate(*page));
+    list->setFocus();
+    list->setCurrentIndex(CellOf(*page, bob.Id, M::Group));
+    QTest::keyClick(list, Qt::Key_Backtab);
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, M::Remove));
+    list->setCurrentIndex(CellOf(*page, ann.Id, M::Group));
+    QTest::keyClick(list, Qt::Key_Backtab);
+    EXPECT_FALSE(list->hasFocus()) << "the first control lets the focus go back";
+    EXPECT_EQ(QApplication::focusWidget(), page->AddButton());
 
     struct Case {
         const char* what;
