@@ -34,6 +34,7 @@
 #include "app/services/failure_report.h"
 #include "app/services/crash_log.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/return_presses_buttons.h"
 #include "app/widgets/shell_page.h"
 #include "app/services/background.h"
 #include "core/interchange/unfinished_import.h"
@@ -90,6 +91,7 @@ AppShell::AppShell(AppServices& services, std::array<PageFactory, kMainPageCount
     : QMainWindow(parent), services_(services), factories_(std::move(factories)) {
     setWindowTitle(QStringLiteral("Tavrel"));  // also the window's name to assistive technology
     setMinimumSize(kMinimumWidth, kMinimumHeight);
+    new widgets::ReturnPressesButtons(this);
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);

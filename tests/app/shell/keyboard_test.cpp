@@ -854,5 +854,24 @@ TEST(Keyboard, ReturnPressesTheFocusedButtonOfEveryForm) {
     }
 }
 
+// Return on a page's command that has the keys presses it, as Space does and as in the forms.
+TEST(Keyboard, ReturnPressesThePagesButtonThatHasTheKeys) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::Unavailability);
+        ASSERT_TRUE(test::Activate(*shell.window));
+        auto* page = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page);
+        ASSERT_TRUE(test::WaitFor([&] { return !page->ActivePeople().empty() && !page->IsBusy(); }));
+        page->AddButton()->setFocus();
+        QSignalSpy clicks(page->AddButton(), &QPushButton::clicked);
+        Keys(page->AddButton(), {key});
+        EXPECT_EQ(clicks.count(), 1) << key;
+        QDialog* form = WaitForShown<unavailability::UnavailabilityEditPage>();
+        ASSERT_TRUE(form) << key;
+        form->reject();
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
 }  // namespace tavrel::app
