@@ -30,8 +30,8 @@ PeopleList::PeopleList(PeopleModel* model, QWidget* parent)
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab steps through the rows' controls (the texts take no focus), and leaves the list after the last.
-    setTabKeyNavigation(true);
+    // One Tab stop, as every list: the arrows walk the rows' controls (the texts take no focus), Tab leaves.
+    setTabKeyNavigation(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
@@ -161,19 +161,6 @@ void PeopleList::keyPressEvent(QKeyEvent* event) {
         edit(currentIndex(), QAbstractItemView::AnyKeyPressed, event))
         return;
     QTableView::keyPressEvent(event);
-}
-
-bool PeopleList::focusNextPrevChild(bool next) {
-    // Backwards from the first control the table would wrap to the last row's: the keys leave the list
-    // instead, as they do forwards after the last control.
-    const QModelIndex current = currentIndex();
-    if (!next && tabKeyNavigation() && current.isValid()) {
-        const QModelIndex previous = moveCursor(MovePrevious, Qt::NoModifier);
-        if (!previous.isValid() || previous.row() > current.row() ||
-            (previous.row() == current.row() && previous.column() >= current.column()))
-            return QWidget::focusNextPrevChild(false);
-    }
-    return QTableView::focusNextPrevChild(next);
 }
 
 }  // namespace tavrel::app::people

@@ -533,9 +533,8 @@ TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     EXPECT_EQ(page->Rows()[2].GroupIndex, 0);  // Cara Diaz without a group
 }
 
-// The keyboard reaches every control of a row, as the mouse does: Tab steps from control to control past the
-// texts and on to the next row, and out of the list after the last; Space or Return ticks, opens the group's
-// menu or asks to remove.
+// The keyboard reaches every control of a row, as the mouse does: the list is one Tab stop, the arrows walk its
+// controls past the texts; Space or Return ticks, opens the group's menu or asks to remove.
 TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     AddGroup("East");
     Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
@@ -556,18 +555,19 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_FALSE(IsTicked(*page, ann.Id, PersonField::Technician));
     ASSERT_TRUE(test::Activate(*page));
-    list->setCurrentIndex(CellOf(*page, ann.Id, PeopleModel::Group));
-    std::vector<std::pair<int, int>> visited;  // row, column
-    for (int i = 0; i < 7; ++i) {
-        QTest::keyClick(list, Qt::Key_Tab);
-        if (!list->hasFocus()) break;
-        visited.emplace_back(list->currentIndex().row(), list->currentIndex().column());
-    }
     using M = PeopleModel;
-    const std::vector<std::pair<int, int>> expected = {
-        {0, M::Host},   {0, M::Technician}, {0, M::Conductor}, {0, M::PublicWitnessing},
-        {0, M::Remove}, {1, M::Group},      {1, M::Host}};
-    EXPECT_EQ(visited, expected);
+    // From any control one Tab leaves the list forwards and one Shift+Tab backwards, to the command before it.
+    for (auto [key, cell] : {std::pair{Qt::Key_Tab, M::Group}, std::pair{Qt::Key_Tab, M::Conductor},
+                             std::pair{Qt::Key_Backtab, M::Group}, std::pair{Qt::Key_Backtab, M::Host}}) {
+        ASSERT_TRUE(test::Activate(*page));
+        list->setFocus();
+        list->setCurrentIndex(CellOf(*page, ann.Id, cell));
+        QTest::keyClick(list, key);
+        EXPECT_FALSE(list->hasFocus()) << key << " from column " << cell;
+        if (key == Qt::Key_Backtab) {
+            EXPECT_EQ(QApplication::focusWidget(), page->AddButton());
+        }
+    }
     ASSERT_TRUE(test::Activate(*page));
     list->setFocus();
     // The arrows walk the controls too: up and down along a column, left and right along a row.
@@ -580,21 +580,15 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
         QTest::keyClick(list, key);
         EXPECT_EQ(std::make_pair(list->currentIndex().row(), list->currentIndex().column()), cell) << key;
     }
-    list->setCurrentIndex(CellOf(*page, bob.Id, M::Remove));
-    QTest::keyClick(list, Qt::Key_Tab);
-    EXPECT_FALSE(list->hasFocus()) << "the last control lets the focus go on";
-    // Backwards: from the second row's first control to the first row's last, and from the first control out
-    // to the command before the list, never round to the last row.
-    ASSERT_TRUE(test::Activate(*page));
-    list->setFocus();
-    list->setCurrentIndex(CellOf(*page, bob.Id, M::Group));
-    QTest::keyClick(list, Qt::Key_Backtab);
-    EXPECT_TRUE(list->hasFocus());
-    EXPECT_EQ(list->currentIndex(), CellOf(*page, ann.Id, M::Remove));
+    // Right walks a row's controls to its end, past the texts.
     list->setCurrentIndex(CellOf(*page, ann.Id, M::Group));
-    QTest::keyClick(list, Qt::Key_Backtab);
-    EXPECT_FALSE(list->hasFocus()) << "the first control lets the focus go back";
-    EXPECT_EQ(QApplication::focusWidget(), page->AddButton());
+    std::vector<int> walked;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(list, Qt::Key_Right);
+        walked.push_back(list->currentIndex().column());
+    }
+    EXPECT_EQ(walked, (std::vector<int>{M::Host, M::Technician, M::Conductor, M::PublicWitnessing, M::Remove,
+                                        M::Remove}));
 
     struct Case {
         const char* what;

@@ -457,8 +457,6 @@ std::size_t TabStopsShowTheKeys() {
             break;
         }
         const std::string what = std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString();
-        // The people's rows are rows of controls (ticks, a drop-down): Tab steps through them, then leaves.
-        if (!stops.empty() && stop == stops.back() && dynamic_cast<people::PeopleList*>(stop)) continue;
         if (std::find(stops.begin(), stops.end(), stop) != stops.end()) {
             if (stop != first && stop != stops.front())
                 ADD_FAILURE() << "Tab keeps the keys on " << what << " after " << stops.size() << " stops";
