@@ -68,7 +68,10 @@ CircuitOverseerPage::CircuitOverseerPage(FieldServiceRepositoryProvider& provide
             form_->SetFullProgramme(settings_.FullCircuitOverseerProgram());
     };
     form_->SaveRequested = [this]() { OnSaveClicked(); };
-    form_->Edited = [this]() { RecheckForm(); };
+    form_->Edited = [this]() {
+        RecheckForm();
+        ShowPending();
+    };
     list_->Selected = [this](Guid id) { OnVisitSelected(id); };
     list_->AddRequested = [this]() { OnAddClicked(); };
     list_->DeleteRequested = [this]() { OnDeleteClicked(); };
@@ -82,6 +85,21 @@ CircuitOverseerPage::~CircuitOverseerPage() = default;
 void CircuitOverseerPage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
                               std::stop_token end) {
     StopWorkForClose(*work_, *failedSaves_, std::move(ended), std::move(end));
+}
+
+QString CircuitOverseerPage::UnsavedInput() const {
+    return !saving_ && openVisit_ && form_->HasChanges() ? kUnsavedInputText : QString();
+}
+
+bool CircuitOverseerPage::SaveUnsaved() { return saving_ || OnSaveClicked(); }
+
+void CircuitOverseerPage::ShowPending() {
+    const QLabel* status = list_->StatusLabel();
+    if (!UnsavedInput().isEmpty())
+        list_->SetStatus(kPendingText);
+    else if (status->text() == kPendingText)
+        list_->SetStatus(visits_.empty() ? VisitListPanel::kNoVisitsText
+                                         : QString::number(visits_.size()) + VisitListPanel::kVisitCountText);
 }
 
 void CircuitOverseerPage::showEvent(QShowEvent* event) {
@@ -172,18 +190,20 @@ void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {
     emptyStateLabel_->hide();
     list_->SetDeleteVisible(!newVisit_);
     form_->ShowVisit(visit);
+    ShowPending();
 }
 
-void CircuitOverseerPage::OnSaveClicked() {
-    if (!openVisit_ || busy_) return;
+bool CircuitOverseerPage::OnSaveClicked() {
+    if (!openVisit_ || busy_) return false;
     if (auto refusal = FormRefusal(*openVisit_)) {
         shownCheck_ = *refusal;
         form_->ShowError(shownCheck_);
-        return;
+        return false;
     }
     shownCheck_.clear();
     form_->HideError();
     SetBusy(true);
+    saving_ = true;
     list_->SetStatus(kSavingText);
     auto* provider = &provider_;
     RidedorudureEvent visit = *openVisit_;
@@ -193,11 +213,13 @@ void CircuitOverseerPage::OnSaveClicked() {
             provider->GetRepository()->Events().SaveRidedorudureEvent(visit, stop);
         },
         [this, id]() {
+            saving_ = false;
             SetBusy(false);
             Load(id);
         },
         [this](std::exception_ptr failure) {
             // The form keeps every value typed; the user may save again.
+            saving_ = false;
             SetBusy(false);
             CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
             list_->SetStatus(QString());
@@ -205,6 +227,7 @@ void CircuitOverseerPage::OnSaveClicked() {
             failedSaves_->Show(message, form_->ErrorLabel());
             form_->ShowError(message);
         });
+    return true;
 }
 
 std::optional<QString> CircuitOverseerPage::FormRefusal(RidedorudureEvent& visit) const {

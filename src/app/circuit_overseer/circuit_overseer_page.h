@@ -46,6 +46,8 @@ public:
     static inline const QString kCancelWord = QStringLiteral("Cancel");
     static inline const QString kDeleteOpening = QStringLiteral("Delete the visit of ");
     static inline const QString kDeleteClosing = QStringLiteral("? This cannot be undone.");
+    static inline const QString kPendingText = QStringLiteral("Unsaved changes: press Save to keep them.");
+    static inline const QString kUnsavedInputText = QStringLiteral("a visit added or changed");
 
     CircuitOverseerPage(FieldServiceRepositoryProvider& provider, AppSettings& settings,
                         dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
@@ -53,6 +55,9 @@ public:
     void HoldRows(bool held) override { hold_.Set(held); }
     void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
                       std::stop_token end) override;
+    // The open form's input that differs from the visit it opened with, while no save has taken it.
+    QString UnsavedInput() const override;
+    bool SaveUnsaved() override;
     ~CircuitOverseerPage() override;
 
     // Reloads people, profile and visits and closes the form.
@@ -74,7 +79,10 @@ private:
     void OnVisitSelected(Guid id);
     void OnAddClicked();
     void ShowDetail(entities::RidedorudureEvent& visit);
-    void OnSaveClicked();
+    // False when nothing was queued: no form, a load under way, or the form refused (told).
+    bool OnSaveClicked();
+    // The status line says that the form holds unsaved input, and no longer once it does not.
+    void ShowPending();
     // The form's refusal, or nothing when `visit` took the form.
     std::optional<QString> FormRefusal(entities::RidedorudureEvent& visit) const;
     void RecheckForm();
@@ -89,6 +97,7 @@ private:
     entities::RidedorudureEvent* openVisit_ = nullptr;
     std::unique_ptr<entities::RidedorudureEvent> newVisit_;
     bool busy_ = false;
+    bool saving_ = false;  // a save is queued: the form's input is on its way
     QString shownCheck_;  // the form's refusal on show, which follows the input
     core::storage::LoadedGeneration loaded_;
 

@@ -197,6 +197,7 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
             hostId_ = choice->HostId;
             kingdomHall_ = choice->IsKingdomHall;
             SetHostLabel(choice->Label);
+            Raise(Changed);
         });
     });
     removable_ = removable;
@@ -207,8 +208,11 @@ SlotEditor::SlotEditor(const entities::CoFieldServiceSlot& slot, DayTable days, 
             hostId_.reset();
             kingdomHall_ = false;
             SetHostLabel(noHostText);
+            Raise(Changed);
         });
     }
+    QObject::connect(day_, &QComboBox::currentIndexChanged, day_, [this](int) { Raise(Changed); });
+    QObject::connect(time_, &QLineEdit::textChanged, time_, [this] { Raise(Changed); });
     auto* grid = RowGrid(view_, 10);
     day_->setFixedWidth(150);
     time_->setFixedWidth(100);
@@ -277,11 +281,13 @@ LunchEditor::LunchEditor(DayOfWeek day, const QString& dayLabel, Optional<Guid> 
             if (!button) return;
             person_ = id;
             show(button);
+            Raise(Changed);
         });
     });
     QObject::connect(clear_, &QPushButton::clicked, clear_, [this, show]() {
         person_.reset();
         show(button_);
+        Raise(Changed);
     });
     auto* grid = RowGrid(view_, 10);
     grid->addWidget(label, 0, 0, Qt::AlignVCenter);
@@ -310,10 +316,16 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
         type_->setCurrentIndex(1);
         type_->setEnabled(false);
     }
-    QObject::connect(with_, &QComboBox::currentIndexChanged, with_, [this](int) { ApplyWithRule(); });
+    QObject::connect(with_, &QComboBox::currentIndexChanged, with_, [this](int) {
+        ApplyWithRule();
+        Raise(Changed);
+    });
     QObject::connect(type_, &QComboBox::currentIndexChanged, type_, [this](int) {
         RefreshTargetVisibility();
+        Raise(Changed);
     });
+    QObject::connect(day_, &QComboBox::currentIndexChanged, day_, [this](int) { Raise(Changed); });
+    QObject::connect(time_, &QLineEdit::textChanged, time_, [this] { Raise(Changed); });
     QPointer<widgets::ElidedButton> companion = companion_, target = target_;
     QObject::connect(companion_, &QPushButton::clicked, companion_, [this, companion, companionChooser, nameOf]() {
         companionChooser(kCompanionTitle, companionId_, [this, companion, nameOf](Optional<Guid> id) {
@@ -321,6 +333,7 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
             companionId_ = id;
             companion->SetText(nameOf(id));
             Respeak();
+            Raise(Changed);
         });
     });
     QObject::connect(target_, &QPushButton::clicked, target_, [this, target, targetChooser, nameOf]() {
@@ -329,6 +342,7 @@ OutreachEditor::OutreachEditor(const entities::CoOutreachSlot& slot, NameLookup 
             targetId_ = id;
             target->SetText(nameOf(id));
             Respeak();
+            Raise(Changed);
         });
     });
     auto* remove = RoundButton(nullptr);

@@ -70,6 +70,8 @@ public:
     bool HasHost() const { return hostId_.has_value() || kingdomHall_; }
     core::events::SlotInput Input() const;
     std::function<void()> RemoveRequested;
+    // Its day, time or host changed.
+    std::function<void()> Changed;
 
     widgets::DropDown* DayPicker() const { return day_; }
     QLineEdit* TimeEntry() const { return time_; }
@@ -100,6 +102,8 @@ public:
     Optional<Guid> PersonId() const { return person_; }
     QPushButton* PersonButton() const { return button_; }
     QPushButton* ClearButton() const { return clear_; }
+    // Its person changed.
+    std::function<void()> Changed;
 
 private:
     DayOfWeek day_;
@@ -117,6 +121,8 @@ public:
     core::events::OutreachInput Input() const;
     void RefreshTargetVisibility();
     std::function<void()> RemoveRequested;
+    // Any of its choices changed.
+    std::function<void()> Changed;
 
     widgets::DropDown* DayPicker() const { return day_; }
     QLineEdit* TimeEntry() const { return time_; }

@@ -1,5 +1,6 @@
 #include "app/circuit_overseer/visit_form_panel.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,6 +66,28 @@ QWidget* SectionHeader(const QString& caption, const QString& explanation, std::
     grid->addWidget(button, 0, 1, Qt::AlignVCenter);
     grid->setColumnStretch(0, 1);
     return header;
+}
+
+// The widgets of `layout` that take the keys, in the order it shows them: a grid by its rows, then columns.
+void CollectTabStops(QLayout* layout, std::vector<QWidget*>& stops) {
+    std::vector<std::pair<std::pair<int, int>, QLayoutItem*>> items;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = 0, column = i, rowSpan = 0, columnSpan = 0;
+        if (grid) grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        items.push_back({{row, column}, layout->itemAt(i)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [place, item] : items) {
+        if (QWidget* w = item->widget()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                stops.push_back(w);
+            else if (w->layout())
+                CollectTabStops(w->layout(), stops);
+        } else if (QLayout* inner = item->layout()) {
+            CollectTabStops(inner, stops);
+        }
+    }
 }
 
 void ClearLayout(QVBoxLayout* layout) {
@@ -210,25 +233,46 @@ void VisitFormPanel::BuildLayout() {
         if (!open_) return;
         AddSlotEditor(entities::CoFieldServiceSlot(DayOfWeek::Saturday, TimeOfDay(9, 0), std::nullopt, false));
         RefreshSlotsEmptyState();
+        ChainTabStops();
+        TellEdited();
     });
     connect(addOutreachButton_, &QPushButton::clicked, this, [this]() {
         if (!open_) return;
         AddOutreachEditor(entities::CoOutreachSlot(DayOfWeek::Wednesday, TimeOfDay(9, 30),
                                                    entities::CoOutreachWith::Overseer,
                                                    entities::CoOutreachType::Targeted, std::nullopt, std::nullopt));
+        ChainTabStops();
+        TellEdited();
     });
     auto save = [this]() {
         if (auto request = SaveRequested) request();
     };
     connect(saveButton_, &QPushButton::clicked, this, save);
-    for (QLineEdit* entry : {overseerEntry_, spouseEntry_}) connect(entry, &QLineEdit::returnPressed, this, save);
+    for (QLineEdit* entry : {overseerEntry_, spouseEntry_}) {
+        connect(entry, &QLineEdit::returnPressed, this, save);
+        connect(entry, &QLineEdit::textChanged, this, [this] { TellEdited(); });
+    }
     connect(fullProgram_, &QAbstractButton::toggled, this, [this](bool on) {
         fullProgramPanel_->setVisible(on);
         if (auto toggled = FullProgrammeToggled) toggled(on);
     });
-    setTabOrder(startDate_, endDate_);
-    setTabOrder(endDate_, overseerEntry_);
-    setTabOrder(overseerEntry_, spouseEntry_);
+    ChainTabStops();
+}
+
+void VisitFormPanel::ChainTabStops() {
+    std::vector<QWidget*> stops;
+    CollectTabStops(detailPanel_->layout(), stops);
+    for (std::size_t i = 1; i < stops.size(); ++i) setTabOrder(stops[i - 1], stops[i]);
+}
+
+void VisitFormPanel::KeysAfterRemoval(QWidget* removed, QWidget* next, QWidget* otherwise) {
+    QWidget* keys = QApplication::focusWidget();
+    if (!keys || !removed->isAncestorOf(keys)) return;
+    (next ? next : otherwise)->setFocus(Qt::TabFocusReason);
+}
+
+bool VisitFormPanel::HasChanges() const {
+    return open_ && (startDate_->text() != shownFirstDay_ || endDate_->text() != shownLastDay_ || Read() != shown_);
 }
 
 
@@ -258,6 +302,7 @@ void VisitFormPanel::ShowVisit(const RidedorudureEvent& visit) {
     if (visit.Id != shownId_) verticalScrollBar()->setValue(0);
     shownId_ = visit.Id;
     open_ = true;
+    filling_ = true;
     show();
     errorLabel_->hide();
     startDate_->SetValue(visit.StartDate);
@@ -269,6 +314,11 @@ void VisitFormPanel::ShowVisit(const RidedorudureEvent& visit) {
     for (const auto& slot : visit.FieldServicePlan) AddSlotEditor(slot);
     RefreshSlotsEmptyState();
     BuildFullProgram(visit);
+    ChainTabStops();
+    shown_ = Read();
+    shownFirstDay_ = startDate_->text();
+    shownLastDay_ = endDate_->text();
+    filling_ = false;
 }
 
 void VisitFormPanel::BuildFullProgram(const RidedorudureEvent& visit) {
@@ -281,6 +331,7 @@ void VisitFormPanel::BuildFullProgram(const RidedorudureEvent& visit) {
             [this](const QString& title, Optional<Guid> current, std::function<void(Optional<Guid>)> done) {
                 PickFrom(title, people_, current, std::move(done));
             });
+        editor->Changed = [this] { TellEdited(); };
         lunchPanel_->addWidget(editor->View());
         lunchEditors_.push_back(std::move(editor));
     }
@@ -312,7 +363,7 @@ std::unique_ptr<SlotEditor> VisitFormPanel::NewMeetingEditor(const entities::CoF
         },
         false, kNoHostText);
     editor->SetHostLabel(HostText(slot.HostId, slot.HostIsKingdomHall));
-    WatchTime(editor->TimeEntry());
+    editor->Changed = [this] { TellEdited(); };
     return editor;
 }
 
@@ -327,6 +378,8 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
     editor->RemoveRequested = [this, raw]() {
         auto it = std::find_if(slotEditors_.begin(), slotEditors_.end(), [&](const auto& e) { return e.get() == raw; });
         if (it == slotEditors_.end()) return;
+        KeysAfterRemoval(raw->View(), it + 1 != slotEditors_.end() ? (*(it + 1))->LastButton() : nullptr,
+                         addSlotButton_);
         raw->View()->deleteLater();
         slotsPanel_->removeWidget(raw->View());
         slotEditors_.erase(it);
@@ -335,7 +388,7 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
         TellEdited();
     };
     editor->SetHostLabel(HostText(slot.HostId, slot.HostIsKingdomHall));
-    WatchTime(editor->TimeEntry());
+    editor->Changed = [this] { TellEdited(); };
     slotsPanel_->addWidget(editor->View());
     slotEditors_.push_back(std::move(editor));
     NameRows();
@@ -351,11 +404,8 @@ void VisitFormPanel::NameRows() {
 
 void VisitFormPanel::RefreshSlotsEmptyState() { noSlotsLabel_->setVisible(slotEditors_.empty()); }
 
-void VisitFormPanel::WatchTime(QLineEdit* entry) {
-    connect(entry, &QLineEdit::textChanged, this, [this] { TellEdited(); });
-}
-
 void VisitFormPanel::TellEdited() {
+    if (filling_) return;
     if (auto edited = Edited) edited();
 }
 
@@ -376,13 +426,17 @@ void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
         auto it = std::find_if(outreachEditors_.begin(), outreachEditors_.end(),
                                [&](const auto& e) { return e.get() == raw; });
         if (it == outreachEditors_.end()) return;
+        QWidget* next = it + 1 != outreachEditors_.end()
+                            ? (*(it + 1))->View()->findChild<QPushButton*>(QStringLiteral("removeCall"))
+                            : nullptr;
+        KeysAfterRemoval(raw->View(), next, addOutreachButton_);
         raw->View()->deleteLater();
         outreachPanel_->removeWidget(raw->View());
         outreachEditors_.erase(it);
         NameRows();
         TellEdited();
     };
-    WatchTime(editor->TimeEntry());
+    editor->Changed = [this] { TellEdited(); };
     outreachPanel_->addWidget(editor->View());
     outreachEditors_.push_back(std::move(editor));
     NameRows();

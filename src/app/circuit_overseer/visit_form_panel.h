@@ -45,6 +45,8 @@ public:
     void Close();
     bool IsOpen() const { return open_; }
     core::events::VisitForm Read() const;
+    // True when the open form holds input that differs from the visit it was opened with.
+    bool HasChanges() const;
     // The refusal of the first date field whose text is no date; empty when both hold dates.
     QString InvalidDates() const;
     void ShowError(const QString& message);
@@ -54,7 +56,8 @@ public:
 
     std::function<void()> SaveRequested;
     std::function<void(bool)> FullProgrammeToggled;
-    // A date or a time typed, a host chosen or a meeting removed: what a refusal of the form may follow.
+    // Any input changed (a date, a name, a row's choice, a row added or removed): what a refusal of the form
+    // and its unsaved mark follow.
     std::function<void()> Edited;
 
     QWidget* DetailPanel() const { return detailPanel_; }
@@ -89,8 +92,12 @@ private:
     void AddOutreachEditor(const entities::CoOutreachSlot& slot);
     void RefreshSlotsEmptyState();
     void NameRows();
-    void WatchTime(QLineEdit* entry);
+    // Rows made later would otherwise stand after Save in the Tab order: every stop goes back in the order the
+    // form shows it.
+    void ChainTabStops();
     void TellEdited();
+    // A row with the keys that goes gives them to the next row's remove button, else to `otherwise`.
+    static void KeysAfterRemoval(QWidget* removed, QWidget* next, QWidget* otherwise);
     std::unique_ptr<SlotEditor> NewMeetingEditor(const entities::CoFieldServiceSlot& slot,
                                                  core::events::VisitMeeting meeting);
     // The chooser asks who hosts that meeting.
@@ -104,7 +111,11 @@ private:
     std::vector<entities::Person> people_, hosts_, companions_;
     Text kingdomHallAddress_;
     bool open_ = false;
+    bool filling_ = false;  // ShowVisit is filling the form: no input yet
     Guid shownId_;  // the visit the form shows or showed last
+    // What the form held when it opened, to tell input from it.
+    core::events::VisitForm shown_;
+    QString shownFirstDay_, shownLastDay_;
 
     std::vector<std::unique_ptr<SlotEditor>> slotEditors_;
     std::vector<std::unique_ptr<LunchEditor>> lunchEditors_;

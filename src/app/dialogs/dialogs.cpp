@@ -51,6 +51,30 @@ protected:
     }
 };
 
+void SetWayBack(QPushButton* button);
+
+// Qt's own file dialog asks, over an existing file, whether to replace it: its answers get the two looks of
+// the application's questions, the action and the way back.
+class ReplaceQuestionLook final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* box = qobject_cast<QMessageBox*>(static_cast<QChildEvent*>(event)->child()))
+                for (QAbstractButton* button : box->buttons())
+                    if (auto* push = qobject_cast<QPushButton*>(button)) {
+                        const auto role = box->buttonRole(button);
+                        if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole)
+                            resources::SetStyle(push, "CompactButton");
+                        else
+                            SetWayBack(push);
+                    }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The file dialog's one chosen path, or an empty text when it was cancelled. Qt's own dialog (where the desktop
 // offers none) gives its buttons the pages' two looks, as the application's dialogs have them.
 QString ChooseFile(QWidget* parent, const QString& title, const QString& start, const QString& filter,
@@ -68,6 +92,8 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& start, 
             resources::SetStyle(button, box->buttonRole(button) == QDialogButtonBox::AcceptRole ? "CompactButton"
                                                                                                   : "SubtleButton");
     }
+    ReplaceQuestionLook replaceLook;
+    dialog.installEventFilter(&replaceLook);
     const int answer = dialog.exec();
     // The desktop's own file dialog is no window of the application's: once it is gone, nobody gives the keys
     // back to the window without a window manager (the application's dialogs hand them back themselves).

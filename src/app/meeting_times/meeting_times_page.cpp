@@ -1,5 +1,6 @@
 #include "app/meeting_times/meeting_times_page.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -372,6 +373,13 @@ void MeetingTimesPage::OnRemove(Entry* entry) {
     if (busy_) return;
     auto it = std::find_if(rows_.begin(), rows_.end(), [entry](const auto& e) { return e.get() == entry; });
     if (it == rows_.end()) return;
+    // The keys in the row go on to the next row's remove button, else to Add: not with the row, to nowhere.
+    if (QWidget* keys = QApplication::focusWidget(); keys && entry->widget->isAncestorOf(keys)) {
+        QWidget* next = it + 1 != rows_.end()
+                            ? (*(it + 1))->widget->findChild<QToolButton*>(QStringLiteral("removeButton"))
+                            : nullptr;
+        (next ? next : static_cast<QWidget*>(add_))->setFocus(Qt::TabFocusReason);
+    }
     removedIds_.push_back(entry->row.Id());
     entry->widget->deleteLater();
     rows_.erase(it);

@@ -327,7 +327,7 @@ void PeoplePage::ShowFailure(const QString& lead, std::exception_ptr failure) {
 
 void PeoplePage::ShowSaveFailure(const QString& lead, std::exception_ptr failure) {
     if (IsStop(failure)) {
-        ShowFailure(lead, failure);
+        widgets::ShowFailureText(status_, QStringLiteral("%1: %2").arg(lead, kStoppedText));
         return;
     }
     failedSaves_->Show(lead, FailureText(failure));

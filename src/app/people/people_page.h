@@ -40,6 +40,8 @@ class PeopleList;
 class PeoplePage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kTitle = QStringLiteral("People");
+    // Why a save that its stop ended (the window closed while the database was busy) was not saved.
+    static inline const QString kStoppedText = QStringLiteral("it was stopped before the database took it.");
 
     PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs,
                std::shared_ptr<const IClock> clock = SystemClock::Shared(), QWidget* parent = nullptr);

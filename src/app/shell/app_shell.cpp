@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoopLocker>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -171,7 +172,9 @@ QWidget* AppShell::MakeNotice(QWidget* central) {
                        "QPushButton#noticeDetails{color:white;background:transparent;"
                        "border:1px solid white;border-radius:6px;padding:4px 12px;"
                        "font-size:%2px;min-height:0px;}"
-                       "QPushButton#noticeDetails:hover{background:rgba(255,255,255,40);}")
+                       "QPushButton#noticeDetails:hover{background:rgba(255,255,255,40);}"
+                       // The keys' ring: a border three times as thick, in room the padding gives up.
+                       "QPushButton#noticeDetails:focus{border-width:3px;padding:2px 10px;}")
             .arg(resources::Color("DangerRed").name())
             .arg(resources::Size("FontStep5"))
             .arg(resources::Size("FontStep8")));
@@ -287,8 +290,12 @@ void AppShell::EndClose(bool late) {
     closing_ = Closing::Done;
     closeWait_->stop();
     QString told = widgets::FailedSavesText(closeFailures_);
+    // A hidden window's close no longer ends the application: the process lives while the message is read,
+    // and ends with it.
+    std::optional<QEventLoopLocker> ending;
     if (late) {
         closeEnd_.request_stop();
+        ending.emplace();
         hide();
         QStringList waiting;
         for (int i = 0; i < kMainPageCount; ++i)
@@ -296,6 +303,7 @@ void AppShell::EndClose(bool late) {
         told += (told.isEmpty() ? QString() : QStringLiteral("\n\n")) + CloseWaitText(waiting);
     }
     if (!told.isEmpty()) services_.Dialogs().ShowMessage(this, kNotSavedTitle, told);
+    ending.reset();
     QMetaObject::invokeMethod(
         this,
         [window = QPointer<AppShell>(this)] {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace tavrel::app::widgets {
 
@@ -16,10 +17,22 @@ bool ReturnPressesButtons::eventFilter(QObject* watched, QEvent* event) {
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
         (key->modifiers() & ~Qt::KeypadModifier) || key->isAutoRepeat())
         return false;
-    auto* button = qobject_cast<QPushButton*>(watched);
-    if (!button || button->window() != window_ || !button->hasFocus() || !button->isEnabled()) return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || !button->hasFocus() || !button->isEnabled()) return false;
+    if (qobject_cast<QPushButton*>(button)) {
+        // A dialog's push buttons answer through its default button, as Qt makes them.
+        if (button->window() != window_) return false;
+    } else if (!qobject_cast<QToolButton*>(button) || !OwnedByWindow(button->window())) {
+        return false;  // a tool button answers nowhere else, in the window or in a dialog of it
+    }
     button->click();
     return true;
+}
+
+bool ReturnPressesButtons::OwnedByWindow(const QWidget* window) const {
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == window_) return true;
+    return false;
 }
 
 }  // namespace tavrel::app::widgets

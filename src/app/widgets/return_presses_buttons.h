@@ -1,6 +1,7 @@
 #pragma once
-// Return and Enter press the push button that has the keys in a window's pages, as they do in its dialogs
-// (where Qt's auto-default does it), so that a command answers both keys wherever it stands.
+// Return and Enter press the button that has the keys in a window's pages, as they do in its dialogs (where
+// Qt's auto-default does it for push buttons), and a tool button in the window or a dialog of it, so that
+// every command answers both keys as it answers Space.
 #include <QObject>
 
 class QWidget;
@@ -16,6 +17,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool OwnedByWindow(const QWidget* window) const;
     QWidget* window_;
 };
 

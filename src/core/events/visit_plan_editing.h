@@ -30,6 +30,7 @@ struct SlotInput {
     Optional<Guid> HostId;
     bool HostIsKingdomHall = false;
     bool HasHost() const { return HostId.has_value() || HostIsKingdomHall; }
+    friend bool operator==(const SlotInput&, const SlotInput&) = default;
 };
 
 // What an outreach row holds.
@@ -40,6 +41,7 @@ struct OutreachInput {
     int TypePosition = 0;
     Optional<Guid> CompanionId;
     Optional<Guid> TargetId;
+    friend bool operator==(const OutreachInput&, const OutreachInput&) = default;
 };
 
 // The whole form as the save reads it.
@@ -53,6 +55,7 @@ struct VisitForm {
     std::vector<OutreachInput> Outreach;
     std::optional<SlotInput> PioneerMeeting;
     std::optional<SlotInput> EldersMeeting;
+    friend bool operator==(const VisitForm&, const VisitForm&) = default;
 };
 
 class VisitPlanEditing {

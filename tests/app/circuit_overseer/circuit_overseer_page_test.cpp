@@ -626,6 +626,148 @@ TEST_F(CircuitOverseerPageTest, DeletesAfterConfirmationOnly) {
     d.ClearAnswers();
 }
 
+// A visit typed into the form is input not saved, as a meeting time is: the close asks, Save saves it,
+// Discard leaves it, Cancel keeps the window and the text. A new form left as it opened holds nothing.
+TEST(CircuitOverseerCloseTest, AVisitTypedIntoTheFormIsAskedForAtTheClose) {
+    struct Case {
+        const char* name;
+        bool typed;
+        dialogs::SaveChoice choice;
+        bool goes;
+        std::size_t stored;
+    };
+    const Case cases[] = {
+        {"nothing typed", false, dialogs::SaveChoice::Cancel, true, 0},
+        {"Save", true, dialogs::SaveChoice::Save, true, 1},
+        {"Discard", true, dialogs::SaveChoice::Discard, true, 0},
+        {"Cancel", true, dialogs::SaveChoice::Cancel, false, 0},
+    };
+    auto& dialogs = dialogs::Dialogs::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.ClearAnswers();
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::CircuitOverseer);
+        auto* page = dynamic_cast<CircuitOverseerPage*>(shell.page);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy(); }));
+        page->List()->AddButton()->click();
+        EXPECT_TRUE(page->UnsavedInput().isEmpty()) << "the form as it opened";
+        if (c.typed) {
+            QTest::keyClicks(page->Form()->OverseerEntry(), QStringLiteral("Jon Vale"));
+            EXPECT_EQ(page->List()->StatusLabel()->text(), CircuitOverseerPage::kPendingText);
+            dialogs::DialogAnswer answer;
+            answer.Choice = c.choice;
+            dialogs.SetNextAnswer(answer);
+        }
+        shell.window->close();
+        if (c.goes) {
+            ASSERT_TRUE(WaitUntil([&] { return !shell.window->isVisible(); }));
+        } else {
+            EXPECT_TRUE(shell.window->isVisible());
+            EXPECT_EQ(page->Form()->OverseerEntry()->text(), QStringLiteral("Jon Vale"));
+            EXPECT_EQ(page->UnsavedInput(), CircuitOverseerPage::kUnsavedInputText);
+        }
+        const auto& told = dialogs.Answered();
+        if (!c.typed) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].Kind, dialogs::DialogKind::SaveChoice);
+            EXPECT_TRUE(told[0].Text.contains(CircuitOverseerPage::kTitle + QStringLiteral(": ") +
+                                              CircuitOverseerPage::kUnsavedInputText))
+                << told[0].Text.toStdString();
+        }
+        const auto stored = shell.OpenAfresh()->Events().GetAllRidedorudureEvents({});
+        ASSERT_EQ(stored.size(), c.stored);
+        if (c.stored) EXPECT_EQ(stored[0].CircuitOverseerName, "Jon Vale");
+    }
+    dialogs.ClearAnswers();
+}
+
+// The form's Tab order is the order it reads: a meeting added stands between its Add and what follows, and
+// a row added later still does.
+TEST(CircuitOverseerKeysTest, TabAfterAddGoesThroughTheNewRowAndOnDownTheForm) {
+    test::TempDir folder;
+    test::SampleWindow shell(folder, MainPage::CircuitOverseer);
+    auto* page = dynamic_cast<CircuitOverseerPage*>(shell.page);
+    ASSERT_TRUE(page && test::Activate(*shell.window));
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy(); }));
+    page->List()->AddButton()->click();
+    VisitFormPanel* form = page->Form();
+    if (!form->FullProgramSwitch()->isChecked()) form->FullProgramSwitch()->click();  // every row in view
+    for (int rows = 1; rows <= 2; ++rows) {
+        SCOPED_TRACE(rows);
+        form->AddSlotButton()->setFocus();
+        QTest::keyClick(form->AddSlotButton(), Qt::Key_Space);
+        ASSERT_EQ(static_cast<int>(form->SlotEditors().size()), rows);
+        std::vector<QWidget*> expected;
+        for (const auto& row : form->SlotEditors())
+            for (QWidget* w : std::initializer_list<QWidget*>{row->DayPicker(), row->TimeEntry(), row->HostButton(),
+                                                              row->LastButton()})
+                expected.push_back(w);
+        expected.push_back(form->FullProgramSwitch());
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), next)
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nobody");
+        }
+    }
+    // On down the form, Save last.
+    QWidget* last = nullptr;
+    for (int i = 0; i < 80 && QApplication::focusWidget() != form->SaveButton(); ++i) {
+        last = QApplication::focusWidget();
+        QTest::keyClick(last, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), form->SaveButton());
+    EXPECT_EQ(last, form->EldersMeetingEditor()->LastButton()) << "Save follows the form's last row";
+}
+
+// A change to a row of a saved visit (one Down on its day) is input not saved, and marked so; the row put
+// back as it was holds none.
+TEST_F(CircuitOverseerPageTest, ADownOnARowsDayMarksTheVisitUnsaved) {
+    auto page = ShownPage();
+    PlanWeek(*page);
+    page->Form()->SaveButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
+    const QString count = page->List()->StatusLabel()->text();
+    EXPECT_TRUE(page->UnsavedInput().isEmpty());
+    EXPECT_NE(count, CircuitOverseerPage::kPendingText);
+    widgets::DropDown* day = page->Form()->SlotEditors()[0]->DayPicker();
+    const int saved = day->currentIndex();
+    QTest::keyClick(day, Qt::Key_Down);
+    ASSERT_NE(day->currentIndex(), saved);
+    EXPECT_EQ(page->UnsavedInput(), CircuitOverseerPage::kUnsavedInputText);
+    EXPECT_EQ(page->List()->StatusLabel()->text(), CircuitOverseerPage::kPendingText);
+    QTest::keyClick(day, Qt::Key_Up);
+    ASSERT_EQ(day->currentIndex(), saved);
+    EXPECT_TRUE(page->UnsavedInput().isEmpty());
+    EXPECT_EQ(page->List()->StatusLabel()->text(), count);
+}
+
+// A removed row's keys go on to the next row's remove button, and after the last row to its section's Add.
+TEST_F(CircuitOverseerPageTest, TheKeysStayInTheFormWhenARowIsRemoved) {
+    auto page = ShownPage();
+    ASSERT_TRUE(test::Activate(*page));
+    page->List()->AddButton()->click();
+    VisitFormPanel* form = page->Form();
+    form->AddSlotButton()->click();
+    form->AddSlotButton()->click();
+    QPushButton* second = form->SlotEditors()[1]->LastButton();
+    form->SlotEditors()[0]->LastButton()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(form->SlotEditors().size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(form->SlotEditors().empty());
+    EXPECT_EQ(QApplication::focusWidget(), form->AddSlotButton());
+    form->AddOutreachButton()->click();
+    form->OutreachEditors()[0]->View()->findChild<QPushButton*>(QStringLiteral("removeCall"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(form->OutreachEditors().empty());
+    EXPECT_EQ(QApplication::focusWidget(), form->AddOutreachButton());
+}
+
 TEST(CircuitOverseerPageFailureTest, AStoreFailureKeepsTheFormAndShowsItsMessage) {
     test::TempDir dir;
     AppServicesOptions o;

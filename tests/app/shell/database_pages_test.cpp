@@ -22,6 +22,7 @@
 #include "app/groups/groups_page.h"
 #include "app/meeting_times/meeting_times_page.h"
 #include "app/page_support.h"
+#include "support/screenshot.h"
 #include "app/people/people_page.h"
 #include "app/schedule/auto_assign_dialog.h"
 #include "app/schedule/schedule_model.h"
@@ -419,6 +420,32 @@ TEST(DatabasePages, ACommandAfterARefusedLoadAsksTheKeyringAgainOnceItAnswers) {
         }
         EXPECT_TRUE(test::WaitFor([&] { return !shell.DatabaseNotice()->isVisible(); }));
     }
+}
+
+
+// The notice's Details button shows when it has the keys: a ring round it, white on the danger colour as its
+// border is, but thicker.
+TEST(DatabasePages, TheNoticesDetailsButtonShowsWhenItHasTheKeys) {
+    test::TempDir dir;
+    std::ofstream(dir / "tavrel.db", std::ios::binary) << std::string(8192, 'j');
+    AppServicesOptions options;
+    options.DatabasePath = dir / "tavrel.db";
+    options.KeyStore = std::make_unique<test::FakeKeyStore>();
+    AppServices services(std::move(options));
+    AppShell shell(services);
+    shell.show();
+    ASSERT_TRUE(test::WaitFor([&] { return shell.DatabaseNotice()->isVisible(); }));
+    ASSERT_TRUE(test::Activate(shell));
+    QPushButton* details = shell.DatabaseNoticeDetailsButton();
+    shell.Sidebar()->setFocus();
+    const QImage plain = details->grab().toImage();
+    details->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(details->hasFocus());
+    const QImage ringed = details->grab().toImage();
+    EXPECT_TRUE(test::Screenshot(*shell.DatabaseNotice(), "notice_details_focused"));
+    const int before = test::PixelsNear(plain, plain.rect(), Qt::white);
+    const int after = test::PixelsNear(ringed, ringed.rect(), Qt::white);
+    EXPECT_GT(after, before + 2 * details->width()) << "a ring round it: " << before << " white before, " << after;
 }
 
 }  // namespace

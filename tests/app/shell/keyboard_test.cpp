@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QAbstractItemView>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTableView>
 #include <QTest>
 #include <QSignalSpy>
@@ -868,6 +870,62 @@ TEST(Keyboard, ReturnPressesThePagesButtonThatHasTheKeys) {
         ASSERT_TRUE(form) << key;
         form->reject();
         QCoreApplication::processEvents();
+    }
+}
+
+
+// Every tool button of every page answers Return and Enter as it answers Space, as the push buttons do.
+TEST(Keyboard, ReturnAndEnterPressEveryToolButtonOfEveryPage) {
+    int pressed = 0;
+    for (int p = 0; p < kMainPageCount; ++p) {
+        const auto shown = static_cast<MainPage>(p);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(testing::Message() << "page " << p << ", key " << key);
+            test::TempDir folder;
+            test::SampleWindow shell(folder, shown);
+            ASSERT_TRUE(test::Activate(*shell.window));
+            if (shown == MainPage::MeetingTimes) LoadedTimes(shell);
+            std::vector<QPointer<QToolButton>> buttons;
+            for (QToolButton* button : shell.page->findChildren<QToolButton*>())
+                if (button->isVisible() && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus))
+                    buttons.emplace_back(button);
+            for (const QPointer<QToolButton>& button : buttons) {
+                if (!button || !button->isVisible()) continue;
+                QSignalSpy clicks(button.data(), &QToolButton::clicked);
+                button->setFocus();
+                Keys(button, {key});
+                EXPECT_EQ(clicks.count(), 1) << button->accessibleName().toStdString();
+                ++pressed;
+            }
+        }
+    }
+    EXPECT_GT(pressed, 0) << "a page has tool buttons";
+}
+
+// A meeting time removed by keys gives them to the next row's remove button, and the last one to "Add
+// Meeting Time": never to nowhere, nor to the label of an empty page.
+TEST(Keyboard, AMeetingTimeRemovedByKeysLeavesThemOnTheNextRowOrAdd) {
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        test::TempDir folder;
+        test::SampleWindow shell(folder, MainPage::MeetingTimes);
+        ASSERT_TRUE(test::Activate(*shell.window));
+        LoadedTimes(shell);
+        auto* page = dynamic_cast<meeting_times::MeetingTimesPage*>(shell.page);
+        ASSERT_EQ(page->RowCount(), 2);
+        auto removeOf = [&](int row) {
+            return page->RowWidget(row)->findChild<QToolButton*>(QStringLiteral("removeButton"));
+        };
+        QToolButton* second = removeOf(1);
+        removeOf(0)->setFocus();
+        Keys(removeOf(0), {key});
+        ASSERT_EQ(page->RowCount(), 1);
+        EXPECT_EQ(KeyTarget(), second);
+        Keys(second, {key});
+        ASSERT_EQ(page->RowCount(), 0);
+        EXPECT_EQ(KeyTarget(), page->AddButton());
+        QCoreApplication::processEvents();  // the rows' widgets go
+        EXPECT_EQ(KeyTarget(), page->AddButton()) << "the keys stay once the removed rows have gone";
     }
 }
 

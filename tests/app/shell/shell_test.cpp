@@ -10,7 +10,11 @@
 #include <utility>
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
+#include <QTimer>
 
 #include <QDir>
 #include <QFrame>
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/page_support.h"
 #include "app/schedule/schedule_page.h"
 #include "app/services/app_services.h"
@@ -31,6 +36,8 @@
 #include "core/backup/database_replacement.h"
 #include "core/interchange/unfinished_import.h"
 #include "core/storage/database/database_files.h"
+#include "core/storage/db/connection.h"
+#include "core/storage/keys/database_key.h"
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/fake_key_store.h"
@@ -245,6 +252,85 @@ TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
             }
         }
     }
+}
+
+constexpr const char* kCloseFolderVariable = "TAVREL_CLOSE_UNDER_LOCK_FOLDER";
+constexpr const char* kOkPressed = "OK pressed";
+
+// The application of the test below, in a process of its own: its window over the database of the folder
+// named, a visit saved while another connection holds the database's write lock, the close, and OK on the
+// message that then tells what was not saved. The loop is the application's own.
+TEST(CloseUnderALock, DISABLED_TheApplicationInItsOwnProcess) {
+    const char* folder = std::getenv(kCloseFolderVariable);
+    ASSERT_TRUE(folder) << "run by CloseUnderALock.TheProcessEndsOnceTheMessageIsRead";
+    const std::filesystem::path database = std::filesystem::path(folder) / "tavrel.db";
+    const std::filesystem::path keys = std::filesystem::path(folder) / "keys";
+    RunningApp running = StartUp({database, std::make_unique<test::FakeKeyStore>(keys)}, false);
+    running.Window->SetCloseWait(200);
+    running.Window->show();
+    running.Window->ShowPage(MainPage::CircuitOverseer);
+    auto* page = dynamic_cast<circuit_overseer::CircuitOverseerPage*>(
+        running.Window->PageAt(static_cast<int>(MainPage::CircuitOverseer)));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(test::WaitFor([&] { return !page->IsBusy(); }, 60000));
+
+    test::FakeKeyStore store(keys);
+    const auto key = store.Retrieve(core::storage::FieldServiceRepositoryProvider::kKeyEntryName);
+    ASSERT_TRUE(key && key->size() == 32);
+    core::storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key->data(), 32)};
+    auto other = core::storage::db::Connection::OpenEncrypted(database, passphrase.View());
+    other.ExecuteScript("BEGIN IMMEDIATE;");
+
+    page->List()->AddButton()->click();
+    page->Form()->OverseerEntry()->setText(QStringLiteral("Jon Vale"));
+    page->Form()->SaveButton()->click();
+    QString told;
+    QTimer ok;
+    QObject::connect(&ok, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !told.isEmpty()) return;
+        told = box->text();
+        std::printf("%s\n", kOkPressed);
+        std::fflush(stdout);
+        box->button(QMessageBox::Ok)->click();
+    });
+    ok.start(20);
+    QTimer::singleShot(0, running.Window.get(), [&] { running.Window->close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(told, AppShell::CloseWaitText({circuit_overseer::CircuitOverseerPage::kTitle}));
+    other.ExecuteScript("COMMIT;");
+}
+
+// A close that stopped waiting for a save under another program's write lock: once the message that says so
+// is read, the process ends (a later start is a start of its own, not a hand-over to a hidden window).
+TEST(CloseUnderALock, TheProcessEndsOnceTheMessageIsRead) {
+    test::TempDir folder;
+    std::filesystem::create_directories(folder / "keys");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kCloseFolderVariable), QString::fromStdString(folder.Path().string()));
+    environment.remove(QStringLiteral("TAVREL_KEYRING_SESSION"));  // a test process of its own, without a bus
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=CloseUnderALock.DISABLED_TheApplicationInItsOwnProcess"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains(kOkPressed) && child.state() == QProcess::Running && waited.elapsed() < 90000)
+        if (child.waitForReadyRead(1000)) output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains(kOkPressed)) << output.toStdString();
+    const bool ended = child.waitForFinished(5000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    output += child.readAllStandardOutput();
+    EXPECT_TRUE(ended) << "the process still runs 5 seconds after OK";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 // The start begins the database's open beside the window's construction: the key store is asked while no page
