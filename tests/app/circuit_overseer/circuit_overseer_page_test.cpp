@@ -642,10 +642,10 @@ TEST(CircuitOverseerCloseTest, AVisitTypedIntoTheFormIsAskedForAtTheClose) {
         {"Discard", true, dialogs::SaveChoice::Discard, true, 0},
         {"Cancel", true, dialogs::SaveChoice::Cancel, false, 0},
     };
-    auto& dialogs = dialogs::Dialogs::Instance();
+    auto& asked = dialogs::Dialogs::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs.ClearAnswers();
+        asked.ClearAnswers();
         test::TempDir folder;
         test::SampleWindow shell(folder, MainPage::CircuitOverseer);
         auto* page = dynamic_cast<CircuitOverseerPage*>(shell.page);
@@ -658,7 +658,7 @@ TEST(CircuitOverseerCloseTest, AVisitTypedIntoTheFormIsAskedForAtTheClose) {
             EXPECT_EQ(page->List()->StatusLabel()->text(), CircuitOverseerPage::kPendingText);
             dialogs::DialogAnswer answer;
             answer.Choice = c.choice;
-            dialogs.SetNextAnswer(answer);
+            asked.SetNextAnswer(answer);
         }
         shell.window->close();
         if (c.goes) {
@@ -668,7 +668,7 @@ TEST(CircuitOverseerCloseTest, AVisitTypedIntoTheFormIsAskedForAtTheClose) {
             EXPECT_EQ(page->Form()->OverseerEntry()->text(), QStringLiteral("Jon Vale"));
             EXPECT_EQ(page->UnsavedInput(), CircuitOverseerPage::kUnsavedInputText);
         }
-        const auto& told = dialogs.Answered();
+        const auto& told = asked.Answered();
         if (!c.typed) {
             EXPECT_TRUE(told.empty());
         } else {
@@ -680,9 +680,11 @@ TEST(CircuitOverseerCloseTest, AVisitTypedIntoTheFormIsAskedForAtTheClose) {
         }
         const auto stored = shell.OpenAfresh()->Events().GetAllRidedorudureEvents({});
         ASSERT_EQ(stored.size(), c.stored);
-        if (c.stored) EXPECT_EQ(stored[0].CircuitOverseerName, "Jon Vale");
+        if (c.stored) {
+            EXPECT_EQ(stored[0].CircuitOverseerName, "Jon Vale");
+        }
     }
-    dialogs.ClearAnswers();
+    asked.ClearAnswers();
 }
 
 // The form's Tab order is the order it reads: a meeting added stands between its Add and what follows, and
@@ -701,6 +703,8 @@ TEST(CircuitOverseerKeysTest, TabAfterAddGoesThroughTheNewRowAndOnDownTheForm) {
         form->AddSlotButton()->setFocus();
         QTest::keyClick(form->AddSlotButton(), Qt::Key_Space);
         ASSERT_EQ(static_cast<int>(form->SlotEditors().size()), rows);
+        // The row shows once the loop runs, before a next key arrives.
+        ASSERT_TRUE(WaitUntil([&] { return form->SlotEditors().back()->DayPicker()->isVisible(); }));
         std::vector<QWidget*> expected;
         for (const auto& row : form->SlotEditors())
             for (QWidget* w : std::initializer_list<QWidget*>{row->DayPicker(), row->TimeEntry(), row->HostButton(),
