@@ -28,7 +28,7 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
     // The highlight follows the keys and shows the group that Space ticks.
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     // The boxes stand in from the list's edge by the padding its names keep.
-    list_->setStyleSheet(QStringLiteral("QListView::indicator{margin-left:10px;}"));
+    list_->setStyleSheet(QStringLiteral("QListWidget{padding-left:10px;}"));
     for (const auto& group : groups) {
         auto* item = new QListWidgetItem(QString::fromStdString(group.Name.value_or(std::string())), list_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

@@ -292,5 +292,29 @@ TEST(GroupPicker, NothingTickedIsAnEmptyListAndCancelIsNothing) {
     EXPECT_EQ(closed.Result(), std::nullopt);
 }
 
+// The groups' boxes stand in from the list's left edge, as their names do, in both themes.
+TEST(GroupPicker, TheBoxesStandInFromTheListsEdge) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        resources::ForceTheme(dark ? resources::Theme::Dark : resources::Theme::Light);
+        auto groups = Groups();
+        GroupPickerPage page(groups, {groups[1].Id});
+        page.show();
+        QListWidget* list = page.List();
+        // The list as shown, from its edge (its border past).
+        QRect row = list->visualItemRect(list->item(1));  // not the highlighted one
+        row.translate(list->viewport()->mapTo(list, QPoint(0, 0)));
+        const QImage image = list->grab().toImage();
+        const QColor background = image.pixelColor(row.right() - 2, row.center().y());
+        int ink = -1;
+        for (int x = 2; x < row.right() && ink < 0; ++x)
+            for (int y = row.top() + 2; y < row.bottom() - 2 && ink < 0; ++y)
+                if (test::Contrast(image.pixelColor(x, y), background) > 1.5) ink = x;
+        EXPECT_TRUE(test::Screenshot(page, dark ? "group_picker_dark" : "group_picker"));
+        EXPECT_GE(ink, 8) << "the box at " << ink << " px from the edge";
+    }
+    resources::ForceTheme(std::nullopt);
+}
+
 }  // namespace
 }  // namespace tavrel::app::dialogs
