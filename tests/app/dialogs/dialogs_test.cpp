@@ -236,5 +236,39 @@ TEST(DialogPlaces, AMessageShowsOverItsWindowsMiddleAndAFileDialogWithinTheWindo
         << "the chooser " << chooser.width() << "x" << chooser.height() << " at " << chooser.x() << "," << chooser.y();
 }
 
+// Qt's own question over a file that exists ("Do you want to replace it?") shows its answers as the
+// application's questions do: Yes in the action colour, No as the way back.
+TEST(FileDialogs, TheReplaceQuestionShowsItsActionApartFromItsWayBack) {
+    Dialogs::Instance().ClearAnswers();
+    test::TempDir dir;
+    const std::filesystem::path kept = dir / "kept.json";
+    std::ofstream(kept) << "{}";
+    QColor yes, no;
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(chooser);
+        // Run by the question's own loop, once it shows.
+        QTimer::singleShot(0, [&, chooser] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = true;
+                const auto colour = [](QAbstractButton* b) { return b->grab().toImage().pixelColor(4, b->height() / 2); };
+                yes = colour(box->button(QMessageBox::Yes));
+                no = colour(box->button(QMessageBox::No));
+                box->button(QMessageBox::No)->click();
+            }
+            chooser->reject();
+        });
+        static_cast<QDialog*>(chooser)->accept();  // Save, over the file that exists
+    });
+    EXPECT_TRUE(Dialogs::Instance()
+                    .SaveFileName(nullptr, QStringLiteral("Save the backup"), QString::fromStdString(kept.string()),
+                                  QStringLiteral("Backups (*.json)"))
+                    .isEmpty());
+    ASSERT_TRUE(asked) << "the question over the file that exists";
+    EXPECT_EQ(yes, resources::Color("AccentGreen")) << yes.name().toStdString();
+    EXPECT_NE(no, resources::Color("AccentGreen")) << "the way back looks apart";
+}
+
 }  // namespace
 }  // namespace tavrel::app::dialogs

@@ -1105,6 +1105,8 @@ TEST_F(PeoplePageTest, ACloseWaitsForTheQueuedSavesOnlyWithinItsBoundSaysSoAndSt
     // The lock is still held: the save's own wait for it would last the engine's 30 seconds.
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the save still waits for the lock";
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsIdle(); }, 5000));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("The change to Ann was not saved: ") + PeoplePage::kStoppedText)
+        << "in the application's words";
     other.Release();
     auto fresh = shell.CloseAndOpenAfresh();
     EXPECT_FALSE(fresh->GetRepository()->People().FindPerson(shell.ids[0], {})->CanHostFieldService);
