@@ -1,3 +1,13 @@
-#include "app/keyring_test_main.h"
+#include <cstdlib>
 
-int main(int argc, char** argv) { return RunKeyringTests(argc, argv); }
+#include "app/keyring_test_main.h"
+#include "app/shell/close_under_lock.h"
+
+int main(int argc, char** argv) {
+    if (const char* folder = std::getenv(tavrel::test::kCloseUnderALockFolder)) {
+        tavrel::app::App app(argc, argv);
+        tavrel::app::resources::ApplyTheme(app);
+        return tavrel::app::RunCloseUnderALock(folder);
+    }
+    return RunKeyringTests(argc, argv);
+}

@@ -26,6 +26,7 @@
 
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/page_support.h"
+#include "app/shell/close_under_lock.h"
 #include "app/schedule/schedule_page.h"
 #include "app/services/app_services.h"
 #include "app/services/background.h"
@@ -255,67 +256,20 @@ TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
     }
 }
 
-constexpr const char* kCloseFolderVariable = "TAVREL_CLOSE_UNDER_LOCK_FOLDER";
 constexpr const char* kOkPressed = "OK pressed";
 
-// The application of the test below, in a process of its own: its window over the database of the folder
-// named, a visit saved while another connection holds the database's write lock, the close, and OK on the
-// message that then tells what was not saved. The loop is the application's own.
-TEST(CloseUnderALock, DISABLED_TheApplicationInItsOwnProcess) {
-    const char* folder = std::getenv(kCloseFolderVariable);
-    ASSERT_TRUE(folder) << "run by CloseUnderALock.TheProcessEndsOnceTheMessageIsRead";
-    const std::filesystem::path database = std::filesystem::path(folder) / "tavrel.db";
-    const std::filesystem::path keys = std::filesystem::path(folder) / "keys";
-    RunningApp running = StartUp({database, std::make_unique<test::FakeKeyStore>(keys)}, false);
-    running.Window->SetCloseWait(200);
-    running.Window->show();
-    running.Window->ShowPage(MainPage::CircuitOverseer);
-    auto* page = dynamic_cast<circuit_overseer::CircuitOverseerPage*>(
-        running.Window->PageAt(static_cast<int>(MainPage::CircuitOverseer)));
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(test::WaitFor([&] { return !page->IsBusy(); }, 60000));
-
-    test::FakeKeyStore store(keys);
-    const auto key = store.Retrieve(core::storage::FieldServiceRepositoryProvider::kKeyEntryName);
-    ASSERT_TRUE(key && key->size() == 32);
-    core::storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key->data(), 32)};
-    auto other = core::storage::db::Connection::OpenEncrypted(database, passphrase.View());
-    other.ExecuteScript("BEGIN IMMEDIATE;");
-
-    page->List()->AddButton()->click();
-    page->Form()->OverseerEntry()->setText(QStringLiteral("Jon Vale"));
-    page->Form()->SaveButton()->click();
-    QString told;
-    QTimer ok;
-    QObject::connect(&ok, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !told.isEmpty()) return;
-        told = box->text();
-        std::printf("%s\n", kOkPressed);
-        std::fflush(stdout);
-        box->button(QMessageBox::Ok)->click();
-    });
-    ok.start(20);
-    QTimer::singleShot(0, running.Window.get(), [&] { running.Window->close(); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_EQ(told, AppShell::CloseWaitText({circuit_overseer::CircuitOverseerPage::kTitle}));
-    other.ExecuteScript("COMMIT;");
-}
-
-// A close that stopped waiting for a save under another program's write lock: once the message that says so
-// is read, the process ends (a later start is a start of its own, not a hand-over to a hidden window).
+// A close that stopped waiting for a save under a write lock that another connection holds: once the message
+// that says so is read, the process ends (a later start is a start of its own, not a hand-over to a hidden
+// window). The application runs in a child process, by this binary's main.
 TEST(CloseUnderALock, TheProcessEndsOnceTheMessageIsRead) {
     test::TempDir folder;
     std::filesystem::create_directories(folder / "keys");
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kCloseFolderVariable), QString::fromStdString(folder.Path().string()));
-    environment.remove(QStringLiteral("TAVREL_KEYRING_SESSION"));  // a test process of its own, without a bus
+    environment.insert(QString::fromLatin1(test::kCloseUnderALockFolder), QString::fromStdString(folder.Path().string()));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("/proc/self/exe"),
-                {QStringLiteral("--gtest_filter=CloseUnderALock.DISABLED_TheApplicationInItsOwnProcess"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.start(QStringLiteral("/proc/self/exe"), {});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray output;
     QElapsedTimer waited;
@@ -580,4 +534,54 @@ TEST(StartUp, TellsOnceThatAnImportOfPeopleDidNotFinish) {
 }
 
 }  // namespace
+
+// The application of the test above, in a process of its own: its window over the database of the folder
+// named, a visit saved while another connection holds the database's write lock, the close, and OK on the
+// message that then tells what was not saved. The loop is the application's own; what fails is said on the
+// error stream and in the exit code.
+int RunCloseUnderALock(const char* folder) {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return 2;
+    };
+    const std::filesystem::path database = std::filesystem::path(folder) / "tavrel.db";
+    const std::filesystem::path keys = std::filesystem::path(folder) / "keys";
+    RunningApp running = StartUp({database, std::make_unique<test::FakeKeyStore>(keys)}, false);
+    running.Window->SetCloseWait(200);
+    running.Window->show();
+    running.Window->ShowPage(MainPage::CircuitOverseer);
+    auto* page = dynamic_cast<circuit_overseer::CircuitOverseerPage*>(
+        running.Window->PageAt(static_cast<int>(MainPage::CircuitOverseer)));
+    if (!page || !test::WaitFor([&] { return !page->IsBusy(); }, 60000)) return fail("the page did not load");
+
+    test::FakeKeyStore store(keys);
+    const auto key = store.Retrieve(core::storage::FieldServiceRepositoryProvider::kKeyEntryName);
+    if (!key || key->size() != 32) return fail("no database key");
+    core::storage::KeyPassphrase passphrase{std::span<const std::uint8_t, 32>(key->data(), 32)};
+    auto other = core::storage::db::Connection::OpenEncrypted(database, passphrase.View());
+    other.ExecuteScript("BEGIN IMMEDIATE;");
+
+    page->List()->AddButton()->click();
+    page->Form()->OverseerEntry()->setText(QStringLiteral("Jon Vale"));
+    page->Form()->SaveButton()->click();
+    if (!page->IsBusy()) return fail("the save was not queued");
+    QString told;
+    QTimer ok;
+    QObject::connect(&ok, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !told.isEmpty()) return;
+        told = box->text();
+        std::printf("%s\n", kOkPressed);
+        std::fflush(stdout);
+        box->button(QMessageBox::Ok)->click();
+    });
+    ok.start(20);
+    QTimer::singleShot(0, running.Window.get(), [&] { running.Window->close(); });
+    if (QApplication::exec() != 0) return fail("the loop ended with a failure");
+    if (told != AppShell::CloseWaitText({circuit_overseer::CircuitOverseerPage::kTitle}))
+        return fail("the message did not name the page whose save waited");
+    other.ExecuteScript("COMMIT;");
+    return 0;
+}
+
 }  // namespace tavrel::app
