@@ -259,7 +259,10 @@ void DropDownRules(Writer& w) {
     const std::string text = pair("TextPrimary"), outline = pair("Divider");
     w.Add("QComboBox", {"background-color: " + pair("SubtleButton"), "color: " + text,
                         "border: 1px solid " + outline, "border-radius: 6px", "padding: 0px 20px 0px 6px",
-                        "font-size: " + FontSize(Size("FontStep5"))});
+                        "font-size: " + FontSize(Size("FontStep5")),
+                        // The list opens under the box, where Qt places it (a desktop that places popups
+                        // itself, as Wayland does, keeps that place), not over it at its current item.
+                        "combobox-popup: 0"});
     w.Add("QComboBox:focus", {"border: 2px solid " + text, "padding: 0px 19px 0px 5px"});
     w.Add("QComboBox:disabled", {"color: " + pair("TextMuted")});
     w.Add("QComboBox::drop-down", {"border: none", "width: 0px"});

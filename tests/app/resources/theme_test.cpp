@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -314,6 +316,29 @@ protected:
     void SetUp() override { TestApp(); }
     void TearDown() override { ForceTheme(std::nullopt); }
 };
+
+// A drop-down's list opens where Qt places it under its box, from the box's left edge, whichever item is
+// current: a desktop that places popups itself, as Wayland does, keeps that place, so it is the right one.
+TEST_F(ThemeSwitch, ADropDownsListOpensUnderItsBoxWhereQtPlacesIt) {
+    for (int current : {0, 2}) {
+        SCOPED_TRACE(current);
+        QWidget page;
+        page.setGeometry(100, 100, 400, 400);
+        auto* box = new QComboBox(&page);
+        box->addItems({T("No group"), T("North"), T("South")});
+        box->setCurrentIndex(current);
+        box->setGeometry(20, 150, 160, 32);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        box->showPopup();
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+        const QPoint under = box->mapToGlobal(QPoint(0, box->height()));
+        EXPECT_GE(list->geometry().top(), under.y() - 1) << "the list over its box";
+        EXPECT_EQ(list->geometry().left(), under.x());
+        box->hidePopup();
+    }
+}
 
 TEST_F(ThemeSwitch, ForcingTheThemeRestylesAnOpenWindow) {
     ForceTheme(Theme::Light);
