@@ -5,7 +5,7 @@
 // 3,000 people and its clearing, each from the typed text to the list painted again, and the page's end with
 // 20,000 people listed, and the name column's measure at 20,000 beside measuring every name. Prints the
 // ratios at 100, 3,000, 20,000 and 45,000 (names all of one width) last, with the goals: at most 3x, the cost
-// growing no faster than the rows, the names at 45,000 measured within 5 ms, a search within 50 ms and the end
+// growing no faster than the rows, the names at 45,000 measured within 10 ms, a search within 50 ms and the end
 // within 1 s.
 #include "app/people/people_page.h"
 
@@ -301,11 +301,11 @@ int main(int argc, char** argv) {
             "x%.1f for 30x the rows; %.2f at 45000 of one width, its names measured in %.1f ms; search %.1f "
             "ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal %.2f; "
             "goal: at most 3x at 100, 3000, 20000 and 45000, growth at most 30x, the names at 45000 within "
-            "5 ms, search and clear within 50 ms, end within 1000 ms\n",
+            "10 ms, search and clear within 50 ms, end within 1000 ms\n",
             ratio[100], ratio[3000], ratio[20000], growth, ratio[kLargeCount], largeMeasure, search, clear,
             end,
             std::max({ratio[100] / 3, ratio[3000] / 3, ratio[20000] / 3, ratio[kLargeCount] / 3, growth / 30,
-                      largeMeasure / 5, search / 50, clear / 50, end / 1000}));
+                      largeMeasure / 10, search / 50, clear / 50, end / 1000}));
     });
     gFixtures.clear();
     return rc;

@@ -38,12 +38,15 @@ public:
         qreal sum = 0;
         bool unsure = false, lastAdded = false;
         int previous = -1;
-        for (QChar c : text) {
-            const int s = Slot(c.unicode());
+        const char16_t* letters = reinterpret_cast<const char16_t*>(text.utf16());
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            const char16_t c = letters[i];
+            const int placed = c < kSummedEnd ? slot_[c] : kNotSummed;
+            const int s = placed >= 0 ? placed : Slot(c);
             if (s == kNotSummed) return std::nullopt;
             if (s < 0) {
                 unsure = true;  // no room left in the table: its width stands by its letters alone
-                sum += fine_.horizontalAdvance(c);
+                sum += fine_.horizontalAdvance(QChar(c));
                 previous = -1;
                 lastAdded = false;
                 continue;
