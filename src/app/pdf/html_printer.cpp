@@ -235,6 +235,7 @@ private:
         r.Wrappers = wrappers_;
         // A wrapper taller than a page continues on the next one, so there may be more pages, never fewer.
         if (r.Pages < std::max(1, wrappers_)) return Fail(QStringLiteral("Pages of the document are missing in the PDF."));
+        Progressed(100);
         r.Ok = true;
         r.Path = path_;
         Finish(std::move(r));

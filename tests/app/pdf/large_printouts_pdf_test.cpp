@@ -117,12 +117,16 @@ TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
     // The render told how far it was, rising, through the long print.
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_GT(progress.size(), 10u);
-    EXPECT_GE(progress.back(), 90);
+    EXPECT_EQ(progress.back(), 100);
     printer.Discard(r.Path);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPrintout, LargePrintoutsPdf,
-                         ::testing::Values(Printout::GroupsSheet, Printout::ApprovedForPublicWitnessing));
+                         ::testing::Values(Printout::GroupsSheet, Printout::ApprovedForPublicWitnessing),
+                         [](const auto& info) {
+                             return std::string(info.param == Printout::GroupsSheet ? "GroupsSheet"
+                                                                                    : "ApprovedForPublicWitnessing");
+                         });
 
 }  // namespace
 }  // namespace tavrel::app::pdf
