@@ -1,7 +1,8 @@
-// Switching the groups page from one group to another with 1,250 and with 6,500 members a group (5,000 and
-// 26,000 people in four groups), from the group chosen to the member list painted, beside a plain QListView
-// over a QStringListModel that does the same work: the same group's members found in the same load, their
-// names set and painted at the member list's size. Prints the ratios last, with the goal: at most 3x at both.
+// Switching the groups page from one group to another with 1,250, 6,500 and 11,250 members a group (5,000,
+// 26,000 and 45,000 people in four groups; the last with names all of one width), from the group chosen to the
+// member list painted, beside a plain QListView over a QStringListModel that does the same work: the same
+// group's members found in the same load, their names set and painted at the member list's size. Prints the
+// ratios last, with the goal: at most 3x at each.
 #include "app/groups/groups_page.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QStringListModel>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -38,7 +40,11 @@ using bench::PaintWatch;
 
 constexpr int kGroups = 4;
 
-// A database holding the people of one import in four groups, with names of several lengths.
+// The most people a database holds after two imports, given numbered names all of one width.
+constexpr int kOneWidth = 45000;
+
+// A database holding the people of one import in four groups, with names of several lengths (of one width at
+// kOneWidth).
 struct Fixture {
     test::TempDir dir;
     test::FakeKeyStore keys;
@@ -59,7 +65,9 @@ struct Fixture {
                                      "Ó Súilleabháin"};
         std::string csv = "Name,Address,Group\n";
         for (int i = 0; i < people; ++i)
-            csv += std::string(first[i % 12]) + " " + last[(i / 12) % 10] + " " + std::to_string(i) +
+            csv += (people == kOneWidth ? "Person " + std::to_string(10000 + i)
+                                        : std::string(first[i % 12]) + " " + last[(i / 12) % 10] + " " +
+                                              std::to_string(i)) +
                    ",Street " + std::to_string(i % 97 + 1) + ",Group " + std::to_string(i % kGroups + 1) +
                    "\n";
         core::interchange::PeopleImport::Apply(*provider.GetRepository(), csv, *SystemClock::Shared());
@@ -136,7 +144,7 @@ void BM_PlainListView(benchmark::State& state) {
     }
 }
 
-constexpr int kPeople[] = {5000, 26000};
+constexpr int kPeople[] = {5000, 26000, kOneWidth};
 
 void Register(const char* name, void (*fn)(benchmark::State&), int people) {
     bench::RegisterTimedByHand(name, fn, {people}, 7);
@@ -165,10 +173,11 @@ int main(int argc, char** argv) {
                 n / kGroups, page, plain, ratio[n]);
         }
         std::printf(
-            "groups page switch against a plain list view: ratio %.2f at %d and %.2f at %d members a "
-            "group; ratio to goal %.2f; goal: at most 3x at both\n",
+            "groups page switch against a plain list view: ratio %.2f at %d, %.2f at %d and %.2f at %d "
+            "members a group (names of one width); ratio to goal %.2f; goal: at most 3x at each\n",
             ratio[kPeople[0]], kPeople[0] / kGroups, ratio[kPeople[1]], kPeople[1] / kGroups,
-            std::max(ratio[kPeople[0]], ratio[kPeople[1]]) / 3);
+            ratio[kPeople[2]], kPeople[2] / kGroups,
+            std::max({ratio[kPeople[0]], ratio[kPeople[1]], ratio[kPeople[2]]}) / 3);
     });
     gFixtures.clear();
     return rc;

@@ -4,8 +4,9 @@
 // (name, address, group, four ticks, the remove glyph) built and painted at the same size. Then a search over
 // 3,000 people and its clearing, each from the typed text to the list painted again, and the page's end with
 // 20,000 people listed, and the name column's measure at 20,000 beside measuring every name. Prints the
-// ratios at 100, 3,000 and 20,000 last, with the goals: at most 3x, the cost growing no faster than the rows,
-// a search within 50 ms and the end within 1 s.
+// ratios at 100, 3,000, 20,000 and 45,000 (names all of one width) last, with the goals: at most 3x, the cost
+// growing no faster than the rows, the names at 45,000 measured within 10 ms, a search within 50 ms and the end
+// within 1 s.
 #include "app/people/people_page.h"
 
 #include <benchmark/benchmark.h>
@@ -218,6 +219,8 @@ void BM_NameMeasure(benchmark::State& state) {
 }
 
 constexpr int kCounts[] = {100, 300, 1000, 3000, 20000};
+// The most a database holds after two imports; its names, numbered, are all of one width.
+constexpr int kLargeCount = 45000;
 constexpr int kSearchCount = 3000;
 constexpr int kEndCount = 20000;
 
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     for (int n : kCounts) FixtureOf(n);  // made before timing starts
     FixtureOf(kEndCount);
+    FixtureOf(kLargeCount);
     for (int n : kCounts) {
         benchmark::RegisterBenchmark("BM_PeopleLoad", BM_PeopleLoad)
             ->Arg(n)
@@ -248,6 +252,9 @@ int main(int argc, char** argv) {
     Register("BM_PeoplePageEnd", BM_PeoplePageEnd, {kEndCount});
     Register("BM_NameMeasure", BM_NameMeasure, {kEndCount, 0});
     Register("BM_NameMeasure", BM_NameMeasure, {kEndCount, 1});
+    Register("BM_PlainTable", BM_PlainTable, {kLargeCount});
+    Register("BM_PeoplePageShowToPaint", BM_PeoplePageShowToPaint, {kLargeCount});
+    Register("BM_NameMeasure", BM_NameMeasure, {kLargeCount, 0});
     const int rc = tavrel::bench::RunInterleaved(argc, argv, [](const tavrel::bench::MedianReporter& r) {
         const std::string suffix = "/iterations:1/repeats:5/manual_time";
         std::map<int, double> ratio;
@@ -279,16 +286,26 @@ int main(int argc, char** argv) {
             "people page, %d people listed: the name column measured in %.1f ms, every name's width %.1f ms "
             "(medians)\n",
             kEndCount, r.Median(measureName + "/0" + suffix), r.Median(measureName + "/1" + suffix));
+        const std::string large = std::to_string(kLargeCount) + suffix;
+        const double largePage = r.Median("BM_PeoplePageShowToPaint/" + large);
+        const double largePlain = r.Median("BM_PlainTable/" + large);
+        const double largeMeasure = r.Median("BM_NameMeasure/" + std::to_string(kLargeCount) + "/0" + suffix);
+        ratio[kLargeCount] = largePlain > 0 ? largePage / largePlain : 0;
+        std::printf(
+            "people page, %d people of one name width: shown to painted %.1f ms, plain table %.1f ms (ratio "
+            "%.2f), the name column measured in %.1f ms (medians)\n",
+            kLargeCount, largePage, largePlain, ratio[kLargeCount], largeMeasure);
         std::printf(
             "people page against the plain table: ratio %.2f at 100, %.2f at 3000 and %.2f at 20000 people, "
             "cost "
-            "x%.1f for 30x the rows; search %.1f ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal "
-            "%.2f; "
-            "goal: at most 3x at 100, 3000 and 20000, growth at most 30x, search and clear within 50 ms, end "
-            "within 1000 ms\n",
-            ratio[100], ratio[3000], ratio[20000], growth, search, clear, end,
-            std::max({ratio[100] / 3, ratio[3000] / 3, ratio[20000] / 3, growth / 30, search / 50, clear / 50,
-                      end / 1000}));
+            "x%.1f for 30x the rows; %.2f at 45000 of one width, its names measured in %.1f ms; search %.1f "
+            "ms, clear %.1f ms, end with 20000 %.1f ms; ratio to goal %.2f; "
+            "goal: at most 3x at 100, 3000, 20000 and 45000, growth at most 30x, the names at 45000 within "
+            "10 ms, search and clear within 50 ms, end within 1000 ms\n",
+            ratio[100], ratio[3000], ratio[20000], growth, ratio[kLargeCount], largeMeasure, search, clear,
+            end,
+            std::max({ratio[100] / 3, ratio[3000] / 3, ratio[20000] / 3, ratio[kLargeCount] / 3, growth / 30,
+                      largeMeasure / 10, search / 50, clear / 50, end / 1000}));
     });
     gFixtures.clear();
     return rc;

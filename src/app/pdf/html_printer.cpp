@@ -1,14 +1,14 @@
 #include "app/pdf/html_printer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfDocument>
@@ -21,6 +21,12 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <algorithm>
+#include <limits>
 
 #include "app/dialogs/dialogs.h"
 #include "core/printing/print_choices.h"
@@ -34,16 +40,44 @@ constexpr double kA4Short = 595.28;
 constexpr double kA4Long = 841.89;
 constexpr double kMaxPagePoints = 14000;  // beyond this a content-sized page is printed on A4 pages instead
 
+// The scheme the document is served from, out of memory: a data URL, as setHtml makes, holds 2 MB at most.
+constexpr char kScheme[] = "tavrel-print";
+
 // Everything but the document itself is refused: no network, no files, no other scheme.
 class DocumentOnly final : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         bool document = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame &&
-                        info.requestUrl().scheme() == QLatin1String("data");
+                        info.requestUrl().scheme() == QLatin1String(kScheme);
         if (!document) info.block(true);
     }
 };
+
+}  // namespace
+
+// Serves the document of the render under way at its own address, and nothing else.
+class WebEngineHtmlPrinter::DocumentServer final : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void Serve(const QUrl& url, QByteArray html) { documents_[url] = std::move(html); }
+    void Drop(const QUrl& url) { documents_.remove(url); }
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        auto document = documents_.constFind(job->requestUrl());
+        if (document == documents_.constEnd() || job->requestMethod() != "GET")
+            return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        auto* body = new QBuffer;
+        body->setData(*document);
+        body->open(QIODevice::ReadOnly);
+        connect(job, &QObject::destroyed, body, &QObject::deleteLater);
+        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
+    }
+
+private:
+    QHash<QUrl, QByteArray> documents_;
+};
+
+namespace {
 
 // Takes the one document it is given and refuses every later navigation, and every new window.
 class PrintPage final : public QWebEnginePage {
@@ -72,25 +106,6 @@ QString MeasureScript(double widthPx) {
                "var h=Math.max(b.scrollHeight,document.documentElement.getBoundingClientRect().height);"
                "return 's'+Math.ceil(b.scrollWidth)+'x'+Math.ceil(h);}catch(e){return 'e';}})()")
         .arg(widthPx, 0, 'f', 2);
-}
-
-bool WritePrivateFile(const QString& path, const QByteArray& data) {
-    QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(native.constData());
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return ::close(fd) == 0;
 }
 
 // The folder made as the data folder is (0700, nothing made behind a folder that another user could swap),
@@ -132,8 +147,17 @@ public:
                 [this] { Fail(QStringLiteral("The page renderer stopped.")); });
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] { Fail(QStringLiteral("The document did not load in time.")); });
-        timer_.start(owner->options_.TimeoutMs);
-        page_->setHtml(html, QUrl());
+        connect(page_, &QWebEnginePage::loadProgress, this, [this](int percent) { Progressed(percent * kRead / 100); });
+        // A long document takes longer: the time allowed grows with it.
+        const QByteArray bytes = html.toUtf8();
+        timer_.start(static_cast<int>(std::min<qint64>(
+            std::numeric_limits<int>::max(), qint64{owner->options_.TimeoutMs} * (1 + bytes.size() / (512 * 1024)))));
+        started_.start();
+        tick_.setInterval(200);
+        connect(&tick_, &QTimer::timeout, this, [this] { Printing(); });
+        url_ = owner->DocumentUrl();
+        owner->Server()->Serve(url_, bytes);
+        page_->load(url_);
     }
 
 private:
@@ -180,6 +204,11 @@ private:
         } else {
             return Fail(QStringLiteral("The document could not be measured."));
         }
+        Progressed(kLaidOut);
+        // The print is not told how far it is; it takes about five times as long as the load and the layout.
+        laidOutAfter_ = std::max<qint64>(200, started_.elapsed());
+        started_.restart();
+        tick_.start();
         QPointer<Job> self(this);
         page_->printToPdf(
             [self](const QByteArray& pdf) {
@@ -191,7 +220,13 @@ private:
     void Printed(const QByteArray& pdf) {
         if (finished_) return;
         if (pdf.isEmpty()) return Fail(QStringLiteral("The PDF could not be made."));
-        if (!WritePrivateFile(path_, pdf)) return Fail(QStringLiteral("The PDF could not be written."));
+        tick_.stop();
+        Progressed(kPrinted);
+        try {
+            core::storage::ReplaceKeptFile(path_.toStdString(), std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+        } catch (...) {
+            return Fail(QStringLiteral("The PDF could not be written."));
+        }
         QPdfDocument check;
         if (check.load(path_) != QPdfDocument::Error::None) return Fail(QStringLiteral("The PDF made cannot be read."));
         PdfResult r;
@@ -200,14 +235,29 @@ private:
         r.Wrappers = wrappers_;
         // A wrapper taller than a page continues on the next one, so there may be more pages, never fewer.
         if (r.Pages < std::max(1, wrappers_)) return Fail(QStringLiteral("Pages of the document are missing in the PDF."));
+        Progressed(100);
         r.Ok = true;
         r.Path = path_;
         Finish(std::move(r));
     }
 
+    // How far the render is, in percent: the document read, laid out, printed; the PDF written then.
+    static constexpr int kRead = 5;
+    static constexpr int kLaidOut = 15;
+    static constexpr int kPrinted = 95;
+    void Printing() {
+        const double share = static_cast<double>(started_.elapsed()) / static_cast<double>(5 * laidOutAfter_);
+        Progressed(kLaidOut + static_cast<int>((kPrinted - 1 - kLaidOut) * std::min(1.0, share)));
+    }
+    void Progressed(int percent) {
+        if (finished_ || percent <= progress_) return;
+        progress_ = percent;
+        if (owner_->progress_) owner_->progress_(percent);
+    }
+
     void Fail(const QString& error) {
         if (finished_) return;
-        QFile::remove(path_);
+        owner_->Discard(path_);
         PdfResult r;
         r.Wrappers = wrappers_;
         r.Error = error;
@@ -217,8 +267,10 @@ private:
     void Finish(PdfResult result) {
         finished_ = true;
         timer_.stop();
+        tick_.stop();
         page_->disconnect(this);
         page_->deleteLater();
+        owner_->Server()->Drop(url_);
         owner_->busy_ = false;
         auto done = std::move(done_);
         deleteLater();
@@ -227,11 +279,16 @@ private:
 
     WebEngineHtmlPrinter* owner_;
     QString path_;
+    QUrl url_;
     PageOrientation orientation_;
     std::function<void(PdfResult)> done_;
     QWebEnginePage* page_ = nullptr;
     QTimer timer_;
+    QTimer tick_;             // the print's estimated progress
+    QElapsedTimer started_;   // since the load, then since the print began
+    qint64 laidOutAfter_ = 0;  // milliseconds from the load to the layout's end
     int wrappers_ = 0;
+    int progress_ = -1;
     bool finished_ = false;
 };
 
@@ -261,6 +318,45 @@ void WebEngineHtmlPrinter::PrepareProcess() {
         if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+WebEngineHtmlPrinter::DocumentServer* WebEngineHtmlPrinter::Server() {
+    Profile();
+    return server_;
+}
+
+QUrl WebEngineHtmlPrinter::DocumentUrl() {
+    return QUrl(QStringLiteral("%1:document/%2").arg(QLatin1String(kScheme)).arg(++documentCount_));
+}
+
+// The engine's first render starts its processes and reads its fonts, which can take seconds on a fresh
+// cache: a small document in the printouts' letters is printed, and dropped, before the first one is asked.
+void WebEngineHtmlPrinter::Prepare() {
+    if (prepared_ || preparing_) return;
+    preparing_ = true;
+    auto* page = new PrintPage(Profile(), this);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    const QUrl url = DocumentUrl();
+    Server()->Serve(url, QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                                           "<p>Aa \xc3\x89\xc3\xa9 \xc5\x81\xc4\x85 \xd0\x96\xd0\xb6 <b>0123</b></p></body></html>"));
+    QPointer<WebEngineHtmlPrinter> self(this);
+    auto ready = [self, page, url] {
+        if (!self) return;
+        self->Server()->Drop(url);
+        self->preparing_ = false;
+        self->prepared_ = true;
+        page->deleteLater();
+    };
+    connect(page, &QWebEnginePage::loadFinished, page, [page, ready](bool ok) {
+        if (!ok) return ready();
+        page->printToPdf([ready](const QByteArray&) { ready(); },
+                         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, page, [ready] { ready(); });
+    page->load(url);
 }
 
 QWebEngineProfile* WebEngineHtmlPrinter::Profile() {
@@ -270,6 +366,8 @@ QWebEngineProfile* WebEngineHtmlPrinter::Profile() {
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         profile_->setSpellCheckEnabled(false);
         profile_->setUrlRequestInterceptor(new DocumentOnly(profile_));
+        server_ = new DocumentServer(profile_);
+        profile_->installUrlSchemeHandler(kScheme, server_);
     }
     return profile_;
 }
@@ -309,25 +407,25 @@ void WebEngineHtmlPrinter::Discard(const QString& path) {
 
 void WebEngineHtmlPrinter::Print(const QString& html, const QString& title, PageOrientation orientation,
                                  QWidget* window, Done done) {
-    if (!window || busy_) return done(PrintOutcome::Failed);
+    if (!window || busy_) return done(PrintOutcome::Failed, {});
     QPointer<QWidget> target(window);
     Render(html, title, orientation, [this, target, done](PdfResult r) { Offer(r, target, false, done); });
 }
 
 void WebEngineHtmlPrinter::Preview(const QString& html, const QString& title, PageOrientation orientation,
                                    QWidget* window, Done done) {
-    if (!window || busy_) return done(PrintOutcome::Failed);
+    if (!window || busy_) return done(PrintOutcome::Failed, {});
     QPointer<QWidget> target(window);
     Render(html, title, orientation, [this, target, done](PdfResult r) { Offer(r, target, true, done); });
 }
 
 void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> window, bool preview, Done done) {
-    if (!result.Ok) return done(PrintOutcome::Failed);
+    if (!result.Ok) return done(PrintOutcome::Failed, {});
     // Shown from a clean stack, not from inside the engine's callback.
     QTimer::singleShot(0, this, [this, result, window, preview, done] {
         if (!window) {
             Discard(result.Path);
-            return done(PrintOutcome::Failed);
+            return done(PrintOutcome::Failed, {});
         }
         if (!preview) {
             dialogs::IDialogs& d = options_.Dialogs ? *options_.Dialogs : dialogs::Dialogs::Instance();
@@ -345,7 +443,7 @@ void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> wind
                 }
             }
             Discard(result.Path);
-            return done(outcome);
+            return done(outcome, outcome == PrintOutcome::Completed ? target : QString());
         }
         auto* dialog = new QDialog(window);
         dialog->setObjectName(QStringLiteral("pdfPreview"));
@@ -371,10 +469,10 @@ void WebEngineHtmlPrinter::Offer(const PdfResult& result, QPointer<QWidget> wind
         if (!loaded) {
             dialog->deleteLater();
             Discard(path);
-            return done(PrintOutcome::Failed);
+            return done(PrintOutcome::Failed, {});
         }
         dialog->open();
-        done(PrintOutcome::Completed);
+        done(PrintOutcome::Completed, {});
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -26,7 +27,8 @@ enum class PrintOutcome { Completed, Cancelled, Failed };
 
 class IHtmlPrinter {
 public:
-    using Done = std::function<void(PrintOutcome)>;
+    // How the request ended, and the file the PDF was saved to (empty but for a save).
+    using Done = std::function<void(PrintOutcome, const QString& saved)>;
     virtual ~IHtmlPrinter() = default;
     virtual bool CanPrint() const = 0;
     virtual bool CanPreview() const = 0;
@@ -40,6 +42,12 @@ public:
     // The same, showing the PDF in a preview dialog over `window`.
     virtual void Preview(const QString& html, const QString& title, PageOrientation orientation, QWidget* window,
                          Done done) = 0;
+    // Told how far a render is, in percent, as it goes; a printer that cannot tell never calls it.
+    virtual void OnProgress(std::function<void(int percent)>) {}
+    // Readies what the first render needs, in the background, where that takes long.
+    virtual void Prepare() {}
+    // True while that is under way: a render asked meanwhile takes longer.
+    virtual bool Preparing() const { return false; }
 };
 
 class NoHtmlPrinter final : public IHtmlPrinter {
@@ -48,10 +56,10 @@ public:
     bool CanPreview() const override { return false; }
     bool Busy() const override { return false; }
     void Print(const QString&, const QString&, PageOrientation, QWidget*, Done done) override {
-        done(PrintOutcome::Failed);
+        done(PrintOutcome::Failed, {});
     }
     void Preview(const QString&, const QString&, PageOrientation, QWidget*, Done done) override {
-        done(PrintOutcome::Failed);
+        done(PrintOutcome::Failed, {});
     }
 };
 
@@ -65,7 +73,7 @@ struct PdfResult {
 
 struct HtmlPrinterOptions {
     QString Folder;                       // empty: "print" in the cache folder
-    int TimeoutMs = 30000;                // a render that takes longer fails
+    int TimeoutMs = 30000;                // a render that takes longer, and this again per half MB, fails
     dialogs::IDialogs* Dialogs = nullptr;  // null: the application's dialogs
 };
 
@@ -96,17 +104,30 @@ public:
     void Discard(const QString& path);
     QString Folder() const { return folder_; }
 
+    // Told how far each render is, in percent, as it goes.
+    void OnProgress(std::function<void(int percent)> progress) override { progress_ = std::move(progress); }
+    void Prepare() override;
+    bool Preparing() const override { return preparing_; }
+
 private:
     class Job;
+    class DocumentServer;
     QWebEngineProfile* Profile();
+    DocumentServer* Server();
+    QUrl DocumentUrl();
     void Offer(const PdfResult& result, QPointer<QWidget> window, bool preview, Done done);
 
     HtmlPrinterOptions options_;
     QString folder_;
     QWebEngineProfile* profile_ = nullptr;
+    DocumentServer* server_ = nullptr;
+    std::function<void(int)> progress_;
     QPointer<QObject> job_;
     bool busy_ = false;
     int jobCount_ = 0;
+    int documentCount_ = 0;
+    bool preparing_ = false;
+    bool prepared_ = false;
 };
 
 }  // namespace tavrel::app::pdf

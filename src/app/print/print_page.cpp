@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -171,6 +172,12 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter
     busy_->setFixedWidth(90);
     busy_->setVisible(false);
     barLayout->addWidget(busy_);
+    // A long render shows how far it is.
+    printer_.OnProgress([self = QPointer<PrintPage>(this)](int percent) {
+        if (!self || !self->running_) return;
+        self->busy_->setRange(0, 100);
+        self->busy_->setValue(percent);
+    });
     previewButton_ = new QPushButton(QStringLiteral("Preview"), bar);
     SetLocal(previewButton_, LocalProperty::BackgroundColor, "SubtleButton");
     SetLocal(previewButton_, LocalProperty::TextColor, "TextPrimary");
@@ -197,6 +204,7 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter
 void PrintPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     BuildOptions();
+    printer_.Prepare();
 }
 
 void PrintPage::OnReportSelected() {
@@ -367,8 +375,9 @@ void PrintPage::Run(bool preview) {
         previewButton_->setEnabled(false);
         printButton_->setEnabled(false);
     });
+    busy_->setRange(0, 0);
     busy_->setVisible(true);
-    SetStatus(status_, Q(PrintChoices::kWorkingText));
+    SetStatus(status_, Q(printer_.Preparing() ? PrintChoices::kStartingText : PrintChoices::kWorkingText));
 
     core::printing::PrintOptions options;
     options.Report = report_;
@@ -393,12 +402,14 @@ void PrintPage::Run(bool preview) {
             if (!built.Html) return Finish(Q(PrintChoices::kNoWeekText));
             auto orientation = built.Landscape ? pdf::PageOrientation::Landscape : pdf::PageOrientation::Portrait;
             QPointer<PrintPage> self(this);
-            auto done = [self](pdf::PrintOutcome outcome) {
+            auto done = [self](pdf::PrintOutcome outcome, const QString& saved) {
                 if (!self) return;
                 // A cancelled save dialog made nothing: no status stays of it.
                 if (outcome == pdf::PrintOutcome::Cancelled) return self->Finish(QString());
-                self->Finish(Q(outcome == pdf::PrintOutcome::Completed ? PrintChoices::kDoneText
-                                                                            : PrintChoices::kFailedText));
+                if (outcome == pdf::PrintOutcome::Failed) return self->Finish(Q(PrintChoices::kFailedText));
+                self->Finish(saved.isEmpty() ? Q(PrintChoices::kDoneText)
+                                             : QString::fromStdString(PrintChoices::SavedText(
+                                                   QDir::toNativeSeparators(saved).toStdString())));
             };
             QString html = QString::fromStdString(*built.Html), title = QString::fromStdString(built.Title);
             if (preview) printer_.Preview(html, title, orientation, window(), done);

@@ -9,12 +9,14 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
+#include "app/widgets/widest_text.h"
 
 namespace tavrel::app::widgets {
 
@@ -28,18 +30,48 @@ constexpr int kChevronInset = 8;
 DropDown::DropDown(QWidget* parent) : QComboBox(parent) {
     // Rows the style sheet styles, where the style's own combo delegate draws menu entries of another look.
     setItemDelegate(new QStyledItemDelegate(this));
-    // As wide as its widest item wants; a layout that gives it less has it cut its text.
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as its widest item wants (sizeHint); a layout that gives it less has it cut its text.
+    setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     connect(this, &QComboBox::currentIndexChanged, this, [this] { UpdateToolTip(); });
+    QAbstractItemModel* items = model();
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(items, changed, this, [this] { ItemsChanged(); });
+    connect(items, &QAbstractItemModel::dataChanged, this, [this] { ItemsChanged(); });
+    connect(items, &QAbstractItemModel::modelReset, this, [this] { ItemsChanged(); });
+}
+
+QSize DropDown::sizeHint() const {
+    if (hint_.isValid()) return hint_;
+    std::vector<QString> texts;
+    texts.reserve(static_cast<std::size_t>(count()) + 1);
+    if (set_.size() == count()) texts.assign(set_.cbegin(), set_.cend());
+    else
+        for (int i = 0; i < count(); ++i) texts.push_back(itemText(i));
+    if (!placeholderText().isEmpty()) texts.push_back(placeholderText());
+    const QFontMetrics metrics = fontMetrics();
+    // Room for the widest text, of a line's height, as a combo box of the style takes it around its text.
+    const QSize text(texts.empty() ? 7 * metrics.horizontalAdvance(QLatin1Char('x')) : WidestText(font(), texts),
+                     std::max(static_cast<int>(std::ceil(QFontMetricsF(metrics).height())), 14) + 2);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    return hint_;
+}
+
+// The items are measured again once the size is asked, not for each change.
+void DropDown::ItemsChanged() {
+    hint_ = QSize();
+    set_.clear();
+    updateGeometry();
 }
 
 void DropDown::SetItems(const QStringList& items, int current) {
     const QSignalBlocker quiet(this);
     clear();
     addItems(items);
+    set_ = items;
     setCurrentIndex(current >= 0 && current < count() ? current : -1);
     UpdateToolTip();
-    updateGeometry();
 }
 
 QStringList DropDown::Items() const {
@@ -103,7 +135,10 @@ void DropDown::resizeEvent(QResizeEvent* event) {
 // The room for the text follows the font and the style's padding.
 void DropDown::changeEvent(QEvent* event) {
     QComboBox::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) UpdateToolTip();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        ItemsChanged();
+        UpdateToolTip();
+    }
 }
 
 void DropDown::UpdateToolTip() {

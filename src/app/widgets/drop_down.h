@@ -18,7 +18,10 @@ public:
     // Replaces the items, shown as they are; chooses `current` (none when out of range) without a signal.
     void SetItems(const QStringList& items, int current = -1);
     QStringList Items() const;
-    void SetTitle(const QString& title) { setPlaceholderText(title); }
+    void SetTitle(const QString& title) {
+        setPlaceholderText(title);
+        ItemsChanged();
+    }
     // The chosen item, else the title.
     QString CurrentTitle() const;
     // What the box shows: CurrentTitle cut to its room.
@@ -27,6 +30,8 @@ public:
     int TextRoom(int width) const;
 
     void showPopup() override;
+    // As wide as the widest item or the title needs.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +40,10 @@ protected:
 
 private:
     void UpdateToolTip();
+    void ItemsChanged();
+
+    mutable QSize hint_;  // invalid until asked after a change
+    QStringList set_;     // the items SetItems gave, until another change
 };
 
 }  // namespace tavrel::app::widgets

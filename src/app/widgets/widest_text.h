@@ -1,7 +1,7 @@
 #pragma once
 // The room in whole pixels that shows the widest of many texts whole in a font: a list's column fitted to its
-// longest text. Only the texts whose letters' advances, added up, come near the widest found so far are
-// measured whole.
+// longest text. Texts of letters that add up are summed from each letter's and each pair's width, measured once
+// per font; only the widest few, and those whose sum may miss something, are measured whole.
 #include <QFont>
 #include <QString>
 #include <vector>

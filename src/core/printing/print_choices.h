@@ -28,8 +28,13 @@ public:
     // The groups sheet's title is the groups page's caption.
     static constexpr std::string_view kGroupsTitle = "Groups";
     static constexpr std::string_view kWorkingText = "Preparing the PDF\u2026";
+    // While the PDF maker starts, which it does once per run.
+    static constexpr std::string_view kStartingText =
+        "Preparing the PDF\u2026 The first one takes longer while the PDF maker starts.";
     static constexpr std::string_view kNoWeekText = "Choose at least one week.";
     static constexpr std::string_view kDoneText = "Done.";
+    // After a save: where the PDF went.
+    static std::string SavedText(std::string_view file) { return "Saved to " + std::string(file) + "."; }
     static constexpr std::string_view kFailedText = "The PDF could not be made.";
     static constexpr std::string_view kBusyText = "A PDF is being made; wait until it is ready.";
     static constexpr std::string_view kErrorPrefix = "Printing failed: ";

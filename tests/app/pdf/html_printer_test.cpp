@@ -280,7 +280,10 @@ protected:
     }
     std::optional<PrintOutcome> Present(bool preview, QWidget* window) {
         std::optional<PrintOutcome> outcome;
-        auto done = [&](PrintOutcome v) { outcome = v; };
+        auto done = [&](PrintOutcome v, const QString& file) {
+            outcome = v;
+            saved = file;
+        };
         if (preview) printer2.Preview(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, window, done);
         else printer2.Print(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, window, done);
         for (int i = 0; i < 600 && !outcome; ++i) QTest::qWait(50);
@@ -295,6 +298,7 @@ protected:
         return out;
     }
     WebEngineHtmlPrinter printer2;
+    QString saved;  // the file the last request told
 };
 
 TEST_F(PresentTest, WithoutAWindowToPresentFromThePrintFails) {
@@ -310,6 +314,7 @@ TEST_F(PresentTest, PrintSavesACopyWhereTheUserChoseAndRemovesItsOwn) {
     dialogs::Dialogs::Instance().ClearAnswers();
     dialogs::Dialogs::Instance().SetNextAnswer({true, target});
     EXPECT_TRUE(Run(false, &window));
+    EXPECT_EQ(saved, target);
     ASSERT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
     EXPECT_EQ(dialogs::Dialogs::Instance().Answered()[0].Kind, dialogs::DialogKind::SaveFile);
     EXPECT_TRUE(dialogs::Dialogs::Instance().Answered()[0].Text.endsWith(QStringLiteral("Week.pdf")));
@@ -325,6 +330,7 @@ TEST_F(PresentTest, ACancelledSaveDialogEndsThePrintAsCancelledAndRemovesThePdf)
     dialogs::Dialogs::Instance().ClearAnswers();
     dialogs::Dialogs::Instance().SetNextAnswer({false, {}});
     EXPECT_EQ(Present(false, &window), PrintOutcome::Cancelled);
+    EXPECT_EQ(saved, QString());
     EXPECT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
     EXPECT_TRUE(TempPdfs().isEmpty());
     dialogs::Dialogs::Instance().ClearAnswers();

@@ -60,13 +60,22 @@ public:
     void Complete(bool ok) {
         Complete(ok ? pdf::PrintOutcome::Completed : pdf::PrintOutcome::Failed);
     }
+    // A completed save tells the file chosen; a preview, none.
     void Complete(pdf::PrintOutcome outcome) {
         auto done = std::move(*pending);
         pending.reset();
-        done(outcome);
+        bool saved = outcome == pdf::PrintOutcome::Completed && !requests.back().Preview;
+        done(outcome, saved ? kSavedTo : QString());
     }
+    static inline const QString kSavedTo = QStringLiteral("/home/someone/Documents/March.pdf");
+    void Prepare() override { ++prepares; }
+    bool Preparing() const override { return preparing; }
+    void OnProgress(std::function<void(int)> p) override { progress = std::move(p); }
     std::vector<Request> requests;
     std::optional<Done> pending;
+    int prepares = 0;
+    bool preparing = false;
+    std::function<void(int)> progress;
 };
 
 class MemoryPreferences final : public core::storage::IAppPreferences {
@@ -220,7 +229,7 @@ TEST_F(PrintPageTest, PrintsTheScheduleOnceWhileBusyAndReportsTheOutcome) {
     EXPECT_TRUE(r.Html.contains(QStringLiteral("Riverside &amp; &lt;East&gt;")));
     EXPECT_TRUE(page.BusyIndicator()->isVisible());
     printer.Complete(true);
-    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kDoneText));
+    EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("Saved to /home/someone/Documents/March.pdf."));
     EXPECT_TRUE(page.PrintButton()->isEnabled());
     EXPECT_FALSE(page.BusyIndicator()->isVisible());
 
@@ -239,6 +248,36 @@ TEST_F(PrintPageTest, PrintsTheScheduleOnceWhileBusyAndReportsTheOutcome) {
     EXPECT_EQ(page.StatusLabel()->text(), QString());
     EXPECT_TRUE(page.PrintButton()->isEnabled());
     EXPECT_FALSE(page.BusyIndicator()->isVisible());
+}
+
+// The printer readies itself once the page shows; a print asked before it is ready says why it takes longer,
+// and a long one shows how far it is.
+TEST_F(PrintPageTest, ThePrinterIsReadiedWhenThePageShowsAndAPrintTellsItsProgress) {
+    PrintPage page(provider, printer, settings);
+    EXPECT_EQ(printer.prepares, 0);
+    Show(page);
+    EXPECT_GE(printer.prepares, 1);
+    printer.preparing = true;
+    QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kStartingText));
+    EXPECT_EQ(page.BusyIndicator()->maximum(), 0) << "no known end yet";
+    WaitForRequest(page, 1);
+    ASSERT_TRUE(printer.progress);
+    printer.progress(40);
+    EXPECT_EQ(page.BusyIndicator()->maximum(), 100);
+    EXPECT_EQ(page.BusyIndicator()->value(), 40);
+    printer.Complete(true);
+    EXPECT_FALSE(page.BusyIndicator()->isVisible());
+    printer.progress(90);  // a late report after the end changes nothing
+    EXPECT_EQ(page.BusyIndicator()->value(), 40);
+
+    printer.preparing = false;
+    QTest::mouseClick(page.PreviewButton(), Qt::LeftButton);
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kWorkingText));
+    EXPECT_EQ(page.BusyIndicator()->maximum(), 0) << "each print starts without a known end";
+    WaitForRequest(page, 2);
+    printer.Complete(true);
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kDoneText)) << "a preview names no file";
 }
 
 TEST_F(PrintPageTest, WithNoWeekCheckedNothingIsPrinted) {
@@ -293,7 +332,9 @@ TEST_F(PrintPageTest, PreviewThroughTheRealPrinterShowsThePdf) {
     options.Folder = QString::fromStdString((dir / "print").string());
     pdf::WebEngineHtmlPrinter real(options);
     PrintPage page(provider, real, settings);
+    EXPECT_FALSE(real.Preparing());
     Show(page);
+    EXPECT_TRUE(real.Preparing()) << "the engine is readied once the page shows";
     QTest::mouseClick(page.PreviewButton(), Qt::LeftButton);
     for (int i = 0; i < 1000 && !page.PrintButton()->isEnabled(); ++i) QTest::qWait(20);
     EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kDoneText));
@@ -302,6 +343,7 @@ TEST_F(PrintPageTest, PreviewThroughTheRealPrinterShowsThePdf) {
     QTest::qWait(300);
     Shoot(*preview, QStringLiteral("print-page-preview"));
     preview->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(!real.Preparing(), 30000);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <vector>
 
 #include "app/page_support.h"
 #include "app/resources/resource_tables.h"
@@ -44,6 +48,46 @@ TEST(DropDown, ShowsTheTitleUntilAnItemIsChosen) {
 
 // Too narrow for its choice, the box paints it cut and offers it whole as the tooltip; wide enough, no
 // tooltip.
+// After each change of its items or its title the box asks for the room of the widest of them, no more.
+TEST(DropDown, AsksForTheRoomOfItsWidestItemAfterEachChange) {
+    QWidget form;
+    auto* layout = new QHBoxLayout(&form);  // the box as wide as it asks, the rest to the stretch
+    auto* box = new DropDown(&form);
+    layout->addWidget(box);
+    layout->addStretch();
+    form.resize(800, 200);
+    form.show();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QString widest;
+    };
+    const QString longer = QStringLiteral("Wednesday and Thursday of the week");
+    const std::vector<Step> steps{
+        {"items set", [&] { box->SetItems(kMonths); }, QStringLiteral("June")},
+        {"longer items set", [&] { box->SetItems({QStringLiteral("Mo"), longer}, 0); }, longer},
+        {"shorter items set", [&] { box->SetItems({QStringLiteral("Mo"), QStringLiteral("Tuesday")}); },
+         QStringLiteral("Tuesday")},
+        {"a longer title", [&] { box->SetTitle(QStringLiteral("The day of the meeting")); },
+         QStringLiteral("The day of the meeting")},
+        {"an item added", [&] { box->addItem(longer + QStringLiteral(" too")); }, longer + QStringLiteral(" too")},
+        {"an item renamed", [&] { box->setItemText(0, longer + QStringLiteral(" and Friday")); },
+         longer + QStringLiteral(" and Friday")},
+        {"an item removed", [&] { box->removeItem(0); }, longer + QStringLiteral(" too")},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const int widest = box->fontMetrics().horizontalAdvance(step.widest);
+        const int room = box->TextRoom(box->sizeHint().width());
+        EXPECT_GE(room, widest) << step.what;
+        EXPECT_LE(room, widest + 3) << step.what << ": no room to spare beyond the widest (but rounding)";
+        // The form gives it that room (or its least width, where that is more).
+        EXPECT_TRUE(test::WaitFor([&] {
+            return box->width() == std::max(box->sizeHint().width(), box->minimumSizeHint().width());
+        })) << step.what;
+    }
+}
+
 TEST(DropDown, CutsAChoiceTooLongForItsWidthAndShowsItWholeAsTooltip) {
     QWidget window;
     auto* box = new DropDown(&window);

@@ -1,0 +1,132 @@
+// The printouts that grow with the people, at the most people a database holds (two imports, 55,000), with
+// names of accented letters: each makes a whole PDF, far beyond what a data URL holds.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "app/pdf/html_printer.h"
+#include "core/entities/standard_duty_catalog.h"
+#include "core/printing/field_service_schedule_printer.h"
+#include "core/printing/groups_sheet_printer.h"
+#include "core/printing/public_witnessing_approved_printer.h"
+#include "print_support.h"
+#include "support/numbered_ids.h"
+#include "support/print_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace tavrel::app::pdf {
+namespace {
+
+using namespace core::entities;
+
+constexpr int kPeople = 55000;
+constexpr int kGroups = 200;
+
+std::vector<Person> People(const std::vector<ServiceGroup>& groups) {
+    static const char* first[] = {"Łukasz", "Zoë", "Ágnes", "Jürgen", "Renée", "Søren", "Dóra", "Ðorđe"};
+    static const char* last[] = {"Ó Súilleabháin", "Żółkiewska", "Ærøskøbing", "Niño-Peña", "Gülşen", "Čapková"};
+    std::vector<Person> people;
+    people.reserve(kPeople);
+    for (int i = 0; i < kPeople; ++i) {
+        Person p;
+        p.Id = test::IdN(100000 + i);
+        p.FirstName = first[i % 8];
+        p.LastName = std::string(last[(i / 8) % 6]) + " " + std::to_string(10000 + i);
+        p.DisplayName = p.FirstName.value() + " " + p.LastName.value();
+        p.FullName = p.DisplayName;
+        p.ServiceGroupId = groups[static_cast<std::size_t>(i % kGroups)].Id;
+        p.Privilege = static_cast<RidedorudurePrivilege>(i % 5);
+        people.push_back(p);
+    }
+    return people;
+}
+
+enum class Printout { GroupsSheet, ApprovedForPublicWitnessing };
+
+// One printout a run, each within a test's time.
+class LargePrintoutsPdf : public ::testing::TestWithParam<Printout> {
+protected:
+    LargePrintoutsPdf() : printer(Options()) {
+        for (int g = 0; g < kGroups; ++g) {
+            ServiceGroup group;
+            group.Id = test::IdN(1000 + g);
+            group.Name = std::to_string(g + 1) + " Gruppe Süd-Öst";
+            groups.push_back(group);
+        }
+        people = People(groups);
+    }
+    HtmlPrinterOptions Options() {
+        HtmlPrinterOptions o;
+        o.Folder = QString::fromStdString((dir / "print").string());
+        return o;
+    }
+    std::string GroupsSheet() const {
+        core::printing::GroupsSheetInput in;
+        in.People = people;
+        in.Groups = groups;
+        return core::printing::GroupsSheetPrinter::BuildHtml(in, {}, Date(2026, 12, 29));
+    }
+    std::string ApprovedForPublicWitnessing() const {
+        core::printing::PublicWitnessingInput in;
+        in.People = people;
+        for (const auto& d : StandardDutyCatalog::Items())
+            if (d.Section == DutySection::FieldService) {
+                DutyType duty;
+                duty.Id = test::IdN(9000);
+                duty.Name = d.Name;
+                duty.Section = d.Section;
+                in.DutyTypes.push_back(duty);
+                break;
+            }
+        for (const Person& p : people) {
+            PersonDutyTypeAssignment link;
+            link.PersonId = p.Id;
+            link.DutyTypeId = test::IdN(9000);
+            in.Links.push_back(link);
+        }
+        return core::printing::PublicWitnessingApprovedPrinter::BuildHtml(in, Date(2026, 12, 29));
+    }
+    test::TempDir dir;
+    std::vector<ServiceGroup> groups;
+    std::vector<Person> people;
+    WebEngineHtmlPrinter printer;
+};
+
+TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
+    const bool sheet = GetParam() == Printout::GroupsSheet;
+    const QString html = QString::fromStdString(sheet ? GroupsSheet() : ApprovedForPublicWitnessing());
+    // As a data URL the document would not load.
+    ASSERT_GT(QUrl::toPercentEncoding(html).size(), 2 * 1024 * 1024);
+    std::vector<int> progress;
+    printer.OnProgress([&](int percent) { progress.push_back(percent); });
+    PdfResult r = test::RenderAndWait(printer, html, sheet ? PageOrientation::Landscape : PageOrientation::Portrait);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_GT(r.Pages, 400);
+    const QString check = test::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), r.Path});
+    EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors found"))) << check.toStdString();
+    // Names from the start to the end, each once in the text (by its number: a long name may wrap).
+    const QString text = test::PdfText(r.Path);
+    for (int i = 7; i < kPeople; i += 5000) {
+        const QString number = QString::number(10000 + i);
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(number))), 1) << number.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Żółkiewska"))) << "accented letters as written";
+    // The render told how far it was, rising, through the long print.
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GT(progress.size(), 10u);
+    EXPECT_EQ(progress.back(), 100);
+    printer.Discard(r.Path);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPrintout, LargePrintoutsPdf,
+                         ::testing::Values(Printout::GroupsSheet, Printout::ApprovedForPublicWitnessing),
+                         [](const auto& info) {
+                             return std::string(info.param == Printout::GroupsSheet ? "GroupsSheet"
+                                                                                    : "ApprovedForPublicWitnessing");
+                         });
+
+}  // namespace
+}  // namespace tavrel::app::pdf
