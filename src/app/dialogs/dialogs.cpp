@@ -70,8 +70,10 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& start, 
     }
     const int answer = dialog.exec();
     // The desktop's own file dialog is no window of the application's: once it is gone, nobody gives the keys
-    // back to the window without a window manager (the application's dialogs hand them back themselves).
-    if (parent && parent->window()->isVisible() && !QApplication::activeWindow()) parent->window()->activateWindow();
+    // back to the window without a window manager (the application's dialogs hand them back themselves). Qt
+    // may still count the closed dialog as the active window here, so the window is asked for unless it is.
+    if (parent && parent->window()->isVisible() && QApplication::activeWindow() != parent->window())
+        parent->window()->activateWindow();
     if (answer != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
