@@ -31,7 +31,8 @@ PeopleList::PeopleList(PeopleModel* model, QWidget* parent)
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One Tab stop, as every list: the arrows walk the rows' controls (the texts take no focus), Tab leaves.
+    // One Tab stop, as every list: the arrows walk the rows' names and controls (the address takes no focus),
+    // Tab leaves.
     setTabKeyNavigation(false);
     widgets::TellCurrentOnFocus(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

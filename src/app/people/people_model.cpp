@@ -263,8 +263,8 @@ QVariant PeopleModel::headerData(int section, Qt::Orientation orientation, int r
 
 Qt::ItemFlags PeopleModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    // The texts take no focus: the keyboard moves between the controls of the rows, as a click reaches them.
-    if (index.column() == Name || index.column() == Address) return Qt::NoItemFlags;
+    // The address takes no focus: the keyboard moves between the name and the controls of the rows.
+    if (index.column() == Address) return Qt::NoItemFlags;
     // Selectable is what makes the cell focusable to assistive technology; the list selects nothing.
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (IsTickColumn(index.column())) flags |= Qt::ItemIsUserCheckable;

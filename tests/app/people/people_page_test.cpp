@@ -592,7 +592,7 @@ TEST_F(PeoplePageTest, ATickSaysItsStateAndOnlyItsCellIsToldOfAChange) {
 }
 
 // The keyboard reaches every control of a row, as the mouse does: the list is one Tab stop, the arrows walk its
-// controls past the texts; Space or Return ticks, opens the group's menu or asks to remove.
+// name and controls past the address; Space or Return ticks, opens the group's menu or asks to remove.
 TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     AddGroup("East");
     Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
@@ -630,15 +630,15 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     list->setFocus();
     // The arrows walk the controls too: up and down along a column, left and right along a row.
     list->setCurrentIndex(CellOf(*page, ann.Id, M::Host));
-    const std::pair<Qt::Key, std::pair<int, int>> arrows[] = {{Qt::Key_Down, {1, M::Host}},
-                                                              {Qt::Key_Left, {1, M::Group}},
-                                                              {Qt::Key_Up, {0, M::Group}},
-                                                              {Qt::Key_Right, {0, M::Host}}};
+    const std::pair<Qt::Key, std::pair<int, int>> arrows[] = {
+        {Qt::Key_Down, {1, M::Host}},  {Qt::Key_Left, {1, M::Group}}, {Qt::Key_Up, {0, M::Group}},
+        {Qt::Key_Right, {0, M::Host}}, {Qt::Key_Left, {0, M::Group}}, {Qt::Key_Left, {0, M::Name}},
+        {Qt::Key_Down, {1, M::Name}},  {Qt::Key_Right, {1, M::Group}}};
     for (const auto& [key, cell] : arrows) {
         QTest::keyClick(list, key);
         EXPECT_EQ(std::make_pair(list->currentIndex().row(), list->currentIndex().column()), cell) << key;
     }
-    // Right walks a row's controls to its end, past the texts.
+    // Right walks a row's controls to its end.
     list->setCurrentIndex(CellOf(*page, ann.Id, M::Group));
     std::vector<int> walked;
     for (int i = 0; i < 6; ++i) {
