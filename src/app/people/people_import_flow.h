@@ -11,9 +11,9 @@
 #include <optional>
 #include <stop_token>
 
+#include "app/widgets/busy_keys.h"
 #include "core/common/clock.h"
 #include "core/interchange/people_import.h"
-#include "app/widgets/busy_keys.h"
 #include "core/people/people_edits.h"
 
 class QPushButton;

@@ -145,7 +145,8 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     ApplySelectableRowStyle(list_);
     // Reached by Tab, the list stands on the next meeting, where it opened, chosen for Assign.
     widgets::MakeListTabStop(
-        list_, [this] { return model_->index(std::max(model_->NextRow(), 0), 0); }, widgets::ListStart::Chosen);
+        list_, [this] { return model_->index(std::max(model_->NextRow(), 0), 0); },
+        widgets::ListStart::Chosen);
     list_->installEventFilter(this);
     empty_ = AddListArea(root, this, list_, kEmptyText);
     empty_->hide();  // until a load says so
@@ -216,7 +217,8 @@ bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
 void SchedulePage::ChooseRow(int row) {
     const int column = std::max(list_->currentIndex().column(), 0);
     const QModelIndex index = model_->index(row, column);
-    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_->selectionModel()->setCurrentIndex(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list_->scrollTo(index);
 }
 

@@ -57,10 +57,10 @@ private:
         if (!index.isValid()) index = model_->index(0, 0);
         // Current, and selected only where the list's commands act on the selected row: else reaching the
         // list changes no choice.
-        view_->selectionModel()->setCurrentIndex(index, choose_ == ListStart::Chosen
-                                                            ? QItemSelectionModel::ClearAndSelect |
-                                                                  QItemSelectionModel::Rows
-                                                            : QItemSelectionModel::NoUpdate);
+        view_->selectionModel()->setCurrentIndex(
+            index, choose_ == ListStart::Chosen
+                       ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                       : QItemSelectionModel::NoUpdate);
         view_->scrollTo(index);
     }
 
@@ -73,7 +73,9 @@ private:
 
 class CurrentOnFocus final : public QObject {
 public:
-    explicit CurrentOnFocus(QAbstractItemView* view) : QObject(view), view_(view) { view->installEventFilter(this); }
+    explicit CurrentOnFocus(QAbstractItemView* view) : QObject(view), view_(view) {
+        view->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -90,13 +90,15 @@ TEST(PersonPicker, ListsTheAllowedPeopleWithWarningsAndTheCurrentMark) {
 TEST(PersonPicker, OpensOnTheChosenPersonAndTellsThatRow) {
     People p;
     test::AccessibleEvents events;
-    PersonPickerPage page(QStringLiteral("Conductor"), {}, {}, p.All(), std::nullopt, {}, p.ben.Id, false, false);
+    PersonPickerPage page(QStringLiteral("Conductor"), {}, {}, p.All(), std::nullopt, {}, p.ben.Id, false,
+                          false);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QListWidget* list = page.List();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
     EXPECT_EQ(list->currentRow(), 1);
-    if (!test::AccessibleEvents::Told()) GTEST_SKIP() << "the focus told needs the platform's accessibility on";
+    if (!test::AccessibleEvents::Told())
+        GTEST_SKIP() << "the focus told needs the platform's accessibility on";
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
     const int ben = view->indexOfChild(view->tableInterface()->cellAt(1, 0));
     auto lastFocus = [&] {

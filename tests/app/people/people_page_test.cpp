@@ -566,7 +566,8 @@ TEST_F(PeoplePageTest, ATickSaysItsStateAndOnlyItsCellIsToldOfAChange) {
                                                  {PeopleModel::Conductor, "Conductor"},
                                                  {PeopleModel::PublicWitnessing, "Public witnessing"}};
     for (const auto& [column, role] : roles)
-        EXPECT_EQ(cell(ann.Id, column)->text(QAccessible::Name).toStdString(), std::string(role) + ", not ticked");
+        EXPECT_EQ(cell(ann.Id, column)->text(QAccessible::Name).toStdString(),
+                  std::string(role) + ", not ticked");
 
     test::AccessibleEvents events;
     QSignalSpy changes(page->Model(), &QAbstractItemModel::dataChanged);
@@ -574,7 +575,8 @@ TEST_F(PeoplePageTest, ATickSaysItsStateAndOnlyItsCellIsToldOfAChange) {
     const QModelIndex conductor = CellOf(*page, ann.Id, PeopleModel::Conductor);
     list->setCurrentIndex(conductor);
     QTest::keyClick(list, Qt::Key_Space);
-    EXPECT_EQ(cell(ann.Id, PeopleModel::Conductor)->text(QAccessible::Name), QStringLiteral("Conductor, ticked"));
+    EXPECT_EQ(cell(ann.Id, PeopleModel::Conductor)->text(QAccessible::Name),
+              QStringLiteral("Conductor, ticked"));
     EXPECT_EQ(cell(ann.Id, PeopleModel::Host)->text(QAccessible::Name), QStringLiteral("Host, not ticked"));
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_TRUE(IsTicked(*page, ann.Id, PersonField::Conductor));
@@ -591,8 +593,8 @@ TEST_F(PeoplePageTest, ATickSaysItsStateAndOnlyItsCellIsToldOfAChange) {
     }
 }
 
-// The keyboard reaches every control of a row, as the mouse does: the list is one Tab stop, the arrows walk its
-// name and controls past the address; Space or Return ticks, opens the group's menu or asks to remove.
+// The keyboard reaches every control of a row, as the mouse does: the list is one Tab stop, the arrows walk
+// its name and controls past the address; Space or Return ticks, opens the group's menu or asks to remove.
 TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     AddGroup("East");
     Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
@@ -905,7 +907,8 @@ private:
 };
 
 // A file chosen by the keys in the real file dialog: while the import runs the keys wait on the list, not on
-// "Add person", and once it has ended they are back on "Import…" in the active window, where Tab moves them on.
+// "Add person", and once it has ended they are back on "Import…" in the active window, where Tab moves
+// them on.
 TEST_F(PeoplePageTest, AfterAnImportChosenByTheKeysTheyAreBackOnImport) {
     AddPerson("Anna Weber");
     auto page = Open();

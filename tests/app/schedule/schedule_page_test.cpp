@@ -373,7 +373,10 @@ TEST_F(SchedulePageTest, AfterASaveTheKeysAndTheChoiceAreOnTheEditedRow) {
         const char* what;
         std::function<void(OccurrenceEditPage*)> edit;
     } cases[] = {
-        {"a role", [&](OccurrenceEditPage* e) { Pick(e, Role::Conductor, [](auto* p) { ChooseRow(p, "Ben Carter"); }); }},
+        {"a role",
+         [&](OccurrenceEditPage* e) {
+             Pick(e, Role::Conductor, [](auto* p) { ChooseRow(p, "Ben Carter"); });
+         }},
         {"combined, read again", [](OccurrenceEditPage* e) { e->CombinedSwitch()->setChecked(true); }},
     };
     for (const Case& c : cases) {
@@ -389,7 +392,8 @@ TEST_F(SchedulePageTest, AfterASaveTheKeysAndTheChoiceAreOnTheEditedRow) {
         ASSERT_TRUE(editor);
         c.edit(editor);
         SaveAndWait(editor);
-        ASSERT_TRUE(test::WaitFor([&] { return !page.IsLoading() && !test::OpenDialog<OccurrenceEditPage>(); }));
+        ASSERT_TRUE(
+            test::WaitFor([&] { return !page.IsLoading() && !test::OpenDialog<OccurrenceEditPage>(); }));
         const int edited = page.Model()->FindMeeting(slot.Date, slot.StartTime);
         ASSERT_GE(edited, 0);
         // The window's keys: the application gives them back to the window once its dialog has gone.
@@ -401,7 +405,7 @@ TEST_F(SchedulePageTest, AfterASaveTheKeysAndTheChoiceAreOnTheEditedRow) {
 }
 
 // The keys choose the row they stand on: reached by Tab, the next meeting, chosen for Assign; Home and End go
-// to the first and the last meeting, past a notice, in the column the keys are in.
+// to the first and the last meeting (never a notice), in the column the keys are in.
 TEST_F(SchedulePageTest, TheKeysChooseTheRowTheyStandOnAndHomeAndEndGoToTheFirstAndLastMeeting) {
     ShowAndLoad();
     ASSERT_TRUE(test::Activate(page));

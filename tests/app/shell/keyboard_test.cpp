@@ -579,8 +579,8 @@ TEST(Keyboard, EveryTabStopOfEveryFormShowsTheKeys) {
 }
 
 // The schedule is one Tab stop, as every other list: Tab from the command before it lands on the next meeting
-// (current and chosen, so that Assign acts on it), Return there opens that meeting, one Tab leaves the list, and inside it the
-// arrows move between rows.
+// (current and chosen, so that Assign acts on it), Return there opens that meeting, one Tab leaves the list,
+// and inside it the arrows move between rows.
 TEST(Keyboard, TheScheduleIsOneTabStopOnTheNextMeeting) {
     test::TempDir folder;
     test::SampleWindow shell(folder, MainPage::Schedule);
