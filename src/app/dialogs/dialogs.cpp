@@ -97,7 +97,15 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& start, 
     const int answer = dialog.exec();
     // The desktop's own file dialog is no window of the application's: once it is gone, nobody gives the keys
     // back to the window without a window manager (the application's dialogs hand them back themselves).
-    if (parent && parent->window()->isVisible() && !QApplication::activeWindow()) parent->window()->activateWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (parent && parent->window()->isVisible() && (!active || active == &dialog || !active->isVisible())) {
+        QWidget* window = parent->window();
+        window->activateWindow();
+        // The display may have given the keys back to the window already (as it does when a screen reader
+        // delays the keys), so that it tells no change: the window is then active without knowing it, and
+        // neither a focus ring nor a screen reader follows the keys. It takes them as its own.
+        if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+    }
     if (answer != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/widgets/item_paint.h"
+#include "app/widgets/list_tab_stop.h"
 #include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/schedule_texts.h"
 
@@ -190,6 +191,8 @@ PersonPickerPage::PersonPickerPage(const QString& title, const QString& heading,
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].IsCurrent) start = static_cast<int>(i);
     if (!rows_.empty()) list_->setCurrentRow(start);
+    // Opened, a screen reader says that row, not only the list: the first Down then moves on from it.
+    widgets::TellCurrentOnFocus(list_);
     auto* empty = empty_ = MakeLabel(kEmptyText, 14, this);
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -198,9 +198,16 @@ void PeopleDelegate::PaintText(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setFont(font);
     painter->setPen(Colour(index.column() == PeopleModel::Name ? kPrimaryText : kSecondaryText));
-    painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      Elided(font, index.data(Qt::DisplayRole).toString(), room.width()));
+    const QString shown = Elided(font, index.data(Qt::DisplayRole).toString(), room.width());
+    painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     painter->restore();
+    // The name takes the keys (a screen reader reads it there): the ring goes around the text.
+    const QFontMetrics metrics(font);
+    const int height = std::min(room.height(), metrics.height() + 2 * kRingPen);
+    constexpr int kPad = 3;  // clear of the letters at both ends
+    PaintFocus(painter, option,
+               QRect(room.left() - kPad, room.center().y() - height / 2 + 1,
+                     std::min(room.width(), metrics.horizontalAdvance(shown)) + 2 * kPad, height));
 }
 
 void PeopleDelegate::PaintDropdown(QPainter* painter, const QStyleOptionViewItem& option,

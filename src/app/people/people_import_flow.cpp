@@ -45,7 +45,8 @@ PeopleImportFlow::PeopleImportFlow(QWidget* page, core::storage::FieldServiceRep
       import_(importButton),
       hooks_(std::move(hooks)),
       cancel_(new QPushButton(widgets::kCancelText, page)),
-      progressTimer_(new QTimer(this)) {
+      progressTimer_(new QTimer(this)),
+      keys_(page) {
     progressTimer_->setInterval(kProgressMs);
     connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
     cancel_->setObjectName(QStringLiteral("cancelImportButton"));
@@ -86,14 +87,23 @@ void PeopleImportFlow::Finish() {
     running_ = false;
     progressTimer_->stop();
     cancel_->hide();
-    import_->setEnabled(true);
+    SetImportEnabled(true);
+}
+
+void PeopleImportFlow::SetImportEnabled(bool enabled) {
+    keys_.Toggle(!enabled, [this, enabled] {
+        // Left to Qt, the keys would go on to "Add person", where the next Return opens a form.
+        if (!enabled && page_->window()->focusWidget() == import_ && hooks_.KeysWhileRunning)
+            hooks_.KeysWhileRunning->setFocus(Qt::OtherFocusReason);
+        import_->setEnabled(enabled);
+    });
 }
 
 void PeopleImportFlow::Start() {
     const QString path = dialogs_.OpenFileName(page_, QStringLiteral("Import people"),
                                                QStringLiteral("CSV (*.csv);;All files (*)"));
     if (path.isEmpty()) return;
-    import_->setEnabled(false);
+    SetImportEnabled(false);
     running_ = true;
     closing_ = std::make_shared<std::function<void()>>();
     hooks_.Status(kImporting);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stop_token>
 
+#include "app/widgets/busy_keys.h"
 #include "core/common/clock.h"
 #include "core/interchange/people_import.h"
 #include "core/people/people_edits.h"
@@ -33,10 +34,12 @@ namespace tavrel::app::people {
 
 class PeopleImportFlow final : public QObject {
 public:
-    // What the flow asks of its page: show a new load, show a status text.
+    // What the flow asks of its page: show a new load, show a status text, and where the keys wait while
+    // "Import…" is disabled (the list), instead of on the command after it.
     struct PageHooks {
         std::function<void(core::people::PeopleLoad)> Apply;
         std::function<void(const QString&)> Status;
+        QWidget* KeysWhileRunning = nullptr;
     };
 
     PeopleImportFlow(QWidget* page, core::storage::FieldServiceRepositoryProvider& provider,
@@ -78,6 +81,8 @@ private:
     void Tell(Outcome outcome, const std::shared_ptr<std::function<void()>>& closing);
     void Finish();
     void ShowProgress();
+    // Enables or disables "Import…"; the keys it had wait on the page's list and come back to it.
+    void SetImportEnabled(bool enabled);
 
     QWidget* page_;
     core::storage::FieldServiceRepositoryProvider& provider_;
@@ -93,6 +98,7 @@ private:
     std::shared_ptr<std::function<void()>> closing_;
     std::shared_ptr<Progress> progress_;
     QTimer* progressTimer_;
+    widgets::BusyKeys keys_;
 };
 
 }  // namespace tavrel::app::people

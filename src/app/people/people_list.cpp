@@ -12,6 +12,7 @@
 #include "app/people/people_layout.h"
 #include "app/people/people_model.h"
 #include "app/resources/theme.h"
+#include "app/widgets/list_tab_stop.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/widest_text.h"
 
@@ -30,8 +31,10 @@ PeopleList::PeopleList(PeopleModel* model, QWidget* parent)
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One Tab stop, as every list: the arrows walk the rows' controls (the texts take no focus), Tab leaves.
+    // One Tab stop, as every list: the arrows walk the rows' names and controls (the address takes no focus),
+    // Tab leaves.
     setTabKeyNavigation(false);
+    widgets::TellCurrentOnFocus(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);

@@ -99,7 +99,7 @@ void PeopleModel::Change(int row, PersonField field, bool value, int groupIndex)
         if (shown.Flag(field) == value) return;
         shown.SetFlag(field, value);
     }
-    RowChanged(row);
+    CellChanged(row, field);
     Waiting& waiting = pending_[{row, field}];
     ++waiting.Count;
     waiting.Latest = edit;
@@ -121,11 +121,15 @@ void PeopleModel::Settle(const Edit& edit, bool stored) {
     if (--pending->second.Count > 0) return;
     pending_.erase(pending);
     PersonRow& shown = rows_[static_cast<std::size_t>(row)];
-    if (edit.Field == PersonField::Group)
+    // Told only when it shows another value: a save that stored what the row shows changes nothing.
+    if (edit.Field == PersonField::Group) {
+        if (shown.GroupIndex == keep.GroupIndex) return;
         shown.GroupIndex = keep.GroupIndex;
-    else
+    } else {
+        if (shown.Flag(edit.Field) == keep.Flag(edit.Field)) return;
         shown.SetFlag(edit.Field, keep.Flag(edit.Field));
-    RowChanged(row);
+    }
+    CellChanged(row, edit.Field);
 }
 
 int PeopleModel::RowOfPerson(const Guid& id, int hint) const {
@@ -141,9 +145,16 @@ int PeopleModel::ListRowOf(int row) const {
                                                                  : -1;
 }
 
-void PeopleModel::RowChanged(int row) {
+void PeopleModel::CellChanged(int row, PersonField field) {
     const int listRow = ListRowOf(row);
-    if (listRow >= 0) Q_EMIT dataChanged(index(listRow, 0), index(listRow, ColumnCount - 1));
+    if (listRow < 0) return;
+    // The one cell, with what it changed: a screen reader is told of that cell alone.
+    const int column = field == PersonField::Group ? Group : Host + static_cast<int>(field);
+    const QModelIndex cell = index(listRow, column);
+    if (field == PersonField::Group)
+        Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
+    else
+        Q_EMIT dataChanged(cell, cell, {Qt::CheckStateRole, Qt::AccessibleTextRole});
 }
 
 void PeopleModel::SetRemoving(int row, bool removing) {
@@ -198,7 +209,10 @@ QVariant PeopleModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     if (IsTickColumn(column)) {
         if (role == Qt::CheckStateRole) return row.Flag(FieldOf(column)) ? Qt::Checked : Qt::Unchecked;
-        if (role == Qt::AccessibleTextRole) return ToQString(kRoles[static_cast<std::size_t>(column - Host)]);
+        // The role with its state: a reader speaks a cell's text, not its checked state.
+        if (role == Qt::AccessibleTextRole)
+            return ToQString(kRoles[static_cast<std::size_t>(column - Host)]) +
+                   (row.Flag(FieldOf(column)) ? kTickedSpoken : kNotTickedSpoken);
         return {};
     }
     switch (column) {
@@ -224,7 +238,12 @@ QVariant PeopleModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant PeopleModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    // The rows' headings are not shown: a screen reader names each row by its person.
+    if (orientation == Qt::Vertical)
+        return role == Qt::AccessibleTextRole && section >= 0 && section < ShownCount()
+                   ? data(index(section, Name), Qt::DisplayRole)
+                   : QVariant();
+    if (section < 0 || section >= ColumnCount) return {};
     if (role == Qt::TextAlignmentRole)
         return static_cast<int>(IsTickColumn(section) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
@@ -244,9 +263,10 @@ QVariant PeopleModel::headerData(int section, Qt::Orientation orientation, int r
 
 Qt::ItemFlags PeopleModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    // The texts take no focus: the keyboard moves between the controls of the rows, as a click reaches them.
-    if (index.column() == Name || index.column() == Address) return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    // The address takes no focus: the keyboard moves between the name and the controls of the rows.
+    if (index.column() == Address) return Qt::NoItemFlags;
+    // Selectable is what makes the cell focusable to assistive technology; the list selects nothing.
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (IsTickColumn(index.column())) flags |= Qt::ItemIsUserCheckable;
     if (index.column() == Group) flags |= Qt::ItemIsEditable;  // its drop-down is the cell's editor
     if (index.column() == Remove && IsRemoving(RowAtListRow(index.row()))) flags &= ~Qt::ItemIsEnabled;

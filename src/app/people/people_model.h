@@ -81,7 +81,8 @@ private:
         Edit Latest;
     };
     void Change(int row, core::people::PersonField field, bool value, int groupIndex);
-    void RowChanged(int row);
+    // The cell of the row that shows the setting has changed.
+    void CellChanged(int row, core::people::PersonField field);
     // The row of all rows that shows the person, or -1; `hint` is where it stood in an earlier list.
     int RowOfPerson(const Guid& id, int hint) const;
 

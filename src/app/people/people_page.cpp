@@ -94,7 +94,7 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     busy_ = MakeBusyIndicator(this);
     importFlow_ = new PeopleImportFlow(this, provider_, dialogs_, clock_, *work_, importButton_,
                                        {[this](PeopleLoad load) { Apply(std::move(load)); },
-                                        [this](const QString& text) { status_->setText(text); }});
+                                        [this](const QString& text) { status_->setText(text); }, list_});
     root->addWidget(busy_);
     status_ = MakeStatusLabel(this, QMargins(18, 8, 18, 8));
     auto* foot = new QHBoxLayout;

@@ -15,5 +15,8 @@ using widgets::ToQString;
 inline const QString kNameHeading = QStringLiteral("Name");
 inline const QString kAddressHeading = QStringLiteral("Address");
 inline const QString kGroupHeading = QStringLiteral("Group");
+// What a screen reader says after a tick's role.
+inline const QString kTickedSpoken = QStringLiteral(", ticked");
+inline const QString kNotTickedSpoken = QStringLiteral(", not ticked");
 
 }  // namespace tavrel::app::people

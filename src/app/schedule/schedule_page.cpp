@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -142,8 +143,11 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
     list_->setItemDelegate(cells);
     InsetFirstColumn(list_, cells);
     ApplySelectableRowStyle(list_);
-    // Reached by Tab, the list stands on the next meeting, where it opened.
-    widgets::MakeListTabStop(list_, [this] { return model_->index(std::max(model_->NextRow(), 0), 0); });
+    // Reached by Tab, the list stands on the next meeting, where it opened, chosen for Assign.
+    widgets::MakeListTabStop(
+        list_, [this] { return model_->index(std::max(model_->NextRow(), 0), 0); },
+        widgets::ListStart::Chosen);
+    list_->installEventFilter(this);
     empty_ = AddListArea(root, this, list_, kEmptyText);
     empty_->hide();  // until a load says so
     StatusLine line = AddStatusLine(root, this);
@@ -193,7 +197,29 @@ SchedulePage::SchedulePage(FieldServiceRepositoryProvider& provider, std::shared
 
 bool SchedulePage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_->horizontalHeader() && event->type() == QEvent::Resize) ShareNameColumns();
+    // Home and End go to the first and the last meeting, as in a list: the rows are what the keys walk.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && key->modifiers() == Qt::NoModifier) {
+            const bool first = key->key() == Qt::Key_Home;
+            for (int i = 0; i < model_->Count(); ++i) {
+                const int row = first ? i : model_->Count() - 1 - i;
+                if (!model_->At(row).IsOccurrence()) continue;
+                ChooseRow(row);
+                break;
+            }
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void SchedulePage::ChooseRow(int row) {
+    const int column = std::max(list_->currentIndex().column(), 0);
+    const QModelIndex index = model_->index(row, column);
+    list_->selectionModel()->setCurrentIndex(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_->scrollTo(index);
 }
 
 std::array<int, 3> SchedulePage::MeasureFixedNeeds() const {
@@ -300,6 +326,7 @@ void SchedulePage::Load() {
                 list_->scrollTo(model_->index(next, 0), QAbstractItemView::PositionAtTop);
             }
             if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));
+            StandOnEdited();
             UpdateCommands();
             UpdateBusyIndicator();
             Q_EMIT Loaded();
@@ -318,6 +345,15 @@ void SchedulePage::Load() {
             if (std::exchange(fillAfterLoad_, false))
                 dialogs::Dialogs::Instance().ShowMessage(this, AutoAssignPage::kTitle, loadFailure_);
         });
+}
+
+void SchedulePage::StandOnEdited() {
+    const auto edited = std::exchange(edited_, std::nullopt);
+    if (!edited) return;
+    const int row = model_->FindMeeting(edited->first, edited->second);
+    if (row < 0) return;
+    ChooseRow(row);
+    if (isVisible() && !busy_) list_->setFocus(Qt::OtherFocusReason);
 }
 
 int SchedulePage::SelectedMeetingRow() const {
@@ -354,6 +390,8 @@ void SchedulePage::OnEditClicked() {
             [this, guard, schedule, row, current, result] {
                 SetBusy(false);
                 if (guard) guard->Finish();
+                // The keys and the choice on the row just edited, so that the next edit starts from it.
+                edited_ = std::make_pair(row.Date, row.StartTime);
                 if (result.Combined != current.Combined) {
                     Load();  // the day's rows depend on the flag
                 } else {
@@ -361,6 +399,7 @@ void SchedulePage::OnEditClicked() {
                                   schedule->HostLabel(result.HostId, result.HostIsKingdomHall),
                                   schedule->NameOrDash(result.TechnicianId));
                     if (!loading_) status_->setText(statusBeforeWork_);
+                    if (!loading_) StandOnEdited();
                 }
                 Q_EMIT WorkFinished();
             },

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/widgets/failed_saves.h"
@@ -87,6 +88,10 @@ private:
     void OnAutoAssignClicked();
     void RunAutoAssign(std::vector<core::scheduling::ScheduleRow> rows, core::scheduling::AutoAssignOptions options);
     int SelectedMeetingRow() const;
+    // The row current and selected, in view.
+    void ChooseRow(int row);
+    // After an edit's save: the keys and the choice on its row.
+    void StandOnEdited();
     void SetBusy(bool busy, const QString& text = {});
     void UpdateCommands();
     void UpdateBusyIndicator();
@@ -103,6 +108,7 @@ private:
     int loadGeneration_ = 0;
     std::optional<QString> statusAfterLoad_;
     QString statusBeforeWork_;
+    std::optional<std::pair<tavrel::Date, TimeOfDay>> edited_;  // the slot whose save just ended
 
     QTableView* list_ = nullptr;
     std::vector<int> sections_;  // the headings' sections as the grid gives them; the names' follow the width

@@ -1,6 +1,7 @@
 #include "app/widgets/list_tab_stop.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
@@ -13,8 +14,13 @@ namespace {
 
 class ListTabStop final : public QObject {
 public:
-    ListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start)
-        : QObject(view), view_(view), widget_(view), model_(view->model()), start_(std::move(start)) {
+    ListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start, ListStart choose)
+        : QObject(view),
+          view_(view),
+          widget_(view),
+          model_(view->model()),
+          start_(std::move(start)),
+          choose_(choose) {
         // One stop: Tab leaves the list, the arrows move inside it (a table would walk its cells).
         view->setTabKeyNavigation(false);
         view->installEventFilter(this);
@@ -49,8 +55,12 @@ private:
         if (view_->currentIndex().isValid()) return;
         QModelIndex index = start_ ? start_() : QModelIndex();
         if (!index.isValid()) index = model_->index(0, 0);
-        // Current, not selected: reaching the list changes no choice.
-        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        // Current, and selected only where the list's commands act on the selected row: else reaching the
+        // list changes no choice.
+        view_->selectionModel()->setCurrentIndex(
+            index, choose_ == ListStart::Chosen
+                       ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                       : QItemSelectionModel::NoUpdate);
         view_->scrollTo(index);
     }
 
@@ -58,12 +68,47 @@ private:
     QWidget* widget_;
     QAbstractItemModel* model_;
     std::function<QModelIndex()> start_;
+    ListStart choose_;
+};
+
+class CurrentOnFocus final : public QObject {
+public:
+    explicit CurrentOnFocus(QAbstractItemView* view) : QObject(view), view_(view) {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // After the view's own focus, which a screen reader speaks as the list: the row comes last.
+        if (watched == view_ && event->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(this, [this] { Tell(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Tell() {
+        if (!QAccessible::isActive() || !view_->hasFocus()) return;
+        const QModelIndex current = view_->currentIndex();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view_);
+        QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+        if (!current.isValid() || !table) return;
+        QAccessibleInterface* cell = table->cellAt(current.row(), current.column());
+        if (!cell) return;
+        QAccessibleEvent focus(view_, QAccessible::Focus);
+        focus.setChild(list->indexOfChild(cell));
+        QAccessible::updateAccessibility(&focus);
+    }
+
+    QAbstractItemView* view_;
 };
 
 }  // namespace
 
-void MakeListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start) {
-    new ListTabStop(view, std::move(start));
+void MakeListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start, ListStart choose) {
+    new ListTabStop(view, std::move(start), choose);
+    TellCurrentOnFocus(view);
 }
+
+void TellCurrentOnFocus(QAbstractItemView* view) { new CurrentOnFocus(view); }
 
 }  // namespace tavrel::app::widgets

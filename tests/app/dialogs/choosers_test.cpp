@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QHelpEvent>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/accessible_events.h"
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
@@ -81,6 +83,34 @@ TEST(PersonPicker, ListsTheAllowedPeopleWithWarningsAndTheCurrentMark) {
               QStringLiteral("Cara, ") + PersonPickerPage::kCurrentSpoken);
     EXPECT_FALSE(page.KingdomHallButton());
     EXPECT_FALSE(page.ShowsEmptyText());
+}
+
+// Opened, the chooser stands on the chosen person and tells that row as the focus after the list's own, so
+// that a screen reader says it before the first Down moves on.
+TEST(PersonPicker, OpensOnTheChosenPersonAndTellsThatRow) {
+    People p;
+    test::AccessibleEvents events;
+    PersonPickerPage page(QStringLiteral("Conductor"), {}, {}, p.All(), std::nullopt, {}, p.ben.Id, false,
+                          false);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QListWidget* list = page.List();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    EXPECT_EQ(list->currentRow(), 1);
+    if (!test::AccessibleEvents::Told())
+        GTEST_SKIP() << "the focus told needs the platform's accessibility on";
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    const int ben = view->indexOfChild(view->tableInterface()->cellAt(1, 0));
+    auto lastFocus = [&] {
+        const test::AccessibleEvents::Seen* last = nullptr;
+        for (const auto& e : events.All())
+            if (e.type == QAccessible::Focus) last = &e;
+        return last;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto* last = lastFocus();
+        return last && last->object == list && last->child == ben;
+    }));
 }
 
 TEST(PersonPicker, HostModeLabelsWithTheAddressWhenThereIsOne) {

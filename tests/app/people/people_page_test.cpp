@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -18,14 +21,17 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <optional>
 
+#include "app/accessible_events.h"
 #include "app/widgets/drop_down.h"
 #include "app/page_support.h"
 #include "app/people/people_delegates.h"
@@ -533,8 +539,62 @@ TEST_F(PeoplePageTest, ImportsACsvFileAndShowsTheCounts) {
     EXPECT_EQ(page->Rows()[2].GroupIndex, 0);  // Cara Diaz without a group
 }
 
-// The keyboard reaches every control of a row, as the mouse does: the list is one Tab stop, the arrows walk its
-// controls past the texts; Space or Return ticks, opens the group's menu or asks to remove.
+// A screen reader hears each tick with its state, in the row and on Space, and is told of the one cell that
+// changed; each row is named by its person, and its controls are focusable.
+TEST_F(PeoplePageTest, ATickSaysItsStateAndOnlyItsCellIsToldOfAChange) {
+    Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
+    auto page = Open();
+    PeopleList* list = page->List();
+    ASSERT_TRUE(test::Activate(*page));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(table && table->tableInterface());
+    auto cell = [&](const Guid& id, int column) {
+        const QModelIndex index = CellOf(*page, id, column);
+        return table->tableInterface()->cellAt(index.row(), index.column());
+    };
+    for (const Person* p : {&ann, &bob}) {
+        QAccessibleTableCellInterface* host = cell(p->Id, PeopleModel::Host)->tableCellInterface();
+        ASSERT_TRUE(host);
+        const QList<QAccessibleInterface*> headers = host->rowHeaderCells();
+        ASSERT_EQ(headers.size(), 1);
+        EXPECT_EQ(headers[0]->text(QAccessible::Name).toStdString(), *p->DisplayName);
+    }
+    for (int column : {PeopleModel::Group, PeopleModel::Host, PeopleModel::Remove})
+        EXPECT_TRUE(cell(ann.Id, column)->state().focusable) << column;
+    const std::pair<int, const char*> roles[] = {{PeopleModel::Host, "Host"},
+                                                 {PeopleModel::Technician, "Technician"},
+                                                 {PeopleModel::Conductor, "Conductor"},
+                                                 {PeopleModel::PublicWitnessing, "Public witnessing"}};
+    for (const auto& [column, role] : roles)
+        EXPECT_EQ(cell(ann.Id, column)->text(QAccessible::Name).toStdString(),
+                  std::string(role) + ", not ticked");
+
+    test::AccessibleEvents events;
+    QSignalSpy changes(page->Model(), &QAbstractItemModel::dataChanged);
+    list->setFocus();
+    const QModelIndex conductor = CellOf(*page, ann.Id, PeopleModel::Conductor);
+    list->setCurrentIndex(conductor);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(cell(ann.Id, PeopleModel::Conductor)->text(QAccessible::Name),
+              QStringLiteral("Conductor, ticked"));
+    EXPECT_EQ(cell(ann.Id, PeopleModel::Host)->text(QAccessible::Name), QStringLiteral("Host, not ticked"));
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_TRUE(IsTicked(*page, ann.Id, PersonField::Conductor));
+    // The toggle and its save: the one cell, once.
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<QModelIndex>(), conductor);
+    EXPECT_EQ(changes[0][1].value<QModelIndex>(), conductor);
+    EXPECT_TRUE(changes[0][2].value<QList<int>>().contains(Qt::AccessibleTextRole));
+    if (test::AccessibleEvents::Told()) {
+        EXPECT_EQ(events.Count([](const test::AccessibleEvents::Seen& e) {
+                      return e.type == QAccessible::StateChanged && e.changed.checked;
+                  }),
+                  1);
+    }
+}
+
+// The keyboard reaches every control of a row, as the mouse does: the list is one Tab stop, the arrows walk
+// its name and controls past the address; Space or Return ticks, opens the group's menu or asks to remove.
 TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     AddGroup("East");
     Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
@@ -572,15 +632,15 @@ TEST_F(PeoplePageTest, TheKeyboardReachesEveryControlOfTheRows) {
     list->setFocus();
     // The arrows walk the controls too: up and down along a column, left and right along a row.
     list->setCurrentIndex(CellOf(*page, ann.Id, M::Host));
-    const std::pair<Qt::Key, std::pair<int, int>> arrows[] = {{Qt::Key_Down, {1, M::Host}},
-                                                              {Qt::Key_Left, {1, M::Group}},
-                                                              {Qt::Key_Up, {0, M::Group}},
-                                                              {Qt::Key_Right, {0, M::Host}}};
+    const std::pair<Qt::Key, std::pair<int, int>> arrows[] = {
+        {Qt::Key_Down, {1, M::Host}},  {Qt::Key_Left, {1, M::Group}}, {Qt::Key_Up, {0, M::Group}},
+        {Qt::Key_Right, {0, M::Host}}, {Qt::Key_Left, {0, M::Group}}, {Qt::Key_Left, {0, M::Name}},
+        {Qt::Key_Down, {1, M::Name}},  {Qt::Key_Right, {1, M::Group}}};
     for (const auto& [key, cell] : arrows) {
         QTest::keyClick(list, key);
         EXPECT_EQ(std::make_pair(list->currentIndex().row(), list->currentIndex().column()), cell) << key;
     }
-    // Right walks a row's controls to its end, past the texts.
+    // Right walks a row's controls to its end.
     list->setCurrentIndex(CellOf(*page, ann.Id, M::Group));
     std::vector<int> walked;
     for (int i = 0; i < 6; ++i) {
@@ -845,6 +905,44 @@ public:
 private:
     std::optional<core::storage::db::Connection> connection_;
 };
+
+// A file chosen by the keys in the real file dialog: while the import runs the keys wait on the list, not on
+// "Add person", and once it has ended they are back on "Import…" in the active window, where Tab moves
+// them on.
+TEST_F(PeoplePageTest, AfterAnImportChosenByTheKeysTheyAreBackOnImport) {
+    AddPerson("Anna Weber");
+    auto page = Open();
+    ASSERT_TRUE(test::Activate(*page));
+    page->ImportButton()->setFocus();
+    QTimer answer;
+    answer.setInterval(10);
+    bool answered = false;
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible()) return;
+        if (answered) {
+            if (since.hasExpired(15000)) chooser->reject();  // Return did not accept it: the test fails
+            return;
+        }
+        answered = true;
+        chooser->selectFile(QStringLiteral(TAVREL_TEST_DATA "/people/import.csv"));
+        QTest::keyClick(chooser->focusWidget() ? chooser->focusWidget() : chooser, Qt::Key_Return);
+    });
+    answer.start();
+    QTest::keyClick(page->ImportButton(), Qt::Key_Space);
+    answer.stop();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(page->focusWidget(), page->List()) << "while the import runs";
+    ASSERT_TRUE(WaitIdle(*page));
+    ASSERT_TRUE(page->StatusLabel()->text().startsWith(QStringLiteral("People imported:")))
+        << page->StatusLabel()->text().toStdString();
+    EXPECT_TRUE(test::WaitFor([&] { return QApplication::activeWindow() == page.get(); }));
+    EXPECT_EQ(page->focusWidget(), page->ImportButton());
+    QTest::keyClick(page->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(page->focusWidget(), page->AddButton());
+}
 
 constexpr int kImportLines = 20000;
 constexpr int kChunk = 100;

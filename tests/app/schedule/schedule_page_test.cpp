@@ -364,6 +364,74 @@ TEST_F(SchedulePageTest, TheSelectedRowIsReadableAfterASaveAndAssignLooksDisable
     }
 }
 
+// After a save, whether the row changed in place or the list was read again, the keys and the choice are on
+// the row just edited, so that the next edit starts from it.
+TEST_F(SchedulePageTest, AfterASaveTheKeysAndTheChoiceAreOnTheEditedRow) {
+    ShowAndLoad();
+    ASSERT_TRUE(test::Activate(page));
+    struct Case {
+        const char* what;
+        std::function<void(OccurrenceEditPage*)> edit;
+    } cases[] = {
+        {"a role",
+         [&](OccurrenceEditPage* e) {
+             Pick(e, Role::Conductor, [](auto* p) { ChooseRow(p, "Ben Carter"); });
+         }},
+        {"combined, read again", [](OccurrenceEditPage* e) { e->CombinedSwitch()->setChecked(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Three meetings below the next one.
+        int row = page.Model()->NextRow();
+        for (int below = 0; below < 3;)
+            if (page.Model()->At(++row).IsOccurrence()) ++below;
+        const auto slot = page.Model()->At(row).Row();
+        page.EditButton()->setFocus();
+        QSignalSpy loaded(&page, &SchedulePage::Loaded);
+        OccurrenceEditPage* editor = OpenEditor(row);
+        ASSERT_TRUE(editor);
+        c.edit(editor);
+        SaveAndWait(editor);
+        ASSERT_TRUE(
+            test::WaitFor([&] { return !page.IsLoading() && !test::OpenDialog<OccurrenceEditPage>(); }));
+        const int edited = page.Model()->FindMeeting(slot.Date, slot.StartTime);
+        ASSERT_GE(edited, 0);
+        // The window's keys: the application gives them back to the window once its dialog has gone.
+        EXPECT_EQ(page.focusWidget(), page.List());
+        EXPECT_EQ(page.List()->currentIndex().row(), edited);
+        EXPECT_TRUE(page.List()->selectionModel()->isRowSelected(edited, {}));
+        EXPECT_TRUE(page.EditButton()->isEnabled());
+    }
+}
+
+// The keys choose the row they stand on: reached by Tab, the next meeting, chosen for Assign; Home and End go
+// to the first and the last meeting (never a notice), in the column the keys are in.
+TEST_F(SchedulePageTest, TheKeysChooseTheRowTheyStandOnAndHomeAndEndGoToTheFirstAndLastMeeting) {
+    ShowAndLoad();
+    ASSERT_TRUE(test::Activate(page));
+    QTableView* list = page.List();
+    ASSERT_FALSE(page.EditButton()->isEnabled());
+    page.AutoAssignButton()->setFocus();
+    QTest::keyClick(page.AutoAssignButton(), Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex().row(), page.Model()->NextRow());
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(page.Model()->NextRow(), {}));
+    EXPECT_TRUE(page.EditButton()->isEnabled());
+    int first = -1, last = -1;
+    for (int r = 0; r < page.Model()->Count(); ++r)
+        if (page.Model()->At(r).IsOccurrence()) {
+            if (first < 0) first = r;
+            last = r;
+        }
+    list->setCurrentIndex(page.Model()->index(page.Model()->NextRow(), ScheduleModel::Host));
+    for (auto [key, row] : {std::pair{Qt::Key_End, last}, std::pair{Qt::Key_Home, first}}) {
+        QTest::keyClick(list, key);
+        EXPECT_EQ(list->currentIndex().row(), row) << key;
+        EXPECT_EQ(list->currentIndex().column(), ScheduleModel::Host) << key;
+        EXPECT_TRUE(list->selectionModel()->isRowSelected(row, {})) << key;
+    }
+}
+
 TEST_F(SchedulePageTest, ClearingEveryRoleDeletesTheStoredOccurrenceAndShowsDashes) {
     ShowAndLoad();
     const int row = page.Model()->NextRow();

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/accessible_events.h"
 #include "app/circuit_overseer/circuit_overseer_page.h"
 #include "app/circuit_overseer/visit_form_panel.h"
 #include "app/circuit_overseer/visit_list_panel.h"
@@ -302,40 +303,7 @@ TEST(Accessibility, EveryPageAndFormReadsWithRolesAndNames) {
     }
 }
 
-// Records what the widgets tell assistive technology while it lives. Qt passes the events on only while the
-// platform's accessibility is on (a screen reader on the desktop's accessibility bus): off, the tests check
-// the states that the events tell, and the events themselves are checked where it is on.
-class AccessibleEvents {
-public:
-    AccessibleEvents() {
-        seen_ = &events_;
-        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-            Seen seen{event->type(), event->object(), event->child(), {}};
-            if (event->type() == QAccessible::StateChanged)
-                seen.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
-            seen_->push_back(seen);
-        });
-    }
-    ~AccessibleEvents() {
-        QAccessible::installUpdateHandler(nullptr);
-        seen_ = nullptr;
-    }
-    struct Seen {
-        QAccessible::Event type;
-        QObject* object;
-        int child;
-        QAccessible::State changed;
-    };
-    static bool Told() { return QAccessible::isActive(); }
-    void Clear() { events_.clear(); }
-    int Count(const std::function<bool(const Seen&)>& match) const {
-        return static_cast<int>(std::count_if(events_.begin(), events_.end(), match));
-    }
-
-private:
-    std::vector<Seen> events_;
-    static inline std::vector<Seen>* seen_ = nullptr;
-};
+using test::AccessibleEvents;
 
 // A refused name is told where the keys are: on the name field, whose description is the error and whose
 // mark shows it, with an alert for the message; a name typed takes both away.

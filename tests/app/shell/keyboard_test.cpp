@@ -581,8 +581,8 @@ TEST(Keyboard, EveryTabStopOfEveryFormShowsTheKeys) {
 }
 
 // The schedule is one Tab stop, as every other list: Tab from the command before it lands on the next meeting
-// (current, not yet chosen), Return there opens that meeting, one Tab leaves the list, and inside it the
-// arrows move between rows.
+// (current and chosen, so that Assign acts on it), Return there opens that meeting, one Tab leaves the list,
+// and inside it the arrows move between rows.
 TEST(Keyboard, TheScheduleIsOneTabStopOnTheNextMeeting) {
     test::TempDir folder;
     test::SampleWindow shell(folder, MainPage::Schedule);
@@ -598,7 +598,8 @@ TEST(Keyboard, TheScheduleIsOneTabStopOnTheNextMeeting) {
     Keys(page->AutoAssignButton(), {Qt::Key_Tab});  // Edit is off while no meeting is chosen
     ASSERT_EQ(KeyTarget(), page->List());
     EXPECT_EQ(page->List()->currentIndex().row(), next) << "the stop stands on the next meeting";
-    EXPECT_EQ(selectedRow(), -1) << "reaching the list chooses nothing";
+    EXPECT_EQ(selectedRow(), next) << "reaching the list chooses the row it stands on";
+    EXPECT_TRUE(page->EditButton()->isEnabled());
 
     QTest::keyClick(KeyTarget(), Qt::Key_Return);
     auto* editor = WaitForShown<OccurrenceEditPage>();
@@ -621,8 +622,8 @@ TEST(Keyboard, TheScheduleIsOneTabStopOnTheNextMeeting) {
 }
 
 // A form or dialog closed by any of its buttons, or by Escape, gives the keys back to the control that opened
-// it, also when the work its Save started disabled that control meanwhile; after Fill a Month, Tab goes on
-// from there to the schedule's next meeting.
+// it, also when the work its Save started disabled that control meanwhile (a meeting's editor saved gives
+// them to the row it edited); after Fill a Month, Tab goes on from there to the schedule's next meeting.
 TEST(Keyboard, AFormClosedBySaveOrEscapeGivesTheKeysBackToItsOpener) {
     struct FormCase {
         const char* what;
@@ -631,6 +632,8 @@ TEST(Keyboard, AFormClosedBySaveOrEscapeGivesTheKeysBackToItsOpener) {
         std::function<QWidget*(test::SampleWindow&)> open;
         // Closes it by Save (true) or by Escape, and waits for the page's work to end.
         std::function<void(test::SampleWindow&, bool save)> close;
+        // Where the keys are after a Save, when not on the opener.
+        std::function<QWidget*(test::SampleWindow&)> afterSave = {};
     };
     auto schedule = [](test::SampleWindow& shell) { return dynamic_cast<schedule::SchedulePage*>(shell.page); };
     const FormCase cases[] = {
@@ -673,7 +676,8 @@ TEST(Keyboard, AFormClosedBySaveOrEscapeGivesTheKeysBackToItsOpener) {
              if (save) {
                  ASSERT_TRUE(test::WaitFor([&] { return finished.count() > 0 && !schedule(shell)->IsBusy(); }));
              }
-         }},
+         },
+         [&](test::SampleWindow& shell) -> QWidget* { return schedule(shell)->List(); }},
         {"a new period", MainPage::Unavailability,
          [](test::SampleWindow& shell) -> QWidget* {
              auto* page = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page);
@@ -758,8 +762,9 @@ TEST(Keyboard, AFormClosedBySaveOrEscapeGivesTheKeysBackToItsOpener) {
             QWidget* opener = c.open(shell);
             ASSERT_TRUE(opener);
             c.close(shell, save);
+            QWidget* keys = save && c.afterSave ? c.afterSave(shell) : opener;
             // The window's keys: another window on the display may be the active one meanwhile.
-            EXPECT_TRUE(test::WaitFor([&] { return shell.window->focusWidget() == opener; }))
+            EXPECT_TRUE(test::WaitFor([&] { return shell.window->focusWidget() == keys; }))
                 << "the keys are with "
                 << (shell.window->focusWidget() ? shell.window->focusWidget()->metaObject()->className() : "nobody");
             if (c.page == MainPage::Schedule && opener == schedule(shell)->AutoAssignButton()) {
