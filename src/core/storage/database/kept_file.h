@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace tavrel::core::storage {
+#include "core/storage/database/file_handle.h"
 
-class FileHandle;
+namespace tavrel::core::storage {
 
 // Replaces the entry at `file` with a file of these bytes, 0600: a new file made beside it (never one that is
 // there, never through a link), written, flushed, renamed over the name, then the folder flushed. A link at
