@@ -18,10 +18,11 @@ namespace {
 
 #if defined(__x86_64__)
 void (*gInstead)() = nullptr;
+long (*gAnswer)() = nullptr;
 
 void OnTrap(int, siginfo_t*, void* context) {
     if (gInstead) gInstead();
-    static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RAX] = 0;
+    static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RAX] = gAnswer ? gAnswer() : 0;
 }
 
 bool SetFilter(std::initializer_list<long> calls, unsigned action) {
@@ -75,12 +76,15 @@ ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void
 #endif
 }
 
-ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)(),
-                              const std::function<int()>& work, int& code) {
+namespace {
+
+ChildEnd RunTrapped(std::initializer_list<long> calls, void (*instead)(), long (*answer)(),
+                    const std::function<int()>& work, int& code) {
 #if defined(__x86_64__)
     return RunChild(
         [&] {
             gInstead = instead;
+            gAnswer = answer;
             struct sigaction action {};
             action.sa_sigaction = OnTrap;
             action.sa_flags = SA_SIGINFO;
@@ -91,10 +95,23 @@ ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)
 #else
     (void)calls;
     (void)instead;
+    (void)answer;
     (void)work;
     (void)code;
     return ChildEnd::NoFilter;
 #endif
+}
+
+}  // namespace
+
+ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)(),
+                              const std::function<int()>& work, int& code) {
+    return RunTrapped(calls, instead, nullptr, work, code);
+}
+
+ChildEnd RunWithCallsAnswered(std::initializer_list<long> calls, long (*answer)(),
+                              const std::function<int()>& work, int& code) {
+    return RunTrapped(calls, nullptr, answer, work, code);
 }
 
 }  // namespace tavrel::test

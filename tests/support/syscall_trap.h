@@ -21,4 +21,8 @@ ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void
 ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)(),
                               const std::function<int()>& work, int& code);
 
+// The same, but each such call returns what `answer` gives (0, or a negative error number: -EIO fails it).
+ChildEnd RunWithCallsAnswered(std::initializer_list<long> calls, long (*answer)(),
+                              const std::function<int()>& work, int& code);
+
 }  // namespace tavrel::test

@@ -140,10 +140,9 @@ PeopleImportFlow::Outcome PeopleImportFlow::Import(core::storage::FieldServiceRe
     try {
         const PeopleImport::Plan plan = PeopleImport::Prepare(*repository, text, clock, stop);
         // Its record stays only when the process ends before the saves do: the next start tells it.
-        const auto [from, to] = plan.Stamps();
         const core::interchange::ImportUnderWay underWay(
             provider.DatabaseFilePath(),
-            {QFileInfo(path).fileName().toStdString(), from, to, plan.People()});
+            core::interchange::UnfinishedImportOf(QFileInfo(path).fileName().toStdString(), plan));
         outcome.Result = PeopleImport::Save(
             *repository, plan, &outcome.Partial,
             [&progress](std::size_t saved, std::size_t people) {

@@ -21,6 +21,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/database/data_folder_lock.h"
+#include "core/storage/database/folder_entry.h"
 #include "core/storage/database/owned_files.h"
 
 namespace tavrel::app {
@@ -105,8 +106,7 @@ int BindListener(int folder, const std::string& file, std::string& reason) {
     }
     // A socket left by a start that was killed; this start holds the folder's lock, so no live one owns it.
     // Anything else at the name is left as it is.
-    if (::fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(info.st_mode))
-        (void)::unlinkat(folder, file.c_str(), 0);
+    core::storage::RemoveLeftSocket(folder, file);
     const std::string name = ShortName(folder, file);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -116,9 +116,15 @@ int BindListener(int folder, const std::string& file, std::string& reason) {
     }
     std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
     core::storage::FileHandle bound(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!bound || ::bind(bound.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::fchmodat(folder, file.c_str(), 0600, 0) != 0 || ::listen(bound.Get(), 16) != 0) {
+    if (!bound || ::bind(bound.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         reason = std::strerror(errno);
+        return -1;
+    }
+    // Narrowed through a handle of the entry the bind made, which follows no link.
+    const core::storage::FileHandle entry(::openat(folder, file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const int narrowed = entry ? entry.NarrowTo(0600) : errno;
+    if (narrowed != 0 || ::listen(bound.Get(), 16) != 0) {
+        reason = std::strerror(narrowed != 0 ? narrowed : errno);
         return -1;
     }
     return bound.Release();

@@ -363,11 +363,11 @@ void AppShell::TellUnfinishedImport() {
     RunInBackground(
         this,
         [&provider = services_.Provider()]() -> std::optional<std::string> {
-            const auto import = interchange::FindUnfinishedImport(provider.DatabaseFilePath());
-            if (!import) return std::nullopt;
-            const std::size_t stored = interchange::StoredOf(*import, provider.GetRepository()->People());
-            interchange::ForgetUnfinishedImport(provider.DatabaseFilePath());
-            return interchange::UnfinishedImportText(*import, stored);
+            const auto found = interchange::FindUnfinishedImport(provider.DatabaseFilePath());
+            if (!found) return std::nullopt;
+            const std::size_t stored = interchange::StoredOf(found->Import, provider.GetRepository()->People());
+            interchange::ForgetUnfinishedImport(provider.DatabaseFilePath(), *found);
+            return interchange::UnfinishedImportText(found->Import, stored);
         },
         [this](std::optional<std::string> text) {
             if (text) services_.Dialogs().ShowInformation(this, kUnfinishedImportTitle, QString::fromStdString(*text));

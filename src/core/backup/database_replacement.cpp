@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -174,20 +173,10 @@ std::string PutBackFailureText(const std::exception_ptr& failure) {
 }  // namespace
 
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (ec)
-        throw DatabaseError("Cannot move " + from.string() + " to " + to.string() + ": " + ec.message(), 0,
-                            storage::db::FileFailureKind(ec.value()));
+    storage::RenameDatabaseFile(from, to);
 }
 
-void RemoveExistingFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    if (ec)
-        throw DatabaseError("Cannot delete " + file.string() + ": " + ec.message(), 0,
-                            storage::db::FileFailureKind(ec.value()));
-}
+void RemoveExistingFile(const std::filesystem::path& file) { storage::RemoveDatabaseFile(file); }
 
 void WriteFileToDisk(const std::filesystem::path& file, std::string_view bytes) {
     storage::ReplaceKeptFile(file, bytes, {}, TempName(file));

@@ -19,6 +19,8 @@
 #include "core/common/text_scan.h"
 #include "core/common/utf16_text.h"
 #include "core/meeting_workbook/workbook_pattern.h"
+#include "core/storage/database/file_handle.h"
+#include "core/storage/database/folder_entry.h"
 #include "core/storage/db/untrusted_table.h"
 
 namespace tavrel::core::public_talks {
@@ -102,20 +104,12 @@ struct EntryStream {
     }
 };
 
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // Copies the entry's inflated bytes to a new file of the working folder, counting what is inflated.
 void CopyEntry(const Archive& archive, zip_uint64_t index, const fs::path& target, std::uint64_t cap,
                std::stop_token stop) {
     EntryStream in(archive, index);
-    FileDescriptor out;
-    out.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out.fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create a working copy");
+    const storage::FileHandle out = storage::MakeWorkingFile(target);
+    if (!out) throw std::system_error(errno, std::generic_category(), "cannot create a working copy");
     std::vector<char> buffer(64 * 1024);
     std::uint64_t total = 0;
     while (std::size_t n = in.Read(buffer.data(), buffer.size())) {
@@ -123,7 +117,7 @@ void CopyEntry(const Archive& archive, zip_uint64_t index, const fs::path& targe
         total += n;
         if (total > cap) throw FormatError("An entry of the outline file is too large.");
         for (std::size_t done = 0; done < n;) {
-            ssize_t w = ::write(out.fd, buffer.data() + done, n - done);
+            ssize_t w = ::write(out.Get(), buffer.data() + done, n - done);
             if (w < 0) {
                 if (errno == EINTR) continue;
                 throw std::system_error(errno, std::generic_category(), "cannot write a working copy");
@@ -190,18 +184,13 @@ fs::path ExtractDatabase(const fs::path& contentsPath, const std::string& dbFile
     return target;
 }
 
-void TryDeleteDirectory(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) fs::remove_all(path, ec);
-}
-
 // A new folder of our own (mode 0700) in the system's temporary folder.
 fs::path MakeWorkingDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "tavrel-outlines-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    fs::path made = storage::MakeWorkingFolder("tavrel-outlines");
+    if (made.empty())
         throw InvalidOperationError(
             fmt::format("Cannot create a working folder: {}", std::error_code(errno, std::generic_category()).message()));
-    return pattern;
+    return made;
 }
 
 }  // namespace
@@ -253,19 +242,19 @@ OutlineImportResult PublicationOutlineReader::ReadFromFile(const fs::path& path,
                 storage::db::ReadUntrustedColumn(database, {.Table = kTitleTable, .Query = kTitleQuery}, stop);
             result = ParseDocumentTitles(titles);
         }
-        TryDeleteDirectory(directory);
+        storage::RemoveWorkingFolder(directory);
         return result;
     } catch (const FormatError&) {
-        TryDeleteDirectory(directory);
+        storage::RemoveWorkingFolder(directory);
         throw;
     } catch (const DatabaseError&) {
-        TryDeleteDirectory(directory);
+        storage::RemoveWorkingFolder(directory);
         throw;
     } catch (const OperationCanceledError&) {
-        TryDeleteDirectory(directory);
+        storage::RemoveWorkingFolder(directory);
         throw;
     } catch (const std::exception& e) {
-        TryDeleteDirectory(directory);
+        storage::RemoveWorkingFolder(directory);
         std::throw_with_nested(FormatError(std::string(kFailurePrefix) + e.what()));
     }
 }

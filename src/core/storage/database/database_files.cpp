@@ -77,4 +77,20 @@ bool MayExist(const std::filesystem::path& file) {
     return std::filesystem::exists(file, ec) || ec;
 }
 
+void RenameDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec)
+        throw DatabaseError("Cannot move " + from.string() + " to " + to.string() + ": " + ec.message(), 0,
+                            db::FileFailureKind(ec.value()));
+}
+
+void RemoveDatabaseFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec)
+        throw DatabaseError("Cannot delete " + file.string() + ": " + ec.message(), 0,
+                            db::FileFailureKind(ec.value()));
+}
+
 }  // namespace tavrel::core::storage

@@ -29,6 +29,13 @@ bool ReplacementPending(const std::filesystem::path& database);
 // empty database there.
 void RefuseOpenDuringReplacement(const std::filesystem::path& database);
 
+// Renames the database's file `from` to `to`, over what is there; a DatabaseError of the system error's kind
+// when it fails.
+void RenameDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Removes the database's file `file`, when it is there; a DatabaseError of the system error's kind when it
+// cannot be removed.
+void RemoveDatabaseFile(const std::filesystem::path& file);
+
 // The database file, then each side file's path.
 std::vector<std::filesystem::path> DatabaseFiles(const std::filesystem::path& database);
 

@@ -197,8 +197,12 @@ std::string KeptFileFailureText(std::string_view what, const std::exception_ptr&
                        details);
 }
 
-void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, std::stop_token stop,
-                     const std::filesystem::path& newName) {
+namespace {
+
+// ReplaceKeptFile; when `hold`, the lock's handle is returned and a failure after the rename takes the name
+// away again while it still holds the file made.
+FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, std::stop_token stop,
+                   const std::filesystem::path& newName, bool hold) {
     if (!file.has_filename() || file.filename() == "." || file.filename() == "..")
         throw ArgumentError(fmt::format("{} names no file.", file.string()));
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
@@ -246,10 +250,38 @@ void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, 
                             DatabaseFailure::NotYours);
     if (newName.empty()) RemoveLeftovers(dir.Get(), file);
     // EINVAL: a file system that has no flush of a folder.
-    if (::fsync(dir.Get()) != 0 && errno != EINVAL)
+    if (::fsync(dir.Get()) != 0 && errno != EINVAL) {
+        const int flushError = errno;
+        if (hold) (void)::unlinkat(dir.Get(), name.c_str(), 0);
         throw DatabaseError(fmt::format("The disk did not confirm the new name of {}: {}", file.string(),
-                                        std::strerror(errno)),
+                                        std::strerror(flushError)),
                             0, DatabaseFailure::NotConfirmed);
+    }
+    return hold ? std::move(lock) : FileHandle();
+}
+
+}  // namespace
+
+void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, std::stop_token stop,
+                     const std::filesystem::path& newName) {
+    Replace(file, bytes, stop, newName, false);
+}
+
+FileHandle ReplaceAndHoldKeptFile(const std::filesystem::path& file, std::string_view bytes) {
+    return Replace(file, bytes, {}, {}, true);
+}
+
+bool RemoveHeldFile(const std::filesystem::path& file, const FileHandle& held) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat reached {}, named{};
+    if (!held || !dir || ::fstat(held.Get(), &reached) != 0 ||
+        ::fstatat(dir.Get(), file.filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != reached.st_dev || named.st_ino != reached.st_ino ||
+        ::unlinkat(dir.Get(), file.filename().c_str(), 0) != 0)
+        return false;
+    (void)::fsync(dir.Get());
+    return true;
 }
 
 void RemoveKeptFileLeftover(const std::filesystem::path& newName) {

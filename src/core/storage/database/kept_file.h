@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/storage/database/file_handle.h"
+
 namespace tavrel::core::storage {
 
 // Replaces the entry at `file` with a file of these bytes, 0600: a new file made beside it (never one that is
@@ -21,6 +23,15 @@ namespace tavrel::core::storage {
 // it: one left there by a crash is replaced. Else the new file gets a name beside `file` that no entry has.
 void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, std::stop_token stop = {},
                      const std::filesystem::path& newName = {});
+
+// The same for a file that marks work under way: the handle returned reaches the file made, and holds its lock
+// (flock, exclusive) until it ends, so that a look at the name can tell it is held. A failure after the rename
+// removes the name again while it holds the file made: none is left of a file that failed.
+FileHandle ReplaceAndHoldKeptFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Removes the name `file` when it still reaches the file that `held` reaches, then flushes its folder: another
+// file put at that name meanwhile stays. Whether the name was removed.
+bool RemoveHeldFile(const std::filesystem::path& file, const FileHandle& held);
 
 // Removes `newName` when it is what a killed ReplaceKeptFile left: this user's plain file that no save
 // writes.
