@@ -263,135 +263,91 @@ SeparatorEvidence Sample(std::string_view text) {
     return e;
 }
 
-// The end of the run of `mark` quoting that opens at i, doubled marks inside it, or npos; whether one was.
-std::size_t QuoteEnd(std::string_view s, std::size_t i, char mark, bool& doubled) {
-    std::size_t close = s.find(mark, i + 1);
-    while (close != std::string_view::npos && close + 1 < s.size() && s[close + 1] == mark) {
-        doubled = true;
-        close = s.find(mark, close + 2);
-    }
-    return close;
-}
-
-// The places of the quotation marks and apostrophes of a text, in order, each found once, up to its last
-// apostrophe.
-class MarkPlaces {
-public:
-    explicit MarkPlaces(std::string_view s) : s_(s), quote_(s.find('"')), apostrophe_(s.find('\'')) {}
-    // The first at or after `from`, or npos; npos too when no apostrophe comes at or after it.
-    std::size_t From(std::size_t from) {
-        if (apostrophe_ < from) apostrophe_ = s_.find('\'', from);
-        if (apostrophe_ == std::string_view::npos) return std::string_view::npos;
-        if (quote_ < from) quote_ = s_.find('"', from);
-        return std::min(quote_, apostrophe_);
-    }
-
-private:
-    std::string_view s_;
-    std::size_t quote_, apostrophe_;
+// One reading of a text, split at the separator, with `mark` quoting cells as the record grammar reads the
+// quotation mark: a mark opens a quoted part only at a cell's start (after any spaces), a doubled one inside
+// is one.
+struct MarkReading {
+    std::size_t Fitting = 0;  // lines after the header as wide as it
+    std::size_t Misfits = 0;  // lines after the header wider or narrower than it (not blank)
+    // Whether each quoted part closes before a separator or a line end (or at the text's end), as a writer
+    // that quotes with that mark closes it.
+    bool Clean = true;
+    // The first quoted part that a writer quotes for what it holds (the separator, the mark itself, a line
+    // end), or any in the header (a sheet saved with every text cell quoted); npos when none is.
+    std::size_t Needed = std::string_view::npos;
 };
 
-// Whether a cell of the text, split at the separator, is quoted with quotation marks: one opens it at the
-// cell's start and one closes it at its end.
-bool QuotesCells(std::string_view s, char separator) {
-    for (std::size_t i = s.find('"'); i != std::string_view::npos; i = s.find('"', i)) {
-        if (!StartsCell(s, i, separator)) {
-            ++i;
-            continue;
-        }
-        bool doubled = false;
-        const std::size_t close = QuoteEnd(s, i, '"', doubled);
-        if (close == std::string_view::npos) return false;
-        if (EndsCell(s, close + 1, separator)) return true;
-        i = close + 1;
-    }
-    return false;
-}
-
-// The line of the first cell that a spreadsheet quoted with apostrophes, the text split at the separator, or
-// 0: one opens it at the cell's start and one closes it at its end on the same line, around a doubled
-// apostrophe or the separator (what makes a spreadsheet quote a cell), or, in the header, around any heading
-// (a sheet saved with every text cell quoted). One holding the separator counts where a line is `wider` than
-// the header (or its own line is), as the separators inside such cells make it, or where a space follows it
-// inside, which no
-// writer here writes: a run from one cell's apostrophe to a later cell's reads the same. Neither counts in a
-// file that `quotesCells` with quotation marks, as no sheet saved with apostrophes as its text delimiter
-// does, and as the writers here leave a value such as 'O''Brien' as it is (looked for in the `whole` text
-// that `s` begins). In a file of `oneColumn`, two
-// lines that are each one such cell count too (quoted for a separator that the file does not show). What
-// quotation marks quote is passed over as the record grammar reads it, and so is a run from an apostrophe
-// that a user typed alone in a cell, or a guard prefix of the writers (before a formula character), to a
-// later one that closes no cell, or across a line end or a quotation mark.
-std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char separator, bool wider,
-                                 bool oneColumn, std::string_view whole, std::size_t headerWidth) {
-    std::size_t wholeLines = 0, firstWholeLine = 0;
-    // Whether the line of s[at] holds more separators outside quotation marks than the header's
-    // `headerWidth`, as the grammar reads it (no, for a line that a quoted cell runs on past), once per line.
-    std::size_t lineLooked = std::string_view::npos;
-    bool lineWider = false;
-    auto widerLine = [&](std::size_t at) {
-        const std::size_t before = s.find_last_of("\n\r", at);
-        std::size_t j = before == std::string_view::npos ? 0 : before + 1;
-        if (j == lineLooked) return lineWider;
-        lineLooked = j;
-        lineWider = false;
-        for (std::size_t count = 0; j < s.size() && s[j] != '\n' && s[j] != '\r'; ++j) {
-            if (s[j] == '"' && StartsCell(s, j, separator)) {
-                bool inner = false;
-                const std::size_t close = QuoteEnd(s, j, '"', inner);
-                if (close == std::string_view::npos ||
-                    s.substr(j, close - j).find_first_of("\n\r") != std::string_view::npos)
-                    break;
-                j = close;
-            } else if (s[j] == separator && ++count > headerWidth) {
-                lineWider = true;
+MarkReading ReadWithMark(std::string_view s, char separator, char mark) {
+    MarkReading r;
+    const std::size_t n = s.size();
+    std::size_t width = 1, headerWidth = 0, record = 0;
+    bool blank = true;
+    auto endRecord = [&] {
+        if (record == 0)
+            headerWidth = width;
+        else if (!blank)
+            ++(width == headerWidth ? r.Fitting : r.Misfits);
+        ++record;
+        width = 1;
+        blank = true;
+    };
+    for (std::size_t i = 0; i < n;) {
+        const char c = s[i];
+        if (c == mark && StartsCell(s, i, separator)) {
+            blank = false;
+            bool doubled = false;
+            std::size_t close = s.find(mark, i + 1);
+            while (close != std::string_view::npos && close + 1 < n && s[close + 1] == mark) {
+                doubled = true;
+                close = s.find(mark, close + 2);
+            }
+            if (close == std::string_view::npos) {  // the rest of the text is that cell's
+                r.Clean = false;
+                i = n;
                 break;
             }
-        }
-        return lineWider;
-    };
-    std::optional<bool> quotesCells;
-    auto quotes = [&] {
-        if (!quotesCells) quotesCells = QuotesCells(whole, separator);
-        return *quotesCells;
-    };
-    MarkPlaces marks(s);
-    for (std::size_t i = marks.From(0); i != std::string_view::npos; i = marks.From(i)) {
-        bool doubled = false;
-        if (!StartsCell(s, i, separator)) {
-            ++i;
-            continue;
-        }
-        if (s[i] == '"') {
-            const std::size_t close = QuoteEnd(s, i, '"', doubled);
-            if (close == std::string_view::npos) break;
+            const std::string_view cell = s.substr(i + 1, close - i - 1);
+            r.Clean = r.Clean && EndsCell(s, close + 1, separator);
+            // Of a space, a cell holding one is no evidence: spaces part the words of any cell.
+            const bool holdsSeparator = separator == '\0'
+                                            ? cell.find_first_of(",;\t") != std::string_view::npos
+                                        : separator == ' ' ? false
+                                                           : cell.find(separator) != std::string_view::npos;
+            if (r.Needed == std::string_view::npos && (record == 0 || doubled || holdsSeparator ||
+                                                       cell.find_first_of("\n\r") != std::string_view::npos))
+                r.Needed = i;
             i = close + 1;
-            continue;
-        }
-        const std::size_t close = QuoteEnd(s, i, '\'', doubled);
-        if (close == std::string_view::npos) break;  // nothing later closes a cell either
-        const std::string_view cell = s.substr(i + 1, close - i - 1);
-        if (!EndsCell(s, close + 1, separator) || CsvUtil::NeedsGuard(cell) ||
-            cell.find_first_of("\n\r\"") != std::string_view::npos) {
+        } else if (c == '\n' || c == '\r') {
+            endRecord();
+            i += c == '\r' && i + 1 < n && s[i + 1] == '\n' ? 2 : 1;
+        } else {
+            if (c == separator && separator != '\0') ++width;
+            blank = false;
             ++i;
-            continue;
         }
-        const bool split = cell.find(separator) != std::string_view::npos;
-        const char pair[] = {separator, ' '};
-        const bool spacedSplit = cell.find(std::string_view(pair, 2)) != std::string_view::npos;
-        if (i < headerEnd ||
-            ((split ? wider || spacedSplit || (headerWidth != std::string_view::npos && widerLine(i))
-                    : doubled) &&
-             !quotes()))
-            return LineAt(s, i);
-        if (oneColumn && (i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r') &&
-            (close + 1 == s.size() || s[close + 1] == '\n' || s[close + 1] == '\r')) {
-            if (wholeLines++ == 0) firstWholeLine = i;
-            if (wholeLines == 2) return LineAt(s, firstWholeLine);
-        }
-        i = close + 1;
     }
-    return 0;
+    if (!blank || width > 1) endRecord();
+    return r;
+}
+
+// The line of the first cell that shows the text quoting its cells with apostrophes, split at the separator,
+// or 0. The form is its grammar over the whole text: an apostrophe opens a cell at its start and closes it
+// before a separator or a line end, doubled inside, whatever the cell holds (a quotation mark is text there,
+// as a ditto mark is). It shows where a cell is quoted for what it holds (or a heading is), every apostrophe
+// quoting so closes, and the text reads so into no fewer lines as wide as its header than with quotation
+// marks: a run from an apostrophe that a user typed at a cell's start ('s-Hertogenbosch) to a later one
+// joins the cells or lines between them, and a writer's guard before a formula closes no cell. Where both
+// read as well, a text whose quotation marks quote a cell for what it holds is quoted with them.
+std::size_t ApostropheFormLine(std::string_view s, char separator) {
+    const MarkReading apostrophes = ReadWithMark(s, separator, '\'');
+    if (!apostrophes.Clean || apostrophes.Needed == std::string_view::npos) return 0;
+    const MarkReading quotes = ReadWithMark(s, separator, '"');
+    const auto fit = [](const MarkReading& r) { return std::pair(r.Fitting, SIZE_MAX - r.Misfits); };
+    // Where both read as well, the one whose quotation marks quote no cell for what it holds.
+    if (fit(apostrophes) < fit(quotes) ||
+        (fit(apostrophes) == fit(quotes) && quotes.Needed != std::string_view::npos))
+        return 0;
+    return LineAt(s, apostrophes.Needed);
 }
 
 FormatError DelimiterNotTaken(std::size_t line) {
@@ -613,21 +569,15 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     };
     if (layout.Known.empty()) return mostFields();
     // Cells quoted with apostrophes split wrongly at any separator, so they are looked for first, under each
-    // separator that splits the header (or every one, for a header of one column). Spaces in cells widen the
-    // lines of any file, so of a space, a cell holding one is no evidence.
+    // separator that splits the header (or every one, for a header of one column).
     const bool oneColumn = std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kSpace,
                                        [](std::size_t n) { return n == 0; });
-    auto apostropheLook = [&](std::size_t k, std::string_view look) {
-        const char separator = k < kSeparators.size() ? kSeparators[k] : '\0';
-        const bool list = k < kSpace;  // of a space, a cell holding one is no evidence
-        if (const std::size_t line =
-                ApostropheQuotedLine(look, e.HeaderEnd[k], separator, list && !e.Fits[k], oneColumn, text,
-                                     list ? e.HeaderCounts[k] : std::string_view::npos))
-            throw DelimiterNotTaken(line);
+    auto apostropheLook = [&](char separator, std::string_view look) {
+        if (const std::size_t line = ApostropheFormLine(look, separator)) throw DelimiterNotTaken(line);
     };
     for (std::size_t k = 0; k < kSeparators.size(); ++k)
         if (e.HeaderCounts[k] > 0 || oneColumn)
-            apostropheLook(k, text.substr(0, std::min(e.SampleEnd[k], kApostropheLook)));
+            apostropheLook(kSeparators[k], text.substr(0, std::min(e.SampleEnd[k], kApostropheLook)));
     auto headerOf = [&](std::size_t k) { return text.substr(0, e.HeaderEnd[k]); };
     // A heading line joined by another character into headings that are each one the reader knows, or that
     // hold no list separator and name what it needs, is a file split at it, whatever commas its cells hold.
@@ -635,10 +585,7 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     for (const char other : kOtherSeparators) {
         if (firstLine.find(other) == std::string_view::npos) continue;
         const OneSample sampled = SampleOf(text, other);
-        if (const std::size_t line = ApostropheQuotedLine(
-                text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)), sampled.HeaderEnd, other,
-                !sampled.Fits, false, text, sampled.HeaderCount))
-            throw DelimiterNotTaken(line);
+        apostropheLook(other, text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)));
         const HeaderSplit split = SplitHeader(text.substr(0, sampled.HeaderEnd), other, layout);
         const auto headings = std::count_if(split.Names.begin(), split.Names.end(),
                                             [](const std::string& name) { return !name.empty(); });
@@ -695,7 +642,7 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         names = std::move(readings[0].Names);
     }
     // The first lines showed no cell quoted with apostrophes: nor may any later line.
-    apostropheLook(PlaceOf(chosen), text);
+    apostropheLook(chosen, text);
     // Text writes a comma with a space after it ("Kovács, Anna", "Weg 2, Berlin"), so a file whose one
     // reading (or, naming no known column, whose most fields) splits at commas that all have one, between
     // headings that are not all quoted, is split elsewhere; a semicolon or tab with spaces after it
