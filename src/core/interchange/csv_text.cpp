@@ -362,25 +362,50 @@ FormatError DelimiterNotTaken(std::size_t line) {
         FormatFailure::DelimiterNotTaken);
 }
 
-// The characters other than the list separators, the colon and the space that a spreadsheet saves a file
-// split at (LibreOffice Calc: "Other"), as a heading line joined by one of them shows.
-constexpr std::string_view kOtherSeparators = "|#/!";
+// Whether a character may be the one a spreadsheet splits a file at besides the list separators, the colon
+// and the space (LibreOffice Calc: "Other"): a printable ASCII mark other than the quotation mark.
+bool IsOtherSeparator(char c) {
+    return c > ' ' && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
+           !(c >= 'a' && c <= 'z') && c != '"' && c != ',' && c != ';' && c != ':';
+}
 
-std::string_view SeparatorWords(char separator) {
-    switch (separator) {
-        case ':':
-            return "colons";
-        case ' ':
-            return "spaces";
-        case '|':
-            return "vertical bars (|)";
-        case '#':
-            return "number signs (#)";
-        case '/':
-            return "slashes (/)";
-        default:
-            return "exclamation marks (!)";
-    }
+// What a refusal calls the marks a file is split at.
+std::string SeparatorWords(char separator) {
+    static constexpr std::array<std::pair<char, std::string_view>, 28> kNames = {{
+        {'!', "exclamation marks"},
+        {'#', "number signs"},
+        {'$', "dollar signs"},
+        {'%', "percent signs"},
+        {'&', "ampersands"},
+        {'\'', "apostrophes"},
+        {'(', "parentheses"},
+        {')', "parentheses"},
+        {'*', "asterisks"},
+        {'+', "plus signs"},
+        {'-', "hyphens"},
+        {'.', "full stops"},
+        {'/', "slashes"},
+        {'<', "less-than signs"},
+        {'=', "equals signs"},
+        {'>', "greater-than signs"},
+        {'?', "question marks"},
+        {'@', "at signs"},
+        {'[', "brackets"},
+        {'\\', "backslashes"},
+        {']', "brackets"},
+        {'^', "carets"},
+        {'_', "underscores"},
+        {'`', "grave accents"},
+        {'{', "braces"},
+        {'|', "vertical bars"},
+        {'}', "braces"},
+        {'~', "tildes"},
+    }};
+    if (separator == ':') return "colons";
+    if (separator == ' ') return "spaces";
+    const auto named =
+        std::find_if(kNames.begin(), kNames.end(), [&](const auto& n) { return n.first == separator; });
+    return fmt::format("{} ({})", named != kNames.end() ? named->second : "the characters", separator);
 }
 
 // The refusal of a file split at a character the import does not read: a colon, a space or another.
@@ -523,8 +548,8 @@ std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
 // such as "Last Name, First Name" joining two name headings with a comma and a space), writes no space after
 // it and no line wider than the header (a shorter one has empty last cells), and the headings between it are
 // ones the reader knows. Each is looked for as the record grammar reads the text with that separator. A
-// header joined by another character that a spreadsheet offers ('|', '#', '/', '!') into headings that it
-// knows is refused as split there (SeparatorNotTaken). Of comma, semicolon, tab, colon, space and none (a
+// header joined by another character that a spreadsheet offers (any printable ASCII mark) into headings that
+// it knows is refused as split there (SeparatorNotTaken). Of comma, semicolon, tab, colon, space and none (a
 // file of one column), the readings of the header (the first record) that name known columns are weighed by
 // that evidence, in that order;
 // where the two best weigh the same, the file reads two ways equally and is refused (ReadsTwoWays), and one
@@ -582,10 +607,16 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     // A heading line joined by another character into headings that are each one the reader knows, or that
     // hold no list separator and name what it needs, is a file split at it, whatever commas its cells hold.
     const std::string_view firstLine = text.substr(0, text.find_first_of("\n\r"));
-    for (const char other : kOtherSeparators) {
-        if (firstLine.find(other) == std::string_view::npos) continue;
+    std::array<std::size_t, 128> inFirstLine{};
+    for (const char c : firstLine)
+        if (IsOtherSeparator(c)) ++inFirstLine[static_cast<unsigned char>(c)];
+    for (char other = '!'; other < 0x7F; ++other) {
+        // One that splits the header into more columns than are read is no reading of it.
+        const std::size_t count = inFirstLine[static_cast<unsigned char>(other)];
+        if (count == 0 || count >= maxColumns) continue;
         const OneSample sampled = SampleOf(text, other);
-        apostropheLook(other, text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)));
+        if (other != '\'')
+            apostropheLook(other, text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)));
         const HeaderSplit split = SplitHeader(text.substr(0, sampled.HeaderEnd), other, layout);
         const auto headings = std::count_if(split.Names.begin(), split.Names.end(),
                                             [](const std::string& name) { return !name.empty(); });

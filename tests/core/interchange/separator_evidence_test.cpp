@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <random>
@@ -319,6 +320,35 @@ TEST(SeparatorEvidenceTest, AFileSplitAtAnotherCharacterIsRefusedAsSplitThere) {
         SCOPED_TRACE(c.what);
         SCOPED_TRACE(c.bytes);
         CheckOutcome(t, c);
+    }
+}
+
+// A file split at any printable ASCII mark, with decimal commas in its cells, is read where the mark is a
+// list separator and else refused naming it: never read at the commas.
+TEST(SeparatorEvidenceTest, AFileSplitAtAnyMarkIsReadOrRefusedNamingIt) {
+    const std::string kovacs =
+        "Kovács Anna | Kovács | Anna | 06 1 234 5678 | - | -\nNagy Béla | Nagy | Béla | 06 2 | - | -\n";
+    tavrel::test::TempRepository t;
+    for (char mark = '!'; mark < 0x7F; ++mark) {
+        if (std::isalnum(static_cast<unsigned char>(mark)) || mark == '"') continue;  // '"' quotes cells
+        std::string file =
+            "Nachname|Vorname|Telefon|Bemerkungen\nKovács|Anna|06 1 234 5678|1234,5\n"
+            "Nagy|Béla|06 2|2,5\n";
+        std::replace(file.begin(), file.end(), '|', mark);
+        if (mark == ',')
+            file =
+                "Nachname,Vorname,Telefon,Bemerkungen\nKovács,Anna,06 1 234 5678,\"1234,5\"\n"
+                "Nagy,Béla,06 2,\"2,5\"\n";
+        SCOPED_TRACE(file);
+        const bool read = mark == ',' || mark == ';';
+        CheckOutcome(t, {"", file, read ? kovacs : "", FormatFailure::SeparatorNotTaken});
+        if (read || mark == ':') continue;
+        try {
+            PeopleImport::ReadFile(file);
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string_view(e.what()).find(fmt::format("({})", mark)), std::string_view::npos)
+                << e.what();
+        }
     }
 }
 
