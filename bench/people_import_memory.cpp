@@ -1,9 +1,11 @@
 // The people import's read and plan of files just under its size cap: the peak memory of each, measured in a
 // child process of its own beside a baseline child that makes the same text and runs the record grammar over
-// it with the import's column cap, keeping nothing; and the time to the end of the read of a header of four
-// million columns, and of a file whose second line is a run of commas, beside the grammar's own pass. Goals:
-// no peak more than 4 times the file's size over the grammar's, the wide files refused within 1000 ms and
-// 100 ms.
+// it with the import's column cap, keeping nothing; the time to the end of the read of a header of four
+// million columns, and of a file whose second line is a run of commas, beside the grammar's own pass; and
+// each header of 8 MiB in a form not read (spaces, colons, vertical bars, quoted words), and the territory
+// reader's header of four million columns, beside the capped header. Goals: no peak more than 4 times the
+// file's size over the grammar's, the wide files refused within 1000 ms and 100 ms, and every other header
+// refused within twice the capped one's time.
 #include <fmt/format.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +22,7 @@
 #include "core/common/errors.h"
 #include "core/interchange/csv_util.h"
 #include "core/interchange/people_import.h"
+#include "core/territories/territory_interchange.h"
 
 namespace {
 
@@ -33,7 +36,12 @@ enum class File {
     Commas8MiB,
     QuotedEmpties8MiB,
     OneName8MiB,
-    MillionColumns4
+    MillionColumns4,
+    SpacesHeader8MiB,
+    ColonsHeader8MiB,
+    BarsHeader8MiB,
+    QuotedWordsHeader8MiB,
+    TerritoryColumns4
 };
 
 // "Name" and lines of "a" (8 MiB: 4,194,299 of them, just under the cap; or a million), every cell of a full
@@ -79,11 +87,27 @@ std::string Text(File file) {
             text += '\n';
             break;
         case File::MillionColumns4:
-            text.reserve(4 + 2 * 4000000 + 3);
-            text += "Name";
+        case File::TerritoryColumns4:
+            text.reserve(6 + 2 * 4000000 + 3);
+            text += file == File::MillionColumns4 ? "Name" : "Number";
             for (std::size_t i = 1; i < 4000000; ++i) text += ",a";
             text += "\nx\n";
             break;
+        case File::SpacesHeader8MiB:
+        case File::ColonsHeader8MiB:
+        case File::BarsHeader8MiB:
+        case File::QuotedWordsHeader8MiB: {
+            // A header of one line in a form not read, up to the cap.
+            const std::string_view cell = file == File::SpacesHeader8MiB   ? " a"
+                                          : file == File::ColonsHeader8MiB ? ":a"
+                                          : file == File::BarsHeader8MiB   ? "|a"
+                                                                           : " \"a\"";
+            text.reserve(PeopleImport::kMaxFileBytes);
+            text += "Name";
+            while (text.size() + cell.size() + 4 < PeopleImport::kMaxFileBytes) text += cell;
+            text += "\nx\n";
+            break;
+        }
     }
     return text;
 }
@@ -103,10 +127,16 @@ bool GrammarPass(const std::string& text) {
     return true;
 }
 
-// The import's read and plan against no stored people; false when it refused the file.
+// The import's read and plan against no stored people (of a territory file, its read); false when it refused
+// the file.
 bool ReadAndPlan(const std::string& text) {
     const FixedClock clock(tavrel::Instant(tavrel::Date(2024, 5, 6), tavrel::TimeOfDay(10, 30)));
     try {
+        if (text.starts_with("Number")) {
+            benchmark::DoNotOptimize(
+                tavrel::core::territories::TerritoryInterchange::ParseTerritoriesCsv(text));
+            return true;
+        }
         const PeopleFile file = PeopleImport::ReadFile(text);
         const PeopleImport::Plan plan = PeopleImport::MakePlan(file, {}, {}, clock);
         benchmark::DoNotOptimize(plan.Steps.size());
@@ -212,6 +242,24 @@ int main() {
         return t;
     };
     const Timing wide = time(File::MillionColumns4), commas = time(File::Commas8MiB);
+    // Each header in a form not read (and the territory reader's wide header) beside the capped one.
+    double worstBombMs = 0, worstBombMiB = 0;
+    bool bombsRefused = true;
+    for (const Row& bomb :
+         {Row{"a header of 8 MiB split at spaces", File::SpacesHeader8MiB},
+          Row{"at colons", File::ColonsHeader8MiB}, Row{"at vertical bars", File::BarsHeader8MiB},
+          Row{"of quoted words split at spaces", File::QuotedWordsHeader8MiB},
+          Row{"a territory header of 4,000,000 columns", File::TerritoryColumns4}}) {
+        const Timing t = time(bomb.file);
+        const MemoryFigures m = Measure(bomb.file);
+        std::printf("%s: %s after %.0f ms, peak %.0f MiB beside the grammar's %.0f MiB\n", bomb.what,
+                    t.Refused ? "refused" : "read", t.ReadMs, m.ImportMiB, m.BaselineMiB);
+        std::fflush(stdout);
+        bombsRefused = bombsRefused && t.Refused;
+        worstBombMs = std::max(worstBombMs, t.ReadMs);
+        worstBombMiB = std::max(worstBombMiB, m.ImportMiB);
+    }
+    const MemoryFigures capped = Measure(File::MillionColumns4);
     std::printf(
         "People import of files under the cap: at most %.1f times the file's size over the grammar's peak "
         "(%.0f "
@@ -219,8 +267,12 @@ int main() {
         "grammar's "
         "own pass %.0f ms (goal: refused, <= 1000 ms); a second line of commas %s after %.1f ms, the "
         "grammar's "
-        "%.1f ms (goal: refused, <= 100 ms) (medians)\n",
+        "%.1f ms (goal: refused, <= 100 ms); headers in forms not read %s after at most %.0f ms and %.0f "
+        "MiB, "
+        "the capped header %.0f ms and %.0f MiB (goal: refused, <= 2 times the capped one's time, <= 4 times "
+        "the file's size) (medians)\n",
         worstOver, worstPeak, worstBaseline, wide.Refused ? "refused" : "read", wide.ReadMs, wide.GrammarMs,
-        commas.Refused ? "refused" : "read", commas.ReadMs, commas.GrammarMs);
+        commas.Refused ? "refused" : "read", commas.ReadMs, commas.GrammarMs,
+        bombsRefused ? "refused" : "read", worstBombMs, worstBombMiB, wide.ReadMs, capped.ImportMiB);
     return 0;
 }

@@ -85,6 +85,8 @@ constexpr std::array<std::size_t, 256> kPlaceOf = [] {
 // The bytes of the sampled lines that cells quoted with apostrophes are looked for in: their first lines
 // show them, and a line of a whole file is not looked through once for each separator.
 constexpr std::size_t kApostropheLook = 64 * 1024;
+// The bytes of a long heading: a header of the most columns read holds no more than that many of them.
+constexpr std::size_t kHeadingBytes = 256;
 // The lines after the header that the separator is checked against.
 constexpr std::size_t kSampledLines = 20;
 
@@ -161,6 +163,11 @@ struct Sampling {
     void ReadFrom(std::string_view text, std::size_t i) {
         const std::size_t n = text.size();
         while (i < n && !Done()) {
+            if (Records == 0 && i > HeaderBytes) {  // refused by its length: no need to read on
+                Seen.HeaderCount = Count;
+                Seen.HeaderEnd = i;
+                break;
+            }
             const char c = text[i];
             Open = true;
             if (Quoted) {
@@ -196,6 +203,7 @@ struct Sampling {
     }
 
     char Separator;
+    std::size_t HeaderBytes = std::string_view::npos;  // the longest header read
     OneSample Seen;
     std::size_t Count = 0, Records = 0;
     // A quotation mark opens a quoted part only as the first character of a cell, after any spaces.
@@ -210,10 +218,11 @@ OneSample SampleOf(std::string_view text, char separator) {
 
 // Up to the first quotation mark, every separator reads the same lines, so they are looked at together; from
 // there on, each reads as its grammar does.
-SeparatorEvidence Sample(std::string_view text) {
+SeparatorEvidence Sample(std::string_view text, std::size_t headerBytes) {
     std::vector<Sampling> each;
     for (const char separator : kSeparators) each.emplace_back(separator, text.size());
     each.emplace_back('\0', text.size());
+    for (Sampling& s : each) s.HeaderBytes = headerBytes;
     Sampling& none = each.back();
     const std::size_t quote = std::min(text.find('"'), text.size());
     bool open = false, blank = true;
@@ -566,12 +575,18 @@ std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
 }  // namespace
 
 char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t maxColumns) {
-    const SeparatorEvidence e = Sample(text);
+    const std::size_t headerBytes =
+        maxColumns == std::string_view::npos ? std::string_view::npos : maxColumns * kHeadingBytes;
+    const SeparatorEvidence e = Sample(text, headerBytes);
     if (const std::size_t most = *std::max_element(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kTaken);
         most >= maxColumns)
         throw FormatError(
             fmt::format("Line 1: the header has {} columns, more than the {} that any list read here has.",
                         most + 1, maxColumns));
+    // Nor is a header longer than that many headings of a long name, in whatever form it is split.
+    if (e.HeaderEnd[kSeparators.size()] > headerBytes)
+        throw FormatError(fmt::format(
+            "Line 1: the header is more than {} bytes long, more than any list read here has.", headerBytes));
     auto mostFields = [&]() -> char {
         if (std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kTaken,
                         [](std::size_t n) { return n == 0; }))
@@ -630,6 +645,8 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     for (std::size_t k = 0; k <= kSeparators.size(); ++k) {
         const bool none = k == kSeparators.size();
         if (!none && e.HeaderCounts[k] == 0) continue;  // the same as none
+        // Split into more columns than are read, the header is no reading, and is not split to see.
+        if (!none && e.HeaderCounts[k] >= maxColumns) continue;
         const char separator = none ? '\0' : kSeparators[k];
         HeaderSplit split = SplitHeader(headerOf(k), separator, layout);
         const std::size_t known = KnownIn(layout, split.Names);
@@ -684,9 +701,10 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         // Split at a colon or a space, the header names what the reader needs: the file was saved so. Of a
         // space, a quoted heading (a spreadsheet quotes a cell holding its separator), two known columns or a
         // header that names no known column otherwise tell it, not a heading of two words ("Full Name").
-        if (e.HeaderCounts[kColon] > 0 &&
+        if (e.HeaderCounts[kColon] > 0 && e.HeaderCounts[kColon] < maxColumns &&
             NamesNeeded(layout, SplitHeader(headerOf(kColon), ':', layout).Names))
             throw SeparatorNotTaken(':');
+        if (e.HeaderCounts[kSpace] >= maxColumns) return chosen;
         const HeaderSplit spaced = SplitHeader(headerOf(kSpace), ' ', layout);
         if (NamesNeeded(layout, spaced.Names) &&
             (spaced.Quoted || KnownIn(layout, spaced.Names) >= 2 || KnownIn(layout, names) == 0))
