@@ -2,10 +2,10 @@
 // child process of its own beside a baseline child that makes the same text and runs the record grammar over
 // it with the import's column cap, keeping nothing; the time to the end of the read of a header of four
 // million columns, and of a file whose second line is a run of commas, beside the grammar's own pass; and
-// each header of 8 MiB in a form not read (spaces, colons, vertical bars, quoted words), and the territory
-// reader's header of four million columns, beside the capped header. Goals: no peak more than 4 times the
-// file's size over the grammar's, the wide files refused within 1000 ms and 100 ms, and every other header
-// refused within twice the capped one's time.
+// each header of 8 MiB in a form not read (spaces, colons, vertical bars, quoted words), and the
+// territory reader's header of four million columns, beside the capped header. Goals: no peak more than 4
+// times the file's size over the grammar's, the wide files refused within 1000 ms and 100 ms, and every other
+// header refused within twice the capped one's time.
 #include <fmt/format.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +22,7 @@
 #include "core/common/errors.h"
 #include "core/interchange/csv_util.h"
 #include "core/interchange/people_import.h"
+#include "core/interchange/people_interchange.h"
 #include "core/territories/territory_interchange.h"
 
 namespace {
@@ -30,7 +31,7 @@ using namespace tavrel::core::interchange;
 using tavrel::FixedClock;
 
 enum class File {
-    Lines8MiB,
+    LinesAtCap,
     MillionLines,
     WidestAccepted,
     Commas8MiB,
@@ -41,19 +42,66 @@ enum class File {
     ColonsHeader8MiB,
     BarsHeader8MiB,
     QuotedWordsHeader8MiB,
-    TerritoryColumns4
+    TerritoryColumns4,
+    LargestExportQuoted
 };
 
-// "Name" and lines of "a" (8 MiB: 4,194,299 of them, just under the cap; or a million), every cell of a full
-// file (as many lines as the import reads, 28 columns each), a header of two columns and a second line of
-// commas or of quoted empty cells up to the cap, one name that fills the file, or a header of four million
-// columns.
+// The size of the wide and long files of the reports, under the cap.
+constexpr std::size_t kBombBytes = 8u * 1024u * 1024u;
+
+// The application's own export of as many people as the import reads, every column filled with values of a
+// long but ordinary length, as a spreadsheet saves it again with every cell quoted and CR LF after each line.
+// Written a person at a time, so that making it takes little more than the text.
+std::string LargestExportQuoted() {
+    std::string out;
+    auto quoteLine = [&](const CsvRecord& record) {
+        for (std::size_t j = 0; j < record.size(); ++j) {
+            if (j) out += ',';
+            out += '"';
+            for (const char c : record[j]) {
+                if (c == '"') out += '"';
+                out += c;
+            }
+            out += '"';
+        }
+        out += "\r\n";
+    };
+    for (std::size_t i = 0; i < PeopleImport::kMaxLines; ++i) {
+        CsvPerson p;
+        p.DisplayName = fmt::format("Kovács-Szabó Annamária {:05}", i);
+        p.FullName = fmt::format("Dr. Annamária Kovács-Szabó {:05}", i);
+        p.LastName = "Kovács-Szabó";
+        p.FirstName = "Annamária";
+        p.Gender = "Female";
+        p.Phone = "+36 30 123 4567";
+        p.Mobile = "+49 171 234 5678";
+        p.Email = fmt::format("annamaria.kovacs-szabo.{:05}@example.org", i);
+        p.Address = "Hauptstraße 123, 12345 Berlin-Charlottenburg";
+        p.Privilege = "MinisterialServant";
+        p.PioneerStatus = "RegularPioneer";
+        p.BaptismDate = "2001-05-06";
+        p.DateOfBirth = "1980-11-23";
+        p.Group = fmt::format("Gruppe Nord-West {}", i % 40);
+        p.GroupResponsibility = "Assistant";
+        p.PublicTalkNumbers = "1, 2, 3, 15, 27";
+        p.Notes = "calls back after 18:00, prefers Hungarian";
+        p.Active = true;
+        p.Moved = false;
+        p.RemovedDate = "2024-01-02";
+        const std::vector<CsvRecord> records = CsvUtil::ParseRecords(PeopleInterchange::WritePeopleCsv({p}));
+        if (i == 0) quoteLine(records[0]);  // the header
+        quoteLine(records[1]);
+    }
+    return out;
+}
+
 std::string Text(File file) {
     std::string text;
     switch (file) {
-        case File::Lines8MiB:
+        case File::LinesAtCap:
         case File::MillionLines: {
-            const std::size_t lines = file == File::Lines8MiB ? 4194299 : 1000000;
+            const std::size_t lines =
+                file == File::LinesAtCap ? (PeopleImport::kMaxFileBytes - 5) / 2 - 1 : 1000000;
             text.reserve(5 + 2 * lines);
             text += "Name\n";
             for (std::size_t i = 0; i < lines; ++i) text += "a\n";
@@ -74,16 +122,16 @@ std::string Text(File file) {
         case File::Commas8MiB:
         case File::QuotedEmpties8MiB: {
             const std::string_view cell = file == File::Commas8MiB ? "," : "\"\",";
-            text.reserve(PeopleImport::kMaxFileBytes);
+            text.reserve(kBombBytes);
             text += "Name,Phone\n";
-            while (text.size() + cell.size() + 1 < PeopleImport::kMaxFileBytes) text += cell;
+            while (text.size() + cell.size() + 1 < kBombBytes) text += cell;
             text += '\n';
             break;
         }
         case File::OneName8MiB:
-            text.reserve(PeopleImport::kMaxFileBytes);
+            text.reserve(kBombBytes);
             text += "Name\n";
-            text.append(PeopleImport::kMaxFileBytes - 64, 'a');
+            text.append(kBombBytes - 64, 'a');
             text += '\n';
             break;
         case File::MillionColumns4:
@@ -92,6 +140,9 @@ std::string Text(File file) {
             text += file == File::MillionColumns4 ? "Name" : "Number";
             for (std::size_t i = 1; i < 4000000; ++i) text += ",a";
             text += "\nx\n";
+            break;
+        case File::LargestExportQuoted:
+            text = LargestExportQuoted();
             break;
         case File::SpacesHeader8MiB:
         case File::ColonsHeader8MiB:
@@ -102,9 +153,9 @@ std::string Text(File file) {
                                           : file == File::ColonsHeader8MiB ? ":a"
                                           : file == File::BarsHeader8MiB   ? "|a"
                                                                            : " \"a\"";
-            text.reserve(PeopleImport::kMaxFileBytes);
+            text.reserve(kBombBytes);
             text += "Name";
-            while (text.size() + cell.size() + 4 < PeopleImport::kMaxFileBytes) text += cell;
+            while (text.size() + cell.size() + 4 < kBombBytes) text += cell;
             text += "\nx\n";
             break;
         }
@@ -203,12 +254,15 @@ int main() {
         const char* what;
         File file;
     };
-    const std::vector<Row> rows = {{"8 MiB of lines of \"a\"", File::Lines8MiB},
-                                   {"1,000,000 lines of \"a\"", File::MillionLines},
-                                   {"the longest file read, every column filled", File::WidestAccepted},
-                                   {"a second line of commas", File::Commas8MiB},
-                                   {"a second line of quoted empty cells", File::QuotedEmpties8MiB},
-                                   {"one name of 8 MiB", File::OneName8MiB}};
+    const std::vector<Row> rows = {
+        {"lines of \"a\" up to the cap", File::LinesAtCap},
+        {"1,000,000 lines of \"a\"", File::MillionLines},
+        {"the longest file read, every column filled", File::WidestAccepted},
+        {"a second line of commas", File::Commas8MiB},
+        {"a second line of quoted empty cells", File::QuotedEmpties8MiB},
+        {"one name of 8 MiB", File::OneName8MiB},
+        {"the largest export, every column filled, saved again with every cell quoted",
+         File::LargestExportQuoted}};
     double worstOver = 0, worstPeak = 0,
            worstBaseline = 0;  // the most memory over the grammar's, per file MiB
     for (const Row& row : rows) {

@@ -338,22 +338,6 @@ const std::vector<std::string>& CsvRows::Iterator::Columns() const {
     return state_ ? state_->Columns : none;
 }
 
-CsvRows::Iterator CsvRows::begin() const {
-    auto state = std::make_shared<Iterator::State>();
-    state->Text = text_;
-    state->Body = WithoutByteOrderMark(*text_);
-    state->Separator = CsvUtil::ForEachRowView(
-        state->Body, layout_, [&](std::vector<std::string>&& names) { state->Columns = std::move(names); },
-        [&](const CsvRecordPlace& place, std::span<const std::string_view>) {
-            state->Records.push_back(
-                {static_cast<std::uint32_t>(place.At), static_cast<std::uint32_t>(place.End)});
-        },
-        limits_);
-    Iterator it(std::move(state));
-    it.Advance();
-    return it;
-}
-
 std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColumns known) {
     text = WithoutByteOrderMark(text);
     std::vector<CsvRecord> records;
@@ -384,8 +368,9 @@ namespace {
 template <class Fields, class Record, class OnRow>
 char EachRow(std::string_view bytes, const CsvLayout& layout,
              const std::function<void(std::vector<std::string>&&)>& onHeader, const OnRow& onRow,
-             const CsvLimits& limits) {
-    const std::string_view text = CsvUtil::CheckText(bytes, limits.Bytes);
+             const CsvLimits& limits, bool checkText = true) {
+    const std::string_view text =
+        checkText ? CsvUtil::CheckText(bytes, limits.Bytes) : WithoutByteOrderMark(bytes);
     const std::size_t mark = bytes.size() - text.size();  // places are told in the bytes given
     const char separator = SeparatorOf(text, layout, limits.Columns);
     bool header = true;
@@ -417,6 +402,23 @@ char EachRow(std::string_view bytes, const CsvLayout& layout,
 }
 
 }  // namespace
+
+CsvRows::Iterator CsvRows::begin() const {
+    auto state = std::make_shared<Iterator::State>();
+    state->Text = text_;
+    state->Body = WithoutByteOrderMark(*text_);
+    // ReadCsv checked the text's bytes.
+    state->Separator = EachRow<ViewFields, std::span<const std::string_view>>(
+        state->Body, layout_, [&](std::vector<std::string>&& names) { state->Columns = std::move(names); },
+        [&](const CsvRecordPlace& place, std::span<const std::string_view>) {
+            state->Records.push_back(
+                {static_cast<std::uint32_t>(place.At), static_cast<std::uint32_t>(place.End)});
+        },
+        limits_, false);
+    Iterator it(std::move(state));
+    it.Advance();
+    return it;
+}
 
 void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
                          const std::function<void(std::vector<std::string>&&)>& onHeader,

@@ -194,8 +194,10 @@ public:
         std::vector<entities::ServiceGroup> newGroups_;
     };
 
-    // Larger files are refused unread.
-    static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
+    // Larger files are refused unread. The application's own export of kMaxLines people with every column
+    // filled, saved again by a spreadsheet with every cell quoted, is read with room to spare (about 24 MiB
+    // with long values).
+    static constexpr std::size_t kMaxFileBytes = 32u * 1024u * 1024u;
     // The most people lines and columns a file may have: far more than any list of people has (a
     // ridedorudure has a few hundred people), and few enough that the read and the plan stay small.
     static constexpr std::size_t kMaxLines = 50000;
