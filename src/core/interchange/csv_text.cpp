@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -270,6 +271,21 @@ SeparatorEvidence Sample(std::string_view text, std::size_t headerBytes) {
         e.Fits[k] = s.Seen.Fits;
     }
     return e;
+}
+
+// Whether every quotation mark of a header split at the separator quotes a whole heading: it opens one at its
+// start (after any spaces) and closes it at its end, doubled inside.
+bool QuotedWhole(std::string_view header, char separator) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (header[i] != '"') continue;
+        if (!StartsCell(header, i, separator)) return false;
+        std::size_t close = header.find('"', i + 1);
+        while (close != std::string_view::npos && close + 1 < header.size() && header[close + 1] == '"')
+            close = header.find('"', close + 2);
+        if (close == std::string_view::npos || !EndsCell(header, close + 1, separator)) return false;
+        i = close;
+    }
+    return true;
 }
 
 // One reading of a text, split at the separator, with `mark` quoting cells as the record grammar reads the
@@ -599,9 +615,15 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
                 clean[k] = SplitHeader(text.substr(0, e.HeaderEnd[k]), kSeparators[k], layout).Clean;
             return *clean[k];
         };
+        // Before that, one that reads every heading's quotation marks as a writer puts them: a reading that
+        // leaves one open or in mid-heading split the header inside a quoted heading.
         std::size_t best = 0;
         for (std::size_t k = 1; k < kTaken; ++k) {
-            const auto weight = [&](std::size_t j) { return std::pair(e.HeaderCounts[j], e.Fits[j]); };
+            const auto weight = [&](std::size_t j) {
+                return std::tuple(
+                    e.HeaderCounts[j] > 0 && QuotedWhole(text.substr(0, e.HeaderEnd[j]), kSeparators[j]),
+                    e.HeaderCounts[j], e.Fits[j]);
+            };
             if (weight(k) > weight(best) || (weight(k) == weight(best) && cleanAt(k) && !cleanAt(best)))
                 best = k;
         }
