@@ -461,7 +461,12 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         const bool allKnown =
             std::all_of(split.Names.begin(), split.Names.end(),
                         [&](const std::string& name) { return name.empty() || layout.Knows(name); });
-        if (headings >= 2 && split.Clean && (allKnown || NamesNeeded(layout, split.Names)))
+        // A heading of words beside a name ("Name(Rufname)") holds such a mark too: with a heading the
+        // reader does not know, the lines after the header must be split at it as well.
+        const bool splitsLines =
+            text.substr(sampled.HeaderEnd, sampled.SampleEnd - std::min(sampled.SampleEnd, sampled.HeaderEnd))
+                .find(other) != std::string_view::npos;
+        if (headings >= 2 && split.Clean && (allKnown || (splitsLines && NamesNeeded(layout, split.Names))))
             throw SeparatorNotTaken(other);
     }
     std::vector<HeaderReading> readings;

@@ -298,6 +298,8 @@ TEST(SeparatorEvidenceTest, AFileSplitAtAnotherCharacterIsRefusedAsSplitThere) {
     // Beside the forms read today, and cells and headings that hold those characters.
     cases.push_back(
         {"a heading that holds one", "Vorname;Name|Nickname\nAnna;B|x\n", "Anna | - | Anna | - | - | -\n"});
+    cases.push_back({"a heading of one column that holds a mark beside a name",
+                     "Name(Rufname)\nBerg Anna\nLund\n", "", FormatFailure::Other});
     const std::string kovacs =
         "Kovács, Anna | - | - | 06 1 234 5678 | - | -\nKovács, Péter | - | - | +36 30 123 4567 | - | -\n";
     cases.push_back({"semicolons",
