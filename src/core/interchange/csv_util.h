@@ -7,8 +7,8 @@
 // comma, semicolon (which spreadsheets in decimal-comma locales write), tab and none, the one under which the
 // header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no other
 // separator in an unquoted heading, no space after its separator, no line wider than the header). A header
-// that reads two ways equally is refused, and so is a file saved with a colon or a space between its columns
-// or with apostrophes quoting its cells, as the FormatError's kind tells. A header of one column makes every
+// that reads two ways equally is refused, and so is a file saved with a colon, a space or another mark between
+// its columns or with apostrophes quoting its cells (csv_forms.h), as the FormatError's kind tells. A header of one column makes every
 // line one value. The writers always separate with commas.
 #include <cstddef>
 #include <cstdint>
