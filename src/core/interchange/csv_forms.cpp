@@ -26,7 +26,7 @@ bool StartsCell(std::string_view s, std::size_t i, char separator) {
     return i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r' || s[i - 1] == separator;
 }
 
-// Whether every quotation mark of a header split at the separator quotes a whole heading: it opens one at its
+// Whether every quotation mark of lines split at the separator quotes a whole cell: it opens one at its
 // start (after any spaces) and closes it at its end, doubled inside.
 bool QuotedWhole(std::string_view header, char separator) {
     for (std::size_t i = 0; i < header.size(); ++i) {

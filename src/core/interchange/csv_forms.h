@@ -16,8 +16,8 @@ bool EndsCell(std::string_view s, std::size_t i, char separator);
 // spaces.
 bool StartsCell(std::string_view s, std::size_t i, char separator);
 
-// Whether every quotation mark of a header split at the separator quotes a whole heading.
-bool QuotedWhole(std::string_view header, char separator);
+// Whether every quotation mark of lines split at the separator quotes a whole cell.
+bool QuotedWhole(std::string_view lines, char separator);
 
 // The line of the first cell that shows the text quoting its cells with apostrophes, split at the
 // separator, or 0; its refusal.

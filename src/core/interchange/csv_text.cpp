@@ -113,6 +113,8 @@ struct SeparatorEvidence {
     // No line holds more than the header (a shorter one is a line whose last cells are empty, and counts
     // against no reading).
     std::array<bool, 5> Fits{true, true, true, true, true};
+    // The sampled lines as wide as the header, as a writer writes every line of a table.
+    std::array<std::size_t, 5> Matching{};
     // Where the header and the sampled lines end, read with each separator and with none.
     std::array<std::size_t, 6> HeaderEnd{};
     std::array<std::size_t, 6> SampleEnd{};
@@ -122,6 +124,7 @@ struct SeparatorEvidence {
 struct OneSample {
     std::size_t HeaderCount = 0;
     bool Spaced = false, Unspaced = false, Fits = true;
+    std::size_t Matching = 0;
     std::size_t HeaderEnd = 0, SampleEnd = 0;
 };
 
@@ -134,6 +137,7 @@ struct Sampling {
             Seen.HeaderEnd = at;
         } else if (!Blank) {
             Seen.Fits = Seen.Fits && Count <= Seen.HeaderCount;
+            if (Count == Seen.HeaderCount) ++Seen.Matching;
         }
         Count = 0;
         Open = false;
@@ -258,6 +262,7 @@ SeparatorEvidence Sample(std::string_view text, std::size_t headerBytes) {
         e.Spaced[k] = s.Seen.Spaced;
         e.Unspaced[k] = s.Seen.Unspaced;
         e.Fits[k] = s.Seen.Fits;
+        e.Matching[k] = s.Seen.Matching;
     }
     return e;
 }
@@ -416,13 +421,15 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
                 clean[k] = SplitHeader(text.substr(0, e.HeaderEnd[k]), kSeparators[k], layout).Clean;
             return *clean[k];
         };
-        // Before that, one that reads every heading's quotation marks as a writer puts them: a reading that
-        // leaves one open or in mid-heading split the header inside a quoted heading.
+        // Before that, one that reads every quotation mark of the sampled lines as a writer puts them (a
+        // reading that leaves one open or in mid-cell split a quoted cell), then one under which more of
+        // those lines are as wide as the header, then one never followed by a space (as text writes a comma).
         std::size_t best = 0;
         for (std::size_t k = 1; k < kTaken; ++k) {
             const auto weight = [&](std::size_t j) {
                 return std::tuple(
-                    e.HeaderCounts[j] > 0 && QuotedWhole(text.substr(0, e.HeaderEnd[j]), kSeparators[j]),
+                    e.HeaderCounts[j] > 0 && QuotedWhole(text.substr(0, e.SampleEnd[j]), kSeparators[j]),
+                    e.HeaderCounts[j] > 0 ? e.Matching[j] : 0, e.HeaderCounts[j] > 0 && !e.Spaced[j],
                     e.HeaderCounts[j], e.Fits[j]);
             };
             if (weight(k) > weight(best) || (weight(k) == weight(best) && cleanAt(k) && !cleanAt(best)))
