@@ -1,9 +1,11 @@
 // The people import's read and plan of files just under its size cap: the peak memory of each, measured in a
 // child process of its own beside a baseline child that makes the same text and runs the record grammar over
-// it with the import's column cap, keeping nothing; and the time to the end of the read of a header of four
-// million columns, and of a file whose second line is a run of commas, beside the grammar's own pass. Goals:
-// no peak more than 4 times the file's size over the grammar's, the wide files refused within 1000 ms and
-// 100 ms.
+// it with the import's column cap, keeping nothing; the time to the end of the read of a header of four
+// million columns, and of a file whose second line is a run of commas, beside the grammar's own pass; and
+// each header of 8 MiB in a form not read (spaces, colons, vertical bars, quoted words), and the
+// territory reader's header of four million columns, beside the capped header. Goals: no peak more than 4
+// times the file's size over the grammar's, the wide files refused within 1000 ms and 100 ms, and every other
+// header refused within twice the capped one's time.
 #include <fmt/format.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +22,8 @@
 #include "core/common/errors.h"
 #include "core/interchange/csv_util.h"
 #include "core/interchange/people_import.h"
+#include "core/interchange/people_interchange.h"
+#include "core/territories/territory_interchange.h"
 
 namespace {
 
@@ -27,25 +31,77 @@ using namespace tavrel::core::interchange;
 using tavrel::FixedClock;
 
 enum class File {
-    Lines8MiB,
+    LinesAtCap,
     MillionLines,
     WidestAccepted,
     Commas8MiB,
     QuotedEmpties8MiB,
     OneName8MiB,
-    MillionColumns4
+    MillionColumns4,
+    SpacesHeader8MiB,
+    ColonsHeader8MiB,
+    BarsHeader8MiB,
+    QuotedWordsHeader8MiB,
+    TerritoryColumns4,
+    LargestExportQuoted
 };
 
-// "Name" and lines of "a" (8 MiB: 4,194,299 of them, just under the cap; or a million), every cell of a full
-// file (as many lines as the import reads, 28 columns each), a header of two columns and a second line of
-// commas or of quoted empty cells up to the cap, one name that fills the file, or a header of four million
-// columns.
+// The size of the wide and long files of the reports, under the cap.
+constexpr std::size_t kBombBytes = 8u * 1024u * 1024u;
+
+// The application's own export of as many people as the import reads, every column filled with values of a
+// long but ordinary length, as a spreadsheet saves it again with every cell quoted and CR LF after each line.
+// Written a person at a time, so that making it takes little more than the text.
+std::string LargestExportQuoted() {
+    std::string out;
+    auto quoteLine = [&](const CsvRecord& record) {
+        for (std::size_t j = 0; j < record.size(); ++j) {
+            if (j) out += ',';
+            out += '"';
+            for (const char c : record[j]) {
+                if (c == '"') out += '"';
+                out += c;
+            }
+            out += '"';
+        }
+        out += "\r\n";
+    };
+    for (std::size_t i = 0; i < PeopleImport::kMaxLines; ++i) {
+        CsvPerson p;
+        p.DisplayName = fmt::format("Kovács-Szabó Annamária {:05}", i);
+        p.FullName = fmt::format("Dr. Annamária Kovács-Szabó {:05}", i);
+        p.LastName = "Kovács-Szabó";
+        p.FirstName = "Annamária";
+        p.Gender = "Female";
+        p.Phone = "+36 30 123 4567";
+        p.Mobile = "+49 171 234 5678";
+        p.Email = fmt::format("annamaria.kovacs-szabo.{:05}@example.org", i);
+        p.Address = "Hauptstraße 123, 12345 Berlin-Charlottenburg";
+        p.Privilege = "MinisterialServant";
+        p.PioneerStatus = "RegularPioneer";
+        p.BaptismDate = "2001-05-06";
+        p.DateOfBirth = "1980-11-23";
+        p.Group = fmt::format("Gruppe Nord-West {}", i % 40);
+        p.GroupResponsibility = "Assistant";
+        p.PublicTalkNumbers = "1, 2, 3, 15, 27";
+        p.Notes = "calls back after 18:00, prefers Hungarian";
+        p.Active = true;
+        p.Moved = false;
+        p.RemovedDate = "2024-01-02";
+        const std::vector<CsvRecord> records = CsvUtil::ParseRecords(PeopleInterchange::WritePeopleCsv({p}));
+        if (i == 0) quoteLine(records[0]);  // the header
+        quoteLine(records[1]);
+    }
+    return out;
+}
+
 std::string Text(File file) {
     std::string text;
     switch (file) {
-        case File::Lines8MiB:
+        case File::LinesAtCap:
         case File::MillionLines: {
-            const std::size_t lines = file == File::Lines8MiB ? 4194299 : 1000000;
+            const std::size_t lines =
+                file == File::LinesAtCap ? (PeopleImport::kMaxFileBytes - 5) / 2 - 1 : 1000000;
             text.reserve(5 + 2 * lines);
             text += "Name\n";
             for (std::size_t i = 0; i < lines; ++i) text += "a\n";
@@ -66,24 +122,43 @@ std::string Text(File file) {
         case File::Commas8MiB:
         case File::QuotedEmpties8MiB: {
             const std::string_view cell = file == File::Commas8MiB ? "," : "\"\",";
-            text.reserve(PeopleImport::kMaxFileBytes);
+            text.reserve(kBombBytes);
             text += "Name,Phone\n";
-            while (text.size() + cell.size() + 1 < PeopleImport::kMaxFileBytes) text += cell;
+            while (text.size() + cell.size() + 1 < kBombBytes) text += cell;
             text += '\n';
             break;
         }
         case File::OneName8MiB:
-            text.reserve(PeopleImport::kMaxFileBytes);
+            text.reserve(kBombBytes);
             text += "Name\n";
-            text.append(PeopleImport::kMaxFileBytes - 64, 'a');
+            text.append(kBombBytes - 64, 'a');
             text += '\n';
             break;
         case File::MillionColumns4:
-            text.reserve(4 + 2 * 4000000 + 3);
-            text += "Name";
+        case File::TerritoryColumns4:
+            text.reserve(6 + 2 * 4000000 + 3);
+            text += file == File::MillionColumns4 ? "Name" : "Number";
             for (std::size_t i = 1; i < 4000000; ++i) text += ",a";
             text += "\nx\n";
             break;
+        case File::LargestExportQuoted:
+            text = LargestExportQuoted();
+            break;
+        case File::SpacesHeader8MiB:
+        case File::ColonsHeader8MiB:
+        case File::BarsHeader8MiB:
+        case File::QuotedWordsHeader8MiB: {
+            // A header of one line in a form not read, up to the cap.
+            const std::string_view cell = file == File::SpacesHeader8MiB   ? " a"
+                                          : file == File::ColonsHeader8MiB ? ":a"
+                                          : file == File::BarsHeader8MiB   ? "|a"
+                                                                           : " \"a\"";
+            text.reserve(kBombBytes);
+            text += "Name";
+            while (text.size() + cell.size() + 4 < kBombBytes) text += cell;
+            text += "\nx\n";
+            break;
+        }
     }
     return text;
 }
@@ -103,10 +178,16 @@ bool GrammarPass(const std::string& text) {
     return true;
 }
 
-// The import's read and plan against no stored people; false when it refused the file.
+// The import's read and plan against no stored people (of a territory file, its read); false when it refused
+// the file.
 bool ReadAndPlan(const std::string& text) {
     const FixedClock clock(tavrel::Instant(tavrel::Date(2024, 5, 6), tavrel::TimeOfDay(10, 30)));
     try {
+        if (text.starts_with("Number")) {
+            benchmark::DoNotOptimize(
+                tavrel::core::territories::TerritoryInterchange::ParseTerritoriesCsv(text));
+            return true;
+        }
         const PeopleFile file = PeopleImport::ReadFile(text);
         const PeopleImport::Plan plan = PeopleImport::MakePlan(file, {}, {}, clock);
         benchmark::DoNotOptimize(plan.Steps.size());
@@ -173,12 +254,15 @@ int main() {
         const char* what;
         File file;
     };
-    const std::vector<Row> rows = {{"8 MiB of lines of \"a\"", File::Lines8MiB},
-                                   {"1,000,000 lines of \"a\"", File::MillionLines},
-                                   {"the longest file read, every column filled", File::WidestAccepted},
-                                   {"a second line of commas", File::Commas8MiB},
-                                   {"a second line of quoted empty cells", File::QuotedEmpties8MiB},
-                                   {"one name of 8 MiB", File::OneName8MiB}};
+    const std::vector<Row> rows = {
+        {"lines of \"a\" up to the cap", File::LinesAtCap},
+        {"1,000,000 lines of \"a\"", File::MillionLines},
+        {"the longest file read, every column filled", File::WidestAccepted},
+        {"a second line of commas", File::Commas8MiB},
+        {"a second line of quoted empty cells", File::QuotedEmpties8MiB},
+        {"one name of 8 MiB", File::OneName8MiB},
+        {"the largest export, every column filled, saved again with every cell quoted",
+         File::LargestExportQuoted}};
     double worstOver = 0, worstPeak = 0,
            worstBaseline = 0;  // the most memory over the grammar's, per file MiB
     for (const Row& row : rows) {
@@ -212,6 +296,24 @@ int main() {
         return t;
     };
     const Timing wide = time(File::MillionColumns4), commas = time(File::Commas8MiB);
+    // Each header in a form not read (and the territory reader's wide header) beside the capped one.
+    double worstBombMs = 0, worstBombMiB = 0;
+    bool bombsRefused = true;
+    for (const Row& bomb :
+         {Row{"a header of 8 MiB split at spaces", File::SpacesHeader8MiB},
+          Row{"at colons", File::ColonsHeader8MiB}, Row{"at vertical bars", File::BarsHeader8MiB},
+          Row{"of quoted words split at spaces", File::QuotedWordsHeader8MiB},
+          Row{"a territory header of 4,000,000 columns", File::TerritoryColumns4}}) {
+        const Timing t = time(bomb.file);
+        const MemoryFigures m = Measure(bomb.file);
+        std::printf("%s: %s after %.0f ms, peak %.0f MiB beside the grammar's %.0f MiB\n", bomb.what,
+                    t.Refused ? "refused" : "read", t.ReadMs, m.ImportMiB, m.BaselineMiB);
+        std::fflush(stdout);
+        bombsRefused = bombsRefused && t.Refused;
+        worstBombMs = std::max(worstBombMs, t.ReadMs);
+        worstBombMiB = std::max(worstBombMiB, m.ImportMiB);
+    }
+    const MemoryFigures capped = Measure(File::MillionColumns4);
     std::printf(
         "People import of files under the cap: at most %.1f times the file's size over the grammar's peak "
         "(%.0f "
@@ -219,8 +321,12 @@ int main() {
         "grammar's "
         "own pass %.0f ms (goal: refused, <= 1000 ms); a second line of commas %s after %.1f ms, the "
         "grammar's "
-        "%.1f ms (goal: refused, <= 100 ms) (medians)\n",
+        "%.1f ms (goal: refused, <= 100 ms); headers in forms not read %s after at most %.0f ms and %.0f "
+        "MiB, "
+        "the capped header %.0f ms and %.0f MiB (goal: refused, <= 2 times the capped one's time, <= 4 times "
+        "the file's size) (medians)\n",
         worstOver, worstPeak, worstBaseline, wide.Refused ? "refused" : "read", wide.ReadMs, wide.GrammarMs,
-        commas.Refused ? "refused" : "read", commas.ReadMs, commas.GrammarMs);
+        commas.Refused ? "refused" : "read", commas.ReadMs, commas.GrammarMs,
+        bombsRefused ? "refused" : "read", worstBombMs, worstBombMiB, wide.ReadMs, capped.ImportMiB);
     return 0;
 }

@@ -118,7 +118,8 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     AddLabel(column,
              QStringLiteral("Writes the profile, the groups, the people and their duties, the meeting times, the "
                             "field-service assignments of five years back and ahead, unavailability and circuit "
-                            "overseer visits to one file."),
+                            "overseer visits to one file. Assignments further back or ahead are left out: a "
+                            "restore of the file does not bring them back."),
              "TextSecondary", "FontStep5");
     auto* note = new QFrame;
     note->setObjectName(QStringLiteral("backupNote"));

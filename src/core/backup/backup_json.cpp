@@ -223,7 +223,7 @@ private:
         }
         if (what.ends_with('.')) what.remove_suffix(1);
         std::size_t pos = std::min(valueStart_.value_or(r_.Position()), bytes_.size());
-        std::size_t line = 0, lineStart = 0;
+        std::size_t line = 1, lineStart = 0;  // lines counted from 1, as an editor does
         for (std::size_t i = 0; i < pos; ++i)
             if (bytes_[i] == '\n') ++line, lineStart = i + 1;
         std::string path = "$";

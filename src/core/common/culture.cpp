@@ -1,8 +1,6 @@
 #include "core/common/culture.h"
 
-#include <unicode/coll.h>
-#include <unicode/stsearch.h>
-#include <unicode/tblcoll.h>
+#include <unicode/ucol.h>
 #include <unicode/uchar.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
@@ -19,19 +17,23 @@
 
 namespace tavrel {
 
+struct CollatorClose {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+
 struct CultureCollator::Impl {
-    std::unique_ptr<icu::Collator> collator;
+    std::unique_ptr<UCollator, CollatorClose> collator;
 };
 
 namespace {
 
-std::unique_ptr<icu::Collator> Create(icu::Locale locale, CultureCollator::Strength strength) {
+std::unique_ptr<UCollator, CollatorClose> Create(icu::Locale locale, CultureCollator::Strength strength) {
     if (std::strcmp(locale.getVariant(), "POSIX") == 0) locale = icu::Locale::getRoot();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    std::unique_ptr<UCollator, CollatorClose> collator(ucol_open(locale.getName(), &status));
     if (U_FAILURE(status) || !collator) throw InvalidOperationError("No collation is available for the locale.");
-    collator->setStrength(strength == CultureCollator::Strength::IgnoreCase ? icu::Collator::SECONDARY
-                                                                           : icu::Collator::TERTIARY);
+    ucol_setStrength(collator.get(),
+                     strength == CultureCollator::Strength::IgnoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
     return collator;
 }
 
@@ -66,7 +68,9 @@ CultureCollator& CultureCollator::operator=(CultureCollator&&) noexcept = defaul
 int CultureCollator::Compare(std::string_view a, std::string_view b) const {
     if (a == b) return 0;
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = impl_->collator->compareUTF8(Piece(a), Piece(b), status);
+    const UCollationResult r =
+        ucol_strcollUTF8(impl_->collator.get(), a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+                         static_cast<std::int32_t>(b.size()), &status);
     if (U_FAILURE(status)) return a < b ? -1 : 1;
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
@@ -81,8 +85,9 @@ std::string CultureCollator::Key(std::string_view text, std::size_t most) const 
     std::uint32_t state[2] = {0, 0};
     auto next = [&](char* to, std::size_t count) {
         UErrorCode status = U_ZERO_ERROR;
-        const std::int32_t n = impl_->collator->internalNextSortKeyPart(
-            &it, state, reinterpret_cast<std::uint8_t*>(to), static_cast<std::int32_t>(count), status);
+        const std::int32_t n =
+            ucol_nextSortKeyPart(impl_->collator.get(), &it, state, reinterpret_cast<std::uint8_t*>(to),
+                                 static_cast<std::int32_t>(count), &status);
         if (U_FAILURE(status)) throw InvalidOperationError("The text could not be keyed for sorting.");
         return static_cast<std::size_t>(n);
     };

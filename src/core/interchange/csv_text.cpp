@@ -6,15 +6,19 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/common/errors.h"
 #include "core/common/number_text.h"
 #include "core/common/utf8_text.h"
+#include "core/interchange/csv_forms.h"
 
 namespace tavrel::core::interchange {
 namespace csv_text {
+
+using namespace csv_forms;
 
 std::string_view WithoutByteOrderMark(std::string_view text) {
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
@@ -85,6 +89,8 @@ constexpr std::array<std::size_t, 256> kPlaceOf = [] {
 // The bytes of the sampled lines that cells quoted with apostrophes are looked for in: their first lines
 // show them, and a line of a whole file is not looked through once for each separator.
 constexpr std::size_t kApostropheLook = 64 * 1024;
+// The bytes of a long heading: a header of the most columns read holds no more than that many of them.
+constexpr std::size_t kHeadingBytes = 256;
 // The lines after the header that the separator is checked against.
 constexpr std::size_t kSampledLines = 20;
 
@@ -107,29 +113,18 @@ struct SeparatorEvidence {
     // No line holds more than the header (a shorter one is a line whose last cells are empty, and counts
     // against no reading).
     std::array<bool, 5> Fits{true, true, true, true, true};
+    // The sampled lines as wide as the header, as a writer writes every line of a table.
+    std::array<std::size_t, 5> Matching{};
     // Where the header and the sampled lines end, read with each separator and with none.
     std::array<std::size_t, 6> HeaderEnd{};
     std::array<std::size_t, 6> SampleEnd{};
 };
 
-// Whether a cell split at the separator may end before s[i]: any spaces, then the text's end, a line end or
-// the separator.
-bool EndsCell(std::string_view s, std::size_t i, char separator) {
-    while (separator != ' ' && i < s.size() && s[i] == ' ') ++i;
-    return i >= s.size() || s[i] == '\n' || s[i] == '\r' || s[i] == separator;
-}
-
-// Whether a cell split at the separator starts at s[i]: at a line's start or after the separator and any
-// spaces.
-bool StartsCell(std::string_view s, std::size_t i, char separator) {
-    while (separator != ' ' && i > 0 && s[i - 1] == ' ') --i;
-    return i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r' || s[i - 1] == separator;
-}
-
 // What the first lines show of one separator ('\0': none), read as the record grammar reads them with it.
 struct OneSample {
     std::size_t HeaderCount = 0;
     bool Spaced = false, Unspaced = false, Fits = true;
+    std::size_t Matching = 0;
     std::size_t HeaderEnd = 0, SampleEnd = 0;
 };
 
@@ -142,6 +137,7 @@ struct Sampling {
             Seen.HeaderEnd = at;
         } else if (!Blank) {
             Seen.Fits = Seen.Fits && Count <= Seen.HeaderCount;
+            if (Count == Seen.HeaderCount) ++Seen.Matching;
         }
         Count = 0;
         Open = false;
@@ -161,6 +157,11 @@ struct Sampling {
     void ReadFrom(std::string_view text, std::size_t i) {
         const std::size_t n = text.size();
         while (i < n && !Done()) {
+            if (Records == 0 && i > HeaderBytes) {  // refused by its length: no need to read on
+                Seen.HeaderCount = Count;
+                Seen.HeaderEnd = i;
+                break;
+            }
             const char c = text[i];
             Open = true;
             if (Quoted) {
@@ -196,6 +197,7 @@ struct Sampling {
     }
 
     char Separator;
+    std::size_t HeaderBytes = std::string_view::npos;  // the longest header read
     OneSample Seen;
     std::size_t Count = 0, Records = 0;
     // A quotation mark opens a quoted part only as the first character of a cell, after any spaces.
@@ -210,10 +212,11 @@ OneSample SampleOf(std::string_view text, char separator) {
 
 // Up to the first quotation mark, every separator reads the same lines, so they are looked at together; from
 // there on, each reads as its grammar does.
-SeparatorEvidence Sample(std::string_view text) {
+SeparatorEvidence Sample(std::string_view text, std::size_t headerBytes) {
     std::vector<Sampling> each;
     for (const char separator : kSeparators) each.emplace_back(separator, text.size());
     each.emplace_back('\0', text.size());
+    for (Sampling& s : each) s.HeaderBytes = headerBytes;
     Sampling& none = each.back();
     const std::size_t quote = std::min(text.find('"'), text.size());
     bool open = false, blank = true;
@@ -259,200 +262,9 @@ SeparatorEvidence Sample(std::string_view text) {
         e.Spaced[k] = s.Seen.Spaced;
         e.Unspaced[k] = s.Seen.Unspaced;
         e.Fits[k] = s.Seen.Fits;
+        e.Matching[k] = s.Seen.Matching;
     }
     return e;
-}
-
-// The end of the run of `mark` quoting that opens at i, doubled marks inside it, or npos; whether one was.
-std::size_t QuoteEnd(std::string_view s, std::size_t i, char mark, bool& doubled) {
-    std::size_t close = s.find(mark, i + 1);
-    while (close != std::string_view::npos && close + 1 < s.size() && s[close + 1] == mark) {
-        doubled = true;
-        close = s.find(mark, close + 2);
-    }
-    return close;
-}
-
-// The places of the quotation marks and apostrophes of a text, in order, each found once, up to its last
-// apostrophe.
-class MarkPlaces {
-public:
-    explicit MarkPlaces(std::string_view s) : s_(s), quote_(s.find('"')), apostrophe_(s.find('\'')) {}
-    // The first at or after `from`, or npos; npos too when no apostrophe comes at or after it.
-    std::size_t From(std::size_t from) {
-        if (apostrophe_ < from) apostrophe_ = s_.find('\'', from);
-        if (apostrophe_ == std::string_view::npos) return std::string_view::npos;
-        if (quote_ < from) quote_ = s_.find('"', from);
-        return std::min(quote_, apostrophe_);
-    }
-
-private:
-    std::string_view s_;
-    std::size_t quote_, apostrophe_;
-};
-
-// Whether a cell of the text, split at the separator, is quoted with quotation marks: one opens it at the
-// cell's start and one closes it at its end.
-bool QuotesCells(std::string_view s, char separator) {
-    for (std::size_t i = s.find('"'); i != std::string_view::npos; i = s.find('"', i)) {
-        if (!StartsCell(s, i, separator)) {
-            ++i;
-            continue;
-        }
-        bool doubled = false;
-        const std::size_t close = QuoteEnd(s, i, '"', doubled);
-        if (close == std::string_view::npos) return false;
-        if (EndsCell(s, close + 1, separator)) return true;
-        i = close + 1;
-    }
-    return false;
-}
-
-// The line of the first cell that a spreadsheet quoted with apostrophes, the text split at the separator, or
-// 0: one opens it at the cell's start and one closes it at its end on the same line, around a doubled
-// apostrophe or the separator (what makes a spreadsheet quote a cell), or, in the header, around any heading
-// (a sheet saved with every text cell quoted). One holding the separator counts where a line is `wider` than
-// the header (or its own line is), as the separators inside such cells make it, or where a space follows it
-// inside, which no
-// writer here writes: a run from one cell's apostrophe to a later cell's reads the same. Neither counts in a
-// file that `quotesCells` with quotation marks, as no sheet saved with apostrophes as its text delimiter
-// does, and as the writers here leave a value such as 'O''Brien' as it is (looked for in the `whole` text
-// that `s` begins). In a file of `oneColumn`, two
-// lines that are each one such cell count too (quoted for a separator that the file does not show). What
-// quotation marks quote is passed over as the record grammar reads it, and so is a run from an apostrophe
-// that a user typed alone in a cell, or a guard prefix of the writers (before a formula character), to a
-// later one that closes no cell, or across a line end or a quotation mark.
-std::size_t ApostropheQuotedLine(std::string_view s, std::size_t headerEnd, char separator, bool wider,
-                                 bool oneColumn, std::string_view whole, std::size_t headerWidth) {
-    std::size_t wholeLines = 0, firstWholeLine = 0;
-    // Whether the line of s[at] holds more separators outside quotation marks than the header's
-    // `headerWidth`, as the grammar reads it (no, for a line that a quoted cell runs on past), once per line.
-    std::size_t lineLooked = std::string_view::npos;
-    bool lineWider = false;
-    auto widerLine = [&](std::size_t at) {
-        const std::size_t before = s.find_last_of("\n\r", at);
-        std::size_t j = before == std::string_view::npos ? 0 : before + 1;
-        if (j == lineLooked) return lineWider;
-        lineLooked = j;
-        lineWider = false;
-        for (std::size_t count = 0; j < s.size() && s[j] != '\n' && s[j] != '\r'; ++j) {
-            if (s[j] == '"' && StartsCell(s, j, separator)) {
-                bool inner = false;
-                const std::size_t close = QuoteEnd(s, j, '"', inner);
-                if (close == std::string_view::npos ||
-                    s.substr(j, close - j).find_first_of("\n\r") != std::string_view::npos)
-                    break;
-                j = close;
-            } else if (s[j] == separator && ++count > headerWidth) {
-                lineWider = true;
-                break;
-            }
-        }
-        return lineWider;
-    };
-    std::optional<bool> quotesCells;
-    auto quotes = [&] {
-        if (!quotesCells) quotesCells = QuotesCells(whole, separator);
-        return *quotesCells;
-    };
-    MarkPlaces marks(s);
-    for (std::size_t i = marks.From(0); i != std::string_view::npos; i = marks.From(i)) {
-        bool doubled = false;
-        if (!StartsCell(s, i, separator)) {
-            ++i;
-            continue;
-        }
-        if (s[i] == '"') {
-            const std::size_t close = QuoteEnd(s, i, '"', doubled);
-            if (close == std::string_view::npos) break;
-            i = close + 1;
-            continue;
-        }
-        const std::size_t close = QuoteEnd(s, i, '\'', doubled);
-        if (close == std::string_view::npos) break;  // nothing later closes a cell either
-        const std::string_view cell = s.substr(i + 1, close - i - 1);
-        if (!EndsCell(s, close + 1, separator) || CsvUtil::NeedsGuard(cell) ||
-            cell.find_first_of("\n\r\"") != std::string_view::npos) {
-            ++i;
-            continue;
-        }
-        const bool split = cell.find(separator) != std::string_view::npos;
-        const char pair[] = {separator, ' '};
-        const bool spacedSplit = cell.find(std::string_view(pair, 2)) != std::string_view::npos;
-        if (i < headerEnd ||
-            ((split ? wider || spacedSplit || (headerWidth != std::string_view::npos && widerLine(i))
-                    : doubled) &&
-             !quotes()))
-            return LineAt(s, i);
-        if (oneColumn && (i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r') &&
-            (close + 1 == s.size() || s[close + 1] == '\n' || s[close + 1] == '\r')) {
-            if (wholeLines++ == 0) firstWholeLine = i;
-            if (wholeLines == 2) return LineAt(s, firstWholeLine);
-        }
-        i = close + 1;
-    }
-    return 0;
-}
-
-FormatError DelimiterNotTaken(std::size_t line) {
-    return FormatError(
-        fmt::format(
-            "Line {}: the file\u2019s cells are quoted with apostrophes (as in "
-            "\u201C'O''Brien, Se\u00E1n'\u201D), which the import does not read. Save it again with the "
-            "quotation mark (\") as the text delimiter and commas, semicolons or tabs between the "
-            "columns (LibreOffice Calc: \u201CString delimiter\u201D and \u201CField delimiter\u201D), "
-            "and import it again.",
-            line),
-        FormatFailure::DelimiterNotTaken);
-}
-
-// The characters other than the list separators, the colon and the space that a spreadsheet saves a file
-// split at (LibreOffice Calc: "Other"), as a heading line joined by one of them shows.
-constexpr std::string_view kOtherSeparators = "|#/!";
-
-std::string_view SeparatorWords(char separator) {
-    switch (separator) {
-        case ':':
-            return "colons";
-        case ' ':
-            return "spaces";
-        case '|':
-            return "vertical bars (|)";
-        case '#':
-            return "number signs (#)";
-        case '/':
-            return "slashes (/)";
-        default:
-            return "exclamation marks (!)";
-    }
-}
-
-// The refusal of a file split at a character the import does not read: a colon, a space or another.
-FormatError SeparatorNotTaken(char separator) {
-    return FormatError(
-        fmt::format(
-            "Line 1: the file is saved with {} between the columns, which the import does not read. "
-            "Save it again with commas, semicolons or tabs between the columns and the quotation mark "
-            "(\") as the text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and "
-            "\u201CString delimiter\u201D), and import it again.",
-            SeparatorWords(separator)),
-        FormatFailure::SeparatorNotTaken);
-}
-
-std::string_view Plural(char separator) {
-    return separator == ',' ? "commas" : separator == ';' ? "semicolons" : "tabs";
-}
-
-// The refusal of a file whose one reading splits at commas that all have a space after them, as a comma
-// between family and given name has in a file split at another character.
-FormatError SpacedThroughout() {
-    return FormatError(
-        "Line 1: every comma in the file is followed by a space, as inside a cell such as "
-        "\u201CKov\u00E1cs, Anna\u201D, so the columns seem to be split at another character, such as a "
-        "colon or a space. Save the file again with commas, semicolons or tabs between the columns and the "
-        "quotation mark (\") as the text delimiter (LibreOffice Calc: \u201CField delimiter\u201D and "
-        "\u201CString delimiter\u201D), and import it again.",
-        FormatFailure::SeparatorNotTaken);
 }
 
 // The header split at one separator (none: '\0') as the record grammar splits a record, trimmed.
@@ -567,8 +379,8 @@ std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
 // such as "Last Name, First Name" joining two name headings with a comma and a space), writes no space after
 // it and no line wider than the header (a shorter one has empty last cells), and the headings between it are
 // ones the reader knows. Each is looked for as the record grammar reads the text with that separator. A
-// header joined by another character that a spreadsheet offers ('|', '#', '/', '!') into headings that it
-// knows is refused as split there (SeparatorNotTaken). Of comma, semicolon, tab, colon, space and none (a
+// header joined by another character that a spreadsheet offers (any printable ASCII mark) into headings that
+// it knows is refused as split there (SeparatorNotTaken). Of comma, semicolon, tab, colon, space and none (a
 // file of one column), the readings of the header (the first record) that name known columns are weighed by
 // that evidence, in that order;
 // where the two best weigh the same, the file reads two ways equally and is refused (ReadsTwoWays), and one
@@ -585,12 +397,18 @@ std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
 }  // namespace
 
 char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t maxColumns) {
-    const SeparatorEvidence e = Sample(text);
+    const std::size_t headerBytes =
+        maxColumns == std::string_view::npos ? std::string_view::npos : maxColumns * kHeadingBytes;
+    const SeparatorEvidence e = Sample(text, headerBytes);
     if (const std::size_t most = *std::max_element(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kTaken);
         most >= maxColumns)
         throw FormatError(
             fmt::format("Line 1: the header has {} columns, more than the {} that any list read here has.",
                         most + 1, maxColumns));
+    // Nor is a header longer than that many headings of a long name, in whatever form it is split.
+    if (e.HeaderEnd[kSeparators.size()] > headerBytes)
+        throw FormatError(fmt::format(
+            "Line 1: the header is more than {} bytes long, more than any list read here has.", headerBytes));
     auto mostFields = [&]() -> char {
         if (std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kTaken,
                         [](std::size_t n) { return n == 0; }))
@@ -603,9 +421,17 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
                 clean[k] = SplitHeader(text.substr(0, e.HeaderEnd[k]), kSeparators[k], layout).Clean;
             return *clean[k];
         };
+        // Before that, one that reads every quotation mark of the sampled lines as a writer puts them (a
+        // reading that leaves one open or in mid-cell split a quoted cell), then one under which more of
+        // those lines are as wide as the header, then one never followed by a space (as text writes a comma).
         std::size_t best = 0;
         for (std::size_t k = 1; k < kTaken; ++k) {
-            const auto weight = [&](std::size_t j) { return std::pair(e.HeaderCounts[j], e.Fits[j]); };
+            const auto weight = [&](std::size_t j) {
+                return std::tuple(
+                    e.HeaderCounts[j] > 0 && QuotedWhole(text.substr(0, e.SampleEnd[j]), kSeparators[j]),
+                    e.HeaderCounts[j] > 0 ? e.Matching[j] : 0, e.HeaderCounts[j] > 0 && !e.Spaced[j],
+                    e.HeaderCounts[j], e.Fits[j]);
+            };
             if (weight(k) > weight(best) || (weight(k) == weight(best) && cleanAt(k) && !cleanAt(best)))
                 best = k;
         }
@@ -613,45 +439,49 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
     };
     if (layout.Known.empty()) return mostFields();
     // Cells quoted with apostrophes split wrongly at any separator, so they are looked for first, under each
-    // separator that splits the header (or every one, for a header of one column). Spaces in cells widen the
-    // lines of any file, so of a space, a cell holding one is no evidence.
+    // separator that splits the header (or every one, for a header of one column).
     const bool oneColumn = std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kSpace,
                                        [](std::size_t n) { return n == 0; });
-    auto apostropheLook = [&](std::size_t k, std::string_view look) {
-        const char separator = k < kSeparators.size() ? kSeparators[k] : '\0';
-        const bool list = k < kSpace;  // of a space, a cell holding one is no evidence
-        if (const std::size_t line =
-                ApostropheQuotedLine(look, e.HeaderEnd[k], separator, list && !e.Fits[k], oneColumn, text,
-                                     list ? e.HeaderCounts[k] : std::string_view::npos))
-            throw DelimiterNotTaken(line);
+    auto apostropheLook = [&](char separator, std::string_view look) {
+        if (const std::size_t line = ApostropheFormLine(look, separator)) throw DelimiterNotTaken(line);
     };
     for (std::size_t k = 0; k < kSeparators.size(); ++k)
         if (e.HeaderCounts[k] > 0 || oneColumn)
-            apostropheLook(k, text.substr(0, std::min(e.SampleEnd[k], kApostropheLook)));
+            apostropheLook(kSeparators[k], text.substr(0, std::min(e.SampleEnd[k], kApostropheLook)));
     auto headerOf = [&](std::size_t k) { return text.substr(0, e.HeaderEnd[k]); };
     // A heading line joined by another character into headings that are each one the reader knows, or that
     // hold no list separator and name what it needs, is a file split at it, whatever commas its cells hold.
     const std::string_view firstLine = text.substr(0, text.find_first_of("\n\r"));
-    for (const char other : kOtherSeparators) {
-        if (firstLine.find(other) == std::string_view::npos) continue;
+    std::array<std::size_t, 128> inFirstLine{};
+    for (const char c : firstLine)
+        if (IsOtherSeparator(c)) ++inFirstLine[static_cast<unsigned char>(c)];
+    for (char other = '!'; other < 0x7F; ++other) {
+        // One that splits the header into more columns than are read is no reading of it.
+        const std::size_t count = inFirstLine[static_cast<unsigned char>(other)];
+        if (count == 0 || count >= maxColumns) continue;
         const OneSample sampled = SampleOf(text, other);
-        if (const std::size_t line = ApostropheQuotedLine(
-                text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)), sampled.HeaderEnd, other,
-                !sampled.Fits, false, text, sampled.HeaderCount))
-            throw DelimiterNotTaken(line);
+        if (other != '\'')
+            apostropheLook(other, text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)));
         const HeaderSplit split = SplitHeader(text.substr(0, sampled.HeaderEnd), other, layout);
         const auto headings = std::count_if(split.Names.begin(), split.Names.end(),
                                             [](const std::string& name) { return !name.empty(); });
         const bool allKnown =
             std::all_of(split.Names.begin(), split.Names.end(),
                         [&](const std::string& name) { return name.empty() || layout.Knows(name); });
-        if (headings >= 2 && split.Clean && (allKnown || NamesNeeded(layout, split.Names)))
+        // A heading of words beside a name ("Name(Rufname)") holds such a mark too: with a heading the
+        // reader does not know, the lines after the header must be split at it as well.
+        const bool splitsLines =
+            text.substr(sampled.HeaderEnd, sampled.SampleEnd - std::min(sampled.SampleEnd, sampled.HeaderEnd))
+                .find(other) != std::string_view::npos;
+        if (headings >= 2 && split.Clean && (allKnown || (splitsLines && NamesNeeded(layout, split.Names))))
             throw SeparatorNotTaken(other);
     }
     std::vector<HeaderReading> readings;
     for (std::size_t k = 0; k <= kSeparators.size(); ++k) {
         const bool none = k == kSeparators.size();
         if (!none && e.HeaderCounts[k] == 0) continue;  // the same as none
+        // Split into more columns than are read, the header is no reading, and is not split to see.
+        if (!none && e.HeaderCounts[k] >= maxColumns) continue;
         const char separator = none ? '\0' : kSeparators[k];
         HeaderSplit split = SplitHeader(headerOf(k), separator, layout);
         const std::size_t known = KnownIn(layout, split.Names);
@@ -695,7 +525,7 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         names = std::move(readings[0].Names);
     }
     // The first lines showed no cell quoted with apostrophes: nor may any later line.
-    apostropheLook(PlaceOf(chosen), text);
+    apostropheLook(chosen, text);
     // Text writes a comma with a space after it ("Kovács, Anna", "Weg 2, Berlin"), so a file whose one
     // reading (or, naming no known column, whose most fields) splits at commas that all have one, between
     // headings that are not all quoted, is split elsewhere; a semicolon or tab with spaces after it
@@ -706,9 +536,10 @@ char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t max
         // Split at a colon or a space, the header names what the reader needs: the file was saved so. Of a
         // space, a quoted heading (a spreadsheet quotes a cell holding its separator), two known columns or a
         // header that names no known column otherwise tell it, not a heading of two words ("Full Name").
-        if (e.HeaderCounts[kColon] > 0 &&
+        if (e.HeaderCounts[kColon] > 0 && e.HeaderCounts[kColon] < maxColumns &&
             NamesNeeded(layout, SplitHeader(headerOf(kColon), ':', layout).Names))
             throw SeparatorNotTaken(':');
+        if (e.HeaderCounts[kSpace] >= maxColumns) return chosen;
         const HeaderSplit spaced = SplitHeader(headerOf(kSpace), ' ', layout);
         if (NamesNeeded(layout, spaced.Names) &&
             (spaced.Quoted || KnownIn(layout, spaced.Names) >= 2 || KnownIn(layout, names) == 0))

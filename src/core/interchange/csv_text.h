@@ -21,7 +21,7 @@ std::size_t LineEndsIn(std::string_view s, std::size_t from, std::size_t to);
 // FormatError for one of more than maxColumns columns under any list separator (refused before its names are
 // looked at) and, under a layout's known columns, of the kind ReadsTwoWays for a header that reads two ways
 // equally, SeparatorNotTaken for a file split at a colon or a space (or at commas all followed by a space,
-// as inside names), or at another character that joins its headings ('|', '#', '/', '!'), and
+// as inside names), or at another character that joins its headings (any printable mark), and
 // DelimiterNotTaken for one whose cells are quoted with apostrophes, on whatever line they stand.
 char SeparatorOf(std::string_view text, const CsvLayout& layout,
                  std::size_t maxColumns = std::string_view::npos);

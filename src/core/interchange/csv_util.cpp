@@ -288,8 +288,17 @@ bool CsvKeyLess::operator()(std::string_view a, std::string_view b) const {
     return i == a.size() && j < b.size();
 }
 
+// The records after the header that are not blank, kept as their places in the text and read again into a
+// row when the enumeration reaches them: a few bytes per record whatever its cells hold.
 struct CsvRows::Iterator::State {
-    std::vector<CsvNumberedRecord> Records;
+    struct Place {
+        std::uint32_t At = 0;
+        std::uint32_t End = 0;
+    };
+    std::shared_ptr<const std::string> Text;
+    std::string_view Body;  // the text without its byte-order mark
+    char Separator = '\0';
+    std::vector<Place> Records;
     std::vector<std::string> Columns;
 };
 
@@ -299,21 +308,22 @@ bool CsvRows::Iterator::AtEnd() const { return !state_ || current_ >= state_->Re
 
 void CsvRows::Iterator::Advance() {
     const auto& records = state_->Records;
-    while (next_ < records.size()) {
-        const CsvRecord& fields = records[next_].Fields;
-        if (fields.size() == 1 && fields[0].empty()) {
-            ++next_;
-            continue;
-        }
-        current_ = next_++;
-        row_.clear();
-        const auto& columns = state_->Columns;
-        std::size_t count = std::min(columns.size(), fields.size());
-        for (std::size_t j = 0; j < count; ++j) row_.insert_or_assign(columns[j], fields[j]);
+    row_.clear();
+    if (next_ >= records.size()) {
+        current_ = records.size();
         return;
     }
-    current_ = records.size();
-    row_.clear();
+    current_ = next_++;
+    const State::Place place = records[current_];
+    line_ += LineEndsIn(state_->Body, from_, place.At);
+    from_ = place.At;
+    const auto& columns = state_->Columns;
+    CsvUtil::ReadRecord(state_->Body.substr(place.At, place.End - place.At), state_->Separator,
+                        [&](std::span<const std::string_view> fields) {
+                            const std::size_t count = std::min(columns.size(), fields.size());
+                            for (std::size_t j = 0; j < count; ++j)
+                                row_.insert_or_assign(columns[j], std::string(fields[j]));
+                        });
 }
 
 CsvRows::Iterator& CsvRows::Iterator::operator++() {
@@ -321,31 +331,11 @@ CsvRows::Iterator& CsvRows::Iterator::operator++() {
     return *this;
 }
 
-std::size_t CsvRows::Iterator::Line() const { return AtEnd() ? 0 : state_->Records[current_].Line; }
+std::size_t CsvRows::Iterator::Line() const { return AtEnd() ? 0 : line_; }
 
 const std::vector<std::string>& CsvRows::Iterator::Columns() const {
     static const std::vector<std::string> none;
     return state_ ? state_->Columns : none;
-}
-
-CsvRows::Iterator CsvRows::begin() const {
-    auto state = std::make_shared<Iterator::State>();
-    const std::string_view text = WithoutByteOrderMark(text_);
-    const char separator = SeparatorOf(text, layout_);
-    Scan<StringFields>(
-        text, separator,
-        [&](const CsvRecordPlace& place, CsvRecord& record) {
-            state->Records.push_back({place.Line, std::move(record)});
-        },
-        std::string_view::npos, true);
-    if (!state->Records.empty()) {
-        for (const auto& name : state->Records[0].Fields) state->Columns.push_back(Trim(name));
-        CheckHeader(layout_, separator, state->Columns);
-    }
-    Iterator it(std::move(state));
-    it.next_ = 1;
-    it.Advance();
-    return it;
 }
 
 std::vector<CsvRecord> CsvUtil::ParseRecords(std::string_view text, CsvKnownColumns known) {
@@ -367,9 +357,9 @@ std::vector<CsvNumberedRecord> CsvUtil::ParseNumberedRecords(std::string_view te
     return records;
 }
 
-CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout) {
-    CheckText(text, std::string_view::npos);
-    return CsvRows(std::move(text), layout);
+CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout, const CsvLimits& limits) {
+    CheckText(text, limits.Bytes);
+    return CsvRows(std::move(text), layout, limits);
 }
 
 namespace {
@@ -378,8 +368,9 @@ namespace {
 template <class Fields, class Record, class OnRow>
 char EachRow(std::string_view bytes, const CsvLayout& layout,
              const std::function<void(std::vector<std::string>&&)>& onHeader, const OnRow& onRow,
-             const CsvLimits& limits) {
-    const std::string_view text = CsvUtil::CheckText(bytes, limits.Bytes);
+             const CsvLimits& limits, bool checkText = true) {
+    const std::string_view text =
+        checkText ? CsvUtil::CheckText(bytes, limits.Bytes) : WithoutByteOrderMark(bytes);
     const std::size_t mark = bytes.size() - text.size();  // places are told in the bytes given
     const char separator = SeparatorOf(text, layout, limits.Columns);
     bool header = true;
@@ -411,6 +402,23 @@ char EachRow(std::string_view bytes, const CsvLayout& layout,
 }
 
 }  // namespace
+
+CsvRows::Iterator CsvRows::begin() const {
+    auto state = std::make_shared<Iterator::State>();
+    state->Text = text_;
+    state->Body = WithoutByteOrderMark(*text_);
+    // ReadCsv checked the text's bytes.
+    state->Separator = EachRow<ViewFields, std::span<const std::string_view>>(
+        state->Body, layout_, [&](std::vector<std::string>&& names) { state->Columns = std::move(names); },
+        [&](const CsvRecordPlace& place, std::span<const std::string_view>) {
+            state->Records.push_back(
+                {static_cast<std::uint32_t>(place.At), static_cast<std::uint32_t>(place.End)});
+        },
+        limits_, false);
+    Iterator it(std::move(state));
+    it.Advance();
+    return it;
+}
 
 void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
                          const std::function<void(std::vector<std::string>&&)>& onHeader,

@@ -7,10 +7,11 @@
 // comma, semicolon (which spreadsheets in decimal-comma locales write), tab and none, the one under which the
 // header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no other
 // separator in an unquoted heading, no space after its separator, no line wider than the header). A header
-// that reads two ways equally is refused, and so is a file saved with a colon or a space between its columns
-// or with apostrophes quoting its cells, as the FormatError's kind tells. A header of one column makes every
+// that reads two ways equally is refused, and so is a file saved with a colon, a space or another mark between
+// its columns or with apostrophes quoting its cells (csv_forms.h), as the FormatError's kind tells. A header of one column makes every
 // line one value. The writers always separate with commas.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -120,18 +121,22 @@ public:
         std::shared_ptr<const State> state_;
         std::size_t next_ = 0;     // index of the record after the current one
         std::size_t current_ = 0;  // index of the current record
+        std::size_t line_ = 1;     // the line on which the current record starts
+        std::size_t from_ = 0;     // where it starts in the text
         CsvRow row_;
     };
 
-    explicit CsvRows(std::string text, const CsvLayout& layout = {})
-        : text_(std::move(text)), layout_(layout) {}
-    // Parses the text. FormatError when the header lacks a column that the layout needs.
+    explicit CsvRows(std::string text, const CsvLayout& layout = {}, const CsvLimits& limits = {})
+        : text_(std::make_shared<const std::string>(std::move(text))), layout_(layout), limits_(limits) {}
+    // Parses the text. FormatError when the header lacks a column that the layout needs, or for a text beyond
+    // the limits, as CsvUtil::ForEachRow.
     Iterator begin() const;
     std::default_sentinel_t end() const { return {}; }
 
 private:
-    std::string text_;
+    std::shared_ptr<const std::string> text_;
     CsvLayout layout_;
+    CsvLimits limits_;
 };
 
 // The columns of one header that a list of aliases names, looked up once per file, so that a record's value
@@ -159,6 +164,11 @@ class CsvUtil final {
 public:
     CsvUtil() = delete;
 
+    // The most that a list reader takes of one file unless it says otherwise: far more than any list of a
+    // ridedorudure holds, and few enough that a refusal costs no more than a read.
+    static constexpr CsvLimits kListLimits{16u * 1024u * 1024u, 100000, 1000};
+    static_assert(kListLimits.Bytes <= UINT32_MAX, "a record's place fits the rows' entries");
+
     // The text put in front of a written value that a spreadsheet would run as a formula.
     static constexpr std::string_view kGuardPrefix = "'";
 
@@ -174,8 +184,10 @@ public:
     // blank lines give no row. FormatError at once for a text that CheckText refuses (not UTF-8), and when
     // the enumeration starts for a header that reads two ways equally, a file in a form not read, a
     // quotation mark that opens a cell and is never closed (which would run the rest of the file into that
-    // cell), or a header that lacks a column the layout needs.
-    static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {});
+    // cell), a header that lacks a column the layout needs or a text beyond the limits (at once for its
+    // bytes).
+    static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {},
+                           const CsvLimits& limits = kListLimits);
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
     // returns. The same failures, before onHeader but for a quotation mark never closed (after the records

@@ -129,14 +129,20 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
     PeopleFile file;
     PeopleFileLines& lines = file.Lines;
     lines.bytes_ = bytes;
+    std::size_t width = 0;  // the header's cells
     lines.separator_ = CsvUtil::ForEachRowView(
         bytes, PeopleColumns::Layout(),
         [&](std::vector<std::string>&& header) {
+            width = header.size();
             lines.columns_ = std::make_shared<PeopleColumns>(header);
             file.UnreadColumns = UnappliedColumns(header);
         },
         [&](const CsvRecordPlace& place, std::span<const std::string_view> fields) {
             if (stop.stop_requested()) throw OperationCanceledError();
+            if (fields.size() > width &&
+                std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(width), fields.end(),
+                            [](std::string_view cell) { return !IsBlank(cell); }))
+                file.WiderLines.push_back(place.Line);
             if (lines.columns_->YieldsName(fields))
                 lines.lines_.push_back({static_cast<std::uint32_t>(place.Line),
                                         static_cast<std::uint32_t>(place.At),
@@ -242,7 +248,8 @@ public:
             if (stop.stop_requested()) throw OperationCanceledError();
             if (people_[i].DisplayName)
                 index_.Add(IndexKey(names_, *people_[i].DisplayName), i, NameIndex::kDisplayName);
-            if (people_[i].FullName) index_.Add(IndexKey(names_, *people_[i].FullName), i, NameIndex::kFullName);
+            if (people_[i].FullName)
+                index_.Add(IndexKey(names_, *people_[i].FullName), i, NameIndex::kFullName);
         }
     }
 
@@ -334,8 +341,9 @@ private:
         const NameIndex::Places byDisplayName =
             index_.Find(displayKey, NameIndex::kDisplayName, named(csv.DisplayName));
         const NameIndex::Places byFullName =
-            fullKey ? index_.Find(*fullKey, NameIndex::kFullName, named(csv.FullName.value_or(csv.DisplayName)))
-                    : NameIndex::Places{};
+            fullKey
+                ? index_.Find(*fullKey, NameIndex::kFullName, named(csv.FullName.value_or(csv.DisplayName)))
+                : NameIndex::Places{};
         const std::size_t first = std::min(byDisplayName.First, byFullName.First);
         step.Ambiguous = MoreThanOne(byDisplayName, byFullName);
         step.IsNew = first >= working_.size();
@@ -398,6 +406,7 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     PlanBuilder builder(people, groups, file.Lines.size(), clock, names, stop);
     builder.Made().SkippedLines = file.SkippedLines;
     builder.Made().UnreadColumns = file.UnreadColumns;
+    builder.Made().WiderLines = file.WiderLines;
     for (const PeopleFileLine& line : file.Lines) {
         if (stop.stop_requested()) throw OperationCanceledError();
         builder.Add(line);
@@ -489,6 +498,7 @@ PeopleImport::Result PeopleImport::Plan::Counts() const {
     for (const PeopleImportStep& step : Steps)
         if (step.Ambiguous) r.AmbiguousLines.push_back(step.Line);
     r.UnreadColumns = UnreadColumns;
+    r.WiderLines = WiderLines;
     return r;
 }
 
@@ -532,6 +542,10 @@ std::string PeopleImport::Result::ToString() const {
             UnreadColumns.size() == 1 ? "The column" : "The columns", names,
             UnreadColumns.size() == 1 ? "was" : "were");
     }
+    if (!WiderLines.empty())
+        text += fmt::format(" {} more cells than the header; the cells past its last column were not read.",
+                            WiderLines.size() == 1 ? fmt::format("Line {} holds", WiderLines[0])
+                                                   : fmt::format("Lines {} hold", LineList(WiderLines)));
     return text;
 }
 

@@ -87,6 +87,8 @@ private:
 struct PeopleFile {
     PeopleFileLines Lines;                  // in file order
     std::vector<std::size_t> SkippedLines;  // data lines that yield no name
+    // Lines with more cells than the header, whose cells past it are not read (blank ones left out).
+    std::vector<std::size_t> WiderLines;
     // The header's columns that an import does not apply (e-mail, gender, privilege, unknown ones), in file
     // order, each name once.
     std::vector<std::string> UnreadColumns;
@@ -128,8 +130,9 @@ public:
         // The lines whose name fits more than one person; each was applied to the first of them.
         std::vector<std::size_t> AmbiguousLines;
         std::vector<std::string> UnreadColumns;  // as in PeopleFile
-        // The summary shown to the user; groups, skipped, shared and ambiguous lines and the columns not read
-        // only when there are any.
+        std::vector<std::size_t> WiderLines;     // as in PeopleFile
+        // The summary shown to the user; groups, skipped, shared and ambiguous lines, the columns not read
+        // and the lines wider than the header only when there are any.
         std::string ToString() const;
         friend bool operator==(const Result&, const Result&) = default;
     };
@@ -150,6 +153,7 @@ public:
         std::vector<std::size_t> SkippedLines;
         std::vector<std::vector<std::size_t>> SharedLines;  // as in Result
         std::vector<std::string> UnreadColumns;             // as in PeopleFile
+        std::vector<std::size_t> WiderLines;                // as in PeopleFile
         // What an import of the whole plan tells: the people it makes and changes, each once whatever
         // lines name it.
         Result Counts() const;
@@ -190,20 +194,22 @@ public:
         std::vector<entities::ServiceGroup> newGroups_;
     };
 
-    // Larger files are refused unread.
-    static constexpr std::size_t kMaxFileBytes = 8u * 1024u * 1024u;
+    // Larger files are refused unread. The application's own export of kMaxLines people with every column
+    // filled, saved again by a spreadsheet with every cell quoted, is read with room to spare (about 24 MiB
+    // with long values).
+    static constexpr std::size_t kMaxFileBytes = 32u * 1024u * 1024u;
     // The most people lines and columns a file may have: far more than any list of people has (a
     // ridedorudure has a few hundred people), and few enough that the read and the plan stay small.
     static constexpr std::size_t kMaxLines = 50000;
     static constexpr std::size_t kMaxColumns = 1000;
 
     // Checks and reads the file's bytes, which the file points into. FormatError, naming the line, for a file
-    // that is too large (in bytes, lines or columns; a line at its first cell past the columns), is not UTF-8,
-    // leaves a quotation mark open, has a header that reads two ways (FormatFailure::ReadsTwoWays), is saved
-    // with a colon or a space between its columns or with apostrophes quoting its cells (SeparatorNotTaken,
-    // DelimiterNotTaken: saying what to save it with), or has a header without a name column (saying how the
-    // header was split and what it holds). An empty file gives no lines. OperationCanceledError when the token
-    // stops it, looked at after every line.
+    // that is too large (in bytes, lines or columns; a line at its first cell past the columns), is not
+    // UTF-8, leaves a quotation mark open, has a header that reads two ways (FormatFailure::ReadsTwoWays), is
+    // saved with a colon or a space between its columns or with apostrophes quoting its cells
+    // (SeparatorNotTaken, DelimiterNotTaken: saying what to save it with), or has a header without a name
+    // column (saying how the header was split and what it holds). An empty file gives no lines.
+    // OperationCanceledError when the token stops it, looked at after every line.
     static PeopleFile ReadFile(std::string_view bytes, std::stop_token stop = {});
 
     // Matches every line against the people (stored ones first, then those created by earlier lines) by

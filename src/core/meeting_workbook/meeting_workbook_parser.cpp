@@ -115,6 +115,9 @@ bool StartsWithOrdinalIgnoreCase(std::u16string_view text, std::u16string_view p
     return true;
 }
 
+// The days from a week's first to its last.
+constexpr std::int32_t kWeekDays = 6;
+
 Optional<Date> SafeDate(std::int32_t year, std::int32_t month, std::int32_t day) {
     if (!Date::IsValid(year, month, day)) return std::nullopt;
     return Date(year, month, day);
@@ -239,14 +242,24 @@ DateRange MeetingWorkbookParser::ParseDateRange(std::u16string_view label, std::
     std::u16string cleaned = p.dateCleanUp.RemoveAll(label);
     std::u16string_view text = TrimUtf16(cleaned);
     std::vector<std::u16string_view> g;
+    // A range that runs backwards ends in the next month, within a week of its start ("DECEMBER 29–4."), and
+    // one that ends in another month than the next is no week: neither gives a range.
+    const auto nextMonth = [](int month) { return month % 12 + 1; };
     if (p.sameMonth.Match(text, g)) {
-        if (int month = MonthNumber(g[1]))
-            return {SafeDate(year, month, ReadNumber(g[2])), SafeDate(year, month, ReadNumber(g[3]))};
+        if (int month = MonthNumber(g[1])) {
+            const std::int32_t firstDay = ReadNumber(g[2]), lastDay = ReadNumber(g[3]);
+            if (lastDay >= firstDay) return {SafeDate(year, month, firstDay), SafeDate(year, month, lastDay)};
+            const Optional<Date> start = SafeDate(year, month, firstDay);
+            const Optional<Date> end = SafeDate(month == 12 ? year + 1 : year, nextMonth(month), lastDay);
+            if (start && end && end->DayNumber() - start->DayNumber() <= kWeekDays) return {start, end};
+            return {};
+        }
     }
     if (p.crossMonth.Match(text, g)) {
         int first = MonthNumber(g[1]);
         int second = MonthNumber(g[3]);
         if (first && second) {
+            if (second != nextMonth(first)) return {};
             std::int32_t endYear = second < first ? year + 1 : year;
             return {SafeDate(year, first, ReadNumber(g[2])), SafeDate(endYear, second, ReadNumber(g[4]))};
         }

@@ -1,12 +1,16 @@
 #include "core/territories/kml_text.h"
 
 #include <iconv.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/common/text_scan.h"
 #include "core/common/utf8_text.h"
@@ -96,6 +100,16 @@ XmlDeclaration ReadDeclaration(std::string_view t) {
 // decodes them; false for an encoding that iconv does not know both ways (the parser asks for both) and for
 // a byte sequence that the encoding does not define or that ends inside a character, which the parser
 // refuses.
+// Whether iconv knows the encoding both ways, as the parser asks it.
+bool IconvKnows(const std::string& name) {
+    for (const auto& [to, from] : {std::pair(name.c_str(), "UTF-8"), std::pair("UTF-8", name.c_str())}) {
+        const iconv_t cd = ::iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+        ::iconv_close(cd);
+    }
+    return true;
+}
+
 bool DecodeWithIconv(const std::string& name, std::string_view bytes, std::string& out) {
     const iconv_t back = ::iconv_open(name.c_str(), "UTF-8");
     if (back == reinterpret_cast<iconv_t>(-1)) return false;
@@ -131,12 +145,40 @@ bool DecodeWithIconv(const std::string& name, std::string_view bytes, std::strin
     return true;
 }
 
+struct ConverterClose {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// The bytes in the named encoding as UTF-8, decoded by ICU, which the system's XML parser asks for an
+// encoding that iconv does not know (ISO-8859-11, ISO-8859-13 and MacRoman among them); false for an
+// encoding that ICU does not know either, and for bytes that the encoding does not define.
+bool DecodeWithIcu(const std::string& name, std::string_view bytes, std::string& out) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(name.c_str(), &status));
+    if (U_FAILURE(status) || !converter) return false;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status) || bytes.size() > INT32_MAX / 2) return false;
+    std::u16string wide(bytes.size() * 2 + 2, u'\0');  // a byte gives at most two UTF-16 units
+    const std::int32_t units =
+        ucnv_toUChars(converter.get(), wide.data(), static_cast<std::int32_t>(wide.size()), bytes.data(),
+                      static_cast<std::int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status)) return false;
+    out.assign(static_cast<std::size_t>(units) * 3, '\0');
+    std::int32_t length = 0;
+    u_strToUTF8(out.data(), static_cast<std::int32_t>(out.size()), &length, wide.data(), units, &status);
+    if (U_FAILURE(status)) return false;
+    out.resize(static_cast<std::size_t>(length));
+    return true;
+}
+
 // A document whose bytes read as ASCII up to the end of its declaration, which names the encoding: decoded
 // into `decoded` as the system's parser decodes it. False where it refuses it: an encoding that iconv does
 // not know, bytes that the encoding does not define, and an encoding that does not read the declaration as
 // it stands (UTF-16 and UTF-32 among them, which the bytes contradict).
 bool DecodeDeclared(std::string_view text, const XmlDeclaration& declaration, std::string& decoded) {
-    if (!DecodeWithIconv(std::string(declaration.Encoding), text, decoded)) return false;
+    const std::string name(declaration.Encoding);
+    if (!DecodeWithIconv(name, text, decoded) && !(!IconvKnows(name) && DecodeWithIcu(name, text, decoded)))
+        return false;
     return std::string_view(decoded).substr(0, declaration.End) == text.substr(0, declaration.End);
 }
 

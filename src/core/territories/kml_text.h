@@ -15,8 +15,9 @@ constexpr bool IsXmlChar(std::uint32_t c) {
 }
 
 // The document as UTF-8 without its byte-order mark: UTF-16 with a byte-order mark (or starting "<?" in
-// either byte order), and a document declared in any other encoding that the C library's iconv knows,
-// decoded into `decoded` by it as the system's XML parser decodes it, a UTF-8 one taken as it is. None where
+// either byte order), and a document declared in any other encoding that the C library's iconv knows, or
+// else ICU (as the system's XML parser turns to it), decoded into `decoded` by it as that parser decodes it,
+// a UTF-8 one taken as it is. None where
 // an XML parser refuses the document: an XML declaration that breaks its grammar, an encoding unknown or
 // contradicted by the bytes (a byte-order mark of UTF-8 with a declaration of another, UTF-16 declared in a
 // document of single bytes, an encoding that does not read the declaration as it stands), bytes that the

@@ -191,7 +191,7 @@ TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {
         {withoutCreatedAt, QStringLiteral("This file is not a Tavrel backup, or it is damaged.")},
         {"{\"People\": null}",
          QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: The backup "
-                        "file cannot be read: a list is null at $.People (line 0, byte 11).")},
+                        "file cannot be read: a list is null at $.People (line 1, byte 11).")},
         {"Name,Group\nAnna,North\n",
          QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: "), true},
     };

@@ -247,17 +247,17 @@ TEST(BackupJson, RejectsMalformedDocumentsNamingWhereAndWhy) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"truncated", "{\"Groups\": [", "at $.Groups (line 0, byte 12)"},
-        {"empty", "", "line 0, byte 0"},
+        {"truncated", "{\"Groups\": [", "at $.Groups (line 1, byte 12)"},
+        {"empty", "", "line 1, byte 0"},
         {"not an object", "[]", "the document is not an object at $"},
-        {"null list", "{\"People\": null}", "a list is null at $.People (line 0, byte 11)"},
-        {"null element", "{\n  \"Groups\": [\n    null\n  ]\n}", "a list element is null at $.Groups[0] (line 2, byte 4)"},
+        {"null list", "{\"People\": null}", "a list is null at $.People (line 1, byte 11)"},
+        {"null element", "{\n  \"Groups\": [\n    null\n  ]\n}", "a list element is null at $.Groups[0] (line 3, byte 4)"},
         {"null role", People(", \"RidedorudureRoles\": [null]"), "a list element is null at $.People[0].RidedorudureRoles[0]"},
         {"null required text", People(", \"DisplayName\": null"), "a required text is null at $.People[0].DisplayName"},
         {"missing required", "{\"Groups\": [{\"Id\": \"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d\"}]}",
          "the required member Name is missing at $.Groups[0]"},
         {"bad Guid", "{\"DutyAssignments\": [{\"PersonId\": \"{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}\"}]}",
-         "not an identifier at $.DutyAssignments[0].PersonId (line 0, byte 34)"},
+         "not an identifier at $.DutyAssignments[0].PersonId (line 1, byte 34)"},
         {"non-finite number", People(", \"Latitude\": 1e400"), "a number out of range at $.People[0].Latitude"},
         {"null value", People(", \"IsChild\": null"), "expected true or false at $.People[0].IsChild"},
         {"flag as number", People(", \"IsChild\": 1"), "at $.People[0].IsChild"},
@@ -267,9 +267,9 @@ TEST(BackupJson, RejectsMalformedDocumentsNamingWhereAndWhy) {
         {"code as name", People(", \"Gender\": \"Male\""), "at $.People[0].Gender"},
         {"date with time", People(", \"DateOfBirth\": \"1990-01-01T00:00\""), "not a date at $.People[0].DateOfBirth"},
         {"time of 24:00", "{\"MeetingTimes\": [{\"StartTime\": \"24:00\"}]}", "not a time of day at $.MeetingTimes[0].StartTime"},
-        {"comment", "{/* c */}", "line 0, byte 1"},
-        {"trailing comma", "{\"Groups\": [],}", "expected a member name at $ (line 0, byte 14)"},
-        {"two roots", "{} {}", "line 0, byte 3"},
+        {"comment", "{/* c */}", "line 1, byte 1"},
+        {"trailing comma", "{\"Groups\": [],}", "expected a member name at $ (line 1, byte 14)"},
+        {"two roots", "{} {}", "line 1, byte 3"},
         {"deep nesting", "{\"X\": " + std::string(64, '[') + std::string(64, ']') + "}", "nesting deeper than 64"},
     };
     for (const auto& c : cases) {

@@ -92,6 +92,27 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"AHeaderLineEndInsideQuotes", "\"a\nb\";c\nd;e", {{"a\nb", "c"}, {"d", "e"}}},
         ParseCase{"OneColumnKeepsEachLineWhole", "a\nSmith, Ann\n\"b,c\"", {{"a"}, {"Smith, Ann"}, {"b,c"}}},
         ParseCase{"AQuotedSemicolonAloneIsOneColumn", "\"a;b\"\nc;d", {{"a;b"}, {"c;d"}}},
+        // A heading quoted with other separators inside it: a split there leaves its marks in mid-heading.
+        ParseCase{"AQuotedHeadingHoldingSemicolonsDecidesForTheComma",
+                  "Nr,\"Gebiet; Teil; Rest\"\n1,\"Nord; A; B\"\n",
+                  {{"Nr", "Gebiet; Teil; Rest"}, {"1", "Nord; A; B"}}},
+        ParseCase{"AQuotedHeadingHoldingCommasDecidesForTheTab",
+                  "Nr\t\"a, b, c\"\n1\t\"x, y, z\"\n",
+                  {{"Nr", "a, b, c"}, {"1", "x, y, z"}}},
+        // A bare heading holding other separators: the lines after it tell, by their quoted cells, by being
+        // as wide as the header, and by a comma with a space after it, which text writes.
+        ParseCase{"QuotedCellsOfTheLinesDecideForTheTab",
+                  "Gebiet; Teil; Rest\tNotiz\n\"x\ty\"\t\"c/o \"\"Haus\"\"\"\n",
+                  {{"Gebiet; Teil; Rest", "Notiz"}, {"x\ty", "c/o \"Haus\""}}},
+        ParseCase{"LinesAsWideAsTheHeaderDecideForTheTab",
+                  "Telefon\tName\tGebiet; Teil; Rest\nO'Brien\tO'Brien\t\n",
+                  {{"Telefon", "Name", "Gebiet; Teil; Rest"}, {"O'Brien", "O'Brien", ""}}},
+        ParseCase{"ACommaWithASpaceAfterItIsText",
+                  "a, b;Name\n  sp  ;1,5\n",
+                  {{"a, b", "Name"}, {"  sp  ", "1,5"}}},
+        ParseCase{"AQuotedHeadingHoldingTabsDecidesForTheSemicolon",
+                  "Nr;\"a\tb\tc\";d\n1;\"x\ty\";z\n",
+                  {{"Nr", "a\tb\tc", "d"}, {"1", "x\ty", "z"}}},
         ParseCase{"ByteOrderMarkDropped",
                   "\xEF\xBB\xBF"
                   "a;b\r\nc;d\r\n",

@@ -95,7 +95,8 @@ TEST(PeopleImportTest, LongNamesMatchByTheWholeName) {
         auto plan = PlanFor("Name\n" + c.name + "\n" + c.name + "\n", {stored});
         ASSERT_EQ(plan.Steps.size(), 2u);
         EXPECT_EQ(plan.PersonAt(0).Id == stored.Id, c.matches);
-        EXPECT_EQ(plan.PersonAt(1).Id, plan.PersonAt(0).Id) << "the second line names the first line's person";
+        EXPECT_EQ(plan.PersonAt(1).Id, plan.PersonAt(0).Id)
+            << "the second line names the first line's person";
         EXPECT_EQ(plan.Counts().Created, c.matches ? 0 : 1);
     }
 }
@@ -479,6 +480,35 @@ TEST(PeopleImportTest, TheSummaryNamesTheColumnsThatWereNotRead) {
         const auto result = plan.Counts();
         EXPECT_EQ(result.UnreadColumns, c.unread);
         EXPECT_EQ(result.ToString(), "People imported: 1 new, 0 updated." + c.sentence);
+    }
+}
+
+// A line with more cells than the header is read up to the header's last column, and the summary names it;
+// a blank cell past the header (a trailing separator) is none.
+TEST(PeopleImportTest, TheSummaryNamesTheLinesWiderThanTheHeader) {
+    struct Case {
+        std::string file;
+        std::vector<std::size_t> wider;
+        std::string sentence;  // what the summary ends with after its counts
+    };
+    const std::string rest = " more cells than the header; the cells past its last column were not read.";
+    const std::vector<Case> cases = {
+        {"Last Name,First Name,Phone\nMeier,Anna,0171 2,extra\nBerg,Eva,030 1\n",
+         {2},
+         " Line 2 holds" + rest},
+        {"Last Name,First Name,Phone\nMeier,Anna,0171 2,,\nBerg,Eva,030 1, \n", {}, ""},
+        // A bare line break inside a cell of a writer told not to quote: the line after it is told.
+        {"Name\tAdresse\tTelefon\nKarl\tHof 2\t030 2\nAnna\tHauptstr. 1\n10115 Berlin\t Weg 5\t030 1\tx\n"
+         "Eva\tWeg 1\t030 3\tja\n",
+         {4, 5},
+         " Lines 4 and 5 hold" + rest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto result = PlanFor(c.file).Counts();
+        EXPECT_EQ(result.WiderLines, c.wider);
+        const std::string text = result.ToString();
+        EXPECT_EQ(text.substr(text.find('.') + 1), c.sentence);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <random>
@@ -227,6 +228,51 @@ TEST(SeparatorEvidenceTest, ACellQuotedWithApostrophesIsFoundOnAnyLine) {
         }
 }
 
+// A sheet saved with apostrophes as its text delimiter is refused whatever its cells hold: a line break or a
+// quotation mark inside a quoted cell, or a ditto mark, which that form leaves bare. The same sheets saved
+// with quotation marks are read.
+TEST(SeparatorEvidenceTest, TheApostropheFormIsRefusedWhateverItsCellsHold) {
+    struct Shape {
+        const char* what;
+        std::string apostrophes;  // refused, naming the line
+        std::size_t line;
+        std::string quotes;  // stored
+        std::string stored;
+    };
+    const std::vector<Shape> shapes = {
+        {"a line break inside a cell",
+         "Name,Adresse,Telefon\nAnna Berg,'Kerkstraat 5\n1234 AB',030 1\nKarl Meier,'''s-Hertogenbosch',030 "
+         "3\n",
+         2,
+         "Name,Adresse,Telefon\nAnna Berg,\"Kerkstraat 5\n1234 AB\",030 1\nKarl Meier,'s-Hertogenbosch,030 "
+         "3\n",
+         "Anna Berg | - | - | 030 1 | - | Kerkstraat 5\n1234 AB\nKarl Meier | - | - | 030 3 | - | "
+         "'s-Hertogenbosch\n"},
+        {"ditto marks before the quoted cell",
+         "Name,Adresse,Telefon\nKarl Meier,\",030 3\nEva Schmidt,\",030 2\nAnna Berg,'Weg 1, Hof',030 1\n", 4,
+         "Name,Adresse,Telefon\nKarl Meier,\"\"\"\",030 3\nEva Schmidt,\"\"\"\",030 2\nAnna Berg,\"Weg 1, "
+         "Hof\",030 1\n",
+         "Anna Berg | - | - | 030 1 | - | Weg 1, Hof\nEva Schmidt | - | - | 030 2 | - | \"\n"
+         "Karl Meier | - | - | 030 3 | - | \"\n"},
+        {"a quotation mark and a doubled apostrophe inside a cell",
+         "Name;Telefon\n'Ann \"Nan\" O''Brien';030 1\nBerg;030 2\n", 2,
+         "Name;Telefon\n\"Ann \"\"Nan\"\" O'Brien\";030 1\nBerg;030 2\n",
+         "Ann \"Nan\" O'Brien | - | - | 030 1 | - | -\nBerg | - | - | 030 2 | - | -\n"},
+    };
+    tavrel::test::TempRepository t;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        CheckOutcome(t, {"", shape.apostrophes, "", FormatFailure::DelimiterNotTaken});
+        try {
+            PeopleImport::ReadFile(shape.apostrophes);
+        } catch (const FormatError& e) {
+            EXPECT_TRUE(std::string_view(e.what()).starts_with(fmt::format("Line {}: ", shape.line)))
+                << e.what();
+        }
+        CheckOutcome(t, {"", shape.quotes, shape.stored});
+    }
+}
+
 // A file split at a character that a spreadsheet offers as another separator, in a locale that writes
 // decimal commas, is refused as split there: never read at the commas inside its cells.
 TEST(SeparatorEvidenceTest, AFileSplitAtAnotherCharacterIsRefusedAsSplitThere) {
@@ -252,6 +298,8 @@ TEST(SeparatorEvidenceTest, AFileSplitAtAnotherCharacterIsRefusedAsSplitThere) {
     // Beside the forms read today, and cells and headings that hold those characters.
     cases.push_back(
         {"a heading that holds one", "Vorname;Name|Nickname\nAnna;B|x\n", "Anna | - | Anna | - | - | -\n"});
+    cases.push_back({"a heading of one column that holds a mark beside a name",
+                     "Name(Rufname)\nBerg Anna\nLund\n", "", FormatFailure::Other});
     const std::string kovacs =
         "Kovács, Anna | - | - | 06 1 234 5678 | - | -\nKovács, Péter | - | - | +36 30 123 4567 | - | -\n";
     cases.push_back({"semicolons",
@@ -274,6 +322,35 @@ TEST(SeparatorEvidenceTest, AFileSplitAtAnotherCharacterIsRefusedAsSplitThere) {
         SCOPED_TRACE(c.what);
         SCOPED_TRACE(c.bytes);
         CheckOutcome(t, c);
+    }
+}
+
+// A file split at any printable ASCII mark, with decimal commas in its cells, is read where the mark is a
+// list separator and else refused naming it: never read at the commas.
+TEST(SeparatorEvidenceTest, AFileSplitAtAnyMarkIsReadOrRefusedNamingIt) {
+    const std::string kovacs =
+        "Kovács Anna | Kovács | Anna | 06 1 234 5678 | - | -\nNagy Béla | Nagy | Béla | 06 2 | - | -\n";
+    tavrel::test::TempRepository t;
+    for (char mark = '!'; mark < 0x7F; ++mark) {
+        if (std::isalnum(static_cast<unsigned char>(mark)) || mark == '"') continue;  // '"' quotes cells
+        std::string file =
+            "Nachname|Vorname|Telefon|Bemerkungen\nKovács|Anna|06 1 234 5678|1234,5\n"
+            "Nagy|Béla|06 2|2,5\n";
+        std::replace(file.begin(), file.end(), '|', mark);
+        if (mark == ',')
+            file =
+                "Nachname,Vorname,Telefon,Bemerkungen\nKovács,Anna,06 1 234 5678,\"1234,5\"\n"
+                "Nagy,Béla,06 2,\"2,5\"\n";
+        SCOPED_TRACE(file);
+        const bool read = mark == ',' || mark == ';';
+        CheckOutcome(t, {"", file, read ? kovacs : "", FormatFailure::SeparatorNotTaken});
+        if (read || mark == ':') continue;
+        try {
+            PeopleImport::ReadFile(file);
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string_view(e.what()).find(fmt::format("({})", mark)), std::string_view::npos)
+                << e.what();
+        }
     }
 }
 
@@ -490,9 +567,9 @@ public:
                         if (!Pick(3))
                             row.emplace_back();
                         else if (more_)
-                            row.emplace_back(
-                                Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3",
-                                    "c/o \"Haus am See\"", "Turm 24\"", "'s-Hertogenbosch"}));
+                            row.emplace_back(Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof",
+                                                 "Rue d'Arc 3", "c/o \"Haus am See\"", "Turm 24\"",
+                                                 "'s-Hertogenbosch", "\"", "Weg 5\n10115 Berlin"}));
                         else
                             row.emplace_back(
                                 Of({"Hauptstraße 5, Berlin", "Main St 1", "Weg 2; Hof", "Rue d'Arc 3"}));
@@ -550,17 +627,23 @@ public:
 
         // The bytes.
         bool quotedWithApostrophe = false;
+        bool bareMark = false;  // a cell written bare starts with a quotation mark
         auto cell = [&](const std::string& text) -> std::optional<std::string> {
             // With more forms, a quotation mark inside a cell needs no quoting: it is text there.
             const bool markInside = more_ && quote == '"' && !text.starts_with('"');
             const bool needs = text.find(separator) != std::string::npos ||
+                               text.find_first_of("\n\r") != std::string::npos ||
                                (text.find(quote) != std::string::npos && !(quoting == 0 && markInside));
             const bool number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
             if (quoting == 0) {
                 if (needs) return std::nullopt;  // not a file of this sheet
+                bareMark = bareMark || text.starts_with('"');
                 return text;
             }
-            if (!needs && !(quoting == 2 && !text.empty() && !number)) return text;
+            if (!needs && !(quoting == 2 && !text.empty() && !number)) {
+                bareMark = bareMark || text.starts_with('"');  // a ditto mark, bare where ' quotes
+                return text;
+            }
             quotedWithApostrophe = quotedWithApostrophe || quote == '\'';
             std::string out(1, quote);
             for (char c : text) {
@@ -584,6 +667,9 @@ public:
             }
             made.Bytes += crlf ? "\r\n" : "\n";
         }
+        // A bare cell that starts with a quotation mark opens a quoted cell unless apostrophes quote the
+        // file.
+        if (bareMark && !quotedWithApostrophe) return std::nullopt;
         // Two name headings with a comma and a space between them, unquoted, are a joined heading.
         if (form == NameForm::TwoColumns && separator == ',' && spaced && header.size() == 2 &&
             roles[0] == Role::Last && quoting < 2)

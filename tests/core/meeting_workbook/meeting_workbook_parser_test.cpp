@@ -148,7 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"FEBRUÁR 29–MÁRCIUS 6.", 2027, std::nullopt, Date(2027, 3, 6)},
                       RangeCase{"FEBRUÁR 29–MÁRCIUS 6.", 2028, Date(2028, 2, 29), Date(2028, 3, 6)},
                       RangeCase{"ÁPRILIS 27–31.", 2026, Date(2026, 4, 27), std::nullopt},
-                      RangeCase{"JÚNIUS 20–3.", 2026, Date(2026, 6, 20), Date(2026, 6, 3)},
+                      // Backwards: the end in the next month, or no range where that is no week.
+                      RangeCase{"DECEMBER 29–4.", 2025, Date(2025, 12, 29), Date(2026, 1, 4)},
+                      RangeCase{"MÁRCIUS 30–5.", 2026, Date(2026, 3, 30), Date(2026, 4, 5)},
+                      RangeCase{"DECEMBER 9–2.", 2025, std::nullopt, std::nullopt},
+                      RangeCase{"MÁRCIUS 30–FEBRUÁR 2.", 2026, std::nullopt, std::nullopt},
+                      RangeCase{"JANUÁR 26–MÁRCIUS 1.", 2026, std::nullopt, std::nullopt},
+                      RangeCase{"JÚNIUS 20–3.", 2026, std::nullopt, std::nullopt},
                       RangeCase{"HOLNAP 5–11.", 2026, std::nullopt, std::nullopt},
                       RangeCase{"   ", 2026, std::nullopt, std::nullopt},
                       RangeCase{"Munkafüzet", 2026, std::nullopt, std::nullopt}));

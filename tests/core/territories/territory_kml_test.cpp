@@ -228,6 +228,35 @@ TEST(TerritoryKml, ReadsPlacemarksAsTheCasesSay) {
     for (const auto& c : cases) EXPECT_EQ(ParseKml(c.kml), c.expected) << c.what;
 }
 
+// A document declared in an encoding that the C library's iconv lacks and ICU knows is read through ICU, as
+// the system's XML parser reads it; one that neither knows, or a byte the encoding does not define, gives
+// nothing.
+TEST(TerritoryKml, ReadsTheEncodingsThatOnlyIcuKnows) {
+    struct Case {
+        const char* encoding;
+        std::string name;  // in the encoding
+        std::string read;  // UTF-8; empty: nothing
+    };
+    const std::vector<Case> cases = {
+        {"ISO_8859-11", "\xA1", "\xE0\xB8\x81"},
+        {"ISO_8859-13", "\xE0", "\xC4\x85"},
+        {"MacRoman", "\x8E", "\xC3\xA9"},
+        {"ISO_8859-11", "\xDB", ""},  // not defined there
+        {"x-no-such-encoding", "a", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::vector<KmlTerritory> read =
+            ParseKml(std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>" + Placemark(c.name));
+        if (c.read.empty()) {
+            EXPECT_TRUE(read.empty());
+            continue;
+        }
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].Number, c.read);
+    }
+}
+
 TEST(TerritoryKml, NamesAndHostilePointsRoundTripSafely) {
     std::vector<KmlTerritory> in = {{"A&B <\"1\">", "-33.9,18.4;-33.8,18.5;-33.7,18.4"},
                                     {"evil", "1,2</coordinates></Polygon></Placemark><Placemark><name>x</name>"}};
