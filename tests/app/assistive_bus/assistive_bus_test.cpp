@@ -1,0 +1,148 @@
+// What assistive technology reads of the application over the desktop's accessibility bus (AT-SPI), as a
+// screen reader gets it: a helper reads this process's objects and events through the bus. The binary runs
+// through scripts/atspi-bus, on a private bus of its own; where none could start, or on the offscreen
+// platform (which has no bridge to the bus), the tests say so and are skipped.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/page_support.h"
+#include "app/widgets/accessible_name.h"
+#include "app/widgets/announcement.h"
+#include "app/widgets/drop_down.h"
+
+namespace tavrel::app {
+namespace {
+
+// The system's Python, which has the bus's bindings (python3-pyatspi).
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kHelper = QStringLiteral(TAVREL_TEST_DATA "/../app/assistive_bus/read_objects.py");
+
+// Why the bus cannot be read here, or nothing when it can.
+QString NoBus() {
+    if (!qEnvironmentVariableIsSet("TAVREL_ATSPI_BUS"))
+        return QStringLiteral("no accessibility bus: run through scripts/atspi-bus (needs dbus-run-session and "
+                              "/usr/libexec/at-spi-bus-launcher)");
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return QStringLiteral("the offscreen platform has no bridge to the accessibility bus");
+    return {};
+}
+
+#define SKIP_WITHOUT_BUS()                                                       \
+    do {                                                                         \
+        if (const QString why = NoBus(); !why.isEmpty()) GTEST_SKIP() << why.toStdString(); \
+        /* Qt turns it on once the bus has answered its first call */                         \
+        ASSERT_TRUE(test::WaitFor([] { return QAccessible::isActive(); }))                  \
+            << "Qt's accessibility is off on the bus";                                        \
+    } while (false)
+
+struct Object {
+    QString role;
+    QString name;
+    QStringList states;
+};
+
+// Every showing object of this process, as the bus gives it.
+std::vector<Object> ReadTree() {
+    QProcess helper;
+    helper.start(kPython,
+                 {kHelper, QString::number(QCoreApplication::applicationPid()), QStringLiteral("tree")});
+    // The helper asks this process over the bus: its answers need the event loop running meanwhile.
+    EXPECT_TRUE(test::WaitFor([&] { return helper.state() == QProcess::NotRunning; }, 30000));
+    std::vector<Object> objects;
+    for (const QString& line : QString::fromUtf8(helper.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(u'\t');
+        if (parts.size() == 3) objects.push_back({parts[0], parts[1], parts[2].split(u',', Qt::SkipEmptyParts)});
+    }
+    return objects;
+}
+
+const Object* Find(const std::vector<Object>& objects, const QString& role, const QString& state) {
+    for (const Object& o : objects)
+        if (o.role == role && o.states.contains(state)) return &o;
+    return nullptr;
+}
+
+// The focused drop-down is read by its caption and its choice, after an arrow as before it.
+TEST(AssistiveBus, ADropDownIsReadByItsCaptionAndChoiceAfterAnArrow) {
+    SKIP_WITHOUT_BUS();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* caption = new QLabel(QStringLiteral("Month"), &window);
+    auto* box = new widgets::DropDown(&window);
+    box->SetItems({QStringLiteral("May"), QStringLiteral("June"), QStringLiteral("July")}, 0);
+    widgets::NameByCaption(caption, box);
+    layout->addWidget(caption);
+    layout->addWidget(box);
+    window.show();
+    ASSERT_TRUE(test::Activate(window));
+    box->setFocus();
+    for (const auto& [key, spoken] : {std::pair{Qt::Key_Down, "Month: June"}, std::pair{Qt::Key_Down, "Month: July"},
+                                      std::pair{Qt::Key_Home, "Month: May"}}) {
+        QTest::keyClick(box, key);
+        const std::vector<Object> objects = ReadTree();
+        const Object* focused = Find(objects, QStringLiteral("combo box"), QStringLiteral("focused"));
+        ASSERT_TRUE(focused) << "no focused combo box among " << objects.size() << " objects";
+        EXPECT_EQ(focused->name, QString::fromUtf8(spoken));
+    }
+}
+
+// A tick's state reaches the bus as it changes.
+TEST(AssistiveBus, ATicksStateIsReadAsItChanges) {
+    SKIP_WITHOUT_BUS();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tick = new QCheckBox(QStringLiteral("Landscape"), &window);
+    layout->addWidget(tick);
+    window.show();
+    ASSERT_TRUE(test::Activate(window));
+    tick->setFocus();
+    for (bool ticked : {true, false}) {
+        QTest::keyClick(tick, Qt::Key_Space);
+        const Object* read = Find(ReadTree(), QStringLiteral("check box"), QStringLiteral("focused"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->name, QStringLiteral("Landscape"));
+        EXPECT_EQ(read->states.contains(QStringLiteral("checked")), ticked);
+    }
+}
+
+// An announcement reaches the bus as a notification that shows, the same text twice as well.
+TEST(AssistiveBus, AnAnnouncementReachesTheBusEachTime) {
+    SKIP_WITHOUT_BUS();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* status = new QLabel(&window);
+    layout->addWidget(status);
+    window.show();
+    ASSERT_TRUE(test::Activate(window));
+    QProcess helper;
+    helper.start(kPython, {kHelper, QString::number(QCoreApplication::applicationPid()),
+                                             QStringLiteral("events"), QStringLiteral("60")});
+    QString heard;
+    const auto hears = [&](const QString& line, int times) {
+        return test::WaitFor(
+            [&] {
+                heard += QString::fromUtf8(helper.readAllStandardOutput());
+                return heard.count(line) >= times;
+            },
+            30000);
+    };
+    ASSERT_TRUE(hears(QStringLiteral("ready"), 1)) << heard.toStdString();
+    const QString text = QStringLiteral("People imported: 3 saved.");
+    widgets::ShowAndAnnounce(status, text);
+    EXPECT_TRUE(hears(QStringLiteral("notification\t") + text, 1)) << heard.toStdString();
+    widgets::ShowAndAnnounce(status, text);
+    EXPECT_TRUE(hears(QStringLiteral("notification\t") + text, 2)) << heard.toStdString();
+    helper.kill();
+    helper.waitForFinished();
+}
+
+}  // namespace
+}  // namespace tavrel::app
