@@ -49,9 +49,14 @@ void Announce(QWidget* from, const QString& text) {
     for (QObject* child : window->children())
         if ((shown = dynamic_cast<Announcement*>(child))) break;
     if (!shown) shown = new Announcement(window);
-    // Hidden and shown again: a text spoken before is spoken again when it comes again.
+    // Hidden and shown again: a text spoken before is spoken again when it comes again. A new text is told
+    // first, or a reader that keeps the names it read speaks the one before.
+    if (shown->text != text) {
+        shown->text = text;
+        QAccessibleEvent renamed(shown, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
     shown->hide();
-    shown->text = text;
     shown->show();
 }
 

@@ -87,10 +87,14 @@ TEST(AssistiveBus, ADropDownIsReadByItsCaptionAndChoiceAfterAnArrow) {
     for (const auto& [key, spoken] : {std::pair{Qt::Key_Down, "Month: June"}, std::pair{Qt::Key_Down, "Month: July"},
                                       std::pair{Qt::Key_Home, "Month: May"}}) {
         QTest::keyClick(box, key);
-        const std::vector<Object> objects = ReadTree();
-        const Object* focused = Find(objects, QStringLiteral("combo box"), QStringLiteral("focused"));
-        ASSERT_TRUE(focused) << "no focused combo box among " << objects.size() << " objects";
-        EXPECT_EQ(focused->name, QString::fromUtf8(spoken));
+        std::vector<Object> objects;
+        const Object* focused = nullptr;
+        // The process stands on the bus a moment after Qt's accessibility is on.
+        EXPECT_TRUE(test::WaitFor([&] {
+            objects = ReadTree();
+            focused = Find(objects, QStringLiteral("combo box"), QStringLiteral("focused"));
+            return focused && focused->name == QString::fromUtf8(spoken);
+        }, 30000)) << spoken << ": " << (focused ? focused->name.toStdString() : "no focused combo box");
     }
 }
 
@@ -106,10 +110,15 @@ TEST(AssistiveBus, ATicksStateIsReadAsItChanges) {
     tick->setFocus();
     for (bool ticked : {true, false}) {
         QTest::keyClick(tick, Qt::Key_Space);
-        const Object* read = Find(ReadTree(), QStringLiteral("check box"), QStringLiteral("focused"));
+        const Object* read = nullptr;
+        std::vector<Object> objects;
+        EXPECT_TRUE(test::WaitFor([&] {
+            objects = ReadTree();
+            read = Find(objects, QStringLiteral("check box"), QStringLiteral("focused"));
+            return read && read->states.contains(QStringLiteral("checked")) == ticked;
+        }, 30000)) << ticked;
         ASSERT_TRUE(read);
         EXPECT_EQ(read->name, QStringLiteral("Landscape"));
-        EXPECT_EQ(read->states.contains(QStringLiteral("checked")), ticked);
     }
 }
 
@@ -134,12 +143,25 @@ TEST(AssistiveBus, AnAnnouncementReachesTheBusEachTime) {
             },
             30000);
     };
-    ASSERT_TRUE(hears(QStringLiteral("ready"), 1)) << heard.toStdString();
+    ASSERT_TRUE(hears(QStringLiteral("ready"), 1)) << heard.toStdString() << helper.readAllStandardError().toStdString();
+    // Qt learns of the helper's listener a moment after it is ready: a first line is told until it is heard.
+    const QString first = QStringLiteral("Importing people\u2026");
+    int checks = 0;
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            if (checks++ % 20 == 0) widgets::ShowAndAnnounce(status, first);
+            heard += QString::fromUtf8(helper.readAllStandardOutput());
+            return heard.contains(QStringLiteral("notification\t") + first);
+        },
+        30000))
+        << heard.toStdString();
     const QString text = QStringLiteral("People imported: 3 saved.");
+    const QString told = QStringLiteral("notification\t") + text;
     widgets::ShowAndAnnounce(status, text);
-    EXPECT_TRUE(hears(QStringLiteral("notification\t") + text, 1)) << heard.toStdString();
+    EXPECT_TRUE(hears(told, 1)) << heard.toStdString();
     widgets::ShowAndAnnounce(status, text);
-    EXPECT_TRUE(hears(QStringLiteral("notification\t") + text, 2)) << heard.toStdString();
+    EXPECT_TRUE(hears(told, 2)) << heard.toStdString();
+    EXPECT_EQ(status->text(), text);
     helper.kill();
     helper.waitForFinished();
 }

@@ -5,6 +5,7 @@
     read_objects.py PID events SECS   prints "ready", then each notification that shows (NAME) within SECS
 """
 import sys
+import time
 
 import pyatspi
 from gi.repository import GLib
@@ -48,6 +49,8 @@ def events(pid, seconds):
         except Exception:
             pass
     pyatspi.Registry.registerEventListener(heard, "object:state-changed:showing")
+    # Heard as a screen reader hears them, so that the names kept of the objects follow their changes.
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop())
     GLib.idle_add(lambda: print("ready", flush=True) and False)
     pyatspi.Registry.start()
@@ -56,6 +59,11 @@ def events(pid, seconds):
 def main():
     pid, what = int(sys.argv[1]), sys.argv[2]
     app = application(pid)
+    for _ in range(50):  # the application stands on the bus a moment after it turns its accessibility on
+        if app is not None:
+            break
+        time.sleep(0.1)
+        app = application(pid)
     if app is None:
         print("no application", flush=True)
         return 1

@@ -440,14 +440,12 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->MonthPicker()->currentIndex(), 0);
     EXPECT_EQ(dialog->MonthPicker()->count(), 16);
-    // A combo box to assistive technology, tied to its caption.
+    // A combo box to assistive technology, named by its caption and its choice.
     QAccessibleInterface* monthBox = QAccessible::queryAccessibleInterface(dialog->MonthPicker());
     ASSERT_TRUE(monthBox);
     EXPECT_EQ(monthBox->role(), QAccessible::ComboBox);
-    QStringList labels;
-    for (const auto& [label, relation] : monthBox->relations(QAccessible::Label))
-        labels << label->text(QAccessible::Name);
-    EXPECT_EQ(labels, QStringList{AutoAssignPage::kMonthText});
+    EXPECT_EQ(monthBox->text(QAccessible::Name),
+              AutoAssignPage::kMonthText + QStringLiteral(": ") + dialog->MonthPicker()->itemText(0));
     dialog->MonthPicker()->setCurrentIndex(1);
     const Date month = dialog->Months()[1];
     EXPECT_TRUE(test::Screenshot(*dialog, "auto_assign_dialog"));
