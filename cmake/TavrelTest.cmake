@@ -11,9 +11,10 @@ function(tavrel_add_test_binary name)
   add_executable(${name} ${ARG_SOURCES})
   if(TAVREL_TEST_OWN_DISPLAY AND ARG_LABEL STREQUAL "test_app")
     # Each widget test, and the listing of its tests, on a display of its own; the tests that read the
-    # application as assistive technology does, on a private accessibility bus too.
+    # application as assistive technology does, and the window's (whose accessibility checks then check the
+    # events too), on a private accessibility bus as well.
     set(display ${PROJECT_SOURCE_DIR}/scripts/own-display)
-    if(name STREQUAL "test_app_assistive_bus")
+    if(name STREQUAL "test_app_assistive_bus" OR name STREQUAL "test_app_shell")
       set(display ${PROJECT_SOURCE_DIR}/scripts/atspi-bus)
     endif()
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${display})

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -326,7 +327,15 @@ public:
         int child;
         QAccessible::State changed;
     };
-    static bool Told() { return QAccessible::isActive(); }
+    // On the private accessibility bus of scripts/atspi-bus (not on the offscreen platform, which has no bridge
+    // to it) Qt's accessibility must come on: the events are then checked, and one that stops reaching the bus
+    // fails the test.
+    static bool Told() {
+        if (qEnvironmentVariableIsSet("TAVREL_ATSPI_BUS") && QGuiApplication::platformName() != u"offscreen") {
+            EXPECT_TRUE(test::WaitFor([] { return QAccessible::isActive(); })) << "no accessibility on the bus";
+        }
+        return QAccessible::isActive();
+    }
     void Clear() { events_.clear(); }
     int Count(const std::function<bool(const Seen&)>& match) const {
         return static_cast<int>(std::count_if(events_.begin(), events_.end(), match));
