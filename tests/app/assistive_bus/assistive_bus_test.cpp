@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/assistive_bus/on_bus.h"
 #include "app/page_support.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/announcement.h"
@@ -24,24 +25,6 @@ namespace {
 // The system's Python, which has the bus's bindings (python3-pyatspi).
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kHelper = QStringLiteral(TAVREL_TEST_DATA "/../app/assistive_bus/read_objects.py");
-
-// Why the bus cannot be read here, or nothing when it can.
-QString NoBus() {
-    if (!qEnvironmentVariableIsSet("TAVREL_ATSPI_BUS"))
-        return QStringLiteral("no accessibility bus: run through scripts/atspi-bus (needs dbus-run-session and "
-                              "/usr/libexec/at-spi-bus-launcher)");
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        return QStringLiteral("the offscreen platform has no bridge to the accessibility bus");
-    return {};
-}
-
-#define SKIP_WITHOUT_BUS()                                                       \
-    do {                                                                         \
-        if (const QString why = NoBus(); !why.isEmpty()) GTEST_SKIP() << why.toStdString(); \
-        /* Qt turns it on once the bus has answered its first call */                         \
-        ASSERT_TRUE(test::WaitFor([] { return QAccessible::isActive(); }))                  \
-            << "Qt's accessibility is off on the bus";                                        \
-    } while (false)
 
 struct Object {
     QString role;
