@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -25,6 +26,7 @@ namespace {
 // The system's Python, which has the bus's bindings (python3-pyatspi).
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kHelper = QStringLiteral(TAVREL_TEST_DATA "/../app/assistive_bus/read_objects.py");
+const QString kOrca = QStringLiteral(TAVREL_TEST_DATA "/../app/assistive_bus/orca_heard.py");
 
 struct Object {
     QString role;
@@ -147,6 +149,53 @@ TEST(AssistiveBus, AnAnnouncementReachesTheBusEachTime) {
     EXPECT_EQ(status->text(), text);
     helper.kill();
     helper.waitForFinished();
+}
+
+// What the desktop's screen reader itself speaks of a drop-down: its caption and choice as the keys reach it,
+// and again on each arrow.
+TEST(AssistiveBus, TheScreenReaderSpeaksADropDownsCaptionAndChoiceOnEachArrow) {
+    SKIP_WITHOUT_BUS();
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+        GTEST_SKIP() << "no screen reader to listen to: the Debian package orca is not installed";
+    QProcess orca;
+    orca.start(kPython, {kOrca, QStringLiteral("90")});
+    QString said;
+    const auto hears = [&](const QString& words) {
+        return test::WaitFor(
+            [&] {
+                said += QString::fromUtf8(orca.readAllStandardOutput());
+                return said.contains(words);
+            },
+            30000);
+    };
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            said += QString::fromUtf8(orca.readAllStandardOutput());
+            return said.contains(QStringLiteral("ready")) || said.contains(QStringLiteral("ended"));
+        },
+        60000))
+        << said.toStdString();
+    if (!said.contains(QStringLiteral("ready")))
+        GTEST_SKIP() << "the screen reader did not start: Orca runs once per user, and another one runs";
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Fill a Month"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* caption = new QLabel(QStringLiteral("Month"), &window);
+    auto* box = new widgets::DropDown(&window);
+    box->SetItems({QStringLiteral("May"), QStringLiteral("June"), QStringLiteral("July")}, 0);
+    widgets::NameByCaption(caption, box);
+    layout->addWidget(caption);
+    layout->addWidget(box);
+    window.show();
+    ASSERT_TRUE(test::Activate(window));
+    box->setFocus();
+    EXPECT_TRUE(hears(QStringLiteral("said\tMonth: May combo box"))) << said.toStdString();
+    for (const char* words : {"Month: June combo box", "Month: July combo box"}) {
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_TRUE(hears(QStringLiteral("said\t") + QString::fromUtf8(words))) << said.toStdString();
+    }
+    orca.terminate();
+    EXPECT_TRUE(test::WaitFor([&] { return orca.state() == QProcess::NotRunning; }, 15000));
 }
 
 }  // namespace
