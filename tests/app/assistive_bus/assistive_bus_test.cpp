@@ -55,19 +55,29 @@ const Object* Find(const std::vector<Object>& objects, const QString& role, cons
     return nullptr;
 }
 
+// A window with a drop-down of three months under its caption, the first chosen.
+struct MonthForm {
+    MonthForm() {
+        window.setWindowTitle(QStringLiteral("Fill a Month"));
+        auto* layout = new QVBoxLayout(&window);
+        auto* caption = new QLabel(QStringLiteral("Month"), &window);
+        box = new widgets::DropDown(&window);
+        box->SetItems({QStringLiteral("May"), QStringLiteral("June"), QStringLiteral("July")}, 0);
+        widgets::NameByCaption(caption, box);
+        layout->addWidget(caption);
+        layout->addWidget(box);
+        window.show();
+    }
+    QWidget window;
+    widgets::DropDown* box;
+};
+
 // The focused drop-down is read by its caption and its choice, after an arrow as before it.
 TEST(AssistiveBus, ADropDownIsReadByItsCaptionAndChoiceAfterAnArrow) {
     SKIP_WITHOUT_BUS();
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* caption = new QLabel(QStringLiteral("Month"), &window);
-    auto* box = new widgets::DropDown(&window);
-    box->SetItems({QStringLiteral("May"), QStringLiteral("June"), QStringLiteral("July")}, 0);
-    widgets::NameByCaption(caption, box);
-    layout->addWidget(caption);
-    layout->addWidget(box);
-    window.show();
-    ASSERT_TRUE(test::Activate(window));
+    MonthForm form;
+    ASSERT_TRUE(test::Activate(form.window));
+    widgets::DropDown* box = form.box;
     box->setFocus();
     for (const auto& [key, spoken] : {std::pair{Qt::Key_Down, "Month: June"}, std::pair{Qt::Key_Down, "Month: July"},
                                       std::pair{Qt::Key_Home, "Month: May"}}) {
@@ -177,17 +187,9 @@ TEST(AssistiveBus, TheScreenReaderSpeaksADropDownsCaptionAndChoiceOnEachArrow) {
         << said.toStdString();
     if (!said.contains(QStringLiteral("ready")))
         GTEST_SKIP() << "the screen reader did not start: Orca runs once per user, and another one runs";
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Fill a Month"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* caption = new QLabel(QStringLiteral("Month"), &window);
-    auto* box = new widgets::DropDown(&window);
-    box->SetItems({QStringLiteral("May"), QStringLiteral("June"), QStringLiteral("July")}, 0);
-    widgets::NameByCaption(caption, box);
-    layout->addWidget(caption);
-    layout->addWidget(box);
-    window.show();
-    ASSERT_TRUE(test::Activate(window));
+    MonthForm form;
+    ASSERT_TRUE(test::Activate(form.window));
+    widgets::DropDown* box = form.box;
     box->setFocus();
     EXPECT_TRUE(hears(QStringLiteral("said\tMonth: May combo box"))) << said.toStdString();
     for (const char* words : {"Month: June combo box", "Month: July combo box"}) {
