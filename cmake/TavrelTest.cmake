@@ -10,8 +10,14 @@ function(tavrel_add_test_binary name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   if(TAVREL_TEST_OWN_DISPLAY AND ARG_LABEL STREQUAL "test_app")
-    # Each widget test, and the listing of its tests, on a display of its own.
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/own-display)
+    # Each widget test, and the listing of its tests, on a display of its own; the tests that read the
+    # application as assistive technology does, and the window's (whose accessibility checks then check the
+    # events too), on a private accessibility bus as well.
+    set(display ${PROJECT_SOURCE_DIR}/scripts/own-display)
+    if(name STREQUAL "test_app_assistive_bus" OR name STREQUAL "test_app_shell")
+      set(display ${PROJECT_SOURCE_DIR}/scripts/atspi-bus)
+    endif()
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${display})
   endif()
   target_link_libraries(${name} PRIVATE tavrel_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavrel_settings)
   target_compile_definitions(${name} PRIVATE TAVREL_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")

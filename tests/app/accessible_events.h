@@ -2,7 +2,11 @@
 // Records what the widgets tell assistive technology while it lives. Qt passes the events on only while the
 // platform's accessibility is on (a screen reader on the desktop's accessibility bus): off, the tests check
 // the states that the events tell, and the events themselves are checked where it is on.
+#include <gtest/gtest.h>
+
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -34,7 +38,15 @@ public:
         int child;
         QAccessible::State changed;
     };
-    static bool Told() { return QAccessible::isActive(); }
+    // On the private accessibility bus of scripts/atspi-bus (not on the offscreen platform, which has no bridge
+    // to it) Qt's accessibility must come on: the events are then checked, and one that stops reaching the bus
+    // fails the test.
+    static bool Told() {
+        if (qEnvironmentVariableIsSet("TAVREL_ATSPI_BUS") && QGuiApplication::platformName() != u"offscreen") {
+            EXPECT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000)) << "no accessibility on the bus";
+        }
+        return QAccessible::isActive();
+    }
     void Clear() { events_.clear(); }
     const std::vector<Seen>& All() const { return events_; }
     int Count(const std::function<bool(const Seen&)>& match) const {

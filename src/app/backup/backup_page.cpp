@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/dialogs/dialogs.h"
+#include "app/widgets/announcement.h"
 #include "app/resources/theme.h"
 #include "app/services/background.h"
 #include "app/services/serial_work.h"
@@ -194,7 +195,7 @@ void BackupPage::showEvent(QShowEvent* event) {
 }
 
 void BackupPage::SetStatus(const QString& text) {
-    status_->setText(text);
+    widgets::ShowAndAnnounce(status_, text);
     status_->setVisible(!text.isEmpty());
 }
 

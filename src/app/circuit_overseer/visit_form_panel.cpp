@@ -15,6 +15,7 @@
 #include "app/dialogs/person_picker.h"
 #include "app/resources/theme.h"
 #include "app/resources/toggle_switch.h"
+#include "app/widgets/announcement.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/message_room.h"
@@ -507,7 +508,7 @@ core::events::VisitForm VisitFormPanel::Read() const {
 }
 
 void VisitFormPanel::ShowError(const QString& message) {
-    errorLabel_->setText(message);
+    widgets::ShowAndAnnounce(errorLabel_, message);
     // A message of more lines than the room kept makes it taller for good.
     widgets::KeepMessageRoom(errorLabel_, 1, errorLabel_->width());
     errorLabel_->show();

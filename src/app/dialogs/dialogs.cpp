@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include "core/storage/app_preferences.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrel::app::dialogs {
 namespace {
@@ -40,9 +42,15 @@ void CentreOnWindow(QWidget* dialog) {
 }
 
 // A message box placed over the middle of its window once it has its size (it takes it as it shows).
+// Its text can be selected with the pointer but never takes the keys: Tab walks the buttons alone, and a
+// screen reader reads the text as the box's, not as a stop of its own.
 class MessageBox final : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    template <typename... Args>
+    explicit MessageBox(Args&&... args) : QMessageBox(std::forward<Args>(args)...) {
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (auto* text = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) text->setFocusPolicy(Qt::NoFocus);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override {

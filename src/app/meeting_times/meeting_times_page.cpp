@@ -20,6 +20,7 @@
 #include "app/dialogs/group_picker.h"
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
+#include "app/widgets/announcement.h"
 #include "app/widgets/dialog_frame.h"
 #include "app/widgets/drop_down.h"
 #include "app/widgets/failed_saves.h"
@@ -453,7 +454,7 @@ bool MeetingTimesPage::OnSave() {
             saving_ = false;
             if (generation != loadGeneration_) return;
             Apply(std::move(s));
-            status_->setText(kSavedPrefix + CountText(rows_.size()));
+            widgets::ShowAndAnnounce(status_, kSavedPrefix + CountText(rows_.size()));
             Q_EMIT Saved();
         },
         [this](std::exception_ptr e) {

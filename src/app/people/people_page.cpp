@@ -94,7 +94,14 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     busy_ = MakeBusyIndicator(this);
     importFlow_ = new PeopleImportFlow(this, provider_, dialogs_, clock_, *work_, importButton_,
                                        {[this](PeopleLoad load) { Apply(std::move(load)); },
-                                        [this](const QString& text) { status_->setText(text); }, list_});
+                                        [this](const QString& text) {
+                                            // Spoken at a pace while the import runs; its end, always.
+                                            if (importFlow_->IsRunning())
+                                                importProgress_.Show(status_, text);
+                                            else
+                                                widgets::ShowAndAnnounce(status_, text);
+                                        },
+                                        list_});
     root->addWidget(busy_);
     status_ = MakeStatusLabel(this, QMargins(18, 8, 18, 8));
     auto* foot = new QHBoxLayout;
@@ -252,7 +259,7 @@ void PeoplePage::OnAddClicked() {
                     [this, name](PeopleLoad load) {
                         Apply(std::move(load));
                         search_->clear();
-                        status_->setText(QStringLiteral("%1 was added.").arg(name));
+                        widgets::ShowAndAnnounce(status_, QStringLiteral("%1 was added.").arg(name));
                         adding_ = false;
                     },
                     [this, name](std::exception_ptr e) {
@@ -306,7 +313,7 @@ void PeoplePage::OnRemoveClicked(int index) {
                 },
                 [this, name](PeopleLoad load) {
                     Apply(std::move(load));
-                    status_->setText(QStringLiteral("%1 was removed.").arg(name));
+                    widgets::ShowAndAnnounce(status_, QStringLiteral("%1 was removed.").arg(name));
                 },
                 [this, name, enableAgain](std::exception_ptr e) {
                     ShowSaveFailure(QStringLiteral("%1 was not removed").arg(name), e);

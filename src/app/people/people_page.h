@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/people/people_model.h"
+#include "app/widgets/announcement.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_hold.h"
 #include "app/services/serial_work.h"
@@ -108,6 +109,7 @@ private:
     QProgressBar* busy_;
     QLabel* status_;
     PeopleImportFlow* importFlow_;
+    widgets::ProgressAnnouncer importProgress_;
     widgets::ListHold hold_;
     std::unique_ptr<widgets::FailedSaves> failedSaves_;
 };

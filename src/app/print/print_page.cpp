@@ -21,6 +21,7 @@
 #include "app/services/settings_app_preferences.h"
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
+#include "app/widgets/announcement.h"
 #include "app/widgets/selectable_row.h"
 #include "app/widgets/drop_down.h"
 #include "core/common/clock.h"
@@ -71,7 +72,7 @@ QWidget* ReportRowWidget(const core::printing::ReportRow& row) {
 
 // The status line's text; it shows only while it has one.
 void SetStatus(QLabel* status, const QString& text) {
-    status->setText(text);
+    widgets::ShowAndAnnounce(status, text);
     status->setVisible(!text.isEmpty());
 }
 

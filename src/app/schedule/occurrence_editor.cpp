@@ -10,10 +10,12 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "app/dialogs/person_picker.h"
 #include "app/widgets/selectable_row.h"
 #include "app/widgets/accessible_name.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
 #include "core/common/display_formats.h"
@@ -27,20 +29,16 @@ using widgets::ToQString;
 
 namespace {
 
-QLabel* MakeValueLabel() {
-    auto* label = PlainLabel(QString(), 15);
+// One line, cut at its end with an ellipsis at whatever width the row gives it, shown whole as its tooltip.
+widgets::ElidedLabel* MakeValueLabel() {
+    auto* label = new widgets::ElidedLabel;
+    QFont f = label->font();
+    f.setPixelSize(15);
+    label->setFont(f);
     label->setMinimumWidth(80);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
-// One line, cut at its end with an ellipsis when it does not fit.
-void SetElided(QLabel* label, const QString& text) {
-    widgets::SetPlainToolTip(label, text);
-    label->setProperty("fullText", text);
-    QFontMetrics fm(label->font());
-    label->setText(fm.elidedText(text, Qt::ElideRight, std::max(label->width(), 260)));
-}
 
 }  // namespace
 
@@ -132,9 +130,9 @@ QWidget* OccurrenceEditPage::RoleRow(const QString& caption, QLabel* value, QPus
     value->setParent(row);
     grid->addWidget(value, 0, 1, Qt::AlignVCenter);
     button = new QPushButton(kPickText, row);  // auto-default: Return on it opens the chooser, as Space does
-    // Each of the three says whom it chooses.
-    button->setAccessibleName(QStringLiteral("Choose the %1").arg(caption.toLower()));
-    captionLabel->setBuddy(button);
+    // Each of the three speaks its role and the person chosen (RefreshValues), and what it does; the caption
+    // is no label of it, which a screen reader would speak before that name again.
+    button->setAccessibleDescription(QStringLiteral("Choose the %1").arg(caption.toLower()));
     button->setFixedHeight(34);
     widgets::SetRole(button, widgets::role::kSecondaryButton);
     grid->addWidget(button, 0, 2);
@@ -195,9 +193,17 @@ void OccurrenceEditPage::Pick(Role role) {
 }
 
 void OccurrenceEditPage::RefreshValues() {
-    SetElided(conductorValue_, ToQString(schedule_.NameOrDash(conductorId_)));
-    SetElided(hostValue_, ToQString(schedule_.HostLabel(hostId_, hostIsKingdomHall_)));
-    SetElided(technicianValue_, ToQString(schedule_.NameOrDash(technicianId_)));
+    conductorValue_->SetFullText(ToQString(schedule_.NameOrDash(conductorId_)));
+    hostValue_->SetFullText(ToQString(schedule_.HostLabel(hostId_, hostIsKingdomHall_)));
+    technicianValue_->SetFullText(ToQString(schedule_.NameOrDash(technicianId_)));
+    const QString none = ToQString(schedule_.NameOrDash(std::nullopt));
+    for (auto [role, button, value] : {std::tuple{widgets::kConductorText, conductorPick_, conductorValue_},
+                                       std::tuple{widgets::kHostText, hostPick_, hostValue_},
+                                       std::tuple{widgets::kTechnicianText, technicianPick_, technicianValue_}}) {
+        const QString& chosen = value->FullText();
+        button->setAccessibleName(
+            QStringLiteral("%1: %2").arg(role, chosen == none ? QStringLiteral("nobody") : chosen));
+    }
 }
 
 void OccurrenceEditPage::RefreshGroupsLabel() {

@@ -12,6 +12,10 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace tavrel::app::widgets {
+class ElidedLabel;
+}
+
 namespace tavrel::app::schedule {
 
 class OccurrenceEditPage final : public widgets::EditorDialog {
@@ -52,9 +56,9 @@ private:
     Optional<Guid> technicianId_;
     bool combinedValue_ = false;
 
-    QLabel* conductorValue_;
-    QLabel* hostValue_;
-    QLabel* technicianValue_;
+    widgets::ElidedLabel* conductorValue_;
+    widgets::ElidedLabel* hostValue_;
+    widgets::ElidedLabel* technicianValue_;
     QLabel* groupsLabel_;
     QCheckBox* combined_;
     QPlainTextEdit* note_;

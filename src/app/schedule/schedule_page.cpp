@@ -29,6 +29,7 @@
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
 #include "app/widgets/selectable_row.h"
+#include "app/widgets/announcement.h"
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/list_tab_stop.h"
 #include "app/widgets/page_frame.h"
@@ -325,7 +326,7 @@ void SchedulePage::Load() {
                 list_->doItemsLayout();  // the reset lays rows out lazily; the scroll needs their places
                 list_->scrollTo(model_->index(next, 0), QAbstractItemView::PositionAtTop);
             }
-            if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));
+            if (statusAfterLoad_) widgets::ShowAndAnnounce(status_, *std::exchange(statusAfterLoad_, std::nullopt));
             StandOnEdited();
             UpdateCommands();
             UpdateBusyIndicator();
@@ -339,7 +340,7 @@ void SchedulePage::Load() {
             widgets::ShowFailureText(status_, loadFailure_);
             // No rows were read: the list is not empty, it is unknown.
             if (model_->Count() == 0) empty_->hide();
-            if (statusAfterLoad_) status_->setText(*std::exchange(statusAfterLoad_, std::nullopt));
+            if (statusAfterLoad_) widgets::ShowAndAnnounce(status_, *std::exchange(statusAfterLoad_, std::nullopt));
             UpdateBusyIndicator();
             Q_EMIT Loaded();
             if (std::exchange(fillAfterLoad_, false))

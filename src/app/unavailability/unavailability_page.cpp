@@ -17,6 +17,7 @@
 #include <array>
 #include <utility>
 
+#include "app/widgets/announcement.h"
 #include "app/widgets/dialog_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/background.h"
@@ -261,7 +262,10 @@ void UnavailabilityPage::Load() {
             activePeople_ = std::move(s.active);
             const QString summary = ToQString(core::scheduling::UnavailabilitySummary(s.rows));
             model_->Reset(std::move(s.rows));
-            status_->setText(summary);
+            if (std::exchange(tellNextSummary_, false))
+                widgets::ShowAndAnnounce(status_, summary);
+            else
+                status_->setText(summary);
             SetBusy(busy_);
             Q_EMIT Loaded();
             // A form asked for meanwhile opens with the people just read, while its page still shows.
@@ -322,6 +326,7 @@ void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
         [this, guard] {
             SetBusy(false);
             if (guard) guard->Finish();
+            tellNextSummary_ = true;
             Load();
             Q_EMIT WorkFinished();
         },
@@ -347,6 +352,7 @@ void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
         },
         [this] {
             SetBusy(false);
+            tellNextSummary_ = true;
             Load();
             Q_EMIT WorkFinished();
         },

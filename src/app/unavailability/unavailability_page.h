@@ -122,6 +122,7 @@ private:
     bool busy_ = false;
     bool loading_ = false;
     int loadGeneration_ = 0;
+    bool tellNextSummary_ = false;  // the load after a save or removal speaks what the page now holds
 
     UnavailabilityModel* model_ = nullptr;
     QTableView* list_ = nullptr;

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "app/widgets/announcement.h"
 #include "app/widgets/date_field.h"
+#include "app/widgets/drop_down.h"
 
 namespace tavrel::app::widgets {
 
@@ -28,7 +30,8 @@ void NameByCaption(QLabel* caption, QWidget* field) {
         date->SetCaption(caption->text());
         return;
     }
-    if (qobject_cast<QAbstractButton*>(field) || qobject_cast<QComboBox*>(field)) return;
+    if (qobject_cast<QAbstractButton*>(field)) return;
+    if (qobject_cast<QComboBox*>(field) && !qobject_cast<DropDown*>(field)) return;
     // The relation holds between siblings only; the name holds wherever the layout puts the two.
     field->setAccessibleName(caption->text());
 }
@@ -58,9 +61,7 @@ void TellTickChanges(QAbstractItemView* view) {
 
 void TellRefusal(QWidget* field, QLabel* line, const QString& message) {
     if (field->accessibleDescription() != message) field->setAccessibleDescription(message);
-    if (message.isEmpty()) return;
-    QAccessibleEvent alert(line, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    Announce(line, message);
 }
 
 }  // namespace tavrel::app::widgets

@@ -9,17 +9,17 @@ class QWidget;
 namespace tavrel::app::widgets {
 
 // Names the field by its caption, as a form layout's row does: the caption's buddy is the field (the relation
-// a screen reader follows, and the caption's mnemonic), and a text field takes its text as its name. A button
-// or drop-down keeps its value as its name, the caption standing beside it by the relation; a date field's
-// calendar button says which date it opens. A frame drawn around a control stands for the control.
+// a screen reader follows, and the caption's mnemonic), and a text field takes its text as its name, as a
+// drop-down does before its choice. A button keeps its text as its name, the caption standing beside it by
+// the relation; a date field's calendar button says which date it opens. A frame drawn around a control stands for the control.
 void NameByCaption(QLabel* caption, QWidget* field);
 
 // Tells assistive technology of each tick of the view's model that changes, as a check box tells its own: the
 // cell's checked state, whether the keys, the pointer or the model changed it.
 void TellTickChanges(QAbstractItemView* view);
 
-// A form's refusal on the field it names: the message as the field's description and an alert on the line
-// that shows it, read out where the keys are; an empty message takes the description away.
+// A form's refusal on the field it names: the message as the field's description, and spoken where the keys
+// are (the field keeps them); an empty message takes the description away.
 void TellRefusal(QWidget* field, QLabel* line, const QString& message);
 
 }  // namespace tavrel::app::widgets

@@ -1,6 +1,8 @@
 #include "app/widgets/drop_down.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -25,9 +27,75 @@ namespace {
 // Where the chevron stands: its right edge this far inside the box.
 constexpr int kChevronInset = 8;
 
+// Counts the choices of every box: a screen reader that speaks a changed value only when the number differs
+// from the last it spoke then speaks every choice, on any box.
+int choiceSerial = 0;
+
+// The box to assistive technology: a combo box named by its caption and its choice ("Month: June"), kept
+// current. A screen reader on the desktop reads the name of a box tied to a label as the label's, and reads
+// no value from it: the caption's tie is left out of its relations, and each choice is told as a new value,
+// on which the box is read again with its name.
+class DropDownAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit DropDownAccessible(DropDown* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return Box()->SpokenName();
+        if (t == QAccessible::Value) return Box()->SpokenValue();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = Box()->view()->isVisible();
+        return s;
+    }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto all = QAccessibleWidget::relations(match);
+        all.removeIf([](const auto& r) { return r.second & QAccessible::Label; });
+        return all;
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == Box()->view() ? 0 : -1;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QVariant currentValue() const override { return Box()->property(kSerialProperty); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return choiceSerial; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+    static constexpr const char* kSerialProperty = "tavrelChoiceSerial";
+
+private:
+    DropDown* Box() const { return static_cast<DropDown*>(widget()); }
+};
+
+QAccessibleInterface* MakeDropDownAccessible(const QString&, QObject* object) {
+    if (auto* box = qobject_cast<DropDown*>(object)) return new DropDownAccessible(box);
+    return nullptr;
+}
+
 }  // namespace
 
 DropDown::DropDown(QWidget* parent) : QComboBox(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(MakeDropDownAccessible);
+        return true;
+    }();
+    (void)installed;
+    setProperty(DropDownAccessible::kSerialProperty, ++choiceSerial);
+    connect(this, &QComboBox::currentIndexChanged, this,
+            [this] { setProperty(DropDownAccessible::kSerialProperty, ++choiceSerial); });
     // Rows the style sheet styles, where the style's own combo delegate draws menu entries of another look.
     setItemDelegate(new QStyledItemDelegate(this));
     // As wide as its widest item wants (sizeHint); a layout that gives it less has it cut its text.
@@ -81,6 +149,17 @@ QStringList DropDown::Items() const {
 }
 
 QString DropDown::CurrentTitle() const { return currentIndex() >= 0 ? currentText() : placeholderText(); }
+
+QString DropDown::SpokenValue() const {
+    if (currentIndex() >= 0) return currentText();
+    const QString title = placeholderText();
+    return title.isEmpty() || title == accessibleName() ? QStringLiteral("nothing chosen") : title;
+}
+
+QString DropDown::SpokenName() const {
+    const QString caption = accessibleName();
+    return caption.isEmpty() ? SpokenValue() : caption + QStringLiteral(": ") + SpokenValue();
+}
 
 QString DropDown::ShownText() const {
     return fontMetrics().elidedText(CurrentTitle(), Qt::ElideRight, TextRoom(width()));

@@ -1,6 +1,6 @@
 #pragma once
 // The one drop-down of every page and form: a combo box, whose keys and whose accessible role (a combo box,
-// expandable, tied to its buddy label) come with it, in the look of the application's style sheet. Up, Down,
+// expandable, named by its caption and its choice) come with it, in the look of the application's style sheet. Up, Down,
 // Home and End choose on the closed box; Space, F4 and Alt+Down open its list on the chosen item, where Up
 // and Down stop at the ends; Return goes to the form's default button. The list drops from the box's left
 // edge, at least as wide as the box. A choice too long for the box is cut with an ellipsis and shown whole as
@@ -24,6 +24,10 @@ public:
     }
     // The chosen item, else the title.
     QString CurrentTitle() const;
+    // What a screen reader says of it: its caption (the accessible name given it) and its choice, "Month: June";
+    // the choice alone when it has no caption, "nothing chosen" when there is no choice nor another title.
+    QString SpokenName() const;
+    QString SpokenValue() const;
     // What the box shows: CurrentTitle cut to its room.
     QString ShownText() const;
     // The room for the text when the box is that wide: inside its padding and before its chevron.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "app/widgets/announcement.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/dialog_frame.h"
 #include "app/widgets/message_room.h"
@@ -139,8 +140,8 @@ void EditorDialog::Submit() {
 
 void EditorDialog::Fail(const QString& message) {
     SetBusy(false);
-    error_->setText(message);
     error_->show();
+    ShowAndAnnounce(error_, message);
     // Only a message longer than the room kept for it makes the dialog taller; the buttons stay in view.
     if (isVisible()) FitHeight(true);
 }

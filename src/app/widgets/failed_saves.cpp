@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "app/widgets/announcement.h"
+
 namespace tavrel::app::widgets {
 
 namespace {
@@ -57,6 +59,7 @@ void ShowFailureText(QLabel* line, const QString& text) {
         if ((colour = dynamic_cast<FailureColour*>(child))) break;
     if (!colour) colour = new FailureColour(line);
     colour->Show(text);
+    Announce(line, text);
 }
 
 QString FailedSavesText(const std::vector<FailedSave>& failures) {

@@ -23,7 +23,8 @@ struct FailedSave {
 QString FailedSavesText(const std::vector<FailedSave>& failures);
 
 // Shows a failure in a page's status line in the failure colour (a form's error line has it already), which
-// the line keeps until another text replaces it: a failure does not read as the success before it.
+// the line keeps until another text replaces it: a failure does not read as the success before it. It is
+// spoken as it shows.
 void ShowFailureText(QLabel* line, const QString& text);
 
 class FailedSaves {

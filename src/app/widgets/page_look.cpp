@@ -74,6 +74,7 @@ QLabel* MakeStatusLabel(QWidget* parent, const QMargins& padding) {
 QProgressBar* MakeBusyIndicator(QWidget* parent) {
     auto* busy = new QProgressBar(parent);
     busy->setObjectName(QStringLiteral("busyIndicator"));
+    busy->setAccessibleName(kWorkingText);
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedHeight(4);

@@ -164,6 +164,7 @@ QLabel* EmptyText(const QString& text, QWidget* parent) {
 QProgressBar* BusyBar(QWidget* parent) {
     auto* bar = new QProgressBar(parent);
     bar->setObjectName(QStringLiteral("busyIndicator"));
+    bar->setAccessibleName(kWorkingText);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedSize(90, 8);

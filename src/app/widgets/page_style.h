@@ -59,6 +59,8 @@ inline const QString kRemoveGlyph = QStringLiteral("\u2715");
 inline const QString kConductorText = QStringLiteral("Conductor");
 inline const QString kHostText = QStringLiteral("Host");
 inline const QString kTechnicianText = QStringLiteral("Technician");
+// What a busy indicator is named, for a screen reader.
+inline const QString kWorkingText = QStringLiteral("Working");
 
 // The roles the style sheet knows.
 namespace role {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/page_support.h"
 #include "app/resources/resource_tables.h"
 #include "app/services/settings_app_preferences.h"
 #include "app/widgets/dialog_frame.h"
@@ -113,6 +114,45 @@ TEST(MessageBoxes, ShowTheirTextAsItIs) {
         });
         show();
         EXPECT_EQ(shown, text);
+    }
+}
+
+// A message box's text is read with the box and never takes the keys: Tab walks its buttons alone, and a
+// click on the text leaves the keys where they were.
+TEST(MessageBoxes, TheirTextNeverTakesTheKeys) {
+    Dialogs::Instance().ClearAnswers();
+    const std::function<void()> asks[] = {
+        [] { Dialogs::Instance().ShowMessage(nullptr, QStringLiteral("Message"), QStringLiteral("Not saved.")); },
+        [] {
+            Dialogs::Instance().Confirm(nullptr, QStringLiteral("Confirm"), QStringLiteral("Sure?"),
+                                        QStringLiteral("Delete"), widgets::kCancelText, ConfirmLook::Destructive);
+        },
+        [] { Dialogs::Instance().AskToSave(nullptr, QStringLiteral("Save?"), QStringLiteral("Unsaved.")); },
+    };
+    for (const auto& ask : asks) {
+        QStringList reached;
+        bool textTookKeys = true;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_TRUE(text);
+            ASSERT_TRUE(test::Activate(*box));
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Tab);
+                QWidget* focus = QApplication::focusWidget();
+                reached << (focus ? QString::fromLatin1(focus->metaObject()->className()) + QStringLiteral(" ") + focus->objectName()
+                                  : QStringLiteral("nothing"));
+                if (focus == text) break;
+            }
+            QWidget* before = QApplication::focusWidget();
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
+            textTookKeys = QApplication::focusWidget() == text || reached.last().startsWith(u"QLabel");
+            EXPECT_EQ(QApplication::focusWidget(), before);
+            box->reject();
+        });
+        ask();
+        EXPECT_FALSE(textTookKeys) << reached.join(QStringLiteral(", ")).toStdString();
     }
 }
 

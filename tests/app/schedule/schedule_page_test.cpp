@@ -298,6 +298,45 @@ TEST_F(SchedulePageTest, TheNextMeetingsBoldDateStandsOnOneLineAtTheSmallestWind
     }
 }
 
+// Each role's button speaks the role and whom it holds, "nobody" before a choice, kept current after one;
+// its caption is no label of it, which a screen reader would speak before that name.
+TEST_F(SchedulePageTest, EachRolesButtonSpeaksTheRoleAndThePersonChosen) {
+    ShowAndLoad();
+    OccurrenceEditPage* editor = OpenEditor(page.Model()->NextRow());
+    ASSERT_TRUE(editor);
+    const auto spoken = [&](Role role) {
+        return QAccessible::queryAccessibleInterface(editor->PickButton(role))->text(QAccessible::Name);
+    };
+    EXPECT_EQ(spoken(Role::Conductor), QStringLiteral("Conductor: nobody"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(editor->PickButton(Role::Conductor))
+                    ->relations(QAccessible::Label)
+                    .isEmpty());
+    Pick(editor, Role::Conductor, [](auto* p) { ChooseRow(p, "Ben Carter"); });
+    Pick(editor, Role::Host, [](auto* p) { QTest::mouseClick(p->KingdomHallButton(), Qt::LeftButton); });
+    Pick(editor, Role::Technician, [](auto* p) { ChooseRow(p, "Emma Fischer"); });
+    EXPECT_EQ(spoken(Role::Conductor), QStringLiteral("Conductor: Ben Carter"));
+    EXPECT_TRUE(spoken(Role::Host).startsWith(QStringLiteral("Host: Kingdom Hall"))) << spoken(Role::Host).toStdString();
+    EXPECT_EQ(spoken(Role::Technician), QStringLiteral("Technician: Emma Fischer"));
+    editor->reject();
+}
+
+// A name too long for its line is cut with an ellipsis within the width the line has as the editor opens,
+// never cut off mid-word at the line's edge; shown whole in its tooltip.
+TEST_F(SchedulePageTest, TheEditorCutsALongNameWithAnEllipsisWithinItsLine) {
+    auto host = sample.people[1];
+    host.DisplayName = "Maximiliane Konstantinopoulou-Wittelsbach von Hohenzollern-Sigmaringen";
+    const int next = AssignTheNextMeetingAtTheSmallestWindow(nullptr, &host, nullptr);
+    if (HasFailure()) return;
+    OccurrenceEditPage* editor = OpenEditor(next);
+    ASSERT_TRUE(editor);
+    QLabel* line = editor->ValueLabel(Role::Host);
+    ASSERT_TRUE(test::WaitFor([&] { return line->isVisible(); }));
+    EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    EXPECT_EQ(line->toolTip(), QString::fromStdString(*host.DisplayName));
+    editor->reject();
+}
+
 TEST_F(SchedulePageTest, AnEditChangesTheRowsThreeLabelsInPlaceAndIsStored) {
     ShowAndLoad();
     const int row = page.Model()->NextRow();
@@ -508,14 +547,12 @@ TEST_F(SchedulePageTest, TheMonthlyFillShowsItsSummaryAndTheFilledRows) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->MonthPicker()->currentIndex(), 0);
     EXPECT_EQ(dialog->MonthPicker()->count(), 16);
-    // A combo box to assistive technology, tied to its caption.
+    // A combo box to assistive technology, named by its caption and its choice.
     QAccessibleInterface* monthBox = QAccessible::queryAccessibleInterface(dialog->MonthPicker());
     ASSERT_TRUE(monthBox);
     EXPECT_EQ(monthBox->role(), QAccessible::ComboBox);
-    QStringList labels;
-    for (const auto& [label, relation] : monthBox->relations(QAccessible::Label))
-        labels << label->text(QAccessible::Name);
-    EXPECT_EQ(labels, QStringList{AutoAssignPage::kMonthText});
+    EXPECT_EQ(monthBox->text(QAccessible::Name),
+              AutoAssignPage::kMonthText + QStringLiteral(": ") + dialog->MonthPicker()->itemText(0));
     dialog->MonthPicker()->setCurrentIndex(1);
     const Date month = dialog->Months()[1];
     EXPECT_TRUE(test::Screenshot(*dialog, "auto_assign_dialog"));

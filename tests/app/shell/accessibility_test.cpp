@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,7 +307,7 @@ TEST(Accessibility, EveryPageAndFormReadsWithRolesAndNames) {
 using test::AccessibleEvents;
 
 // A refused name is told where the keys are: on the name field, whose description is the error and whose
-// mark shows it, with an alert for the message; a name typed takes both away.
+// mark shows it, and the message is spoken; a name typed takes both away.
 TEST(Accessibility, ANewPersonWithoutANameIsToldOnItsField) {
     test::TempDir folder;
     test::SampleWindow shell(folder, MainPage::People);
@@ -323,8 +324,11 @@ TEST(Accessibility, ANewPersonWithoutANameIsToldOnItsField) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description), error);
     EXPECT_TRUE(name->property(people::PersonEditPage::kInvalidProperty).toBool());
     if (AccessibleEvents::Told()) {
+        // Spoken as a notification that shows: what a screen reader on the desktop reads without a Tab.
         EXPECT_EQ(events.Count([&](const AccessibleEvents::Seen& e) {
-                      return e.type == QAccessible::Alert && e.object == static_cast<QObject*>(form->ErrorLabel());
+                      QAccessibleInterface* told = e.object ? QAccessible::queryAccessibleInterface(e.object) : nullptr;
+                      return e.type == QAccessible::ObjectShow && told && told->role() == QAccessible::Notification &&
+                             told->text(QAccessible::Name) == error;
                   }),
                   1);
         EXPECT_GE(events.Count([&](const AccessibleEvents::Seen& e) {

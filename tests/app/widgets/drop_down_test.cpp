@@ -17,6 +17,7 @@
 #include "app/page_support.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/page_style.h"
 #include "support/screenshot.h"
 
@@ -172,25 +173,59 @@ TEST(DropDown, TheListDropsUnderTheBoxOnTheChosenItemInThePagesHighlight) {
     resources::ForceTheme(std::nullopt);
 }
 
-// To assistive technology the box is a combo box, expandable, tied to its label.
-TEST(DropDown, IsAComboBoxTiedToItsLabel) {
+// To assistive technology the box is an expandable combo box named by its caption and its choice, kept
+// current as the keys choose. The caption is its buddy (its mnemonic) but no label relation, by which a screen
+// reader reads the caption alone and no choice.
+TEST(DropDown, IsAComboBoxNamedByItsCaptionAndItsChoice) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* label = new QLabel(QStringLiteral("Field-service group"), &window);
     auto* box = new DropDown(&window);
     box->SetItems(kMonths, 0);
-    label->setBuddy(box);
+    NameByCaption(label, box);
     layout->addWidget(label);
     layout->addWidget(box);
     window.show();
+    ASSERT_TRUE(test::Activate(window));
+    box->setFocus();
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->role(), QAccessible::ComboBox);
     EXPECT_TRUE(read->state().expandable);
-    bool labelled = false;
-    for (const auto& [other, relation] : read->relations(QAccessible::Label))
-        labelled = labelled || (other->object() == label);
-    EXPECT_TRUE(labelled) << "tied to its label";
+    EXPECT_EQ(label->buddy(), box);
+    EXPECT_TRUE(read->relations(QAccessible::Label).isEmpty());
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Field-service group: May"));
+    QAccessibleValueInterface* value = read->valueInterface();
+    ASSERT_TRUE(value) << "a choice is told as a new value";
+    const QVariant before = value->currentValue();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Field-service group: June"));
+    EXPECT_EQ(read->text(QAccessible::Value), QStringLiteral("June"));
+    EXPECT_NE(value->currentValue(), before);
+}
+
+// What is spoken with no caption, no choice or a title that only repeats the caption.
+TEST(DropDown, SpeaksTheTitleOrThatNothingIsChosenWithoutAChoice) {
+    const struct {
+        const char* caption;
+        const char* title;
+        int chosen;
+        const char* spoken;
+    } cases[] = {
+        {"", "", 1, "June"},
+        {"Month", "Month", -1, "Month: nothing chosen"},
+        {"Month", "", -1, "Month: nothing chosen"},
+        {"Conductor", "Choose one", -1, "Conductor: Choose one"},
+        {"", "", -1, "nothing chosen"},
+    };
+    for (const auto& c : cases) {
+        DropDown box;
+        box.setAccessibleName(QString::fromUtf8(c.caption));
+        box.SetTitle(QString::fromUtf8(c.title));
+        box.SetItems(kMonths, c.chosen);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&box)->text(QAccessible::Name), QString::fromUtf8(c.spoken))
+            << c.caption << " / " << c.title;
+    }
 }
 
 }  // namespace

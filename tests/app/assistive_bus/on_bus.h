@@ -1,0 +1,29 @@
+#pragma once
+// Whether this process stands on an accessibility bus that a test can read, as scripts/atspi-bus starts one.
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QString>
+
+#include "app/page_support.h"
+
+namespace tavrel::app {
+
+// Why the bus cannot be read here, or nothing when it can.
+inline QString NoBus() {
+    if (!qEnvironmentVariableIsSet("TAVREL_ATSPI_BUS"))
+        return QStringLiteral("no accessibility bus: run through scripts/atspi-bus (needs dbus-run-session and "
+                              "/usr/libexec/at-spi-bus-launcher)");
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return QStringLiteral("the offscreen platform has no bridge to the accessibility bus");
+    return {};
+}
+
+#define SKIP_WITHOUT_BUS()                                                       \
+    do {                                                                         \
+        if (const QString why = NoBus(); !why.isEmpty()) GTEST_SKIP() << why.toStdString(); \
+        /* Qt turns it on once the bus has answered its first call */                         \
+        ASSERT_TRUE(test::WaitFor([] { return QAccessible::isActive(); }))                  \
+            << "Qt's accessibility is off on the bus";                                        \
+    } while (false)
+
+}  // namespace tavrel::app
