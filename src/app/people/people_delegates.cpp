@@ -18,6 +18,7 @@
 #include "app/people/people_page_texts.h"
 #include "app/resources/resource_tables.h"
 #include "app/resources/theme.h"
+#include "app/widgets/announcement.h"
 #include "app/widgets/drop_down.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
@@ -282,8 +283,11 @@ bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
         return option.rect;
     };
     auto act = [&] {
-        if (PeopleModel::IsTickColumn(column))
+        if (PeopleModel::IsTickColumn(column)) {
             people->Toggle(index);
+            // The screen reader reads no change of a table cell's state: the new state is spoken.
+            widgets::Announce(const_cast<QWidget*>(option.widget), index.data(Qt::AccessibleTextRole).toString());
+        }
         else if (column == PeopleModel::Group) {
             if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)))
                 view->edit(index);

@@ -578,6 +578,11 @@ TEST_F(PeoplePageTest, ATickSaysItsStateAndOnlyItsCellIsToldOfAChange) {
     EXPECT_EQ(cell(ann.Id, PeopleModel::Conductor)->text(QAccessible::Name),
               QStringLiteral("Conductor, ticked"));
     EXPECT_EQ(cell(ann.Id, PeopleModel::Host)->text(QAccessible::Name), QStringLiteral("Host, not ticked"));
+    // A screen reader reads no change of a cell's state: the new one is spoken from the window.
+    auto* spoken = page->window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(spoken)->text(QAccessible::Name),
+              QStringLiteral("Conductor, ticked"));
     ASSERT_TRUE(WaitIdle(*page));
     ASSERT_TRUE(IsTicked(*page, ann.Id, PersonField::Conductor));
     // The toggle and its save: the one cell, once.
