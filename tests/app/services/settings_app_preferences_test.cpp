@@ -563,7 +563,7 @@ TEST_F(PreferencesFileTest, BehindAFolderOthersCouldSwapTheFileIsNeitherTrustedN
          },
          "chmod go-w"},
         {"another user's", true, [&] { ASSERT_EQ(::chown(above.c_str(), kStranger, kStranger), 0); },
-         "sudo chown root"},
+         "ls -ld"},
         {"open to all but sticky", false, [&] { ::chmod(above.c_str(), 01777); }, ""},
         {"an access list that lets another user write", false,
          [&] { ASSERT_TRUE(test::SetAccessList(above, "u::rwx,u:54321:rwx,g::---,m::rwx,o::---")); },
