@@ -18,10 +18,11 @@ namespace {
 
 #if defined(__x86_64__)
 void (*gInstead)() = nullptr;
+int gError = 0;
 
 void OnTrap(int, siginfo_t*, void* context) {
     if (gInstead) gInstead();
-    static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RAX] = 0;
+    static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RAX] = -gError;
 }
 
 bool SetFilter(std::initializer_list<long> calls, unsigned action) {
@@ -53,6 +54,31 @@ ChildEnd RunChild(const std::function<int()>& child, int& code) {
 }
 #endif
 
+// Runs `work` in a child whose calls of `calls` run `instead` and give -`error` without being made.
+ChildEnd RunTrapped(std::initializer_list<long> calls, void (*instead)(), int error,
+                    const std::function<int()>& work, int& code) {
+#if defined(__x86_64__)
+    return RunChild(
+        [&] {
+            gInstead = instead;
+            gError = error;
+            struct sigaction action {};
+            action.sa_sigaction = OnTrap;
+            action.sa_flags = SA_SIGINFO;
+            if (::sigaction(SIGSYS, &action, nullptr) != 0 || !SetFilter(calls, SECCOMP_RET_TRAP)) return 100;
+            return work();
+        },
+        code);
+#else
+    (void)calls;
+    (void)instead;
+    (void)error;
+    (void)work;
+    (void)code;
+    return ChildEnd::NoFilter;
+#endif
+}
+
 }  // namespace
 
 ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void()>& work) {
@@ -77,24 +103,12 @@ ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void
 
 ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)(),
                               const std::function<int()>& work, int& code) {
-#if defined(__x86_64__)
-    return RunChild(
-        [&] {
-            gInstead = instead;
-            struct sigaction action {};
-            action.sa_sigaction = OnTrap;
-            action.sa_flags = SA_SIGINFO;
-            if (::sigaction(SIGSYS, &action, nullptr) != 0 || !SetFilter(calls, SECCOMP_RET_TRAP)) return 100;
-            return work();
-        },
-        code);
-#else
-    (void)calls;
-    (void)instead;
-    (void)work;
-    (void)code;
-    return ChildEnd::NoFilter;
-#endif
+    return RunTrapped(calls, instead, 0, work, code);
+}
+
+ChildEnd RunWithCallsFailing(std::initializer_list<long> calls, int error, const std::function<int()>& work,
+                             int& code) {
+    return RunTrapped(calls, nullptr, error, work, code);
 }
 
 }  // namespace tavrel::test

@@ -312,6 +312,13 @@ void RemoveKeptFileLeftover(const std::filesystem::path& newName) {
     if (dir.Get() >= 0) RemoveLeftover(dir.Get(), newName.filename().c_str());
 }
 
+FileHandle LockFolder(const std::filesystem::path& folder) {
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    while (dir && ::flock(dir.Get(), LOCK_EX) != 0)
+        if (errno != EINTR) dir.Reset();
+    return dir;
+}
+
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to, std::stop_token stop) {
     FileHandle in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) ThrowFileFailure("Cannot open", from, errno);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/storage/database/file_handle.h"
+
 namespace tavrel::core::storage {
 
 // Replaces the entry at `file` with a file of these bytes, 0600: a new file made beside it (never one that is
@@ -30,6 +32,11 @@ void RemoveKeptFileLeftover(const std::filesystem::path& newName);
 
 // Removes from `folder` what killed saves into it left, as a save there does once it is done.
 void RemoveKeptFileLeftovers(const std::filesystem::path& folder);
+
+// Holds `folder`, one of the user's own, locked against the same lock of the user's other processes while the
+// handle lives: writes of one file there that must not interleave take it in turn. An empty handle
+// when it could not be taken.
+FileHandle LockFolder(const std::filesystem::path& folder);
 
 // Copies `from` into `to` as ReplaceKeptFile replaces it, reading `from` whole first.
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to,
