@@ -184,7 +184,8 @@ void AppendText(const QString& value, std::string& out) {
     const QString text = value.startsWith(u'@') ? QStringLiteral("@") + value : value;
     std::string escaped;
     bool quoted = false, hexBefore = false;
-    for (const QChar c : text) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
         const char16_t u = c.unicode();
         const bool hex = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
         if (hexBefore && hex) {
@@ -204,7 +205,10 @@ void AppendText(const QString& value, std::string& out) {
                     escaped += fmt::format("\\x{:x}", static_cast<unsigned>(u));
                     hexBefore = true;
                 } else {
-                    escaped += QString(c).toUtf8().toStdString();
+                    // A character beyond the first plane is two code units, encoded together.
+                    const bool pair = c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+                    escaped += text.mid(at, pair ? 2 : 1).toUtf8().toStdString();
+                    at += pair ? 1 : 0;
                 }
         }
     }
@@ -225,7 +229,8 @@ bool SettingsText(const QVariantMap& values, std::string& text) {
         std::string name;
         AppendKey(section, name);
         if (section.isEmpty()) name = "General";
-        else if (QString::fromStdString(name).compare(u"general", Qt::CaseInsensitive) == 0) name = "%General";
+        // A group of that name, in any case, is marked apart from the keys of no group; the reader keeps its case.
+        else if (QString::fromStdString(name).compare(u"general", Qt::CaseInsensitive) == 0) name = "%" + name;
         text += (text.empty() ? "[" : "\n[") + name + "]\n";
         for (const auto& [key, value] : entries) {
             AppendKey(key, text);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
@@ -465,6 +466,37 @@ TEST_F(PreferencesFileTest, AWriteThatDoesNotReachTheFileIsToldOnceAndNotTakenFo
         fixed.reset();
     }
     fs::remove(elsewhere);
+}
+
+// Every text is stored as it was given, under every key, and reads back so through QSettings itself.
+TEST_F(PreferencesFileTest, EveryTextIsStoredAsGivenAndQSettingsReadsItSo) {
+    struct Case {
+        const char* key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Plain", "dark"},
+        {"Empty", ""},
+        {"Separators", "a, b; c = d"},
+        {"QuotesAndSlashes", "say \"hi\" \\ C:\\path\\"},
+        {"OuterSpaces", "  spaced  "},
+        {"At", "@Invalid()"},
+        {"LineEnds", "one\ntwo\r\nthree\tfour"},
+        {"ControlThenHex", std::string("\x01") + "abc\x7f" + "f"},
+        {"Letters", "Zo\xc3\xab \xe2\x80\x94 \xf0\x9f\x99\x82"},
+        {"Group/Key", "in a group"},
+        {"general/Key", "in a group named as the first"},
+        {"A key with spaces & signs", "x"},
+        {"K\xc3\xa9y", "y"},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(preferences.Set(c.key, c.value)) << c.key;
+    const SettingsAppPreferences fresh;
+    QSettings qt(QString::fromStdString(file.string()), QSettings::IniFormat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(fresh.Get(c.key, std::nullopt), c.value);
+        EXPECT_EQ(qt.value(QString::fromUtf8(c.key)).toString().toStdString(), c.value);
+    }
 }
 
 // A disk that fills up inside the write, found at the new file's flush: the change is told not stored, once,
