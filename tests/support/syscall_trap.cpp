@@ -16,6 +16,10 @@ namespace tavrel::test {
 
 namespace {
 
+int gError = 0;
+
+long FailWithError() { return -gError; }
+
 #if defined(__x86_64__)
 void (*gInstead)() = nullptr;
 long (*gAnswer)() = nullptr;
@@ -54,30 +58,8 @@ ChildEnd RunChild(const std::function<int()>& child, int& code) {
 }
 #endif
 
-}  // namespace
-
-ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void()>& work) {
-#if defined(__x86_64__)
-    int code = 0;
-    return RunChild(
-        [&] {
-            if (!SetFilter(calls, SECCOMP_RET_KILL_PROCESS)) return 100;
-            try {
-                work();
-            } catch (...) {
-            }
-            return 0;
-        },
-        code);
-#else
-    (void)calls;
-    (void)work;
-    return ChildEnd::NoFilter;
-#endif
-}
-
-namespace {
-
+// Runs `work` in a child whose calls of `calls` run `instead` and give what `answer` gives (0 without one)
+// without being made.
 ChildEnd RunTrapped(std::initializer_list<long> calls, void (*instead)(), long (*answer)(),
                     const std::function<int()>& work, int& code) {
 #if defined(__x86_64__)
@@ -103,6 +85,32 @@ ChildEnd RunTrapped(std::initializer_list<long> calls, void (*instead)(), long (
 }
 
 }  // namespace
+
+ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void()>& work) {
+#if defined(__x86_64__)
+    int code = 0;
+    return RunChild(
+        [&] {
+            if (!SetFilter(calls, SECCOMP_RET_KILL_PROCESS)) return 100;
+            try {
+                work();
+            } catch (...) {
+            }
+            return 0;
+        },
+        code);
+#else
+    (void)calls;
+    (void)work;
+    return ChildEnd::NoFilter;
+#endif
+}
+
+ChildEnd RunWithCallsFailing(std::initializer_list<long> calls, int error, const std::function<int()>& work,
+                             int& code) {
+    gError = error;
+    return RunTrapped(calls, nullptr, FailWithError, work, code);
+}
 
 ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)(),
                               const std::function<int()>& work, int& code) {

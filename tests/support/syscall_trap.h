@@ -25,4 +25,9 @@ ChildEnd RunWithCallsReplaced(std::initializer_list<long> calls, void (*instead)
 ChildEnd RunWithCallsAnswered(std::initializer_list<long> calls, long (*answer)(),
                               const std::function<int()>& work, int& code);
 
+// Runs `work` in a child in which every call of one of `calls` fails with `error` (ENOSPC: a full disk)
+// without being made. `code` is the work's return value once the child ended by itself.
+ChildEnd RunWithCallsFailing(std::initializer_list<long> calls, int error, const std::function<int()>& work,
+                             int& code);
+
 }  // namespace tavrel::test

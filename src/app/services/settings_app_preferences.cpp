@@ -1,6 +1,7 @@
 #include "app/services/settings_app_preferences.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <openssl/crypto.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,12 +9,12 @@
 
 #include <QSettings>
 #include <QString>
-#include <QTemporaryFile>
 #include <QVariantMap>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -161,6 +162,103 @@ std::optional<QVariantMap> ReadTexts(const FileRead& read) {
     return ParseSettings(read.bytes);
 }
 
+// A key as QSettings' own writer spells it: a "/" as "\\", letters, digits and "_-." as they are, any other
+// code unit as %XX or %UXXXX.
+void AppendKey(const QString& key, std::string& out) {
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u == '/') out += '\\';
+        else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+                 u == '-' || u == '.')
+            out += static_cast<char>(u);
+        else if (u <= 0xff)
+            out += fmt::format("%{:02X}", static_cast<unsigned>(u));
+        else
+            out += fmt::format("%U{:04X}", static_cast<unsigned>(u));
+    }
+}
+
+// A text value as QSettings' own writer spells it: escapes for quotes, backslashes and control characters,
+// quoted where a separator or an outer space would change how it reads, a leading "@" doubled.
+void AppendText(const QString& value, std::string& out) {
+    const QString text = value.startsWith(u'@') ? QStringLiteral("@") + value : value;
+    std::string escaped;
+    bool quoted = false, hexBefore = false;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        const char16_t u = c.unicode();
+        const bool hex = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+        if (hexBefore && hex) {
+            escaped += fmt::format("\\x{:x}", static_cast<unsigned>(u));
+            continue;
+        }
+        hexBefore = false;
+        quoted = quoted || u == ';' || u == ',' || u == '=';
+        switch (u) {
+            case '\n': escaped += "\\n"; break;
+            case '\r': escaped += "\\r"; break;
+            case '\t': escaped += "\\t"; break;
+            case '"': escaped += "\\\""; break;
+            case '\\': escaped += "\\\\"; break;
+            default:
+                if (u < 0x20 || u == 0x7f) {
+                    escaped += fmt::format("\\x{:x}", static_cast<unsigned>(u));
+                    hexBefore = true;
+                } else {
+                    // A character beyond the first plane is two code units, encoded together.
+                    const bool pair = c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+                    escaped += text.mid(at, pair ? 2 : 1).toUtf8().toStdString();
+                    at += pair ? 1 : 0;
+                }
+        }
+    }
+    quoted = quoted || (!escaped.empty() && (escaped.front() == ' ' || escaped.back() == ' '));
+    out += quoted ? '"' + escaped + '"' : escaped;
+}
+
+// The file's text for `values` into `text`, in QSettings' own form, built in memory; false for a value that is
+// neither a text nor a list of texts (no one writes others here).
+bool SettingsText(const QVariantMap& values, std::string& text) {
+    std::map<QString, std::vector<std::pair<QString, QVariant>>> sections;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(u'/');
+        sections[slash < 0 ? QString() : it.key().left(slash)].emplace_back(
+            slash < 0 ? it.key() : it.key().mid(slash + 1), it.value());
+    }
+    for (const auto& [section, entries] : sections) {
+        std::string name;
+        AppendKey(section, name);
+        if (section.isEmpty()) name = "General";
+        // A group of that name, in any case, is marked apart from the keys of no group; the reader keeps its case.
+        else if (QString::fromStdString(name).compare(u"general", Qt::CaseInsensitive) == 0) name = "%" + name;
+        text += (text.empty() ? "[" : "\n[") + name + "]\n";
+        for (const auto& [key, value] : entries) {
+            AppendKey(key, text);
+            text += '=';
+            if (value.typeId() == QMetaType::QString) {
+                AppendText(value.toString(), text);
+            } else if (value.typeId() == QMetaType::QStringList) {
+                const QStringList list = value.toStringList();
+                if (list.isEmpty()) text += "@Invalid()";
+                for (qsizetype i = 0; i < list.size(); ++i) {
+                    if (i != 0) text += ", ";
+                    AppendText(list[i], text);
+                }
+            } else {
+                return false;
+            }
+            text += '\n';
+        }
+    }
+    return true;
+}
+
+// Wiped when it ends: the text may hold a key copy.
+struct WipedText {
+    std::string text;
+    ~WipedText() { OPENSSL_cleanse(text.data(), text.size()); }
+};
+
 // Writes of this process, one at a time: each starts from the file as the one before it left it.
 std::mutex writeMutex;
 
@@ -234,7 +332,7 @@ std::optional<std::string> SettingsAppPreferences::OpenFolderRefusal() {
                                          "start Tavrel again");
 }
 
-// `change` makes the change on the settings; `holds` tells whether the texts read back from the file hold it.
+// `change` makes the change on the texts; `holds` tells whether the texts read back from the file hold it.
 template <typename Change, typename Holds>
 SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Holds holds) {
     std::lock_guard lock(writeMutex);
@@ -243,6 +341,15 @@ SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Hol
     // Another user could swap the file for one of their own at any time: it is left as it is, so that what
     // the user keeps in it (a key's only copy among them) is there once the folder is mended.
     if (core::storage::OpenFolderOnTheWay(file)) return {};
+    const bool trusted = OnlyThisUserCanWrite();
+    core::storage::MakePrivateFolder(file.parent_path());
+    // The user's other processes write it in turn, each from the file as the one before left it: else a change
+    // told stored could be written over from an older read.
+    const core::storage::FileHandle turn = core::storage::LockFolder(file.parent_path());
+    if (!turn) {
+        MarkUnwritable();
+        return {};
+    }
     // A write keeps every text the file holds: a file that cannot be read is not written over from nothing.
     FileRead read;
     ReadWhole(file, true, read);
@@ -257,51 +364,29 @@ SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Hol
         MarkUnwritable();
         return {};
     }
-    const bool trusted = OnlyThisUserCanWrite();
-    core::storage::MakePrivateFolder(file.parent_path());
-    // QSettings makes the new texts in a copy of its own, which then replaces the file whole: QSettings' own
-    // writer follows a link at the name, and keeps a change whose write failed for its next write of the
-    // file.
-    QTemporaryFile copy(QString::fromStdString((file.parent_path() / ".preferences-XXXXXX.conf").string()));
-    if (!copy.open() ||
-        copy.write(read.bytes.data(), static_cast<qint64>(read.bytes.size())) !=
-            static_cast<qint64>(read.bytes.size()) ||
-        !copy.flush()) {
+    Written written;
+    QVariantMap next = *values;
+    // Once the file is tightened it is trusted: what another user may have put there goes first.
+    if (!trusted)
+        for (const QString& key : values->keys())
+            for (const auto& prefix : guarded_)
+                if (key.startsWith(KeyOf(prefix))) {
+                    next.remove(key);
+                    written.Dropped.push_back(key.toStdString());
+                    break;
+                }
+    change(next);
+    // The new text is made in memory, and read as every later read will before it is written: no copy of it
+    // is ever left beside the file, and what is written holds every text as it is meant.
+    WipedText text;
+    const bool made = SettingsText(next, text.text);
+    const std::optional<QVariantMap> reads = made ? ParseSettings(text.text) : std::nullopt;
+    if (!reads || *reads != next) {
         MarkUnwritable();
         return {};
     }
-    Written written;
-    {
-        QSettings settings(copy.fileName(), QSettings::IniFormat);
-        // A read of the copy that found less than the file holds would write that less back.
-        bool holdsAll = settings.status() == QSettings::NoError;
-        for (auto it = values->cbegin(); holdsAll && it != values->cend(); ++it)
-            holdsAll = settings.contains(it.key());
-        if (!holdsAll) {
-            MarkUnreadable();
-            return {};
-        }
-        // Once the file is tightened it is trusted: what another user may have put there goes first.
-        if (!trusted)
-            for (const QString& key : settings.allKeys())
-                for (const auto& prefix : guarded_)
-                    if (key.startsWith(KeyOf(prefix))) {
-                        settings.remove(key);
-                        written.Dropped.push_back(key.toStdString());
-                        break;
-                    }
-        change(settings);
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            MarkUnwritable();
-            return {};
-        }
-    }
-    FileRead made;
-    ReadWhole(copy.fileName().toStdString(), false, made);
     try {
-        if (made.state != ReadState::Read) throw std::runtime_error("the new texts could not be read back");
-        core::storage::ReplaceKeptFile(file, made.bytes);
+        core::storage::ReplaceKeptFile(file, text.text);
     } catch (const std::exception&) {
         MarkUnwritable();
         return {};
@@ -323,14 +408,19 @@ SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Hol
 }
 
 std::vector<std::string> SettingsAppPreferences::KeepPrivate() {
+    const auto file = FilePath();
+    // What a write killed before its rename left beside the file (a key copy among its texts) goes, also when
+    // no file is written now.
+    if (!core::storage::OpenFolderOnTheWay(file) && core::storage::OnlyTheUserMayChange(file.parent_path(), true))
+        core::storage::RemoveKeptFileLeftovers(file.parent_path());
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(FilePath(), ec))) return {};
-    return Write([](QSettings&) {}, [](const QVariantMap&) { return true; }).Dropped;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
+    return Write([](QVariantMap&) {}, [](const QVariantMap&) { return true; }).Dropped;
 }
 
 bool SettingsAppPreferences::Set(std::string_view key, std::string_view value) {
     const QString text = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-    return Write([&](QSettings& settings) { settings.setValue(KeyOf(key), text); },
+    return Write([&](QVariantMap& values) { values.insert(KeyOf(key), text); },
                  [&](const QVariantMap& stored) {
                      const auto found = stored.constFind(KeyOf(key));
                      return found != stored.cend() && found->toString() == text;
@@ -339,7 +429,7 @@ bool SettingsAppPreferences::Set(std::string_view key, std::string_view value) {
 }
 
 bool SettingsAppPreferences::Remove(std::string_view key) {
-    return Write([&](QSettings& settings) { settings.remove(KeyOf(key)); },
+    return Write([&](QVariantMap& values) { values.remove(KeyOf(key)); },
                  [&](const QVariantMap& stored) { return !stored.contains(KeyOf(key)); })
         .Stored;
 }

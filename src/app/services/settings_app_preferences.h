@@ -32,7 +32,9 @@ public:
     // object lives: a write would rewrite it from what could not be read.
     Text Get(std::string_view key, const Text& defaultValue) const override;
     // Whether the change reached the file: nothing is written to a file that could not be read, behind an
-    // open folder or through a link at its name, and a write whose sync failed is told.
+    // open folder or through a link at its name, or that holds a value other than a text; a write that did
+    // not reach the disk is told. The new text is made in memory and replaces the file whole, the user's
+    // processes writing it in turn.
     bool Set(std::string_view key, std::string_view value) override;
     bool Remove(std::string_view key) override;
     // The file (with its links resolved) and its folder are this user's and closed to others' writes, and no

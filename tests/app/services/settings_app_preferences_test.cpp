@@ -3,12 +3,17 @@
 #include "app/services/settings_app_preferences.h"
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +31,7 @@
 #include "support/access_list.h"
 #include "support/fake_key_store.h"
 #include "support/immutable_file.h"
+#include "support/syscall_trap.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {
@@ -294,6 +300,14 @@ TEST_F(PreferencesFileTest, TheStartTellsWhatItDroppedAndAFileItCouldNotRead) {
     dialogs.ClearAnswers();
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // What is at the name: a link's target, a folder, or a file's bytes.
 std::string Bytes(const fs::path& path) {
     if (fs::is_symlink(path)) return "link to " + fs::read_symlink(path).string();
@@ -417,6 +431,13 @@ TEST_F(PreferencesFileTest, AWriteThatDoesNotReachTheFileIsToldOnceAndNotTakenFo
              fs::create_symlink(elsewhere, file);
              return true;
          }},
+        // Made after the file is read: a text that could not be written back as it reads.
+        {"a value that is no text",
+         [&] {
+             std::ofstream(file, std::ios::binary) << kept << "Window=@Rect(0 0 640 480)\n";
+             ::chmod(file.c_str(), 0600);
+             return true;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,6 +466,146 @@ TEST_F(PreferencesFileTest, AWriteThatDoesNotReachTheFileIsToldOnceAndNotTakenFo
         fixed.reset();
     }
     fs::remove(elsewhere);
+}
+
+// Every text is stored as it was given, under every key, and reads back so through QSettings itself.
+TEST_F(PreferencesFileTest, EveryTextIsStoredAsGivenAndQSettingsReadsItSo) {
+    struct Case {
+        const char* key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Plain", "dark"},
+        {"Empty", ""},
+        {"Separators", "a, b; c = d"},
+        {"QuotesAndSlashes", "say \"hi\" \\ C:\\path\\"},
+        {"OuterSpaces", "  spaced  "},
+        {"At", "@Invalid()"},
+        {"LineEnds", "one\ntwo\r\nthree\tfour"},
+        {"ControlThenHex", std::string("\x01") + "abc\x7f" + "f"},
+        {"Letters", "Zo\xc3\xab \xe2\x80\x94 \xf0\x9f\x99\x82"},
+        {"Group/Key", "in a group"},
+        {"general/Key", "in a group named as the first"},
+        {"A key with spaces & signs", "x"},
+        {"K\xc3\xa9y", "y"},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(preferences.Set(c.key, c.value)) << c.key;
+    const SettingsAppPreferences fresh;
+    QSettings qt(QString::fromStdString(file.string()), QSettings::IniFormat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(fresh.Get(c.key, std::nullopt), c.value);
+        EXPECT_EQ(qt.value(QString::fromUtf8(c.key)).toString().toStdString(), c.value);
+    }
+}
+
+// A disk that fills up inside the write, found at the new file's flush: the change is told not stored, once,
+// and the file and its folder stay as they were.
+TEST_F(PreferencesFileTest, AFullDiskInsideTheWriteIsToldAndLeavesTheFileAsItWas) {
+    const std::string kept = "[General]\nFullCircuitOverseerProgram=false\nWindowState=kept\n";
+    struct Case {
+        const char* where;
+        std::initializer_list<long> calls;
+    };
+    const Case cases[] = {{"the flush", {SYS_fsync, SYS_fdatasync}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        std::ofstream(file, std::ios::binary) << kept;
+        ::chmod(file.c_str(), 0600);
+        int code = -1;
+        const auto end = test::RunWithCallsFailing(
+            c.calls, ENOSPC,
+            [&] {
+                int told = 0;
+                SettingsAppPreferences full({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++told; });
+                try {
+                    const bool stored = full.Set("FullCircuitOverseerProgram", "true") ||
+                                        full.Remove("WindowState");
+                    return stored ? 1 : told != 1 ? 2 : 0;
+                } catch (...) {
+                    return 3;
+                }
+            },
+            code);
+        if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+        ASSERT_EQ(end, test::ChildEnd::Ended);
+        EXPECT_EQ(code, 0) << "1: told stored, 2: not told once, 3: a failure escaped";
+        EXPECT_EQ(Bytes(file), kept);
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
+    }
+}
+
+// A write killed at any step, over a file that holds a key copy: the next start, which removes the copy from
+// a file that others could since have written, leaves no file in the folder that holds it, and nothing else.
+TEST_F(PreferencesFileTest, AKilledWriteLeavesNoKeyCopyOnceTheNextStartRemovedIt) {
+    struct Step {
+        const char* name;
+        std::initializer_list<long> calls;
+    };
+    const Step steps[] = {{"the write", {SYS_write}},
+                          {"the flush", {SYS_fsync, SYS_fdatasync}},
+                          {"the naming", {SYS_linkat}},
+                          {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}}};
+    const std::string key = "the-key-copy-4f1d";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        fs::remove_all(folder);
+        ASSERT_TRUE(preferences.Set("SecureKey.DatabaseKey", key));
+        for (int kill = 0; kill < 3; ++kill) {
+            const auto end = test::RunKilledAt(step.calls, [&] { preferences.Set("Theme", "dark"); });
+            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+        }
+        ::chmod(file.c_str(), 0666);
+        SettingsAppPreferences next({"SecureKey.", "UpdateFeedUrl"});
+        EXPECT_EQ(next.KeepPrivate(), std::vector<std::string>{"SecureKey.DatabaseKey"});
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(Bytes(entry.path()).find(key), std::string::npos) << entry.path();
+    }
+}
+
+// Two processes of the user's write the file at once: every change told stored is in the file.
+TEST_F(PreferencesFileTest, TwoProcessesWritingAtOnceLoseNoChangeToldStored) {
+    ASSERT_TRUE(preferences.Set("Theme", "dark"));
+    constexpr int kWrites = 30;
+    int pipes[2][2];
+    pid_t children[2] = {};
+    for (int process = 0; process < 2; ++process) {
+        ASSERT_EQ(::pipe(pipes[process]), 0);
+        children[process] = ::fork();
+        if (children[process] == 0) {
+            SettingsAppPreferences own;
+            for (int i = 0; i < kWrites; ++i) {
+                const char told = own.Set(fmt::format("P{}-{}", process, i), "set") ? '1' : '0';
+                if (::write(pipes[process][1], &told, 1) != 1) ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(children[process], 0);
+        ::close(pipes[process][1]);
+    }
+    int stored = 0;
+    for (int process = 0; process < 2; ++process) {
+        std::string told;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(pipes[process][0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+        ::close(pipes[process][0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(children[process], &status, 0), children[process]);
+        ASSERT_EQ(told.size(), static_cast<std::size_t>(kWrites));
+        for (int i = 0; i < kWrites; ++i)
+            if (told[i] == '1') {
+                ++stored;
+                EXPECT_EQ(preferences.Get(fmt::format("P{}-{}", process, i), std::nullopt), "set")
+                    << "P" << process << "-" << i;
+            }
+    }
+    EXPECT_EQ(stored, 2 * kWrites);
+    EXPECT_EQ(preferences.Get("Theme", std::nullopt), "dark");
 }
 
 // A key copy in a file that others could have written, where the file may not be changed: the start does not
@@ -563,7 +724,7 @@ TEST_F(PreferencesFileTest, BehindAFolderOthersCouldSwapTheFileIsNeitherTrustedN
          },
          "chmod go-w"},
         {"another user's", true, [&] { ASSERT_EQ(::chown(above.c_str(), kStranger, kStranger), 0); },
-         "sudo chown root"},
+         "ls -ld"},
         {"open to all but sticky", false, [&] { ::chmod(above.c_str(), 01777); }, ""},
         {"an access list that lets another user write", false,
          [&] { ASSERT_TRUE(test::SetAccessList(above, "u::rwx,u:54321:rwx,g::---,m::rwx,o::---")); },

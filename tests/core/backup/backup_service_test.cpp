@@ -187,7 +187,9 @@ TEST(BackupService, AWrittenOrCopiedBackupIsOnTheDiskWithItsNameWhenTheCallRetur
         EXPECT_NE(made, file);
         EXPECT_EQ(flushes[0].Size, size) << "the new file was not flushed whole";
         EXPECT_EQ(flushes[1].Step, "rename");
-        EXPECT_EQ(flushes[1].Path, made.string());
+        // The new file gets its hidden name beside the file once it is flushed.
+        EXPECT_EQ(std::filesystem::path(flushes[1].Path).parent_path(), file.parent_path());
+        EXPECT_NE(flushes[1].Path, file.string());
         EXPECT_EQ(flushes[1].To, file.string());
         EXPECT_EQ(flushes[2].Step, "flush");
         EXPECT_EQ(flushes[2].Path, file.parent_path().string()) << "the folder was not flushed last";

@@ -835,7 +835,8 @@ TEST(RestoreState, AStateWriteKilledBeforeItsRenameIsRemovedAtTheStart) {
     const auto db = dir / "tavrel.db";
     const auto state = DatabaseSetAside::StateName(db);
     const std::filesystem::path left = state.string() + ".new";
-    const auto end = test::RunKilledAt({SYS_write}, [&] { WriteFileToDisk(state, "moving"); });
+    const auto end = test::RunKilledAt({SYS_rename, SYS_renameat, SYS_renameat2},
+                                       [&] { WriteFileToDisk(state, "moving"); });
     if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
     ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
     ASSERT_TRUE(std::filesystem::exists(left));

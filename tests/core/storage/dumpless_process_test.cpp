@@ -79,7 +79,8 @@ TEST(DumplessProcess, ACrashAfterOpeningADatabaseLeavesNoCore) {
 }
 
 // As a user who is not root, once kept from dumps: a file left 0664, and one whose access list lets another
-// user write, are narrowed through their handles, and the list is read through the handle's entry.
+// user write, are narrowed through their handles, and the list is read through the handle's entry (a file
+// whose list's mask allows a write that no entry has is the user's alone).
 TEST(DumplessProcess, TheNarrowingThroughTheProcessesOwnEntriesStillWorks) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as a user who is not root";
     tavrel::test::TempDir dir;
@@ -89,12 +90,15 @@ TEST(DumplessProcess, TheNarrowingThroughTheProcessesOwnEntriesStillWorks) {
     ASSERT_EQ(::chown(folder.c_str(), kOtherUser, kOtherUser), 0);
     const auto open = folder / "open";
     const auto listed = folder / "listed";
-    for (const auto& file : {open, listed}) {
+    const auto masked = folder / "masked";
+    for (const auto& file : {open, listed, masked}) {
         std::ofstream(file) << "kept";
         ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherUser), 0);
     }
     ::chmod(open.c_str(), 0664);
     ASSERT_TRUE(tavrel::test::SetAccessList(listed, "u::rw-,u:54322:rw-,g::---,m::rw-,o::---"));
+    // Its mode shows the mask's write, which no entry has: only a list that is read tells it is the user's.
+    ASSERT_TRUE(tavrel::test::SetAccessList(masked, "u::rw-,u:54322:r--,g::r--,m::rw-,o::---"));
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -109,6 +113,8 @@ TEST(DumplessProcess, TheNarrowingThroughTheProcessesOwnEntriesStillWorks) {
         try {
             const FileHandle handle(::open(listed.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             if (OnlyTheUserMayChangeOpened(handle.Get(), false)) failed |= 1;  // the list was not read
+            const FileHandle maskedHandle(::open(masked.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            if (!OnlyTheUserMayChangeOpened(maskedHandle.Get(), false)) failed |= 8;
             KeepFileToItsOwner(open);
             KeepFileToItsOwner(listed);
             if (!OnlyTheUserMayChangeOpened(handle.Get(), false)) failed |= 2;

@@ -1,10 +1,12 @@
 #include "core/storage/database/kept_file.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +66,11 @@ TEST(KeptFile, AFailedSaveTellsWhatFailedAndWhatIsAtTheNameNow) {
          Failure(DatabaseFailure::Io),
          Case::TheNewBytes,
          {"The backup could not be saved to ", unchanged, "could not be written"}},
+        {"another save of the user's to that name right after the rename",
+         Failure(DatabaseFailure::Conflict),
+         Case::TheNewBytes,
+         {"The backup was saved to ", "another save to that same name", "now holds that other save"},
+         true},
         {"another file at the name after the rename",
          Failure(DatabaseFailure::NotYours),
          Case::TheNewBytes,
@@ -155,61 +162,116 @@ std::string Read(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A save killed at its write, its flush or its rename leaves its hidden new file; the next save of that name
-// removes it (and only such leftovers of this user's: another user's, a link, another name's and one a live
-// save is writing stay), and holds the new bytes.
+// A save killed at its write or its flush leaves nothing beside the earlier file; one killed at its rename
+// leaves its hidden new file, which the next save into that folder removes, of that name or another, with
+// every other leftover of a killed save there (and only those of this user's: another user's, a link, a name
+// of another form and one a live save is writing stay), and holds the new bytes.
 TEST(KeptFile, TheNextSaveOfANameRemovesWhatAKilledSaveLeft) {
     struct Step {
         const char* name;
         std::initializer_list<long> calls;
+        bool leaves;
     };
-    const Step steps[] = {{"the write", {SYS_write}},
-                          {"the flush", {SYS_fsync, SYS_fdatasync}},
-                          {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}}};
+    const Step steps[] = {{"the write", {SYS_write}, false},
+                          {"the flush", {SYS_fsync, SYS_fdatasync}, false},
+                          {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}, true}};
+    const char* nextNames[] = {"chosen.pdf", "another.pdf"};
     const bool root = ::geteuid() == 0;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        test::TempDir dir;
-        const auto target = dir / "chosen.pdf";
-        Write(target, "the earlier file");
-        const auto end = test::RunKilledAt(step.calls, [&] { ReplaceKeptFile(target, "the killed save"); });
-        if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
-        ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
-        auto names = Names(dir.Path());
-        ASSERT_EQ(names.size(), 2u);
-        const std::string left = names.front();
-        EXPECT_TRUE(left.starts_with(".chosen.pdf.") && left.ends_with(".part")) << left;
-        EXPECT_EQ(Read(target), "the earlier file");
+    for (const Step& step : steps)
+        for (const char* next : nextNames) {
+            SCOPED_TRACE(std::string(step.name) + ", then a save of " + next);
+            test::TempDir dir;
+            const auto target = dir / "chosen.pdf";
+            Write(target, "the earlier file");
+            const auto end =
+                test::RunKilledAt(step.calls, [&] { ReplaceKeptFile(target, "the killed save"); });
+            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+            auto names = Names(dir.Path());
+            ASSERT_EQ(names.size(), step.leaves ? 2u : 1u);
+            const std::string left = names.front();
+            if (step.leaves) {
+                EXPECT_TRUE(left.starts_with(".chosen.pdf.") && left.ends_with(".part")) << left;
+            }
+            EXPECT_EQ(Read(target), "the earlier file");
 
-        // What must stay: a live save's new file, a link, another name's, and (as root) another user's.
-        const std::vector<std::string> kept = {".chosen.pdf.0123456789ab.part",
-                                               ".chosen.pdf.aaaaaaaaaaaa.part",
-                                               ".other.pdf.0123456789ab.part", ".chosen.pdf.123.part"};
-        fs::create_symlink(target, dir / kept[1]);
-        for (const auto& name : {kept[0], kept[2], kept[3]}) Write(dir / name, "kept");
-        const int writing = ::open((dir / kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(writing, 0);
-        ASSERT_EQ(::flock(writing, LOCK_EX), 0);
-        std::vector<std::string> stays = kept;
-        if (root) {
-            const std::string strangers = ".chosen.pdf.bbbbbbbbbbbb.part";
-            Write(dir / strangers, "a stranger's");
-            ASSERT_EQ(::chown((dir / strangers).c_str(), 54321, 54321), 0);
-            stays.push_back(strangers);
+            // What must stay: a live save's new file, a link, a name of another form, and (as root) another
+            // user's. What goes: this user's leftovers of any name.
+            const std::vector<std::string> kept = {".chosen.pdf.0123456789ab.part",
+                                                   ".chosen.pdf.aaaaaaaaaaaa.part", ".chosen.pdf.123.part",
+                                                   ".other.pdf.0123456789AB.part"};
+            fs::create_symlink(target, dir / kept[1]);
+            for (const auto& name : {kept[0], kept[2], kept[3]}) Write(dir / name, "kept");
+            for (const auto& name : {".other.pdf.0123456789ab.part", ".another.pdf.cccccccccccc.part"})
+                Write(dir / name, "left by a killed save");
+            const int writing = ::open((dir / kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(writing, 0);
+            ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+            std::vector<std::string> stays = kept;
+            if (root) {
+                const std::string strangers = ".chosen.pdf.bbbbbbbbbbbb.part";
+                Write(dir / strangers, "a stranger's");
+                ASSERT_EQ(::chown((dir / strangers).c_str(), 54321, 54321), 0);
+                stays.push_back(strangers);
+            }
+            ReplaceKeptFile(dir / next, "the next save");
+            ::close(writing);
+            EXPECT_EQ(Read(dir / next), "the next save");
+            stays.push_back("chosen.pdf");
+            if (std::string(next) != "chosen.pdf") stays.push_back(next);
+            std::sort(stays.begin(), stays.end());
+            EXPECT_EQ(Names(dir.Path()), stays);
         }
-        ReplaceKeptFile(target, "the next save");
-        ::close(writing);
-        EXPECT_EQ(Read(target), "the next save");
-        stays.push_back("chosen.pdf");
-        std::sort(stays.begin(), stays.end());
-        EXPECT_EQ(Names(dir.Path()), stays);
+}
+
+// Two processes of the user's save one name thousands of times: every save either holds the name or is told
+// that the other save replaced it, never a failure nor another user's file, and the name holds one whole file
+// with nothing beside it.
+TEST(KeptFile, TwoProcessesSavingOneNameNeverBreakEachOther) {
+    // In memory where there is such a file system: saves that take no flush come fast, and meet often.
+    const std::string tmp = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "";
+    if (fs::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
+    test::TempDir dir;
+    if (tmp.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", tmp.c_str(), 1);
+    const auto target = dir / "state.json";
+    constexpr int kSaves = 3000;
+    auto contentOf = [](int process, int save) {
+        return fmt::format("{}:{}:{}", process, save, std::string(4096, static_cast<char>('a' + process)));
+    };
+    pid_t children[2] = {};
+    for (int process = 0; process < 2; ++process) {
+        children[process] = ::fork();
+        if (children[process] == 0) {
+            int outcome = 0;
+            for (int save = 0; save < kSaves; ++save) try {
+                    ReplaceKeptFile(target, contentOf(process, save));
+                } catch (const DatabaseError& e) {
+                    if (e.Kind == DatabaseFailure::NotYours) outcome |= 1;
+                    else if (e.Kind != DatabaseFailure::Conflict) outcome |= 2;
+                } catch (...) {
+                    outcome |= 4;
+                }
+            ::_exit(outcome);
+        }
+        ASSERT_GT(children[process], 0);
     }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: told another user's, 2: failed, 4: another failure";
+    }
+    const std::string last = Read(target);
+    EXPECT_TRUE(last == contentOf(0, kSaves - 1) || last == contentOf(1, kSaves - 1)) << last.substr(0, 20);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"state.json"});
 }
 
 std::string gSwapFolder;
+std::string gSwapTarget;
 
-// Another user's move while the new file is flushed: theirs takes the hidden name, and so the rename's. It runs
-// in place of the flush, in a signal handler: system calls only.
+// Another user's move between the new file's naming and its rename: theirs takes the hidden name, and so the
+// rename's, which then runs. In place of the rename, in a signal handler: system calls only.
 void SwapTheNewFile() {
     static bool done = false;
     if (done) return;
@@ -229,13 +291,14 @@ void SwapTheNewFile() {
         at += entry->length;
         const std::size_t n = std::strlen(entry->name);
         if (n < 5 || std::strcmp(entry->name + n - 5, ".part") != 0) continue;
-        if (::renameat(dir, entry->name, dir, "taken") != 0) break;
+        if (::fchdir(dir) != 0 || ::syscall(SYS_rename, entry->name, "taken") != 0) break;
         const int planted = ::openat(dir, entry->name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (planted >= 0) {
             (void)!::write(planted, "planted", 7);
             (void)!::fchown(planted, 54321, 54321);
             ::close(planted);
         }
+        (void)::syscall(SYS_rename, entry->name, gSwapTarget.c_str());
         break;
     }
     if (dir >= 0) ::close(dir);
@@ -250,9 +313,10 @@ TEST(KeptFile, ASaveWhoseNameHoldsAnotherFileAfterTheRenameIsNotDone) {
     fs::create_directory(shared);
     ::chmod(shared.c_str(), 0777);
     const auto target = shared / "chosen.json";
+    gSwapTarget = target.filename().string();
     int code = -1;
     const auto end = test::RunWithCallsReplaced(
-        {SYS_fsync}, SwapTheNewFile,
+        {SYS_renameat, SYS_renameat2}, SwapTheNewFile,
         [&] {
             try {
                 ReplaceKeptFile(target, "the user's backup");

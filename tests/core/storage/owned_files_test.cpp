@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -330,9 +331,10 @@ struct StartAs {
 };
 
 // The start's steps (the data folder made, then the database opened) in a child process that runs as `uid`
-// with `passwd` and `group` as the system's lists of users and groups when given.
+// with `passwd` and `group` as the system's lists of users and groups when given; or, with `become`, as that
+// makes it (false: it could not).
 StartAs StartAsUser(uid_t uid, const fs::path& db, const std::string& passwd = {}, const std::string& group = {},
-                    const fs::path& lists = {}) {
+                    const fs::path& lists = {}, const std::function<bool()>& become = {}) {
     int pipe[2];
     if (::pipe(pipe) != 0) return {};
     const pid_t child = ::fork();
@@ -346,7 +348,8 @@ StartAs StartAsUser(uid_t uid, const fs::path& db, const std::string& passwd = {
                 ::mount((lists / "group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
                 ::_exit(3);
         }
-        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+        if (become ? !become() : ::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(3);
         int outcome = 2;
         std::string text;
         MakePrivateFolder(db.parent_path());
@@ -374,8 +377,8 @@ StartAs StartAsUser(uid_t uid, const fs::path& db, const std::string& passwd = {
 
 // Every folder from the root down to the data folder is the user's or root's and writable by no one else
 // unless it is sticky: for a user who is not root, each folder on the way in turn given to another user, or
-// open to others' writes, is refused with a sentence naming it and the change that mends it, and nothing is
-// made; a folder reached through a link, or where a linked database file points, is held to the same rule. A
+// open to others' writes, is refused with a sentence naming it and the change that mends it (for another
+// user's, how to see its owner: never the advice to take it over), and nothing is made; a folder reached through a link, or where a linked database file points, is held to the same rule. A
 // desktop's folders (root's above, the user's own 0755 home) open, as does a sticky folder open to all and a
 // folder the user's own group may write.
 TEST(OwnedFiles, EveryFolderOnTheWayToTheDataIsTheUsersOrRootsAndClosedToOthers) {
@@ -400,13 +403,13 @@ TEST(OwnedFiles, EveryFolderOnTheWayToTheDataIsTheUsersOrRootsAndClosedToOthers)
         {"a home of root's", "", "", [&](const fs::path&, const fs::path& home) { own(home, 0); }},
         {"a home open to all", "top/home", "chmod go-w",
          [](const fs::path&, const fs::path& home) { ::chmod(home.c_str(), 0777); }},
-        {"a home of another user", "top/home", "sudo chown 54321",
+        {"a home of another user", "top/home", "ls -ld",
          [&](const fs::path&, const fs::path& home) { own(home, kThirdUser); }},
-        {"a folder above the home of another user", "top", "sudo chown 54321",
+        {"a folder above the home of another user", "top", "ls -ld",
          [&](const fs::path& top, const fs::path&) { own(top, kThirdUser); }},
         {"a folder above the home of root's open to others", "top", "sudo chmod go-w",
          [](const fs::path& top, const fs::path&) { ::chmod(top.c_str(), 0757); }},
-        {"~/.local of another user", "top/home/.local", "sudo chown 54321",
+        {"~/.local of another user", "top/home/.local", "ls -ld",
          [&](const fs::path&, const fs::path& home) { own(home / ".local", kThirdUser); }},
         {"~/.local/share writable by another user's group", "top/home/.local/share", "chmod go-w",
          [](const fs::path&, const fs::path& home) {
@@ -480,6 +483,7 @@ TEST(OwnedFiles, EveryFolderOnTheWayToTheDataIsTheUsersOrRootsAndClosedToOthers)
         const std::string named = (dir.Path() / c.named).string();
         EXPECT_NE(start.text.find("folder " + named), std::string::npos) << start.text;
         EXPECT_NE(start.text.find(std::string(c.change) + " " + named), std::string::npos) << start.text;
+        EXPECT_EQ(start.text.find("chown"), std::string::npos) << "never the advice to take it over";
         std::map<std::string, std::map<std::string, std::string>> after;
         for (const auto& e : fs::recursive_directory_iterator(top))
             if (e.is_directory()) after[e.path().string()] = Listing(e.path());
@@ -654,6 +658,59 @@ TEST(OwnedFiles, ALinkInAFolderOthersCanWriteIsFollowedOnlyWhenItIsTheUsersOrRoo
                                   " on the way to the database belongs to another user"),
                   std::string::npos)
             << start.text;
+        EXPECT_TRUE(fs::is_empty(home));
+    }
+}
+
+// Inside a user namespace every owner it does not map reads as one uid, the process's own too where it maps
+// no one: such an owner counts as another user's, so the walk refuses at the first folder of one (here `/`,
+// root's outside) instead of following another user's link in a sticky folder to the user's home. The
+// sentence names the folder and why it cannot be trusted, and never advises taking it over.
+TEST(OwnedFiles, InAUserNamespaceAnOwnerItCannotNameCountsAsAnotherUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start as a user who is not root";
+    const uid_t user = kOtherUser;
+    auto put = [](const char* file, const std::string& text) {
+        const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+        const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) ::close(fd);
+        return written;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> enter;
+    };
+    const Case cases[] = {
+        {"a namespace that maps no one", [] { return ::unshare(CLONE_NEWUSER) == 0; }},
+        {"a namespace that maps only the user, as its root",
+         [&] {
+             const std::string map = fmt::format("0 {} 1", user);
+             // Dumpable again, so that its own maps are its to write.
+             return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0 &&
+                    ::prctl(PR_SET_DUMPABLE, 1) == 0 && ::unshare(CLONE_NEWUSER) == 0 && put("/proc/self/setgroups", "deny") &&
+                    put("/proc/self/uid_map", map) && put("/proc/self/gid_map", map);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tavrel::test::TempDir dir;
+        ::chmod(dir.Path().c_str(), 0755);
+        const auto shared = dir / "shared";
+        ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+        ::chmod(shared.c_str(), 01777);
+        const auto home = dir / "home";
+        ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(home.c_str(), user, user), 0);
+        const auto link = shared / "data";
+        fs::create_directory_symlink(home, link);
+        ASSERT_EQ(::lchown(link.c_str(), kThirdUser, kThirdUser), 0);
+
+        const StartAs start = StartAsUser(user, link / "Tavrel" / "tavrel.db", {}, {}, {}, c.enter);
+        if (start.outcome == 3) GTEST_SKIP() << "no user namespace can be made here";
+        ASSERT_EQ(start.outcome, 1) << start.text;
+        EXPECT_NE(start.text.find("The folder / on the way to the database has an owner that Tavrel cannot name"),
+                  std::string::npos)
+            << start.text;
+        EXPECT_EQ(start.text.find("chown"), std::string::npos) << start.text;
         EXPECT_TRUE(fs::is_empty(home));
     }
 }

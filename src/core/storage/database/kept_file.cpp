@@ -19,6 +19,7 @@
 
 #include "core/common/errors.h"
 #include "core/storage/database/file_handle.h"
+#include "core/storage/database/owned_files.h"
 #include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::storage {
@@ -49,14 +50,16 @@ std::string NewFilePrefix(const std::filesystem::path& file) {
     return "." + file.filename().string().substr(0, kMostNameKept) + ".";
 }
 
-// Whether `entry` is a new file's name for `file`: the prefix, a mark of 12 hex digits, ".part".
-bool IsNewFileName(std::string_view entry, std::string_view prefix) {
-    if (entry.size() != prefix.size() + kMarkLength + kPartEnding.size() || !entry.starts_with(prefix) ||
+// Whether `entry` is a new file's name of a save: ".", a name, ".", a mark of 12 hex digits, ".part".
+bool IsNewFileName(std::string_view entry) {
+    if (entry.size() < 2 + 1 + kMarkLength + kPartEnding.size() || entry.front() != '.' ||
         !entry.ends_with(kPartEnding))
         return false;
-    const std::string_view mark = entry.substr(prefix.size(), kMarkLength);
-    return std::all_of(mark.begin(), mark.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    const std::size_t markAt = entry.size() - kPartEnding.size() - kMarkLength;
+    const std::string_view mark = entry.substr(markAt, kMarkLength);
+    return entry[markAt - 1] == '.' && std::all_of(mark.begin(), mark.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
 }
 
 // Removes the entry `name` of `dir` when it is a plain file of this user's that no save is writing (a writer
@@ -66,7 +69,7 @@ void RemoveLeftover(int dir, const char* name) {
     struct stat opened {
     }, named{};
     if (left.Get() < 0 || ::fstat(left.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_uid != ::geteuid() || opened.st_nlink != 1 || ::flock(left.Get(), LOCK_EX | LOCK_NB) != 0)
+        !IsTheUser(opened.st_uid) || opened.st_nlink != 1 || ::flock(left.Get(), LOCK_EX | LOCK_NB) != 0)
         return;
     // Still the file judged at that name.
     if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
@@ -74,8 +77,8 @@ void RemoveLeftover(int dir, const char* name) {
         (void)::unlinkat(dir, name, 0);
 }
 
-void RemoveLeftovers(int dir, const std::filesystem::path& file) {
-    const std::string prefix = NewFilePrefix(file);
+// Every save's new file that a killed save left in `dir`, whatever name it was for.
+void RemoveLeftovers(int dir) {
     const int listed = ::dup(dir);
     if (listed < 0) return;
     DIR* entries = ::fdopendir(listed);
@@ -85,14 +88,41 @@ void RemoveLeftovers(int dir, const std::filesystem::path& file) {
     }
     std::vector<std::string> found;
     while (const dirent* entry = ::readdir(entries))
-        if (IsNewFileName(entry->d_name, prefix)) found.emplace_back(entry->d_name);
+        if (IsNewFileName(entry->d_name)) found.emplace_back(entry->d_name);
     ::closedir(entries);
     for (const auto& name : found) RemoveLeftover(dir, name.c_str());
 }
 
-// The new file, made where no entry is: O_EXCL never opens what is there, a link included. A hidden name, so
-// that a file left by a crash does not pass for a backup of the user's. Locked while it is written, so that
-// another save's clean-up tells it from a leftover.
+// A new file that has no name yet, locked before it gets one, so that no other save's clean-up ever takes it
+// for a leftover; none where the file system makes no such file.
+FileHandle MakeUnnamedFile(int dir) {
+    FileHandle fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd) (void)::flock(fd.Get(), LOCK_EX);
+    return fd;
+}
+
+// Gives the unnamed file held by `fd` its new name: `newName`'s, or a fresh hidden one for `file`. False
+// (with errno) when it could not be named.
+bool NameNewFile(int dir, int fd, const std::filesystem::path& file, const std::filesystem::path& newName,
+                 std::string& made) {
+    const std::string self = fmt::format("/proc/self/fd/{}", fd);
+    if (!newName.empty()) {
+        made = newName.filename().string();
+        RemoveLeftover(dir, made.c_str());
+        return ::linkat(AT_FDCWD, self.c_str(), dir, made.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    const std::string prefix = NewFilePrefix(file);
+    for (int attempt = 0; attempt <= 20; ++attempt) {
+        made = prefix + UniqueMark() + std::string(kPartEnding);
+        if (::linkat(AT_FDCWD, self.c_str(), dir, made.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Where no unnamed file can be made: the new file, made where no entry is (O_EXCL never opens what is there, a
+// link included), then locked while it is written, so that another save's clean-up tells it from a leftover.
+// A hidden name, so that a file left by a crash does not pass for a backup of the user's.
 int MakeNewFile(int dir, const std::filesystem::path& file, const std::filesystem::path& newName,
                 std::string& made) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -177,6 +207,12 @@ std::string KeptFileFailureText(std::string_view what, const std::exception_ptr&
             "{} was saved to {}, but the disk did not confirm the save, so a power cut could still undo it. "
             "Check the disk, then save again (to another disk if this happens again). Details: {}",
             what, target.string(), details);
+    if (kind == DatabaseFailure::Conflict)
+        return fmt::format(
+            "{} was saved to {}, but another save to that same name (from another Tavrel window, or another "
+            "program of yours) replaced it at once: the file there now holds that other save. Save again if "
+            "it should hold this one. Details: {}",
+            what, target.string(), details);
     if (kind == DatabaseFailure::NotYours)
         return fmt::format(
             "{} could not be saved to {}: the file at that name now is not the one Tavrel wrote. Another "
@@ -210,7 +246,9 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
     FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0) ThrowFileFailure("Cannot open the folder", folder, errno);
     std::string made;
-    FileHandle out(MakeNewFile(dir.Get(), file, newName, made));
+    FileHandle out = MakeUnnamedFile(dir.Get());
+    const bool unnamed = static_cast<bool>(out);
+    if (!unnamed) out.Reset(MakeNewFile(dir.Get(), file, newName, made));
     const std::string name = file.filename().string();
     int error = 0;
     bool canceled = false;
@@ -226,6 +264,7 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
         }
         const ssize_t n = ::write(out.Get(), bytes.data() + done, std::min(kChunk, bytes.size() - done));
         if (n < 0 && errno != EINTR) error = errno;
+        if (n == 0) error = ENOSPC;  // a write that takes nothing: no room is left
         if (n > 0) done += static_cast<std::size_t>(n);
     }
     // On the disk before it takes the name: else a power cut may leave the name over no bytes.
@@ -233,22 +272,32 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
     // The lock stays with a second handle until the file has its name.
     FileHandle lock(::dup(out.Get()));
     if (const int closed = out.Close(); closed != 0 && error == 0 && !canceled) error = closed;
+    if (error == 0 && !canceled && unnamed && !NameNewFile(dir.Get(), lock.Get(), file, newName, made)) {
+        error = errno;
+        step = "Cannot make a new file beside";
+    }
     if (error == 0 && !canceled && ::renameat(dir.Get(), made.c_str(), dir.Get(), name.c_str()) != 0) {
         error = errno;
         step = "Cannot replace";
     }
     if (error != 0 || canceled) {
-        ::unlinkat(dir.Get(), made.c_str(), 0);
+        if (!made.empty()) ::unlinkat(dir.Get(), made.c_str(), 0);
         if (canceled) throw OperationCanceledError();
         ThrowFileFailure(step, file, error);
     }
     // In a folder that others may change, the new file may have been swapped for theirs before the rename.
-    struct stat named {};
+    struct stat named {}, mine{};
     if (::fstatat(dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != written.st_dev ||
-        named.st_ino != written.st_ino)
+        named.st_ino != written.st_ino) {
+        // The file written lost its name to the user's own file right after the rename: another save of it.
+        if (::fstat(lock.Get(), &mine) == 0 && mine.st_nlink == 0 && S_ISREG(named.st_mode) &&
+            IsTheUser(named.st_uid))
+            throw DatabaseError(fmt::format("{} was replaced by another save of it", file.string()), 0,
+                                DatabaseFailure::Conflict);
         throw DatabaseError(fmt::format("{} does not hold the file written for it", file.string()), 0,
                             DatabaseFailure::NotYours);
-    if (newName.empty()) RemoveLeftovers(dir.Get(), file);
+    }
+    if (newName.empty()) RemoveLeftovers(dir.Get());
     // EINVAL: a file system that has no flush of a folder.
     if (::fsync(dir.Get()) != 0 && errno != EINVAL) {
         const int flushError = errno;
@@ -284,10 +333,22 @@ bool RemoveHeldFile(const std::filesystem::path& file, const FileHandle& held) {
     return true;
 }
 
+void RemoveKeptFileLeftovers(const std::filesystem::path& folder) {
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) RemoveLeftovers(dir.Get());
+}
+
 void RemoveKeptFileLeftover(const std::filesystem::path& newName) {
     const std::filesystem::path folder = newName.has_parent_path() ? newName.parent_path() : ".";
     FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0) RemoveLeftover(dir.Get(), newName.filename().c_str());
+}
+
+FileHandle LockFolder(const std::filesystem::path& folder) {
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    while (dir && ::flock(dir.Get(), LOCK_EX) != 0)
+        if (errno != EINTR) dir.Reset();
+    return dir;
 }
 
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to, std::stop_token stop) {

@@ -12,12 +12,14 @@
 namespace tavrel::core::storage {
 
 // Replaces the entry at `file` with a file of these bytes, 0600: a new file made beside it (never one that is
-// there, never through a link), written, flushed, renamed over the name, then the folder flushed. A link at
-// `file` is itself replaced; its target is left alone. On any failure before the rename, a DatabaseError of
-// the system error's kind (OperationCanceledError when `stop` is triggered), with the new file gone and the
-// entry at `file` as it was. After the rename: NotYours when the name does not hold the file written (another
-// user swapped it in a folder they may change), NotConfirmed when only the folder's flush failed. Once the
-// name holds it, the new files that killed saves of this name left beside it (this user's plain files) go.
+// there, never through a link), written, flushed, named (locked before it has a name, where the file system
+// makes a file without one), renamed over the name, then the folder flushed. A link at `file` is itself
+// replaced; its target is left alone. On any failure before the rename, a DatabaseError of the system error's
+// kind (OperationCanceledError when `stop` is triggered), with the new file gone and the entry at `file` as it
+// was. After the rename: Conflict when another save of the user's to that name replaced it at once, NotYours
+// when the name holds another file (another user swapped it in a folder they may change), NotConfirmed when
+// only the folder's flush failed. Once the name holds it, the new files that killed saves left in that folder,
+// for any name (this user's plain files that no save writes), go.
 //
 // `newName`, when given, is the new file's name in a folder of this program's own, whose clean-up looks for
 // it: one left there by a crash is replaced. Else the new file gets a name beside `file` that no entry has.
@@ -36,6 +38,14 @@ bool RemoveHeldFile(const std::filesystem::path& file, const FileHandle& held);
 // Removes `newName` when it is what a killed ReplaceKeptFile left: this user's plain file that no save
 // writes.
 void RemoveKeptFileLeftover(const std::filesystem::path& newName);
+
+// Removes from `folder` what killed saves into it left, as a save there does once it is done.
+void RemoveKeptFileLeftovers(const std::filesystem::path& folder);
+
+// Holds `folder`, one of the user's own, locked against the same lock of the user's other processes while the
+// handle lives: writes of one file there that must not interleave take it in turn. An empty handle
+// when it could not be taken.
+FileHandle LockFolder(const std::filesystem::path& folder);
 
 // Copies `from` into `to` as ReplaceKeptFile replaces it, reading `from` whole first.
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -14,6 +14,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -29,6 +31,33 @@ namespace tavrel::core::storage {
 namespace {
 
 [[noreturn]] void Refuse(const std::string& text) { throw DatabaseError(text, 0, DatabaseFailure::NotYours); }
+
+// The uid that every owner the process's user namespace does not map reads as, when there is such an owner:
+// none in the first namespace, which maps every uid. Read at each look: a process may enter a namespace.
+std::optional<uid_t> UnmappedOwner() {
+    const std::optional<uid_t> unmapped = []() -> std::optional<uid_t> {
+        auto text = [](const char* path) {
+            std::string read;
+            const FileHandle file(::open(path, O_RDONLY | O_CLOEXEC));
+            char buffer[4096];
+            for (ssize_t n = 0; file && (n = ::read(file.Get(), buffer, sizeof buffer)) != 0;) {
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return std::string();
+                read.append(buffer, static_cast<std::size_t>(n));
+            }
+            return read;
+        };
+        unsigned long long mapped = 0;
+        std::istringstream lines(text("/proc/self/uid_map"));
+        for (unsigned long long inside = 0, outside = 0, count = 0; lines >> inside >> outside >> count;)
+            mapped += count;
+        if (mapped >= 4294967295ull) return std::nullopt;
+        unsigned long overflow = 65534;
+        std::istringstream(text("/proc/sys/kernel/overflowuid")) >> overflow;
+        return static_cast<uid_t>(overflow);
+    }();
+    return unmapped;
+}
 
 std::string UserName(uid_t uid) {
     std::vector<char> buffer(4096);
@@ -138,7 +167,7 @@ Writers WritersOf(acl_t list, gid_t fileGroup) {
             std::string named;
             if (tag == ACL_USER) {
                 const uid_t uid = *static_cast<uid_t*>(qualifier);
-                if (uid != ::geteuid() && uid != 0) {
+                if (!IsTheUser(uid) && uid != 0) {
                     const std::string name = UserName(uid);
                     named = "u:" + (name.empty() ? std::to_string(uid) : name);
                 }
@@ -201,7 +230,11 @@ std::string MendOf(const std::filesystem::path& entry, const Writers& writers, b
 // that user put a folder of their own in place of the one below it. In a sticky folder only an entry's owner
 // may rename or remove it.
 std::optional<OpenFolder> OpenToReplacement(const std::filesystem::path& folder, const struct stat& st) {
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) return OpenFolder{folder, true, false};
+    if (!IsTheUser(st.st_uid) && st.st_uid != 0) {
+        OpenFolder open{folder, true, false};
+        open.OwnerUnnamed = st.st_uid == UnmappedOwner();
+        return open;
+    }
     if (st.st_mode & S_ISVTX) return std::nullopt;
     const Writers writers = OthersWriting(st, -1, folder);
     if (!writers.Any) return std::nullopt;
@@ -215,7 +248,7 @@ std::optional<OpenFolder> OpenToReplacement(const std::filesystem::path& folder,
 bool OthersMayWriteFolder(const std::filesystem::path& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return true;
-    return (st.st_uid != ::geteuid() && st.st_uid != 0) || OthersWriting(st, -1, folder).Any;
+    return (!IsTheUser(st.st_uid) && st.st_uid != 0) || OthersWriting(st, -1, folder).Any;
 }
 
 // Every folder the system passes through to reach `path`, from the root down, each link followed where it is
@@ -259,7 +292,7 @@ Walk WalkTo(const std::filesystem::path& path) {
             break;
         }
         if (S_ISLNK(st.st_mode)) {
-            if (st.st_uid != ::geteuid() && st.st_uid != 0 && OthersMayWriteFolder(at)) {
+            if (!IsTheUser(st.st_uid) && st.st_uid != 0 && OthersMayWriteFolder(at)) {
                 walk.folders.push_back({next, st, true});
                 at = next;
                 break;
@@ -288,11 +321,6 @@ Walk WalkTo(const std::filesystem::path& path) {
 }
 
 std::string ChangeOf(const OpenFolder& open) {
-    if (open.OthersOwn) {
-        std::string user = UserName(::geteuid());
-        if (user.empty()) user = std::to_string(::geteuid());
-        return fmt::format("sudo chown {} {}", user, open.Folder.string());
-    }
     Writers writers;
     writers.Entry = open.ListEntry;
     return MendOf(open.Folder, writers, open.RootOwns);
@@ -305,6 +333,7 @@ std::optional<OpenFolder> FirstOpenFolder(const Walk& walk, const std::filesyste
         if (step.foreignLink) {
             OpenFolder link{step.path, true, false};
             link.Link = true;
+            link.OwnerUnnamed = step.st.st_uid == UnmappedOwner();
             return link;
         }
         if (step.path == left) continue;
@@ -323,7 +352,7 @@ std::string HowOthersWrite(const Writers& writers) {
 void RefuseForeignFolder(const std::filesystem::path& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return;  // a missing folder: the open says so
-    if (st.st_uid != ::geteuid())
+    if (!IsTheUser(st.st_uid))
         Refuse(
             fmt::format("The data folder {} belongs to another user, who could read or change what is "
                         "kept in it, so nothing in it is opened. Move that folder out of the way (whoever "
@@ -349,13 +378,13 @@ void RefuseForeignEntry(const std::filesystem::path& file) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) return;
     if (!S_ISREG(st.st_mode)) RefuseLink(file);
-    if (st.st_uid != ::geteuid()) Refuse(FileOfAnotherUserText(file));
+    if (!IsTheUser(st.st_uid)) Refuse(FileOfAnotherUserText(file));
 }
 
 // The entry that `st` describes, reached by `fd` or else by `path`, is of the kind asked, the user's, and
 // closed to others' writes; a folder's default list counts.
 bool OnlyTheUser(const struct stat& st, int fd, const std::filesystem::path& path, bool folder) {
-    return (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() &&
+    return (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && IsTheUser(st.st_uid) &&
            !OthersWriting(st, fd, path, folder).Any;
 }
 
@@ -368,18 +397,36 @@ std::optional<OpenFolder> OpenFolderOnTheWay(const std::filesystem::path& entry)
 
 std::string OpenFolderText(const OpenFolder& open, std::string_view reached, std::string_view refused,
                            std::string_view then) {
+    // Inside a user namespace an owner it does not map reads as one uid, which may be anyone's.
+    const std::string_view unnamed =
+        "has an owner that Tavrel cannot name: it runs in a user namespace that does not map that owner, who "
+        "may be another user";
+    if (open.Link && open.OwnerUnnamed)
+        return fmt::format(
+            "The link {} on the way to {} {}, in a folder that others can change: its owner could point it "
+            "elsewhere at any moment, so {}. Start Tavrel outside that namespace, or put a link of your own or "
+            "the folder itself in its place, then {}.",
+            open.Folder.string(), reached, unnamed, refused, then);
     if (open.Link)
         return fmt::format(
             "The link {} on the way to {} belongs to another user, in a folder that others can change: its "
             "owner could point it elsewhere at any moment, so {}. Put a link of your own or the folder "
             "itself in its place (whoever looks after this computer can remove it, if you may not), then {}.",
             open.Folder.string(), reached, refused, then);
+    // Never the advice to take the folder over: it is another user's, and may be theirs for a reason.
+    if (open.OwnerUnnamed)
+        return fmt::format(
+            "The folder {} on the way to {} {}, able to put a folder of their own in place of the one below "
+            "it, so {}. Start Tavrel outside that namespace, or in one that maps the owner of that folder (ls "
+            "-ld {} outside it shows who that is), then {}.",
+            open.Folder.string(), reached, unnamed, refused, open.Folder.string(), then);
     if (open.OthersOwn)
         return fmt::format(
             "The folder {} on the way to {} belongs to another user, who could put a folder of their own in "
-            "place of the one below it, so {}. Have it given to your user or to root (for example with {}), "
-            "then {}.",
-            open.Folder.string(), reached, refused, ChangeOf(open), then);
+            "place of the one below it, so {}. Keep Tavrel's folders under folders that only you or root own "
+            "(ls -ld {} shows that folder's owner; whoever looks after this computer can tell why it is "
+            "theirs), then {}.",
+            open.Folder.string(), reached, refused, open.Folder.string(), then);
     Writers writers;
     writers.Entry = open.ListEntry;
     return fmt::format(
@@ -404,6 +451,8 @@ std::filesystem::path RealDatabasePath(const std::filesystem::path& database) {
     return real.empty() ? database.lexically_normal() : real;
 }
 
+bool IsTheUser(uid_t owner) { return owner == ::geteuid() && owner != UnmappedOwner(); }
+
 bool OnlyTheUserMayChange(const std::filesystem::path& path, bool folder) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && OnlyTheUser(st, -1, path, folder);
@@ -424,7 +473,7 @@ void RefuseFilesOfOthers(const std::filesystem::path& database) {
     RefuseForeignFolder(real.parent_path());
     struct stat st {};
     if (::stat(real.c_str(), &st) == 0) {
-        if (st.st_uid != ::geteuid()) Refuse(FileOfAnotherUserText(real));
+        if (!IsTheUser(st.st_uid)) Refuse(FileOfAnotherUserText(real));
         // The engine keeps a log, an index and a lock beside each name: two programs saving by two names
         // would each think itself alone with the file.
         if (st.st_nlink > 1)
@@ -448,7 +497,7 @@ void KeepOpenedFileToItsOwner(const FileHandle& handle, const std::filesystem::p
     struct stat st {};
     if (::fstat(handle.Get(), &st) != 0) return;  // the open meets it
     if (!S_ISREG(st.st_mode)) RefuseLink(file);
-    if (st.st_uid != ::geteuid()) Refuse(FileOfAnotherUserText(file));
+    if (!IsTheUser(st.st_uid)) Refuse(FileOfAnotherUserText(file));
     if ((st.st_mode & 07777) == 0600) return;
     // Left at its mode, others could still read or change it: the open does not go on.
     if (const int error = handle.NarrowTo(0600))
@@ -486,7 +535,7 @@ void MakePrivateFolder(const std::filesystem::path& folder) {
             continue;
         }
         struct stat st {};
-        if (::fstat(handle.Get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+        if (::fstat(handle.Get(), &st) != 0 || !IsTheUser(st.st_uid)) continue;
         if ((st.st_mode & 07777) != 0700) (void)handle.NarrowTo(0700);
         // A folder inherits the default access list of the one it is made in: what is made in this one is
         // not shared by it.

@@ -2,6 +2,8 @@
 // The data folder and the database's files are their user's alone: who owns them and who may change them (by
 // their mode bits and by their access lists) is looked at before anything there is opened or made, and a file
 // is narrowed through a handle that follows no link.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +12,10 @@
 namespace tavrel::core::storage {
 
 class FileHandle;
+
+// Whether `owner` is this user: the process's own uid, when the process can name it. Inside a user namespace
+// every owner it does not map reads as the overflow uid, which may be anyone's, the process's own included.
+bool IsTheUser(uid_t owner);
 
 // The database's path as the engine opens it: absolute, with every link that exists resolved (a missing
 // file's folder is still resolved). Every spelling of one database gives one real path.
@@ -26,6 +32,7 @@ struct OpenFolder {
     bool RootOwns = false;         // and the user is not root: the change needs root's rights
     std::string ListEntry = {};    // the access list's entry that lets another write it ("u:NAME", "g:NAME")
     bool Link = false;             // `Folder` is another user's link
+    bool OwnerUnnamed = false;     // its owner is one this process's user namespace does not map
 };
 
 // The first open folder on the way to `entry`, from the file system's root down, each link followed where it
