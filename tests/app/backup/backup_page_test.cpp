@@ -430,10 +430,14 @@ TEST_F(BackupPageTest, ASwapOfTheCopiesFolderWhileTheSaveDialogIsOpenLeavesTheCh
         ASSERT_EQ(dialogs().Answered().size(), 1u);
         EXPECT_TRUE(other.StatusLabel()->text().contains(QStringLiteral("Saved to ") + Q(chosen)))
             << other.StatusLabel()->text().toStdString();
-        auto read = core::backup::BackupService::Read(chosen);
-        ASSERT_TRUE(read);
-        ASSERT_EQ(read->People.size(), 1u);
-        EXPECT_EQ(*read->People[0].DisplayName, "Anna Original");
+        std::vector<std::string> saved;
+        try {
+            if (auto read = core::backup::BackupService::Read(chosen))
+                for (const auto& p : read->People) saved.push_back(*p.DisplayName);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the chosen file is no backup: " << e.what();
+        }
+        EXPECT_EQ(saved, std::vector<std::string>{"Anna Original"});
         const fs::path at = copies / dialogs().Answered()[0].Text.toStdString();
         EXPECT_EQ(Read(at), planted);
         EXPECT_EQ(std::distance(fs::directory_iterator(copies), {}), 1);
