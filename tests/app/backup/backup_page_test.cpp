@@ -412,6 +412,11 @@ TEST_F(BackupPageTest, ASwapOfTheCopiesFolderWhileTheSaveDialogIsOpenLeavesTheCh
         fs::create_directory(privateFiles);
         std::string planted;
         ActingWhileSaveIsAsked acting(dialogs(), [&](const QString& suggested) {
+            for (const auto& e : fs::recursive_directory_iterator(copies.parent_path())) {
+                if (!e.is_regular_file()) continue;
+                EXPECT_EQ(Read(e.path()).find("Anna Original"), std::string::npos)
+                    << "a copy of the backup waits on the disk at " << e.path();
+            }
             const fs::path at = (link ? privateFiles : theirs) / suggested.toStdString();
             planted = link ? "the user's private notes" : "{\"planted\": \"by another user\"}";
             std::ofstream(at, std::ios::binary) << planted;
@@ -427,7 +432,7 @@ TEST_F(BackupPageTest, ASwapOfTheCopiesFolderWhileTheSaveDialogIsOpenLeavesTheCh
         dialogs().SetNextAnswer({true, Q(chosen)});
         other.OnExportClicked();
         ASSERT_TRUE(QTest::qWaitFor([&] { return other.ExportButton()->isEnabled(); }, 20000));
-        ASSERT_EQ(dialogs().Answered().size(), 1u);
+        ASSERT_EQ(dialogs().Answered().size(), 1u) << other.StatusLabel()->text().toStdString();
         EXPECT_TRUE(other.StatusLabel()->text().contains(QStringLiteral("Saved to ") + Q(chosen)))
             << other.StatusLabel()->text().toStdString();
         std::vector<std::string> saved;
