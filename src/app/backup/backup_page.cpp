@@ -254,8 +254,8 @@ void BackupPage::OfferBackup(const PreparedBackup& prepared) {
                      QStringLiteral(". Choose where to save the file."));
     QString target;
     try {
-        target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
-                                       Q(prepared.Name), kFileFilter);
+        target =
+            dialogs_.SaveFileName(this, QStringLiteral("Save the backup"), Q(prepared.Name), kFileFilter);
     } catch (...) {
         ShowFailure(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
     }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/widgets/failed_saves.h"
-#include "core/backup/backup_data.h"
 #include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
+#include "core/backup/backup_data.h"
 
 class QLabel;
 class QPushButton;

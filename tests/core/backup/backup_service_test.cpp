@@ -550,9 +550,11 @@ TEST(BackupService, StaleCopiesGoOnlyFromTheUsersOwnFolderAndNeverTheUsersBackup
                  folder(home / p, 0700, kUser);
              const auto copies = home / ".cache/Tavrel/tavrel/backup";
              file(copies / kStale, kUser, "{}");
-             fs::create_symlink(home / "Documents" / kKept[0], copies / "tavrel-fieldservice-backup-20260102-000000.json");
+             fs::create_symlink(home / "Documents" / kKept[0],
+                                copies / "tavrel-fieldservice-backup-20260102-000000.json");
              own(copies / "tavrel-fieldservice-backup-20260102-000000.json", kUser);
-             fs::create_hard_link(home / "Documents" / kKept[1], copies / "tavrel-fieldservice-backup-20260103-000000.json");
+             fs::create_hard_link(home / "Documents" / kKept[1],
+                                  copies / "tavrel-fieldservice-backup-20260103-000000.json");
              file(copies / "tavrel-fieldservice-backup-20260104-000000.json", kOther, "theirs");
              file(copies / "other.json", kUser, "mine");
              return copies;
@@ -570,8 +572,14 @@ TEST(BackupService, StaleCopiesGoOnlyFromTheUsersOwnFolderAndNeverTheUsersBackup
         folder(home / "Documents", 0700, kUser);
         for (const auto& name : kKept) file(home / "Documents" / name, kUser, "the user's backup " + name);
         const fs::path copies = c.plant(top, home);
-        std::map<std::string, std::string> before;
-        for (const auto& e : fs::recursive_directory_iterator(top)) before[e.path().string()] = e.is_symlink() ? "link" : "";
+        // Every entry under `top`, links told apart.
+        auto listing = [&] {
+            std::map<std::string, bool> found;
+            for (const auto& e : fs::recursive_directory_iterator(top))
+                found[e.path().string()] = e.is_symlink();
+            return found;
+        };
+        auto before = listing();
 
         const pid_t child = ::fork();
         if (child == 0) {
@@ -593,10 +601,8 @@ TEST(BackupService, StaleCopiesGoOnlyFromTheUsersOwnFolderAndNeverTheUsersBackup
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's backup " + name);
         }
         EXPECT_EQ(deleted, 0) << "of the user's backups deleted";
-        std::map<std::string, std::string> after;
-        for (const auto& e : fs::recursive_directory_iterator(top)) after[e.path().string()] = e.is_symlink() ? "link" : "";
         if (c.staleGoes) before.erase((copies / kStale).string());
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(listing(), before);
     }
 }
 

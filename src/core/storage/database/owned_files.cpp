@@ -507,7 +507,8 @@ FileHandle OpenUsersFolder(const std::filesystem::path& folder) {
     return dir;
 }
 
-void RemoveUsersFilesIn(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& pick) {
+void RemoveUsersFilesIn(const std::filesystem::path& folder,
+                        const std::function<bool(std::string_view)>& pick) {
     const FileHandle dir = OpenUsersFolder(folder);
     if (!dir) return;
     std::vector<std::string> picked;
@@ -525,25 +526,28 @@ void RemoveUsersFilesIn(const std::filesystem::path& folder, const std::function
     for (const auto& name : picked) {
         // A handle that opens nothing: a link is looked at as a link, a device or pipe is not woken.
         const FileHandle file(::openat(dir.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat opened {}, named {};
+        struct stat opened {};
+        struct stat named {};
         if (!file || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
             opened.st_uid != ::geteuid() || opened.st_nlink != 1)
             continue;
-        if (::fstatat(dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino)
+        if (::fstatat(dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
             (void)::unlinkat(dir.Get(), name.c_str(), 0);
     }
 }
 
-bool AppendToUsersFile(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) noexcept {
+bool AppendToUsersFile(const std::filesystem::path& folder, std::string_view name,
+                       std::string_view bytes) noexcept {
     try {
         const std::string entry(name);
-        if (entry.empty() || entry == "." || entry == ".." || entry.find('/') != std::string::npos) return false;
+        if (entry.empty() || entry == "." || entry == ".." || entry.find('/') != std::string::npos)
+            return false;
         const FileHandle dir = OpenUsersFolder(folder);
         if (!dir) return false;
-        const FileHandle file(::openat(dir.Get(), entry.c_str(),
-                                       O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                                       0600));
+        const FileHandle file(
+            ::openat(dir.Get(), entry.c_str(),
+                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
         struct stat st {};
         if (!file || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
             st.st_nlink != 1)

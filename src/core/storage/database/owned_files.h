@@ -86,11 +86,13 @@ FileHandle OpenUsersFolder(const std::filesystem::path& folder);
 // Removes, through a handle of `folder` as OpenUsersFolder gives it, each entry whose name `pick` takes that
 // is this user's plain file with no second name, still the one judged when it goes. Nothing when the folder
 // is not the user's alone; a link, a folder or another user's file stays.
-void RemoveUsersFilesIn(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& pick);
+void RemoveUsersFilesIn(const std::filesystem::path& folder,
+                        const std::function<bool(std::string_view)>& pick);
 
 // Appends `bytes` in one write to the file `name` in `folder`, reached through a handle as OpenUsersFolder
 // gives it: the user's plain file with no second name, or a new one, never through a link, 0600 whatever the
 // umask. Whether all of it was written; never throws.
-bool AppendToUsersFile(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) noexcept;
+bool AppendToUsersFile(const std::filesystem::path& folder, std::string_view name,
+                       std::string_view bytes) noexcept;
 
 }  // namespace tavrel::core::storage
