@@ -237,19 +237,11 @@ void BackupPage::OnExportClicked() {
         this,
         [provider] {
             auto repository = provider->GetRepository();
-            BackupData data = BackupService::Export(*repository);
-            auto folder = TemporaryFolder();
-            std::filesystem::create_directories(folder);
-            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-            auto path = folder / BackupService::SuggestedFileName();
-            try {
-                BackupService::Write(path, data);
-            } catch (...) {
-                std::error_code ec;
-                std::filesystem::remove(path, ec);
-                throw;
-            }
-            return PreparedBackup{path, data.People.size(), data.Assignments.size()};
+            // Kept in memory until the user chooses the place: no copy waits on the disk by a name that
+            // another program could swap.
+            auto data = std::make_shared<const BackupData>(BackupService::Export(*repository));
+            return PreparedBackup{data, BackupService::SuggestedFileName(), data->People.size(),
+                                  data->Assignments.size()};
         },
         [this](const PreparedBackup& prepared) { OfferBackup(prepared); },
         [this](std::exception_ptr error) {
@@ -264,46 +256,33 @@ void BackupPage::OfferBackup(const PreparedBackup& prepared) {
                      QStringLiteral(". Choose where to save the file."));
     QString target;
     try {
-        target = dialogs_.SaveFileName(this, QStringLiteral("Save the backup"),
-                                       Q(prepared.Path.filename().string()), kFileFilter);
+        target =
+            dialogs_.SaveFileName(this, QStringLiteral("Save the backup"), Q(prepared.Name), kFileFilter);
     } catch (...) {
         ShowFailure(QStringLiteral("Export failed: ") + FailureText(std::current_exception()));
     }
-    const std::filesystem::path to = target.toStdString();
     if (target.isEmpty()) {
-        std::error_code ec;
-        std::filesystem::remove(prepared.Path, ec);
         SetBusy(false);
         return;
     }
-    if (to == prepared.Path) {  // the prepared file itself was chosen: it stays
-        SetStatus(QStringLiteral("Backed up: ") + summary + QStringLiteral(". Saved to ") + target);
-        SetBusy(false);
-        return;
-    }
-    SaveBackup(prepared.Path, to, summary);
+    SaveBackup(prepared.Data, target.toStdString(), summary);
 }
 
-void BackupPage::SaveBackup(const std::filesystem::path& from, const std::filesystem::path& to,
+void BackupPage::SaveBackup(std::shared_ptr<const BackupData> data, const std::filesystem::path& to,
                             const QString& summary) {
     const QString target = Q(to.string());
     SetStatus(QStringLiteral("Saving the backup to ") + target + QStringLiteral("…"));
-    // The copy and its flushes wait for the chosen disk, which may be slow.
+    // The write and its flushes wait for the chosen disk, which may be slow.
     RunInBackground(
         this,
-        [from, to] {
-            std::exception_ptr failure;
+        [data, to] {
             try {
-                BackupService::CopyFile(from, to);
+                BackupService::Write(to, *data);
             } catch (...) {
-                failure = std::current_exception();
+                // Told from the chosen file as the failure left it.
+                return core::storage::KeptFileFailureText("The backup", std::current_exception(), to);
             }
-            // Told from the chosen file as the failure left it, before the source goes.
-            std::string text;
-            if (failure) text = core::storage::KeptFileFailureText("The backup", failure, to);
-            std::error_code ec;
-            std::filesystem::remove(from, ec);
-            return text;
+            return std::string();
         },
         [this, summary, target](const std::string& failureText) {
             if (failureText.empty()) {
@@ -314,9 +293,7 @@ void BackupPage::SaveBackup(const std::filesystem::path& from, const std::filesy
             }
             SetBusy(false);
         },
-        [this, from](std::exception_ptr error) {
-            std::error_code ec;
-            std::filesystem::remove(from, ec);
+        [this](std::exception_ptr error) {
             ShowFailure(QStringLiteral("Export failed: ") + FailureText(error));
             SetBusy(false);
         });

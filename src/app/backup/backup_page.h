@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/widgets/failed_saves.h"
 #include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
+#include "core/backup/backup_data.h"
 
 class QLabel;
 class QPushButton;
@@ -34,8 +36,7 @@ public:
     // Its list stays live while the database cannot be opened: a backup may be restored from it.
     void HoldRows(bool) override {}
     // A restore that runs is waited for whole, beyond the close's bound (its progress dialog stands
-    // meanwhile), and what it did is told before the window goes; a backup being prepared is dropped, its
-    // copy removed at the next start.
+    // meanwhile), and what it did is told before the window goes; a backup being prepared is dropped.
     void StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
                       std::stop_token end) override;
     BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialogs& dialogs, QWidget* parent = nullptr);
@@ -43,8 +44,8 @@ public:
     QLabel* StatusLabel() const { return status_; }
     QPushButton* ExportButton() const { return export_; }
     QPushButton* ImportButton() const { return import_; }
-    // The folder of the temporary copies that an export writes before they are saved elsewhere; copies left
-    // there by an earlier run are removed at start-up.
+    // The folder where an earlier run kept the copies an export wrote before they were saved elsewhere; the
+    // copies left there are removed at start-up.
     static std::filesystem::path TemporaryFolder();
 
     void OnExportClicked();
@@ -54,14 +55,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // A backup written to the temporary folder, waiting for the place the user chooses.
+    // A backup read from the stores, waiting for the place the user chooses.
     struct PreparedBackup {
-        std::filesystem::path Path;
+        std::shared_ptr<const core::backup::BackupData> Data;
+        std::string Name;  // the name the save dialog offers
         std::size_t People = 0, Assignments = 0;
     };
-    // Asks where the prepared backup goes; the copy there runs off the main thread.
+    // Asks where the prepared backup goes; the write there runs off the main thread.
     void OfferBackup(const PreparedBackup& prepared);
-    void SaveBackup(const std::filesystem::path& from, const std::filesystem::path& to,
+    void SaveBackup(std::shared_ptr<const core::backup::BackupData> data, const std::filesystem::path& to,
                     const QString& summary);
     void SetBusy(bool busy);
     // The status line's text; it shows only while it has one.

@@ -1,10 +1,8 @@
 #include "app/services/crash_log.h"
 
 #include <cxxabi.h>
-#include <fcntl.h>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <QStandardPaths>
 #include <QString>
@@ -14,6 +12,8 @@
 #include <ctime>
 #include <memory>
 #include <typeinfo>
+
+#include "core/storage/database/owned_files.h"
 
 namespace tavrel::app {
 
@@ -83,11 +83,9 @@ void CrashLog::TryLogCrashTo(const std::filesystem::path& folder, std::exception
         localtime_r(&now, &local);
         std::string entry = fmt::format("[{:%Y-%m-%d %H:%M:%S}] {}{}{}{}{}", local, source, kSeparator,
                                         Describe(failure), kSeparator, kSeparator);
-        std::string path = (folder / std::string(kFileName)).string();
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return;
-        [[maybe_unused]] ssize_t written = ::write(fd, entry.data(), entry.size());
-        ::close(fd);
+        // Only into a folder no other user can change, never through a link: else the entry could be
+        // appended to a file of the user's that a planted link names.
+        (void)core::storage::AppendToUsersFile(folder, kFileName, entry);
     } catch (...) {
     }
 }

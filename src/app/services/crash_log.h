@@ -1,6 +1,7 @@
 #pragma once
 // The crash log: one plain UTF-8 file (mode 0600) on the Desktop, else in the app data folder, to which each
-// failure that nothing else handled is appended as one entry in one write. Logging never throws.
+// failure that nothing else handled is appended as one entry in one write. Logging never throws. Nothing is
+// written into a folder that another user could change, nor through a link.
 #include <exception>
 #include <filesystem>
 #include <string>

@@ -19,6 +19,7 @@
 #include "core/common/json_text.h"
 #include "core/storage/database/kept_file.h"
 #include "core/storage/database/file_handle.h"
+#include "core/storage/database/owned_files.h"
 
 namespace tavrel::core::backup {
 
@@ -188,12 +189,7 @@ void BackupService::CopyFile(const std::filesystem::path& from, const std::files
 }
 
 void BackupService::RemoveStaleCopies(const std::filesystem::path& folder) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileEc;
-        if (it->is_regular_file(fileEc) && IsBackupFileName(it->path().filename().string()))
-            std::filesystem::remove(it->path(), fileEc);
-    }
+    storage::RemoveUsersFilesIn(folder, [](std::string_view name) { return IsBackupFileName(name); });
 }
 
 }  // namespace tavrel::core::backup

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <fstream>
+#include <functional>
 
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
@@ -346,8 +347,7 @@ TEST_F(BackupPageTest, AFailedSaveOverAnEarlierBackupSaysSoAndLeavesItAsItWas) {
     }
     EXPECT_TRUE(Read(file) == earlier) << "the earlier backup changed";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "kept"), {}), 1);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(BackupPage::TemporaryFolder()), {}), 0)
-        << "the prepared copy was left behind";
+    EXPECT_TRUE(QDir(Q(BackupPage::TemporaryFolder())).isEmpty()) << "the prepared copy was left behind";
     auto read = core::backup::BackupService::Read(file);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->People.size(), 1u);
@@ -360,6 +360,94 @@ TEST_F(BackupPageTest, AFailedSaveOverAnEarlierBackupSaysSoAndLeavesItAsItWas) {
     ASSERT_TRUE(read);
     ASSERT_EQ(read->People.size(), 1u);
     EXPECT_EQ(*read->People[0].DisplayName, "Anna Changed");
+}
+
+// Asks the dialogs it wraps, but first does `before` with the name the save dialog offers: what another
+// user does while that dialog stands open.
+class ActingWhileSaveIsAsked final : public dialogs::IDialogs {
+public:
+    ActingWhileSaveIsAsked(dialogs::IDialogs& inner, std::function<void(const QString&)> before)
+        : inner_(inner), before_(std::move(before)) {}
+    void ShowMessage(QWidget* p, const QString& t, const QString& x) override { inner_.ShowMessage(p, t, x); }
+    void ShowInformation(QWidget* p, const QString& t, const QString& x) override {
+        inner_.ShowInformation(p, t, x);
+    }
+    bool Confirm(QWidget* p, const QString& t, const QString& x, const QString& a, const QString& c,
+                 dialogs::ConfirmLook look) override {
+        return inner_.Confirm(p, t, x, a, c, look);
+    }
+    dialogs::SaveChoice AskToSave(QWidget* p, const QString& t, const QString& x) override {
+        return inner_.AskToSave(p, t, x);
+    }
+    QString SaveFileName(QWidget* p, const QString& t, const QString& suggested, const QString& f) override {
+        before_(suggested);
+        return inner_.SaveFileName(p, t, suggested, f);
+    }
+    QString OpenFileName(QWidget* p, const QString& t, const QString& f) override {
+        return inner_.OpenFileName(p, t, f);
+    }
+    void RememberFolderOf(const QString& path) override { inner_.RememberFolderOf(path); }
+
+private:
+    dialogs::IDialogs& inner_;
+    std::function<void(const QString&)> before_;
+};
+
+// While the save dialog stands open, another user puts a folder of their own, or a link to the user's private
+// files, where copies of backups were kept: the chosen file holds the backup as Tavrel read it from the
+// stores, and what was planted stays as it was.
+TEST_F(BackupPageTest, ASwapOfTheCopiesFolderWhileTheSaveDialogIsOpenLeavesTheChosenFileAsTavrelWroteIt) {
+    namespace fs = std::filesystem;
+    SavePerson(kFirst, "Anna Original");
+    const fs::path copies = BackupPage::TemporaryFolder();
+    fs::create_directories(copies.parent_path());
+    const fs::path theirs = dir / "theirs";
+    const fs::path privateFiles = dir / "private";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to the user's private files" : "a folder of another user's");
+        fs::remove_all(copies);
+        fs::remove_all(theirs);
+        fs::remove_all(privateFiles);
+        fs::create_directory(theirs);
+        fs::create_directory(privateFiles);
+        std::string planted;
+        ActingWhileSaveIsAsked acting(dialogs(), [&](const QString& suggested) {
+            for (const auto& e : fs::recursive_directory_iterator(copies.parent_path())) {
+                if (!e.is_regular_file()) continue;
+                EXPECT_EQ(Read(e.path()).find("Anna Original"), std::string::npos)
+                    << "a copy of the backup waits on the disk at " << e.path();
+            }
+            const fs::path at = (link ? privateFiles : theirs) / suggested.toStdString();
+            planted = link ? "the user's private notes" : "{\"planted\": \"by another user\"}";
+            std::ofstream(at, std::ios::binary) << planted;
+            fs::remove_all(copies);
+            if (link)
+                fs::create_directory_symlink(privateFiles, copies);
+            else
+                fs::rename(theirs, copies);
+        });
+        BackupPage other(services.Provider(), acting);
+        const fs::path chosen = dir / (link ? "linked.json" : "swapped.json");
+        dialogs().ClearAnswers();
+        dialogs().SetNextAnswer({true, Q(chosen)});
+        other.OnExportClicked();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.ExportButton()->isEnabled(); }, 20000));
+        ASSERT_EQ(dialogs().Answered().size(), 1u) << other.StatusLabel()->text().toStdString();
+        EXPECT_TRUE(other.StatusLabel()->text().contains(QStringLiteral("Saved to ") + Q(chosen)))
+            << other.StatusLabel()->text().toStdString();
+        std::vector<std::string> saved;
+        try {
+            if (auto read = core::backup::BackupService::Read(chosen))
+                for (const auto& p : read->People) saved.push_back(*p.DisplayName);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the chosen file is no backup: " << e.what();
+        }
+        EXPECT_EQ(saved, std::vector<std::string>{"Anna Original"});
+        const fs::path at = copies / dialogs().Answered()[0].Text.toStdString();
+        EXPECT_EQ(Read(at), planted);
+        EXPECT_EQ(std::distance(fs::directory_iterator(copies), {}), 1);
+    }
+    fs::remove_all(copies);
 }
 
 // The file dialogs open where the last save or open succeeded: a save that failed, or a file that could not

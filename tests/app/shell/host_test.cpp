@@ -19,6 +19,7 @@
 #include "app/services/background.h"
 #include "app/services/crash_log.h"
 #include "core/common/errors.h"
+#include "support/access_list.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::app {
@@ -66,6 +67,46 @@ TEST(CrashLog, AnUnwritableFolderIsIgnoredQuietly) {
     EXPECT_NO_THROW(CrashLog::TryLogCrashTo(dir / "missing" / "deeper", std::make_exception_ptr(Error("x")),
                                             CrashLog::kProcessLabel));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// The log goes into no Desktop that another user could change and through no link at its name: a link there
+// to the user's private notes leaves them as they were, and an open Desktop gets no log.
+TEST(CrashLog, NoLinkIsFollowedAndNoDesktopOpenToOthersIsWritten) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        mode_t mode;
+        const char* list;  // the Desktop's access list, when it has one
+        bool link;         // the log's name is a link to the notes
+    };
+    const Case cases[] = {
+        {"a link in a Desktop open to all", 0777, nullptr, true},
+        {"a link in the user's own closed Desktop", 0700, nullptr, true},
+        {"a Desktop open to all", 0777, nullptr, false},
+        {"a Desktop whose access list lets another write it", 0700, "u::rwx,u:54322:rwx,g::---,m::rwx,o::---",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const auto desktop = dir / "Desktop";
+        const auto notes = dir / "private" / "notes.txt";
+        fs::create_directories(notes.parent_path());
+        { std::ofstream(notes) << "the user's notes"; }
+        fs::create_directory(desktop);
+        fs::permissions(desktop, static_cast<fs::perms>(c.mode));
+        if (c.list) {
+            ASSERT_TRUE(test::SetAccessList(desktop, c.list));
+        }
+        const auto log = desktop / std::string(CrashLog::kFileName);
+        if (c.link) fs::create_symlink(notes, log);
+
+        CrashLog::TryLogCrashTo(desktop, std::make_exception_ptr(Error("x")), CrashLog::kProcessLabel);
+
+        EXPECT_EQ(Read(notes), "the user's notes");
+        EXPECT_EQ(fs::is_symlink(log), c.link);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(log))) << "a log was written";
+    }
 }
 
 TEST(CrashLog, GoesToTheAppDataFolderWithoutADesktop) {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <fstream>
 #include <mutex>
@@ -23,6 +25,7 @@
 #include "core/common/entity_json.h"
 #include "core/common/errors.h"
 #include "core/storage/standard_duty_type_seeder.h"
+#include "support/access_list.h"
 #include "support/backup_sample.h"
 #include "support/repository_fixture.h"
 
@@ -463,6 +466,146 @@ TEST(BackupService, RemovesOnlyItsOwnStaleCopies) {
     BackupService::RemoveStaleCopies(dir.Path());
     EXPECT_FALSE(std::filesystem::exists(dir / "tavrel-fieldservice-backup-20260101-000000.json"));
     EXPECT_TRUE(std::filesystem::exists(dir / "other.json"));
+}
+
+// The clean-up of earlier runs' copies, run as a user who is not root, removes only the user's own plain
+// files of the backup names in a folder that is the user's alone: another user who may write ~/.cache (by its
+// access list, or by the home's default list that a program making ~/.cache passed on) or who made a cache
+// in /tmp first, and who points the folder of copies at the user's own backups, gets none of them removed;
+// nor does a link, a second name or another user's file in the user's own folder.
+TEST(BackupService, StaleCopiesGoOnlyFromTheUsersOwnFolderAndNeverTheUsersBackupsElsewhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as a user who is not root and plant as another";
+    namespace fs = std::filesystem;
+    constexpr uid_t kUser = 54321, kOther = 54322;
+    const std::string kStale = "tavrel-fieldservice-backup-20260101-000000.json";
+    const std::string kKept[] = {"tavrel-fieldservice-backup-20261201-101010.json",
+                                 "tavrel-fieldservice-backup-20261215-101010.json"};
+    auto own = [](const fs::path& p, uid_t uid) { ASSERT_EQ(::lchown(p.c_str(), uid, uid), 0); };
+    auto folder = [&](const fs::path& p, mode_t mode, uid_t uid) {
+        ASSERT_EQ(::mkdir(p.c_str(), mode), 0) << p;
+        ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+        own(p, uid);
+    };
+    auto file = [&](const fs::path& p, uid_t uid, const std::string& text) {
+        std::ofstream(p) << text;
+        ::chmod(p.c_str(), 0600);
+        own(p, uid);
+    };
+    // The other user's folders of copies at `cache`, the last a link to the user's backups.
+    auto planted = [&](const fs::path& cache, const fs::path& backups) {
+        folder(cache / "Tavrel", 0755, kOther);
+        folder(cache / "Tavrel/tavrel", 0755, kOther);
+        fs::create_directory_symlink(backups, cache / "Tavrel/tavrel/backup");
+        own(cache / "Tavrel/tavrel/backup", kOther);
+    };
+    struct Case {
+        const char* what;
+        // Makes the cache under the home (or elsewhere under `top`) and gives the folder of copies.
+        std::function<fs::path(const fs::path& top, const fs::path& home)> plant;
+        bool staleGoes;  // the user's own copy in the folder is removed
+    };
+    const Case cases[] = {
+        {"an access list on ~/.cache lets another write it",
+         [&](const fs::path&, const fs::path& home) {
+             folder(home / ".cache", 0770, kUser);
+             EXPECT_TRUE(test::SetAccessList(home / ".cache", "u::rwx,u:54322:rwx,g::---,m::rwx,o::---"));
+             planted(home / ".cache", home / "Documents");
+             return home / ".cache/Tavrel/tavrel/backup";
+         },
+         false},
+        {"the home's default list passed on to ~/.cache",
+         [&](const fs::path&, const fs::path& home) {
+             EXPECT_TRUE(test::SetAccessList(home, "u::rwx,u:54322:rwx,g::r-x,m::rwx,o::r-x", true));
+             EXPECT_EQ(::mkdir((home / ".cache").c_str(), 0777), 0);  // as a program makes it
+             own(home / ".cache", kUser);
+             planted(home / ".cache", home / "Documents");
+             return home / ".cache/Tavrel/tavrel/backup";
+         },
+         false},
+        {"a cache in /tmp that another user made first",
+         [&](const fs::path& top, const fs::path& home) {
+             folder(top / "tmp", 01777, 0);
+             folder(top / "tmp/cache", 0755, kOther);
+             planted(top / "tmp/cache", home / "Documents");
+             return top / "tmp/cache/Tavrel/tavrel/backup";
+         },
+         false},
+        {"the user's own link at the folder's name",
+         [&](const fs::path&, const fs::path& home) {
+             for (auto p : {".cache", ".cache/Tavrel", ".cache/Tavrel/tavrel"}) folder(home / p, 0700, kUser);
+             fs::create_directory_symlink(home / "Documents", home / ".cache/Tavrel/tavrel/backup");
+             own(home / ".cache/Tavrel/tavrel/backup", kUser);
+             return home / ".cache/Tavrel/tavrel/backup";
+         },
+         false},
+        {"the folder of copies open to all",
+         [&](const fs::path&, const fs::path& home) {
+             for (auto p : {".cache", ".cache/Tavrel", ".cache/Tavrel/tavrel"}) folder(home / p, 0700, kUser);
+             folder(home / ".cache/Tavrel/tavrel/backup", 0777, kUser);
+             file(home / ".cache/Tavrel/tavrel/backup" / kStale, kUser, "{}");
+             return home / ".cache/Tavrel/tavrel/backup";
+         },
+         false},
+        {"the user's own closed folder, with a link, a second name and another user's file in it",
+         [&](const fs::path&, const fs::path& home) {
+             for (auto p : {".cache", ".cache/Tavrel", ".cache/Tavrel/tavrel", ".cache/Tavrel/tavrel/backup"})
+                 folder(home / p, 0700, kUser);
+             const auto copies = home / ".cache/Tavrel/tavrel/backup";
+             file(copies / kStale, kUser, "{}");
+             fs::create_symlink(home / "Documents" / kKept[0],
+                                copies / "tavrel-fieldservice-backup-20260102-000000.json");
+             own(copies / "tavrel-fieldservice-backup-20260102-000000.json", kUser);
+             fs::create_hard_link(home / "Documents" / kKept[1],
+                                  copies / "tavrel-fieldservice-backup-20260103-000000.json");
+             file(copies / "tavrel-fieldservice-backup-20260104-000000.json", kOther, "theirs");
+             file(copies / "other.json", kUser, "mine");
+             return copies;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        ::chmod(dir.Path().c_str(), 0755);
+        const auto top = dir / "top";
+        const auto home = top / "home";
+        folder(top, 0755, 0);
+        folder(home, 0755, kUser);
+        folder(home / "Documents", 0700, kUser);
+        for (const auto& name : kKept) file(home / "Documents" / name, kUser, "the user's backup " + name);
+        const fs::path copies = c.plant(top, home);
+        // Every entry under `top`, links told apart.
+        auto listing = [&] {
+            std::map<std::string, bool> found;
+            for (const auto& e : fs::recursive_directory_iterator(top))
+                found[e.path().string()] = e.is_symlink();
+            return found;
+        };
+        auto before = listing();
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(3);
+            BackupService::RemoveStaleCopies(copies);
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+        int deleted = 0;
+        for (const auto& name : kKept) {
+            if (!fs::exists(home / "Documents" / name)) {
+                ++deleted;
+                continue;
+            }
+            std::ifstream in(home / "Documents" / name);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's backup " + name);
+        }
+        EXPECT_EQ(deleted, 0) << "of the user's backups deleted";
+        if (c.staleGoes) before.erase((copies / kStale).string());
+        EXPECT_EQ(listing(), before);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/storage/database/owned_files.h"
 
 #include <acl/libacl.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <grp.h>
@@ -543,6 +544,67 @@ void MakePrivateFolder(const std::filesystem::path& folder) {
         if (AclHandle list(::acl_get_file(self.c_str(), ACL_TYPE_DEFAULT));
             list && ::acl_entries(list.get()) > 0)
             (void)::acl_delete_def_file(self.c_str());
+    }
+}
+
+FileHandle OpenUsersFolder(const std::filesystem::path& folder) {
+    // The walk judges the folders above; the folder's own name is no link, and the folder itself is judged
+    // through the handle, so what is judged is what is used.
+    if (folder.empty() || OpenFolderOnTheWay(folder / "entry")) return {};
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir || !OnlyTheUserMayChangeOpened(dir.Get(), true)) return {};
+    return dir;
+}
+
+void RemoveUsersFilesIn(const std::filesystem::path& folder,
+                        const std::function<bool(std::string_view)>& pick) {
+    const FileHandle dir = OpenUsersFolder(folder);
+    if (!dir) return;
+    std::vector<std::string> picked;
+    {
+        const int listed = ::fcntl(dir.Get(), F_DUPFD_CLOEXEC, 0);
+        DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (!entries) {
+            if (listed >= 0) ::close(listed);
+            return;
+        }
+        while (const dirent* entry = ::readdir(entries))
+            if (pick(entry->d_name)) picked.emplace_back(entry->d_name);
+        ::closedir(entries);
+    }
+    for (const auto& name : picked) {
+        // A handle that opens nothing: a link is looked at as a link, a device or pipe is not woken.
+        const FileHandle file(::openat(dir.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (!file || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != ::geteuid() || opened.st_nlink != 1)
+            continue;
+        if (::fstatat(dir.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            (void)::unlinkat(dir.Get(), name.c_str(), 0);
+    }
+}
+
+bool AppendToUsersFile(const std::filesystem::path& folder, std::string_view name,
+                       std::string_view bytes) noexcept {
+    try {
+        const std::string entry(name);
+        if (entry.empty() || entry == "." || entry == ".." || entry.find('/') != std::string::npos)
+            return false;
+        const FileHandle dir = OpenUsersFolder(folder);
+        if (!dir) return false;
+        const FileHandle file(
+            ::openat(dir.Get(), entry.c_str(),
+                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        struct stat st {};
+        if (!file || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            st.st_nlink != 1)
+            return false;
+        if ((st.st_mode & 07777) != 0600 && file.NarrowTo(0600) != 0) return false;
+        return ::write(file.Get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    } catch (...) {
+        return false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,5 +84,22 @@ void KeepOpenedFileToItsOwner(const FileHandle& handle, const std::filesystem::p
 // open refuses the latter); nothing is made when a folder on the way is open (OpenFolderOnTheWay). Errors are
 // left for the open to meet.
 void MakePrivateFolder(const std::filesystem::path& folder);
+
+// A handle of the folder `folder` names, opened without following a link at that name, when no folder on the
+// way lets another user replace it (OpenFolderOnTheWay) and it is this user's and closed to others' writes,
+// its access and default lists included (OnlyTheUserMayChangeOpened); an empty handle otherwise.
+FileHandle OpenUsersFolder(const std::filesystem::path& folder);
+
+// Removes, through a handle of `folder` as OpenUsersFolder gives it, each entry whose name `pick` takes that
+// is this user's plain file with no second name, still the one judged when it goes. Nothing when the folder
+// is not the user's alone; a link, a folder or another user's file stays.
+void RemoveUsersFilesIn(const std::filesystem::path& folder,
+                        const std::function<bool(std::string_view)>& pick);
+
+// Appends `bytes` in one write to the file `name` in `folder`, reached through a handle as OpenUsersFolder
+// gives it: the user's plain file with no second name, or a new one, never through a link, 0600 whatever the
+// umask. Whether all of it was written; never throws.
+bool AppendToUsersFile(const std::filesystem::path& folder, std::string_view name,
+                       std::string_view bytes) noexcept;
 
 }  // namespace tavrel::core::storage
