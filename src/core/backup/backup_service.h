@@ -75,9 +75,10 @@ public:
     // is when this returns.
     static void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::stop_token stop = {});
-    // Removes the backup files that an earlier run left in a folder of temporary copies: only the user's own
-    // plain files of those names, and only where the folder is the user's alone (a link at its name, or a
-    // folder that another user could change, is left as it is); errors are ignored.
+    // Removes the backup files (and the hidden leftovers of their killed writes) that an earlier run left in a
+    // folder of temporary copies: only the user's own plain files of those names, and only where the folder is
+    // the user's alone (a link at its name, or a folder that another user could change, is left as it is);
+    // errors are ignored.
     static void RemoveStaleCopies(const std::filesystem::path& folder);
 };
 

@@ -478,6 +478,8 @@ TEST(BackupService, StaleCopiesGoOnlyFromTheUsersOwnFolderAndNeverTheUsersBackup
     namespace fs = std::filesystem;
     constexpr uid_t kUser = 54321, kOther = 54322;
     const std::string kStale = "tavrel-fieldservice-backup-20260101-000000.json";
+    // What a write killed before its rename left there in an earlier version.
+    const std::string kLeftover = ".tavrel-fieldservice-backup-20260105-000000.json.0123456789ab.part";
     const std::string kKept[] = {"tavrel-fieldservice-backup-20261201-101010.json",
                                  "tavrel-fieldservice-backup-20261215-101010.json"};
     auto own = [](const fs::path& p, uid_t uid) { ASSERT_EQ(::lchown(p.c_str(), uid, uid), 0); };
@@ -552,6 +554,7 @@ TEST(BackupService, StaleCopiesGoOnlyFromTheUsersOwnFolderAndNeverTheUsersBackup
                  folder(home / p, 0700, kUser);
              const auto copies = home / ".cache/Tavrel/tavrel/backup";
              file(copies / kStale, kUser, "{}");
+             file(copies / kLeftover, kUser, "{}");
              fs::create_symlink(home / "Documents" / kKept[0],
                                 copies / "tavrel-fieldservice-backup-20260102-000000.json");
              own(copies / "tavrel-fieldservice-backup-20260102-000000.json", kUser);
@@ -603,7 +606,10 @@ TEST(BackupService, StaleCopiesGoOnlyFromTheUsersOwnFolderAndNeverTheUsersBackup
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's backup " + name);
         }
         EXPECT_EQ(deleted, 0) << "of the user's backups deleted";
-        if (c.staleGoes) before.erase((copies / kStale).string());
+        if (c.staleGoes) {
+            before.erase((copies / kStale).string());
+            before.erase((copies / kLeftover).string());
+        }
         EXPECT_EQ(listing(), before);
     }
 }
