@@ -299,8 +299,7 @@ WebEngineHtmlPrinter::WebEngineHtmlPrinter(HtmlPrinterOptions options, QObject* 
                   : options_.Folder;
     // PDFs of an earlier run hold personal data: they go at start. The folder is made for the first PDF, and
     // nothing is touched behind a folder that another user could swap.
-    if (!core::storage::OpenFolderOnTheWay(std::filesystem::path(folder_.toStdString()) / "job"))
-        QDir(folder_).removeRecursively();
+    core::storage::RemoveUsersFolder(folder_.toStdString());
 }
 
 WebEngineHtmlPrinter::~WebEngineHtmlPrinter() {
@@ -308,8 +307,7 @@ WebEngineHtmlPrinter::~WebEngineHtmlPrinter() {
     for (QWebEnginePage* page : findChildren<QWebEnginePage*>()) delete page;
     delete job_.data();
     delete profile_;
-    if (!core::storage::OpenFolderOnTheWay(std::filesystem::path(folder_.toStdString()) / "job"))
-        QDir(folder_).removeRecursively();
+    core::storage::RemoveUsersFolder(folder_.toStdString());
 }
 
 void WebEngineHtmlPrinter::PrepareProcess() {
@@ -384,7 +382,7 @@ void WebEngineHtmlPrinter::Render(const QString& html, const QString& title, Pag
     QString jobFolder = QDir(folder_).filePath(QString::number(++jobCount_));
     QString refusal;
     const bool ready = MakePrivateFolder(folder_, &refusal);
-    if (ready) QDir(jobFolder).removeRecursively();
+    if (ready) core::storage::RemoveUsersFolder(jobFolder.toStdString());
     if (!ready || !MakePrivateFolder(jobFolder, &refusal)) {
         PdfResult failed;
         failed.Error =
@@ -402,7 +400,7 @@ void WebEngineHtmlPrinter::Discard(const QString& path) {
     QFileInfo info(path);
     // Only what lies in the private folder.
     if (!info.absoluteFilePath().startsWith(QDir(folder_).absolutePath() + QLatin1Char('/'))) return;
-    QDir(info.absolutePath()).removeRecursively();
+    core::storage::RemoveUsersFolder(info.absolutePath().toStdString());
 }
 
 void WebEngineHtmlPrinter::Print(const QString& html, const QString& title, PageOrientation orientation,

@@ -14,12 +14,15 @@
 #include <grp.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -854,6 +857,71 @@ TEST(OwnedFiles, AFileThatCannotBeNarrowedStopsTheOpenAndTheNextOpenFindsItWhole
     ASSERT_EQ(people.size(), 1u);
     EXPECT_EQ(*people[0].DisplayName, "Kept");
     EXPECT_EQ(Mode(db), 0600u);
+}
+
+// A folder of the user's own copies (the PDFs of a print) goes with what it holds, through handles: a link in
+// it goes as a link, never what it points at; another user's entry stays with the folders that hold it; a
+// link at the folder's name, or a folder others can change, is left whole.
+TEST(OwnedFiles, AFolderGoesOnlyAsFarAsItIsTheUsersAndNoLinkInItIsFollowed) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder, const fs::path& outside)> plant;
+        std::vector<std::string> left;  // what is left under the test's folder, beside `outside` and its file
+    };
+    auto file = [](const fs::path& path) { std::ofstream(path) << "data"; };
+    const Case cases[] = {
+        {"the user's files, folders and links",
+         [&](const fs::path& folder, const fs::path& outside) {
+             file(folder / "a.pdf");
+             fs::create_directory(folder / "1");
+             file(folder / "1" / "b.pdf");
+             fs::create_directory_symlink(outside, folder / "1" / "out");
+             fs::create_symlink(outside / "keep.txt", folder / "keep.txt");
+         },
+         {}},
+        {"another user's file in a folder of it",
+         [&](const fs::path& folder, const fs::path&) {
+             file(folder / "a.pdf");
+             fs::create_directory(folder / "2");
+             file(folder / "2" / "theirs.pdf");
+             ASSERT_EQ(::chown((folder / "2" / "theirs.pdf").c_str(), kThirdUser, kThirdUser), 0);
+         },
+         {"print", "print/2", "print/2/theirs.pdf"}},
+        {"a link at the folder's name",
+         [&](const fs::path& folder, const fs::path& outside) {
+             fs::remove(folder);
+             fs::create_directory_symlink(outside, folder);
+         },
+         {"print"}},
+        {"a folder that others can change",
+         [&](const fs::path& folder, const fs::path&) {
+             file(folder / "a.pdf");
+             ::chmod(folder.c_str(), 0777);
+         },
+         {"print", "print/a.pdf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tavrel::test::TempDir dir;
+        const auto folder = dir / "print";
+        const auto outside = dir / "outside";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
+        file(outside / "keep.txt");
+        if (::geteuid() != 0 && std::string_view(c.what) == "another user's file in a folder of it") continue;
+        c.plant(folder, outside);
+
+        RemoveUsersFolder(folder);
+
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+            if (!e.path().string().starts_with(outside.string()))
+                left.push_back(fs::relative(e.path(), dir.Path()).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        std::ifstream kept(outside / "keep.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "data");
+    }
 }
 
 }  // namespace

@@ -96,6 +96,11 @@ FileHandle OpenUsersFolder(const std::filesystem::path& folder);
 void RemoveUsersFilesIn(const std::filesystem::path& folder,
                         const std::function<bool(std::string_view)>& pick);
 
+// Removes `folder` and what it holds that is this user's, through handles that follow no link, when
+// OpenUsersFolder opens it: files and links go, folders are emptied so and go; another user's entry stays, and
+// with it the folders that hold it. Errors are ignored.
+void RemoveUsersFolder(const std::filesystem::path& folder);
+
 // Appends `bytes` in one write to the file `name` in `folder`, reached through a handle as OpenUsersFolder
 // gives it: the user's plain file with no second name, or a new one, never through a link, 0600 whatever the
 // umask. Whether all of it was written; never throws.
