@@ -19,6 +19,7 @@
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/message_room.h"
+#include "app/widgets/tab_order.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 #include "core/events/ridedorudure_event_rules.h"
@@ -67,28 +68,6 @@ QWidget* SectionHeader(const QString& caption, const QString& explanation, std::
     grid->addWidget(button, 0, 1, Qt::AlignVCenter);
     grid->setColumnStretch(0, 1);
     return header;
-}
-
-// The widgets of `layout` that take the keys, in the order it shows them: a grid by its rows, then columns.
-void CollectTabStops(QLayout* layout, std::vector<QWidget*>& stops) {
-    std::vector<std::pair<std::pair<int, int>, QLayoutItem*>> items;
-    auto* grid = qobject_cast<QGridLayout*>(layout);
-    for (int i = 0; i < layout->count(); ++i) {
-        int row = 0, column = i, rowSpan = 0, columnSpan = 0;
-        if (grid) grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-        items.push_back({{row, column}, layout->itemAt(i)});
-    }
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [place, item] : items) {
-        if (QWidget* w = item->widget()) {
-            if (w->focusPolicy() & Qt::TabFocus)
-                stops.push_back(w);
-            else if (w->layout())
-                CollectTabStops(w->layout(), stops);
-        } else if (QLayout* inner = item->layout()) {
-            CollectTabStops(inner, stops);
-        }
-    }
 }
 
 void ClearLayout(QVBoxLayout* layout) {
@@ -262,8 +241,8 @@ void VisitFormPanel::BuildLayout() {
 
 void VisitFormPanel::ChainTabStops() {
     std::vector<QWidget*> stops;
-    CollectTabStops(detailPanel_->layout(), stops);
-    for (std::size_t i = 1; i < stops.size(); ++i) setTabOrder(stops[i - 1], stops[i]);
+    widgets::CollectTabStops(detailPanel_->layout(), stops);
+    widgets::ChainTabStops(stops);
 }
 
 void VisitFormPanel::KeysAfterRemoval(QWidget* removed, QWidget* next, QWidget* otherwise) {

@@ -319,6 +319,7 @@ void WebEngineHtmlPrinter::PrepareProcess() {
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
+    processPrepared_ = true;
 }
 
 WebEngineHtmlPrinter::DocumentServer* WebEngineHtmlPrinter::Server() {
@@ -333,7 +334,7 @@ QUrl WebEngineHtmlPrinter::DocumentUrl() {
 // The engine's first render starts its processes and reads its fonts, which can take seconds on a fresh
 // cache: a small document in the printouts' letters is printed, and dropped, before the first one is asked.
 void WebEngineHtmlPrinter::Prepare() {
-    if (prepared_ || preparing_) return;
+    if (prepared_ || preparing_ || !processPrepared_) return;
     preparing_ = true;
     auto* page = new PrintPage(Profile(), this);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);

@@ -128,6 +128,8 @@ private:
     int documentCount_ = 0;
     bool preparing_ = false;
     bool prepared_ = false;
+    // Whether PrepareProcess ran: without it the engine cannot serve a document, and is not started.
+    static inline bool processPrepared_ = false;
 };
 
 }  // namespace tavrel::app::pdf

@@ -23,6 +23,7 @@
 #include "core/storage/repository_provider.h"
 #include "app/widgets/announcement.h"
 #include "app/widgets/selectable_row.h"
+#include "app/widgets/tab_order.h"
 #include "app/widgets/drop_down.h"
 #include "core/common/clock.h"
 #include "core/common/display_formats.h"
@@ -336,27 +337,14 @@ void PrintPage::RebuildWeeks() {
     ChainTabStops();
 }
 
-namespace {
-
-// The widgets of `layout` that take the keys, in the order it shows them.
-void CollectTabStops(QLayout* layout, std::vector<QWidget*>& stops) {
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        if (QWidget* w = item->widget(); w && (w->focusPolicy() & Qt::TabFocus)) stops.push_back(w);
-        if (QLayout* inner = item->layout()) CollectTabStops(inner, stops);
-    }
-}
-
-}  // namespace
-
 // Options made after the page stand at the end of the window's Tab chain: put them back between the report
 // list and the buttons, in the order they show.
 void PrintPage::ChainTabStops() {
     std::vector<QWidget*> stops{reportList_};
-    CollectTabStops(optionsLayout_, stops);
+    widgets::CollectTabStops(optionsLayout_, stops);
     stops.push_back(previewButton_);
     stops.push_back(printButton_);
-    for (std::size_t i = 1; i < stops.size(); ++i) setTabOrder(stops[i - 1], stops[i]);
+    widgets::ChainTabStops(stops);
 }
 
 void PrintPage::Finish(const QString& status) {

@@ -916,7 +916,7 @@ TEST(OwnedFiles, AFolderGoesOnlyAsFarAsItIsTheUsersAndNoLinkInItIsFollowed) {
         std::vector<std::string> left;
         for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
             if (!e.path().string().starts_with(outside.string()))
-                left.push_back(fs::relative(e.path(), dir.Path()).string());
+                left.push_back(e.path().lexically_relative(dir.Path()).string());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, c.left);
         std::ifstream kept(outside / "keep.txt");
