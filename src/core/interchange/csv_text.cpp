@@ -13,11 +13,13 @@
 #include "core/common/errors.h"
 #include "core/common/number_text.h"
 #include "core/common/utf8_text.h"
+#include "core/interchange/csv_evidence.h"
 #include "core/interchange/csv_forms.h"
 
 namespace tavrel::core::interchange {
 namespace csv_text {
 
+using namespace csv_evidence;
 using namespace csv_forms;
 
 std::string_view WithoutByteOrderMark(std::string_view text) {
@@ -72,200 +74,13 @@ std::size_t FirstControl(std::string_view s) {
     return std::string_view::npos;
 }
 
-// The list separators that a file may use, then the colon and the space: a spreadsheet offers them too, but a
-// file split at one is refused, naming it, rather than read at a character inside its cells.
-constexpr std::array<char, 5> kSeparators = {',', ';', '\t', ':', ' '};
-constexpr std::size_t kTaken = 3;  // the first three are read
-constexpr std::size_t kColon = 3;
-constexpr std::size_t kSpace = 4;
-// Each byte's place in kSeparators, or its size.
-constexpr std::array<std::size_t, 256> kPlaceOf = [] {
-    std::array<std::size_t, 256> places{};
-    places.fill(kSeparators.size());
-    for (std::size_t k = 0; k < kSeparators.size(); ++k)
-        places[static_cast<unsigned char>(kSeparators[k])] = k;
-    return places;
-}();
 // The bytes of the sampled lines that cells quoted with apostrophes are looked for in: their first lines
 // show them, and a line of a whole file is not looked through once for each separator.
 constexpr std::size_t kApostropheLook = 64 * 1024;
 // The bytes of a long heading: a header of the most columns read holds no more than that many of them.
 constexpr std::size_t kHeadingBytes = 256;
-// The lines after the header that the separator is checked against.
-constexpr std::size_t kSampledLines = 20;
 
 bool IsSeparator(char c) { return c == ',' || c == ';' || c == '\t' || c == ':'; }
-
-// The place of a separator in kSeparators; of none ('\0'), their count.
-std::size_t PlaceOf(char separator) {
-    const auto at = std::find(kSeparators.begin(), kSeparators.end(), separator);
-    return static_cast<std::size_t>(at - kSeparators.begin());
-}
-
-// What the first lines show of each separator, outside quotation marks as the record grammar reads them
-// with that separator; the last place is none (a file of one column).
-struct SeparatorEvidence {
-    std::array<std::size_t, 5> HeaderCounts{};  // in the header
-    // One is followed by a space, which a spreadsheet never writes after the separator it saves with; and one
-    // is not, so that a separator with a space after it throughout, as a comma inside names is, shows.
-    std::array<bool, 5> Spaced{};
-    std::array<bool, 5> Unspaced{};
-    // No line holds more than the header (a shorter one is a line whose last cells are empty, and counts
-    // against no reading).
-    std::array<bool, 5> Fits{true, true, true, true, true};
-    // The sampled lines as wide as the header, as a writer writes every line of a table.
-    std::array<std::size_t, 5> Matching{};
-    // Where the header and the sampled lines end, read with each separator and with none.
-    std::array<std::size_t, 6> HeaderEnd{};
-    std::array<std::size_t, 6> SampleEnd{};
-};
-
-// What the first lines show of one separator ('\0': none), read as the record grammar reads them with it.
-struct OneSample {
-    std::size_t HeaderCount = 0;
-    bool Spaced = false, Unspaced = false, Fits = true;
-    std::size_t Matching = 0;
-    std::size_t HeaderEnd = 0, SampleEnd = 0;
-};
-
-// One separator's look at the first lines as it goes.
-struct Sampling {
-    explicit Sampling(char separator, std::size_t size) : Separator(separator) { Seen.HeaderEnd = size; }
-    void EndRecord(std::size_t at) {
-        if (Records == 0) {
-            Seen.HeaderCount = Count;
-            Seen.HeaderEnd = at;
-        } else if (!Blank) {
-            Seen.Fits = Seen.Fits && Count <= Seen.HeaderCount;
-            if (Count == Seen.HeaderCount) ++Seen.Matching;
-        }
-        Count = 0;
-        Open = false;
-        Blank = true;
-        Opens = true;
-        ++Records;
-    }
-    void SeparatorAt(std::string_view text, std::size_t i) {
-        ++Count;
-        const bool spaced = i + 1 < text.size() && text[i + 1] == ' ';
-        Seen.Spaced = Seen.Spaced || spaced;
-        Seen.Unspaced = Seen.Unspaced || !spaced;
-        Opens = true;
-    }
-    bool Done() const { return Records > kSampledLines; }
-    // Reads on from i to the end of the sampled lines.
-    void ReadFrom(std::string_view text, std::size_t i) {
-        const std::size_t n = text.size();
-        while (i < n && !Done()) {
-            if (Records == 0 && i > HeaderBytes) {  // refused by its length: no need to read on
-                Seen.HeaderCount = Count;
-                Seen.HeaderEnd = i;
-                break;
-            }
-            const char c = text[i];
-            Open = true;
-            if (Quoted) {
-                const std::size_t q = text.find('"', i);
-                if (q == std::string_view::npos) {
-                    i = n;
-                } else if (q + 1 < n && text[q + 1] == '"') {
-                    i = q + 2;
-                } else {
-                    Quoted = false;
-                    i = q + 1;
-                }
-                continue;
-            }
-            if (c == '\n' || c == '\r') {
-                EndRecord(i);
-                i += c == '\r' && i + 1 < n && text[i + 1] == '\n' ? 2 : 1;
-                continue;
-            }
-            Blank = false;
-            if (c == '"' && Opens) {
-                Quoted = true;
-                Opens = false;
-            } else if (c == Separator && Separator != '\0') {
-                SeparatorAt(text, i);
-            } else if (c != ' ') {
-                Opens = false;
-            }
-            ++i;
-        }
-        if (Open && !Done()) EndRecord(n);
-        Seen.SampleEnd = std::min(i, n);
-    }
-
-    char Separator;
-    std::size_t HeaderBytes = std::string_view::npos;  // the longest header read
-    OneSample Seen;
-    std::size_t Count = 0, Records = 0;
-    // A quotation mark opens a quoted part only as the first character of a cell, after any spaces.
-    bool Quoted = false, Open = false, Blank = true, Opens = true;
-};
-
-OneSample SampleOf(std::string_view text, char separator) {
-    Sampling s(separator, text.size());
-    s.ReadFrom(text, 0);
-    return s.Seen;
-}
-
-// Up to the first quotation mark, every separator reads the same lines, so they are looked at together; from
-// there on, each reads as its grammar does.
-SeparatorEvidence Sample(std::string_view text, std::size_t headerBytes) {
-    std::vector<Sampling> each;
-    for (const char separator : kSeparators) each.emplace_back(separator, text.size());
-    each.emplace_back('\0', text.size());
-    for (Sampling& s : each) s.HeaderBytes = headerBytes;
-    Sampling& none = each.back();
-    const std::size_t quote = std::min(text.find('"'), text.size());
-    bool open = false, blank = true;
-    auto share = [&] {
-        for (Sampling& s : each) {
-            s.Open = open;
-            s.Blank = blank;
-        }
-    };
-    std::size_t i = 0;
-    while (i < quote && !none.Done()) {
-        const char c = text[i];
-        if (c == '\n' || c == '\r') {
-            open = true;
-            share();
-            for (Sampling& s : each) s.EndRecord(i);
-            open = false;
-            blank = true;
-            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-            continue;
-        }
-        const std::size_t k = kPlaceOf[static_cast<unsigned char>(c)];
-        if (k < kSeparators.size()) each[k].SeparatorAt(text, i);
-        open = true;
-        blank = false;
-        ++i;
-    }
-    share();
-    SeparatorEvidence e;
-    for (std::size_t k = 0; k < each.size(); ++k) {
-        Sampling& s = each[k];
-        if (i == quote && i < text.size()) {
-            s.Opens = StartsCell(text, i, s.Separator);
-            s.ReadFrom(text, i);
-        } else {
-            if (s.Open && !s.Done()) s.EndRecord(text.size());
-            s.Seen.SampleEnd = i;
-        }
-        e.HeaderEnd[k] = s.Seen.HeaderEnd;
-        e.SampleEnd[k] = s.Seen.SampleEnd;
-        if (k == kSeparators.size()) break;
-        e.HeaderCounts[k] = s.Seen.HeaderCount;
-        e.Spaced[k] = s.Seen.Spaced;
-        e.Unspaced[k] = s.Seen.Unspaced;
-        e.Fits[k] = s.Seen.Fits;
-        e.Matching[k] = s.Seen.Matching;
-    }
-    return e;
-}
 
 // The header split at one separator (none: '\0') as the record grammar splits a record, trimmed.
 struct HeaderSplit {
@@ -374,178 +189,287 @@ std::string TwoReadingsText(const HeaderReading& a, const HeaderReading& b) {
         marks.size() == 2 ? marks[0] + " or " + marks[1] : marks[0]);
 }
 
-// The separator of a text. A spreadsheet leaves evidence of the one it saved with: it quotes a cell that
-// holds it (so a heading holds no other separator outside quotation marks, but for one the reader knows,
-// such as "Last Name, First Name" joining two name headings with a comma and a space), writes no space after
-// it and no line wider than the header (a shorter one has empty last cells), and the headings between it are
-// ones the reader knows. Each is looked for as the record grammar reads the text with that separator. A
-// header joined by another character that a spreadsheet offers (any printable ASCII mark) into headings that
-// it knows is refused as split there (SeparatorNotTaken). Of comma, semicolon, tab, colon, space and none (a
-// file of one column), the readings of the header (the first record) that name known columns are weighed by
-// that evidence, in that order;
-// where the two best weigh the same, the file reads two ways equally and is refused (ReadsTwoWays), and one
-// read best at the colon, or at a space where that reads no worse than a list separator, is refused as saved
-// with a separator that is not read (SeparatorNotTaken), as is one whose only reading splits at commas that
-// all have a space after them. Where no reading names a known column (or the reader knows none), the
-// separator giving the most fields, then one under which no line holds more, then one whose headings hold
-// no other separator, a comma before a semicolon before a tab (refused as above, under known columns, where
-// that is a comma with a space after each). A header that none of them splits has none ('\0'): its lines are
-// one value each, as a spreadsheet wrote them, whichever list separator it used. A header that then names no
-// column that the reader needs, but does split at a colon or a space, is refused as saved so; a file whose
-// cells are quoted with apostrophes in its first lines, before any of that, and on any later line, once the
-// separator is known (DelimiterNotTaken).
-}  // namespace
+// A text whose separator is judged: its evidence, and what is worked out of it as the forms ask for it.
+struct Judging {
+    Judging(std::string_view text, const CsvLayout& layout, std::size_t maxColumns)
+        : Text(text),
+          Layout(layout),
+          MaxColumns(maxColumns),
+          HeaderBytes(maxColumns == std::string_view::npos ? std::string_view::npos
+                                                           : maxColumns * kHeadingBytes),
+          E(Sample(text, HeaderBytes)) {}
 
-char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t maxColumns) {
-    const std::size_t headerBytes =
-        maxColumns == std::string_view::npos ? std::string_view::npos : maxColumns * kHeadingBytes;
-    const SeparatorEvidence e = Sample(text, headerBytes);
-    if (const std::size_t most = *std::max_element(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kTaken);
-        most >= maxColumns)
-        throw FormatError(
-            fmt::format("Line 1: the header has {} columns, more than the {} that any list read here has.",
-                        most + 1, maxColumns));
-    // Nor is a header longer than that many headings of a long name, in whatever form it is split.
-    if (e.HeaderEnd[kSeparators.size()] > headerBytes)
-        throw FormatError(fmt::format(
-            "Line 1: the header is more than {} bytes long, more than any list read here has.", headerBytes));
-    auto mostFields = [&]() -> char {
-        if (std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kTaken,
-                        [](std::size_t n) { return n == 0; }))
-            return '\0';
-        // Of two that split the header as often, one under which no heading holds another separator outside
-        // quotation marks, as a spreadsheet writes them.
-        std::array<std::optional<bool>, kTaken> clean;
-        auto cleanAt = [&](std::size_t k) {
-            if (!clean[k])
-                clean[k] = SplitHeader(text.substr(0, e.HeaderEnd[k]), kSeparators[k], layout).Clean;
-            return *clean[k];
+    std::string_view HeaderOf(std::size_t k) const { return Text.substr(0, E.HeaderEnd[k]); }
+    std::size_t MostTaken() const {
+        return *std::max_element(E.HeaderCounts.begin(), E.HeaderCounts.begin() + kTaken);
+    }
+    char MostFields() const;
+    // The readings of the header that name known columns, best first, but for the one at a space beside them.
+    const std::vector<HeaderReading>& Readings() const {
+        if (!readings_) Weigh();
+        return *readings_;
+    }
+    const std::optional<HeaderReading>& SpaceReading() const {
+        if (!readings_) Weigh();
+        return space_;
+    }
+    bool Tie() const { return Readings().size() > 1 && Readings()[0].Weight == Readings()[1].Weight; }
+    // The reading taken: the best, or where none names a known column, the most fields.
+    const HeaderReading& Chosen() const;
+
+    std::string_view Text;
+    const CsvLayout& Layout;
+    std::size_t MaxColumns, HeaderBytes;
+    SeparatorEvidence E;
+    // What a form found names in its refusal.
+    std::size_t Line = 0;
+    char Mark = '\0';
+
+private:
+    void Weigh() const;
+    mutable std::optional<std::vector<HeaderReading>> readings_;
+    mutable std::optional<HeaderReading> space_, chosen_;
+};
+
+char Judging::MostFields() const {
+    if (std::all_of(E.HeaderCounts.begin(), E.HeaderCounts.begin() + kTaken,
+                    [](std::size_t n) { return n == 0; }))
+        return '\0';
+    // Of two that split the header as often, one under which no heading holds another separator outside
+    // quotation marks, as a spreadsheet writes them.
+    std::array<std::optional<bool>, kTaken> clean;
+    auto cleanAt = [&](std::size_t k) {
+        if (!clean[k]) clean[k] = SplitHeader(HeaderOf(k), kSeparators[k], Layout).Clean;
+        return *clean[k];
+    };
+    // Before that, one that reads every quotation mark of the sampled lines as a writer puts them (a reading
+    // that leaves one open or in mid-cell split a quoted cell), then one under which more of those lines are
+    // as wide as the header, then one never followed by a space (as text writes a comma).
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < kTaken; ++k) {
+        const auto weight = [&](std::size_t j) {
+            return std::tuple(
+                E.HeaderCounts[j] > 0 && QuotedWhole(Text.substr(0, E.SampleEnd[j]), kSeparators[j]),
+                E.HeaderCounts[j] > 0 ? E.Matching[j] : 0, E.HeaderCounts[j] > 0 && !E.Spaced[j],
+                E.HeaderCounts[j], E.Fits[j]);
         };
-        // Before that, one that reads every quotation mark of the sampled lines as a writer puts them (a
-        // reading that leaves one open or in mid-cell split a quoted cell), then one under which more of
-        // those lines are as wide as the header, then one never followed by a space (as text writes a comma).
-        std::size_t best = 0;
-        for (std::size_t k = 1; k < kTaken; ++k) {
-            const auto weight = [&](std::size_t j) {
-                return std::tuple(
-                    e.HeaderCounts[j] > 0 && QuotedWhole(text.substr(0, e.SampleEnd[j]), kSeparators[j]),
-                    e.HeaderCounts[j] > 0 ? e.Matching[j] : 0, e.HeaderCounts[j] > 0 && !e.Spaced[j],
-                    e.HeaderCounts[j], e.Fits[j]);
-            };
-            if (weight(k) > weight(best) || (weight(k) == weight(best) && cleanAt(k) && !cleanAt(best)))
-                best = k;
-        }
-        return kSeparators[best];
-    };
-    if (layout.Known.empty()) return mostFields();
-    // Cells quoted with apostrophes split wrongly at any separator, so they are looked for first, under each
-    // separator that splits the header (or every one, for a header of one column).
-    const bool oneColumn = std::all_of(e.HeaderCounts.begin(), e.HeaderCounts.begin() + kSpace,
+        if (weight(k) > weight(best) || (weight(k) == weight(best) && cleanAt(k) && !cleanAt(best))) best = k;
+    }
+    return kSeparators[best];
+}
+
+void Judging::Weigh() const {
+    std::vector<HeaderReading> readings;
+    for (std::size_t k = 0; k <= kSeparators.size(); ++k) {
+        const bool none = k == kSeparators.size();
+        if (!none && E.HeaderCounts[k] == 0) continue;  // the same as none
+        // Split into more columns than are read, the header is no reading, and is not split to see.
+        if (!none && E.HeaderCounts[k] >= MaxColumns) continue;
+        const char separator = none ? '\0' : kSeparators[k];
+        HeaderSplit split = SplitHeader(HeaderOf(k), separator, Layout);
+        const std::size_t known = KnownIn(Layout, split.Names);
+        if (known == 0) continue;
+        // Of a space, a wider line is a line with a cell more, or a space in an unquoted cell: no evidence.
+        const bool space = k == kSpace;
+        readings.push_back({separator,
+                            std::move(split.Names),
+                            {split.Clean, none || space || !E.Spaced[k], none || space || E.Fits[k], known},
+                            split.AllQuoted});
+    }
+    std::stable_sort(readings.begin(), readings.end(),
+                     [](const HeaderReading& a, const HeaderReading& b) { return a.Weight > b.Weight; });
+    if (const auto space = std::find_if(readings.begin(), readings.end(),
+                                        [](const HeaderReading& r) { return r.Separator == ' '; });
+        space != readings.end()) {
+        space_ = std::move(*space);
+        readings.erase(space);
+    }
+    readings_ = std::move(readings);
+}
+
+const HeaderReading& Judging::Chosen() const {
+    if (chosen_) return *chosen_;
+    if (Layout.Known.empty()) {
+        chosen_ = HeaderReading{MostFields(), {}, {}, false};
+    } else if (Readings().empty()) {
+        const char most = MostFields();
+        HeaderSplit split = SplitHeader(HeaderOf(PlaceOf(most)), most, Layout);
+        chosen_ = HeaderReading{most, std::move(split.Names), {}, split.AllQuoted};
+    } else {
+        chosen_ = Readings()[0];
+    }
+    return *chosen_;
+}
+
+// Each separator's reading of the header splits it into no more columns than are read, and the header is no
+// longer than that many headings of a long name, in whatever form it is split.
+bool WiderThanAnyList(Judging& j) { return j.MostTaken() >= j.MaxColumns; }
+bool LongerThanAnyList(Judging& j) { return j.E.HeaderEnd[kSeparators.size()] > j.HeaderBytes; }
+
+// Cells quoted with apostrophes split wrongly at any separator, so they are looked for first, under each
+// separator that splits the header (or every one, for a header of one column).
+bool ApostrophesInFirstLines(Judging& j) {
+    const bool oneColumn = std::all_of(j.E.HeaderCounts.begin(), j.E.HeaderCounts.begin() + kSpace,
                                        [](std::size_t n) { return n == 0; });
-    auto apostropheLook = [&](char separator, std::string_view look) {
-        if (const std::size_t line = ApostropheFormLine(look, separator)) throw DelimiterNotTaken(line);
-    };
     for (std::size_t k = 0; k < kSeparators.size(); ++k)
-        if (e.HeaderCounts[k] > 0 || oneColumn)
-            apostropheLook(kSeparators[k], text.substr(0, std::min(e.SampleEnd[k], kApostropheLook)));
-    auto headerOf = [&](std::size_t k) { return text.substr(0, e.HeaderEnd[k]); };
-    // A heading line joined by another character into headings that are each one the reader knows, or that
-    // hold no list separator and name what it needs, is a file split at it, whatever commas its cells hold.
-    const std::string_view firstLine = text.substr(0, text.find_first_of("\n\r"));
+        if (j.E.HeaderCounts[k] > 0 || oneColumn) {
+            j.Line = ApostropheFormLine(j.Text.substr(0, std::min(j.E.SampleEnd[k], kApostropheLook)),
+                                        kSeparators[k]);
+            if (j.Line != 0) return true;
+        }
+    return false;
+}
+
+// A heading line joined by another character that a spreadsheet offers (any printable ASCII mark) into
+// headings that are each one the reader knows, or that hold no list separator and name what it needs, is a
+// file split at it, whatever commas its cells hold; split at it, cells quoted with apostrophes show before
+// that.
+bool SplitAtAnotherMark(Judging& j) {
+    const std::string_view firstLine = j.Text.substr(0, j.Text.find_first_of("\n\r"));
     std::array<std::size_t, 128> inFirstLine{};
     for (const char c : firstLine)
         if (IsOtherSeparator(c)) ++inFirstLine[static_cast<unsigned char>(c)];
     for (char other = '!'; other < 0x7F; ++other) {
         // One that splits the header into more columns than are read is no reading of it.
         const std::size_t count = inFirstLine[static_cast<unsigned char>(other)];
-        if (count == 0 || count >= maxColumns) continue;
-        const OneSample sampled = SampleOf(text, other);
+        if (count == 0 || count >= j.MaxColumns) continue;
+        j.Mark = other;
+        const OneSample sampled = SampleOf(j.Text, other);
         if (other != '\'')
-            apostropheLook(other, text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)));
-        const HeaderSplit split = SplitHeader(text.substr(0, sampled.HeaderEnd), other, layout);
+            j.Line =
+                ApostropheFormLine(j.Text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)), other);
+        if (j.Line != 0) return true;
+        const HeaderSplit split = SplitHeader(j.Text.substr(0, sampled.HeaderEnd), other, j.Layout);
         const auto headings = std::count_if(split.Names.begin(), split.Names.end(),
                                             [](const std::string& name) { return !name.empty(); });
         const bool allKnown =
             std::all_of(split.Names.begin(), split.Names.end(),
-                        [&](const std::string& name) { return name.empty() || layout.Knows(name); });
-        // A heading of words beside a name ("Name(Rufname)") holds such a mark too: with a heading the
-        // reader does not know, the lines after the header must be split at it as well.
+                        [&](const std::string& name) { return name.empty() || j.Layout.Knows(name); });
+        // A heading of words beside a name ("Name(Rufname)") holds such a mark too: with a heading the reader
+        // does not know, the lines after the header must be split at it as well.
         const bool splitsLines =
-            text.substr(sampled.HeaderEnd, sampled.SampleEnd - std::min(sampled.SampleEnd, sampled.HeaderEnd))
+            j.Text
+                .substr(sampled.HeaderEnd, sampled.SampleEnd - std::min(sampled.SampleEnd, sampled.HeaderEnd))
                 .find(other) != std::string_view::npos;
-        if (headings >= 2 && split.Clean && (allKnown || (splitsLines && NamesNeeded(layout, split.Names))))
-            throw SeparatorNotTaken(other);
+        if (headings >= 2 && split.Clean && (allKnown || (splitsLines && NamesNeeded(j.Layout, split.Names))))
+            return true;
     }
-    std::vector<HeaderReading> readings;
-    for (std::size_t k = 0; k <= kSeparators.size(); ++k) {
-        const bool none = k == kSeparators.size();
-        if (!none && e.HeaderCounts[k] == 0) continue;  // the same as none
-        // Split into more columns than are read, the header is no reading, and is not split to see.
-        if (!none && e.HeaderCounts[k] >= maxColumns) continue;
-        const char separator = none ? '\0' : kSeparators[k];
-        HeaderSplit split = SplitHeader(headerOf(k), separator, layout);
-        const std::size_t known = KnownIn(layout, split.Names);
-        if (known == 0) continue;
-        // Of a space, a wider line is a line with a cell more, or a space in an unquoted cell: no evidence.
-        const bool space = k == kSpace;
-        readings.push_back({separator,
-                            std::move(split.Names),
-                            {split.Clean, none || space || !e.Spaced[k], none || space || e.Fits[k], known},
-                            split.AllQuoted});
-    }
-    std::stable_sort(readings.begin(), readings.end(),
-                     [](const HeaderReading& a, const HeaderReading& b) { return a.Weight > b.Weight; });
-    // A space also parts the words of a heading ("Last Name"), so a file of one column is split at it only
-    // where that reads better; one split at a list separator, where that reads no worse.
-    if (const auto space = std::find_if(readings.begin(), readings.end(),
-                                        [](const HeaderReading& r) { return r.Separator == ' '; });
-        space != readings.end()) {
-        const auto other = std::find_if(readings.begin(), readings.end(),
-                                        [](const HeaderReading& r) { return r.Separator != ' '; });
-        if (other == readings.end() || other->Weight < space->Weight ||
-            (other->Weight == space->Weight && other->Separator != '\0'))
-            throw SeparatorNotTaken(' ');
-        readings.erase(space);
-    }
-    std::vector<std::string> names;
-    char chosen = '\0';
-    bool allQuoted = false;
-    if (readings.empty()) {
-        chosen = mostFields();
-        HeaderSplit split = SplitHeader(headerOf(PlaceOf(chosen)), chosen, layout);
-        names = std::move(split.Names);
-        allQuoted = split.AllQuoted;
-    } else {
-        const bool tie = readings.size() > 1 && readings[0].Weight == readings[1].Weight;
-        if (readings[0].Separator == ':' || (tie && readings[1].Separator == ':'))
-            throw SeparatorNotTaken(':');
-        if (tie) throw FormatError(TwoReadingsText(readings[0], readings[1]), FormatFailure::ReadsTwoWays);
-        chosen = readings[0].Separator;
-        allQuoted = readings[0].AllQuoted;
-        names = std::move(readings[0].Names);
-    }
-    // The first lines showed no cell quoted with apostrophes: nor may any later line.
-    apostropheLook(chosen, text);
-    // Text writes a comma with a space after it ("Kovács, Anna", "Weg 2, Berlin"), so a file whose one
-    // reading (or, naming no known column, whose most fields) splits at commas that all have one, between
-    // headings that are not all quoted, is split elsewhere; a semicolon or tab with spaces after it
-    // throughout is a hand's way of writing a list.
-    if (readings.size() <= 1 && chosen == ',' && e.Spaced[0] && !e.Unspaced[0] && !allQuoted)
-        throw SpacedThroughout();
-    if (!NamesNeeded(layout, names)) {
-        // Split at a colon or a space, the header names what the reader needs: the file was saved so. Of a
-        // space, a quoted heading (a spreadsheet quotes a cell holding its separator), two known columns or a
-        // header that names no known column otherwise tell it, not a heading of two words ("Full Name").
-        if (e.HeaderCounts[kColon] > 0 && e.HeaderCounts[kColon] < maxColumns &&
-            NamesNeeded(layout, SplitHeader(headerOf(kColon), ':', layout).Names))
-            throw SeparatorNotTaken(':');
-        if (e.HeaderCounts[kSpace] >= maxColumns) return chosen;
-        const HeaderSplit spaced = SplitHeader(headerOf(kSpace), ' ', layout);
-        if (NamesNeeded(layout, spaced.Names) &&
-            (spaced.Quoted || KnownIn(layout, spaced.Names) >= 2 || KnownIn(layout, names) == 0))
-            throw SeparatorNotTaken(' ');
-    }
-    return chosen;
+    return false;
+}
+
+// A space also parts the words of a heading ("Last Name"), so a file of one column is split at it only where
+// that reads better; one split at a list separator, where that reads no worse.
+bool SpaceReadsBest(Judging& j) {
+    if (!j.SpaceReading()) return false;
+    const std::vector<HeaderReading>& others = j.Readings();
+    return others.empty() || others[0].Weight < j.SpaceReading()->Weight ||
+           (others[0].Weight == j.SpaceReading()->Weight && others[0].Separator != '\0');
+}
+
+// Where the two best readings weigh the same, the file reads two ways equally; one read best at the colon, or
+// as well at it as at the best, is saved with a separator that is not read.
+bool ColonReadsBest(Judging& j) {
+    return !j.Readings().empty() &&
+           (j.Readings()[0].Separator == ':' || (j.Tie() && j.Readings()[1].Separator == ':'));
+}
+
+bool ReadsTwoWaysEqually(Judging& j) { return j.Tie(); }
+
+// The first lines showed no cell quoted with apostrophes: nor may any later line.
+bool ApostrophesOnAnyLine(Judging& j) {
+    j.Line = ApostropheFormLine(j.Text, j.Chosen().Separator);
+    return j.Line != 0;
+}
+
+// Text writes a comma with a space after it ("Kovács, Anna", "Weg 2, Berlin"), so a file whose one reading
+// (or, naming no known column, whose most fields) splits at commas that all have one, between headings that
+// are not all quoted, is split elsewhere; a semicolon or tab with spaces after it throughout is a hand's way
+// of writing a list.
+bool CommasSpacedThroughout(Judging& j) {
+    return j.Readings().size() <= 1 && j.Chosen().Separator == ',' && j.E.Spaced[0] && !j.E.Unspaced[0] &&
+           !j.Chosen().AllQuoted;
+}
+
+// Split at a colon or a space, a header whose reading names not what the reader needs names it: the file was
+// saved so. Of a space, a quoted heading (a spreadsheet quotes a cell holding its separator), two known
+// columns or a header that names no known column otherwise tell it, not a heading of two words ("Full Name").
+bool ColonNamesNeeded(Judging& j) {
+    return !NamesNeeded(j.Layout, j.Chosen().Names) && j.E.HeaderCounts[kColon] > 0 &&
+           j.E.HeaderCounts[kColon] < j.MaxColumns &&
+           NamesNeeded(j.Layout, SplitHeader(j.HeaderOf(kColon), ':', j.Layout).Names);
+}
+
+bool SpaceNamesNeeded(Judging& j) {
+    if (NamesNeeded(j.Layout, j.Chosen().Names) || j.E.HeaderCounts[kSpace] >= j.MaxColumns) return false;
+    const HeaderSplit spaced = SplitHeader(j.HeaderOf(kSpace), ' ', j.Layout);
+    return NamesNeeded(j.Layout, spaced.Names) && (spaced.Quoted || KnownIn(j.Layout, spaced.Names) >= 2 ||
+                                                   KnownIn(j.Layout, j.Chosen().Names) == 0);
+}
+
+FormatError TooWide(const Judging& j) {
+    return FormatError(
+        fmt::format("Line 1: the header has {} columns, more than the {} that any list read here has.",
+                    j.MostTaken() + 1, j.MaxColumns));
+}
+FormatError TooLong(const Judging& j) {
+    return FormatError(fmt::format(
+        "Line 1: the header is more than {} bytes long, more than any list read here has.", j.HeaderBytes));
+}
+FormatError Apostrophes(const Judging& j) { return DelimiterNotTaken(j.Line); }
+FormatError ApostrophesOrSplitThere(const Judging& j) {
+    return j.Line != 0 ? DelimiterNotTaken(j.Line) : SeparatorNotTaken(j.Mark);
+}
+template <char Separator>
+FormatError NotTaken(const Judging&) {
+    return SeparatorNotTaken(Separator);
+}
+FormatError TwoWays(const Judging& j) {
+    return FormatError(TwoReadingsText(j.Readings()[0], j.Readings()[1]), FormatFailure::ReadsTwoWays);
+}
+FormatError CommasSpaced(const Judging&) { return SpacedThroughout(); }
+
+enum class Looked { Always, UnderKnownColumns };
+
+// A form a text may be in and is refused in: when it is looked for, what shows it, and the refusal.
+struct Form {
+    Looked When;
+    bool (*Shows)(Judging&);
+    FormatError (*Refusal)(const Judging&);
+};
+
+// The forms in the order the evidence is weighed. A spreadsheet leaves evidence of the separator it saved
+// with: it quotes a cell that holds it (so a heading holds no other separator outside quotation marks, but
+// for one the reader knows, such as "Last Name, First Name" joining two name headings with a comma and a
+// space), writes no space after it and no line wider than the header (a shorter one has empty last cells),
+// and the headings between it are ones the reader knows. Each is looked for as the record grammar reads the
+// text with that separator. Of comma, semicolon, tab, colon, space and none (a file of one column), the
+// readings of the header (the first record) that name known columns are weighed by that evidence, in that
+// order. Where no reading names a known column (or the reader knows none), the separator giving the most
+// fields, then one under which no line holds more, then one whose headings hold no other separator, a comma
+// before a semicolon before a tab. A header that none of them splits has none ('\0'): its lines are one value
+// each, as a spreadsheet wrote them, whichever list separator it used.
+constexpr std::array<Form, 11> kForms = {{
+    {Looked::Always, WiderThanAnyList, TooWide},
+    {Looked::Always, LongerThanAnyList, TooLong},
+    {Looked::UnderKnownColumns, ApostrophesInFirstLines, Apostrophes},
+    {Looked::UnderKnownColumns, SplitAtAnotherMark, ApostrophesOrSplitThere},
+    {Looked::UnderKnownColumns, SpaceReadsBest, NotTaken<' '>},
+    {Looked::UnderKnownColumns, ColonReadsBest, NotTaken<':'>},
+    {Looked::UnderKnownColumns, ReadsTwoWaysEqually, TwoWays},
+    {Looked::UnderKnownColumns, ApostrophesOnAnyLine, Apostrophes},
+    {Looked::UnderKnownColumns, CommasSpacedThroughout, CommasSpaced},
+    {Looked::UnderKnownColumns, ColonNamesNeeded, NotTaken<':'>},
+    {Looked::UnderKnownColumns, SpaceNamesNeeded, NotTaken<' '>},
+}};
+
+}  // namespace
+
+char SeparatorOf(std::string_view text, const CsvLayout& layout, std::size_t maxColumns) {
+    Judging judging(text, layout, maxColumns);
+    for (const Form& form : kForms)
+        if ((form.When == Looked::Always || !layout.Known.empty()) && form.Shows(judging))
+            throw form.Refusal(judging);
+    return judging.Chosen().Separator;
 }
 
 }  // namespace csv_text
