@@ -22,9 +22,14 @@ function(tavrel_add_test_binary name)
   target_link_libraries(${name} PRIVATE tavrel_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavrel_settings)
   target_compile_definitions(${name} PRIVATE TAVREL_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
   target_compile_definitions(${name} PRIVATE TAVREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # The PDF tests' largest printouts take a minute or more to render under the sanitizers.
+  set(timeout 120)
+  if(name STREQUAL "test_app_pdf")
+    set(timeout 600)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "LANG=C.UTF-8" LABELS ${ARG_LABEL})
+    PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "LANG=C.UTF-8" LABELS ${ARG_LABEL})
 endfunction()
 
 # Every sub-folder of `dir` that holds .cpp files becomes a binary named <prefix>_<folder>.

@@ -184,6 +184,7 @@ void CircuitOverseerPage::OnAddClicked() {
         std::make_unique<RidedorudureEvent>(VisitPlanEditing::NewVisit(clock->Today(), clock->UtcNow()));
     openVisit_ = newVisit_.get();
     ShowDetail(*newVisit_);
+    form_->FocusFirstField();
 }
 
 void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {

@@ -239,6 +239,13 @@ void VisitFormPanel::BuildLayout() {
     ChainTabStops();
 }
 
+void VisitFormPanel::FocusFirstField() {
+    std::vector<QWidget*> stops;
+    widgets::CollectTabStops(detailPanel_->layout(), stops);
+    for (QWidget* stop : stops)
+        if (stop->isVisible() && stop->isEnabled()) return stop->setFocus(Qt::OtherFocusReason);
+}
+
 void VisitFormPanel::ChainTabStops() {
     std::vector<QWidget*> stops;
     widgets::CollectTabStops(detailPanel_->layout(), stops);

@@ -41,6 +41,8 @@ public:
     void SetPeople(core::events::VisitPeople people, Text kingdomHallAddress);
     // Fills the form from the visit and shows it; the error line is hidden.
     void ShowVisit(const entities::RidedorudureEvent& visit);
+    // Gives the keys to the form's first field that takes them (a new visit's, as it opens).
+    void FocusFirstField();
     // Hides the form; its add buttons do nothing until a visit is shown again.
     void Close();
     bool IsOpen() const { return open_; }

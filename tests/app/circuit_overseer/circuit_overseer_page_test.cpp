@@ -695,8 +695,13 @@ TEST(CircuitOverseerKeysTest, TabAfterAddGoesThroughTheNewRowAndOnDownTheForm) {
     auto* page = dynamic_cast<CircuitOverseerPage*>(shell.page);
     ASSERT_TRUE(page && test::Activate(*shell.window));
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy(); }));
-    page->List()->AddButton()->click();
+    page->List()->AddButton()->setFocus();
+    QTest::keyClick(page->List()->AddButton(), Qt::Key_Space);
     VisitFormPanel* form = page->Form();
+    // The new visit's first field has the keys, so what is typed next lands in the form.
+    QWidget* first = QApplication::focusWidget();
+    EXPECT_TRUE(first == form->StartDatePicker() || form->StartDatePicker()->isAncestorOf(first))
+        << (first ? first->metaObject()->className() : "nobody");
     if (!form->FullProgramSwitch()->isChecked()) form->FullProgramSwitch()->click();  // every row in view
     for (int rows = 1; rows <= 2; ++rows) {
         SCOPED_TRACE(rows);

@@ -24,7 +24,9 @@ inline app::pdf::PdfResult RenderAndWait(app::pdf::WebEngineHtmlPrinter& printer
         loop.quit();
     });
     if (!result) {
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        // The printer ends every job within its own time limit, which grows with the document; this only
+        // ends a test whose job never ends.
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
         loop.exec();
     }
     return result.value_or(app::pdf::PdfResult{});

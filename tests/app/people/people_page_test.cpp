@@ -558,6 +558,9 @@ TEST_F(PeoplePageTest, ATickSaysItsStateAndOnlyItsCellIsToldOfAChange) {
         const QList<QAccessibleInterface*> headers = host->rowHeaderCells();
         ASSERT_EQ(headers.size(), 1);
         EXPECT_EQ(headers[0]->text(QAccessible::Name).toStdString(), *p->DisplayName);
+        // Made for the caller, who owns them: given to the cache to be deleted.
+        for (QAccessibleInterface* header : headers)
+            QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
     }
     for (int column : {PeopleModel::Group, PeopleModel::Host, PeopleModel::Remove})
         EXPECT_TRUE(cell(ann.Id, column)->state().focusable) << column;
