@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "app/widgets/accessible_name.h"
+#include "app/widgets/announcement.h"
+#include "app/widgets/list_tab_stop.h"
 
 
 namespace tavrel::app::dialogs {
@@ -39,6 +41,19 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
     }
     if (list_->count() > 0) list_->setCurrentRow(0);
     widgets::TellTickChanges(list_);
+    // Each group says its state, kept current, and a tick's change is spoken where the keys are; reached, the
+    // list says the group that has the keys.
+    auto spoken = [](const QListWidgetItem* item) {
+        return item->text() + (item->checkState() == Qt::Checked ? kTickedSpoken : kNotTickedSpoken);
+    };
+    for (int i = 0; i < list_->count(); ++i) list_->item(i)->setData(Qt::AccessibleTextRole, spoken(list_->item(i)));
+    connect(list_, &QListWidget::itemChanged, this, [this, spoken](QListWidgetItem* item) {
+        const QString text = spoken(item);
+        if (item->data(Qt::AccessibleTextRole).toString() == text) return;
+        item->setData(Qt::AccessibleTextRole, text);
+        widgets::Announce(list_, text);
+    });
+    widgets::TellCurrentOnFocus(list_);
     Frame()->addWidget(list_, 1);
 
     QHBoxLayout* buttons = AddButtonRow();

@@ -21,6 +21,9 @@ public:
     static inline const QString kTitle = QStringLiteral("Groups");
     static inline const QString kHint = QStringLiteral("Tick the groups that meet at this time.");
     static inline const QString kDoneText = QStringLiteral("Done");
+    // What a screen reader says after a group's name: a list item's checked state is not spoken.
+    static inline const QString kTickedSpoken = QStringLiteral(", ticked");
+    static inline const QString kNotTickedSpoken = QStringLiteral(", not ticked");
 
     // Preselected ids that match no group are ignored.
     GroupPickerPage(const std::vector<core::entities::ServiceGroup>& groups, const std::vector<Guid>& preselected,

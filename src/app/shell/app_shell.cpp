@@ -35,6 +35,7 @@
 #include "app/services/failure_report.h"
 #include "app/services/crash_log.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/list_tab_stop.h"
 #include "app/widgets/return_presses_buttons.h"
 #include "app/widgets/shell_page.h"
 #include "app/services/background.h"
@@ -120,6 +121,8 @@ QListWidget* AppShell::MakeSidebar(QWidget* central) {
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int i = 0; i < kMainPageCount; ++i) sidebar_->addItem(TitleOf(i));
+    // Reached by Tab, it says the page it stands on, not only the list with its count.
+    widgets::TellCurrentOnFocus(sidebar_);
     resources::MarkAs(sidebar_, resources::Target::Shell);
     // Items a finger's height apart, the selected one on the accent colour; with the keys in the sidebar, a
     // ring around it in the text's colour of the theme, in room the item keeps for it so that its text stays

@@ -322,6 +322,66 @@ TEST(GroupPicker, NothingTickedIsAnEmptyListAndCancelIsNothing) {
     EXPECT_EQ(closed.Result(), std::nullopt);
 }
 
+// A screen reader speaks a list item's text, not its checked state: each group says its tick, kept current as
+// Space changes it, and the change is spoken; reached, the list tells its current group as the focus.
+TEST(GroupPicker, EachGroupSaysItsTickAndSpaceSpeaksTheNewOne) {
+    auto groups = Groups();
+    test::AccessibleEvents events;
+    GroupPickerPage page(groups, {groups[1].Id});
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QListWidget* list = page.List();
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    auto said = [&](int row) { return view->tableInterface()->cellAt(row, 0)->text(QAccessible::Name); };
+    EXPECT_EQ(said(0), QStringLiteral("North, not ticked"));
+    EXPECT_EQ(said(1), QStringLiteral("South, ticked"));
+    EXPECT_EQ(said(2), QStringLiteral("West, not ticked"));
+    auto spoken = [&] {
+        auto* shown = page.findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+        return shown ? QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(), QString()) << "nothing is spoken before a tick changes";
+    list->setFocus();
+    const struct {
+        int row;
+        QString after;
+    } presses[] = {{1, QStringLiteral("South, not ticked")},
+                   {0, QStringLiteral("North, ticked")},
+                   {0, QStringLiteral("North, not ticked")}};
+    for (const auto& press : presses) {
+        list->setCurrentRow(press.row);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(said(press.row), press.after);
+        EXPECT_EQ(spoken(), press.after);
+    }
+    EXPECT_EQ(said(2), QStringLiteral("West, not ticked")) << "an untouched group keeps its words";
+    QTest::mouseClick(page.DoneButton(), Qt::LeftButton);
+    EXPECT_EQ(page.Result(), std::vector<Guid>{}) << "the ticks spoken are the ticks answered";
+}
+
+TEST(GroupPicker, ReachedTheListTellsItsCurrentGroup) {
+    auto groups = Groups();
+    test::AccessibleEvents events;
+    GroupPickerPage page(groups, {});
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QListWidget* list = page.List();
+    page.DoneButton()->setFocus();
+    list->setCurrentRow(2);
+    events.Clear();
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    if (!test::AccessibleEvents::Told())
+        GTEST_SKIP() << "the focus told needs the platform's accessibility on";
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    const int west = view->indexOfChild(view->tableInterface()->cellAt(2, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return events.Count([&](const test::AccessibleEvents::Seen& e) {
+                   return e.type == QAccessible::Focus && e.object == list && e.child == west;
+               }) > 0;
+    }));
+}
+
 // The groups' boxes stand in from the list's left edge, as their names do, in both themes.
 TEST(GroupPicker, TheBoxesStandInFromTheListsEdge) {
     for (bool dark : {false, true}) {

@@ -306,6 +306,28 @@ TEST(Accessibility, EveryPageAndFormReadsWithRolesAndNames) {
 
 using test::AccessibleEvents;
 
+// Reached by the keys, the sidebar tells the page it stands on as the focus, after the list's own.
+TEST(Accessibility, TheSidebarReachedTellsItsCurrentPage) {
+    test::TempDir folder;
+    test::SampleWindow shell(folder, MainPage::Print);
+    ASSERT_TRUE(test::Activate(*shell.window));
+    QListWidget* sidebar = shell.window->Sidebar();
+    shell.page->setFocus();
+    sidebar->clearFocus();
+    ASSERT_FALSE(sidebar->hasFocus());
+    AccessibleEvents events;
+    sidebar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(sidebar->hasFocus());
+    if (!AccessibleEvents::Told()) GTEST_SKIP() << "the focus told needs the platform's accessibility on";
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(sidebar);
+    const int print = view->indexOfChild(view->tableInterface()->cellAt(static_cast<int>(MainPage::Print), 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return events.Count([&](const AccessibleEvents::Seen& e) {
+                   return e.type == QAccessible::Focus && e.object == sidebar && e.child == print;
+               }) > 0;
+    }));
+}
+
 // A refused name is told where the keys are: on the name field, whose description is the error and whose
 // mark shows it, and the message is spoken; a name typed takes both away.
 TEST(Accessibility, ANewPersonWithoutANameIsToldOnItsField) {
