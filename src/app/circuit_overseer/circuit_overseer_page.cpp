@@ -17,6 +17,7 @@
 #include "app/services/crash_log.h"
 #include "app/services/settings_app_preferences.h"
 #include "app/services/serial_work.h"
+#include "app/widgets/announcement.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 
@@ -157,6 +158,8 @@ void CircuitOverseerPage::ShowLoaded(Loaded loaded, std::optional<Guid> reselect
     list_->ShowVisits(visits_);
     if (reselect) list_->Select(*reselect);
     if (kept && kept->isVisible() && kept->isEnabled()) kept->setFocus(Qt::OtherFocusReason);
+    // After a save, what the list now holds is spoken, as read back from the database.
+    if (reselect) widgets::Announce(list_, list_->StatusLabel()->text());
 }
 
 void CircuitOverseerPage::ShowEmptyState() {

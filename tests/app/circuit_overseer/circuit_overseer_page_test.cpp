@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -158,6 +160,11 @@ TEST_F(CircuitOverseerPageTest, PlansAVisitWeekSavesItAndReloadsItUnchanged) {
     page->Form()->SaveButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && page->OpenVisit(); }));
     EXPECT_FALSE(page->Form()->ErrorLabel()->isVisible()) << page->Form()->ErrorLabel()->text().toStdString();
+    // The save is spoken: what the list holds once read back.
+    auto* spoken = page->window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(spoken)->text(QAccessible::Name).toStdString(),
+              "1" + VisitListPanel::kVisitCountText.toStdString());
 
     auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
