@@ -72,7 +72,11 @@ QWidget* SectionHeader(const QString& caption, const QString& explanation, std::
 
 void ClearLayout(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        // Hidden at once: it is deleted only once the loop runs, and would show over the rows made meanwhile.
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
 }
@@ -367,6 +371,7 @@ void VisitFormPanel::AddSlotEditor(const entities::CoFieldServiceSlot& slot) {
         if (it == slotEditors_.end()) return;
         KeysAfterRemoval(raw->View(), it + 1 != slotEditors_.end() ? (*(it + 1))->LastButton() : nullptr,
                          addSlotButton_);
+        raw->View()->hide();
         raw->View()->deleteLater();
         slotsPanel_->removeWidget(raw->View());
         slotEditors_.erase(it);
@@ -417,6 +422,7 @@ void VisitFormPanel::AddOutreachEditor(const entities::CoOutreachSlot& slot) {
                             ? (*(it + 1))->View()->findChild<QPushButton*>(QStringLiteral("removeCall"))
                             : nullptr;
         KeysAfterRemoval(raw->View(), next, addOutreachButton_);
+        raw->View()->hide();
         raw->View()->deleteLater();
         outreachPanel_->removeWidget(raw->View());
         outreachEditors_.erase(it);
