@@ -189,17 +189,11 @@ void BackupService::CopyFile(const std::filesystem::path& from, const std::files
 }
 
 void BackupService::RemoveStaleCopies(const std::filesystem::path& folder) {
-    // A copy, or what a write killed before its rename left of one: ".NAME.<mark>.part".
-    auto leftover = [](std::string_view name) {
-        constexpr std::string_view part = ".part";
-        if (!name.starts_with('.') || !name.ends_with(part)) return false;
-        name.remove_prefix(1);
-        name.remove_suffix(part.size());
-        const std::size_t mark = name.rfind('.');
-        return mark != std::string_view::npos && IsBackupFileName(name.substr(0, mark));
-    };
-    storage::RemoveUsersFilesIn(folder,
-                                [&](std::string_view name) { return IsBackupFileName(name) || leftover(name); });
+    // A copy, or what a write of one killed before its rename left.
+    storage::RemoveUsersFilesIn(folder, [](std::string_view name) {
+        const auto leftover = storage::KeptFileLeftoverFor(name);
+        return IsBackupFileName(name) || (leftover && IsBackupFileName(*leftover));
+    });
 }
 
 }  // namespace tavrel::core::backup

@@ -333,6 +333,11 @@ bool RemoveHeldFile(const std::filesystem::path& file, const FileHandle& held) {
     return true;
 }
 
+std::optional<std::string_view> KeptFileLeftoverFor(std::string_view entry) {
+    if (!IsNewFileName(entry)) return std::nullopt;
+    return entry.substr(1, entry.size() - 1 - 1 - kMarkLength - kPartEnding.size());
+}
+
 void RemoveKeptFileLeftovers(const std::filesystem::path& folder) {
     FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0) RemoveLeftovers(dir.Get());

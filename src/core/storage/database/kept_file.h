@@ -3,6 +3,7 @@
 // new content goes into a new file beside it, which takes the name only once it is on the disk.
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ void RemoveKeptFileLeftover(const std::filesystem::path& newName);
 
 // Removes from `folder` what killed saves into it left, as a save there does once it is done.
 void RemoveKeptFileLeftovers(const std::filesystem::path& folder);
+
+// The name that `entry`, a save's hidden new file (".NAME.<mark>.part"), was made for (a long name cut as the
+// save cut it); nothing when `entry` is no such file.
+std::optional<std::string_view> KeptFileLeftoverFor(std::string_view entry);
 
 // Holds `folder`, one of the user's own, locked against the same lock of the user's other processes while the
 // handle lives: writes of one file there that must not interleave take it in turn. An empty handle
