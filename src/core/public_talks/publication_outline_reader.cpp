@@ -21,6 +21,7 @@
 #include "core/meeting_workbook/workbook_pattern.h"
 #include "core/storage/database/file_handle.h"
 #include "core/storage/database/folder_entry.h"
+#include "core/storage/database/owned_files.h"
 #include "core/storage/db/untrusted_table.h"
 
 namespace tavrel::core::public_talks {
@@ -242,19 +243,19 @@ OutlineImportResult PublicationOutlineReader::ReadFromFile(const fs::path& path,
                 storage::db::ReadUntrustedColumn(database, {.Table = kTitleTable, .Query = kTitleQuery}, stop);
             result = ParseDocumentTitles(titles);
         }
-        storage::RemoveWorkingFolder(directory);
+        storage::RemoveUsersFolder(directory);
         return result;
     } catch (const FormatError&) {
-        storage::RemoveWorkingFolder(directory);
+        storage::RemoveUsersFolder(directory);
         throw;
     } catch (const DatabaseError&) {
-        storage::RemoveWorkingFolder(directory);
+        storage::RemoveUsersFolder(directory);
         throw;
     } catch (const OperationCanceledError&) {
-        storage::RemoveWorkingFolder(directory);
+        storage::RemoveUsersFolder(directory);
         throw;
     } catch (const std::exception& e) {
-        storage::RemoveWorkingFolder(directory);
+        storage::RemoveUsersFolder(directory);
         std::throw_with_nested(FormatError(std::string(kFailurePrefix) + e.what()));
     }
 }

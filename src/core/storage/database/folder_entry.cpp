@@ -28,11 +28,6 @@ std::filesystem::path MakeWorkingFolder(std::string_view prefix) {
     return pattern;
 }
 
-void RemoveWorkingFolder(const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-}
-
 FileHandle MakeWorkingFile(const std::filesystem::path& file) {
     FileHandle made(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!made) return made;

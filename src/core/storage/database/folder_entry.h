@@ -14,10 +14,8 @@ namespace tavrel::core::storage {
 bool RemoveLeftSocket(int folder, const std::string& name);
 
 // A new folder (0700) of the system's temporary folder named `prefix` and a unique ending; an empty path, with
-// errno telling why, when none can be made.
+// errno telling why, when none can be made. RemoveUsersFolder removes it again.
 std::filesystem::path MakeWorkingFolder(std::string_view prefix);
-// Removes a folder MakeWorkingFolder made, and all in it; a link at its place is removed, never followed.
-void RemoveWorkingFolder(const std::filesystem::path& folder);
 // A new file (0600) where no entry is, open for writing; none, with errno telling why, when it cannot be made.
 FileHandle MakeWorkingFile(const std::filesystem::path& file);
 
