@@ -23,7 +23,8 @@ using namespace csv_evidence;
 using namespace csv_forms;
 
 std::string_view WithoutByteOrderMark(std::string_view text) {
-    if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+    // Several marks at the start (a file saved again by a program that adds its own) are one start.
+    while (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
     return text;
 }
 
@@ -32,6 +33,23 @@ std::size_t LineEndsIn(std::string_view s, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
         if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++ends;
     return ends;
+}
+
+std::size_t SeparatorLine(std::string_view text, char& separator) {
+    constexpr std::string_view kSep = "sep=";
+    if (text.size() < kSep.size() + 1) return 0;
+    for (std::size_t i = 0; i < kSep.size(); ++i)
+        if ((text[i] | 0x20) != kSep[i] && text[i] != kSep[i]) return 0;
+    const char named = text[kSep.size()];
+    std::size_t end = kSep.size() + 1;
+    if (end < text.size() && text[end] != '\n' && text[end] != '\r') return 0;
+    if (end < text.size()) end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+    if (named != ',' && named != ';' && named != '\t') {
+        if (static_cast<unsigned char>(named) < ' ' || static_cast<unsigned char>(named) >= 0x7F) return 0;
+        throw csv_forms::SeparatorNotTaken(named);
+    }
+    separator = named;
+    return end;
 }
 
 std::string_view SplitWords(char separator) {
@@ -483,6 +501,14 @@ std::string_view CsvUtil::CheckEncoding(std::string_view bytes) {
                         line));
     };
     if (std::size_t line = csv_text::FirstInvalidUtf8Line(bytes)) throw notUtf8(line);
+    // A mark after the start is an invisible character in a cell (a name that then matches no one, or a
+    // heading that names no column): two files joined end to end, or one pasted from another program.
+    if (const std::size_t at = bytes.find(csv_text::kUtf8Bom); at != std::string_view::npos)
+        throw FormatError(fmt::format(
+            "Line {}: the file holds a byte-order mark (U+FEFF, an invisible character) inside its text, as "
+            "where two files are joined into one. Remove it, or save the file again as CSV in UTF-8, and "
+            "import it again.",
+            csv_text::LineAt(bytes, at)));
     if (const std::size_t at = csv_text::FirstControl(bytes); at != std::string_view::npos) {
         if (bytes[at] == '\0') throw notUtf8(csv_text::LineAt(bytes, at));
         throw FormatError(fmt::format(

@@ -12,6 +12,7 @@ namespace tavrel::core::interchange::csv_text {
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// The text without the byte-order marks at its start.
 std::string_view WithoutByteOrderMark(std::string_view text);
 
 // The line ends in [from, to): LF, CR LF (one) and a CR alone.
@@ -25,6 +26,11 @@ std::size_t LineEndsIn(std::string_view s, std::size_t from, std::size_t to);
 // DelimiterNotTaken for one whose cells are quoted with apostrophes, on whatever line they stand.
 char SeparatorOf(std::string_view text, const CsvLayout& layout,
                  std::size_t maxColumns = std::string_view::npos);
+
+// The length of a first line "sep=X" with its line end, as a spreadsheet writes it to name the separator
+// X, which it then takes as such; 0 when the text has none. FormatError of the kind SeparatorNotTaken for a
+// separator that is not read (any but comma, semicolon and tab).
+std::size_t SeparatorLine(std::string_view text, char& separator);
 
 // How a message says that a header was split: "with commas between the columns", ..., "as one column".
 std::string_view SplitWords(char separator);

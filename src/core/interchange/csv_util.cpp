@@ -20,22 +20,11 @@ namespace tavrel::core::interchange {
 namespace {
 
 using csv_text::LineEndsIn;
+using csv_text::SeparatorLine;
 using csv_text::ListedNames;
 using csv_text::SeparatorOf;
 using csv_text::SplitWords;
 using csv_text::WithoutByteOrderMark;
-
-// What a written value is quoted for: the writers separate with commas, but a spreadsheet in a
-// decimal-comma locale splits at semicolons and one opening a text file at tabs.
-constexpr std::string_view kSpecial = ",;\t\"\n\r";
-// The place at or after i of the first character after which a spreadsheet may start a cell inside a
-// written value, or npos: a list separator that it may split at although the writers do not (a comma in a
-// value is always quoted at a cell's start) and a line end.
-std::size_t FindCellEnd(std::string_view v, std::size_t i) {
-    for (; i < v.size(); ++i)
-        if (v[i] == ';' || v[i] == '\t' || v[i] == '\r' || v[i] == '\n') return i;
-    return std::string_view::npos;
-}
 
 // The characters that end a stretch of plain field text for a separator (none: '\0').
 using SpecialTable = std::array<bool, 256>;
@@ -252,7 +241,7 @@ void Scan(std::string_view text, char separator, OnRecord&& onRecord,
 // The refusal of a header that names no column of a needed value: what it looks for, how the header was
 // split and the columns it holds, so that a user sees whether the file was split at the wrong character.
 std::string MissingColumnText(const CsvNeededColumn& needed, char separator,
-                              std::span<const std::string> header) {
+                              std::span<const std::string> header, std::size_t line) {
     std::vector<std::string> examples;
     for (CsvAliases aliases : needed.Lists) {
         if (aliases.empty()) continue;
@@ -260,20 +249,21 @@ std::string MissingColumnText(const CsvNeededColumn& needed, char separator,
         if (needed.Lists.size() == 1 && aliases.size() > 1) examples.emplace_back(aliases[1]);
     }
     std::string text =
-        fmt::format("Line 1: the header has no {} column (such as {}).", needed.What, OrList(examples));
+        fmt::format("Line {}: the header has no {} column (such as {}).", line, needed.What, OrList(examples));
     const std::string names = ListedNames(header);
     if (names.empty()) return text + " The first line holds no column names.";
     return text + fmt::format(" Read {}, it holds {}.", SplitWords(separator), names);
 }
 
 // Refuses a header that lacks a column the layout needs.
-void CheckHeader(const CsvLayout& layout, char separator, std::span<const std::string> header) {
+void CheckHeader(const CsvLayout& layout, char separator, std::span<const std::string> header,
+                 std::size_t line) {
     for (const CsvNeededColumn& needed : layout.Needed) {
         const bool found = std::any_of(needed.Lists.begin(), needed.Lists.end(), [&](CsvAliases aliases) {
             return std::any_of(header.begin(), header.end(),
                                [&](const std::string& name) { return layout.Names(name, aliases); });
         });
-        if (!found) throw FormatError(MissingColumnText(needed, separator, header));
+        if (!found) throw FormatError(MissingColumnText(needed, separator, header, line));
     }
 }
 
@@ -364,25 +354,86 @@ CsvRows CsvUtil::ReadCsv(std::string text, const CsvLayout& layout, const CsvLim
 
 namespace {
 
-// ForEachRow over the fields as Fields keeps them; the separator it read the text with.
+// Consecutive lines shorter than the header whose cells, joined where one line ends and the next begins, make
+// one line of the header's width: a cell broken over lines by a line break outside quotation marks (a file
+// saved without quoting), which would make a record of each piece. A file whose every short line is such a
+// piece is refused once read, before any record is used; else the last line of each such run is told.
+class BrokenLines {
+public:
+    void Line(std::string_view text, const CsvRecordPlace& place, std::size_t cells, std::size_t width) {
+        if (cells >= width) {
+            lines_ = 0;
+            return;
+        }
+        ++short_;
+        if (lines_ > 0 && joined_ + cells - 1 <= width) {
+            joined_ += cells - 1;
+            ++lines_;
+        } else {
+            first_ = place.Line;
+            joined_ = cells;
+            lines_ = 1;
+            backslash_ = TrimmedView(text.substr(place.At, place.End - place.At)).ends_with('\\');
+        }
+        if (lines_ >= 2 && joined_ == width) {
+            if (runs_.empty()) refusal_ = {first_, place.Line, backslash_};
+            runs_.push_back(place.Line);
+            pieces_ += lines_;
+            lines_ = 0;
+        }
+    }
+    // Refuses a file whose every short line is a piece of a broken cell; else the last lines of the runs.
+    std::vector<std::size_t> Finish(std::size_t width) && {
+        if (!runs_.empty() && pieces_ == short_)
+            throw FormatError(fmt::format(
+                "Line {}: the line holds fewer cells than the header, and so does line {} before it: "
+                "together they make one line of the header\u2019s {} cells, so a cell seems broken over two "
+                "lines by a line break outside quotation marks{}. Save the file again with text cells quoted "
+                "(LibreOffice Calc: \u201CQuote all text cells\u201D), or remove the line breaks inside its "
+                "cells, and import it again.",
+                refusal_.Last, refusal_.First, width,
+                refusal_.Backslash ? ", after a backslash (\\), which the import does not read as an escape"
+                                   : ""));
+        return std::move(runs_);
+    }
+
+private:
+    struct Run {
+        std::size_t First = 0, Last = 0;
+        bool Backslash = false;  // its first line ends with a backslash, as an escaping writer puts it
+    };
+    std::size_t first_ = 0, joined_ = 0, lines_ = 0, short_ = 0, pieces_ = 0;
+    bool backslash_ = false;
+    Run refusal_;
+    std::vector<std::size_t> runs_;
+};
+
+// ForEachRow over the fields as Fields keeps them: the separator it read the text with, and the broken lines.
 template <class Fields, class Record, class OnRow>
-char EachRow(std::string_view bytes, const CsvLayout& layout,
+CsvRead EachRow(std::string_view bytes, const CsvLayout& layout,
              const std::function<void(std::vector<std::string>&&)>& onHeader, const OnRow& onRow,
              const CsvLimits& limits, bool checkText = true) {
-    const std::string_view text =
+    std::string_view text =
         checkText ? CsvUtil::CheckText(bytes, limits.Bytes) : WithoutByteOrderMark(bytes);
+    // A first line "sep=;" names the separator, as a spreadsheet reads it; the header follows it.
+    char separator = '\0';
+    const std::size_t named = SeparatorLine(text, separator);
+    text.remove_prefix(named);
+    const std::size_t lineOffset = named > 0 ? 1 : 0;
     const std::size_t mark = bytes.size() - text.size();  // places are told in the bytes given
-    const char separator = SeparatorOf(text, layout, limits.Columns);
+    if (named == 0) separator = SeparatorOf(text, layout, limits.Columns);
     bool header = true;
-    std::size_t records = 0;
+    std::size_t records = 0, width = 0;
+    BrokenLines broken;
     auto onRecord = [&](const CsvRecordPlace& place, const Record& fields) {
-        const std::size_t line = place.Line;
+        const std::size_t line = place.Line + lineOffset;
         if (header) {
             header = false;
             std::vector<std::string> names;
             names.reserve(fields.size());
             for (const auto& name : fields) names.emplace_back(TrimmedView(name));
-            CheckHeader(layout, separator, names);
+            CheckHeader(layout, separator, names, line);
+            width = names.size();
             onHeader(std::move(names));
         } else if (!(fields.size() == 1 && fields[0].empty())) {
             if (++records > limits.Records)
@@ -391,6 +442,7 @@ char EachRow(std::string_view bytes, const CsvLayout& layout,
                     "here holds. Split it into files of at most {} lines and import them one after "
                     "another.",
                     line, limits.Records, limits.Records));
+            broken.Line(text, {line, place.At, place.End}, fields.size(), width);
             if constexpr (std::is_same_v<Record, CsvRecord>)
                 onRow(line, fields);
             else
@@ -398,7 +450,7 @@ char EachRow(std::string_view bytes, const CsvLayout& layout,
         }
     };
     Scan<Fields>(text, separator, onRecord, limits.Columns, true);
-    return separator;
+    return {separator, std::move(broken).Finish(width)};
 }
 
 }  // namespace
@@ -414,7 +466,7 @@ CsvRows::Iterator CsvRows::begin() const {
             state->Records.push_back(
                 {static_cast<std::uint32_t>(place.At), static_cast<std::uint32_t>(place.End)});
         },
-        limits_, false);
+        limits_, false).Separator;
     Iterator it(std::move(state));
     it.Advance();
     return it;
@@ -424,10 +476,10 @@ void CsvUtil::ForEachRow(std::string_view text, const CsvLayout& layout,
                          const std::function<void(std::vector<std::string>&&)>& onHeader,
                          const std::function<void(std::size_t, const CsvRecord&)>& onRow,
                          const CsvLimits& limits) {
-    EachRow<StringFields, CsvRecord>(text, layout, onHeader, onRow, limits);
+    (void)EachRow<StringFields, CsvRecord>(text, layout, onHeader, onRow, limits);
 }
 
-char CsvUtil::ForEachRowView(
+CsvRead CsvUtil::ForEachRowView(
     std::string_view text, const CsvLayout& layout,
     const std::function<void(std::vector<std::string>&&)>& onHeader,
     const std::function<void(const CsvRecordPlace&, std::span<const std::string_view>)>& onRow,
@@ -525,79 +577,6 @@ std::string CsvUtil::Get(const CsvRow& row, CsvAliases aliases) {
 Text CsvUtil::NullIf(const Text& text) {
     if (IsBlank(text)) return std::nullopt;
     return text;
-}
-
-bool CsvUtil::StartsWithTrigger(std::string_view value) {
-    if (value.empty()) return false;
-    switch (value.front()) {
-        case '=':
-        case '+':
-        case '-':
-        case '@':
-        case '\t':
-        case '\r':
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool CsvUtil::NeedsGuard(std::string_view value) {
-    while (value.starts_with(kGuardPrefix)) value.remove_prefix(kGuardPrefix.size());
-    return StartsWithTrigger(value);
-}
-
-std::string CsvUtil::Field(const Text& value) {
-    if (!value) return {};
-    // Every reader trims a value before it undoes the guards, so the guards go where it finds them.
-    const std::string_view v = TrimmedView(*value);
-    std::string text;
-    text.reserve(v.size() + kGuardPrefix.size());
-    for (std::size_t i = 0;;) {  // i: where a spreadsheet may start a cell
-        if (NeedsGuard(v.substr(i))) text += kGuardPrefix;
-        const std::size_t end = FindCellEnd(v, i);
-        if (end == std::string_view::npos) {
-            text += v.substr(i);
-            break;
-        }
-        text += v.substr(i, end + 1 - i);
-        i = end + 1;
-    }
-    if (text.find_first_of(kSpecial) == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
-std::string CsvUtil::Unguard(std::string_view value) {
-    std::string_view rest = value;
-    if (rest.starts_with(kGuardPrefix) && NeedsGuard(rest.substr(kGuardPrefix.size())))
-        rest = TrimmedView(rest.substr(kGuardPrefix.size()));
-    if (rest.find(kGuardPrefix) == std::string_view::npos) return std::string(rest);
-    std::string out;
-    bool inner = false;  // whether a guard inside the value was dropped
-    for (std::size_t i = 0;;) {
-        const std::size_t end = FindCellEnd(rest, i);
-        if (end == std::string_view::npos) {
-            if (inner) out += rest.substr(i);
-            break;
-        }
-        std::size_t next = end + 1;
-        const std::string_view after = rest.substr(next);
-        const bool guarded = after.starts_with(kGuardPrefix) && NeedsGuard(after.substr(kGuardPrefix.size()));
-        if (guarded && !inner) {
-            inner = true;
-            out.reserve(rest.size());
-            out += rest.substr(0, i);
-        }
-        if (inner) out += rest.substr(i, next - i);
-        i = guarded ? next + kGuardPrefix.size() : next;
-    }
-    return inner ? out : std::string(rest);
 }
 
 }  // namespace tavrel::core::interchange

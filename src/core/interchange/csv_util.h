@@ -1,6 +1,6 @@
 #pragma once
 // The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field
-// writer. Every reader goes through one record grammar, which drops a leading UTF-8 byte-order mark, ends a
+// writer. Every reader goes through one record grammar, which drops the UTF-8 byte-order marks at the start, ends a
 // record at LF, CR LF or a CR alone (old Mac files), opens a quoted part only at a field's first character
 // (after any spaces: a quotation mark anywhere else is text, as in 24" or Johann "Hans"), and takes the
 // separator from what the file holds: of
@@ -81,6 +81,14 @@ struct CsvRecordPlace {
     std::size_t Line = 0;
     std::size_t At = 0;
     std::size_t End = 0;
+};
+
+// What a read found of a text as a whole: the separator it was read with, and the last line of each run of
+// lines shorter than the header that together make one line of its width (a cell broken by a line break
+// outside quotation marks), in file order.
+struct CsvRead {
+    char Separator = '\0';
+    std::vector<std::size_t> BrokenLines;
 };
 
 // A record together with the file line (from 1) on which it starts.
@@ -181,17 +189,19 @@ public:
     static std::vector<CsvNumberedRecord> ParseNumberedRecords(std::string_view text,
                                                                CsvKnownColumns known = {});
     // A reader's file: every record after the first as a row keyed by the first record's trimmed fields;
-    // blank lines give no row. FormatError at once for a text that CheckText refuses (not UTF-8), and when
+    // blank lines give no row. A first line "sep=;" (as a spreadsheet writes it) names the separator, and
+    // the header follows it. FormatError at once for a text that CheckText refuses (not UTF-8), and when
     // the enumeration starts for a header that reads two ways equally, a file in a form not read, a
     // quotation mark that opens a cell and is never closed (which would run the rest of the file into that
-    // cell), a header that lacks a column the layout needs or a text beyond the limits (at once for its
+    // cell), a file whose every line shorter than the header is a piece of a cell broken over lines (see
+    // CsvRead), a header that lacks a column the layout needs or a text beyond the limits (at once for its
     // bytes).
     static CsvRows ReadCsv(std::string text, const CsvLayout& layout = {},
                            const CsvLimits& limits = kListLimits);
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
-    // returns. The same failures, before onHeader but for a quotation mark never closed (after the records
-    // before the one it opens), and for a text beyond the limits: at once for its bytes and its header, at
+    // returns. The same failures, before onHeader but for a quotation mark never closed and broken lines
+    // (after the records before the one it opens, or after every record), and for a text beyond the limits: at once for its bytes and its header, at
     // the first record beyond them for the records, and for a record's fields at the first field past them,
     // before the rest of its line is read.
     static void ForEachRow(std::string_view text, const CsvLayout& layout,
@@ -200,8 +210,9 @@ public:
                            const CsvLimits& limits = {});
     // ForEachRow with each record's fields as views that live until onRow returns: into the text where a
     // field stands there as it reads (plain, or quoted with no doubled quotation mark), else into a copy.
-    // onRow is told where the record stands in the text. Returns the separator the text was read with.
-    static char ForEachRowView(std::string_view text, const CsvLayout& layout,
+    // onRow is told where the record stands in the text. Returns the separator the text was read with and
+    // the broken lines.
+    static CsvRead ForEachRowView(std::string_view text, const CsvLayout& layout,
                                const std::function<void(std::vector<std::string>&&)>& onHeader,
                                const std::function<void(const CsvRecordPlace& place,
                                                         std::span<const std::string_view> fields)>& onRow,
@@ -253,8 +264,8 @@ public:
 
     // The one check of a file's encoding, made by every reader: well-formed UTF-8 without NUL bytes (which
     // UTF-16 text without a byte-order mark holds between its ASCII letters) or other C0 control characters
-    // than tab and line ends. Returns the text without a leading byte-order mark. Throws FormatError naming
-    // the line.
+    // than tab and line ends, and no byte-order mark but at its start. Returns the text without the marks at
+    // its start. Throws FormatError naming the line.
     static std::string_view CheckEncoding(std::string_view bytes);
     // Checks raw file content before it is read: at most maxBytes bytes, and CheckEncoding. Returns the text
     // without a leading byte-order mark. Throws FormatError naming the line.

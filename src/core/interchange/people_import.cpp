@@ -112,6 +112,21 @@ std::vector<std::string> UnappliedColumns(const std::vector<std::string>& header
     return unread;
 }
 
+// Whether a line repeats the header cell by cell (the header of a second file joined to the first), blank
+// cells past it left out.
+bool RepeatsHeader(std::span<const std::string> header, std::span<const std::string_view> fields) {
+    for (std::size_t j = 0; j < fields.size(); ++j) {
+        const std::string_view cell = TrimmedView(fields[j]);
+        if (j >= header.size()) {
+            if (!cell.empty()) return false;
+            continue;
+        }
+        const std::array<std::string_view, 1> heading{header[j]};
+        if (cell.empty() != header[j].empty() || !CsvUtil::Names(cell, heading)) return false;
+    }
+    return fields.size() >= header.size();
+}
+
 }  // namespace
 
 PeopleFileLine PeopleFileLines::operator[](std::size_t i) const {
@@ -129,16 +144,25 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
     PeopleFile file;
     PeopleFileLines& lines = file.Lines;
     lines.bytes_ = bytes;
-    std::size_t width = 0;  // the header's cells
-    lines.separator_ = CsvUtil::ForEachRowView(
+    std::vector<std::string> header;
+    CsvRead read = CsvUtil::ForEachRowView(
         bytes, PeopleColumns::Layout(),
-        [&](std::vector<std::string>&& header) {
-            width = header.size();
+        [&](std::vector<std::string>&& names) {
+            header = std::move(names);
             lines.columns_ = std::make_shared<PeopleColumns>(header);
             file.UnreadColumns = UnappliedColumns(header);
         },
         [&](const CsvRecordPlace& place, std::span<const std::string_view> fields) {
             if (stop.stop_requested()) throw OperationCanceledError();
+            const std::size_t width = header.size();
+            if (RepeatsHeader(header, fields)) {
+                file.HeaderLines.push_back(place.Line);
+                return;
+            }
+            if (TrimmedView(fields[0]).starts_with('#')) {
+                file.CommentLines.push_back(place.Line);
+                return;
+            }
             if (fields.size() > width &&
                 std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(width), fields.end(),
                             [](std::string_view cell) { return !IsBlank(cell); }))
@@ -151,6 +175,8 @@ PeopleFile PeopleImport::ReadFile(std::string_view bytes, std::stop_token stop) 
                 file.SkippedLines.push_back(place.Line);
         },
         CsvLimits{kMaxFileBytes, kMaxLines, kMaxColumns});
+    lines.separator_ = read.Separator;
+    file.BrokenLines = std::move(read.BrokenLines);
     return file;
 }
 
@@ -407,6 +433,9 @@ PeopleImport::Plan PeopleImport::MakePlan(const PeopleFile& file, std::span<cons
     builder.Made().SkippedLines = file.SkippedLines;
     builder.Made().UnreadColumns = file.UnreadColumns;
     builder.Made().WiderLines = file.WiderLines;
+    builder.Made().BrokenLines = file.BrokenLines;
+    builder.Made().HeaderLines = file.HeaderLines;
+    builder.Made().CommentLines = file.CommentLines;
     for (const PeopleFileLine& line : file.Lines) {
         if (stop.stop_requested()) throw OperationCanceledError();
         builder.Add(line);
@@ -499,6 +528,9 @@ PeopleImport::Result PeopleImport::Plan::Counts() const {
         if (step.Ambiguous) r.AmbiguousLines.push_back(step.Line);
     r.UnreadColumns = UnreadColumns;
     r.WiderLines = WiderLines;
+    r.BrokenLines = BrokenLines;
+    r.HeaderLines = HeaderLines;
+    r.CommentLines = CommentLines;
     return r;
 }
 
@@ -546,6 +578,21 @@ std::string PeopleImport::Result::ToString() const {
         text += fmt::format(" {} more cells than the header; the cells past its last column were not read.",
                             WiderLines.size() == 1 ? fmt::format("Line {} holds", WiderLines[0])
                                                    : fmt::format("Lines {} hold", LineList(WiderLines)));
+    if (!BrokenLines.empty())
+        text += fmt::format(" {} fewer cells than the header: is a cell broken over two lines?",
+                            BrokenLines.size() == 1 ? fmt::format("Line {} holds", BrokenLines[0])
+                                                    : fmt::format("Lines {} hold", LineList(BrokenLines)));
+    if (!HeaderLines.empty())
+        text += fmt::format(" {} the header, as where two files are joined, and {} not read as a person.",
+                            HeaderLines.size() == 1 ? fmt::format("Line {} repeats", HeaderLines[0])
+                                                    : fmt::format("Lines {} repeat", LineList(HeaderLines)),
+                            HeaderLines.size() == 1 ? "was" : "were");
+    if (!CommentLines.empty())
+        text += fmt::format(
+            " {} with \u201C#\u201D, as a comment does, and {} not read as a person.",
+            CommentLines.size() == 1 ? fmt::format("Line {} begins", CommentLines[0])
+                                     : fmt::format("Lines {} begin", LineList(CommentLines)),
+            CommentLines.size() == 1 ? "was" : "were");
     return text;
 }
 

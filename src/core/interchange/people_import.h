@@ -89,6 +89,13 @@ struct PeopleFile {
     std::vector<std::size_t> SkippedLines;  // data lines that yield no name
     // Lines with more cells than the header, whose cells past it are not read (blank ones left out).
     std::vector<std::size_t> WiderLines;
+    // Lines shorter than the header that end a run of such lines making one line of its width together: a
+    // cell seems broken over them (CsvRead). Each is read as it stands.
+    std::vector<std::size_t> BrokenLines;
+    // Lines that are no person: those that repeat the header (two files joined into one), and those whose
+    // first cell starts with "#", as a comment line does.
+    std::vector<std::size_t> HeaderLines;
+    std::vector<std::size_t> CommentLines;
     // The header's columns that an import does not apply (e-mail, gender, privilege, unknown ones), in file
     // order, each name once.
     std::vector<std::string> UnreadColumns;
@@ -131,8 +138,12 @@ public:
         std::vector<std::size_t> AmbiguousLines;
         std::vector<std::string> UnreadColumns;  // as in PeopleFile
         std::vector<std::size_t> WiderLines;     // as in PeopleFile
-        // The summary shown to the user; groups, skipped, shared and ambiguous lines, the columns not read
-        // and the lines wider than the header only when there are any.
+        std::vector<std::size_t> BrokenLines;    // as in PeopleFile
+        std::vector<std::size_t> HeaderLines;    // as in PeopleFile
+        std::vector<std::size_t> CommentLines;   // as in PeopleFile
+        // The summary shown to the user; groups, skipped, shared and ambiguous lines, the columns not read,
+        // the lines wider than the header, broken lines, repeated headers and comments only when there are
+        // any.
         std::string ToString() const;
         friend bool operator==(const Result&, const Result&) = default;
     };
@@ -154,6 +165,9 @@ public:
         std::vector<std::vector<std::size_t>> SharedLines;  // as in Result
         std::vector<std::string> UnreadColumns;             // as in PeopleFile
         std::vector<std::size_t> WiderLines;                // as in PeopleFile
+        std::vector<std::size_t> BrokenLines;               // as in PeopleFile
+        std::vector<std::size_t> HeaderLines;               // as in PeopleFile
+        std::vector<std::size_t> CommentLines;              // as in PeopleFile
         // What an import of the whole plan tells: the people it makes and changes, each once whatever
         // lines name it.
         Result Counts() const;
