@@ -100,6 +100,38 @@ constexpr std::size_t kHeadingBytes = 256;
 
 bool IsSeparator(char c) { return c == ',' || c == ';' || c == '\t' || c == ':'; }
 
+// Whether a heading split at the separator ends at s[i], after any spaces: a colon there ends a heading
+// ("Name:", as a form's label), and splits nothing.
+bool EndsHeading(std::string_view s, std::size_t i, char separator) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    return i >= s.size() || s[i] == '\n' || s[i] == '\r' || (separator != '\0' && s[i] == separator);
+}
+
+// Whether the colon at s[i], after the heading so far, is its one colon, and the parts around it are not
+// both headings the layout knows.
+bool LabelColon(std::string_view before, std::string_view s, std::size_t i, char separator,
+                const CsvLayout& layout) {
+    if (before.find(':') != std::string_view::npos) return false;
+    std::size_t end = i + 1;
+    while (end < s.size() && s[end] != '\n' && s[end] != '\r' && (separator == '\0' || s[end] != separator)) {
+        if (s[end] == ':') return false;
+        ++end;
+    }
+    return !(layout.Knows(TrimmedView(before)) && layout.Knows(TrimmedView(s.substr(i + 1, end - i - 1))));
+}
+
+// Whether every colon of the header ends a heading split at a list separator or none ("Name:,Telefon:"):
+// the header is then no header split at colons.
+bool ColonsOnlyEndHeadings(std::string_view header) {
+    for (std::size_t i = header.find(':'); i != std::string_view::npos; i = header.find(':', i + 1)) {
+        std::size_t next = i + 1;
+        while (next < header.size() && header[next] == ' ') ++next;
+        if (next < header.size() && header[next] != ',' && header[next] != ';' && header[next] != '\t')
+            return false;
+    }
+    return true;
+}
+
 // The header split at one separator (none: '\0') as the record grammar splits a record, trimmed.
 struct HeaderSplit {
     std::vector<std::string> Names;
@@ -145,7 +177,13 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
             quotedSeparators.push_back(0);
         } else {
             if (c != ' ') opens = false;
-            if (IsSeparator(c)) {
+            // A colon that ends a heading ("Name:") is text, and so is a heading's one colon with a space
+            // after it that does not stand between two headings the reader knows ("Telefon: privat", not
+            // "Name: Telefon").
+            const bool textColon = c == ':' && (EndsHeading(header, i + 1, separator) ||
+                                                (i + 1 < header.size() && header[i + 1] == ' ' &&
+                                                 LabelColon(split.Names.back(), header, i, separator, layout)));
+            if (IsSeparator(c) && !textColon) {
                 ++others.back();
                 if (c == ',' && i + 1 < header.size() && header[i + 1] == ' ') spacedComma.back() = true;
             }
@@ -161,7 +199,11 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
         // only as a spreadsheet writes a joined heading, with a comma and a space, unquoted ("Last
         // Name,First Name" is two, and so is "Last Name", "First Name"); and a separator at a heading's end
         // ("Name\t First", "\"Last Name, First Name\"\t") is none of it.
-        const auto inside = static_cast<std::size_t>(std::count_if(name.begin(), name.end(), IsSeparator));
+        // The colon that ends a heading was not counted: nor is it here.
+        const std::string_view counted = name.ends_with(':') ? std::string_view(name).substr(0, name.size() - 1)
+                                                             : std::string_view(name);
+        const auto inside =
+            static_cast<std::size_t>(std::count_if(counted.begin(), counted.end(), IsSeparator));
         if (inside >= others[j] + quotedSeparators[j] && layout.Knows(name) &&
             (separator != '\0' || (others[j] == 1 && spacedComma[j] && !quotedName[j])))
             continue;
@@ -283,6 +325,7 @@ void Judging::Weigh() const {
         if (!none && E.HeaderCounts[k] == 0) continue;  // the same as none
         // Split into more columns than are read, the header is no reading, and is not split to see.
         if (!none && E.HeaderCounts[k] >= MaxColumns) continue;
+        if (k == kColon && ColonsOnlyEndHeadings(HeaderOf(k))) continue;
         const char separator = none ? '\0' : kSeparators[k];
         HeaderSplit split = SplitHeader(HeaderOf(k), separator, Layout);
         const std::size_t known = KnownIn(Layout, split.Names);
@@ -338,25 +381,67 @@ bool ApostrophesInFirstLines(Judging& j) {
     return false;
 }
 
+// A first line that names no column above a line that is a header split at a list separator: a title
+// (an export's name, a comment), which would be read as the header.
+bool TitleAboveHeader(Judging& j) {
+    if (j.MostTaken() > 0) return false;
+    const std::size_t end = j.Text.find_first_of("\n\r");
+    if (end == std::string_view::npos) return false;
+    const std::string first(TrimmedView(j.Text.substr(0, end)));
+    if (first.empty() || j.Layout.Knows(first)) return false;
+    std::size_t at = end, line = 1;
+    while (at < j.Text.size() && (j.Text[at] == '\n' || j.Text[at] == '\r')) {
+        line += LineEndsIn(j.Text, at, at + 1);
+        ++at;
+    }
+    const std::string_view second = j.Text.substr(at, j.Text.find_first_of("\n\r", at) - at);
+    for (std::size_t k = 0; k < kTaken; ++k) {
+        if (second.find(kSeparators[k]) == std::string_view::npos) continue;
+        const HeaderSplit split = SplitHeader(second, kSeparators[k], j.Layout);
+        if (split.Clean && KnownIn(j.Layout, split.Names) > 0 && NamesNeeded(j.Layout, split.Names)) {
+            j.Line = line;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A heading line joined by another character that a spreadsheet offers (any printable ASCII mark) into
 // headings that are each one the reader knows, or that hold no list separator and name what it needs, is a
 // file split at it, whatever commas its cells hold; split at it, cells quoted with apostrophes show before
-// that.
+// that, under any of those marks (an apostrophe that quotes cells is no separator).
 bool SplitAtAnotherMark(Judging& j) {
     const std::string_view firstLine = j.Text.substr(0, j.Text.find_first_of("\n\r"));
     std::array<std::size_t, 128> inFirstLine{};
     for (const char c : firstLine)
         if (IsOtherSeparator(c)) ++inFirstLine[static_cast<unsigned char>(c)];
-    for (char other = '!'; other < 0x7F; ++other) {
-        // One that splits the header into more columns than are read is no reading of it.
+    std::array<std::optional<OneSample>, 128> samples;
+    // One that splits the header into more columns than are read is no reading of it.
+    const auto candidate = [&](char other) {
         const std::size_t count = inFirstLine[static_cast<unsigned char>(other)];
-        if (count == 0 || count >= j.MaxColumns) continue;
-        j.Mark = other;
-        const OneSample sampled = SampleOf(j.Text, other);
-        if (other != '\'')
-            j.Line =
-                ApostropheFormLine(j.Text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)), other);
+        return count > 0 && count < j.MaxColumns;
+    };
+    const auto sampleOf = [&](char other) -> const OneSample& {
+        auto& sample = samples[static_cast<unsigned char>(other)];
+        if (!sample) sample = SampleOf(j.Text, other);
+        return *sample;
+    };
+    for (char other = '!'; other < 0x7F; ++other) {
+        if (other == '\'' || !candidate(other)) continue;
+        const OneSample& sampled = sampleOf(other);
+        j.Line = ApostropheFormLine(j.Text.substr(0, std::min(sampled.SampleEnd, kApostropheLook)), other);
         if (j.Line != 0) return true;
+    }
+    for (char other = '!'; other < 0x7F; ++other) {
+        if (!candidate(other)) continue;
+        const OneSample& sampled = sampleOf(other);
+        // A mark that splits fewer lines into the header's width than the space or the colon does is not
+        // what the file is split at ("Tel.Nr." in a file split at spaces).
+        const auto splitsMore = [&](std::size_t k) {
+            return j.E.HeaderCounts[k] > 0 && j.E.Matching[k] > sampled.Matching;
+        };
+        if (splitsMore(kSpace) || splitsMore(kColon)) continue;
+        j.Mark = other;
         const HeaderSplit split = SplitHeader(j.Text.substr(0, sampled.HeaderEnd), other, j.Layout);
         const auto headings = std::count_if(split.Names.begin(), split.Names.end(),
                                             [](const std::string& name) { return !name.empty(); });
@@ -413,7 +498,7 @@ bool CommasSpacedThroughout(Judging& j) {
 // columns or a header that names no known column otherwise tell it, not a heading of two words ("Full Name").
 bool ColonNamesNeeded(Judging& j) {
     return !NamesNeeded(j.Layout, j.Chosen().Names) && j.E.HeaderCounts[kColon] > 0 &&
-           j.E.HeaderCounts[kColon] < j.MaxColumns &&
+           j.E.HeaderCounts[kColon] < j.MaxColumns && !ColonsOnlyEndHeadings(j.HeaderOf(kColon)) &&
            NamesNeeded(j.Layout, SplitHeader(j.HeaderOf(kColon), ':', j.Layout).Names);
 }
 
@@ -425,15 +510,30 @@ bool SpaceNamesNeeded(Judging& j) {
 }
 
 FormatError TooWide(const Judging& j) {
+    // The sample stops at the longest header read: the header is counted whole, at the separator that
+    // splits it most.
+    std::size_t most = 0;
+    for (std::size_t k = 0; k < kTaken; ++k)
+        if (j.E.HeaderCounts[k] == j.MostTaken()) {
+            most = std::max(most, SampleOf(j.Text, kSeparators[k]).HeaderCount);
+            break;
+        }
     return FormatError(
         fmt::format("Line 1: the header has {} columns, more than the {} that any list read here has.",
-                    j.MostTaken() + 1, j.MaxColumns));
+                    most + 1, j.MaxColumns));
 }
 FormatError TooLong(const Judging& j) {
     return FormatError(fmt::format(
         "Line 1: the header is more than {} bytes long, more than any list read here has.", j.HeaderBytes));
 }
 FormatError Apostrophes(const Judging& j) { return DelimiterNotTaken(j.Line); }
+FormatError Title(const Judging& j) {
+    return FormatError(fmt::format(
+        "Line 1: the first line holds {}, which names no column, and line {} below it holds the column "
+        "names: is line 1 a title? Delete the lines above the column names, so that they come first, and "
+        "import the file again.",
+        CsvUtil::QuotedColumn(TrimmedView(j.Text.substr(0, j.Text.find_first_of("\n\r")))), j.Line));
+}
 FormatError ApostrophesOrSplitThere(const Judging& j) {
     return j.Line != 0 ? DelimiterNotTaken(j.Line) : SeparatorNotTaken(j.Mark);
 }
@@ -466,10 +566,11 @@ struct Form {
 // fields, then one under which no line holds more, then one whose headings hold no other separator, a comma
 // before a semicolon before a tab. A header that none of them splits has none ('\0'): its lines are one value
 // each, as a spreadsheet wrote them, whichever list separator it used.
-constexpr std::array<Form, 11> kForms = {{
+constexpr std::array<Form, 12> kForms = {{
     {Looked::Always, WiderThanAnyList, TooWide},
     {Looked::Always, LongerThanAnyList, TooLong},
     {Looked::UnderKnownColumns, ApostrophesInFirstLines, Apostrophes},
+    {Looked::UnderKnownColumns, TitleAboveHeader, Title},
     {Looked::UnderKnownColumns, SplitAtAnotherMark, ApostrophesOrSplitThere},
     {Looked::UnderKnownColumns, SpaceReadsBest, NotTaken<' '>},
     {Looked::UnderKnownColumns, ColonReadsBest, NotTaken<':'>},

@@ -269,7 +269,22 @@ void CheckHeader(const CsvLayout& layout, char separator, std::span<const std::s
 
 }  // namespace
 
+namespace {
+
+// A column name as it is compared: without a colon at its end, which a heading written as a form's label
+// has ("Name:").
+std::string_view Compared(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.ends_with(':')) name.remove_suffix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return name;
+}
+
+}  // namespace
+
 bool CsvKeyLess::operator()(std::string_view a, std::string_view b) const {
+    a = Compared(a);
+    b = Compared(b);
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         UChar32 x = NextFolded(a, i), y = NextFolded(b, j);

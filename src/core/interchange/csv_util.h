@@ -26,8 +26,9 @@
 
 namespace tavrel::core::interchange {
 
-// Orders column names by code point with simple Unicode case folding, independent of the user's culture.
-// The one comparer of every header dictionary, so "phone" and "Phone" name the same column.
+// Orders column names by code point with simple Unicode case folding, independent of the user's culture,
+// and without a colon at a name's end. The one comparer of every header dictionary, so "phone", "Phone" and
+// "Phone:" name the same column.
 struct CsvKeyLess {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;

@@ -17,17 +17,19 @@ namespace {
 
 const FixedClock kClock(Instant(Date(2024, 5, 6), TimeOfDay(10, 30)));
 
-// The people a fresh open of the repository holds: display | last | first | address, by display name.
+// The people a fresh open of the repository holds: display | last | first | phone | address | group, by
+// display name.
 std::string StoredPeople(tavrel::test::TempRepository& t) {
     auto c = t.repo.Open();
     auto reader = c->Query(
-        "SELECT DisplayName, coalesce(LastName, '-'), coalesce(FirstName, '-'), coalesce(Address, '-'), "
+        "SELECT DisplayName, coalesce(LastName, '-'), coalesce(FirstName, '-'), coalesce(PhoneNumber, '-'), "
+        "coalesce(Address, '-'), "
         "coalesce((SELECT Name FROM ServiceGroup g WHERE g.Id = p.ServiceGroupId), '-') FROM Person p "
         "ORDER BY DisplayName");
     std::string out;
     while (reader.Next())
-        out += fmt::format("{} | {} | {} | {} | {}\n", reader.GetString(0), reader.GetString(1),
-                           reader.GetString(2), reader.GetString(3), reader.GetString(4));
+        out += fmt::format("{} | {} | {} | {} | {} | {}\n", reader.GetString(0), reader.GetString(1),
+                           reader.GetString(2), reader.GetString(3), reader.GetString(4), reader.GetString(5));
     return out;
 }
 
@@ -76,9 +78,9 @@ const std::string kBom = "\xEF\xBB\xBF";
 TEST(JoinedAndBrokenFilesTest, ByteOrderMarksAndRepeatedHeaders) {
     Check({
         {"two marks at the start", kBom + kBom + "Nachname,Vorname\nMüller,Jürgen\nBerg,Anna\n",
-         "Berg Anna | Berg | Anna | - | -\nMüller Jürgen | Müller | Jürgen | - | -\n", "2 new", "not read"},
+         "Berg Anna | Berg | Anna | - | - | -\nMüller Jürgen | Müller | Jürgen | - | - | -\n", "2 new", "not read"},
         {"three marks at the start of a tab file", kBom + kBom + kBom + "Name\tAdresse\nAnna\tWeg 1\n",
-         "Anna | - | - | Weg 1 | -\n", "1 new"},
+         "Anna | - | - | - | Weg 1 | -\n", "1 new"},
         {"a mark inside a cell", "Name,Telefon\nAnna,1\nBea" + kBom + ",2\n", "",
          "Line 3: the file holds a byte-order mark"},
         {"a mark at the start of a name", "Name,Telefon\n" + kBom + "Anna,1\n", "",
@@ -86,14 +88,14 @@ TEST(JoinedAndBrokenFilesTest, ByteOrderMarksAndRepeatedHeaders) {
         {"two exports with marks joined by cat", kBom + "Name,Telefon\nAnna,1\n" + kBom + "Name,Telefon\nBea,2\n",
          "", "Line 3: the file holds a byte-order mark"},
         {"two exports without marks joined by cat", "Name,Telefon\nAnna,1\nName,Telefon\nBea,2\n",
-         "Anna | - | - | - | -\nBea | - | - | - | -\n",
+         "Anna | - | - | 1 | - | -\nBea | - | - | 2 | - | -\n",
          "Line 3 repeats the header, as where two files are joined, and was not read as a person."},
         {"the repeated header in other case and quoted, on two joins",
          "Name;Gruppe\r\nAnna;Nord\r\n\"NAME\";\"gruppe\"\r\nBea;Süd\r\nname;Gruppe\r\nCarl;Nord\r\n",
-         "Anna | - | - | - | Nord\nBea | - | - | - | Süd\nCarl | - | - | - | Nord\n",
+         "Anna | - | - | - | - | Nord\nBea | - | - | - | - | Süd\nCarl | - | - | - | - | Nord\n",
          "Lines 3 and 5 repeat the header"},
         {"a person who shares a heading's name is one", "Name,Gruppe\nName,Nord\n",
-         "Name | - | - | - | Nord\n", "1 new", "repeat"},
+         "Name | - | - | - | - | Nord\n", "1 new", "repeat"},
     });
 }
 
@@ -122,15 +124,56 @@ TEST(JoinedAndBrokenFilesTest, ACellBrokenOverLinesIsRefusedOrTold) {
          "", "Line 4: the line holds fewer cells than the header, and so does line 2 before it"},
         {"a broken pair beside lines that leave their last cells out",
          "Name,Telefon,Adresse,Gruppe\nAnna,1,Hof 1\nBerlin,Nord\nBea\nCarl,3,Ring 3,Süd\n",
-         "Anna | - | - | Hof 1 | -\nBea | - | - | - | -\nBerlin | - | - | - | -\nCarl | - | - | Ring 3 | Süd\n",
+         "Anna | - | - | 1 | Hof 1 | -\nBea | - | - | - | - | -\nBerlin | - | - | Nord | - | -\nCarl | - | - | 3 | Ring 3 | Süd\n",
          "Line 3 holds fewer cells than the header: is a cell broken over two lines?"},
         {"lines that leave their last cells out are no broken cell",
          "Name,Telefon,Adresse,Gruppe\nAnna,1\nBea,2\nCarl\nDora,4,Ring 4,Süd\n",
-         "Anna | - | - | - | -\nBea | - | - | - | -\nCarl | - | - | - | -\nDora | - | - | Ring 4 | Süd\n",
+         "Anna | - | - | 1 | - | -\nBea | - | - | 2 | - | -\nCarl | - | - | - | - | -\nDora | - | - | 4 | Ring 4 | Süd\n",
          "4 new", "broken"},
         {"a line break inside quotation marks is a cell's",
          "Name\tAdresse\tGruppe\nAnna\t\"Hof 1\n10115 Berlin\"\tNord\n",
-         "Anna | - | - | Hof 1\n10115 Berlin | Nord\n", "1 new", "broken"},
+         "Anna | - | - | - | Hof 1\n10115 Berlin | Nord\n", "1 new", "broken"},
+    });
+}
+
+// Files whose separator is clear but that a colon, a title, a first line naming the separator or a comment
+// could make read as another form: each read as written, or refused naming what it is.
+TEST(JoinedAndBrokenFilesTest, AFileIsReadOrRefusedAsTheFormItIs) {
+    std::string wide;  // a quoted header of 75,001 columns, longer than the sample of a header
+    for (int i = 0; i < 75000; ++i) wide += "\"x\",";
+    wide += "\"Name\"\nAnna\n";
+    Check({
+        {"headings ending with a colon", "Name:,Telefon:\nAnna,030 1\nBea,030 2\n",
+         "Anna | - | - | 030 1 | - | -\nBea | - | - | 030 2 | - | -\n", "2 new", "not read"},
+        {"tab headings ending with a colon and a space", "Name: \tTelefon: \tGruppe:\nAnna\t030 1\tNord\n",
+         "Anna | - | - | 030 1 | - | Nord\n", "1 new", "not read"},
+        {"one column, its heading ending with a colon", "Name:\nAnna\nBea\n",
+         "Anna | - | - | - | - | -\nBea | - | - | - | - | -\n", "2 new"},
+        {"a tab file with a heading holding a colon",
+         "Nachname\tVorname\tTelefon: privat\nMüller\tJürgen\t030 1\nBerg\tAnna: Eva\t030 2\n",
+         "Berg Anna: Eva | Berg | Anna: Eva | - | - | -\nMüller Jürgen | Müller | Jürgen | - | - | -\n",
+         "The column \u201CTelefon: privat\u201D was not read"},
+        {"a title line holding a colon", "Telefonliste: Gruppe Nord\nName,Telefon\nAnna,030 1\n", "",
+         "Line 1: the first line holds \u201CTelefonliste: Gruppe Nord\u201D, which names no column, and line "
+         "2 below it holds the column names: is line 1 a title?"},
+        {"a comment line above the header", "# Export 2026\n\nName;Telefon\nAnna;030 1\n", "",
+         "and line 3 below it holds the column names"},
+        {"Excel's first line naming the separator", "sep=;\r\nName;Telefon\r\nAnna;030 1\r\n#Bea;2\r\n",
+         "Anna | - | - | 030 1 | - | -\n",
+         "Line 4 begins with \u201C#\u201D, as a comment does, and was not read as a person."},
+        {"a first line naming a comma, where a semicolon reads too",
+         "SEP=,\nName,Telefon;Handy\nAnna,030 1;0170\n", "Anna | - | - | - | - | -\n", "1 new"},
+        {"a first line naming a separator that is not read", "sep=|\nName|Telefon\nAnna|030 1\n", "",
+         "Line 1: the file is saved with vertical bars (|) between the columns"},
+        {"a comment line among the people", "Name,Telefon\nAnna,1\n  # Bea,2\n# Carl,3\n",
+         "Anna | - | - | 1 | - | -\n",
+         "Lines 3 and 4 begin with \u201C#\u201D, as a comment does, and were not read as a person."},
+        {"vertical bars, cells quoted with apostrophes", "'Name'|'Telefon'\n'Berg, Anna'|'030 1'\n'Lund'|'2'\n",
+         "", "Line 1: the file\u2019s cells are quoted with apostrophes"},
+        {"slashes, cells quoted with apostrophes", "'Name'/'Telefon'\n'Berg, Anna'/'030 1'\n'Lund'/'2'\n", "",
+         "Line 1: the file\u2019s cells are quoted with apostrophes"},
+        {"a quoted header wider than the sample", wide, "",
+         "Line 1: the header has 75001 columns, more than the 1000"},
     });
 }
 
