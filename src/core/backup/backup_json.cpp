@@ -214,22 +214,51 @@ private:
     // A fault at the current value; the reader's own faults come here through Document's handler.
     [[noreturn]] void Fail(std::string_view what) { throw FormatError(std::string(what)); }
 
+    // The fault as a sentence that says where it is, the line and the character within it counted from 1
+    // as an editor counts them, and what to do.
     std::string Located(std::string_view what) const {
-        // The JSON reader's messages name the byte offset; the located message says line and byte instead.
+        constexpr std::string_view kAdvice = " Choose a backup that Tavrel saved and that no program changed since.";
+        // The JSON reader's messages name the byte offset; the located message says line and character instead.
         constexpr std::string_view kReaderPrefix = "Invalid JSON at byte ";
-        if (what.starts_with(kReaderPrefix)) {
+        const bool syntax = what.starts_with(kReaderPrefix);
+        if (syntax) {
             auto colon = what.find(": ");
             if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
         }
         if (what.ends_with('.')) what.remove_suffix(1);
-        std::size_t pos = std::min(valueStart_.value_or(r_.Position()), bytes_.size());
-        std::size_t line = 1, lineStart = 0;  // lines counted from 1, as an editor does
-        for (std::size_t i = 0; i < pos; ++i)
-            if (bytes_[i] == '\n') ++line, lineStart = i + 1;
+        const std::size_t pos = std::min(valueStart_.value_or(r_.Position()), bytes_.size());
+        std::size_t line = 1, character = 1;
+        for (std::size_t i = 0; i < pos; ++i) {
+            if (bytes_[i] == '\n') {
+                ++line;
+                character = 1;
+            } else if ((bytes_[i] & 0xC0) != 0x80) {  // a character's first byte
+                ++character;
+            }
+        }
         std::string path = "$";
         for (const auto& p : path_) path += p;
-        return fmt::format("The backup file cannot be read: {} at {} (line {}, byte {}).", what, path, line,
-                           pos - lineStart);
+        const auto at = [&] { return fmt::format("line {}, character {}", line, character); };
+        std::size_t first = 0;  // the document's first character that is not a space
+        while (first < bytes_.size() && (bytes_[first] == ' ' || bytes_[first] == '\t' ||
+                                         bytes_[first] == '\n' || bytes_[first] == '\r'))
+            ++first;
+        if (first == bytes_.size())
+            return fmt::format("The backup file cannot be read: it is empty.{}", kAdvice);
+        if (path_.empty() && pos == first && (syntax || what == "the document is not an object")) {
+            const char c = static_cast<char>(bytes_[first]);
+            const std::string begins = c > ' ' && c < 0x7F ? fmt::format(" with \u201C{}\u201D", c) : "";
+            return fmt::format(
+                "The backup file cannot be read: it begins{} ({}), where a backup begins with \u201C{{\u201D, "
+                "so it is no backup.{}",
+                begins, at(), kAdvice);
+        }
+        if (syntax && pos >= bytes_.size())
+            return fmt::format(
+                "The backup file cannot be read: it ends at {} before the backup does ({} at {}), as a file "
+                "cut short does.{}",
+                at(), what, path, kAdvice);
+        return fmt::format("The backup file cannot be read: {} at {} ({}).{}", what, path, at(), kAdvice);
     }
 
     // Marks the start of the value about to be read, for the position of a fault in its form.

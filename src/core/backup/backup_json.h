@@ -4,8 +4,8 @@
 // FormatVersion and CreatedAt are always written. Reading is strict: one JSON value (a leading byte-order
 // mark allowed), nesting at most 64 deep, exact member names, unknown members skipped, the last of a repeated
 // member kept; a missing or null required member, a null list, a null list element and a value of the wrong
-// form all fail the whole read with a FormatError naming the member path, line and byte within the line (both
-// from 0).
+// form all fail the whole read with a FormatError naming the member path, the line and the character within
+// it (both counted from 1, as an editor counts them), and saying what to do.
 #include <cstdint>
 #include <optional>
 #include <span>

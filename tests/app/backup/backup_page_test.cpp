@@ -192,7 +192,8 @@ TEST_F(BackupPageTest, RefusesUnusableAndMalformedFilesChangingNothing) {
         {withoutCreatedAt, QStringLiteral("This file is not a Tavrel backup, or it is damaged.")},
         {"{\"People\": null}",
          QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: The backup "
-                        "file cannot be read: a list is null at $.People (line 1, byte 11).")},
+                        "file cannot be read: a list is null at $.People (line 1, character 12). Choose a backup "
+                        "that Tavrel saved and that no program changed since.")},
         {"Name,Group\nAnna,North\n",
          QStringLiteral("This file is not a Tavrel backup, or it is damaged.\n\nDetails: "), true},
     };

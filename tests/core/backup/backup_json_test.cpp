@@ -247,17 +247,20 @@ TEST(BackupJson, RejectsMalformedDocumentsNamingWhereAndWhy) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"truncated", "{\"Groups\": [", "at $.Groups (line 1, byte 12)"},
-        {"empty", "", "line 1, byte 0"},
-        {"not an object", "[]", "the document is not an object at $"},
-        {"null list", "{\"People\": null}", "a list is null at $.People (line 1, byte 11)"},
-        {"null element", "{\n  \"Groups\": [\n    null\n  ]\n}", "a list element is null at $.Groups[0] (line 3, byte 4)"},
+        {"truncated", "{\"Groups\": [", "it ends at line 1, character 13 before the backup does (unterminated array at $.Groups), as a file cut short does."},
+        {"empty", "", "it is empty."},
+        {"only spaces", " \n ", "it is empty."},
+        {"a people file", "name,phone\nAnna,1\n", "it begins with \u201Cn\u201D (line 1, character 1), where a backup begins with \u201C{\u201D, so it is no backup."},
+        {"a binary file", "\x01\x02", "it begins (line 1, character 1), where a backup begins"},
+        {"not an object", "  []", "it begins with \u201C[\u201D (line 1, character 3)"},
+        {"null list", "{\"People\": null}", "a list is null at $.People (line 1, character 12)"},
+        {"null element", "{\n  \"Groups\": [\n    null\n  ]\n}", "a list element is null at $.Groups[0] (line 3, character 5)"},
         {"null role", People(", \"RidedorudureRoles\": [null]"), "a list element is null at $.People[0].RidedorudureRoles[0]"},
         {"null required text", People(", \"DisplayName\": null"), "a required text is null at $.People[0].DisplayName"},
         {"missing required", "{\"Groups\": [{\"Id\": \"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d\"}]}",
          "the required member Name is missing at $.Groups[0]"},
         {"bad Guid", "{\"DutyAssignments\": [{\"PersonId\": \"{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}\"}]}",
-         "not an identifier at $.DutyAssignments[0].PersonId (line 1, byte 34)"},
+         "not an identifier at $.DutyAssignments[0].PersonId (line 1, character 35)"},
         {"non-finite number", People(", \"Latitude\": 1e400"), "a number out of range at $.People[0].Latitude"},
         {"null value", People(", \"IsChild\": null"), "expected true or false at $.People[0].IsChild"},
         {"flag as number", People(", \"IsChild\": 1"), "at $.People[0].IsChild"},
@@ -267,9 +270,10 @@ TEST(BackupJson, RejectsMalformedDocumentsNamingWhereAndWhy) {
         {"code as name", People(", \"Gender\": \"Male\""), "at $.People[0].Gender"},
         {"date with time", People(", \"DateOfBirth\": \"1990-01-01T00:00\""), "not a date at $.People[0].DateOfBirth"},
         {"time of 24:00", "{\"MeetingTimes\": [{\"StartTime\": \"24:00\"}]}", "not a time of day at $.MeetingTimes[0].StartTime"},
-        {"comment", "{/* c */}", "line 1, byte 1"},
-        {"trailing comma", "{\"Groups\": [],}", "expected a member name at $ (line 1, byte 14)"},
-        {"two roots", "{} {}", "line 1, byte 3"},
+        {"comment", "{/* c */}", "line 1, character 2"},
+        {"characters, not bytes", "{\"Gruppe S\u00fcd\u00f6st\": 1,}", "expected a member name at $ (line 1, character 21)"},
+        {"trailing comma", "{\"Groups\": [],}", "expected a member name at $ (line 1, character 15)"},
+        {"two roots", "{} {}", "data after the value at $ (line 1, character 4)"},
         {"deep nesting", "{\"X\": " + std::string(64, '[') + std::string(64, ']') + "}", "nesting deeper than 64"},
     };
     for (const auto& c : cases) {
@@ -279,6 +283,8 @@ TEST(BackupJson, RejectsMalformedDocumentsNamingWhereAndWhy) {
         } catch (const FormatError& e) {
             std::string what = e.what();
             EXPECT_TRUE(what.starts_with("The backup file cannot be read: ")) << c.name << ": " << what;
+            EXPECT_TRUE(what.ends_with(" Choose a backup that Tavrel saved and that no program changed since."))
+                << c.name << ": " << what;
             EXPECT_NE(what.find(c.message), std::string::npos) << c.name << ": " << what;
         }
     }
