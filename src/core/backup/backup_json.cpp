@@ -261,6 +261,23 @@ private:
         return fmt::format("The backup file cannot be read: {} at {} ({}).{}", what, path, at(), kAdvice);
     }
 
+    // The elements of the list that starts at the reader's place, counted by a reader of their own; 0 where
+    // it is not well-formed, which the read itself then finds.
+    std::size_t ElementsAhead() const {
+        try {
+            json::Reader ahead(bytes_.subspan(r_.Position()), kMaxDepth);
+            std::size_t n = 0;
+            ahead.BeginArray();
+            while (ahead.NextElement()) {
+                ahead.Skip();
+                ++n;
+            }
+            return n;
+        } catch (const FormatError&) {
+            return 0;
+        }
+    }
+
     // Marks the start of the value about to be read, for the position of a fault in its form.
     void MarkValue() {
         r_.Peek();
@@ -329,6 +346,11 @@ private:
             if (r_.Peek() != json::Reader::Kind::Array) Fail("expected a list");
             ClearMark();
             T fresh;
+            // A list of the root (people, assignments: the bulk of a file) is made at its size at once, so
+            // that its growth never holds it twice.
+            // No more than twice the file's size is set aside, whatever a list of empty elements counts.
+            if (path_.size() == 1)
+                fresh.reserve(std::min(ElementsAhead(), 2 * bytes_.size() / sizeof(typename T::value_type)));
             r_.BeginArray();
             std::size_t index = 0;
             while (r_.NextElement()) {

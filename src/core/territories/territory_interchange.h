@@ -70,8 +70,11 @@ std::ostream& operator<<(std::ostream& out, const CsvAssignment& record);
 namespace TerritoryInterchange {
 // Every placemark, at any depth, whose own first polygon's first coordinates give a point (a placemark inside
 // another keeps its polygon and name to itself). Element names are matched by local name; nothing external is
-// loaded and no declared entity is expanded. The document is read in UTF-8, in UTF-16 with a byte-order mark,
-// or in the encoding its declaration names, any that ICU's converters know. Text that is not well-formed XML
+// loaded and no declared entity is expanded. The document is read in UTF-8, in UTF-16 (with a byte-order
+// mark, or beginning "<?" in either byte order), or in an encoding of single bytes or of ASCII's bytes with
+// more (ISO-8859-1, Windows-1252, Shift_JIS, ...) that its declaration names and that the C library's iconv
+// or else ICU knows. A document in UTF-32 or in EBCDIC, whose declaration cannot be read as ASCII, is not
+// read and gives an empty list. Text that is not well-formed XML
 // (a second root element, an XML declaration that breaks its grammar, and characters or references that XML
 // does not allow included), an encoding unknown or contradicted and oversized input give an empty list,
 // and so does a document nested deeper than any KML. One pass that keeps no tree: beside the text, a read
