@@ -643,5 +643,41 @@ TEST(KmlBesideAnXmlParser, ReadsTheNamesOfDeclaredEncodingsAsLibxml2Does) {
     }
 }
 
+// UTF-32, in either byte order, and EBCDIC (whose declaration is not ASCII) are not read: no placemark, as
+// the reader's header says. libxml2 refuses UTF-32 too; it reads EBCDIC, which nothing here writes.
+TEST(KmlBesideAnXmlParser, ADocumentInUtf32OrEbcdicGivesNoPlacemark) {
+    const std::string ascii =
+        "<?xml version='1.0' encoding='UTF-32'?><kml><Placemark><name>S1</name><Polygon><coordinates>1,2"
+        "</coordinates></Polygon></Placemark></kml>";
+    const auto utf32 = [&](bool big, bool mark) {
+        std::string out;
+        if (mark) out = big ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+        for (const char c : ascii) out += big ? std::string(3, '\0') + c : c + std::string(3, '\0');
+        return out;
+    };
+    const std::string ebcdic =
+        "\x4C\x6F\xA7\x94\x93\x40\xA5\x85\x99\xA2\x89\x96\x95\x7E\x7D\xF1\x4B\xF0\x7D\x40\x85\x95\x83\x96"
+        "\x84\x89\x95\x87\x7E\x7D\xC9\xC2\xD4\xF0\xF3\xF7\x7D\x6F\x6E\x4C\x92\x94\x93\x6E\x4C\xD7\x93\x81"
+        "\x83\x85\x94\x81\x99\x92\x6E\x4C\x95\x81\x94\x85\x6E\xE2\xF1\x4C\x61\x95\x81\x94\x85\x6E\x4C\xD7"
+        "\x96\x93\xA8\x87\x96\x95\x6E\x4C\x83\x96\x96\x99\x84\x89\x95\x81\xA3\x85\xA2\x6E\xF1\x6B\xF2\x4C"
+        "\x61\x83\x96\x96\x99\x84\x89\x95\x81\xA3\x85\xA2\x6E\x4C\x61\xD7\x96\x93\xA8\x87\x96\x95\x6E\x4C"
+        "\x61\xD7\x93\x81\x83\x85\x94\x81\x99\x92\x6E\x4C\x61\x92\x94\x93\x6E";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool libxml2Refuses;
+    } cases[] = {
+        {"UTF-32 BE with its mark", utf32(true, true), true},
+        {"UTF-32 LE with its mark", utf32(false, true), true},
+        {"UTF-32 LE without a mark", utf32(false, false), true},
+        {"EBCDIC (IBM037)", ebcdic, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(ParseKml(c.bytes).empty());
+        EXPECT_EQ(!Libxml2Name(c.bytes).has_value(), c.libxml2Refuses);
+    }
+}
+
 }  // namespace
 }  // namespace tavrel::core::territories
