@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
     std::vector<double> peaks;
     for (int round = 0; round < 5; ++round) peaks.push_back(ReadPeakInChild(file));
     const double peak = tavrel::bench::Median(peaks);
-    std::printf("Restore read of a %.1f MiB backup: peak %.0f MiB over the process before it; ratio %.2f "
-                "(goal: ratio <= %.0f)\n",
-                fileMiB, peak, peak / fileMiB, kGoal);
+    std::printf(
+        "Restore read of a %.1f MiB backup: peak %.0f MiB over the process before it; ratio %.2f "
+        "(goal: ratio <= %.0f)\n",
+        fileMiB, peak, peak / fileMiB, kGoal);
     return peak < 0 ? 1 : 0;
 }

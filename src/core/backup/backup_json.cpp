@@ -217,8 +217,9 @@ private:
     // The fault as a sentence that says where it is, the line and the character within it counted from 1
     // as an editor counts them, and what to do.
     std::string Located(std::string_view what) const {
-        constexpr std::string_view kAdvice = " Choose a backup that Tavrel saved and that no program changed since.";
-        // The JSON reader's messages name the byte offset; the located message says line and character instead.
+        constexpr std::string_view kAdvice =
+            " Choose a backup that Tavrel saved and that no program changed since.";
+        // The JSON reader's messages name the byte offset; the located message says line and character.
         constexpr std::string_view kReaderPrefix = "Invalid JSON at byte ";
         const bool syntax = what.starts_with(kReaderPrefix);
         if (syntax) {
@@ -249,8 +250,8 @@ private:
             const char c = static_cast<char>(bytes_[first]);
             const std::string begins = c > ' ' && c < 0x7F ? fmt::format(" with \u201C{}\u201D", c) : "";
             return fmt::format(
-                "The backup file cannot be read: it begins{} ({}), where a backup begins with \u201C{{\u201D, "
-                "so it is no backup.{}",
+                "The backup file cannot be read: it begins{} ({}), where a backup begins with "
+                "\u201C{{\u201D, so it is no backup.{}",
                 begins, at(), kAdvice);
         }
         if (syntax && pos >= bytes_.size())

@@ -1,9 +1,8 @@
-#include "core/interchange/csv_util.h"
-
 #include <string>
 #include <string_view>
 
 #include "core/common/types.h"
+#include "core/interchange/csv_util.h"
 
 // The writer's side of the record grammar: a value quoted and guarded so that a spreadsheet reads it as text,
 // and the guards undone when it is read back.

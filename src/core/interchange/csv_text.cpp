@@ -180,9 +180,10 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
             // A colon that ends a heading ("Name:") is text, and so is a heading's one colon with a space
             // after it that does not stand between two headings the reader knows ("Telefon: privat", not
             // "Name: Telefon").
-            const bool textColon = c == ':' && (EndsHeading(header, i + 1, separator) ||
-                                                (i + 1 < header.size() && header[i + 1] == ' ' &&
-                                                 LabelColon(split.Names.back(), header, i, separator, layout)));
+            const bool textColon =
+                c == ':' && (EndsHeading(header, i + 1, separator) ||
+                             (i + 1 < header.size() && header[i + 1] == ' ' &&
+                              LabelColon(split.Names.back(), header, i, separator, layout)));
             if (IsSeparator(c) && !textColon) {
                 ++others.back();
                 if (c == ',' && i + 1 < header.size() && header[i + 1] == ' ') spacedComma.back() = true;
@@ -200,8 +201,8 @@ HeaderSplit SplitHeader(std::string_view header, char separator, const CsvLayout
         // Name,First Name" is two, and so is "Last Name", "First Name"); and a separator at a heading's end
         // ("Name\t First", "\"Last Name, First Name\"\t") is none of it.
         // The colon that ends a heading was not counted: nor is it here.
-        const std::string_view counted = name.ends_with(':') ? std::string_view(name).substr(0, name.size() - 1)
-                                                             : std::string_view(name);
+        const std::string_view counted =
+            name.ends_with(':') ? std::string_view(name).substr(0, name.size() - 1) : std::string_view(name);
         const auto inside =
             static_cast<std::size_t>(std::count_if(counted.begin(), counted.end(), IsSeparator));
         if (inside >= others[j] + quotedSeparators[j] && layout.Knows(name) &&

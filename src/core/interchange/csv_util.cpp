@@ -20,8 +20,8 @@ namespace tavrel::core::interchange {
 namespace {
 
 using csv_text::LineEndsIn;
-using csv_text::SeparatorLine;
 using csv_text::ListedNames;
+using csv_text::SeparatorLine;
 using csv_text::SeparatorOf;
 using csv_text::SplitWords;
 using csv_text::WithoutByteOrderMark;
@@ -248,8 +248,8 @@ std::string MissingColumnText(const CsvNeededColumn& needed, char separator,
         examples.emplace_back(aliases[0]);
         if (needed.Lists.size() == 1 && aliases.size() > 1) examples.emplace_back(aliases[1]);
     }
-    std::string text =
-        fmt::format("Line {}: the header has no {} column (such as {}).", line, needed.What, OrList(examples));
+    std::string text = fmt::format("Line {}: the header has no {} column (such as {}).", line, needed.What,
+                                   OrList(examples));
     const std::string names = ListedNames(header);
     if (names.empty()) return text + " The first line holds no column names.";
     return text + fmt::format(" Read {}, it holds {}.", SplitWords(separator), names);
@@ -426,10 +426,9 @@ private:
 // ForEachRow over the fields as Fields keeps them: the separator it read the text with, and the broken lines.
 template <class Fields, class Record, class OnRow>
 CsvRead EachRow(std::string_view bytes, const CsvLayout& layout,
-             const std::function<void(std::vector<std::string>&&)>& onHeader, const OnRow& onRow,
-             const CsvLimits& limits, bool checkText = true) {
-    std::string_view text =
-        checkText ? CsvUtil::CheckText(bytes, limits.Bytes) : WithoutByteOrderMark(bytes);
+                const std::function<void(std::vector<std::string>&&)>& onHeader, const OnRow& onRow,
+                const CsvLimits& limits, bool checkText = true) {
+    std::string_view text = checkText ? CsvUtil::CheckText(bytes, limits.Bytes) : WithoutByteOrderMark(bytes);
     // A first line "sep=;" names the separator, as a spreadsheet reads it; the header follows it.
     char separator = '\0';
     const std::size_t named = SeparatorLine(text, separator);
@@ -476,12 +475,14 @@ CsvRows::Iterator CsvRows::begin() const {
     state->Body = WithoutByteOrderMark(*text_);
     // ReadCsv checked the text's bytes.
     state->Separator = EachRow<ViewFields, std::span<const std::string_view>>(
-        state->Body, layout_, [&](std::vector<std::string>&& names) { state->Columns = std::move(names); },
-        [&](const CsvRecordPlace& place, std::span<const std::string_view>) {
-            state->Records.push_back(
-                {static_cast<std::uint32_t>(place.At), static_cast<std::uint32_t>(place.End)});
-        },
-        limits_, false).Separator;
+                           state->Body, layout_,
+                           [&](std::vector<std::string>&& names) { state->Columns = std::move(names); },
+                           [&](const CsvRecordPlace& place, std::span<const std::string_view>) {
+                               state->Records.push_back({static_cast<std::uint32_t>(place.At),
+                                                         static_cast<std::uint32_t>(place.End)});
+                           },
+                           limits_, false)
+                           .Separator;
     Iterator it(std::move(state));
     it.Advance();
     return it;

@@ -1,15 +1,15 @@
 #pragma once
 // The one comma-separated-values layer: records, header-keyed rows, alias lookup and the guarded field
-// writer. Every reader goes through one record grammar, which drops the UTF-8 byte-order marks at the start, ends a
-// record at LF, CR LF or a CR alone (old Mac files), opens a quoted part only at a field's first character
-// (after any spaces: a quotation mark anywhere else is text, as in 24" or Johann "Hans"), and takes the
-// separator from what the file holds: of
-// comma, semicolon (which spreadsheets in decimal-comma locales write), tab and none, the one under which the
-// header names columns that the reader knows, weighed by the evidence a spreadsheet leaves (no other
-// separator in an unquoted heading, no space after its separator, no line wider than the header). A header
-// that reads two ways equally is refused, and so is a file saved with a colon, a space or another mark between
-// its columns or with apostrophes quoting its cells (csv_forms.h), as the FormatError's kind tells. A header of one column makes every
-// line one value. The writers always separate with commas.
+// writer. Every reader goes through one record grammar, which drops the UTF-8 byte-order marks at the start,
+// ends a record at LF, CR LF or a CR alone (old Mac files), opens a quoted part only at a field's first
+// character (after any spaces: a quotation mark anywhere else is text, as in 24" or Johann "Hans"), and takes
+// the separator from what the file holds: of comma, semicolon (which spreadsheets in decimal-comma locales
+// write), tab and none, the one under which the header names columns that the reader knows, weighed by the
+// evidence a spreadsheet leaves (no other separator in an unquoted heading, no space after its separator, no
+// line wider than the header). A header that reads two ways equally is refused, and so is a file saved with a
+// colon, a space or another mark between its columns or with apostrophes quoting its cells (csv_forms.h), as
+// the FormatError's kind tells. A header of one column makes every line one value. The writers always
+// separate with commas.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -202,9 +202,9 @@ public:
     // The same records without rows: onHeader once with the first record's trimmed fields, then onRow for
     // every later record that is not blank, with the line on which it starts. A record lives until onRow
     // returns. The same failures, before onHeader but for a quotation mark never closed and broken lines
-    // (after the records before the one it opens, or after every record), and for a text beyond the limits: at once for its bytes and its header, at
-    // the first record beyond them for the records, and for a record's fields at the first field past them,
-    // before the rest of its line is read.
+    // (after the records before the one it opens, or after every record), and for a text beyond the limits:
+    // at once for its bytes and its header, at the first record beyond them for the records, and for a
+    // record's fields at the first field past them, before the rest of its line is read.
     static void ForEachRow(std::string_view text, const CsvLayout& layout,
                            const std::function<void(std::vector<std::string>&&)>& onHeader,
                            const std::function<void(std::size_t line, const CsvRecord& fields)>& onRow,
@@ -214,10 +214,10 @@ public:
     // onRow is told where the record stands in the text. Returns the separator the text was read with and
     // the broken lines.
     static CsvRead ForEachRowView(std::string_view text, const CsvLayout& layout,
-                               const std::function<void(std::vector<std::string>&&)>& onHeader,
-                               const std::function<void(const CsvRecordPlace& place,
-                                                        std::span<const std::string_view> fields)>& onRow,
-                               const CsvLimits& limits = {});
+                                  const std::function<void(std::vector<std::string>&&)>& onHeader,
+                                  const std::function<void(const CsvRecordPlace& place,
+                                                           std::span<const std::string_view> fields)>& onRow,
+                                  const CsvLimits& limits = {});
     // The fields of one record that ForEachRowView placed (the text from its At to its End), read again with
     // the separator it returned, as views that live until onFields returns.
     static void ReadRecord(std::string_view record, char separator,

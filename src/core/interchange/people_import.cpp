@@ -588,11 +588,10 @@ std::string PeopleImport::Result::ToString() const {
                                                     : fmt::format("Lines {} repeat", LineList(HeaderLines)),
                             HeaderLines.size() == 1 ? "was" : "were");
     if (!CommentLines.empty())
-        text += fmt::format(
-            " {} with \u201C#\u201D, as a comment does, and {} not read as a person.",
-            CommentLines.size() == 1 ? fmt::format("Line {} begins", CommentLines[0])
-                                     : fmt::format("Lines {} begin", LineList(CommentLines)),
-            CommentLines.size() == 1 ? "was" : "were");
+        text += fmt::format(" {} with \u201C#\u201D, as a comment does, and {} not read as a person.",
+                            CommentLines.size() == 1 ? fmt::format("Line {} begins", CommentLines[0])
+                                                     : fmt::format("Lines {} begin", LineList(CommentLines)),
+                            CommentLines.size() == 1 ? "was" : "were");
     return text;
 }
 

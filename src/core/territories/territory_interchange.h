@@ -35,8 +35,8 @@ struct KmlTerritory {
 
 // One line of a territories file, as texts. A parsed record has a number and no blank optional text.
 struct CsvTerritory {
-    TAVREL_FIELDS_CsvTerritory(TAVREL_MEMBER)
-    friend bool operator==(const CsvTerritory&, const CsvTerritory&) = default;
+    TAVREL_FIELDS_CsvTerritory(TAVREL_MEMBER) friend bool operator==(const CsvTerritory&,
+                                                                     const CsvTerritory&) = default;
 };
 
 #define TAVREL_FIELDS_CsvAddress(X) \
@@ -47,8 +47,8 @@ struct CsvTerritory {
 
 // One line of a territory addresses file, as texts.
 struct CsvAddress {
-    TAVREL_FIELDS_CsvAddress(TAVREL_MEMBER)
-    friend bool operator==(const CsvAddress&, const CsvAddress&) = default;
+    TAVREL_FIELDS_CsvAddress(TAVREL_MEMBER) friend bool operator==(const CsvAddress&,
+                                                                   const CsvAddress&) = default;
 };
 
 #define TAVREL_FIELDS_CsvAssignment(X) \
@@ -59,8 +59,8 @@ struct CsvAddress {
 
 // One line of a territory assignment-history file; the dates stay the file's texts.
 struct CsvAssignment {
-    TAVREL_FIELDS_CsvAssignment(TAVREL_MEMBER)
-    friend bool operator==(const CsvAssignment&, const CsvAssignment&) = default;
+    TAVREL_FIELDS_CsvAssignment(TAVREL_MEMBER) friend bool operator==(const CsvAssignment&,
+                                                                      const CsvAssignment&) = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const CsvTerritory& record);

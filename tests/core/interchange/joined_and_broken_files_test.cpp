@@ -28,8 +28,9 @@ std::string StoredPeople(tavrel::test::TempRepository& t) {
         "ORDER BY DisplayName");
     std::string out;
     while (reader.Next())
-        out += fmt::format("{} | {} | {} | {} | {} | {}\n", reader.GetString(0), reader.GetString(1),
-                           reader.GetString(2), reader.GetString(3), reader.GetString(4), reader.GetString(5));
+        out +=
+            fmt::format("{} | {} | {} | {} | {} | {}\n", reader.GetString(0), reader.GetString(1),
+                        reader.GetString(2), reader.GetString(3), reader.GetString(4), reader.GetString(5));
     return out;
 }
 
@@ -78,15 +79,17 @@ const std::string kBom = "\xEF\xBB\xBF";
 TEST(JoinedAndBrokenFilesTest, ByteOrderMarksAndRepeatedHeaders) {
     Check({
         {"two marks at the start", kBom + kBom + "Nachname,Vorname\nMüller,Jürgen\nBerg,Anna\n",
-         "Berg Anna | Berg | Anna | - | - | -\nMüller Jürgen | Müller | Jürgen | - | - | -\n", "2 new", "not read"},
+         "Berg Anna | Berg | Anna | - | - | -\nMüller Jürgen | Müller | Jürgen | - | - | -\n", "2 new",
+         "not read"},
         {"three marks at the start of a tab file", kBom + kBom + kBom + "Name\tAdresse\nAnna\tWeg 1\n",
          "Anna | - | - | - | Weg 1 | -\n", "1 new"},
         {"a mark inside a cell", "Name,Telefon\nAnna,1\nBea" + kBom + ",2\n", "",
          "Line 3: the file holds a byte-order mark"},
         {"a mark at the start of a name", "Name,Telefon\n" + kBom + "Anna,1\n", "",
          "Line 2: the file holds a byte-order mark"},
-        {"two exports with marks joined by cat", kBom + "Name,Telefon\nAnna,1\n" + kBom + "Name,Telefon\nBea,2\n",
-         "", "Line 3: the file holds a byte-order mark"},
+        {"two exports with marks joined by cat",
+         kBom + "Name,Telefon\nAnna,1\n" + kBom + "Name,Telefon\nBea,2\n", "",
+         "Line 3: the file holds a byte-order mark"},
         {"two exports without marks joined by cat", "Name,Telefon\nAnna,1\nName,Telefon\nBea,2\n",
          "Anna | - | - | 1 | - | -\nBea | - | - | 2 | - | -\n",
          "Line 3 repeats the header, as where two files are joined, and was not read as a person."},
@@ -115,8 +118,7 @@ TEST(JoinedAndBrokenFilesTest, ACellBrokenOverLinesIsRefusedOrTold) {
          "Nord,030 1\r\nSchmidt,Anna,Weg 2\\, Hof,Süd,030 2\r\nWeber,Bea,Ring 3,Nord,030 3\r\nFischer,Carl,"
          "Allee 4\\\nHinterhaus,Süd,030 4\r\nKoch,Dora,Platz 5,Nord,030 5\r\n",
          "", "Line 3: the line holds fewer cells than the header, and so does line 2 before it"},
-        {"Python's escape is named",
-         "Name,Adresse,Gruppe\r\nAnna,Weg 1\\\nBerlin,Nord\r\n", "",
+        {"Python's escape is named", "Name,Adresse,Gruppe\r\nAnna,Weg 1\\\nBerlin,Nord\r\n", "",
          "after a backslash (\\), which the import does not read as an escape"},
         {"Gnumeric, tab, quoting off, a cell broken twice",
          "Name\tAdresse\tGruppe\tTelefon\nAnna\tHof 1\nHaus 2\nBerlin\tNord\t030 1\nBea\tWeg 2\tSüd\t030 2\n"
@@ -124,11 +126,13 @@ TEST(JoinedAndBrokenFilesTest, ACellBrokenOverLinesIsRefusedOrTold) {
          "", "Line 4: the line holds fewer cells than the header, and so does line 2 before it"},
         {"a broken pair beside lines that leave their last cells out",
          "Name,Telefon,Adresse,Gruppe\nAnna,1,Hof 1\nBerlin,Nord\nBea\nCarl,3,Ring 3,Süd\n",
-         "Anna | - | - | 1 | Hof 1 | -\nBea | - | - | - | - | -\nBerlin | - | - | Nord | - | -\nCarl | - | - | 3 | Ring 3 | Süd\n",
+         "Anna | - | - | 1 | Hof 1 | -\nBea | - | - | - | - | -\nBerlin | - | - | Nord | - | -\nCarl | - | - "
+         "| 3 | Ring 3 | Süd\n",
          "Line 3 holds fewer cells than the header: is a cell broken over two lines?"},
         {"lines that leave their last cells out are no broken cell",
          "Name,Telefon,Adresse,Gruppe\nAnna,1\nBea,2\nCarl\nDora,4,Ring 4,Süd\n",
-         "Anna | - | - | 1 | - | -\nBea | - | - | 2 | - | -\nCarl | - | - | - | - | -\nDora | - | - | 4 | Ring 4 | Süd\n",
+         "Anna | - | - | 1 | - | -\nBea | - | - | 2 | - | -\nCarl | - | - | - | - | -\nDora | - | - | 4 | "
+         "Ring 4 | Süd\n",
          "4 new", "broken"},
         {"a line break inside quotation marks is a cell's",
          "Name\tAdresse\tGruppe\nAnna\t\"Hof 1\n10115 Berlin\"\tNord\n",
@@ -154,7 +158,8 @@ TEST(JoinedAndBrokenFilesTest, AFileIsReadOrRefusedAsTheFormItIs) {
          "Berg Anna: Eva | Berg | Anna: Eva | - | - | -\nMüller Jürgen | Müller | Jürgen | - | - | -\n",
          "The column \u201CTelefon: privat\u201D was not read"},
         {"a title line holding a colon", "Telefonliste: Gruppe Nord\nName,Telefon\nAnna,030 1\n", "",
-         "Line 1: the first line holds \u201CTelefonliste: Gruppe Nord\u201D, which names no column, and line "
+         "Line 1: the first line holds \u201CTelefonliste: Gruppe Nord\u201D, which names no column, and "
+         "line "
          "2 below it holds the column names: is line 1 a title?"},
         {"a comment line above the header", "# Export 2026\n\nName;Telefon\nAnna;030 1\n", "",
          "and line 3 below it holds the column names"},
@@ -168,8 +173,9 @@ TEST(JoinedAndBrokenFilesTest, AFileIsReadOrRefusedAsTheFormItIs) {
         {"a comment line among the people", "Name,Telefon\nAnna,1\n  # Bea,2\n# Carl,3\n",
          "Anna | - | - | 1 | - | -\n",
          "Lines 3 and 4 begin with \u201C#\u201D, as a comment does, and were not read as a person."},
-        {"vertical bars, cells quoted with apostrophes", "'Name'|'Telefon'\n'Berg, Anna'|'030 1'\n'Lund'|'2'\n",
-         "", "Line 1: the file\u2019s cells are quoted with apostrophes"},
+        {"vertical bars, cells quoted with apostrophes",
+         "'Name'|'Telefon'\n'Berg, Anna'|'030 1'\n'Lund'|'2'\n", "",
+         "Line 1: the file\u2019s cells are quoted with apostrophes"},
         {"slashes, cells quoted with apostrophes", "'Name'/'Telefon'\n'Berg, Anna'/'030 1'\n'Lund'/'2'\n", "",
          "Line 1: the file\u2019s cells are quoted with apostrophes"},
         {"a quoted header wider than the sample", wide, "",
