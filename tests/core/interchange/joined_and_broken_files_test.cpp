@@ -178,6 +178,9 @@ TEST(JoinedAndBrokenFilesTest, AFileIsReadOrRefusedAsTheFormItIs) {
          "Line 1: the file\u2019s cells are quoted with apostrophes"},
         {"slashes, cells quoted with apostrophes", "'Name'/'Telefon'\n'Berg, Anna'/'030 1'\n'Lund'/'2'\n", "",
          "Line 1: the file\u2019s cells are quoted with apostrophes"},
+        {"spaces, with full stops in a heading and in the cells",
+         "Name.Rufname Telefon Ort\nBerg 030.1.2 Bonn\nLund 040.2.3 Köln\n", "",
+         "Line 1: the file is saved with spaces between the columns"},
         {"a quoted header wider than the sample", wide, "",
          "Line 1: the header has 75001 columns, more than the 1000"},
     });
