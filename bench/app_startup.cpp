@@ -1,7 +1,8 @@
 // Cold start to the first painted window with the database open, against an empty Qt window, each measured
 // in a fresh process from its spawn to its first paint (the median of several runs). Also the window alone and
 // the database's open alone (no window): the start runs the two side by side, so it should take about the
-// longer of them, not their sum. Prints the ratio; goal: at most 3 times.
+// longer of them, not their sum. Prints the ratio; goal: at most 3 times. Then the services' end while the
+// start's open still asks the key store, beside their end once the open is done; goal: within two seconds.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,16 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
         app::RunInBackground(&application, [&] { services.Provider().GetRepository(); }, [] { TellReady(); });
         return app::App::exec();
     }
+    if (mode == "end" || mode == "end-opened") {
+        app::RunningApp running = app::StartUp(std::move(options), false);
+        if (mode == "end-opened") running.Services->Provider().GetRepository();
+        running.Window.reset();
+        auto start = std::chrono::steady_clock::now();
+        running.Services.reset();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (readyFd >= 0) [[maybe_unused]] auto n = write(readyFd, &ms, sizeof ms);
+        return 0;
+    }
     app::RunningApp running = app::StartUp(std::move(options), false);
     bool opened = mode == "window";  // "window": the shell's first paint alone, not waiting for the database
     FirstPaint paint([&] { return opened; });
@@ -100,6 +111,27 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
         paint.Check();
     });
     return app::App::exec();
+}
+
+// The time the child measured itself and wrote in place of the ready byte.
+double RunMeasured(const char* self, const std::string& mode, const std::string& database) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::vector<std::string> args = {self, "--child=" + mode, "--database=" + database,
+                                     "--ready-fd=" + std::to_string(fds[1])};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    close(fds[1]);
+    double ms = -1;
+    ssize_t n = read(fds[0], &ms, sizeof ms);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (n != sizeof ms || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return ms;
 }
 
 // From the spawn to the child's ready byte (its exit is not counted).
@@ -163,5 +195,14 @@ int main(int argc, char** argv) {
     std::printf("app start to first paint with the database open: %.1f ms (window alone %.1f ms, open alone %.1f "
                 "ms); empty window: %.1f ms; ratio %.2f (goal <= 3)\n",
                 a, w, o, e, a / e);
+    std::vector<double> end, endOpened;
+    for (int i = 0; i < runs; ++i) {
+        end.push_back(RunMeasured(exe.c_str(), "end", database));
+        endOpened.push_back(RunMeasured(exe.c_str(), "end-opened", database));
+    }
+    double en = tavrel::bench::Median(end), eo = tavrel::bench::Median(endOpened);
+    std::printf("the services' end during the start's open: %.1f ms; once the open is done: %.1f ms; ratio %.2f "
+                "(goal: the end during the open <= 2000 ms)\n",
+                en, eo, eo > 0 ? en / eo : 0.0);
     return 0;
 }

@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "app/dialogs/dialogs.h"
@@ -209,8 +212,20 @@ void BackupPage::SetBusy(bool busy) {
     });
 }
 
-void BackupPage::ShowRestoreProgress() {
+void BackupPage::ShowRestoreProgress(std::shared_ptr<const core::backup::RestoreProgress> restore) {
     progress_ = new QProgressDialog(QStringLiteral("Restoring the backup…"), QString(), 0, 0, window());
+    // How far the restore has come, as the import tells its own.
+    auto* timer = new QTimer(progress_);
+    timer->setInterval(200);
+    connect(timer, &QTimer::timeout, progress_, [dialog = progress_, restore] {
+        const auto total = restore->Total.load();
+        if (total == 0) return;
+        const auto written = std::min(restore->Written.load(), total);
+        dialog->setMaximum(static_cast<int>(std::min<std::size_t>(total, INT_MAX)));
+        dialog->setValue(static_cast<int>(std::min<std::size_t>(written, INT_MAX)));
+        dialog->setLabelText(QString::fromStdString(restore->Text()));
+    });
+    timer->start();
     progress_->setWindowTitle(kImportTitle);
     progress_->setWindowModality(Qt::ApplicationModal);
     progress_->setCancelButton(nullptr);
@@ -345,15 +360,16 @@ void BackupPage::OnImportClicked() {
             }
             SetStatus(QStringLiteral("Restoring the backup…"));
             restoreFailed_ = false;
-            ShowRestoreProgress();
+            auto restore = std::make_shared<core::backup::RestoreProgress>();
+            ShowRestoreProgress(restore);
             auto* provider = &provider_;
             auto stored = std::make_shared<core::backup::RestoredCounts>();
             work_->Queue(
-                [provider, data, stored] {
+                [provider, data, stored, restore] {
                     core::backup::DatabaseOwner owner;
                     owner.DatabasePath = provider->DatabaseFilePath();
                     owner.Replace = [provider](const auto& work) { provider->ReplaceDatabase(work); };
-                    *stored = core::backup::RestoreReplacingDatabase(owner, *data);
+                    *stored = core::backup::RestoreReplacingDatabase(owner, *data, *restore);
                 },
                 [this, stored] {
                     HideRestoreProgress();

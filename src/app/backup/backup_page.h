@@ -11,6 +11,7 @@
 #include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
 #include "core/backup/backup_data.h"
+#include "core/backup/backup_service.h"
 
 class QLabel;
 class QPushButton;
@@ -71,7 +72,7 @@ private:
     // A failure, in the failure colour until another text replaces it.
     void ShowFailure(const QString& text);
     // From the set-aside to the end of a restore the whole application waits on this dialog.
-    void ShowRestoreProgress();
+    void ShowRestoreProgress(std::shared_ptr<const core::backup::RestoreProgress> restore);
     void HideRestoreProgress();
     void ClearEarlierOutcome();
 

@@ -105,8 +105,10 @@ void CircuitOverseerPage::ShowPending() {
 
 void CircuitOverseerPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // An open form stays, unless a restore or reset replaced the database it was opened on.
-    if ((!openVisit_ || !loaded_.IsCurrent(provider_)) && !busy_) Load();
+    // An open form stays, unless a restore or reset replaced the database it was opened on; the list is read
+    // again only when something was saved since.
+    if (busy_) return;
+    if (!loaded_.IsCurrent(provider_) || (!openVisit_ && !loaded_.IsUnchanged(provider_))) Load();
 }
 
 void CircuitOverseerPage::SetBusy(bool busy) {
@@ -122,7 +124,7 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
     SetBusy(true);
     list_->SetStatus(kLoadingText);
     auto* provider = &provider_;
-    const std::uint64_t database = provider_.Generation();
+    const auto database = core::storage::LoadedGeneration::Now(provider_);
     RunInBackground(
         this,
         [provider]() {

@@ -219,7 +219,8 @@ void GroupsPage::changeEvent(QEvent* event) {
 
 void GroupsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) Load();
+    // The groups stand while nothing was saved since.
+    if (!event->spontaneous() && !loaded_.IsUnchanged(provider_)) Load();
 }
 
 void GroupsPage::StopForClose(std::function<void(std::vector<widgets::FailedSave> failures)> ended,
@@ -228,8 +229,10 @@ void GroupsPage::StopForClose(std::function<void(std::vector<widgets::FailedSave
 }
 
 void GroupsPage::Load() {
+    const auto stamp = core::storage::LoadedGeneration::Now(provider_);
     work_->Queue([provider = &provider_] { return core::people::LoadGroups(*provider->GetRepository()); },
-                 [this](GroupsLoad load) {
+                 [this, stamp](GroupsLoad load) {
+                     loaded_.Loaded(stamp);
                      const std::optional<Guid> previous = open_ ? std::optional<Guid>(open_->Id) : std::nullopt;
                      Apply(std::move(load), [previous](const std::vector<GroupRow>& rows) -> const GroupRow* {
                          for (const GroupRow& r : rows)
@@ -238,6 +241,7 @@ void GroupsPage::Load() {
                      });
                  },
                  [this](std::exception_ptr e) {
+                     loaded_.Forget();
                      if (rows_.empty()) groupsEmpty_->hide();  // not empty: unknown
                      widgets::ShowFailureText(
                          status_, QStringLiteral("The groups could not be loaded: %1").arg(FailureText(e)));

@@ -16,6 +16,7 @@
 #include "app/widgets/shell_page.h"
 #include "core/common/clock.h"
 #include "core/people/groups.h"
+#include "core/storage/repository_provider.h"
 
 class QLabel;
 class QLineEdit;
@@ -91,6 +92,7 @@ private:
     FieldServiceRepositoryProvider& provider_;
     dialogs::IDialogs& dialogs_;
     std::shared_ptr<const IClock> clock_;
+    core::storage::LoadedGeneration loaded_;
     SerialWork* work_;
     widgets::BusyKeys busyKeys_{this};
     core::scheduling::FieldServiceEligibility eligibility_;

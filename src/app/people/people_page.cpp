@@ -214,7 +214,7 @@ int PeoplePage::RowOf(const Guid& personId) const {
 bool PeoplePage::IsRowShown(int index) const { return model_->ListRowOf(index) >= 0; }
 
 void PeoplePage::ApplyFilter() {
-    auto shown = core::people::FilterRows(Rows(), search_->text().toStdString(), Groups());
+    auto shown = rowSearch_.Matching(Rows(), search_->text().toStdString(), Groups());
     empty_->setVisible(shown.empty() && !loadFailed_);  // after a failed load, not known to be empty
     model_->Show(std::move(shown));
 }

@@ -101,6 +101,7 @@ private:
     PeopleModel* model_;  // the rows, as shown and as stored, and their edits
 
     QLineEdit* search_;
+    core::people::RowSearch rowSearch_;  // the rows' folded texts, kept between keys
     QPushButton* importButton_;
     QPushButton* add_;
     bool adding_ = false;  // the new-person form is open or its save runs

@@ -271,6 +271,8 @@ void SchedulePage::showEvent(QShowEvent* event) {
         skipNextAppearing_ = false;
         return;
     }
+    // The rows stand while nothing was saved since and the day is the same.
+    if (loaded_.IsUnchanged(provider_) && loadedDay_ == clock_->Today()) return;
     Load();
 }
 
@@ -306,6 +308,8 @@ void SchedulePage::Load() {
     loading_ = true;
     if (!busy_) status_->setText(kLoadingText);
     UpdateBusyIndicator();
+    const auto stamp = core::storage::LoadedGeneration::Now(provider_);
+    const Date today = clock_->Today();
     RunInBackground(
         this,
         [&provider = provider_, clock = clock_] {
@@ -315,10 +319,12 @@ void SchedulePage::Load() {
             load.rows = load.schedule->BuildRows();
             return load;
         },
-        [this, generation](ScheduleLoad load) {
+        [this, generation, stamp, today](ScheduleLoad load) {
             if (generation != loadGeneration_) return;  // a later load is on its way and wins
             loading_ = false;
             loadFailure_.clear();
+            loaded_.Loaded(stamp);
+            loadedDay_ = today;
             schedule_ = load.schedule;
             status_->setText(ToQString(core::scheduling::ScheduleStatusText(*schedule_, load.rows)));
             model_->Reset(std::move(load.rows));
@@ -336,6 +342,7 @@ void SchedulePage::Load() {
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
             loading_ = false;
+            loaded_.Forget();
             loadFailure_ = FailureMessage(failure);
             widgets::ShowFailureText(status_, loadFailure_);
             // No rows were read: the list is not empty, it is unknown.

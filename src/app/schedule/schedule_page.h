@@ -17,6 +17,7 @@
 #include "core/common/clock.h"
 #include "core/scheduling/auto_assign_options.h"
 #include "core/scheduling/field_service_schedule.h"
+#include "core/storage/repository_provider.h"
 
 class QLabel;
 class QProgressBar;
@@ -106,6 +107,8 @@ private:
     bool loading_ = false;
     bool busy_ = false;
     int loadGeneration_ = 0;
+    core::storage::LoadedGeneration loaded_;  // with the day the rows were built for
+    Date loadedDay_;
     std::optional<QString> statusAfterLoad_;
     QString statusBeforeWork_;
     std::optional<std::pair<tavrel::Date, TimeOfDay>> edited_;  // the slot whose save just ended

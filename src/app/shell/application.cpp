@@ -1,5 +1,6 @@
 #include "app/shell/application.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <QCalendarWidget>
@@ -22,9 +23,17 @@ int& WithPrivateUmask(int& argc) {
     return argc;
 }
 
+// Every thread allocates from one heap, set before any thread starts. With an arena per thread, the rows
+// that each page's load reads off the main thread stay in that thread's arena once freed: at 55,000 people
+// about 90 MB a page that the process never gives back. The few threads here hardly contend for it.
+int& WithOneHeap(int& argc) {
+    ::mallopt(M_ARENA_MAX, 1);
+    return argc;
+}
+
 }  // namespace
 
-App::App(int& argc, char** argv) : QApplication(WithPrivateUmask(argc), argv) {
+App::App(int& argc, char** argv) : QApplication(WithOneHeap(WithPrivateUmask(argc)), argv) {
     setOrganizationName(QString::fromLatin1(kOrganization));
     setApplicationName(QString::fromLatin1(kApplicationName));
     setApplicationDisplayName(QString::fromLatin1(kDisplayName));

@@ -161,7 +161,9 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
 
 void UnavailabilityPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) Load();
+    // The rows stand while nothing was saved since and the day is the same.
+    if (event->spontaneous() || (loaded_.IsUnchanged(provider_) && loadedDay_ == clock_->Today())) return;
+    Load();
 }
 
 void UnavailabilityPage::SetBusy(bool busy) {
@@ -245,9 +247,11 @@ void UnavailabilityPage::Load() {
     const int generation = ++loadGeneration_;
     loading_ = true;
     busyBar_->show();
+    const auto stamp = core::storage::LoadedGeneration::Now(provider_);
+    const Date today = clock_->Today();
     RunInBackground(
         this,
-        [&provider = provider_, today = clock_->Today()] {
+        [&provider = provider_, today] {
             auto repo = provider.GetRepository();
             Snapshot s;
             s.active = core::scheduling::ActivePeopleByName(repo->People().GetAllPeople({}));
@@ -255,10 +259,12 @@ void UnavailabilityPage::Load() {
                 s.active, repo->Absences().GetAllUnavailability({}), today);
             return s;
         },
-        [this, generation](Snapshot s) {
+        [this, generation, stamp, today](Snapshot s) {
             if (generation != loadGeneration_) return;  // a later load is on its way and wins
             loading_ = false;
             loadFailure_.clear();
+            loaded_.Loaded(stamp);
+            loadedDay_ = today;
             activePeople_ = std::move(s.active);
             const QString summary = ToQString(core::scheduling::UnavailabilitySummary(s.rows));
             model_->Reset(std::move(s.rows));
@@ -274,6 +280,7 @@ void UnavailabilityPage::Load() {
         [this, generation](std::exception_ptr failure) {
             if (generation != loadGeneration_) return;
             loading_ = false;
+            loaded_.Forget();
             loadFailure_ = FailureMessage(failure);
             widgets::ShowFailureText(status_, loadFailure_);
             if (model_->Count() == 0) empty_->hide();  // not empty: unknown

@@ -19,6 +19,7 @@
 #include "core/common/clock.h"
 #include "core/entities/people.h"
 #include "core/scheduling/unavailability_rows.h"
+#include "core/storage/repository_provider.h"
 
 class QLabel;
 class QProgressBar;
@@ -122,6 +123,8 @@ private:
     bool busy_ = false;
     bool loading_ = false;
     int loadGeneration_ = 0;
+    core::storage::LoadedGeneration loaded_;  // with the day the rows were built for
+    Date loadedDay_;
     bool tellNextSummary_ = false;  // the load after a save or removal speaks what the page now holds
 
     UnavailabilityModel* model_ = nullptr;

@@ -123,22 +123,53 @@ std::optional<std::string_view> BackupService::RestoreRefusal(const BackupData& 
     return std::nullopt;
 }
 
+std::string RestoreProgress::Text() const {
+    return fmt::format("Restoring the backup\u2026 {} of {} items written.", Written.load(), Total.load());
+}
+
 void BackupService::Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
                             std::stop_token stop) {
-    if (data.Profile) repository.Profile().SaveRidedorudureProfile(*data.Profile, stop);
-    for (const auto& g : data.Groups) repository.GroupsAndLinks().SaveServiceGroup(g, stop);
-    for (const auto& p : data.People) repository.People().SavePerson(p, stop);
-    for (const auto& l : data.DutyAssignments) repository.GroupsAndLinks().SavePersonDutyTypeAssignment(l, stop);
-    for (const auto& m : data.MeetingTimes) repository.FieldService().SaveFieldServiceMeetingTime(m, stop);
-    for (const auto& a : data.Assignments) repository.FieldService().SaveFieldServiceAssignment(a, stop);
-    for (const auto& u : data.Unavailability) repository.Absences().SaveUnavailabilityEntry(u, stop);
-    for (const auto& e : data.CircuitOverseerVisits) repository.Events().SaveRidedorudureEvent(e, stop);
+    RestoreProgress progress;
+    Restore(repository, data, progress, stop);
+}
+
+void BackupService::Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
+                            RestoreProgress& progress, std::stop_token stop) {
+    progress.Written = 0;
+    progress.Total = (data.Profile ? 1 : 0) + data.Groups.size() + data.People.size() + data.DutyAssignments.size() +
+                     data.MeetingTimes.size() + data.Assignments.size() + data.Unavailability.size() +
+                     data.CircuitOverseerVisits.size();
+    auto each = [&](const auto& items, const auto& save) {
+        for (const auto& item : items) {
+            save(item);
+            progress.Written.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    if (data.Profile) {
+        repository.Profile().SaveRidedorudureProfile(*data.Profile, stop);
+        progress.Written.fetch_add(1, std::memory_order_relaxed);
+    }
+    each(data.Groups, [&](const auto& g) { repository.GroupsAndLinks().SaveServiceGroup(g, stop); });
+    each(data.People, [&](const auto& p) { repository.People().SavePerson(p, stop); });
+    each(data.DutyAssignments,
+         [&](const auto& l) { repository.GroupsAndLinks().SavePersonDutyTypeAssignment(l, stop); });
+    each(data.MeetingTimes, [&](const auto& m) { repository.FieldService().SaveFieldServiceMeetingTime(m, stop); });
+    each(data.Assignments, [&](const auto& a) { repository.FieldService().SaveFieldServiceAssignment(a, stop); });
+    each(data.Unavailability, [&](const auto& u) { repository.Absences().SaveUnavailabilityEntry(u, stop); });
+    each(data.CircuitOverseerVisits, [&](const auto& e) { repository.Events().SaveRidedorudureEvent(e, stop); });
 }
 
 void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
                                            const BackupData& data, std::stop_token stop) {
+    RestoreProgress progress;
+    RestoreIntoNewDatabase(repository, data, progress, stop);
+}
+
+void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
+                                           const BackupData& data, RestoreProgress& progress,
+                                           std::stop_token stop) {
     repository.WithDeferredFlush(
-        [&] { repository.Db().RunAllOrNothing([&] { Restore(repository, data, stop); }, stop); }, stop);
+        [&] { repository.Db().RunAllOrNothing([&] { Restore(repository, data, progress, stop); }, stop); }, stop);
 }
 
 RestoredCounts BackupService::StoredCounts(storage::IRidedorudureRepository& repository,

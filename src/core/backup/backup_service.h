@@ -1,6 +1,8 @@
 #pragma once
 // Backup and restore of the field-service data: the export from the stores, the file, the summary shown
 // before a restore, and the restore into a database that holds nothing but what a new database holds.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,16 @@ namespace tavrel::core::backup {
 inline constexpr std::string_view kNotABackupText = "This file is not a Tavrel backup, or it is damaged.";
 inline constexpr std::string_view kNewerBackupText =
     "This file holds no backup that this version can restore.";
+
+// How far a restore has come: the items written so far of all it writes, read from any thread. The items
+// stay uncommitted until the restore ends.
+struct RestoreProgress {
+    std::atomic<std::size_t> Written{0};
+    std::atomic<std::size_t> Total{0};
+
+    // "Restoring the backup… 1200 of 55210 items written."
+    std::string Text() const;
+};
 
 class BackupService {
 public:
@@ -52,12 +64,17 @@ public:
     // UpdatedBy kept; the first refused save ends the restore with its error.
     static void Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
                         std::stop_token stop = {});
+    static void Restore(storage::IRidedorudureRepository& repository, const BackupData& data,
+                        RestoreProgress& progress, std::stop_token stop = {});
 
     // Restore into a database that was just created: the saves commit together in one transaction, or none
     // of them when one is refused (the caller then puts the replaced database back), and the whole database
     // is flushed once at the end, before this returns. The connection's setting is put back.
     static void RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
                                        const BackupData& data, std::stop_token stop = {});
+    static void RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository& repository,
+                                       const BackupData& data, RestoreProgress& progress,
+                                       std::stop_token stop = {});
     // How many people and assignments the repository holds: what a restore stored, where a backup named one
     // twice.
     static RestoredCounts StoredCounts(storage::IRidedorudureRepository& repository,

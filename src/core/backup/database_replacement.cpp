@@ -405,6 +405,13 @@ std::string KeptDataText(KeptData kept, const std::filesystem::path& database, b
 
 RestoredCounts RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data,
                                         std::stop_token stop, const ReplacementFiles& files) {
+    RestoreProgress progress;
+    return RestoreReplacingDatabase(owner, data, progress, stop, files);
+}
+
+RestoredCounts RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data,
+                                        RestoreProgress& progress, std::stop_token stop,
+                                        const ReplacementFiles& files) {
     if (auto refusal = BackupService::RestoreRefusal(data)) throw FormatError(std::string(*refusal));
     RestoredCounts stored;
     owner.Replace([&](const DatabaseOwner::OpenNew& openNew) {
@@ -412,9 +419,9 @@ RestoredCounts RestoreReplacingDatabase(const DatabaseOwner& owner, const Backup
         try {
             auto repository = openNew();
             if (auto* sqlite = dynamic_cast<storage::SqliteRidedorudureRepository*>(repository.get()))
-                BackupService::RestoreIntoNewDatabase(*sqlite, data, stop);
+                BackupService::RestoreIntoNewDatabase(*sqlite, data, progress, stop);
             else
-                BackupService::Restore(*repository, data, stop);
+                BackupService::Restore(*repository, data, progress, stop);
             stored = BackupService::StoredCounts(*repository, stop);
         } catch (...) {
             auto error = std::current_exception();

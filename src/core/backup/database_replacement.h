@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/backup/backup_data.h"
+#include "core/backup/backup_service.h"
 #include "core/common/errors.h"
 #include "core/storage/database/data_folder_lock.h"
 #include "core/storage/repository.h"
@@ -137,5 +138,9 @@ inline constexpr std::string_view kPutBackFailedLead =
 // fails with a FormatError of that text before anything is touched. Returns what the new database holds.
 RestoredCounts RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data,
                                         std::stop_token stop = {}, const ReplacementFiles& files = {});
+// The same, telling how far it has come.
+RestoredCounts RestoreReplacingDatabase(const DatabaseOwner& owner, const BackupData& data,
+                                        RestoreProgress& progress, std::stop_token stop = {},
+                                        const ReplacementFiles& files = {});
 
 }  // namespace tavrel::core::backup

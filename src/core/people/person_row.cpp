@@ -2,6 +2,7 @@
 
 #include "core/people/name_search.h"
 #include "core/people/people_texts.h"
+#include "core/common/types.h"
 
 namespace tavrel::core::people {
 
@@ -13,11 +14,6 @@ std::string PersonRow::NameLabel() const { return IsIdle ? Name + std::string(kI
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.empty()) return true;
     return SearchKey(text).find(SearchKey(part)) != std::u16string::npos;
-}
-
-bool PersonRow::Matches(std::string_view query, const GroupCatalog& groups) const {
-    return ContainsIgnoringCase(NameLabel(), query) || ContainsIgnoringCase(Address, query) ||
-           ContainsIgnoringCase(groups.NameOf(groups.IdAt(GroupIndex)), query);
 }
 
 bool PersonRow::Flag(PersonField field) const {
@@ -68,10 +64,40 @@ std::vector<PersonRow> MakePersonRows(std::vector<Person> people, const scheduli
 
 std::vector<std::size_t> FilterRows(const std::vector<PersonRow>& rows, std::string_view query,
                                     const GroupCatalog& groups) {
-    const std::string q = Trim(query);
+    return RowSearch().Matching(rows, query, groups);
+}
+
+const std::u16string& RowSearch::KeyOf(Folded& slot, std::string_view text) {
+    if (slot.source != text) {
+        slot.source.assign(text);
+        slot.key = SearchKey(text);
+    }
+    return slot.key;
+}
+
+std::vector<std::size_t> RowSearch::Matching(const std::vector<PersonRow>& rows, std::string_view query,
+                                             const GroupCatalog& groups) {
+    const std::u16string part = SearchKey(TrimmedView(query));
     std::vector<std::size_t> shown;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (q.empty() || rows[i].Matches(q, groups)) shown.push_back(i);
+    if (part.empty()) {
+        shown.resize(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) shown[i] = i;
+        return shown;
+    }
+    names_.resize(rows.size());
+    addresses_.resize(rows.size());
+    groups_.resize(groups.Names().size());
+    auto holds = [&](const std::u16string& key) { return key.find(part) != std::u16string::npos; };
+    std::string label;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PersonRow& row = rows[i];
+        label = row.Name;
+        if (row.IsIdle) label += kIdleMarker;
+        const auto g = static_cast<std::size_t>(groups.IndexOf(groups.IdAt(row.GroupIndex)));
+        if (holds(KeyOf(names_[i], label)) || holds(KeyOf(addresses_[i], row.Address)) ||
+            (g < groups_.size() && holds(KeyOf(groups_[g], groups.Names()[g]))))
+            shown.push_back(i);
+    }
     return shown;
 }
 

@@ -26,8 +26,6 @@ struct PersonRow {
 
     // The name, with the idle marker for an idle person.
     std::string NameLabel() const;
-    // Whether the query occurs, ignoring case, in the name label, the address or the group's name.
-    bool Matches(std::string_view query, const GroupCatalog& groups) const;
     // The check-box settings (not Group).
     bool Flag(PersonField field) const;
     void SetFlag(PersonField field, bool value);
@@ -41,9 +39,26 @@ PersonRow MakePersonRow(const entities::Person& person, const scheduling::FieldS
 std::vector<PersonRow> MakePersonRows(std::vector<entities::Person> people,
                                       const scheduling::FieldServiceEligibility& eligibility,
                                       const GroupCatalog& groups);
-// The indexes of the rows the query shows: every row for a blank query, else the rows that match it trimmed.
+// The indexes of the rows the query shows: every row for a blank query, else the rows whose name label,
+// address or group's name holds it trimmed, ignoring case.
 std::vector<std::size_t> FilterRows(const std::vector<PersonRow>& rows, std::string_view query,
                                     const GroupCatalog& groups);
+// FilterRows for a list searched key by key: each row's texts are folded once and folded again only when
+// they change (an edit, a load, a renamed group), so a typed key folds only the query.
+class RowSearch {
+public:
+    std::vector<std::size_t> Matching(const std::vector<PersonRow>& rows, std::string_view query,
+                                      const GroupCatalog& groups);
+
+private:
+    struct Folded {
+        std::string source;
+        std::u16string key;
+    };
+    // The key of `text`, kept in `slot` while the text stays the same.
+    static const std::u16string& KeyOf(Folded& slot, std::string_view text);
+    std::vector<Folded> names_, addresses_, groups_;
+};
 // Whether `part` occurs in `text`, ignoring case, an accent typed as one character or as a letter and a
 // combining mark alike (their SearchKey); an empty part occurs everywhere.
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);

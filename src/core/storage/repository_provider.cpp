@@ -9,11 +9,14 @@
 #include "core/storage/database/connection_gate.h"
 #include "core/storage/database/data_folder_lock.h"
 #include "core/storage/database/database_files.h"
+#include "core/storage/db/connection.h"
 #include "core/storage/keys/database_key.h"
 #include "core/storage/keys/keyring_texts.h"
 #include "core/storage/standard_duty_type_seeder.h"
 
 namespace tavrel::core::storage {
+
+std::uint64_t FieldServiceRepositoryProvider::Writes() { return db::CommittedWrites(); }
 
 namespace {
 

@@ -79,6 +79,9 @@ public:
     // Grows whenever the database in place may have been replaced (a reset, a replacement): rows read
     // under an earlier value may belong to a database that is gone. Read it before the request.
     std::uint64_t Generation() const { return generation_.load(); }
+    // Grows with every save this process commits, to any database: rows read under the same value and the
+    // same Generation() are still what the database holds. Read it before the request.
+    static std::uint64_t Writes();
 
     // A listener set after an open has ended is told that latest outcome at once, so that one set while the
     // start's open runs never misses it.
@@ -139,18 +142,43 @@ private:
 // the database now in place: none loaded yet, the last load failed, or the database was replaced since.
 class LoadedGeneration {
 public:
+    // What a load reads before its request, for Loaded.
+    struct Stamp {
+        std::uint64_t generation = 0;
+        std::uint64_t writes = 0;
+    };
+    static Stamp Now(const FieldServiceRepositoryProvider& provider) {
+        return {provider.Generation(), FieldServiceRepositoryProvider::Writes()};
+    }
+
     bool IsCurrent(const FieldServiceRepositoryProvider& provider) const {
         return loaded_ && generation_ == provider.Generation();
+    }
+    // Whether nothing was saved since, either: the rows are what the database holds.
+    bool IsUnchanged(const FieldServiceRepositoryProvider& provider) const {
+        return IsCurrent(provider) && writesKnown_ && writes_ == FieldServiceRepositoryProvider::Writes();
     }
     // After a load that read the provider's Generation() before its request.
     void Loaded(std::uint64_t generation) {
         loaded_ = true;
         generation_ = generation;
+        writesKnown_ = false;
     }
+    // After a load that read Now() before its request.
+    void Loaded(Stamp stamp) {
+        loaded_ = true;
+        generation_ = stamp.generation;
+        writes_ = stamp.writes;
+        writesKnown_ = true;
+    }
+    // After a failed load: the next appearance loads again.
+    void Forget() { loaded_ = false; }
 
 private:
     bool loaded_ = false;
+    bool writesKnown_ = false;
     std::uint64_t generation_ = 0;
+    std::uint64_t writes_ = 0;
 };
 
 }  // namespace tavrel::core::storage

@@ -778,7 +778,9 @@ TEST_F(SchedulePageTest, EveryRowShowsItsCellsAfterAChangeMovesTheNotice) {
     EXPECT_TRUE(test::Screenshot(page, "schedule_page_notice_moved"));
 }
 
-TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackFromAnotherPage) {
+// Coming back from other pages: the rows are read again once something was saved meanwhile, and stand as
+// they are when nothing was.
+TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackAfterASave) {
     test::PageEnvironment env;
     test::SampleCongregation sample(env.Repo());
     AppShell shell(env.services);
@@ -788,11 +790,19 @@ TEST(SchedulePageInShell, LoadsAgainWhenTheUserComesBackFromAnotherPage) {
     ASSERT_TRUE(page);
     QSignalSpy loaded(page, &SchedulePage::Loaded);
     ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 1; }));
-    shell.ShowPage(MainPage::Unavailability);
-    ASSERT_TRUE(dynamic_cast<unavailability::UnavailabilityPage*>(shell.CurrentPage()));
-    shell.ShowPage(MainPage::MeetingTimes);
-    ASSERT_TRUE(dynamic_cast<meeting_times::MeetingTimesPage*>(shell.CurrentPage()));
-    shell.ShowPage(MainPage::Schedule);
+    auto comeBack = [&] {
+        shell.ShowPage(MainPage::Unavailability);
+        ASSERT_TRUE(dynamic_cast<unavailability::UnavailabilityPage*>(shell.CurrentPage()));
+        shell.ShowPage(MainPage::MeetingTimes);
+        ASSERT_TRUE(dynamic_cast<meeting_times::MeetingTimesPage*>(shell.CurrentPage()));
+        shell.ShowPage(MainPage::Schedule);
+    };
+    comeBack();
+    EXPECT_FALSE(page->IsLoading()) << "read again with nothing saved";
+    EXPECT_EQ(loaded.count(), 1);
+
+    env.Repo().People().SavePerson(test::SampleCongregation::MakePerson("Nora New", sample.north.Id));
+    comeBack();
     ASSERT_TRUE(test::WaitFor([&] { return loaded.count() == 2; }));
     EXPECT_TRUE(test::Screenshot(shell, "main_window_schedule"));
 }

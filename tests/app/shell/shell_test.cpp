@@ -188,9 +188,10 @@ TEST(SelectableRow, ATransparentListTakesTheThemesHighlight) {
 }
 
 // The window is gone and an open (a page's, or the one the start begins) still waits for the key store: the
-// services end within two seconds whatever the key store does, and nothing is written once they have ended.
-// The desktop keyring's store runs its jobs on a thread of its own, so its open may end either way.
-TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
+// services end whatever the key store does, and nothing is written once they have ended. The desktop keyring's
+// store runs its jobs on a thread of its own, so its open may end either way. How fast the end is, is
+// bench_app_startup's; a minute without an end is a hang.
+TEST(Quit, TheServicesEndWhateverTheKeyStoreDoes) {
     struct Case {
         const char* state;
         std::function<std::unique_ptr<ISecureKeyStore>()> keys;
@@ -234,18 +235,14 @@ TEST(Quit, TheServicesEndWithinTwoSecondsWhateverTheKeyStoreDoes) {
 
             std::atomic<bool> ended{false};
             std::thread watchdog([&] {
-                for (int i = 0; i < 1000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                for (int i = 0; i < 6000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (ended) return;
-                std::fprintf(stderr, "The services' end still waits after 10 s (key store %s).\n", c.state);
+                std::fprintf(stderr, "The services' end still waits after 60 s (key store %s).\n", c.state);
                 std::_Exit(1);
             });
-            QElapsedTimer timer;
-            timer.start();
             running.Services.reset();
-            const qint64 ms = timer.elapsed();
             ended = true;
             watchdog.join();
-            EXPECT_LT(ms, 2000);
             if (desktop) {
                 const bool written = std::filesystem::exists(dir / "tavrel.db");
                 QCoreApplication::processEvents();  // whatever the keyring's thread may still post

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <grp.h>
 #include <sys/wait.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,8 +149,16 @@ TEST(BackupService, RestoresAFixtureIntoANewDatabaseFieldByField) {
     TempRepository target;
     auto synchronous = [&] { return target.repo.Open()->Scalar("PRAGMA synchronous").AsInteger(); };
     const auto before = synchronous();
-    BackupService::RestoreIntoNewDatabase(target.repo, *read);
+    RestoreProgress progress;
+    BackupService::RestoreIntoNewDatabase(target.repo, *read, progress);
     EXPECT_EQ(synchronous(), before);
+    // Every item written was counted, once.
+    const std::size_t items = 1 + read->Groups.size() + read->People.size() + read->DutyAssignments.size() +
+                              read->MeetingTimes.size() + read->Assignments.size() + read->Unavailability.size() +
+                              read->CircuitOverseerVisits.size();
+    EXPECT_EQ(progress.Total.load(), items);
+    EXPECT_EQ(progress.Written.load(), items);
+    EXPECT_EQ(progress.Text(), fmt::format("Restoring the backup\u2026 {} of {} items written.", items, items));
     BackupData again = BackupService::Export(target.repo, clock);
     test::ExpectSameFields(exported, again, "$");
     // The restored rows keep the stamps of the file.

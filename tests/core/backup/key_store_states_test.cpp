@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -334,86 +335,97 @@ void Apply(FakeKeyStore& keys, State state) {
     }
 }
 
-TEST(KeyStoreStates, WhateverDatabaseIsLeftOpensWithTheKeyTheKeyStoreHolds) {
-    for (const Operation& op : kOperations) {
-        for (int s = 0; s < kStateCount; ++s) {
-            const State state = static_cast<State>(s);
-            SCOPED_TRACE(::testing::Message() << op.name << ", key store " << kStateNames[s]);
-            Env env;
-            if (op.previous) {
-                SaveGroup(*env.Start()->GetRepository(), "Kept");
-                SqliteRidedorudureRepository::ClearAllPools();
-            }
-            const auto keyBefore = env.keys.Peek(std::string(kKey));
-            const std::string bytesBefore = Bytes(env.db);
+// One test an operation, so that each row's states share a time limit only with each other.
+class KeyStoreStatesByOperation : public ::testing::TestWithParam<std::size_t> {};
 
-            auto run = [&] {
-                try {
-                    op.run(env, [&] { Apply(env.keys, state); });
-                } catch (const DatabaseError& e) {
-                    // The restore's own files (set aside, its state, a state kept unread) are this user's.
-                    EXPECT_NE(e.Kind, DatabaseFailure::NotYours) << e.what();
-                } catch (const Error&) {
-                }
-            };
-            if (state == kWaiting) {
-                auto running = std::async(std::launch::async, run);
-                // Polls without the key store's lock: an operation may fork meanwhile, and a child that
-                // inherits a held lock never ends.
-                while (running.wait_for(10ms) != std::future_status::ready) {
-                    if (env.keys.ReadIsHeld()) env.keys.ReleaseReads();
-                }
-                running.get();
-            } else {
-                run();
-            }
+TEST_P(KeyStoreStatesByOperation, WhateverDatabaseIsLeftOpensWithTheKeyTheKeyStoreHolds) {
+    const Operation& op = kOperations[GetParam()];
+    for (int s = 0; s < kStateCount; ++s) {
+        const State state = static_cast<State>(s);
+        SCOPED_TRACE(::testing::Message() << op.name << ", key store " << kStateNames[s]);
+        Env env;
+        if (op.previous) {
+            SaveGroup(*env.Start()->GetRepository(), "Kept");
             SqliteRidedorudureRepository::ClearAllPools();
-            EXPECT_EQ(env.kept, op.kept) << "the start told another outcome of the recovery";
+        }
+        const auto keyBefore = env.keys.Peek(std::string(kKey));
+        const std::string bytesBefore = Bytes(env.db);
 
-            for (const auto& e : std::filesystem::directory_iterator(env.dir.Path())) {
-                EXPECT_FALSE(e.path().string().ends_with(".restore-aside") ||
-                             e.path() == DatabaseSetAside::StateName(env.db) ||
-                             e.path().string() == DatabaseSetAside::StateName(env.db).string() + ".new")
-                    << e.path();
-            }
-            const auto key = env.keys.Peek(std::string(kKey));
-            if (state == kRefusing) {
-                EXPECT_EQ(key, keyBefore) << "the key store was written while it refused";
-                if (op.needsKeyStore) {
-                    EXPECT_EQ(Bytes(env.db), bytesBefore) << "the database changed";
-                }
-            }
-            const Content expected = op.after[s];
-            if (expected == Content::None) {
-                EXPECT_FALSE(std::filesystem::exists(env.db));
-                continue;
-            }
-            ASSERT_TRUE(key) << "a database and no key";
-            std::vector<std::string> groups;
-            std::size_t people = 0;
+        auto run = [&] {
             try {
-                SqliteRidedorudureRepository repo(env.db, *key, true);
-                for (const auto& g : repo.GroupsAndLinks().GetAllServiceGroups({})) groups.push_back(g.Name.value_or(""));
-                people = repo.People().GetAllPeople({}).size();
+                op.run(env, [&] { Apply(env.keys, state); });
             } catch (const DatabaseError& e) {
-                ADD_FAILURE() << "the database does not open with the key store's key: " << e.what();
+                // The restore's own files (set aside, its state, a state kept unread) are this user's.
+                EXPECT_NE(e.Kind, DatabaseFailure::NotYours) << e.what();
+            } catch (const Error&) {
             }
-            SqliteRidedorudureRepository::ClearAllPools();
-            switch (expected) {
-                case Content::Empty:
-                    EXPECT_TRUE(groups.empty());
-                    EXPECT_EQ(people, 0u);
-                    break;
-                case Content::Kept: EXPECT_EQ(groups, std::vector<std::string>{"Kept"}); break;
-                case Content::Restored:
-                    EXPECT_EQ(people, Sample().People.size());
-                    EXPECT_EQ(std::count(groups.begin(), groups.end(), "Kept"), 0);
-                    break;
-                case Content::None: break;
+        };
+        if (state == kWaiting) {
+            auto running = std::async(std::launch::async, run);
+            // Polls without the key store's lock: an operation may fork meanwhile, and a child that
+            // inherits a held lock never ends.
+            while (running.wait_for(10ms) != std::future_status::ready) {
+                if (env.keys.ReadIsHeld()) env.keys.ReleaseReads();
             }
+            running.get();
+        } else {
+            run();
+        }
+        SqliteRidedorudureRepository::ClearAllPools();
+        EXPECT_EQ(env.kept, op.kept) << "the start told another outcome of the recovery";
+
+        for (const auto& e : std::filesystem::directory_iterator(env.dir.Path())) {
+            EXPECT_FALSE(e.path().string().ends_with(".restore-aside") ||
+                         e.path() == DatabaseSetAside::StateName(env.db) ||
+                         e.path().string() == DatabaseSetAside::StateName(env.db).string() + ".new")
+                << e.path();
+        }
+        const auto key = env.keys.Peek(std::string(kKey));
+        if (state == kRefusing) {
+            EXPECT_EQ(key, keyBefore) << "the key store was written while it refused";
+            if (op.needsKeyStore) {
+                EXPECT_EQ(Bytes(env.db), bytesBefore) << "the database changed";
+            }
+        }
+        const Content expected = op.after[s];
+        if (expected == Content::None) {
+            EXPECT_FALSE(std::filesystem::exists(env.db));
+            continue;
+        }
+        ASSERT_TRUE(key) << "a database and no key";
+        std::vector<std::string> groups;
+        std::size_t people = 0;
+        try {
+            SqliteRidedorudureRepository repo(env.db, *key, true);
+            for (const auto& g : repo.GroupsAndLinks().GetAllServiceGroups({})) groups.push_back(g.Name.value_or(""));
+            people = repo.People().GetAllPeople({}).size();
+        } catch (const DatabaseError& e) {
+            ADD_FAILURE() << "the database does not open with the key store's key: " << e.what();
+        }
+        SqliteRidedorudureRepository::ClearAllPools();
+        switch (expected) {
+            case Content::Empty:
+                EXPECT_TRUE(groups.empty());
+                EXPECT_EQ(people, 0u);
+                break;
+            case Content::Kept: EXPECT_EQ(groups, std::vector<std::string>{"Kept"}); break;
+            case Content::Restored:
+                EXPECT_EQ(people, Sample().People.size());
+                EXPECT_EQ(std::count(groups.begin(), groups.end(), "Kept"), 0);
+                break;
+            case Content::None: break;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, KeyStoreStatesByOperation, ::testing::Range<std::size_t>(0, std::size(kOperations)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (const char* c = kOperations[info.param].name; *c; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
 
 std::vector<std::string> Groups(IRidedorudureRepository& repo) {
     std::vector<std::string> names;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include "core/people/groups.h"
@@ -106,6 +107,39 @@ TEST(PersonRows, SearchTrimsAndIgnoresCaseOverNameAddressAndGroup) {
         {"idle", {1}},            {"no group", {1, 2}}, {"ar", {2}},             {"zzz", {}},
     };
     for (const Case& k : cases) EXPECT_EQ(FilterRows(rows, k.query, c), k.shown) << k.query;
+}
+
+// A search kept between keys finds what a fresh one finds, also after a row's texts, its idle state, its group
+// or the group's name changed under it.
+TEST(PersonRows, ASearchKeptBetweenKeysFollowsEveryChangeOfTheRows) {
+    ServiceGroup north = Group("Nord"), south = Group("S\u00FCd");
+    GroupCatalog groups = GroupCatalog::From({north, south});
+    auto rows = MakePersonRows({MakePerson("Zo\u00EB Kov\u00E1cs", PersonStatus::Active, "Hauptstra\u00DFe 1", north.Id),
+                                MakePerson("Ben Ott", PersonStatus::Active, std::nullopt, south.Id),
+                                MakePerson("Cara Lind")},
+                               FieldServiceEligibility(), groups);
+    RowSearch search;
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { rows[1].Name = "Ben Kov\u00E1cs"; },
+        [&] { rows[2].Address = "STRASSE 9"; },
+        [&] { rows[0].IsIdle = true; },
+        [&] { rows[2].GroupIndex = groups.IndexOf(north.Id); },
+        [&] {
+            north.Name = "S\u00FCdwest";
+            groups = GroupCatalog::From({north, south});
+            for (auto& r : rows) r.GroupIndex = 0;
+            rows[0].GroupIndex = groups.IndexOf(north.Id);
+        },
+        [&] { rows.pop_back(); },
+    };
+    const char* queries[] = {"", "kov\u00E1cs", "KOVA\u0301CS", "stra\u00DFe", "idle", "s\u00FCd", "nord", "no group"};
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        changes[c]();
+        for (const char* q : queries)
+            EXPECT_EQ(search.Matching(rows, q, groups), FilterRows(rows, q, groups)) << "change " << c << ", " << q;
+    }
+    EXPECT_EQ(search.Matching(rows, "kov\u00E1cs", groups), (std::vector<std::size_t>{1}));  // the renamed Cara
 }
 
 TEST(NewPerson, NeedsANameAndTrimsNameAndAddress) {

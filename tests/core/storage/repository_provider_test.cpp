@@ -505,6 +505,29 @@ TEST_F(ProviderTest, TheGenerationTellsRowsOfAReplacedDatabase) {
     EXPECT_FALSE(rows.IsCurrent(provider));
 }
 
+// Rows read stay what the database holds until a save; reads leave them so, a reset or a failed load does not.
+TEST_F(ProviderTest, RowsStayUnchangedUntilASave) {
+    FieldServiceRepositoryProvider provider(keys, Db());
+    auto repo = provider.GetRepository();
+    LoadedGeneration rows;
+    rows.Loaded(provider.Generation());
+    EXPECT_FALSE(rows.IsUnchanged(provider)) << "a load that did not read the saves' count";
+    rows.Loaded(LoadedGeneration::Now(provider));
+    EXPECT_TRUE(rows.IsUnchanged(provider));
+    ServiceGroupCount(*repo);
+    repo->People().GetAllPeople({});
+    EXPECT_TRUE(rows.IsUnchanged(provider)) << "a read counted as a save";
+    SaveGroup(*repo);
+    EXPECT_FALSE(rows.IsUnchanged(provider));
+    EXPECT_TRUE(rows.IsCurrent(provider));
+    rows.Loaded(LoadedGeneration::Now(provider));
+    provider.ResetDatabase();
+    EXPECT_FALSE(rows.IsUnchanged(provider));
+    rows.Loaded(LoadedGeneration::Now(provider));
+    rows.Forget();
+    EXPECT_FALSE(rows.IsUnchanged(provider));
+}
+
 TEST_F(ProviderTest, ResetDeletesTheFilesAndTheNextOpenIsFreshWithTheSameKey) {
     FieldServiceRepositoryProvider provider(keys, Db());
     auto old = provider.GetRepository();

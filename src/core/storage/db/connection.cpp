@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <system_error>
@@ -31,6 +32,14 @@ namespace {
 
 using detail::ConnectionImpl;
 using detail::StatementHandle;
+
+std::atomic<std::uint64_t> gCommittedWrites{0};
+
+// Counts each write transaction as it commits (the engine calls it for those alone).
+int CountCommit(void*) {
+    gCommittedWrites.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
 
 // Lets a running step end early when its token is triggered.
 int ProgressHandler(void* context) {
@@ -375,6 +384,7 @@ Connection Connection::OpenImpl(const std::filesystem::path& path, std::string_v
     impl->busyTimeout = std::chrono::milliseconds(options.BusyTimeoutMilliseconds);
     sqlite3_busy_handler(impl->db, &BusyHandler, impl.get());
     sqlite3_progress_handler(impl->db, 1000, &ProgressHandler, impl.get());
+    sqlite3_commit_hook(impl->db, &CountCommit, nullptr);
 
     // Read the schema once: with a wrong key, or over a file that is not encrypted, this is where it fails.
     sqlite3_stmt* check = nullptr;
@@ -584,6 +594,8 @@ void Transaction::Rollback() noexcept {
     } catch (...) {
     }
 }
+
+std::uint64_t CommittedWrites() { return gCommittedWrites.load(std::memory_order_relaxed); }
 
 std::string QuoteIdentifier(std::string_view name) {
     std::string out = "\"";

@@ -199,6 +199,9 @@ private:
     bool joined_ = false;
 };
 
+// The write transactions committed by this process's connections so far: it grows with every save.
+std::uint64_t CommittedWrites();
+
 // The text quoted as an SQL identifier ("name", with inner quotes doubled).
 std::string QuoteIdentifier(std::string_view name);
 
