@@ -106,6 +106,38 @@ ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void
 #endif
 }
 
+#if defined(__x86_64__)
+namespace {
+void StopHere() { ::kill(::getpid(), SIGSTOP); }
+}  // namespace
+#endif
+
+int StartStoppedAt(std::initializer_list<long> calls, const std::function<void()>& work) {
+#if defined(__x86_64__)
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        gInstead = StopHere;
+        gAnswer = nullptr;
+        struct sigaction action {};
+        action.sa_sigaction = OnTrap;
+        action.sa_flags = SA_SIGINFO;
+        if (::sigaction(SIGSYS, &action, nullptr) != 0 || !SetFilter(calls, SECCOMP_RET_TRAP)) ::_exit(100);
+        try {
+            work();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid) return -1;
+    return WIFSTOPPED(status) ? pid : -1;
+#else
+    (void)calls;
+    (void)work;
+    return -1;
+#endif
+}
+
 ChildEnd RunWithCallsFailing(std::initializer_list<long> calls, int error, const std::function<int()>& work,
                              int& code) {
     gError = error;

@@ -30,4 +30,9 @@ ChildEnd RunWithCallsAnswered(std::initializer_list<long> calls, long (*answer)(
 ChildEnd RunWithCallsFailing(std::initializer_list<long> calls, int error, const std::function<int()>& work,
                              int& code);
 
+// Runs `work` in a child that stops itself (SIGSTOP) at its first call of one of `calls`, before the call is
+// made: a process of the user's halted inside that step (Ctrl-Z, a debugger). The child, once it has stopped;
+// -1 when no filter could be set here or the child ended without reaching such a call. Kill and reap it.
+int StartStoppedAt(std::initializer_list<long> calls, const std::function<void()>& work);
+
 }  // namespace tavrel::test
