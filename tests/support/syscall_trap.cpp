@@ -5,10 +5,12 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace tavrel::test {
 namespace {
 
 int gError = 0;
+bool gNoUnnamedFiles = false;
 
 long FailWithError() { return -gError; }
 
@@ -46,10 +49,39 @@ bool SetFilter(std::initializer_list<long> calls, unsigned action) {
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
+bool Install(std::vector<sock_filter>& program) {
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// open's flags are its second argument, openat's its third.
+bool SetUnnamedFilesRefused() {
+    constexpr unsigned kTmpFile = 020000000;  // __O_TMPFILE, without which O_TMPFILE is no such open
+    const unsigned refused = SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA);
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFile, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, refused),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFile, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, refused),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    return Install(program);
+}
+
 // Runs `child` in a child process; 100 from the child means no filter.
 ChildEnd RunChild(const std::function<int()>& child, int& code) {
     const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(child());
+    if (pid == 0) ::_exit(gNoUnnamedFiles && !SetUnnamedFilesRefused() ? 100 : child());
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return ChildEnd::NoFilter;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) return ChildEnd::KilledAtTheCall;
@@ -116,6 +148,7 @@ int StartStoppedAt(std::initializer_list<long> calls, const std::function<void()
 #if defined(__x86_64__)
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (gNoUnnamedFiles && !SetUnnamedFilesRefused()) ::_exit(100);
         gInstead = StopHere;
         gAnswer = nullptr;
         struct sigaction action {};
@@ -153,5 +186,38 @@ ChildEnd RunWithCallsAnswered(std::initializer_list<long> calls, long (*answer)(
                               const std::function<int()>& work, int& code) {
     return RunTrapped(calls, nullptr, answer, work, code);
 }
+
+bool RefuseUnnamedFilesHere() {
+#if defined(__x86_64__)
+    return SetUnnamedFilesRefused();
+#else
+    return false;
+#endif
+}
+
+bool RefuseCallHere(long call, int error) {
+#if defined(__x86_64__)
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    return Install(program);
+#else
+    (void)call;
+    (void)error;
+    return false;
+#endif
+}
+
+UnnamedFilesRefusedInChildren::UnnamedFilesRefusedInChildren(bool refused) : before_(gNoUnnamedFiles) {
+    gNoUnnamedFiles = refused;
+}
+
+UnnamedFilesRefusedInChildren::~UnnamedFilesRefusedInChildren() { gNoUnnamedFiles = before_; }
 
 }  // namespace tavrel::test

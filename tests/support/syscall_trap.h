@@ -35,4 +35,22 @@ ChildEnd RunWithCallsFailing(std::initializer_list<long> calls, int error, const
 // -1 when no filter could be set here or the child ended without reaching such a call. Kill and reap it.
 int StartStoppedAt(std::initializer_list<long> calls, const std::function<void()>& work);
 
+// In the calling process (a child the test made), for the rest of its life: every open of a file without a
+// name (O_TMPFILE) fails with EOPNOTSUPP, as on vfat, exFAT, NFS, SMB and FUSE; or every call `call` fails with
+// `error`. False where no filter can be set.
+bool RefuseUnnamedFilesHere();
+bool RefuseCallHere(long call, int error);
+
+// While it lives, every child that the functions above make refuses files without a name as well.
+class UnnamedFilesRefusedInChildren {
+public:
+    explicit UnnamedFilesRefusedInChildren(bool refused = true);
+    ~UnnamedFilesRefusedInChildren();
+    UnnamedFilesRefusedInChildren(const UnnamedFilesRefusedInChildren&) = delete;
+    UnnamedFilesRefusedInChildren& operator=(const UnnamedFilesRefusedInChildren&) = delete;
+
+private:
+    bool before_;
+};
+
 }  // namespace tavrel::test

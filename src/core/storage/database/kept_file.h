@@ -19,8 +19,9 @@ namespace tavrel::core::storage {
 // kind (OperationCanceledError when `stop` is triggered), with the new file gone and the entry at `file` as it
 // was. After the rename: Conflict when another save of the user's to that name replaced it at once, NotYours
 // when the name holds another file (another user swapped it in a folder they may change), NotConfirmed when
-// only the folder's flush failed. Once the name holds it, the new files that killed saves left in that folder,
-// for any name (this user's plain files that no save writes), go.
+// only the folder's flush failed; a failed naming removes no entry it did not make. Once the name holds it,
+// the new files that killed saves left in that folder, for any name, go: hidden files of this program's mark
+// whose maker is gone (this user's plain files, with one name, that no lock holds); another program's stay.
 //
 // `newName`, when given, is the new file's name in a folder of this program's own, whose clean-up looks for
 // it: one left there by a crash is replaced. Else the new file gets a name beside `file` that no entry has.
@@ -36,8 +37,8 @@ FileHandle ReplaceAndHoldKeptFile(const std::filesystem::path& file, std::string
 // file put at that name meanwhile stays. Whether the name was removed.
 bool RemoveHeldFile(const std::filesystem::path& file, const FileHandle& held);
 
-// Removes `newName` when it is what a killed ReplaceKeptFile left: this user's plain file that no save
-// writes.
+// Removes `newName` when it is what a killed ReplaceKeptFile left (this user's plain file with one name that
+// no save holds), and what killed saves left beside it.
 void RemoveKeptFileLeftover(const std::filesystem::path& newName);
 
 // Removes from `folder` what killed saves into it left, as a save there does once it is done.
@@ -46,11 +47,6 @@ void RemoveKeptFileLeftovers(const std::filesystem::path& folder);
 // The name that `entry`, a save's hidden new file (".NAME.<mark>.part"), was made for (a long name cut as the
 // save cut it); nothing when `entry` is no such file.
 std::optional<std::string_view> KeptFileLeftoverFor(std::string_view entry);
-
-// Holds `folder`, one of the user's own, locked against the same lock of the user's other processes while the
-// handle lives: writes of one file there that must not interleave take it in turn. An empty handle
-// when it could not be taken.
-FileHandle LockFolder(const std::filesystem::path& folder);
 
 // Copies `from` into `to` as ReplaceKeptFile replaces it, reading `from` whole first.
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to,
