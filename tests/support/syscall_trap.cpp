@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace tavrel::test {
@@ -141,8 +142,77 @@ ChildEnd RunKilledAt(std::initializer_list<long> calls, const std::function<void
 #if defined(__x86_64__)
 namespace {
 void StopHere() { ::kill(::getpid(), SIGSTOP); }
+
+// A write made again from the handler carries this in an argument write does not read, and is let through.
+constexpr unsigned kMadeAgain = 0x7a11ed;
+char gFolder[4096];
+std::size_t gFolderLength = 0;
+
+void OnWrite(int, siginfo_t*, void* context) {
+    auto& registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const long fd = registers[REG_RDI];
+    char at[64] = "/proc/self/fd/";
+    std::size_t n = 14;
+    char digits[24];
+    std::size_t count = 0;
+    for (long rest = fd; count == 0 || rest > 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+    while (count > 0) at[n++] = digits[--count];
+    at[n] = '\0';
+    char target[4096];
+    const ssize_t length = ::readlink(at, target, sizeof target);
+    if (length > static_cast<ssize_t>(gFolderLength) && target[gFolderLength] == '/' &&
+        std::memcmp(target, gFolder, gFolderLength) == 0) {
+        ::signal(SIGSYS, SIG_DFL);
+        sigset_t sys;
+        sigemptyset(&sys);
+        sigaddset(&sys, SIGSYS);
+        ::sigprocmask(SIG_UNBLOCK, &sys, nullptr);
+        ::raise(SIGSYS);
+        ::_exit(101);
+    }
+    const long made = ::syscall(SYS_write, fd, registers[REG_RSI], registers[REG_RDX], 0L, 0L, kMadeAgain);
+    registers[REG_RAX] = made < 0 ? -errno : made;
+}
 }  // namespace
 #endif
+
+ChildEnd RunKilledAtWriteInto(const std::string& folder, const std::function<void()>& work) {
+#if defined(__x86_64__)
+    int code = 0;
+    if (folder.size() >= sizeof gFolder) return ChildEnd::NoFilter;
+    std::memcpy(gFolder, folder.data(), folder.size());
+    gFolderLength = folder.size();
+    return RunChild(
+        [&] {
+            struct sigaction action {};
+            action.sa_sigaction = OnWrite;
+            action.sa_flags = SA_SIGINFO;
+            std::vector<sock_filter> program = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 4),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[5])),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kMadeAgain, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            if (::sigaction(SIGSYS, &action, nullptr) != 0 || !Install(program)) return 100;
+            try {
+                work();
+            } catch (...) {
+            }
+            return 0;
+        },
+        code);
+#else
+    (void)folder;
+    (void)work;
+    return ChildEnd::NoFilter;
+#endif
+}
 
 int StartStoppedAt(std::initializer_list<long> calls, const std::function<void()>& work) {
 #if defined(__x86_64__)

@@ -541,34 +541,47 @@ TEST_F(PreferencesFileTest, AFullDiskInsideTheWriteIsToldAndLeavesTheFileAsItWas
     }
 }
 
-// A write killed at any step, over a file that holds a key copy: the next start, which removes the copy from
-// a file that others could since have written, leaves no file in the folder that holds it, and nothing else.
+// A write killed at any step (at the write of the new file itself, not of its text in memory), over a file
+// that holds a key copy, either way the new file is made: the next start, which removes the copy from a file
+// that others could since have written, leaves no file in the folder that holds it, and nothing else.
 TEST_F(PreferencesFileTest, AKilledWriteLeavesNoKeyCopyOnceTheNextStartRemovedIt) {
     struct Step {
         const char* name;
-        std::initializer_list<long> calls;
+        std::initializer_list<long> calls;  // none: the new file's own write
+        bool named;                         // a step only of a new file made without a name
+        bool leaves;                        // a hidden new file, where it is made without a name
     };
-    const Step steps[] = {{"the write", {SYS_write}},
-                          {"the flush", {SYS_fsync, SYS_fdatasync}},
-                          {"the naming", {SYS_linkat}},
-                          {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}}};
+    const Step steps[] = {{"the write", {}, false, false},
+                          {"the flush", {SYS_fsync, SYS_fdatasync}, false, false},
+                          {"the naming", {SYS_linkat}, true, false},
+                          {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}, false, true}};
     const std::string key = "the-key-copy-4f1d";
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        fs::remove_all(folder);
-        ASSERT_TRUE(preferences.Set("SecureKey.DatabaseKey", key));
-        for (int kill = 0; kill < 3; ++kill) {
-            const auto end = test::RunKilledAt(step.calls, [&] { preferences.Set("Theme", "dark"); });
-            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
-            ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+    for (const bool unnamedRefused : {false, true})
+        for (const Step& step : steps) {
+            if (step.named && unnamedRefused) continue;
+            SCOPED_TRACE(std::string(step.name) + (unnamedRefused ? ", no files without a name" : ""));
+            test::UnnamedFilesRefusedInChildren refused(unnamedRefused);
+            fs::remove_all(folder);
+            ASSERT_TRUE(preferences.Set("SecureKey.DatabaseKey", key));
+            const std::string real = fs::canonical(folder).string();
+            for (int kill = 0; kill < 3; ++kill) {
+                auto write = [&] { preferences.Set("Theme", "dark"); };
+                const auto end = step.calls.size() == 0 ? test::RunKilledAtWriteInto(real, write)
+                                                        : test::RunKilledAt(step.calls, write);
+                if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+                ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+            }
+            const auto names = FolderNames(folder);
+            EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                    [](const std::string& name) { return name.ends_with(".part"); }),
+                      unnamedRefused || step.leaves ? 3 : 0);
+            ::chmod(file.c_str(), 0666);
+            SettingsAppPreferences next({"SecureKey.", "UpdateFeedUrl"});
+            EXPECT_EQ(next.KeepPrivate(), std::vector<std::string>{"SecureKey.DatabaseKey"});
+            EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_EQ(Bytes(entry.path()).find(key), std::string::npos) << entry.path();
         }
-        ::chmod(file.c_str(), 0666);
-        SettingsAppPreferences next({"SecureKey.", "UpdateFeedUrl"});
-        EXPECT_EQ(next.KeepPrivate(), std::vector<std::string>{"SecureKey.DatabaseKey"});
-        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
-        for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_EQ(Bytes(entry.path()).find(key), std::string::npos) << entry.path();
-    }
 }
 
 // Two processes of the user's write the file at once: every change told stored is in the file.
