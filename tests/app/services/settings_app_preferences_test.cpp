@@ -511,8 +511,10 @@ TEST_F(PreferencesFileTest, AFullDiskInsideTheWriteIsToldAndLeavesTheFileAsItWas
         std::initializer_list<long> calls;
     };
     const Case cases[] = {{"the flush", {SYS_fsync, SYS_fdatasync}}};
+    for (const bool unnamedRefused : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
+        SCOPED_TRACE(std::string(c.where) + (unnamedRefused ? ", no files without a name" : ""));
+        test::UnnamedFilesRefusedInChildren refused(unnamedRefused);
         fs::remove_all(folder);
         fs::create_directories(folder);
         ::chmod(folder.c_str(), 0700);
