@@ -155,7 +155,8 @@ void OnWrite(int, siginfo_t*, void* context) {
     std::size_t n = 14;
     char digits[24];
     std::size_t count = 0;
-    for (long rest = fd; count == 0 || rest > 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+    for (long rest = fd; count == 0 || rest > 0; rest /= 10)
+        digits[count++] = static_cast<char>('0' + rest % 10);
     while (count > 0) at[n++] = digits[--count];
     at[n] = '\0';
     char target[4096];

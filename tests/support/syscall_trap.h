@@ -41,8 +41,8 @@ ChildEnd RunKilledAtWriteInto(const std::string& folder, const std::function<voi
 int StartStoppedAt(std::initializer_list<long> calls, const std::function<void()>& work);
 
 // In the calling process (a child the test made), for the rest of its life: every open of a file without a
-// name (O_TMPFILE) fails with EOPNOTSUPP, as on vfat, exFAT, NFS, SMB and FUSE; or every call `call` fails with
-// `error`. False where no filter can be set.
+// name (O_TMPFILE) fails with EOPNOTSUPP, as on vfat, exFAT, NFS, SMB and FUSE; or every call `call` fails
+// with `error`. False where no filter can be set.
 bool RefuseUnnamedFilesHere();
 bool RefuseCallHere(long call, int error);
 

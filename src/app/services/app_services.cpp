@@ -60,9 +60,9 @@ QString UnwritablePreferencesText() {
 QString BusyPreferencesText() {
     return QStringLiteral(
                "A preference was not stored: another Tavrel is writing the preferences file %1 and did not "
-               "finish within %2 seconds (it may be stopped or not answering), so the preference is kept only "
-               "until Tavrel ends; every page shows the preferences as they are stored. Let the other Tavrel "
-               "finish, or close it, then change the preference again.")
+               "finish within %2 seconds (it may be stopped or not answering), so the preference is kept "
+               "only until Tavrel ends; every page shows the preferences as they are stored. Let the other "
+               "Tavrel finish, or close it, then change the preference again.")
         .arg(QString::fromStdString(SettingsAppPreferences::FilePath().string()))
         .arg(std::chrono::duration_cast<std::chrono::seconds>(SettingsAppPreferences::kWriteWait).count());
 }

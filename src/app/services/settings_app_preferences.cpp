@@ -355,12 +355,13 @@ SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Hol
     if (core::storage::OpenFolderOnTheWay(file)) return {};
     const bool trusted = OnlyThisUserCanWrite();
     core::storage::MakePrivateFolder(file.parent_path());
-    // The user's other processes write it in turn, each from the file as the one before left it: else a change
-    // told stored could be written over from an older read. One that keeps writing (stopped, hung) is waited
-    // for only so long: the change is then not stored, and told so.
+    // The user's other processes write it in turn, each from the file as the one before left it: else a
+    // change told stored could be written over from an older read. One that keeps writing (stopped, hung) is
+    // waited for only so long: the change is then not stored, and told so.
     core::storage::UsersLock turn;
     try {
-        turn = core::storage::TakeUsersLock(file.parent_path(), "." + file.filename().string() + ".lock", wait);
+        turn =
+            core::storage::TakeUsersLock(file.parent_path(), "." + file.filename().string() + ".lock", wait);
     } catch (const DatabaseError& e) {
         if (e.Kind == DatabaseFailure::InUse) {
             if (wait.count() > 0) MarkBusy();

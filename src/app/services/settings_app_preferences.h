@@ -20,8 +20,8 @@ public:
     // `guarded`: the prefixes of the keys whose texts are trusted only from a file that no other user can
     // write; a write to a file that another user could have written drops them first. `unreadable` runs
     // once, on the thread that met it, when the file is first found that cannot be read (or holds lines that
-    // are no settings); `unwritable` once, when a write first did not reach the disk; `busy` once, when a write
-    // was not stored because another process of the user's kept writing the file for the whole bound.
+    // are no settings); `unwritable` once, when a write first did not reach the disk; `busy` once, when a
+    // write was not stored because another process of the user's kept writing the file for the whole bound.
     explicit SettingsAppPreferences(std::vector<std::string> guarded = {},
                                     std::function<void()> unreadable = {},
                                     std::function<void()> unwritable = {}, std::function<void()> busy = {})

@@ -2,9 +2,9 @@
 // user can write it or its folder; a write to a file that others could have written drops the guarded texts.
 #include "app/services/settings_app_preferences.h"
 
-#include <gtest/gtest.h>
-#include <fmt/format.h>
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -512,35 +512,35 @@ TEST_F(PreferencesFileTest, AFullDiskInsideTheWriteIsToldAndLeavesTheFileAsItWas
     };
     const Case cases[] = {{"the flush", {SYS_fsync, SYS_fdatasync}}};
     for (const bool unnamedRefused : {false, true})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.where) + (unnamedRefused ? ", no files without a name" : ""));
-        test::UnnamedFilesRefusedInChildren refused(unnamedRefused);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        ::chmod(folder.c_str(), 0700);
-        std::ofstream(file, std::ios::binary) << kept;
-        ::chmod(file.c_str(), 0600);
-        int code = -1;
-        const auto end = test::RunWithCallsFailing(
-            c.calls, ENOSPC,
-            [&] {
-                int told = 0;
-                SettingsAppPreferences full({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++told; });
-                try {
-                    const bool stored = full.Set("FullCircuitOverseerProgram", "true") ||
-                                        full.Remove("WindowState");
-                    return stored ? 1 : told != 1 ? 2 : 0;
-                } catch (...) {
-                    return 3;
-                }
-            },
-            code);
-        if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
-        ASSERT_EQ(end, test::ChildEnd::Ended);
-        EXPECT_EQ(code, 0) << "1: told stored, 2: not told once, 3: a failure escaped";
-        EXPECT_EQ(Bytes(file), kept);
-        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
-    }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.where) + (unnamedRefused ? ", no files without a name" : ""));
+            test::UnnamedFilesRefusedInChildren refused(unnamedRefused);
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            ::chmod(folder.c_str(), 0700);
+            std::ofstream(file, std::ios::binary) << kept;
+            ::chmod(file.c_str(), 0600);
+            int code = -1;
+            const auto end = test::RunWithCallsFailing(
+                c.calls, ENOSPC,
+                [&] {
+                    int told = 0;
+                    SettingsAppPreferences full({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++told; });
+                    try {
+                        const bool stored =
+                            full.Set("FullCircuitOverseerProgram", "true") || full.Remove("WindowState");
+                        return stored ? 1 : told != 1 ? 2 : 0;
+                    } catch (...) {
+                        return 3;
+                    }
+                },
+                code);
+            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(end, test::ChildEnd::Ended);
+            EXPECT_EQ(code, 0) << "1: told stored, 2: not told once, 3: a failure escaped";
+            EXPECT_EQ(Bytes(file), kept);
+            EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
+        }
 }
 
 // A write killed at any step (at the write of the new file itself, not of its text in memory), over a file
@@ -821,15 +821,16 @@ TEST_F(PreferencesFileTest, TheFolderAsTheUsersOwnLinkIsWrittenAndAnotherUsersLi
         {"the user's own link to a folder of the user's", false, [] {}, true},
         {"the user's own link to a folder of the user's that others may read", false,
          [&] { ::chmod(real.c_str(), 0755); }, true},
-        {"the user's own link in a folder open to all but sticky", false, [&] { ::chmod(above.c_str(), 01777); },
-         true},
+        {"the user's own link in a folder open to all but sticky", false,
+         [&] { ::chmod(above.c_str(), 01777); }, true},
         {"another user's link in a folder open to all but sticky", true,
          [&] {
              ::chmod(above.c_str(), 01777);
              ASSERT_EQ(::lchown(folder.c_str(), kStranger, kStranger), 0);
          },
          false},
-        {"the user's own link in a folder others may write", false, [&] { ::chmod(above.c_str(), 0777); }, false},
+        {"the user's own link in a folder others may write", false, [&] { ::chmod(above.c_str(), 0777); },
+         false},
     };
     struct stat was {};
     ASSERT_EQ(::stat(above.c_str(), &was), 0);
@@ -861,11 +862,13 @@ TEST_F(PreferencesFileTest, TheFolderAsTheUsersOwnLinkIsWrittenAndAnotherUsersLi
 
 // A Tavrel of the user's stopped inside a preferences write (Ctrl-Z, a debugger) holds the preferences'
 // lock: a start does not wait for it, and a write waits only its bound, then is told not stored because
-// another Tavrel is writing, not as a file that cannot be written. Once that Tavrel is gone, writes are stored.
+// another Tavrel is writing, not as a file that cannot be written. Once that Tavrel is gone, writes are
+// stored.
 TEST_F(PreferencesFileTest, AnotherTavrelStoppedInsideAWriteHoldsNeitherTheStartNorAWrite) {
     ASSERT_TRUE(preferences.Set("Theme", "dark"));
     ASSERT_TRUE(preferences.Set("SecureKey.DatabaseKey", "a key copy"));
-    const pid_t stopped = test::StartStoppedAt({SYS_fsync, SYS_fdatasync}, [&] { preferences.Set("Theme", "light"); });
+    const pid_t stopped =
+        test::StartStoppedAt({SYS_fsync, SYS_fdatasync}, [&] { preferences.Set("Theme", "light"); });
     if (stopped < 0) GTEST_SKIP() << "no system call filter here";
     const std::string before = Bytes(file);
     // Another user could have written it since: the start's own write would drop the key copy, but waits on
@@ -888,13 +891,15 @@ TEST_F(PreferencesFileTest, AnotherTavrelStoppedInsideAWriteHoldsNeitherTheStart
     }
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_EQ(dialogs.Answered().front().Text, BusyPreferencesText());
-    EXPECT_NE(BusyPreferencesText().indexOf(QStringLiteral("not stored: another Tavrel is writing the preferences")),
+    EXPECT_NE(BusyPreferencesText().indexOf(
+                  QStringLiteral("not stored: another Tavrel is writing the preferences")),
               -1);
     dialogs.ClearAnswers();
     EXPECT_EQ(Bytes(file), before);
 
     int busy = 0, unwritable = 0;
-    SettingsAppPreferences waiting({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++unwritable; }, [&] { ++busy; });
+    SettingsAppPreferences waiting(
+        {"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++unwritable; }, [&] { ++busy; });
     EXPECT_FALSE(waiting.Set("Theme", "blue"));
     EXPECT_EQ(busy, 1);
     EXPECT_EQ(unwritable, 0);
@@ -904,7 +909,8 @@ TEST_F(PreferencesFileTest, AnotherTavrelStoppedInsideAWriteHoldsNeitherTheStart
     ASSERT_EQ(::waitpid(stopped, &status, 0), stopped);
     EXPECT_TRUE(waiting.Set("Theme", "blue"));
     EXPECT_EQ(waiting.Get("Theme", std::nullopt), "blue");
-    EXPECT_EQ(waiting.Get("SecureKey.DatabaseKey", std::nullopt), std::nullopt) << "dropped by the next write";
+    EXPECT_EQ(waiting.Get("SecureKey.DatabaseKey", std::nullopt), std::nullopt)
+        << "dropped by the next write";
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
 }
 
@@ -943,7 +949,8 @@ TEST_F(PreferencesFileTest, AnotherUsersOldHandleCannotHoldAWrite) {
         ASSERT_EQ(::read(ready[0], &told, 1), 1) << "the other user's handle could not be made";
         ::close(ready[0]);
         int busy = 0, unwritable = 0;
-        SettingsAppPreferences mine({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++unwritable; }, [&] { ++busy; });
+        SettingsAppPreferences mine(
+            {"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++unwritable; }, [&] { ++busy; });
         EXPECT_TRUE(mine.Set("Theme", "light"));
         EXPECT_TRUE(mine.Set("FileDialogFolder", "/home/chosen"));
         EXPECT_EQ(busy + unwritable, 0);

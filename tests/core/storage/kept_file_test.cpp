@@ -207,7 +207,8 @@ TEST(KeptFile, TheNextSaveOfANameRemovesWhatAKilledSaveLeftAndNothingElse) {
                 test::TempDir dir;
                 const auto target = dir / "chosen.pdf";
                 Write(target, "the earlier file");
-                const auto end = test::RunKilledAt(step.calls, [&] { ReplaceKeptFile(target, "the killed save"); });
+                const auto end =
+                    test::RunKilledAt(step.calls, [&] { ReplaceKeptFile(target, "the killed save"); });
                 if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
                 ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
                 const bool leaves = way.unnamedRefused || step.leavesUnnamed;
@@ -226,10 +227,12 @@ TEST(KeptFile, TheNextSaveOfANameRemovesWhatAKilledSaveLeftAndNothingElse) {
                 const auto before = Names(dir.Path());
 
                 // What must stay.
-                std::vector<std::string> stays = {".chosen.pdf.0123456789ab.part", ".chosen.pdf.aaaaaaaaaaaa.part",
-                                                  ".chosen.pdf.123.part", ".other.pdf.0123456789ab.part"};
+                std::vector<std::string> stays = {".chosen.pdf.0123456789ab.part",
+                                                  ".chosen.pdf.aaaaaaaaaaaa.part", ".chosen.pdf.123.part",
+                                                  ".other.pdf.0123456789ab.part"};
                 fs::create_symlink(target, dir / stays[1]);
-                for (const auto& name : {stays[0], stays[2], stays[3]}) Write(dir / name, "another program's");
+                for (const auto& name : {stays[0], stays[2], stays[3]})
+                    Write(dir / name, "another program's");
                 const int posix = PosixLocked(dir / stays[3]);
                 ASSERT_GE(posix, 0);
                 if (root) {
@@ -242,7 +245,8 @@ TEST(KeptFile, TheNextSaveOfANameRemovesWhatAKilledSaveLeftAndNothingElse) {
                 std::vector<int> live;
                 {
                     test::UnnamedFilesRefusedInChildren unlocked(true);
-                    live.push_back(test::StartStoppedAt({SYS_flock}, [&] { ReplaceKeptFile(target, "live"); }));
+                    live.push_back(
+                        test::StartStoppedAt({SYS_flock}, [&] { ReplaceKeptFile(target, "live"); }));
                 }
                 live.push_back(test::StartStoppedAt({SYS_rename, SYS_renameat, SYS_renameat2},
                                                     [&] { ReplaceKeptFile(target, "live"); }));
@@ -276,17 +280,20 @@ TEST(KeptFile, AFailedNamingLeavesTheEntryAtThatNameAsItWas) {
         std::function<int(const fs::path& taken, const fs::path& dir)> plant;  // a handle to close, or -1
     };
     const Case cases[] = {
-        {"a link", [](const fs::path& taken, const fs::path& dir) {
+        {"a link",
+         [](const fs::path& taken, const fs::path& dir) {
              Write(dir / "linked.txt", "the link's file");
              fs::create_symlink(dir / "linked.txt", taken);
              return -1;
          }},
-        {"a second name of a file", [](const fs::path& taken, const fs::path& dir) {
+        {"a second name of a file",
+         [](const fs::path& taken, const fs::path& dir) {
              Write(dir / "first.txt", "a file of two names");
              fs::create_hard_link(dir / "first.txt", taken);
              return -1;
          }},
-        {"a file a live save holds locked", [](const fs::path& taken, const fs::path&) {
+        {"a file a live save holds locked",
+         [](const fs::path& taken, const fs::path&) {
              Write(taken, "a live save's");
              const int fd = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC);
              return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? fd : -1;
@@ -304,16 +311,19 @@ TEST(KeptFile, AFailedNamingLeavesTheEntryAtThatNameAsItWas) {
             const std::string was = fs::is_symlink(taken) ? fs::read_symlink(taken).string() : Read(taken);
             int code = -1;
             test::UnnamedFilesRefusedInChildren refused(way.unnamedRefused);
-            const auto end = test::RunWithCallsAnswered({}, nullptr, [&] {
-                try {
-                    ReplaceKeptFile(target, "the new state", {}, taken);
-                    return 1;
-                } catch (const DatabaseError&) {
-                    return 0;
-                } catch (...) {
-                    return 2;
-                }
-            }, code);
+            const auto end = test::RunWithCallsAnswered(
+                {}, nullptr,
+                [&] {
+                    try {
+                        ReplaceKeptFile(target, "the new state", {}, taken);
+                        return 1;
+                    } catch (const DatabaseError&) {
+                        return 0;
+                    } catch (...) {
+                        return 2;
+                    }
+                },
+                code);
             if (held >= 0) ::close(held);
             if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
             ASSERT_EQ(end, test::ChildEnd::Ended);
@@ -346,8 +356,10 @@ TEST(KeptFile, TwoSavesOfOneNameNeverBreakEachOther) {
         for (int save = 0; save < kSaves; ++save) try {
                 ReplaceKeptFile(target, contentOf(saver, save));
             } catch (const DatabaseError& e) {
-                if (e.Kind == DatabaseFailure::NotYours) outcome |= 1;
-                else if (e.Kind != DatabaseFailure::Conflict) outcome |= 2;
+                if (e.Kind == DatabaseFailure::NotYours)
+                    outcome |= 1;
+                else if (e.Kind != DatabaseFailure::Conflict)
+                    outcome |= 2;
                 if (e.Kind != DatabaseFailure::Conflict) ++failed;
             } catch (...) {
                 outcome |= 4;
@@ -391,7 +403,8 @@ TEST(KeptFile, TwoSavesOfOneNameNeverBreakEachOther) {
             EXPECT_EQ(WEXITSTATUS(status), 0) << "1: told another user's, 2: failed, 4: another failure";
         }
         const std::string last = Read(target);
-        EXPECT_TRUE(last == contentOf(0, kSaves - 1) || last == contentOf(1, kSaves - 1)) << last.substr(0, 20);
+        EXPECT_TRUE(last == contentOf(0, kSaves - 1) || last == contentOf(1, kSaves - 1))
+            << last.substr(0, 20);
         EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"state.json"});
     }
 }

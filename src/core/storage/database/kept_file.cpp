@@ -3,9 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,7 +106,8 @@ std::uint32_t TryPart() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     std::uint64_t mixed = (tries.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull ^
-                          static_cast<std::uint64_t>(now.tv_nsec) ^ static_cast<std::uint64_t>(now.tv_sec) << 30;
+                          static_cast<std::uint64_t>(now.tv_nsec) ^
+                          static_cast<std::uint64_t>(now.tv_sec) << 30;
     mixed ^= mixed >> 31;
     return static_cast<std::uint32_t>(mixed ^ mixed >> 32);
 }
@@ -116,8 +117,8 @@ std::string UniqueMark() {
     const pid_t self = ::getpid();
     const std::uint64_t start =
         ProcessStart(ReadSmall(fmt::format("/proc/{}/stat", self).c_str())).value_or(0) & 0xFF'FFFF'FFFFull;
-    return fmt::format("{:08x}{:08x}{:08x}{:010x}{:08x}", place.place, place.boot, static_cast<std::uint32_t>(self),
-                       start, TryPart());
+    return fmt::format("{:08x}{:08x}{:08x}{:010x}{:08x}", place.place, place.boot,
+                       static_cast<std::uint32_t>(self), start, TryPart());
 }
 
 bool IsHex(std::string_view text) {
@@ -133,7 +134,8 @@ std::string NewFilePrefix(const std::filesystem::path& file) {
 // The mark of `entry` when it is a new file's name of a save: ".", a name, ".", a mark, ".part"; a mark of
 // `length` hex digits.
 std::optional<std::string_view> MarkOf(std::string_view entry, std::size_t length) {
-    if (entry.size() < 2 + 1 + length + kPartEnding.size() || entry.front() != '.' || !entry.ends_with(kPartEnding))
+    if (entry.size() < 2 + 1 + length + kPartEnding.size() || entry.front() != '.' ||
+        !entry.ends_with(kPartEnding))
         return std::nullopt;
     const std::size_t markAt = entry.size() - kPartEnding.size() - length;
     const std::string_view mark = entry.substr(markAt, length);
@@ -143,8 +145,8 @@ std::optional<std::string_view> MarkOf(std::string_view entry, std::size_t lengt
 
 // Whether the save that made a file of this mark is surely gone: made on this machine, in this process
 // namespace, by a boot that has ended or a process that no longer runs (its number free, or taken by a later
-// process). A mark of another machine (a shared folder), of another namespace or of another build says nothing
-// of its maker, and its file stays.
+// process). A mark of another machine (a shared folder), of another namespace or of another build says
+// nothing of its maker, and its file stays.
 bool MakerGone(std::string_view mark) {
     auto field = [&](std::size_t at, std::size_t length) {
         return std::strtoull(std::string(mark.substr(at, length)).c_str(), nullptr, 16);
@@ -160,7 +162,9 @@ bool MakerGone(std::string_view mark) {
     return start && *start != 0 && (*start & 0xFF'FFFF'FFFFull) != field(24, 10);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Removes the entry `name` of `dir` when it is a plain file of this user's with one name that no save is
 // writing (a writer holds its lock until the file has its name). Anything else stays.
@@ -197,7 +201,8 @@ void RemoveLeftovers(int dir) {
 
 // Removes `made`, a name this save gave its new file, while it still reaches that file.
 void RemoveOwnName(int dir, const std::string& made, int fd) {
-    struct stat mine {}, named{};
+    struct stat mine {
+    }, named{};
     if (::fstat(fd, &mine) == 0 && ::fstatat(dir, made.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         SameFile(mine, named))
         (void)::unlinkat(dir, made.c_str(), 0);

@@ -25,7 +25,9 @@ namespace {
                         db::FileFailureKind(error));
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Only a file that no one else could ever have opened: else a handle kept from a wider mode could hold it.
 bool OnlyTheUsersLockFile(int fd, const struct stat& st) {
@@ -110,7 +112,8 @@ void UsersLock::Release() noexcept {
     if (!file_) return;
     // The name goes while the lock is held, and only while it still reaches the file locked: whoever
     // locked this file meanwhile finds it without its name, and tries again.
-    struct stat held {}, named{};
+    struct stat held {
+    }, named{};
     if (folder_ && ::fstat(file_.Get(), &held) == 0 &&
         ::fstatat(folder_.Get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
         (void)::unlinkat(folder_.Get(), name_.c_str(), 0);
@@ -131,9 +134,10 @@ UsersLock TakeUsersLock(const std::filesystem::path& folder, std::string_view na
     FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) ThrowFileFailure("Cannot open the folder", folder, errno);
     if (!OnlyTheUserMayChangeOpened(dir.Get(), true))
-        throw DatabaseError(fmt::format("The folder {} may be changed by another user, so no lock is taken in it.",
-                                        folder.string()),
-                            0, DatabaseFailure::NotYours);
+        throw DatabaseError(
+            fmt::format("The folder {} may be changed by another user, so no lock is taken in it.",
+                        folder.string()),
+            0, DatabaseFailure::NotYours);
     const auto until = std::chrono::steady_clock::now() + bound;
     auto pause = std::chrono::milliseconds(1);
     for (int again = 0;;) {

@@ -1,6 +1,6 @@
 #pragma once
-// A lock that only the user can take: a file of the user's own, 0600, in a folder of the user's alone, held by
-// flock through a handle of it. Taken by tries that never wait inside the system, up to a bound.
+// A lock that only the user can take: a file of the user's own, 0600, in a folder of the user's alone, held
+// by flock through a handle of it. Taken by tries that never wait inside the system, up to a bound.
 #include <chrono>
 #include <filesystem>
 #include <string>
