@@ -212,7 +212,8 @@ void RemoveOwnName(int dir, const std::string& made, int fd) {
 // for a leftover; none where the file system makes no such file.
 FileHandle MakeUnnamedFile(int dir) {
     FileHandle fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (fd) (void)::flock(fd.Get(), LOCK_EX);
+    // No one else can reach a file without a name: the lock is taken at once.
+    if (fd) (void)::flock(fd.Get(), LOCK_EX | LOCK_NB);
     return fd;
 }
 
@@ -258,7 +259,9 @@ FileHandle MakeNewFile(int dir, const std::filesystem::path& file, std::string& 
         FileHandle fd(::openat(dir, name.c_str(), kFlags, 0600));
         if (fd) {
             made = name;
-            (void)::flock(fd.Get(), LOCK_EX);
+            // Never waited for: a program that locks it first does not hold the save (the mark keeps the
+            // clean-up away from it all the same).
+            (void)::flock(fd.Get(), LOCK_EX | LOCK_NB);
             return fd;
         }
         // Another entry took the name first: another, unless something keeps taking them.
