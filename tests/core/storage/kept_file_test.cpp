@@ -409,6 +409,66 @@ TEST(KeptFile, TwoSavesOfOneNameNeverBreakEachOther) {
     }
 }
 
+std::string gOtherSave;  // the other save's new file
+std::string gOtherTarget;
+bool gOtherSaves = false;
+
+// A full disk at the flush; with gOtherSaves, another save of that name replaces it first. In a signal
+// handler: system calls only.
+long FullAfterAnotherSave() {
+    if (gOtherSaves) {
+        const int fd = ::open(gOtherSave.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            (void)!::write(fd, "the other save", 14);
+            ::close(fd);
+            (void)::rename(gOtherSave.c_str(), gOtherTarget.c_str());
+        }
+    }
+    return -ENOSPC;
+}
+
+// A save that fails (a full disk at its flush) tells what is at the name truly: the earlier file unchanged
+// when it is, and not so when another save replaced it meanwhile; either way the new file is made.
+TEST(KeptFile, AFailedSaveTellsTheFileUnchangedOnlyWhenItIs) {
+    const std::string unchanged = "The file that was already there is unchanged.";
+    const std::string replaced = "replaced or changed it meanwhile; this save did not change it.";
+    for (const Way& way : kWays)
+        for (const bool otherSaves : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (otherSaves ? ", another save meanwhile" : ""));
+            test::UnnamedFilesRefusedInChildren refused(way.unnamedRefused);
+            test::TempDir dir;
+            const auto target = dir / "chosen.json";
+            Write(target, "the earlier backup");
+            gOtherSave = (dir / "other.tmp").string();
+            gOtherTarget = target.string();
+            gOtherSaves = otherSaves;
+            int code = -1;
+            const auto end = test::RunWithCallsAnswered(
+                {SYS_fsync, SYS_fdatasync}, FullAfterAnotherSave,
+                [&] {
+                    try {
+                        ReplaceKeptFile(target, "the new backup");
+                        return 1;
+                    } catch (const DatabaseError& e) {
+                        const std::string text =
+                            KeptFileFailureText("The backup", std::current_exception(), target);
+                        const bool told = text.find(otherSaves ? replaced : unchanged) != std::string::npos &&
+                                          text.find(otherSaves ? unchanged : replaced) == std::string::npos &&
+                                          text.find("The disk of that folder is full.") != std::string::npos;
+                        return e.Kind == DatabaseFailure::Full && told ? 0 : 2;
+                    } catch (...) {
+                        return 3;
+                    }
+                },
+                code);
+            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(end, test::ChildEnd::Ended);
+            EXPECT_EQ(code, 0) << "1: told saved, 2: told wrong, 3: another failure";
+            EXPECT_EQ(Read(target), otherSaves ? "the other save" : "the earlier backup");
+            EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"chosen.json"});
+        }
+}
+
 std::string gSwapFolder;
 std::string gSwapTarget;
 

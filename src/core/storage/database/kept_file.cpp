@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -269,6 +271,47 @@ FileHandle MakeNewFile(int dir, const std::filesystem::path& file, std::string& 
     }
 }
 
+// What is at a name, as far as a save that failed can tell it was changed meanwhile.
+struct EntryState {
+    bool there = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long changed = 0;  // its content's time, in nanoseconds
+    bool operator==(const EntryState&) const = default;
+};
+
+EntryState StateOf(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size,
+            static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec};
+}
+
+EntryState StateAt(int dir, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? StateOf(st) : EntryState{};
+}
+
+// The names whose entry a failed save found replaced or changed by another meanwhile, with what it found:
+// its failure is then not told as having left the file there unchanged.
+std::mutex gChangedMutex;
+std::map<std::string, EntryState> gChanged;
+
+std::string ChangedKey(const std::filesystem::path& file) { return file.lexically_normal().string(); }
+
+void NoteFailedSave(const std::filesystem::path& file, const EntryState& before, const EntryState& after) {
+    std::lock_guard lock(gChangedMutex);
+    if (after.there && after != before)
+        gChanged[ChangedKey(file)] = after;
+    else
+        gChanged.erase(ChangedKey(file));
+}
+
+bool ChangedByAnother(const std::filesystem::path& file, const struct stat& now) {
+    std::lock_guard lock(gChangedMutex);
+    const auto found = gChanged.find(ChangedKey(file));
+    return found != gChanged.end() && found->second == StateOf(now);
+}
+
 // What failed, for a folder the user chose; empty for a failure that speaks for itself.
 std::string_view KindSentence(DatabaseFailure kind) {
     switch (kind) {
@@ -342,8 +385,13 @@ std::string KeptFileFailureText(std::string_view what, const std::exception_ptr&
             what, target.string(), details);
     struct stat st {};
     const bool there = ::lstat(target.c_str(), &st) == 0;
-    const std::string_view after = there ? " The file that was already there is unchanged."
-                                         : " Nothing was saved there.";
+    const std::string_view after =
+        !there ? " Nothing was saved there."
+        : ChangedByAnother(target, st)
+            ? " The file at that name is not the one that was there when this save began: something else "
+              "(another save to that name, from another Tavrel window or another program of yours) replaced "
+              "or changed it meanwhile; this save did not change it."
+            : " The file that was already there is unchanged.";
     if (canceled) return fmt::format("{} was not saved to {}: the save was canceled.{}", what, target.string(),
                                      after);
     const std::string_view sentence = KindSentence(kind);
@@ -365,10 +413,11 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
     // Every step on this one folder, however its path changes meanwhile.
     FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0) ThrowFileFailure("Cannot open the folder", folder, errno);
+    const std::string name = file.filename().string();
+    const EntryState before = StateAt(dir.Get(), name);
     std::string made;  // the name this save gave its new file, once it has one
     FileHandle out = MakeUnnamedFile(dir.Get());
     if (!out) out = MakeNewFile(dir.Get(), file, made);
-    const std::string name = file.filename().string();
     int error = 0;
     bool canceled = false;
     std::string_view step = "Cannot write";
@@ -402,6 +451,7 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
     if (error != 0 || canceled) {
         // Only a name this save made, and only while it still holds this save's file.
         if (!made.empty() && lock) RemoveOwnName(dir.Get(), made, lock.Get());
+        NoteFailedSave(file, before, StateAt(dir.Get(), name));
         if (canceled) throw OperationCanceledError();
         ThrowFileFailure(step, file, error);
     }
