@@ -4,6 +4,7 @@
 // place (another user's move at that step). Linux on x86-64 only; elsewhere the child is not run.
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 namespace tavrel::test {
 
@@ -29,5 +30,32 @@ ChildEnd RunWithCallsAnswered(std::initializer_list<long> calls, long (*answer)(
 // without being made. `code` is the work's return value once the child ended by itself.
 ChildEnd RunWithCallsFailing(std::initializer_list<long> calls, int error, const std::function<int()>& work,
                              int& code);
+
+// Runs `work` in a child that the system kills at its first write into a file in `folder` (by the file its
+// handle reaches): the other writes (to memory, a pipe, another folder) are made.
+ChildEnd RunKilledAtWriteInto(const std::string& folder, const std::function<void()>& work);
+
+// Runs `work` in a child that stops itself (SIGSTOP) at its first call of one of `calls`, before the call is
+// made: a process of the user's halted inside that step (Ctrl-Z, a debugger). The child, once it has stopped;
+// -1 when no filter could be set here or the child ended without reaching such a call. Kill and reap it.
+int StartStoppedAt(std::initializer_list<long> calls, const std::function<void()>& work);
+
+// In the calling process (a child the test made), for the rest of its life: every open of a file without a
+// name (O_TMPFILE) fails with EOPNOTSUPP, as on vfat, exFAT, NFS, SMB and FUSE; or every call `call` fails
+// with `error`. False where no filter can be set.
+bool RefuseUnnamedFilesHere();
+bool RefuseCallHere(long call, int error);
+
+// While it lives, every child that the functions above make refuses files without a name as well.
+class UnnamedFilesRefusedInChildren {
+public:
+    explicit UnnamedFilesRefusedInChildren(bool refused = true);
+    ~UnnamedFilesRefusedInChildren();
+    UnnamedFilesRefusedInChildren(const UnnamedFilesRefusedInChildren&) = delete;
+    UnnamedFilesRefusedInChildren& operator=(const UnnamedFilesRefusedInChildren&) = delete;
+
+private:
+    bool before_;
+};
 
 }  // namespace tavrel::test

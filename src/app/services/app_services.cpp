@@ -57,6 +57,16 @@ QString UnwritablePreferencesText() {
         .arg(QString::fromStdString(SettingsAppPreferences::FilePath().string()));
 }
 
+QString BusyPreferencesText() {
+    return QStringLiteral(
+               "A preference was not stored: another Tavrel is writing the preferences file %1 and did not "
+               "finish within %2 seconds (it may be stopped or not answering), so the preference is kept "
+               "only until Tavrel ends; every page shows the preferences as they are stored. Let the other "
+               "Tavrel finish, or close it, then change the preference again.")
+        .arg(QString::fromStdString(SettingsAppPreferences::FilePath().string()))
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(SettingsAppPreferences::kWriteWait).count());
+}
+
 namespace {
 
 // From any thread; the message shows over the window once the main loop runs.
@@ -87,7 +97,8 @@ std::unique_ptr<SettingsAppPreferences> MakePreferences() {
     auto made = std::make_unique<SettingsAppPreferences>(
         std::vector<std::string>{std::string(SecureStorageKeyStore::kLegacyPreferencePrefix),
                                  std::string(UpdateChecker::kSourceUrlKey)},
-        [] { Tell(UnreadablePreferencesText()); }, [] { Tell(UnwritablePreferencesText()); });
+        [] { Tell(UnreadablePreferencesText()); }, [] { Tell(UnwritablePreferencesText()); },
+        [] { Tell(BusyPreferencesText()); });
     bool keyCopy = false, updateAddress = false;
     for (const auto& key : made->KeepPrivate()) {
         keyCopy = keyCopy || key.starts_with(SecureStorageKeyStore::kLegacyPreferencePrefix);

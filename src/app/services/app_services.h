@@ -32,6 +32,8 @@ QString UntrustedPreferencesText(bool keyCopy, bool updateAddress);
 QString UnreadablePreferencesText();
 // What the user is told once when a preference could not be written to the file: it names the file.
 QString UnwritablePreferencesText();
+// A preference not stored because another Tavrel kept writing the file for the whole wait.
+QString BusyPreferencesText();
 
 class AppServices {
 public:

@@ -21,9 +21,11 @@
 #include <system_error>
 #include <utility>
 
+#include "core/common/errors.h"
 #include "core/storage/database/file_handle.h"
 #include "core/storage/database/kept_file.h"
 #include "core/storage/database/owned_files.h"
+#include "core/storage/database/users_lock.h"
 
 namespace tavrel::app {
 
@@ -277,6 +279,15 @@ void SettingsAppPreferences::MarkUnwritable() {
     });
 }
 
+void SettingsAppPreferences::MarkBusy() {
+    std::call_once(toldBusy_, [this] {
+        try {
+            if (busy_) busy_();
+        } catch (...) {
+        }
+    });
+}
+
 void SettingsAppPreferences::MarkUnreadable() const {
     unreadableSeen_ = true;
     std::call_once(told_, [this] {
@@ -334,7 +345,8 @@ std::optional<std::string> SettingsAppPreferences::OpenFolderRefusal() {
 
 // `change` makes the change on the texts; `holds` tells whether the texts read back from the file hold it.
 template <typename Change, typename Holds>
-SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Holds holds) {
+SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Holds holds,
+                                                              std::chrono::milliseconds wait) {
     std::lock_guard lock(writeMutex);
     if (unreadableSeen_) return {};
     const auto file = FilePath();
@@ -343,10 +355,21 @@ SettingsAppPreferences::Written SettingsAppPreferences::Write(Change change, Hol
     if (core::storage::OpenFolderOnTheWay(file)) return {};
     const bool trusted = OnlyThisUserCanWrite();
     core::storage::MakePrivateFolder(file.parent_path());
-    // The user's other processes write it in turn, each from the file as the one before left it: else a change
-    // told stored could be written over from an older read.
-    const core::storage::FileHandle turn = core::storage::LockFolder(file.parent_path());
-    if (!turn) {
+    // The user's other processes write it in turn, each from the file as the one before left it: else a
+    // change told stored could be written over from an older read. One that keeps writing (stopped, hung) is
+    // waited for only so long: the change is then not stored, and told so.
+    core::storage::UsersLock turn;
+    try {
+        turn =
+            core::storage::TakeUsersLock(file.parent_path(), "." + file.filename().string() + ".lock", wait);
+    } catch (const DatabaseError& e) {
+        if (e.Kind == DatabaseFailure::InUse) {
+            if (wait.count() > 0) MarkBusy();
+        } else {
+            MarkUnwritable();
+        }
+        return {};
+    } catch (const std::exception&) {
         MarkUnwritable();
         return {};
     }
@@ -415,7 +438,8 @@ std::vector<std::string> SettingsAppPreferences::KeepPrivate() {
         core::storage::RemoveKeptFileLeftovers(file.parent_path());
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
-    return Write([](QVariantMap&) {}, [](const QVariantMap&) { return true; }).Dropped;
+    return Write([](QVariantMap&) {}, [](const QVariantMap&) { return true; }, std::chrono::milliseconds(0))
+        .Dropped;
 }
 
 bool SettingsAppPreferences::Set(std::string_view key, std::string_view value) {

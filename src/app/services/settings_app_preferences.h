@@ -2,6 +2,7 @@
 // The preferences over QSettings (one instance per call, so any thread may use them), and the application's
 // one typed setting on top of them. The preferences file is kept 0600 in a 0700 folder.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -19,13 +20,19 @@ public:
     // `guarded`: the prefixes of the keys whose texts are trusted only from a file that no other user can
     // write; a write to a file that another user could have written drops them first. `unreadable` runs
     // once, on the thread that met it, when the file is first found that cannot be read (or holds lines that
-    // are no settings); `unwritable` once, when a write first did not reach the disk.
+    // are no settings); `unwritable` once, when a write first did not reach the disk; `busy` once, when a
+    // write was not stored because another process of the user's kept writing the file for the whole bound.
     explicit SettingsAppPreferences(std::vector<std::string> guarded = {},
                                     std::function<void()> unreadable = {},
-                                    std::function<void()> unwritable = {})
+                                    std::function<void()> unwritable = {}, std::function<void()> busy = {})
         : guarded_(std::move(guarded)),
           unreadable_(std::move(unreadable)),
-          unwritable_(std::move(unwritable)) {}
+          unwritable_(std::move(unwritable)),
+          busy_(std::move(busy)) {}
+
+    // How long a write waits for another process's write of the file before it gives up; the start's own
+    // write waits for none.
+    static constexpr std::chrono::milliseconds kWriteWait{3000};
 
     // Texts are parsed from the bytes of one read of the file. Once a read has failed (no access, a read
     // error, a malformed file) every Get gives its default and nothing is written to the file while this
@@ -48,7 +55,8 @@ public:
 
     // Makes an existing file 0600 and its folder 0700, dropping the guarded texts first when another user
     // could have written them; the keys dropped, once the file without them is on the disk. Like every write,
-    // nothing while a folder on the way to the file is open.
+    // nothing while a folder on the way to the file is open; and nothing while another process writes it (the
+    // start waits on no other process: the next write does it).
     std::vector<std::string> KeepPrivate();
 
     // The preferences file.
@@ -63,15 +71,18 @@ private:
         std::vector<std::string> Dropped;
     };
     template <typename Change, typename Holds>
-    Written Write(Change change, Holds holds);
+    Written Write(Change change, Holds holds, std::chrono::milliseconds wait = kWriteWait);
     void MarkUnreadable() const;
     void MarkUnwritable();
+    void MarkBusy();
     std::vector<std::string> guarded_;
     std::function<void()> unreadable_;
     std::function<void()> unwritable_;
+    std::function<void()> busy_;
     mutable std::atomic<bool> unreadableSeen_{false};
     mutable std::once_flag told_;
     std::once_flag toldUnwritable_;
+    std::once_flag toldBusy_;
 };
 
 class AppSettings {

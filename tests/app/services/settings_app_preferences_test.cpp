@@ -2,8 +2,11 @@
 // user can write it or its folder; a write to a file that others could have written drops the guarded texts.
 #include "app/services/settings_app_preferences.h"
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,8 +16,8 @@
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -508,64 +511,79 @@ TEST_F(PreferencesFileTest, AFullDiskInsideTheWriteIsToldAndLeavesTheFileAsItWas
         std::initializer_list<long> calls;
     };
     const Case cases[] = {{"the flush", {SYS_fsync, SYS_fdatasync}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        ::chmod(folder.c_str(), 0700);
-        std::ofstream(file, std::ios::binary) << kept;
-        ::chmod(file.c_str(), 0600);
-        int code = -1;
-        const auto end = test::RunWithCallsFailing(
-            c.calls, ENOSPC,
-            [&] {
-                int told = 0;
-                SettingsAppPreferences full({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++told; });
-                try {
-                    const bool stored = full.Set("FullCircuitOverseerProgram", "true") ||
-                                        full.Remove("WindowState");
-                    return stored ? 1 : told != 1 ? 2 : 0;
-                } catch (...) {
-                    return 3;
-                }
-            },
-            code);
-        if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
-        ASSERT_EQ(end, test::ChildEnd::Ended);
-        EXPECT_EQ(code, 0) << "1: told stored, 2: not told once, 3: a failure escaped";
-        EXPECT_EQ(Bytes(file), kept);
-        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
-    }
+    for (const bool unnamedRefused : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.where) + (unnamedRefused ? ", no files without a name" : ""));
+            test::UnnamedFilesRefusedInChildren refused(unnamedRefused);
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            ::chmod(folder.c_str(), 0700);
+            std::ofstream(file, std::ios::binary) << kept;
+            ::chmod(file.c_str(), 0600);
+            int code = -1;
+            const auto end = test::RunWithCallsFailing(
+                c.calls, ENOSPC,
+                [&] {
+                    int told = 0;
+                    SettingsAppPreferences full({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++told; });
+                    try {
+                        const bool stored =
+                            full.Set("FullCircuitOverseerProgram", "true") || full.Remove("WindowState");
+                        return stored ? 1 : told != 1 ? 2 : 0;
+                    } catch (...) {
+                        return 3;
+                    }
+                },
+                code);
+            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(end, test::ChildEnd::Ended);
+            EXPECT_EQ(code, 0) << "1: told stored, 2: not told once, 3: a failure escaped";
+            EXPECT_EQ(Bytes(file), kept);
+            EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
+        }
 }
 
-// A write killed at any step, over a file that holds a key copy: the next start, which removes the copy from
-// a file that others could since have written, leaves no file in the folder that holds it, and nothing else.
+// A write killed at any step (at the write of the new file itself, not of its text in memory), over a file
+// that holds a key copy, either way the new file is made: the next start, which removes the copy from a file
+// that others could since have written, leaves no file in the folder that holds it, and nothing else.
 TEST_F(PreferencesFileTest, AKilledWriteLeavesNoKeyCopyOnceTheNextStartRemovedIt) {
     struct Step {
         const char* name;
-        std::initializer_list<long> calls;
+        std::initializer_list<long> calls;  // none: the new file's own write
+        bool named;                         // a step only of a new file made without a name
+        bool leaves;                        // a hidden new file, where it is made without a name
     };
-    const Step steps[] = {{"the write", {SYS_write}},
-                          {"the flush", {SYS_fsync, SYS_fdatasync}},
-                          {"the naming", {SYS_linkat}},
-                          {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}}};
+    const Step steps[] = {{"the write", {}, false, false},
+                          {"the flush", {SYS_fsync, SYS_fdatasync}, false, false},
+                          {"the naming", {SYS_linkat}, true, false},
+                          {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}, false, true}};
     const std::string key = "the-key-copy-4f1d";
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        fs::remove_all(folder);
-        ASSERT_TRUE(preferences.Set("SecureKey.DatabaseKey", key));
-        for (int kill = 0; kill < 3; ++kill) {
-            const auto end = test::RunKilledAt(step.calls, [&] { preferences.Set("Theme", "dark"); });
-            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
-            ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+    for (const bool unnamedRefused : {false, true})
+        for (const Step& step : steps) {
+            if (step.named && unnamedRefused) continue;
+            SCOPED_TRACE(std::string(step.name) + (unnamedRefused ? ", no files without a name" : ""));
+            test::UnnamedFilesRefusedInChildren refused(unnamedRefused);
+            fs::remove_all(folder);
+            ASSERT_TRUE(preferences.Set("SecureKey.DatabaseKey", key));
+            const std::string real = fs::canonical(folder).string();
+            for (int kill = 0; kill < 3; ++kill) {
+                auto write = [&] { preferences.Set("Theme", "dark"); };
+                const auto end = step.calls.size() == 0 ? test::RunKilledAtWriteInto(real, write)
+                                                        : test::RunKilledAt(step.calls, write);
+                if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+                ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+            }
+            const auto names = FolderNames(folder);
+            EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                    [](const std::string& name) { return name.ends_with(".part"); }),
+                      unnamedRefused || step.leaves ? 3 : 0);
+            ::chmod(file.c_str(), 0666);
+            SettingsAppPreferences next({"SecureKey.", "UpdateFeedUrl"});
+            EXPECT_EQ(next.KeepPrivate(), std::vector<std::string>{"SecureKey.DatabaseKey"});
+            EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_EQ(Bytes(entry.path()).find(key), std::string::npos) << entry.path();
         }
-        ::chmod(file.c_str(), 0666);
-        SettingsAppPreferences next({"SecureKey.", "UpdateFeedUrl"});
-        EXPECT_EQ(next.KeepPrivate(), std::vector<std::string>{"SecureKey.DatabaseKey"});
-        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
-        for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_EQ(Bytes(entry.path()).find(key), std::string::npos) << entry.path();
-    }
 }
 
 // Two processes of the user's write the file at once: every change told stored is in the file.
@@ -782,6 +800,165 @@ TEST_F(PreferencesFileTest, BehindAFolderOthersCouldSwapTheFileIsNeitherTrustedN
         ::chmod(above.c_str(), was.st_mode & 07777);
         EXPECT_TRUE(preferences.OnlyThisUserCanWrite());
         EXPECT_EQ(preferences.Get("SecureKey.DatabaseKey", std::nullopt), std::optional<std::string>("the only copy"));
+    }
+}
+
+// The preferences folder as a link of the user's own (a dotfile manager's) is followed and written, as every
+// link of the user's on the way is; behind a link another user owns in a folder others can write, or a link
+// in a folder others can write, nothing is written and the file is not trusted.
+TEST_F(PreferencesFileTest, TheFolderAsTheUsersOwnLinkIsWrittenAndAnotherUsersLinkIsNot) {
+    const bool root = ::geteuid() == 0;
+    const fs::path above = folder.parent_path();
+    test::TempDir dotfiles;
+    const fs::path real = dotfiles / "Tavrel";
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the user's own link to a folder of the user's", false, [] {}, true},
+        {"the user's own link to a folder of the user's that others may read", false,
+         [&] { ::chmod(real.c_str(), 0755); }, true},
+        {"the user's own link in a folder open to all but sticky", false,
+         [&] { ::chmod(above.c_str(), 01777); }, true},
+        {"another user's link in a folder open to all but sticky", true,
+         [&] {
+             ::chmod(above.c_str(), 01777);
+             ASSERT_EQ(::lchown(folder.c_str(), kStranger, kStranger), 0);
+         },
+         false},
+        {"the user's own link in a folder others may write", false, [&] { ::chmod(above.c_str(), 0777); },
+         false},
+    };
+    struct stat was {};
+    ASSERT_EQ(::stat(above.c_str(), &was), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) continue;
+        fs::remove_all(folder);
+        fs::remove_all(real);
+        fs::create_directory(real);
+        ::chmod(real.c_str(), 0700);
+        std::ofstream(real / "tavrel.conf", std::ios::binary) << "[General]\nTheme=dark\n";
+        ::chmod((real / "tavrel.conf").c_str(), 0600);
+        fs::create_symlink(real, folder);
+        c.plant();
+        int unwritable = 0;
+        SettingsAppPreferences linked({"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++unwritable; });
+        EXPECT_EQ(linked.Set("FileDialogFolder", "/home/chosen"), c.written);
+        EXPECT_EQ(linked.Remove("Theme"), c.written);
+        EXPECT_EQ(linked.OnlyThisUserCanWrite(), c.written);
+        EXPECT_EQ(Bytes(real / "tavrel.conf"),
+                  c.written ? "[General]\nFileDialogFolder=/home/chosen\n" : "[General]\nTheme=dark\n");
+        EXPECT_EQ(unwritable, 0);
+        EXPECT_TRUE(fs::is_symlink(folder));
+        EXPECT_EQ(Listing(real), std::vector<std::string>{"tavrel.conf"});
+        ::chmod(above.c_str(), was.st_mode & 07777);
+    }
+    fs::remove(folder);
+}
+
+// A Tavrel of the user's stopped inside a preferences write (Ctrl-Z, a debugger) holds the preferences'
+// lock: a start does not wait for it, and a write waits only its bound, then is told not stored because
+// another Tavrel is writing, not as a file that cannot be written. Once that Tavrel is gone, writes are
+// stored.
+TEST_F(PreferencesFileTest, AnotherTavrelStoppedInsideAWriteHoldsNeitherTheStartNorAWrite) {
+    ASSERT_TRUE(preferences.Set("Theme", "dark"));
+    ASSERT_TRUE(preferences.Set("SecureKey.DatabaseKey", "a key copy"));
+    const pid_t stopped =
+        test::StartStoppedAt({SYS_fsync, SYS_fdatasync}, [&] { preferences.Set("Theme", "light"); });
+    if (stopped < 0) GTEST_SKIP() << "no system call filter here";
+    const std::string before = Bytes(file);
+    // Another user could have written it since: the start's own write would drop the key copy, but waits on
+    // no one, and the next write does it.
+    ::chmod(file.c_str(), 0666);
+    auto& dialogs = dialogs::Dialogs::Instance();
+    dialogs.ClearAnswers();
+    for (int i = 0; i < 3; ++i) dialogs.SetNextAnswer({});
+    {
+        test::TempDir dir;
+        AppServicesOptions options;
+        options.DatabasePath = dir / "tavrel.db";
+        options.KeyStore = std::make_unique<test::FakeKeyStore>();
+        AppServices services(std::move(options));
+        EXPECT_FALSE(services.Preferences().GetTrusted("SecureKey.DatabaseKey").Value);
+        EXPECT_FALSE(services.Preferences().Set("FileDialogFolder", "/home/chosen"));
+        EXPECT_FALSE(services.Preferences().Set("FileDialogFolder", "/home/other"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.Answered().empty(); }, 10000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(dialogs.Answered().size(), 1u);
+    EXPECT_EQ(dialogs.Answered().front().Text, BusyPreferencesText());
+    EXPECT_NE(BusyPreferencesText().indexOf(
+                  QStringLiteral("not stored: another Tavrel is writing the preferences")),
+              -1);
+    dialogs.ClearAnswers();
+    EXPECT_EQ(Bytes(file), before);
+
+    int busy = 0, unwritable = 0;
+    SettingsAppPreferences waiting(
+        {"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++unwritable; }, [&] { ++busy; });
+    EXPECT_FALSE(waiting.Set("Theme", "blue"));
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(unwritable, 0);
+
+    ::kill(stopped, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, 0), stopped);
+    EXPECT_TRUE(waiting.Set("Theme", "blue"));
+    EXPECT_EQ(waiting.Get("Theme", std::nullopt), "blue");
+    EXPECT_EQ(waiting.Get("SecureKey.DatabaseKey", std::nullopt), std::nullopt)
+        << "dropped by the next write";
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"tavrel.conf"});
+}
+
+// Another local user who kept a handle from when the folder was open to them (of the folder itself, or of a
+// lock file left readable) holds it locked as long as they like: no write of the user's waits on it.
+TEST_F(PreferencesFileTest, AnotherUsersOldHandleCannotHoldAWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's handle needs root to make";
+    const fs::path lockFile = folder / ".tavrel.conf.lock";
+    struct Case {
+        const char* what;
+        const char* held;  // what the other user opened and locked
+    };
+    const Case cases[] = {{"a handle of the folder from when it was 0755", "."},
+                          {"a handle of a lock file left readable to all", ".tavrel.conf.lock"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        ASSERT_TRUE(preferences.Set("Theme", "dark"));
+        ::chmod(folder.c_str(), 0755);
+        std::ofstream(lockFile) << "";
+        ::chmod(lockFile.c_str(), 0644);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t stranger = ::fork();
+        if (stranger == 0) {
+            // Opened while it was open to them (the way to it, here, is not), kept as another user.
+            const int held = ::open((folder / c.held).c_str(), O_RDONLY | O_CLOEXEC);
+            if (::setgid(kStranger) != 0 || ::setuid(kStranger) != 0) ::_exit(1);
+            if (held < 0 || ::flock(held, LOCK_EX) != 0) ::_exit(2);
+            (void)!::write(ready[1], "1", 1);
+            for (;;) ::pause();
+        }
+        ASSERT_GT(stranger, 0);
+        ::close(ready[1]);
+        char told = 0;
+        ASSERT_EQ(::read(ready[0], &told, 1), 1) << "the other user's handle could not be made";
+        ::close(ready[0]);
+        int busy = 0, unwritable = 0;
+        SettingsAppPreferences mine(
+            {"SecureKey.", "UpdateFeedUrl"}, {}, [&] { ++unwritable; }, [&] { ++busy; });
+        EXPECT_TRUE(mine.Set("Theme", "light"));
+        EXPECT_TRUE(mine.Set("FileDialogFolder", "/home/chosen"));
+        EXPECT_EQ(busy + unwritable, 0);
+        EXPECT_EQ(ModeOf(folder), 0700);
+        EXPECT_EQ(mine.Get("Theme", std::nullopt), "light");
+        ::kill(stranger, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(stranger, &status, 0), stranger);
     }
 }
 

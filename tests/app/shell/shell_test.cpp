@@ -1,6 +1,9 @@
 #include "app/shell/app_shell.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <cstdio>
@@ -43,6 +46,7 @@
 #include "core/storage/standard_duty_type_seeder.h"
 #include "support/backup_sample.h"
 #include "support/fake_key_store.h"
+#include "support/syscall_trap.h"
 #include "support/repository_fixture.h"
 #include "support/temp_dir.h"
 #include "support/screenshot.h"
@@ -325,6 +329,27 @@ TEST(StartUp, TheWindowHasTheKeysWhenItFirstShows) {
     ASSERT_EQ(QApplication::focusWidget(), running.Window->Sidebar());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(running.Window->Sidebar()->currentRow(), 1);
+}
+
+// A Tavrel of the user's stopped inside a preferences write (Ctrl-Z, a debugger) holds their lock: the start
+// waits on no other process's preferences, and its window shows and takes the keys all the same.
+TEST(StartUp, AnotherTavrelStoppedInsideAPreferencesWriteDoesNotHoldTheWindow) {
+    SettingsAppPreferences preferences;
+    ASSERT_TRUE(preferences.Set("Theme", "dark"));
+    const int stopped = test::StartStoppedAt({SYS_fsync, SYS_fdatasync}, [&] { preferences.Set("Theme", "light"); });
+    if (stopped < 0) GTEST_SKIP() << "no system call filter here";
+    {
+        test::TempDir dir;
+        AppServicesOptions options;
+        options.DatabasePath = dir / "tavrel.db";
+        options.KeyStore = std::make_unique<test::FakeKeyStore>();
+        RunningApp running = StartUp(std::move(options), false);
+        running.Window->show();
+        EXPECT_TRUE(test::WaitFor([&] { return running.Window->isActiveWindow(); })) << "the window took the keys";
+    }
+    ::kill(stopped, SIGKILL);
+    ::waitpid(stopped, nullptr, 0);
+    EXPECT_EQ(preferences.Get("Theme", std::nullopt), "dark");
 }
 
 // An open that failed before the window was made (as the start's open may, beside the window's construction)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -11,11 +12,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/common/errors.h"
@@ -162,72 +166,179 @@ std::string Read(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A save killed at its write or its flush leaves nothing beside the earlier file; one killed at its rename
-// leaves its hidden new file, which the next save into that folder removes, of that name or another, with
-// every other leftover of a killed save there (and only those of this user's: another user's, a link, a name
-// of another form and one a live save is writing stay), and holds the new bytes.
-TEST(KeptFile, TheNextSaveOfANameRemovesWhatAKilledSaveLeft) {
+// The two ways a save makes its new file: without a name until it is whole, or, where the file system makes
+// no such file (vfat, exFAT, NFS, SMB, FUSE), under a hidden name of its own from the start.
+struct Way {
+    const char* name;
+    bool unnamedRefused;
+};
+constexpr Way kWays[] = {{"files without a name", false}, {"no files without a name", true}};
+
+// A plain file of the user's at `path`, held under a POSIX lock (a live program's) while the handle lives.
+int PosixLocked(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? fd : -1;
+}
+
+// A save killed at any step leaves the earlier file as it was; where its new file already had a name, that
+// hidden file is left, and the next save into that folder removes it, of that name or another, with every
+// other leftover of a killed save there. What is not a killed save's stays: a live save's new file (also one
+// not yet locked), another program's files of such a name (one it writes without a lock, one under a POSIX
+// lock), a link, and (as root) another user's file.
+TEST(KeptFile, TheNextSaveOfANameRemovesWhatAKilledSaveLeftAndNothingElse) {
     struct Step {
         const char* name;
         std::initializer_list<long> calls;
-        bool leaves;
+        bool leavesUnnamed;  // with files without a name
     };
     const Step steps[] = {{"the write", {SYS_write}, false},
                           {"the flush", {SYS_fsync, SYS_fdatasync}, false},
                           {"the rename", {SYS_rename, SYS_renameat, SYS_renameat2}, true}};
     const char* nextNames[] = {"chosen.pdf", "another.pdf"};
     const bool root = ::geteuid() == 0;
-    for (const Step& step : steps)
-        for (const char* next : nextNames) {
-            SCOPED_TRACE(std::string(step.name) + ", then a save of " + next);
-            test::TempDir dir;
-            const auto target = dir / "chosen.pdf";
-            Write(target, "the earlier file");
-            const auto end =
-                test::RunKilledAt(step.calls, [&] { ReplaceKeptFile(target, "the killed save"); });
-            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
-            ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
-            auto names = Names(dir.Path());
-            ASSERT_EQ(names.size(), step.leaves ? 2u : 1u);
-            const std::string left = names.front();
-            if (step.leaves) {
-                EXPECT_TRUE(left.starts_with(".chosen.pdf.") && left.ends_with(".part")) << left;
-            }
-            EXPECT_EQ(Read(target), "the earlier file");
+    for (const Way& way : kWays)
+        for (const Step& step : steps)
+            for (const char* next : nextNames) {
+                SCOPED_TRACE(std::string(way.name) + ", " + step.name + ", then a save of " + next);
+                test::UnnamedFilesRefusedInChildren refused(way.unnamedRefused);
+                test::TempDir dir;
+                const auto target = dir / "chosen.pdf";
+                Write(target, "the earlier file");
+                const auto end =
+                    test::RunKilledAt(step.calls, [&] { ReplaceKeptFile(target, "the killed save"); });
+                if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+                ASSERT_EQ(end, test::ChildEnd::KilledAtTheCall);
+                const bool leaves = way.unnamedRefused || step.leavesUnnamed;
+                auto names = Names(dir.Path());
+                ASSERT_EQ(names.size(), leaves ? 2u : 1u);
+                if (leaves) {
+                    EXPECT_TRUE(names.front().starts_with(".chosen.pdf.") && names.front().ends_with(".part"))
+                        << names.front();
+                    EXPECT_TRUE(KeptFileLeftoverFor(names.front()) == std::string_view("chosen.pdf"));
+                }
+                EXPECT_EQ(Read(target), "the earlier file");
+                // A killed save of another name, which goes as well.
+                ASSERT_EQ(test::RunKilledAt({SYS_rename, SYS_renameat, SYS_renameat2},
+                                            [&] { ReplaceKeptFile(dir / "other.pdf", "killed"); }),
+                          test::ChildEnd::KilledAtTheCall);
+                const auto before = Names(dir.Path());
 
-            // What must stay: a live save's new file, a link, a name of another form, and (as root) another
-            // user's. What goes: this user's leftovers of any name.
-            const std::vector<std::string> kept = {".chosen.pdf.0123456789ab.part",
-                                                   ".chosen.pdf.aaaaaaaaaaaa.part", ".chosen.pdf.123.part",
-                                                   ".other.pdf.0123456789AB.part"};
-            fs::create_symlink(target, dir / kept[1]);
-            for (const auto& name : {kept[0], kept[2], kept[3]}) Write(dir / name, "kept");
-            for (const auto& name : {".other.pdf.0123456789ab.part", ".another.pdf.cccccccccccc.part"})
-                Write(dir / name, "left by a killed save");
-            const int writing = ::open((dir / kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(writing, 0);
-            ASSERT_EQ(::flock(writing, LOCK_EX), 0);
-            std::vector<std::string> stays = kept;
-            if (root) {
-                const std::string strangers = ".chosen.pdf.bbbbbbbbbbbb.part";
-                Write(dir / strangers, "a stranger's");
-                ASSERT_EQ(::chown((dir / strangers).c_str(), 54321, 54321), 0);
-                stays.push_back(strangers);
+                // What must stay.
+                std::vector<std::string> stays = {".chosen.pdf.0123456789ab.part",
+                                                  ".chosen.pdf.aaaaaaaaaaaa.part", ".chosen.pdf.123.part",
+                                                  ".other.pdf.0123456789ab.part"};
+                fs::create_symlink(target, dir / stays[1]);
+                for (const auto& name : {stays[0], stays[2], stays[3]})
+                    Write(dir / name, "another program's");
+                const int posix = PosixLocked(dir / stays[3]);
+                ASSERT_GE(posix, 0);
+                if (root) {
+                    const std::string strangers = ".chosen.pdf.bbbbbbbbbbbb.part";
+                    Write(dir / strangers, "a stranger's");
+                    ASSERT_EQ(::chown((dir / strangers).c_str(), 54321, 54321), 0);
+                    stays.push_back(strangers);
+                }
+                // A live save whose new file has a name but no lock yet, and one stopped before its rename.
+                std::vector<int> live;
+                {
+                    test::UnnamedFilesRefusedInChildren unlocked(true);
+                    live.push_back(
+                        test::StartStoppedAt({SYS_flock}, [&] { ReplaceKeptFile(target, "live"); }));
+                }
+                live.push_back(test::StartStoppedAt({SYS_rename, SYS_renameat, SYS_renameat2},
+                                                    [&] { ReplaceKeptFile(target, "live"); }));
+                for (const int child : live) ASSERT_GT(child, 0);
+                for (const auto& name : Names(dir.Path()))
+                    if (std::find(before.begin(), before.end(), name) == before.end() &&
+                        std::find(stays.begin(), stays.end(), name) == stays.end())
+                        stays.push_back(name);
+                ASSERT_EQ(stays.size(), (root ? 5u : 4u) + 2u);
+
+                ReplaceKeptFile(dir / next, "the next save");
+                ::close(posix);
+                for (const int child : live) {
+                    ::kill(child, SIGKILL);
+                    ::waitpid(child, nullptr, 0);
+                }
+                EXPECT_EQ(Read(dir / next), "the next save");
+                stays.push_back("chosen.pdf");
+                if (std::string(next) != "chosen.pdf") stays.push_back(next);
+                std::sort(stays.begin(), stays.end());
+                EXPECT_EQ(Names(dir.Path()), stays);
             }
-            ReplaceKeptFile(dir / next, "the next save");
-            ::close(writing);
-            EXPECT_EQ(Read(dir / next), "the next save");
-            stays.push_back("chosen.pdf");
-            if (std::string(next) != "chosen.pdf") stays.push_back(next);
-            std::sort(stays.begin(), stays.end());
-            EXPECT_EQ(Names(dir.Path()), stays);
+}
+
+// A save whose new name is taken by an entry it did not make (a link, a second name of a file, a file that a
+// live save holds locked) fails, and leaves that entry and the file at the name as they were, with no hidden
+// file of its own beside them.
+TEST(KeptFile, AFailedNamingLeavesTheEntryAtThatNameAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<int(const fs::path& taken, const fs::path& dir)> plant;  // a handle to close, or -1
+    };
+    const Case cases[] = {
+        {"a link",
+         [](const fs::path& taken, const fs::path& dir) {
+             Write(dir / "linked.txt", "the link's file");
+             fs::create_symlink(dir / "linked.txt", taken);
+             return -1;
+         }},
+        {"a second name of a file",
+         [](const fs::path& taken, const fs::path& dir) {
+             Write(dir / "first.txt", "a file of two names");
+             fs::create_hard_link(dir / "first.txt", taken);
+             return -1;
+         }},
+        {"a file a live save holds locked",
+         [](const fs::path& taken, const fs::path&) {
+             Write(taken, "a live save's");
+             const int fd = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC);
+             return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? fd : -1;
+         }},
+    };
+    for (const Way& way : kWays)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.what);
+            test::TempDir dir;
+            const auto target = dir / "state.json";
+            const auto taken = dir / "state.json.new";
+            Write(target, "the earlier state");
+            const int held = c.plant(taken, dir.Path());
+            const auto before = Names(dir.Path());
+            const std::string was = fs::is_symlink(taken) ? fs::read_symlink(taken).string() : Read(taken);
+            int code = -1;
+            test::UnnamedFilesRefusedInChildren refused(way.unnamedRefused);
+            const auto end = test::RunWithCallsAnswered(
+                {}, nullptr,
+                [&] {
+                    try {
+                        ReplaceKeptFile(target, "the new state", {}, taken);
+                        return 1;
+                    } catch (const DatabaseError&) {
+                        return 0;
+                    } catch (...) {
+                        return 2;
+                    }
+                },
+                code);
+            if (held >= 0) ::close(held);
+            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(end, test::ChildEnd::Ended);
+            EXPECT_EQ(code, 0) << "1: told saved, 2: another failure";
+            EXPECT_EQ(Names(dir.Path()), before);
+            EXPECT_EQ(fs::is_symlink(taken) ? fs::read_symlink(taken).string() : Read(taken), was);
+            EXPECT_EQ(Read(target), "the earlier state");
         }
 }
 
-// Two processes of the user's save one name thousands of times: every save either holds the name or is told
+// Two saves of one name thousands of times, by two processes of the user's or by two threads of one process
+// that has no random bytes, either way of making the new file: every save either holds the name or is told
 // that the other save replaced it, never a failure nor another user's file, and the name holds one whole file
 // with nothing beside it.
-TEST(KeptFile, TwoProcessesSavingOneNameNeverBreakEachOther) {
+TEST(KeptFile, TwoSavesOfOneNameNeverBreakEachOther) {
     // In memory where there is such a file system: saves that take no flush come fast, and meet often.
     const std::string tmp = ::getenv("TMPDIR") ? ::getenv("TMPDIR") : "";
     if (fs::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
@@ -236,35 +347,126 @@ TEST(KeptFile, TwoProcessesSavingOneNameNeverBreakEachOther) {
     else ::setenv("TMPDIR", tmp.c_str(), 1);
     const auto target = dir / "state.json";
     constexpr int kSaves = 3000;
-    auto contentOf = [](int process, int save) {
-        return fmt::format("{}:{}:{}", process, save, std::string(4096, static_cast<char>('a' + process)));
+    auto contentOf = [](int saver, int save) {
+        return fmt::format("{}:{}:{}", saver, save, std::string(4096, static_cast<char>('a' + saver)));
     };
-    pid_t children[2] = {};
-    for (int process = 0; process < 2; ++process) {
-        children[process] = ::fork();
-        if (children[process] == 0) {
-            int outcome = 0;
-            for (int save = 0; save < kSaves; ++save) try {
-                    ReplaceKeptFile(target, contentOf(process, save));
-                } catch (const DatabaseError& e) {
-                    if (e.Kind == DatabaseFailure::NotYours) outcome |= 1;
-                    else if (e.Kind != DatabaseFailure::Conflict) outcome |= 2;
-                } catch (...) {
-                    outcome |= 4;
-                }
-            ::_exit(outcome);
+    // 0: all well; 1: told another user's; 2: a failure (ENOENT, EEXIST); 4: another failure.
+    auto saveMany = [&](int saver) {
+        int outcome = 0, failed = 0;
+        for (int save = 0; save < kSaves; ++save) try {
+                ReplaceKeptFile(target, contentOf(saver, save));
+            } catch (const DatabaseError& e) {
+                if (e.Kind == DatabaseFailure::NotYours)
+                    outcome |= 1;
+                else if (e.Kind != DatabaseFailure::Conflict)
+                    outcome |= 2;
+                if (e.Kind != DatabaseFailure::Conflict) ++failed;
+            } catch (...) {
+                outcome |= 4;
+                ++failed;
+            }
+        if (failed != 0) std::fprintf(stderr, "saver %d: %d of %d saves failed\n", saver, failed, kSaves);
+        return outcome;
+    };
+    struct Case {
+        const char* what;
+        bool unnamedRefused;
+        bool threads;  // two threads of one process without random bytes
+    };
+    const Case cases[] = {{"two processes, files without a name", false, false},
+                          {"two processes, no files without a name", true, false},
+                          {"two threads without random bytes, files without a name", false, true},
+                          {"two threads without random bytes, no files without a name", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<pid_t> children;
+        for (int saver = 0; saver < (c.threads ? 1 : 2); ++saver) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (c.unnamedRefused && !test::RefuseUnnamedFilesHere()) ::_exit(100);
+                if (!c.threads) ::_exit(saveMany(saver));
+                if (!test::RefuseCallHere(SYS_getrandom, ENOSYS)) ::_exit(100);
+                int outcomes[2] = {};
+                std::thread other([&] { outcomes[1] = saveMany(1); });
+                outcomes[0] = saveMany(0);
+                other.join();
+                ::_exit(outcomes[0] | outcomes[1]);
+            }
+            ASSERT_GT(child, 0);
+            children.push_back(child);
         }
-        ASSERT_GT(children[process], 0);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "no system call filter here";
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "1: told another user's, 2: failed, 4: another failure";
+        }
+        const std::string last = Read(target);
+        EXPECT_TRUE(last == contentOf(0, kSaves - 1) || last == contentOf(1, kSaves - 1))
+            << last.substr(0, 20);
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"state.json"});
     }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: told another user's, 2: failed, 4: another failure";
+}
+
+std::string gOtherSave;  // the other save's new file
+std::string gOtherTarget;
+bool gOtherSaves = false;
+
+// A full disk at the flush; with gOtherSaves, another save of that name replaces it first. In a signal
+// handler: system calls only.
+long FullAfterAnotherSave() {
+    if (gOtherSaves) {
+        const int fd = ::open(gOtherSave.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            (void)!::write(fd, "the other save", 14);
+            ::close(fd);
+            (void)::rename(gOtherSave.c_str(), gOtherTarget.c_str());
+        }
     }
-    const std::string last = Read(target);
-    EXPECT_TRUE(last == contentOf(0, kSaves - 1) || last == contentOf(1, kSaves - 1)) << last.substr(0, 20);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"state.json"});
+    return -ENOSPC;
+}
+
+// A save that fails (a full disk at its flush) tells what is at the name truly: the earlier file unchanged
+// when it is, and not so when another save replaced it meanwhile; either way the new file is made.
+TEST(KeptFile, AFailedSaveTellsTheFileUnchangedOnlyWhenItIs) {
+    const std::string unchanged = "The file that was already there is unchanged.";
+    const std::string replaced = "replaced or changed it meanwhile; this save did not change it.";
+    for (const Way& way : kWays)
+        for (const bool otherSaves : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (otherSaves ? ", another save meanwhile" : ""));
+            test::UnnamedFilesRefusedInChildren refused(way.unnamedRefused);
+            test::TempDir dir;
+            const auto target = dir / "chosen.json";
+            Write(target, "the earlier backup");
+            gOtherSave = (dir / "other.tmp").string();
+            gOtherTarget = target.string();
+            gOtherSaves = otherSaves;
+            int code = -1;
+            const auto end = test::RunWithCallsAnswered(
+                {SYS_fsync, SYS_fdatasync}, FullAfterAnotherSave,
+                [&] {
+                    try {
+                        ReplaceKeptFile(target, "the new backup");
+                        return 1;
+                    } catch (const DatabaseError& e) {
+                        const std::string text =
+                            KeptFileFailureText("The backup", std::current_exception(), target);
+                        const bool told = text.find(otherSaves ? replaced : unchanged) != std::string::npos &&
+                                          text.find(otherSaves ? unchanged : replaced) == std::string::npos &&
+                                          text.find("The disk of that folder is full.") != std::string::npos;
+                        return e.Kind == DatabaseFailure::Full && told ? 0 : 2;
+                    } catch (...) {
+                        return 3;
+                    }
+                },
+                code);
+            if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
+            ASSERT_EQ(end, test::ChildEnd::Ended);
+            EXPECT_EQ(code, 0) << "1: told saved, 2: told wrong, 3: another failure";
+            EXPECT_EQ(Read(target), otherSaves ? "the other save" : "the earlier backup");
+            EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"chosen.json"});
+        }
 }
 
 std::string gSwapFolder;

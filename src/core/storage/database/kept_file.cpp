@@ -3,16 +3,22 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,14 +41,91 @@ constexpr std::size_t kMostNameKept = 200;
                         db::FileFailureKind(error));
 }
 
-constexpr std::size_t kMarkLength = 12;
 constexpr std::string_view kPartEnding = ".part";
+// A mark as earlier builds wrote it: 12 hex digits, with nothing in them to tell whose it is.
+constexpr std::size_t kOldMarkLength = 12;
+
+// A new file's mark: this build's, for what it makes beside a name. It names who made it, so that only the
+// files of saves whose process is gone are taken for leftovers: the machine and process namespace (8 hex
+// digits), the boot (8), the process (8), its start (10, in clock ticks since the boot) and a part of its own
+// for each try (8).
+constexpr std::size_t kMarkLength = 42;
+
+std::uint32_t Fnv(std::string_view bytes, std::uint32_t hash = 2166136261u) {
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+// A small system file's first bytes; empty when it cannot be read.
+std::string ReadSmall(const char* path) {
+    const FileHandle file(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    char buffer[1024];
+    ssize_t n = -1;
+    while (file && (n = ::read(file.Get(), buffer, sizeof buffer)) < 0 && errno == EINTR) {
+    }
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string LinkText(const char* path) {
+    char buffer[256];
+    const ssize_t n = ::readlink(path, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The start of process `pid` in clock ticks since the boot, as /proc gives it; nothing when there is no such
+// process, and 0 when its start cannot be read.
+std::optional<std::uint64_t> ProcessStart(const std::string& stat) {
+    // "pid (name) state ..." with the start as the 22nd field; the name may hold spaces and brackets.
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos) return 0;
+    std::size_t at = name + 1;
+    for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+    if (at == std::string::npos) return 0;
+    return std::strtoull(stat.c_str() + at + 1, nullptr, 10);
+}
+
+struct Maker {
+    std::uint32_t place = 0;  // the machine and the process namespace
+    std::uint32_t boot = 0;
+};
+
+Maker ThisPlace() {
+    static const Maker place = [] {
+        Maker m;
+        m.place = Fnv(LinkText("/proc/self/ns/pid"), Fnv(ReadSmall("/etc/machine-id")));
+        m.boot = Fnv(ReadSmall("/proc/sys/kernel/random/boot_id"));
+        return m;
+    }();
+    return place;
+}
+
+// Each try's own part: random, or where the system gives no random bytes a count of this process's tries
+// mixed with the clock, so that tries within one second differ.
+std::uint32_t TryPart() {
+    std::uint32_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+    static std::atomic<std::uint64_t> tries{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t mixed = (tries.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull ^
+                          static_cast<std::uint64_t>(now.tv_nsec) ^
+                          static_cast<std::uint64_t>(now.tv_sec) << 30;
+    mixed ^= mixed >> 31;
+    return static_cast<std::uint32_t>(mixed ^ mixed >> 32);
+}
 
 std::string UniqueMark() {
-    std::uint64_t value = 0;
-    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
-        value = static_cast<std::uint64_t>(::getpid()) ^ static_cast<std::uint64_t>(::time(nullptr)) << 20;
-    return fmt::format("{:012x}", value & 0xFFFF'FFFF'FFFFull);
+    const Maker place = ThisPlace();
+    const pid_t self = ::getpid();
+    const std::uint64_t start =
+        ProcessStart(ReadSmall(fmt::format("/proc/{}/stat", self).c_str())).value_or(0) & 0xFF'FFFF'FFFFull;
+    return fmt::format("{:08x}{:08x}{:08x}{:010x}{:08x}", place.place, place.boot,
+                       static_cast<std::uint32_t>(self), start, TryPart());
+}
+
+bool IsHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // The hidden name's start for `file`: "." and the name (cut to leave room for the mark), then ".".
@@ -50,20 +133,43 @@ std::string NewFilePrefix(const std::filesystem::path& file) {
     return "." + file.filename().string().substr(0, kMostNameKept) + ".";
 }
 
-// Whether `entry` is a new file's name of a save: ".", a name, ".", a mark of 12 hex digits, ".part".
-bool IsNewFileName(std::string_view entry) {
-    if (entry.size() < 2 + 1 + kMarkLength + kPartEnding.size() || entry.front() != '.' ||
+// The mark of `entry` when it is a new file's name of a save: ".", a name, ".", a mark, ".part"; a mark of
+// `length` hex digits.
+std::optional<std::string_view> MarkOf(std::string_view entry, std::size_t length) {
+    if (entry.size() < 2 + 1 + length + kPartEnding.size() || entry.front() != '.' ||
         !entry.ends_with(kPartEnding))
-        return false;
-    const std::size_t markAt = entry.size() - kPartEnding.size() - kMarkLength;
-    const std::string_view mark = entry.substr(markAt, kMarkLength);
-    return entry[markAt - 1] == '.' && std::all_of(mark.begin(), mark.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
+        return std::nullopt;
+    const std::size_t markAt = entry.size() - kPartEnding.size() - length;
+    const std::string_view mark = entry.substr(markAt, length);
+    if (entry[markAt - 1] != '.' || !IsHex(mark)) return std::nullopt;
+    return mark;
 }
 
-// Removes the entry `name` of `dir` when it is a plain file of this user's that no save is writing (a writer
-// holds its lock until the file has its name): what a killed save left. Anything else stays.
+// Whether the save that made a file of this mark is surely gone: made on this machine, in this process
+// namespace, by a boot that has ended or a process that no longer runs (its number free, or taken by a later
+// process). A mark of another machine (a shared folder), of another namespace or of another build says
+// nothing of its maker, and its file stays.
+bool MakerGone(std::string_view mark) {
+    auto field = [&](std::size_t at, std::size_t length) {
+        return std::strtoull(std::string(mark.substr(at, length)).c_str(), nullptr, 16);
+    };
+    const Maker place = ThisPlace();
+    if (field(0, 8) != place.place) return false;
+    if (field(8, 8) != place.boot) return true;
+    const auto pid = field(16, 8);
+    if (pid == 0 || pid > 0x7FFF'FFFFull) return false;
+    const std::string stat = ReadSmall(fmt::format("/proc/{}/stat", pid).c_str());
+    if (stat.empty()) return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    const auto start = ProcessStart(stat);
+    return start && *start != 0 && (*start & 0xFF'FFFF'FFFFull) != field(24, 10);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the entry `name` of `dir` when it is a plain file of this user's with one name that no save is
+// writing (a writer holds its lock until the file has its name). Anything else stays.
 void RemoveLeftover(int dir, const char* name) {
     FileHandle left(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {
@@ -72,14 +178,14 @@ void RemoveLeftover(int dir, const char* name) {
         !IsTheUser(opened.st_uid) || opened.st_nlink != 1 || ::flock(left.Get(), LOCK_EX | LOCK_NB) != 0)
         return;
     // Still the file judged at that name.
-    if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino)
+    if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, opened))
         (void)::unlinkat(dir, name, 0);
 }
 
-// Every save's new file that a killed save left in `dir`, whatever name it was for.
+// What killed saves left in `dir`, whatever name each was for: new files of this build's mark whose maker is
+// gone. A file of another program's, even of a name like these, stays.
 void RemoveLeftovers(int dir) {
-    const int listed = ::dup(dir);
+    const int listed = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (listed < 0) return;
     DIR* entries = ::fdopendir(listed);
     if (!entries) {
@@ -87,66 +193,123 @@ void RemoveLeftovers(int dir) {
         return;
     }
     std::vector<std::string> found;
-    while (const dirent* entry = ::readdir(entries))
-        if (IsNewFileName(entry->d_name)) found.emplace_back(entry->d_name);
+    while (const dirent* entry = ::readdir(entries)) {
+        const auto mark = MarkOf(entry->d_name, kMarkLength);
+        if (mark && MakerGone(*mark)) found.emplace_back(entry->d_name);
+    }
     ::closedir(entries);
     for (const auto& name : found) RemoveLeftover(dir, name.c_str());
+}
+
+// Removes `made`, a name this save gave its new file, while it still reaches that file.
+void RemoveOwnName(int dir, const std::string& made, int fd) {
+    struct stat mine {
+    }, named{};
+    if (::fstat(fd, &mine) == 0 && ::fstatat(dir, made.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(mine, named))
+        (void)::unlinkat(dir, made.c_str(), 0);
 }
 
 // A new file that has no name yet, locked before it gets one, so that no other save's clean-up ever takes it
 // for a leftover; none where the file system makes no such file.
 FileHandle MakeUnnamedFile(int dir) {
     FileHandle fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (fd) (void)::flock(fd.Get(), LOCK_EX);
+    // No one else can reach a file without a name: the lock is taken at once.
+    if (fd) (void)::flock(fd.Get(), LOCK_EX | LOCK_NB);
     return fd;
 }
 
-// Gives the unnamed file held by `fd` its new name: `newName`'s, or a fresh hidden one for `file`. False
-// (with errno) when it could not be named.
+// Gives the new file held by `fd` (unnamed, or named `made` already) its name: `newName`'s, or a fresh hidden
+// one for `file`. False (with errno) when it could not be named; `made` is then a name this save gave it,
+// or empty. An entry already at a name stays as it is.
 bool NameNewFile(int dir, int fd, const std::filesystem::path& file, const std::filesystem::path& newName,
                  std::string& made) {
     const std::string self = fmt::format("/proc/self/fd/{}", fd);
     if (!newName.empty()) {
-        made = newName.filename().string();
-        RemoveLeftover(dir, made.c_str());
-        return ::linkat(AT_FDCWD, self.c_str(), dir, made.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        const std::string fixed = newName.filename().string();
+        RemoveLeftover(dir, fixed.c_str());
+        const bool linked = made.empty()
+                                ? ::linkat(AT_FDCWD, self.c_str(), dir, fixed.c_str(), AT_SYMLINK_FOLLOW) == 0
+                                : ::linkat(dir, made.c_str(), dir, fixed.c_str(), 0) == 0;
+        if (!linked) return false;
+        // The hidden name it was written under goes: the fixed name is the one the folder's clean-up knows.
+        if (!made.empty()) RemoveOwnName(dir, made, fd);
+        made = fixed;
+        return true;
     }
+    if (!made.empty()) return true;
     const std::string prefix = NewFilePrefix(file);
     for (int attempt = 0; attempt <= 20; ++attempt) {
-        made = prefix + UniqueMark() + std::string(kPartEnding);
-        if (::linkat(AT_FDCWD, self.c_str(), dir, made.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        const std::string name = prefix + UniqueMark() + std::string(kPartEnding);
+        if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            made = name;
+            return true;
+        }
         if (errno != EEXIST) return false;
     }
     return false;
 }
 
-// Where no unnamed file can be made: the new file, made where no entry is (O_EXCL never opens what is there, a
-// link included), then locked while it is written, so that another save's clean-up tells it from a leftover.
-// A hidden name, so that a file left by a crash does not pass for a backup of the user's.
-int MakeNewFile(int dir, const std::filesystem::path& file, const std::filesystem::path& newName,
-                std::string& made) {
+// Where no unnamed file can be made: the new file under a hidden name of this save's mark, made where no
+// entry is (O_EXCL never opens what is there, a link included), then locked. Its mark keeps every other
+// save's clean-up from it while this process lives; once it is gone, the next save there removes it.
+FileHandle MakeNewFile(int dir, const std::filesystem::path& file, std::string& made) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    auto locked = [](int fd) {
-        if (fd >= 0) (void)::flock(fd, LOCK_EX);
-        return fd;
-    };
-    if (!newName.empty()) {
-        made = newName.filename().string();
-        // The program's own folder: what a crash left under this name is its own, and goes.
-        RemoveLeftover(dir, made.c_str());
-        const int fd = locked(::openat(dir, made.c_str(), kFlags, 0600));
-        if (fd < 0) ThrowFileFailure("Cannot make", newName, errno);
-        return fd;
-    }
     const std::string prefix = NewFilePrefix(file);
     for (int attempt = 0;; ++attempt) {
-        made = prefix + UniqueMark() + std::string(kPartEnding);
-        const int fd = locked(::openat(dir, made.c_str(), kFlags, 0600));
-        if (fd >= 0) return fd;
+        const std::string name = prefix + UniqueMark() + std::string(kPartEnding);
+        FileHandle fd(::openat(dir, name.c_str(), kFlags, 0600));
+        if (fd) {
+            made = name;
+            // Never waited for: a program that locks it first does not hold the save (the mark keeps the
+            // clean-up away from it all the same).
+            (void)::flock(fd.Get(), LOCK_EX | LOCK_NB);
+            return fd;
+        }
         // Another entry took the name first: another, unless something keeps taking them.
-        if (errno != EEXIST || attempt == 20)
-            ThrowFileFailure("Cannot make a new file beside", file, errno);
+        if (errno != EEXIST || attempt == 20) ThrowFileFailure("Cannot make a new file beside", file, errno);
     }
+}
+
+// What is at a name, as far as a save that failed can tell it was changed meanwhile.
+struct EntryState {
+    bool there = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long changed = 0;  // its content's time, in nanoseconds
+    bool operator==(const EntryState&) const = default;
+};
+
+EntryState StateOf(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size,
+            static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec};
+}
+
+EntryState StateAt(int dir, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? StateOf(st) : EntryState{};
+}
+
+// The names whose entry a failed save found replaced or changed by another meanwhile, with what it found:
+// its failure is then not told as having left the file there unchanged.
+std::mutex gChangedMutex;
+std::map<std::string, EntryState> gChanged;
+
+std::string ChangedKey(const std::filesystem::path& file) { return file.lexically_normal().string(); }
+
+void NoteFailedSave(const std::filesystem::path& file, const EntryState& before, const EntryState& after) {
+    std::lock_guard lock(gChangedMutex);
+    if (after.there && after != before)
+        gChanged[ChangedKey(file)] = after;
+    else
+        gChanged.erase(ChangedKey(file));
+}
+
+bool ChangedByAnother(const std::filesystem::path& file, const struct stat& now) {
+    std::lock_guard lock(gChangedMutex);
+    const auto found = gChanged.find(ChangedKey(file));
+    return found != gChanged.end() && found->second == StateOf(now);
 }
 
 // What failed, for a folder the user chose; empty for a failure that speaks for itself.
@@ -222,8 +385,13 @@ std::string KeptFileFailureText(std::string_view what, const std::exception_ptr&
             what, target.string(), details);
     struct stat st {};
     const bool there = ::lstat(target.c_str(), &st) == 0;
-    const std::string_view after = there ? " The file that was already there is unchanged."
-                                         : " Nothing was saved there.";
+    const std::string_view after =
+        !there ? " Nothing was saved there."
+        : ChangedByAnother(target, st)
+            ? " The file at that name is not the one that was there when this save began: something else "
+              "(another save to that name, from another Tavrel window or another program of yours) replaced "
+              "or changed it meanwhile; this save did not change it."
+            : " The file that was already there is unchanged.";
     if (canceled) return fmt::format("{} was not saved to {}: the save was canceled.{}", what, target.string(),
                                      after);
     const std::string_view sentence = KindSentence(kind);
@@ -245,11 +413,11 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
     // Every step on this one folder, however its path changes meanwhile.
     FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0) ThrowFileFailure("Cannot open the folder", folder, errno);
-    std::string made;
-    FileHandle out = MakeUnnamedFile(dir.Get());
-    const bool unnamed = static_cast<bool>(out);
-    if (!unnamed) out.Reset(MakeNewFile(dir.Get(), file, newName, made));
     const std::string name = file.filename().string();
+    const EntryState before = StateAt(dir.Get(), name);
+    std::string made;  // the name this save gave its new file, once it has one
+    FileHandle out = MakeUnnamedFile(dir.Get());
+    if (!out) out = MakeNewFile(dir.Get(), file, made);
     int error = 0;
     bool canceled = false;
     std::string_view step = "Cannot write";
@@ -272,7 +440,7 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
     // The lock stays with a second handle until the file has its name.
     FileHandle lock(::dup(out.Get()));
     if (const int closed = out.Close(); closed != 0 && error == 0 && !canceled) error = closed;
-    if (error == 0 && !canceled && unnamed && !NameNewFile(dir.Get(), lock.Get(), file, newName, made)) {
+    if (error == 0 && !canceled && !NameNewFile(dir.Get(), lock.Get(), file, newName, made)) {
         error = errno;
         step = "Cannot make a new file beside";
     }
@@ -281,7 +449,9 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
         step = "Cannot replace";
     }
     if (error != 0 || canceled) {
-        if (!made.empty()) ::unlinkat(dir.Get(), made.c_str(), 0);
+        // Only a name this save made, and only while it still holds this save's file.
+        if (!made.empty() && lock) RemoveOwnName(dir.Get(), made, lock.Get());
+        NoteFailedSave(file, before, StateAt(dir.Get(), name));
         if (canceled) throw OperationCanceledError();
         ThrowFileFailure(step, file, error);
     }
@@ -297,7 +467,7 @@ FileHandle Replace(const std::filesystem::path& file, std::string_view bytes, st
         throw DatabaseError(fmt::format("{} does not hold the file written for it", file.string()), 0,
                             DatabaseFailure::NotYours);
     }
-    if (newName.empty()) RemoveLeftovers(dir.Get());
+    RemoveLeftovers(dir.Get());
     // EINVAL: a file system that has no flush of a folder.
     if (::fsync(dir.Get()) != 0 && errno != EINVAL) {
         const int flushError = errno;
@@ -334,8 +504,9 @@ bool RemoveHeldFile(const std::filesystem::path& file, const FileHandle& held) {
 }
 
 std::optional<std::string_view> KeptFileLeftoverFor(std::string_view entry) {
-    if (!IsNewFileName(entry)) return std::nullopt;
-    return entry.substr(1, entry.size() - 1 - 1 - kMarkLength - kPartEnding.size());
+    for (const std::size_t length : {kMarkLength, kOldMarkLength})
+        if (MarkOf(entry, length)) return entry.substr(1, entry.size() - 1 - 1 - length - kPartEnding.size());
+    return std::nullopt;
 }
 
 void RemoveKeptFileLeftovers(const std::filesystem::path& folder) {
@@ -346,14 +517,9 @@ void RemoveKeptFileLeftovers(const std::filesystem::path& folder) {
 void RemoveKeptFileLeftover(const std::filesystem::path& newName) {
     const std::filesystem::path folder = newName.has_parent_path() ? newName.parent_path() : ".";
     FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) RemoveLeftover(dir.Get(), newName.filename().c_str());
-}
-
-FileHandle LockFolder(const std::filesystem::path& folder) {
-    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    while (dir && ::flock(dir.Get(), LOCK_EX) != 0)
-        if (errno != EINTR) dir.Reset();
-    return dir;
+    if (dir.Get() < 0) return;
+    RemoveLeftover(dir.Get(), newName.filename().c_str());
+    RemoveLeftovers(dir.Get());
 }
 
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to, std::stop_token stop) {

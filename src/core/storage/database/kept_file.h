@@ -1,6 +1,27 @@
 #pragma once
-// A file that the user keeps (a backup, a saved PDF, the restore's record) is replaced whole or not at all: the
-// new content goes into a new file beside it, which takes the name only once it is on the disk.
+// A file that the user keeps (a backup, a saved PDF, the restore's record, the preferences), replaced whole
+// or not at all.
+//
+// Guarantees of every save here:
+// - the new bytes go into a new file beside the name, 0600 whatever the umask, never one that is there and
+//   never through a link; it takes the name only once written and flushed, and the folder is flushed after;
+// - a link at the name is itself replaced, its target left alone;
+// - until the rename, the entry at the name stays as it was; a failure removes only names this save made,
+//   while they still reach its file;
+// - the new file is hidden (".NAME.<mark>.part") while it has a name of its own; its mark names the machine,
+//   the boot and the process that made it, and it is locked (flock) from before it has a name where the file
+//   system makes unnamed files, else from just after it is made;
+// - once the name holds it, what killed saves left in that folder goes: hidden files of this mark whose maker
+//   is gone (this user's plain files with one name that no lock holds). Another program's file stays,
+//   whatever its name, and so does a live save's.
+//
+// Failure kinds (a DatabaseError's Kind):
+// - before the rename: the system error's kind (Full, ReadOnly, Io, ...), or OperationCanceledError for
+//   `stop`;
+// - Conflict: saved, then another save of the user's to that name replaced it at once;
+// - NotYours: the name holds a file other than the one written (another user swapped it in a folder they may
+//   change);
+// - NotConfirmed: saved, but the folder's flush failed, so a power cut could still undo it.
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -12,18 +33,10 @@
 
 namespace tavrel::core::storage {
 
-// Replaces the entry at `file` with a file of these bytes, 0600: a new file made beside it (never one that is
-// there, never through a link), written, flushed, named (locked before it has a name, where the file system
-// makes a file without one), renamed over the name, then the folder flushed. A link at `file` is itself
-// replaced; its target is left alone. On any failure before the rename, a DatabaseError of the system error's
-// kind (OperationCanceledError when `stop` is triggered), with the new file gone and the entry at `file` as it
-// was. After the rename: Conflict when another save of the user's to that name replaced it at once, NotYours
-// when the name holds another file (another user swapped it in a folder they may change), NotConfirmed when
-// only the folder's flush failed. Once the name holds it, the new files that killed saves left in that folder,
-// for any name (this user's plain files that no save writes), go.
-//
-// `newName`, when given, is the new file's name in a folder of this program's own, whose clean-up looks for
-// it: one left there by a crash is replaced. Else the new file gets a name beside `file` that no entry has.
+// Replaces the entry at `file` with a file of these bytes. `newName`, when given, is the name the new file
+// takes before the rename, in a folder of this program's own whose clean-up looks for it: one left there by a
+// crash is replaced, any other entry there (a link, a second name, a file a live save holds) fails the save
+// and stays.
 void ReplaceKeptFile(const std::filesystem::path& file, std::string_view bytes, std::stop_token stop = {},
                      const std::filesystem::path& newName = {});
 
@@ -36,8 +49,8 @@ FileHandle ReplaceAndHoldKeptFile(const std::filesystem::path& file, std::string
 // file put at that name meanwhile stays. Whether the name was removed.
 bool RemoveHeldFile(const std::filesystem::path& file, const FileHandle& held);
 
-// Removes `newName` when it is what a killed ReplaceKeptFile left: this user's plain file that no save
-// writes.
+// Removes `newName` when it is what a killed ReplaceKeptFile left (this user's plain file with one name that
+// no save holds), and what killed saves left beside it.
 void RemoveKeptFileLeftover(const std::filesystem::path& newName);
 
 // Removes from `folder` what killed saves into it left, as a save there does once it is done.
@@ -46,11 +59,6 @@ void RemoveKeptFileLeftovers(const std::filesystem::path& folder);
 // The name that `entry`, a save's hidden new file (".NAME.<mark>.part"), was made for (a long name cut as the
 // save cut it); nothing when `entry` is no such file.
 std::optional<std::string_view> KeptFileLeftoverFor(std::string_view entry);
-
-// Holds `folder`, one of the user's own, locked against the same lock of the user's other processes while the
-// handle lives: writes of one file there that must not interleave take it in turn. An empty handle
-// when it could not be taken.
-FileHandle LockFolder(const std::filesystem::path& folder);
 
 // Copies `from` into `to` as ReplaceKeptFile replaces it, reading `from` whole first.
 void CopyIntoKeptFile(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -1,7 +1,9 @@
 #pragma once
 // The data folder and the database's files are their user's alone: who owns them and who may change them (by
 // their mode bits and by their access lists) is looked at before anything there is opened or made, and a file
-// is narrowed through a handle that follows no link.
+// is narrowed through a handle that follows no link. owned_files.cpp holds the walk and who may write,
+// owned_files_refusals.cpp the refusals and their sentences, private_folder.cpp the folders made, and
+// users_folder.cpp the handles of a folder of the user's own copies.
 #include <sys/types.h>
 
 #include <filesystem>
