@@ -83,6 +83,7 @@ public:
 
     void Load();
     bool IsBusy() const { return busy_; }
+    bool IsLoading() const { return loading_; }
     const std::vector<core::entities::Person>& ActivePeople() const { return activePeople_; }
     UnavailabilityModel* Model() const { return model_; }
     QTableView* List() const { return list_; }

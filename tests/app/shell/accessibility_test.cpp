@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaEnum>
-#include <QSignalSpy>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -198,10 +197,7 @@ void WaitLoaded(test::SampleWindow& shell, MainPage shown) {
         }
         case MainPage::Unavailability: {
             auto* p = dynamic_cast<unavailability::UnavailabilityPage*>(page);
-            QSignalSpy loaded(p, &unavailability::UnavailabilityPage::Loaded);
-            shell.window->ShowPage(MainPage::Schedule);
-            shell.window->ShowPage(MainPage::Unavailability);
-            ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0 && !p->IsBusy(); }));
+            ASSERT_TRUE(test::WaitFor([&] { return p->isVisible() && !p->IsLoading() && !p->IsBusy(); }));
             break;
         }
         case MainPage::CircuitOverseer: {
