@@ -1,6 +1,7 @@
 #include "app/shell/library_paths.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QSettings>
@@ -161,8 +162,19 @@ std::optional<fs::path> OwnFolder(const fs::path& parent) {
 
 UserFolders UserFolders::FromEnvironment() {
     UserFolders folders;
+    // As Qt finds it: HOME, else the user's entry (which is what Mesa reads).
     const char* home = std::getenv("HOME");
-    folders.Home = home && home[0] == '/' ? fs::path(home) : fs::path("/");
+    if (home && home[0] == '/') {
+        folders.Home = home;
+    } else {
+        std::vector<char> buffer(16384);
+        passwd entry{}, *found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && found->pw_dir[0] == '/')
+            folders.Home = found->pw_dir;
+        else
+            folders.Home = "/nonexistent";
+    }
     folders.ConfigHome = XdgFolder("XDG_CONFIG_HOME", folders.Home, ".config");
     folders.CacheHome = XdgFolder("XDG_CACHE_HOME", folders.Home, ".cache");
     folders.DataHome = XdgFolder("XDG_DATA_HOME", folders.Home, ".local/share");
