@@ -8,6 +8,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
 #include "app/shell/application.h"
+#include "app/shell/library_paths.h"
 #include "app/services/crash_log.h"
 #include "app/services/single_instance.h"
 #include "core/backup/backup_service.h"
@@ -54,6 +55,8 @@ RunningApp StartUp(AppServicesOptions options, bool checkUpdates) {
 }
 
 int RunApplication(int argc, char** argv) {
+    // Before any library reads its folders from the environment: Qt's settings, the shader and font caches.
+    const LibraryPaths libraries = PointLibraries();
     // Before the key is read: no core file of the process holds it.
     core::storage::KeepProcessFromDumps();
     pdf::WebEngineHtmlPrinter::PrepareProcess();
@@ -78,6 +81,16 @@ int RunApplication(int argc, char** argv) {
     InstanceListener listener(database);
     RunningApp running = StartUp({}, true);
     running.Window->show();
+    if (libraries.Notice)
+        QMetaObject::invokeMethod(
+            &app,
+            [window = QPointer<QWidget>(running.Window.get()),
+             text = QString::fromStdString(*libraries.Notice)] {
+                if (window)
+                    dialogs::Dialogs::Instance().ShowMessage(window, QString::fromLatin1(App::kDisplayName),
+                                                             text);
+            },
+            Qt::QueuedConnection);
     listener.Serve([window = running.Window.get()] { BringToFront(*window); });
     int code = App::exec();
     running.Updates.reset();
