@@ -340,11 +340,8 @@ const Case kCases[] = {
     {"escape from the period form gives the keys back to Add", MainPage::Unavailability,
      [](test::SampleWindow& shell) {
          auto* page = dynamic_cast<unavailability::UnavailabilityPage*>(shell.page);
-         // A load of its own, so that the form has its people.
-         QSignalSpy loaded(page, &unavailability::UnavailabilityPage::Loaded);
-         shell.window->ShowPage(MainPage::Schedule);
-         shell.window->ShowPage(MainPage::Unavailability);
-         ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0 && !page->IsBusy(); }));
+         // Its load ended, so that the form has its people.
+         ASSERT_TRUE(test::WaitFor([&] { return page->isVisible() && !page->IsLoading() && !page->IsBusy(); }));
          page->AddButton()->setFocus();
          Keys(page->AddButton(), {Qt::Key_Space});
          ASSERT_TRUE(WaitForShown<unavailability::UnavailabilityEditPage>());
