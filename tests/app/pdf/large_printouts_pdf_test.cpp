@@ -104,7 +104,11 @@ TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
     printer.OnProgress([&](int percent) { progress.push_back(percent); });
     PdfResult r = test::RenderAndWait(printer, html, sheet ? PageOrientation::Landscape : PageOrientation::Portrait);
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
-    EXPECT_GT(r.Pages, 400);
+    EXPECT_GT(r.Pages, 230);
+    // The list's pages are filled ahead of printing, each within its page.
+    if (!sheet) {
+        EXPECT_EQ(r.Pages, r.Wrappers);
+    }
     const QString check = test::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), r.Path});
     EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors found"))) << check.toStdString();
     // Names from the start to the end, each once in the text (by its number: a long name may wrap).
@@ -118,6 +122,11 @@ TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_GT(progress.size(), 10u);
     EXPECT_EQ(progress.back(), 100);
+    // A page from the middle, to look at.
+    test::RunTool(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                   QString::number(r.Pages / 2), QStringLiteral("-l"), QString::number(r.Pages / 2), r.Path,
+                   test::ScreenshotDir() + (sheet ? QStringLiteral("/large-groups-sheet") : QStringLiteral("/large-approved-list"))});
     printer.Discard(r.Path);
 }
 

@@ -61,11 +61,11 @@ public:
         Complete(ok ? pdf::PrintOutcome::Completed : pdf::PrintOutcome::Failed);
     }
     // A completed save tells the file chosen; a preview, none.
-    void Complete(pdf::PrintOutcome outcome) {
+    void Complete(pdf::PrintOutcome outcome, const QString& failure = {}) {
         auto done = std::move(*pending);
         pending.reset();
         bool saved = outcome == pdf::PrintOutcome::Completed && !requests.back().Preview;
-        done(outcome, saved ? kSavedTo : QString());
+        done(outcome, saved ? kSavedTo : QString(), failure);
     }
     static inline const QString kSavedTo = QStringLiteral("/home/someone/Documents/March.pdf");
     void Prepare() override { ++prepares; }
