@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "app/pdf/html_printer.h"
 #include "core/entities/standard_duty_catalog.h"
@@ -25,12 +27,12 @@ using namespace core::entities;
 constexpr int kPeople = 55000;
 constexpr int kGroups = 200;
 
-std::vector<Person> People(const std::vector<ServiceGroup>& groups) {
+std::vector<Person> People(const std::vector<ServiceGroup>& groups, int count = kPeople) {
     static const char* first[] = {"Łukasz", "Zoë", "Ágnes", "Jürgen", "Renée", "Søren", "Dóra", "Ðorđe"};
     static const char* last[] = {"Ó Súilleabháin", "Żółkiewska", "Ærøskøbing", "Niño-Peña", "Gülşen", "Čapková"};
     std::vector<Person> people;
-    people.reserve(kPeople);
-    for (int i = 0; i < kPeople; ++i) {
+    people.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         Person p;
         p.Id = test::IdN(100000 + i);
         p.FirstName = first[i % 8];
@@ -128,6 +130,46 @@ TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
                    QString::number(r.Pages / 2), QStringLiteral("-l"), QString::number(r.Pages / 2), r.Path,
                    test::ScreenshotDir() + (sheet ? QStringLiteral("/large-groups-sheet") : QStringLiteral("/large-approved-list"))});
     printer.Discard(r.Path);
+}
+
+// The groups sheet of 5,000 people, previewed again and again as the Print page does (the printer readied as
+// the page shows, the first request right after) with every core kept busy: each makes its PDF, and one that
+// does not tells its cause.
+TEST(RepeatedPrintouts, TheGroupsSheetOfFiveThousandIsMadeEachTimeOnABusyMachine) {
+    std::vector<ServiceGroup> groups;
+    for (int g = 0; g < kGroups; ++g) {
+        ServiceGroup group;
+        group.Id = test::IdN(1000 + g);
+        group.Name = std::to_string(g + 1) + " Gruppe Süd-Öst";
+        groups.push_back(group);
+    }
+    core::printing::GroupsSheetInput in;
+    in.People = People(groups, 5000);
+    in.Groups = groups;
+    const QString html = QString::fromStdString(core::printing::GroupsSheetPrinter::BuildHtml(in, {}, Date(2026, 12, 29)));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> stress;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+        stress.emplace_back([&stop] {
+            unsigned long spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin * 31 + 7;
+            EXPECT_NE(spin, 1u);
+        });
+    test::TempDir dir;
+    for (int round = 0; round < 2; ++round) {
+        HtmlPrinterOptions o;
+        o.Folder = QString::fromStdString((dir / ("print" + std::to_string(round))).string());
+        WebEngineHtmlPrinter printer(o);
+        printer.Prepare();  // as the page shows
+        for (int again = 0; again < 2; ++again) {
+            PdfResult r = test::RenderAndWait(printer, html, PageOrientation::Landscape, QStringLiteral("Groups"));
+            EXPECT_TRUE(r.Ok) << "round " << round << ", print " << again << ": " << r.Error.toStdString();
+            EXPECT_GE(r.Pages, r.Wrappers);
+            printer.Discard(r.Path);
+        }
+    }
+    stop = true;
+    for (auto& t : stress) t.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPrintout, LargePrintoutsPdf,
