@@ -233,6 +233,12 @@ int main(int argc, char** argv) {
     options.Folder = QString::fromStdString((dir / "print").string());
     app::pdf::WebEngineHtmlPrinter printer(options);
     bool ok = true;
+    {
+        // The engine's start and its fonts are no part of any printout's cost.
+        const Documents warm = Build(200);
+        Ours(printer, warm.Approved, false);
+        if (withBare) Bare(warm.Approved, false);
+    }
     std::map<std::string, double> perPerson;
     long peak55 = 0;
     for (int people : {1000, 55000}) {

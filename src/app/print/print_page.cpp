@@ -368,8 +368,9 @@ void PrintPage::Finish(const QString& status) {
     busyKeys_.Toggle(false, [this] {
         previewButton_->setEnabled(true);
         printButton_->setEnabled(true);
-        cancelButton_->setVisible(false);
     });
+    // Hidden once the keys went back from it to the button that had them.
+    cancelButton_->setVisible(false);
     running_ = false;
     stopping_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -311,15 +312,24 @@ TEST_F(PrintPageTest, CancelStopsThePdfBeingMadeAndSaysSo) {
     PrintPage page(provider, printer, settings);
     Show(page);
     EXPECT_FALSE(page.CancelButton()->isVisible());
-    QTest::mouseClick(page.PreviewButton(), Qt::LeftButton);
+    page.activateWindow();
+    page.PreviewButton()->setFocus();
+    QTest::keyClick(page.PreviewButton(), Qt::Key_Space);
     EXPECT_TRUE(page.CancelButton()->isVisible());
     EXPECT_TRUE(page.CancelButton()->isEnabled());
+    const bool keys = page.isActiveWindow();  // offscreen a window may never be active
+    if (keys) {
+        EXPECT_EQ(QApplication::focusWidget(), page.CancelButton()) << "the keys go to Cancel";
+    }
     WaitForRequest(page, 1);
     ASSERT_TRUE(printer.pending);
     printer.progress(30);
     Shoot(page, QStringLiteral("print-page-making-pdf"));
-    QTest::mouseClick(page.CancelButton(), Qt::LeftButton);
+    QTest::keyClick(page.CancelButton(), Qt::Key_Space);
     EXPECT_EQ(printer.cancels, 1);
+    if (keys) {
+        EXPECT_EQ(QApplication::focusWidget(), page.PreviewButton()) << "the keys back where they were";
+    }
     EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kStoppedText));
     EXPECT_FALSE(page.CancelButton()->isVisible());
     EXPECT_FALSE(page.BusyIndicator()->isVisible());
