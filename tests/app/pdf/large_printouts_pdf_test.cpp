@@ -2,10 +2,12 @@
 // names of accented letters: each makes a whole PDF, far beyond what a data URL holds.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <thread>
 
@@ -162,8 +164,14 @@ TEST(RepeatedPrintouts, TheGroupsSheetOfFiveThousandIsMadeEachTimeOnABusyMachine
         WebEngineHtmlPrinter printer(o);
         printer.Prepare();  // as the page shows
         for (int again = 0; again < 2; ++again) {
+            QElapsedTimer took;
+            took.start();
             PdfResult r = test::RenderAndWait(printer, html, PageOrientation::Landscape, QStringLiteral("Groups"));
             EXPECT_TRUE(r.Ok) << "round " << round << ", print " << again << ": " << r.Error.toStdString();
+            // For the record: a fixed limit of 30 s for each started half MB would have given this one up.
+            std::printf("groups sheet of 5,000 (%lld bytes): %lld ms, a fixed limit %lld ms\n",
+                        static_cast<long long>(html.toUtf8().size()), static_cast<long long>(took.elapsed()),
+                        30000LL * (1 + html.toUtf8().size() / (512 * 1024)));
             EXPECT_GE(r.Pages, r.Wrappers);
             printer.Discard(r.Path);
         }
