@@ -187,7 +187,10 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter
     printer_.OnProgress([self = QPointer<PrintPage>(this)](int percent) {
         if (!self || !self->running_) return;
         self->busy_->setRange(0, 100);
+        if (percent == self->busy_->value()) return;
         self->busy_->setValue(percent);
+        // Shown as it goes, spoken at a pace a listener follows.
+        if (percent < 100) self->progressLine_.Show(self->status_, Q(PrintChoices::ProgressText(percent)));
     });
     previewButton_ = new QPushButton(QStringLiteral("Preview"), bar);
     SetLocal(previewButton_, LocalProperty::BackgroundColor, "SubtleButton");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/widgets/announcement.h"
 #include "app/widgets/list_hold.h"
 #include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
@@ -95,6 +96,7 @@ private:
     QPushButton* printButton_;
     QPushButton* cancelButton_;
     bool stopping_ = false;  // Cancel was pressed for the PDF under way
+    widgets::ProgressAnnouncer progressLine_;
     widgets::ListHold hold_;
     widgets::BusyKeys busyKeys_{this};
 };

@@ -33,6 +33,8 @@ public:
     static constexpr std::string_view kStartingText =
         "Preparing the PDF\u2026 The first one takes longer while the PDF maker starts.";
     static constexpr std::string_view kNoWeekText = "Choose at least one week.";
+    // How far the PDF is, as it is made.
+    static std::string ProgressText(int percent) { return "Making the PDF\u2026 " + std::to_string(percent) + "% done."; }
     static constexpr std::string_view kDoneText = "Done.";
     // After a save: where the PDF went.
     static std::string SavedText(std::string_view file) { return "Saved to " + std::string(file) + "."; }

@@ -273,6 +273,7 @@ TEST_F(PrintPageTest, ThePrinterIsReadiedWhenThePageShowsAndAPrintTellsItsProgre
     printer.progress(40);
     EXPECT_EQ(page.BusyIndicator()->maximum(), 100);
     EXPECT_EQ(page.BusyIndicator()->value(), 40);
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::ProgressText(40))) << "the line tells it too";
     printer.Complete(true);
     EXPECT_FALSE(page.BusyIndicator()->isVisible());
     printer.progress(90);  // a late report after the end changes nothing
