@@ -18,7 +18,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
-
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -47,7 +46,8 @@ struct Documents {
 
 Documents Build(int count) {
     static const char* first[] = {"Łukasz", "Zoë", "Ágnes", "Jürgen", "Renée", "Søren", "Dóra", "Ðorđe"};
-    static const char* last[] = {"Ó Súilleabháin", "Żółkiewska", "Ærøskøbing", "Niño-Peña", "Gülşen", "Čapková"};
+    static const char* last[] = {"Ó Súilleabháin", "Żółkiewska", "Ærøskøbing",
+                                 "Niño-Peña",      "Gülşen",     "Čapková"};
     std::vector<ServiceGroup> groups;
     for (int g = 0; g < kGroups; ++g) {
         ServiceGroup group;
@@ -80,8 +80,10 @@ Documents Build(int count) {
     sheet.People = approved.People;
     sheet.Groups = groups;
     Documents d;
-    d.Approved = QString::fromStdString(core::printing::PublicWitnessingApprovedPrinter::BuildHtml(approved, Date(2026, 12, 29)));
-    d.Sheet = QString::fromStdString(core::printing::GroupsSheetPrinter::BuildHtml(sheet, {}, Date(2026, 12, 29)));
+    d.Approved = QString::fromStdString(
+        core::printing::PublicWitnessingApprovedPrinter::BuildHtml(approved, Date(2026, 12, 29)));
+    d.Sheet =
+        QString::fromStdString(core::printing::GroupsSheetPrinter::BuildHtml(sheet, {}, Date(2026, 12, 29)));
     return d;
 }
 
@@ -115,7 +117,8 @@ long TreeKiB() {
 // The peak of TreeKiB while it lives.
 class PeakWatch {
 public:
-    PeakWatch() : thread_([this] {
+    PeakWatch()
+        : thread_([this] {
               while (!stop_) {
                   peak_ = std::max(peak_.load(), TreeKiB());
                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -188,8 +191,9 @@ Run Bare(const QString& html, bool landscape) {
         QEventLoop loop;
         auto* page = new QWebEnginePage(&profile);
         const double m = app::pdf::WebEngineHtmlPrinter::kMargin;
-        QPageLayout layout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                           QMarginsF(m, m, m, m), QPageLayout::Point);
+        QPageLayout layout(QPageSize(QPageSize::A4),
+                           landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(m, m, m, m),
+                           QPageLayout::Point);
         QObject::connect(page, &QWebEnginePage::loadFinished, page, [&](bool) {
             page->printToPdf(
                 [&](const QByteArray& pdf) {
@@ -222,7 +226,8 @@ double LoadAverage() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string flags = getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
-    if (flags.find("--disable-gpu") == std::string::npos) setenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").c_str(), 1);
+    if (flags.find("--disable-gpu") == std::string::npos)
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").c_str(), 1);
     test::TempDir dir;
     setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     app::pdf::WebEngineHtmlPrinter::PrepareProcess();
@@ -263,8 +268,8 @@ int main(int argc, char** argv) {
                 }
             }
             const double ms = bench::Median(ourMs), kib = bench::Median(ourKiB);
-            std::printf("%s, %d people: ours %.0f ms (%.3f ms a person), %.0f MiB peak, %d pages", name, people, ms,
-                        ms / people, kib / 1024, ourPages);
+            std::printf("%s, %d people: ours %.0f ms (%.3f ms a person), %.0f MiB peak, %d pages", name,
+                        people, ms, ms / people, kib / 1024, ourPages);
             if (withBare)
                 std::printf("; bare printToPdf %.0f ms, %.0f MiB peak, %d pages", bench::Median(bareMs),
                             bench::Median(bareKiB) / 1024, barePages);
@@ -275,7 +280,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const char* name : {"approved list", "groups sheet"}) {
-        const double growth = perPerson[std::string(name) + " large"] / perPerson[std::string(name) + " small"];
+        const double growth =
+            perPerson[std::string(name) + " large"] / perPerson[std::string(name) + " small"];
         std::printf("%s: time a person at 55,000 / at 1,000 = %.2f (goal <= 1.15)\n", name, growth);
     }
     std::printf("large printouts: peak of the process tree at 55,000 people %.0f MiB (goal <= 1024)\n",

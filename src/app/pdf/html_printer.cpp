@@ -3,20 +3,20 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -30,13 +30,12 @@
 
 // qpdf 11 without its old pointer type.
 #define POINTERHOLDER_TRANSITION 4
+#include <algorithm>
+#include <memory>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,7 +144,8 @@ namespace {
 std::vector<QByteArray> SplitIntoParts(const QByteArray& html, qsizetype limit) {
     const QByteArray open = QByteArrayLiteral("<div class=\"page\">");
     std::vector<qsizetype> starts;
-    for (qsizetype at = html.indexOf(open); at >= 0; at = html.indexOf(open, at + open.size())) starts.push_back(at);
+    for (qsizetype at = html.indexOf(open); at >= 0; at = html.indexOf(open, at + open.size()))
+        starts.push_back(at);
     if (starts.size() < 2 || html.size() <= limit) return {html};
     const QByteArray head = html.left(starts.front());
     const QByteArray end = QByteArrayLiteral("</body></html>\n");
@@ -187,9 +187,11 @@ QByteArray JoinParts(const std::vector<QByteArray>& parts) {
         auto part = std::make_unique<QPDF>();
         part->processMemoryFile(("part " + std::to_string(i + 1)).c_str(), parts[i].constData(),
                                 static_cast<std::size_t>(parts[i].size()));
-        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*part).getAllPages()) pages.addPage(page, false);
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*part).getAllPages())
+            pages.addPage(page, false);
         if (i == 0 && part->getTrailer().hasKey("/Info"))
-            joined.getTrailer().replaceKey("/Info", joined.copyForeignObject(part->getTrailer().getKey("/Info")));
+            joined.getTrailer().replaceKey("/Info",
+                                           joined.copyForeignObject(part->getTrailer().getKey("/Info")));
         read.push_back(std::move(part));
     }
     QPDFWriter writer(joined);
@@ -197,7 +199,8 @@ QByteArray JoinParts(const std::vector<QByteArray>& parts) {
     writer.setObjectStreamMode(qpdf_o_generate);
     writer.write();
     std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char*>(bytes->getBuffer()), static_cast<qsizetype>(bytes->getSize()));
+    return QByteArray(reinterpret_cast<const char*>(bytes->getBuffer()),
+                      static_cast<qsizetype>(bytes->getSize()));
 }
 
 QString Seconds(int ms) {
@@ -213,7 +216,11 @@ class WebEngineHtmlPrinter::Job final : public QObject {
 public:
     Job(WebEngineHtmlPrinter* owner, const QString& html, QString path, PageOrientation orientation,
         std::function<void(PdfResult)> done)
-        : QObject(owner), owner_(owner), path_(std::move(path)), orientation_(orientation), done_(std::move(done)) {
+        : QObject(owner),
+          owner_(owner),
+          path_(std::move(path)),
+          orientation_(orientation),
+          done_(std::move(done)) {
         parts_ = SplitIntoParts(html.toUtf8(), std::max<qsizetype>(1, owner->options_.PartBytes));
         pdfs_.reserve(parts_.size());
         watch_.setInterval(250);
@@ -225,9 +232,7 @@ public:
         LoadPart();
     }
 
-    void Stop() {
-        Fail(PdfFailure::Stopped, QStringLiteral("The PDF was not made: the work was stopped."));
-    }
+    void Stop() { Fail(PdfFailure::Stopped, QStringLiteral("The PDF was not made: the work was stopped.")); }
 
 private:
     double ContentWidth() const {
@@ -252,9 +257,10 @@ private:
         connect(page_, &QWebEnginePage::loadFinished, this, &Job::Loaded);
         connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] {
             Fail(PdfFailure::RendererEnded,
-                 QStringLiteral("The PDF was not made: the part of the PDF maker that lays out the pages ended "
-                                "while it worked, which happens when the computer runs short of memory. Close "
-                                "programs you do not need, then try again."));
+                 QStringLiteral(
+                     "The PDF was not made: the part of the PDF maker that lays out the pages ended "
+                     "while it worked, which happens when the computer runs short of memory. Close "
+                     "programs you do not need, then try again."));
         });
         connect(page_, &QWebEnginePage::loadProgress, this, [this](int percent) {
             Advanced();
@@ -270,8 +276,9 @@ private:
         if (finished_) return;
         Advanced();
         if (!ok)
-            return Fail(PdfFailure::Load, QStringLiteral("The PDF was not made: the PDF maker could not read the "
-                                                         "document. Try again; if it happens again, restart Tavrel."));
+            return Fail(PdfFailure::Load,
+                        QStringLiteral("The PDF was not made: the PDF maker could not read the "
+                                       "document. Try again; if it happens again, restart Tavrel."));
         QPointer<Job> self(this);
         page_->runJavaScript(MeasureScript(ContentWidth() * 4.0 / 3.0), QWebEngineScript::ApplicationWorld,
                              [self](const QVariant& v) {
@@ -282,11 +289,13 @@ private:
     void Measured(const QString& text) {
         if (finished_) return;
         Advanced();
-        const QString unmeasured = QStringLiteral("The PDF was not made: the PDF maker could not lay out the "
-                                                  "document's pages. Try again; if it happens again, restart Tavrel.");
+        const QString unmeasured = QStringLiteral(
+            "The PDF was not made: the PDF maker could not lay out the "
+            "document's pages. Try again; if it happens again, restart Tavrel.");
         QPageLayout::Orientation o =
             orientation_ == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-        QPageLayout layout(QPageSize(QPageSize::A4), o, QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point);
+        QPageLayout layout(QPageSize(QPageSize::A4), o, QMarginsF(kMargin, kMargin, kMargin, kMargin),
+                           QPageLayout::Point);
         if (text.startsWith(QLatin1Char('p'))) {
             bool ok = false;
             const int wrappers = text.mid(1).toInt(&ok);
@@ -331,9 +340,10 @@ private:
         Advanced();
         tick_.stop();
         if (pdf.isEmpty())
-            return Fail(PdfFailure::NoPdf,
-                        QStringLiteral("The PDF was not made: the PDF maker gave back no pages for it. Try again; if "
-                                       "it happens again, restart Tavrel."));
+            return Fail(
+                PdfFailure::NoPdf,
+                QStringLiteral("The PDF was not made: the PDF maker gave back no pages for it. Try again; if "
+                               "it happens again, restart Tavrel."));
         wrappers_ += partWrappers_;
         pdfs_.push_back(pdf);
         owner_->Server()->Drop(url_);
@@ -367,10 +377,11 @@ private:
         connect(thread, &QThread::finished, this, [self, joined, joinError] {
             if (!self || self->finished_) return;
             if (joined->isEmpty())
-                return self->Fail(PdfFailure::Join,
-                                  QStringLiteral("The PDF was not made: its parts could not be joined (%1). Try "
-                                                 "again; if it happens again, restart Tavrel.")
-                                      .arg(*joinError));
+                return self->Fail(
+                    PdfFailure::Join,
+                    QStringLiteral("The PDF was not made: its parts could not be joined (%1). Try "
+                                   "again; if it happens again, restart Tavrel.")
+                        .arg(*joinError));
             self->Write(*joined);
         });
         thread->start();
@@ -379,17 +390,19 @@ private:
     void Write(const QByteArray& pdf) {
         Progressed(kPrinted);
         try {
-            core::storage::ReplaceKeptFile(path_.toStdString(),
-                                           std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+            core::storage::ReplaceKeptFile(
+                path_.toStdString(), std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
         } catch (...) {
-            return Fail(PdfFailure::Write,
-                        QStringLiteral("The PDF was not made: it could not be written to the folder for printouts, "
-                                       "%1. %2")
-                            .arg(QDir::toNativeSeparators(owner_->folder_),
-                                 QString::fromStdString(core::storage::FailureText(std::current_exception()))));
+            return Fail(
+                PdfFailure::Write,
+                QStringLiteral("The PDF was not made: it could not be written to the folder for printouts, "
+                               "%1. %2")
+                    .arg(QDir::toNativeSeparators(owner_->folder_),
+                         QString::fromStdString(core::storage::FailureText(std::current_exception()))));
         }
-        const QString unreadable = QStringLiteral("The PDF was not made: the PDF written cannot be read back whole. "
-                                                  "Try again; if it happens again, restart Tavrel.");
+        const QString unreadable = QStringLiteral(
+            "The PDF was not made: the PDF written cannot be read back whole. "
+            "Try again; if it happens again, restart Tavrel.");
         QPdfDocument check;
         if (check.load(path_) != QPdfDocument::Error::None) return Fail(PdfFailure::Unreadable, unreadable);
         PdfResult r;
@@ -407,7 +420,8 @@ private:
     // Something happened: a step ended or the engine told how far it is.
     void Advanced() { sinceProgress_.restart(); }
 
-    // Between the steps, the page renderer's use of the CPU is its progress; none for the allowed time ends it.
+    // Between the steps, the page renderer's use of the CPU is its progress; none for the allowed time ends
+    // it.
     void Watch() {
         if (finished_) return;
         const qint64 pid = page_ ? page_->renderProcessPid() : 0;
@@ -420,11 +434,12 @@ private:
         const int allowed = owner_->options_.StallMs;
         if (sinceProgress_.elapsed() < allowed) return;
         if (printing_)
-            return Fail(PdfFailure::StalledPrinting,
-                        QStringLiteral("The PDF was not made: the PDF maker stopped while it printed the pages, "
-                                       "with no progress for %1. Try again; if it happens again, restart "
-                                       "Tavrel.")
-                            .arg(Seconds(allowed)));
+            return Fail(
+                PdfFailure::StalledPrinting,
+                QStringLiteral("The PDF was not made: the PDF maker stopped while it printed the pages, "
+                               "with no progress for %1. Try again; if it happens again, restart "
+                               "Tavrel.")
+                    .arg(Seconds(allowed)));
         Fail(PdfFailure::StalledLoading,
              QStringLiteral("The PDF was not made: the document did not load, with no progress for %1. "
                             "Try again; if it happens again, restart Tavrel.")
@@ -500,7 +515,8 @@ private:
 WebEngineHtmlPrinter::WebEngineHtmlPrinter(HtmlPrinterOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     folder_ = options_.Folder.isEmpty()
-                  ? QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("print"))
+                  ? QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                        .filePath(QStringLiteral("print"))
                   : options_.Folder;
     // PDFs of an earlier run hold personal data: they go at start. The folder is made for the first PDF, and
     // nothing is touched behind a folder that another user could swap.
@@ -518,7 +534,8 @@ WebEngineHtmlPrinter::~WebEngineHtmlPrinter() {
 void WebEngineHtmlPrinter::PrepareProcess() {
     if (::geteuid() == 0) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+        if (!flags.contains("--no-sandbox"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QWebEngineUrlScheme scheme(kScheme);
@@ -544,8 +561,10 @@ void WebEngineHtmlPrinter::Prepare() {
     auto* page = new PrintPage(Profile(), this);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     const QUrl url = DocumentUrl();
-    Server()->Serve(url, QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
-                                           "<p>Aa \xc3\x89\xc3\xa9 \xc5\x81\xc4\x85 \xd0\x96\xd0\xb6 <b>0123</b></p></body></html>"));
+    Server()->Serve(
+        url, QByteArrayLiteral(
+                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                 "<p>Aa \xc3\x89\xc3\xa9 \xc5\x81\xc4\x85 \xd0\x96\xd0\xb6 <b>0123</b></p></body></html>"));
     QPointer<WebEngineHtmlPrinter> self(this);
     auto ready = [self, page, url] {
         if (!self) return;
@@ -581,8 +600,9 @@ void WebEngineHtmlPrinter::Render(const QString& html, const QString& title, Pag
     if (busy_) {
         PdfResult refused;
         refused.Failure = PdfFailure::Busy;
-        refused.Error = QString::fromUtf8(core::printing::PrintChoices::kBusyText.data(),
-                                          static_cast<qsizetype>(core::printing::PrintChoices::kBusyText.size()));
+        refused.Error =
+            QString::fromUtf8(core::printing::PrintChoices::kBusyText.data(),
+                              static_cast<qsizetype>(core::printing::PrintChoices::kBusyText.size()));
         done(std::move(refused));
         return;
     }
@@ -594,14 +614,16 @@ void WebEngineHtmlPrinter::Render(const QString& html, const QString& title, Pag
         PdfResult failed;
         failed.Failure = PdfFailure::Folder;
         failed.Error = refusal.isEmpty()
-                           ? QStringLiteral("The PDF was not made: the folder for printouts, %1, could not be made. "
-                                            "Make room on that disk, then try again.")
+                           ? QStringLiteral(
+                                 "The PDF was not made: the folder for printouts, %1, could not be made. "
+                                 "Make room on that disk, then try again.")
                                  .arg(QDir::toNativeSeparators(folder_))
                            : refusal;
         done(std::move(failed));
         return;
     }
-    QString path = QDir(jobFolder).filePath(QString::fromStdString(core::printing::PrintChoices::SafeFileName(title.toStdString())));
+    QString path = QDir(jobFolder).filePath(
+        QString::fromStdString(core::printing::PrintChoices::SafeFileName(title.toStdString())));
     busy_ = true;
     job_ = new Job(this, html, path, orientation, std::move(done));
 }
@@ -627,7 +649,8 @@ namespace {
 QByteArray ContentKey(const QString& html, const QString& title, PageOrientation orientation) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(title.toUtf8());
-    hash.addData(orientation == PageOrientation::Landscape ? QByteArrayLiteral("\nL\n") : QByteArrayLiteral("\nP\n"));
+    hash.addData(orientation == PageOrientation::Landscape ? QByteArrayLiteral("\nL\n")
+                                                           : QByteArrayLiteral("\nP\n"));
     hash.addData(html.toUtf8());
     return hash.result();
 }
@@ -658,17 +681,20 @@ void WebEngineHtmlPrinter::Print(const QString& html, const QString& title, Page
     // The dialog comes at once, from a clean stack; the PDF is made once its place is known.
     QTimer::singleShot(0, this, [this, target, html, title, orientation, done] {
         dialogs::IDialogs& d = options_.Dialogs ? *options_.Dialogs : dialogs::Dialogs::Instance();
-        const QString file = target ? d.SaveFileName(target, QStringLiteral("Save PDF"),
-                                                     QString::fromStdString(core::printing::PrintChoices::SafeFileName(
-                                                         title.toStdString())),
-                                                     QStringLiteral("PDF (*.pdf)"))
-                                    : QString();
+        const QString file =
+            target
+                ? d.SaveFileName(
+                      target, QStringLiteral("Save PDF"),
+                      QString::fromStdString(core::printing::PrintChoices::SafeFileName(title.toStdString())),
+                      QStringLiteral("PDF (*.pdf)"))
+                : QString();
         asking_ = false;
         if (!target) return done(PrintOutcome::Failed, {}, {});
         if (file.isEmpty()) return done(PrintOutcome::Cancelled, {}, {});
         Make(html, title, orientation, [this, file, done](PdfResult r) {
-            if (!r.Ok) return done(r.Failure == PdfFailure::Stopped ? PrintOutcome::Cancelled : PrintOutcome::Failed, {},
-                                   r.Failure == PdfFailure::Stopped ? QString() : r.Error);
+            if (!r.Ok)
+                return done(r.Failure == PdfFailure::Stopped ? PrintOutcome::Cancelled : PrintOutcome::Failed,
+                            {}, r.Failure == PdfFailure::Stopped ? QString() : r.Error);
             SaveTo(r, file, done);
         });
     });
@@ -680,8 +706,8 @@ void WebEngineHtmlPrinter::SaveTo(const PdfResult& result, const QString& target
         core::storage::CopyIntoKeptFile(result.Path.toStdString(), target.toStdString());
     } catch (...) {
         return done(PrintOutcome::Failed, {},
-                    QString::fromStdString(
-                        core::printing::PrintChoices::SaveFailureText(std::current_exception(), target.toStdString())));
+                    QString::fromStdString(core::printing::PrintChoices::SaveFailureText(
+                        std::current_exception(), target.toStdString())));
     }
     dialogs::IDialogs& d = options_.Dialogs ? *options_.Dialogs : dialogs::Dialogs::Instance();
     d.RememberFolderOf(target);
@@ -702,8 +728,9 @@ void WebEngineHtmlPrinter::Preview(const QString& html, const QString& title, Pa
 }
 
 void WebEngineHtmlPrinter::ShowPreview(const PdfResult& result, QPointer<QWidget> window, Done done) {
-    const QString unreadable = QStringLiteral("The PDF was made but cannot be shown: it could not be read back. "
-                                              "Try again; if it happens again, restart Tavrel.");
+    const QString unreadable = QStringLiteral(
+        "The PDF was made but cannot be shown: it could not be read back. "
+        "Try again; if it happens again, restart Tavrel.");
     if (!window) return done(PrintOutcome::Failed, {}, {});
     auto* dialog = new QDialog(window);
     dialog->setObjectName(QStringLiteral("pdfPreview"));

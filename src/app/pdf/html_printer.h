@@ -2,12 +2,14 @@
 // HTML documents to PDF: the printer interface that every printout uses, one that can do nothing, and the one
 // that renders with Qt WebEngine off screen. A document is divided into pages by its `<div class="page">`
 // wrappers (a wrapper taller than a page continues on the next one); a document without wrappers prints as
-// one page sized to its content.
+// one page sized to its content. A long paged document is rendered in parts of whole pages, each in a page of
+// its own so that the engine's memory stays bounded, and the parts' PDFs are joined with qpdf. A render is
+// given up only when it makes no progress (no step ends and the engine's page renderer uses no CPU) for a
+// while.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 
@@ -37,14 +39,14 @@ public:
     // True while a document is being rendered.
     virtual bool Busy() const = 0;
     // Asks where to save from `window`, then renders the document (unless the last one made had the same
-    // content) and saves the PDF there. `done` runs once on the main thread: Completed once the PDF was saved,
-    // Cancelled when the user closed the save dialog without a choice or stopped the render. A request while
-    // another runs, or without a window, gives Failed.
-    virtual void Print(const QString& html, const QString& title, PageOrientation orientation, QWidget* window,
-                       Done done) = 0;
+    // content) and saves the PDF there. `done` runs once on the main thread: Completed once the PDF was
+    // saved, Cancelled when the user closed the save dialog without a choice or stopped the render. A request
+    // while another runs, or without a window, gives Failed.
+    virtual void Print(const QString& html, const QString& title, PageOrientation orientation,
+                       QWidget* window, Done done) = 0;
     // The same, showing the PDF in a preview dialog over `window`.
-    virtual void Preview(const QString& html, const QString& title, PageOrientation orientation, QWidget* window,
-                         Done done) = 0;
+    virtual void Preview(const QString& html, const QString& title, PageOrientation orientation,
+                         QWidget* window, Done done) = 0;
     // Told how far a render is, in percent, as it goes; a printer that cannot tell never calls it.
     virtual void OnProgress(std::function<void(int percent)>) {}
     // Stops the render under way: its request ends Cancelled, with no PDF.
@@ -71,32 +73,32 @@ public:
 // Why a render made no PDF.
 enum class PdfFailure {
     None,
-    Busy,          // another render runs
-    Folder,        // the private folder could not be made, or is not the user's alone
-    Load,          // the document could not be loaded or measured
-    StalledLoading,  // no progress for the allowed time while the document loaded
+    Busy,             // another render runs
+    Folder,           // the private folder could not be made, or is not the user's alone
+    Load,             // the document could not be loaded or measured
+    StalledLoading,   // no progress for the allowed time while the document loaded
     StalledPrinting,  // the same while its pages were printed
-    RendererEnded,  // the engine's page renderer ended (a crash, or out of memory)
-    NoPdf,         // the engine gave back no PDF for a part
-    Join,          // the parts could not be joined
-    Write,         // the PDF could not be written to the private folder
-    Unreadable,    // the PDF written cannot be read back, or lacks pages
-    Stopped,       // Cancel
+    RendererEnded,    // the engine's page renderer ended (a crash, or out of memory)
+    NoPdf,            // the engine gave back no PDF for a part
+    Join,             // the parts could not be joined
+    Write,            // the PDF could not be written to the private folder
+    Unreadable,       // the PDF written cannot be read back, or lacks pages
+    Stopped,          // Cancel
 };
 
 struct PdfResult {
     bool Ok = false;
     PdfFailure Failure = PdfFailure::None;
-    QString Path;       // the PDF in the printer's private folder
-    int Pages = 0;      // pages of the PDF
-    int Wrappers = 0;   // page wrappers of the document (0: one page sized to the content)
-    QString Error;      // what the user is told of a failure
+    QString Path;      // the PDF in the printer's private folder
+    int Pages = 0;     // pages of the PDF
+    int Wrappers = 0;  // page wrappers of the document (0: one page sized to the content)
+    QString Error;     // what the user is told of a failure
 };
 
 struct HtmlPrinterOptions {
-    QString Folder;                       // empty: "print" in the cache folder
-    int StallMs = 30000;                  // a render that makes no progress this long is given up
-    qsizetype PartBytes = 256 * 1024;     // a longer paged document is rendered in parts of whole pages
+    QString Folder;                        // empty: "print" in the cache folder
+    int StallMs = 30000;                   // a render that makes no progress this long is given up
+    qsizetype PartBytes = 256 * 1024;      // a longer paged document is rendered in parts of whole pages
     dialogs::IDialogs* Dialogs = nullptr;  // null: the application's dialogs
 };
 
@@ -108,8 +110,8 @@ public:
     explicit WebEngineHtmlPrinter(HtmlPrinterOptions options = {}, QObject* parent = nullptr);
     ~WebEngineHtmlPrinter() override;
 
-    // Before the QApplication exists: WebEngine's sandbox cannot run as root, so it is switched off only then;
-    // and the shared OpenGL contexts that WebEngine needs.
+    // Before the QApplication exists: WebEngine's sandbox cannot run as root, so it is switched off only
+    // then; and the shared OpenGL contexts that WebEngine needs.
     static void PrepareProcess();
 
     bool CanPrint() const override { return true; }
@@ -120,8 +122,8 @@ public:
     void Preview(const QString& html, const QString& title, PageOrientation orientation, QWidget* window,
                  Done done) override;
 
-    // Renders into a file of its own in the private folder (mode 0600, the folder 0700); the caller removes it
-    // with Discard. Refused (Ok false) while another render runs.
+    // Renders into a file of its own in the private folder (mode 0600, the folder 0700); the caller removes
+    // it with Discard. Refused (Ok false) while another render runs.
     void Render(const QString& html, const QString& title, PageOrientation orientation,
                 std::function<void(PdfResult)> done);
     void Discard(const QString& path);

@@ -39,16 +39,32 @@ TEST(PrintSaveFailure, EachKindOfTheDisksFailureIsToldWithWhatIsThereAndWhatToDo
         const char* says[3];    // what the sentence holds
         const char* atTheName;  // the file's content after, "" for none
     } cases[] = {
-        {"the folder's flush failed after the rename", {SYS_fsync}, FolderFlushFails, false,
-         {"The PDF was saved to ", "but the disk did not confirm the save", "Check the disk, then save again"},
+        {"the folder's flush failed after the rename",
+         {SYS_fsync},
+         FolderFlushFails,
+         false,
+         {"The PDF was saved to ", "but the disk did not confirm the save",
+          "Check the disk, then save again"},
          "new"},
-        {"a full disk", {SYS_write, SYS_pwrite64}, AlwaysNoSpace, true,
-         {"The PDF could not be saved to ", "No space left on device", "The file that was already there is unchanged."},
+        {"a full disk",
+         {SYS_write, SYS_pwrite64},
+         AlwaysNoSpace,
+         true,
+         {"The PDF could not be saved to ", "No space left on device",
+          "The file that was already there is unchanged."},
          "earlier"},
-        {"a full disk, no file before", {SYS_write, SYS_pwrite64}, AlwaysNoSpace, false,
-         {"The PDF could not be saved to ", "No space left on device", "Nothing was saved there."}, ""},
-        {"the disk's input/output error", {SYS_write, SYS_pwrite64}, AlwaysIoError, false,
-         {"The PDF could not be saved to ", "Input/output error", "Nothing was saved there."}, ""},
+        {"a full disk, no file before",
+         {SYS_write, SYS_pwrite64},
+         AlwaysNoSpace,
+         false,
+         {"The PDF could not be saved to ", "No space left on device", "Nothing was saved there."},
+         ""},
+        {"the disk's input/output error",
+         {SYS_write, SYS_pwrite64},
+         AlwaysIoError,
+         false,
+         {"The PDF could not be saved to ", "Input/output error", "Nothing was saved there."},
+         ""},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -78,8 +94,10 @@ TEST(PrintSaveFailure, EachKindOfTheDisksFailureIsToldWithWhatIsThereAndWhatToDo
         if (end == test::ChildEnd::NoFilter) GTEST_SKIP() << "no system call filter here";
         ASSERT_EQ(end, test::ChildEnd::Ended) << c.name;
         EXPECT_EQ(code, 0) << c.name;
-        if (*c.atTheName) EXPECT_EQ(Read(target), c.atTheName) << c.name;
-        else EXPECT_FALSE(std::filesystem::exists(target)) << c.name;
+        if (*c.atTheName)
+            EXPECT_EQ(Read(target), c.atTheName) << c.name;
+        else
+            EXPECT_FALSE(std::filesystem::exists(target)) << c.name;
     }
 }
 
