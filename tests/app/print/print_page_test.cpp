@@ -326,6 +326,9 @@ TEST_F(PrintPageTest, CancelStopsThePdfBeingMadeAndSaysSo) {
     ASSERT_TRUE(printer.pending);
     printer.progress(30);
     Shoot(page, QStringLiteral("print-page-making-pdf"));
+    resources::ForceTheme(resources::Theme::Dark);
+    Shoot(page, QStringLiteral("print-page-making-pdf-dark"));
+    resources::ForceTheme(std::nullopt);
     QTest::keyClick(page.CancelButton(), Qt::Key_Space);
     EXPECT_EQ(printer.cancels, 1);
     if (keys) {
