@@ -126,11 +126,13 @@ TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_GT(progress.size(), 10u);
     EXPECT_EQ(progress.back(), 100);
-    // A page from the middle, to look at.
-    test::RunTool(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                   QString::number(r.Pages / 2), QStringLiteral("-l"), QString::number(r.Pages / 2), r.Path,
-                   test::ScreenshotDir() + (sheet ? QStringLiteral("/large-groups-sheet") : QStringLiteral("/large-approved-list"))});
+    // The second page and one from the middle, to look at.
+    for (int page : {2, r.Pages / 2})
+        test::RunTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                       QString::number(page), QStringLiteral("-l"), QString::number(page), r.Path,
+                       test::ScreenshotDir() +
+                           (sheet ? QStringLiteral("/large-groups-sheet") : QStringLiteral("/large-approved-list"))});
     printer.Discard(r.Path);
 }
 
