@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -232,15 +233,17 @@ TEST_F(HtmlPrinterTest, ARenderThatMakesNoProgressIsGivenUpAndReleasesTheJob) {
     stalled.Render(ScheduleHtml(60, false), QStringLiteral("Stalled"), PageOrientation::Portrait,
                    [&](PdfResult r) { result = std::move(r); });
     // Each renderer stopped as soon as it shows, long before a document of 60 weeks is printed.
-    for (int i = 0; i < 120000 && !result; ++i) {
+    QElapsedTimer waited;  // bounds a test whose render never ends
+    waited.start();
+    while (!result && waited.elapsed() < 180000) {
         for (pid_t pid : Renderers())
             if (std::find(stopped.begin(), stopped.end(), pid) == stopped.end() && ::kill(pid, SIGSTOP) == 0)
                 stopped.push_back(pid);
         QTest::qWait(stopped.empty() ? 1 : 20);
     }
+    for (pid_t pid : stopped) ::kill(pid, SIGCONT);
     ASSERT_FALSE(stopped.empty()) << "no page renderer showed";
     ASSERT_TRUE(result.has_value());
-    for (pid_t pid : stopped) ::kill(pid, SIGCONT);
     EXPECT_FALSE(result->Ok);
     EXPECT_TRUE(result->Failure == PdfFailure::StalledLoading || result->Failure == PdfFailure::StalledPrinting);
     EXPECT_TRUE(result->Error.contains(QStringLiteral("with no progress for 2 seconds"))) << result->Error.toStdString();
