@@ -28,16 +28,17 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
-// qpdf 11 without its old pointer type.
-#define POINTERHOLDER_TRANSITION 4
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
+
+// qpdf 11 without its old pointer type.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <string>
-#include <vector>
 
 #include "app/dialogs/dialogs.h"
 #include "core/printing/print_choices.h"
@@ -534,8 +535,7 @@ WebEngineHtmlPrinter::~WebEngineHtmlPrinter() {
 void WebEngineHtmlPrinter::PrepareProcess() {
     if (::geteuid() == 0) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        if (!flags.contains("--no-sandbox"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+        if (!flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QWebEngineUrlScheme scheme(kScheme);
@@ -561,10 +561,8 @@ void WebEngineHtmlPrinter::Prepare() {
     auto* page = new PrintPage(Profile(), this);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     const QUrl url = DocumentUrl();
-    Server()->Serve(
-        url, QByteArrayLiteral(
-                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
-                 "<p>Aa \xc3\x89\xc3\xa9 \xc5\x81\xc4\x85 \xd0\x96\xd0\xb6 <b>0123</b></p></body></html>"));
+    Server()->Serve(url, QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                                           "<p>Aa \xc3\x89\xc3\xa9 \xc5\x81\xc4\x85 \xd0\x96\xd0\xb6 <b>0123</b></p></body></html>"));
     QPointer<WebEngineHtmlPrinter> self(this);
     auto ready = [self, page, url] {
         if (!self) return;
