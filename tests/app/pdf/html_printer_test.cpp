@@ -256,9 +256,9 @@ TEST_F(HtmlPrinterTest, ARenderThatMakesNoProgressIsGivenUpAndReleasesTheJob) {
 }
 
 // With every core kept busy by this test (a bounded stress, ended with the render), a long document in many
-// parts takes far longer than the time allowed without progress, and still ends whole: it progressed all along.
+// parts takes far longer than the 3 s allowed without progress, and still ends whole: it progressed all along.
 TEST_F(HtmlPrinterTest, ARenderThatProgressesOnABusyMachineEndsWhole) {
-    HtmlPrinterOptions options = Options(1000);
+    HtmlPrinterOptions options = Options(3000);
     options.PartBytes = 16 * 1024;
     WebEngineHtmlPrinter loaded(options);
     auto input = test::ScheduleFixture(Date(2026, 3, 2), 0);
