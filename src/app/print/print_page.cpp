@@ -173,12 +173,24 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter
     busy_->setTextVisible(false);
     busy_->setFixedWidth(90);
     busy_->setVisible(false);
+    busy_->setAccessibleName(QStringLiteral("Progress of the PDF"));
     barLayout->addWidget(busy_);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), bar);
+    cancelButton_->setObjectName(QStringLiteral("cancelPdf"));
+    cancelButton_->setAccessibleDescription(QStringLiteral("Stops making the PDF"));
+    SetLocal(cancelButton_, LocalProperty::BackgroundColor, "SubtleButton");
+    SetLocal(cancelButton_, LocalProperty::TextColor, "TextPrimary");
+    SetLocal(cancelButton_, LocalProperty::FontSize, "FontStep5");
+    cancelButton_->setVisible(false);
+    barLayout->addWidget(cancelButton_);
     // A long render shows how far it is.
     printer_.OnProgress([self = QPointer<PrintPage>(this)](int percent) {
         if (!self || !self->running_) return;
         self->busy_->setRange(0, 100);
+        if (percent == self->busy_->value()) return;
         self->busy_->setValue(percent);
+        // Shown as it goes, spoken at a pace a listener follows.
+        if (percent < 100) self->progressLine_.Show(self->status_, Q(PrintChoices::ProgressText(percent)));
     });
     previewButton_ = new QPushButton(QStringLiteral("Preview"), bar);
     SetLocal(previewButton_, LocalProperty::BackgroundColor, "SubtleButton");
@@ -197,6 +209,11 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter
     connect(reportList_, &QListWidget::itemSelectionChanged, this, &PrintPage::OnReportSelected);
     connect(previewButton_, &QPushButton::clicked, this, [this] { Run(true); });
     connect(printButton_, &QPushButton::clicked, this, [this] { Run(false); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] {
+        if (!running_) return;
+        stopping_ = true;
+        printer_.Cancel();
+    });
     setTabOrder(reportList_, previewButton_);
     setTabOrder(previewButton_, printButton_);
     reportList_->setCurrentRow(0);
@@ -344,6 +361,7 @@ void PrintPage::ChainTabStops() {
     widgets::CollectTabStops(optionsLayout_, stops);
     stops.push_back(previewButton_);
     stops.push_back(printButton_);
+    stops.push_back(cancelButton_);
     widgets::ChainTabStops(stops);
 }
 
@@ -354,13 +372,18 @@ void PrintPage::Finish(const QString& status) {
         previewButton_->setEnabled(true);
         printButton_->setEnabled(true);
     });
+    // Hidden once the keys went back from it to the button that had them.
+    cancelButton_->setVisible(false);
     running_ = false;
+    stopping_ = false;
 }
 
 void PrintPage::Run(bool preview) {
     if (running_) return;
     running_ = true;
+    stopping_ = false;
     busyKeys_.Toggle(true, [this] {
+        cancelButton_->setVisible(true);  // where the keys go from the button that had them
         previewButton_->setEnabled(false);
         printButton_->setEnabled(false);
     });
@@ -388,14 +411,17 @@ void PrintPage::Run(bool preview) {
             return core::printing::BuildReport(*repository, options, SystemClock().Today());
         },
         [this, preview](core::printing::BuiltReport built) {
+            if (stopping_) return Finish(Q(PrintChoices::kStoppedText));
             if (!built.Html) return Finish(Q(PrintChoices::kNoWeekText));
             auto orientation = built.Landscape ? pdf::PageOrientation::Landscape : pdf::PageOrientation::Portrait;
             QPointer<PrintPage> self(this);
-            auto done = [self](pdf::PrintOutcome outcome, const QString& saved) {
+            auto done = [self](pdf::PrintOutcome outcome, const QString& saved, const QString& failure) {
                 if (!self) return;
-                // A cancelled save dialog made nothing: no status stays of it.
-                if (outcome == pdf::PrintOutcome::Cancelled) return self->Finish(QString());
-                if (outcome == pdf::PrintOutcome::Failed) return self->Finish(Q(PrintChoices::kFailedText));
+                // A cancelled save dialog made nothing: no status stays of it; a stopped PDF says so.
+                if (outcome == pdf::PrintOutcome::Cancelled)
+                    return self->Finish(self->stopping_ ? Q(PrintChoices::kStoppedText) : QString());
+                if (outcome == pdf::PrintOutcome::Failed)
+                    return self->Finish(failure.isEmpty() ? Q(PrintChoices::kFailedText) : failure);
                 self->Finish(saved.isEmpty() ? Q(PrintChoices::kDoneText)
                                              : QString::fromStdString(PrintChoices::SavedText(
                                                    QDir::toNativeSeparators(saved).toStdString())));

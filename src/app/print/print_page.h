@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/widgets/announcement.h"
 #include "app/widgets/list_hold.h"
 #include "app/widgets/busy_keys.h"
 #include "app/widgets/shell_page.h"
@@ -51,6 +52,8 @@ public:
     QProgressBar* BusyIndicator() const { return busy_; }
     QPushButton* PreviewButton() const { return previewButton_; }
     QPushButton* PrintButton() const { return printButton_; }
+    // Shown while a PDF is being made: stops it.
+    QPushButton* CancelButton() const { return cancelButton_; }
     const std::vector<std::pair<Date, QCheckBox*>>& WeekChecks() const { return weekChecks_; }
 
 protected:
@@ -91,6 +94,9 @@ private:
     QProgressBar* busy_;
     QPushButton* previewButton_;
     QPushButton* printButton_;
+    QPushButton* cancelButton_;
+    bool stopping_ = false;  // Cancel was pressed for the PDF under way
+    widgets::ProgressAnnouncer progressLine_;
     widgets::ListHold hold_;
     widgets::BusyKeys busyKeys_{this};
 };

@@ -8,6 +8,7 @@
 #include "core/common/date_format.h"
 #include "core/entities/standard_duty_catalog.h"
 #include "core/printing/report_html.h"
+#include "core/storage/database/kept_file.h"
 
 namespace tavrel::core::printing {
 
@@ -75,6 +76,10 @@ std::string PrintChoices::SafeFileName(std::string_view title) {
     out.tempSubStringBetween(start, end).toUTF8String(name);
     if (name.empty()) name = kDefaultFileName;
     return name + ".pdf";
+}
+
+std::string PrintChoices::SaveFailureText(const std::exception_ptr& failure, const std::filesystem::path& target) {
+    return storage::KeptFileFailureText("The PDF", failure, target);
 }
 
 }  // namespace tavrel::core::printing

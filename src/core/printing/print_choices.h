@@ -2,6 +2,7 @@
 // The rules of the print page that need no display: its four reports, the weeks of a month, the titles and
 // orientations handed to the printer, the visit programme's range, and the PDF file name of a title.
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,10 +33,17 @@ public:
     static constexpr std::string_view kStartingText =
         "Preparing the PDF\u2026 The first one takes longer while the PDF maker starts.";
     static constexpr std::string_view kNoWeekText = "Choose at least one week.";
+    // How far the PDF is, as it is made.
+    static std::string ProgressText(int percent) { return "Making the PDF\u2026 " + std::to_string(percent) + "% done."; }
     static constexpr std::string_view kDoneText = "Done.";
     // After a save: where the PDF went.
     static std::string SavedText(std::string_view file) { return "Saved to " + std::string(file) + "."; }
     static constexpr std::string_view kFailedText = "The PDF could not be made.";
+    // After Cancel stopped the PDF being made.
+    static constexpr std::string_view kStoppedText = "Stopped: no PDF was made.";
+    // What a failed save of the PDF into the file the user chose tells: saved but not confirmed by the disk,
+    // or not saved with the disk's own error and what is at that name now, and what to do.
+    static std::string SaveFailureText(const std::exception_ptr& failure, const std::filesystem::path& target);
     static constexpr std::string_view kBusyText = "A PDF is being made; wait until it is ready.";
     static constexpr std::string_view kErrorPrefix = "Printing failed: ";
 

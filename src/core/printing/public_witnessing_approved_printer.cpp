@@ -33,7 +33,7 @@ std::vector<PublicWitnessingApprovedPrinter::Page> PublicWitnessingApprovedPrint
     for (std::size_t i = 0; i < people.size(); i += kPerRow) {
         int lines = 1;
         for (std::size_t j = i; j < i + kPerRow && j < people.size(); ++j)
-            lines = std::max(lines, Lines(people[j]->DisplayName.value_or(""), kNameChars));
+            lines = std::max(lines, WrappedLines(people[j]->DisplayName.value_or(""), kNameWidth, kNameFont));
         double height = 6 + 11.0 * lines;
         if (!current.empty() && used + height > budget) {
             pages.push_back(std::move(current));

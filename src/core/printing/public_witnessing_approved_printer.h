@@ -23,7 +23,10 @@ public:
     PublicWitnessingApprovedPrinter() = delete;
 
     static constexpr int kPerRow = 4;
-    static constexpr int kNameChars = 15;
+    // The room of a name in its cell: a quarter of the A4 portrait width inside the margins, less the cell's
+    // padding and border, at the body's letter size.
+    static constexpr double kNameWidth = 118;
+    static constexpr double kNameFont = 8.5;
     static constexpr double kFirstBudget = 695;
     static constexpr double kLaterBudget = 735;
     static constexpr std::string_view kTitle = "Approved for public witnessing";

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "core/common/date_format.h"
 #include "core/common/display_formats.h"
+#include "core/common/utf8_text.h"
 
 namespace tavrel::core::printing {
 namespace {
@@ -43,6 +45,71 @@ int Lines(std::string_view text, int charsPerLine) {
     if (text.empty()) return 1;
     double n = std::ceil(static_cast<double>(Utf16Length(text)) / static_cast<double>(charsPerLine));
     return std::max(1, static_cast<int>(n));
+}
+
+namespace {
+
+// Advance widths of DejaVu Sans in thousandths of an em, from ' ' to '~'.
+constexpr unsigned short kAsciiWidths[] = {
+    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337, 636, 636, 636, 636,
+    636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632, 575, 775,
+    752, 295, 295, 656, 557, 863, 748, 787, 603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390,
+    337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,
+    635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};
+
+// An upper bound of a letter's width in ems: accented Latin letters are as wide as their base letter, and
+// only a few (Æ, œ) are wider than 0.8 em; combining marks take no room; other scripts up to a full em.
+double LetterEm(std::int32_t cp) {
+    if (cp >= 0x20 && cp <= 0x7E) return kAsciiWidths[cp - 0x20] / 1000.0;
+    if (cp >= 0x300 && cp <= 0x36F) return 0;
+    if (cp == 0xC6 || cp == 0xE6 || cp == 0x152 || cp == 0x153) return 1.03;
+    if (cp >= 0xA0 && cp <= 0x24F) return 0.8;
+    if (cp >= 0x1C4 && cp <= 0x1CC) return 1.43;  // the two-letter ligatures
+    return 1.2;
+}
+
+}  // namespace
+
+int WrappedLines(std::string_view text, double widthPt, double fontPt) {
+    const double room = widthPt / fontPt;  // in ems
+    const double space = kAsciiWidths[0] / 1000.0;
+    int lines = 1;
+    double line = 0;  // ems used on the current line
+    bool lineHasWord = false;
+    std::vector<double> word;  // the letters of the word being read, in ems
+    auto place = [&] {
+        if (word.empty()) return;
+        double total = 0;
+        for (double em : word) total += em;
+        if (lineHasWord && line + space + total <= room) {
+            line += space + total;
+        } else if (lineHasWord && total <= room) {
+            ++lines;
+            line = total;
+        } else {
+            // Too wide for a line: it starts a line and is broken between letters wherever one is full.
+            if (lineHasWord) {
+                ++lines;
+                line = 0;
+            }
+            for (double em : word) {
+                if (line + em > room && line > 0) {
+                    ++lines;
+                    line = 0;
+                }
+                line += em;
+            }
+        }
+        lineHasWord = true;
+        word.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const std::int32_t cp = NextCodePoint(text, i);
+        if (cp == ' ') place();
+        else word.push_back(cp < 0 ? 1.2 : LetterEm(cp));
+    }
+    place();
+    return lines;
 }
 
 int HostLines(std::string_view name, std::string_view address, int nameChars, int addressChars) {

@@ -32,6 +32,10 @@ inline constexpr std::string_view kRangeSeparator = " \u2013 ";
 int Lines(std::string_view text, int charsPerLine);
 // Lines of a name with its address below it: 1 when both are empty.
 int HostLines(std::string_view name, std::string_view address, int nameChars, int addressChars);
+// Lines that the text takes in the printouts' letters (DejaVu Sans, or a narrower fallback) at `fontPt` in a
+// column `widthPt` wide: words wrapped at spaces, a word wider than the column broken anywhere. Each letter
+// is given at least its own width, so the count is never below what the page shows.
+int WrappedLines(std::string_view text, double widthPt, double fontPt);
 // The value as element text: & first, then < and >.
 std::string Html(std::string_view value);
 std::string Html(const Text& value);

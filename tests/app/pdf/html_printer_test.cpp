@@ -6,13 +6,19 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <filesystem>
 #include <thread>
 
@@ -58,10 +64,10 @@ mode_t ModeOf(const QString& path) {
 class HtmlPrinterTest : public ::testing::Test {
 protected:
     HtmlPrinterTest() : printer(Options()) {}
-    HtmlPrinterOptions Options(int timeoutMs = 30000) {
+    HtmlPrinterOptions Options(int stallMs = 30000) {
         HtmlPrinterOptions o;
         o.Folder = QString::fromStdString((dir / "print").string());
-        o.TimeoutMs = timeoutMs;
+        o.StallMs = stallMs;
         return o;
     }
     test::TempDir dir;
@@ -185,17 +191,125 @@ TEST_F(HtmlPrinterTest, TheListAndTheVisitReportsPrintAPageForEachOfTheirPages) 
     }
 }
 
-TEST_F(HtmlPrinterTest, ARenderThatDoesNotFinishInTimeFailsAndReleasesTheJob) {
-    WebEngineHtmlPrinter slow(Options(1));
-    PdfResult r = test::RenderAndWait(slow, ScheduleHtml(2, false), PageOrientation::Portrait);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Error.contains(QStringLiteral("in time"))) << r.Error.toStdString();
-    EXPECT_FALSE(slow.Busy());
+// The engine's page renderers that this process started: the children of its zygotes, which carry a zygote's
+// command line.
+std::vector<pid_t> Renderers() {
+    std::map<pid_t, pid_t> parents;
+    std::vector<pid_t> zygotes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        QFile stat(QString::fromStdString(entry.path().string() + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0) continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 2) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        parents[pid] = static_cast<pid_t>(fields[1].toLong());
+        QFile cmdline(QString::fromStdString(entry.path().string() + "/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=zygote")) zygotes.push_back(pid);
+    }
+    std::vector<pid_t> ours;
+    for (pid_t z : zygotes) {
+        const pid_t parent = parents[z];
+        if (std::find(zygotes.begin(), zygotes.end(), parent) == zygotes.end()) continue;  // a zygote itself
+        for (pid_t p = z; p > 1 && parents.contains(p); p = parents[p])
+            if (p == ::getpid()) {
+                ours.push_back(z);
+                break;
+            }
+    }
+    return ours;
+}
+
+// A render whose page renderer makes no progress (stopped, as a hung process is) is given up once the
+// allowed time passed without any, says what stalled, and leaves the printer free.
+TEST_F(HtmlPrinterTest, ARenderThatMakesNoProgressIsGivenUpAndReleasesTheJob) {
+    WebEngineHtmlPrinter stalled(Options(2000));
+    std::optional<PdfResult> result;
+    std::vector<pid_t> stopped;
+    stalled.Render(ScheduleHtml(60, false), QStringLiteral("Stalled"), PageOrientation::Portrait,
+                   [&](PdfResult r) { result = std::move(r); });
+    // Each renderer stopped as soon as it shows, long before a document of 60 weeks is printed.
+    QElapsedTimer waited;  // bounds a test whose render never ends
+    waited.start();
+    while (!result && waited.elapsed() < 180000) {
+        for (pid_t pid : Renderers())
+            if (std::find(stopped.begin(), stopped.end(), pid) == stopped.end() && ::kill(pid, SIGSTOP) == 0)
+                stopped.push_back(pid);
+        QTest::qWait(stopped.empty() ? 1 : 20);
+    }
+    for (pid_t pid : stopped) ::kill(pid, SIGCONT);
+    ASSERT_FALSE(stopped.empty()) << "no page renderer showed";
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->Ok);
+    EXPECT_TRUE(result->Failure == PdfFailure::StalledLoading || result->Failure == PdfFailure::StalledPrinting);
+    EXPECT_TRUE(result->Error.contains(QStringLiteral("with no progress for 2 seconds"))) << result->Error.toStdString();
+    EXPECT_FALSE(stalled.Busy());
     QTest::qWait(300);  // a late load changes nothing
-    EXPECT_TRUE(QDir(slow.Folder()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(stalled.Folder()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
     // The printer takes the next job.
-    PdfResult next = test::RenderAndWait(printer, ScheduleHtml(1, false), PageOrientation::Portrait);
-    EXPECT_TRUE(next.Ok);
+    PdfResult next = test::RenderAndWait(stalled, ScheduleHtml(1, false), PageOrientation::Portrait);
+    EXPECT_TRUE(next.Ok) << next.Error.toStdString();
+}
+
+// With every core kept busy by this test (a bounded stress, ended with the render), a long document in many
+// parts takes far longer than the 3 s allowed without progress, and still ends whole: it progressed all along.
+TEST_F(HtmlPrinterTest, ARenderThatProgressesOnABusyMachineEndsWhole) {
+    HtmlPrinterOptions options = Options(3000);
+    options.PartBytes = 16 * 1024;
+    WebEngineHtmlPrinter loaded(options);
+    auto input = test::ScheduleFixture(Date(2026, 3, 2), 0);
+    core::printing::PublicWitnessingInput approved;
+    approved.DutyTypes = {core::entities::DutyType{test::FixtureId(600), "Public Witnessing",
+                                                   core::entities::DutyCategory::FieldService,
+                                                   core::entities::DutySection::FieldService, {}, {}}};
+    for (int i = 0; i < 3000; ++i) {
+        core::entities::Person p;
+        p.Id = test::FixtureId(10000 + i);
+        p.DisplayName = "Żółkiewska Ágnes " + std::to_string(100000 + i);
+        approved.People.push_back(p);
+        approved.Links.push_back({p.Id, test::FixtureId(600)});
+    }
+    const QString html = Q(core::printing::PublicWitnessingApprovedPrinter::BuildHtml(approved, Date(2026, 3, 1)));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> stress;
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+        stress.emplace_back([&stop] {
+            unsigned long spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin * 31 + 7;
+            EXPECT_NE(spin, 1u);  // keeps the loop's work
+        });
+    std::vector<int> progress;
+    loaded.OnProgress([&](int percent) { progress.push_back(percent); });
+    PdfResult r = test::RenderAndWait(loaded, html, PageOrientation::Portrait, QStringLiteral("Loaded"));
+    stop = true;
+    for (auto& t : stress) t.join();
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Pages, WrapperCount(html));
+    const QString text = test::PdfText(r.Path);
+    for (int i = 0; i < 3000; i += 499)
+        EXPECT_EQ(text.count(QString::number(100000 + i)), 1) << i;
+    const QString check = test::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), r.Path});
+    EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors found"))) << check.toStdString();
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);
+}
+
+// Cancel stops the render under way: no PDF, and the printer is free for the next.
+TEST_F(HtmlPrinterTest, CancelStopsTheRenderAndLeavesNoPdf) {
+    std::optional<PdfResult> result;
+    printer.Render(ScheduleHtml(30, false), QStringLiteral("Stopped"), PageOrientation::Portrait,
+                   [&](PdfResult r) { result = std::move(r); });
+    printer.Cancel();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Failure, PdfFailure::Stopped);
+    EXPECT_FALSE(printer.Busy());
+    QTest::qWait(300);
+    EXPECT_TRUE(QDir(printer.Folder()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(test::RenderAndWait(printer, ScheduleHtml(1, false), PageOrientation::Portrait).Ok);
 }
 
 TEST_F(HtmlPrinterTest, ASecondRequestIsRefusedWhileOneRuns) {
@@ -280,9 +394,10 @@ protected:
     }
     std::optional<PrintOutcome> Present(bool preview, QWidget* window) {
         std::optional<PrintOutcome> outcome;
-        auto done = [&](PrintOutcome v, const QString& file) {
+        auto done = [&](PrintOutcome v, const QString& file, const QString& text) {
             outcome = v;
             saved = file;
+            failure = text;
         };
         if (preview) printer2.Preview(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, window, done);
         else printer2.Print(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, window, done);
@@ -290,15 +405,18 @@ protected:
         return outcome;
     }
     bool Run(bool preview, QWidget* window) { return Present(preview, window) == PrintOutcome::Completed; }
+    // Each as its job's folder and name.
     QStringList TempPdfs() {
         QStringList out;
         QDir root(printer2.Folder());
         for (const QString& sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            out += QDir(root.filePath(sub)).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+            for (const QString& pdf : QDir(root.filePath(sub)).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+                out += sub + QLatin1Char('/') + pdf;
         return out;
     }
     WebEngineHtmlPrinter printer2;
-    QString saved;  // the file the last request told
+    QString saved;    // the file the last request told
+    QString failure;  // what it told of a failure
 };
 
 TEST_F(PresentTest, WithoutAWindowToPresentFromThePrintFails) {
@@ -306,7 +424,9 @@ TEST_F(PresentTest, WithoutAWindowToPresentFromThePrintFails) {
     EXPECT_FALSE(Run(true, nullptr));
 }
 
-TEST_F(PresentTest, PrintSavesACopyWhereTheUserChoseAndRemovesItsOwn) {
+// The save dialog comes first; the PDF made for it is the only one kept, for a later request of the same
+// content.
+TEST_F(PresentTest, PrintSavesACopyWhereTheUserChoseAndKeepsOnlyThePdfItMade) {
     QWidget window;
     window.resize(1100, 700);
     window.show();
@@ -319,7 +439,57 @@ TEST_F(PresentTest, PrintSavesACopyWhereTheUserChoseAndRemovesItsOwn) {
     EXPECT_EQ(dialogs::Dialogs::Instance().Answered()[0].Kind, dialogs::DialogKind::SaveFile);
     EXPECT_TRUE(dialogs::Dialogs::Instance().Answered()[0].Text.endsWith(QStringLiteral("Week.pdf")));
     EXPECT_TRUE(test::PdfText(target).contains(QStringLiteral("Technician")));
-    EXPECT_TRUE(TempPdfs().isEmpty());
+    EXPECT_EQ(TempPdfs().size(), 1);
+    dialogs::Dialogs::Instance().ClearAnswers();
+}
+
+// After a preview, a print of the same content asks where at once and saves the PDF already made; other
+// content is made anew, and the one before goes.
+TEST_F(PresentTest, APrintAfterThePreviewOfTheSameContentSavesThePdfAlreadyMade) {
+    QWidget window;
+    window.resize(1100, 700);
+    window.show();
+    ASSERT_TRUE(Run(true, &window));
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("pdfPreview"));
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    const QStringList made = TempPdfs();
+    ASSERT_EQ(made.size(), 1);
+    int renders = 0;
+    printer2.OnProgress([&](int percent) { renders += percent == 100; });
+    const QString target = QString::fromStdString((dir / "after-preview.pdf").string());
+    dialogs::Dialogs::Instance().ClearAnswers();
+    dialogs::Dialogs::Instance().SetNextAnswer({true, target});
+    EXPECT_TRUE(Run(false, &window));
+    EXPECT_EQ(saved, target);
+    EXPECT_EQ(renders, 0) << "nothing rendered again";
+    EXPECT_EQ(TempPdfs(), made);
+    QFile copy(target), kept(QDir(printer2.Folder()).filePath(made.front()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), kept.readAll());
+
+    std::optional<PrintOutcome> other;
+    printer2.Preview(ScheduleHtml(2, false), QStringLiteral("Week"), PageOrientation::Portrait, &window,
+                     [&](PrintOutcome v, const QString&, const QString&) { other = v; });
+    QTRY_VERIFY_WITH_TIMEOUT(other.has_value(), 60000);
+    EXPECT_EQ(renders, 1);
+    ASSERT_EQ(TempPdfs().size(), 1);
+    EXPECT_NE(TempPdfs(), made);
+    for (auto* d : window.findChildren<QDialog*>(QStringLiteral("pdfPreview"))) d->reject();
+    dialogs::Dialogs::Instance().ClearAnswers();
+}
+
+// A save that fails tells it in the words of the disk's own error, with the file chosen.
+TEST_F(PresentTest, APrintWhoseSaveFailsSaysWhyAndWhereItWasToGo) {
+    QWidget window;
+    window.resize(1100, 700);
+    window.show();
+    const QString target = QString::fromStdString((dir / "gone" / "saved.pdf").string());
+    dialogs::Dialogs::Instance().ClearAnswers();
+    dialogs::Dialogs::Instance().SetNextAnswer({true, target});
+    EXPECT_EQ(Present(false, &window), PrintOutcome::Failed);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("The PDF could not be saved to ") + target)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("No such file or directory"))) << failure.toStdString();
     dialogs::Dialogs::Instance().ClearAnswers();
 }
 
@@ -336,7 +506,7 @@ TEST_F(PresentTest, ACancelledSaveDialogEndsThePrintAsCancelledAndRemovesThePdf)
     dialogs::Dialogs::Instance().ClearAnswers();
 }
 
-TEST_F(PresentTest, PreviewShowsThePdfAndRemovesItWhenClosed) {
+TEST_F(PresentTest, PreviewShowsThePdfAndKeepsItWhenClosedForAPrintOfTheSame) {
     QWidget window;
     window.resize(1100, 700);
     window.show();
@@ -351,7 +521,7 @@ TEST_F(PresentTest, PreviewShowsThePdfAndRemovesItWhenClosed) {
     EXPECT_TRUE(test::Screenshot(*dialog, "pdf-preview"));
     dialog->reject();
     QTest::qWait(50);
-    EXPECT_TRUE(TempPdfs().isEmpty());
+    EXPECT_EQ(TempPdfs().size(), 1);
 }
 
 }  // namespace

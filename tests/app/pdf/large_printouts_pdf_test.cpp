@@ -2,10 +2,14 @@
 // names of accented letters: each makes a whole PDF, far beyond what a data URL holds.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
+#include <atomic>
+#include <thread>
 
 #include "app/pdf/html_printer.h"
 #include "core/entities/standard_duty_catalog.h"
@@ -25,12 +29,12 @@ using namespace core::entities;
 constexpr int kPeople = 55000;
 constexpr int kGroups = 200;
 
-std::vector<Person> People(const std::vector<ServiceGroup>& groups) {
+std::vector<Person> People(const std::vector<ServiceGroup>& groups, int count = kPeople) {
     static const char* first[] = {"Łukasz", "Zoë", "Ágnes", "Jürgen", "Renée", "Søren", "Dóra", "Ðorđe"};
     static const char* last[] = {"Ó Súilleabháin", "Żółkiewska", "Ærøskøbing", "Niño-Peña", "Gülşen", "Čapková"};
     std::vector<Person> people;
-    people.reserve(kPeople);
-    for (int i = 0; i < kPeople; ++i) {
+    people.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         Person p;
         p.Id = test::IdN(100000 + i);
         p.FirstName = first[i % 8];
@@ -104,7 +108,11 @@ TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
     printer.OnProgress([&](int percent) { progress.push_back(percent); });
     PdfResult r = test::RenderAndWait(printer, html, sheet ? PageOrientation::Landscape : PageOrientation::Portrait);
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
-    EXPECT_GT(r.Pages, 400);
+    EXPECT_GT(r.Pages, 230);
+    // The list's pages are filled ahead of printing, each within its page.
+    if (!sheet) {
+        EXPECT_EQ(r.Pages, r.Wrappers);
+    }
     const QString check = test::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), r.Path});
     EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors found"))) << check.toStdString();
     // Names from the start to the end, each once in the text (by its number: a long name may wrap).
@@ -118,7 +126,60 @@ TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_GT(progress.size(), 10u);
     EXPECT_EQ(progress.back(), 100);
+    // The second page and one from the middle, to look at.
+    for (int page : {2, r.Pages / 2})
+        test::RunTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                       QString::number(page), QStringLiteral("-l"), QString::number(page), r.Path,
+                       test::ScreenshotDir() +
+                           (sheet ? QStringLiteral("/large-groups-sheet") : QStringLiteral("/large-approved-list"))});
     printer.Discard(r.Path);
+}
+
+// The groups sheet of 5,000 people, previewed again and again as the Print page does (the printer readied as
+// the page shows, the first request right after) with every core kept busy: each makes its PDF, and one that
+// does not tells its cause.
+TEST(RepeatedPrintouts, TheGroupsSheetOfFiveThousandIsMadeEachTimeOnABusyMachine) {
+    std::vector<ServiceGroup> groups;
+    for (int g = 0; g < kGroups; ++g) {
+        ServiceGroup group;
+        group.Id = test::IdN(1000 + g);
+        group.Name = std::to_string(g + 1) + " Gruppe Süd-Öst";
+        groups.push_back(group);
+    }
+    core::printing::GroupsSheetInput in;
+    in.People = People(groups, 5000);
+    in.Groups = groups;
+    const QString html = QString::fromStdString(core::printing::GroupsSheetPrinter::BuildHtml(in, {}, Date(2026, 12, 29)));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> stress;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+        stress.emplace_back([&stop] {
+            unsigned long spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin * 31 + 7;
+            EXPECT_NE(spin, 1u);
+        });
+    test::TempDir dir;
+    for (int round = 0; round < 2; ++round) {
+        HtmlPrinterOptions o;
+        o.Folder = QString::fromStdString((dir / ("print" + std::to_string(round))).string());
+        WebEngineHtmlPrinter printer(o);
+        printer.Prepare();  // as the page shows
+        for (int again = 0; again < 2; ++again) {
+            QElapsedTimer took;
+            took.start();
+            PdfResult r = test::RenderAndWait(printer, html, PageOrientation::Landscape, QStringLiteral("Groups"));
+            EXPECT_TRUE(r.Ok) << "round " << round << ", print " << again << ": " << r.Error.toStdString();
+            // For the record: a fixed limit of 30 s for each started half MB would have given this one up.
+            std::printf("groups sheet of 5,000 (%lld bytes): %lld ms, a fixed limit %lld ms\n",
+                        static_cast<long long>(html.toUtf8().size()), static_cast<long long>(took.elapsed()),
+                        30000LL * (1 + html.toUtf8().size() / (512 * 1024)));
+            EXPECT_GE(r.Pages, r.Wrappers);
+            printer.Discard(r.Path);
+        }
+    }
+    stop = true;
+    for (auto& t : stress) t.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPrintout, LargePrintoutsPdf,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -61,17 +62,23 @@ public:
         Complete(ok ? pdf::PrintOutcome::Completed : pdf::PrintOutcome::Failed);
     }
     // A completed save tells the file chosen; a preview, none.
-    void Complete(pdf::PrintOutcome outcome) {
+    void Complete(pdf::PrintOutcome outcome, const QString& failure = {}) {
         auto done = std::move(*pending);
         pending.reset();
         bool saved = outcome == pdf::PrintOutcome::Completed && !requests.back().Preview;
-        done(outcome, saved ? kSavedTo : QString());
+        done(outcome, saved ? kSavedTo : QString(), failure);
     }
     static inline const QString kSavedTo = QStringLiteral("/home/someone/Documents/March.pdf");
     void Prepare() override { ++prepares; }
     bool Preparing() const override { return preparing; }
     void OnProgress(std::function<void(int)> p) override { progress = std::move(p); }
+    // A render stops at once, as the real printer's does.
+    void Cancel() override {
+        ++cancels;
+        if (pending) Complete(pdf::PrintOutcome::Cancelled);
+    }
     std::vector<Request> requests;
+    int cancels = 0;
     std::optional<Done> pending;
     int prepares = 0;
     bool preparing = false;
@@ -266,6 +273,7 @@ TEST_F(PrintPageTest, ThePrinterIsReadiedWhenThePageShowsAndAPrintTellsItsProgre
     printer.progress(40);
     EXPECT_EQ(page.BusyIndicator()->maximum(), 100);
     EXPECT_EQ(page.BusyIndicator()->value(), 40);
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::ProgressText(40))) << "the line tells it too";
     printer.Complete(true);
     EXPECT_FALSE(page.BusyIndicator()->isVisible());
     printer.progress(90);  // a late report after the end changes nothing
@@ -278,6 +286,63 @@ TEST_F(PrintPageTest, ThePrinterIsReadiedWhenThePageShowsAndAPrintTellsItsProgre
     WaitForRequest(page, 2);
     printer.Complete(true);
     EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kDoneText)) << "a preview names no file";
+}
+
+// A failure is told as the printer words it (what happened, why, what to do), not as one sentence for all.
+TEST_F(PrintPageTest, AFailedPdfIsToldInThePrintersWords) {
+    PrintPage page(provider, printer, settings);
+    Show(page);
+    for (const QString& told :
+         {QStringLiteral("The PDF was saved to /home/someone/March.pdf, but the disk did not confirm the save, so a "
+                         "power cut could still undo it. Check the disk, then save again."),
+          QStringLiteral("The PDF could not be saved to /media/stick/March.pdf: No space left on device. Nothing "
+                         "was saved there."),
+          QStringLiteral("The PDF was not made: the PDF maker stopped while it printed the pages, with no progress "
+                         "for 30 seconds. Try again; if it happens again, restart Tavrel.")}) {
+        QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
+        WaitForRequest(page, printer.requests.size() + 1);
+        ASSERT_TRUE(printer.pending);
+        printer.Complete(pdf::PrintOutcome::Failed, told);
+        EXPECT_EQ(page.StatusLabel()->text(), told);
+        EXPECT_TRUE(page.PrintButton()->isEnabled());
+    }
+}
+
+// While a PDF is made, Cancel shows beside the progress and stops it; the page says it stopped.
+TEST_F(PrintPageTest, CancelStopsThePdfBeingMadeAndSaysSo) {
+    PrintPage page(provider, printer, settings);
+    Show(page);
+    EXPECT_FALSE(page.CancelButton()->isVisible());
+    page.activateWindow();
+    page.PreviewButton()->setFocus();
+    QTest::keyClick(page.PreviewButton(), Qt::Key_Space);
+    EXPECT_TRUE(page.CancelButton()->isVisible());
+    EXPECT_TRUE(page.CancelButton()->isEnabled());
+    const bool keys = page.isActiveWindow();  // offscreen a window may never be active
+    if (keys) {
+        EXPECT_EQ(QApplication::focusWidget(), page.CancelButton()) << "the keys go to Cancel";
+    }
+    WaitForRequest(page, 1);
+    ASSERT_TRUE(printer.pending);
+    printer.progress(30);
+    Shoot(page, QStringLiteral("print-page-making-pdf"));
+    resources::ForceTheme(resources::Theme::Dark);
+    Shoot(page, QStringLiteral("print-page-making-pdf-dark"));
+    resources::ForceTheme(std::nullopt);
+    QTest::keyClick(page.CancelButton(), Qt::Key_Space);
+    EXPECT_EQ(printer.cancels, 1);
+    if (keys) {
+        EXPECT_EQ(QApplication::focusWidget(), page.PreviewButton()) << "the keys back where they were";
+    }
+    EXPECT_EQ(page.StatusLabel()->text(), Q(PrintChoices::kStoppedText));
+    EXPECT_FALSE(page.CancelButton()->isVisible());
+    EXPECT_FALSE(page.BusyIndicator()->isVisible());
+    EXPECT_TRUE(page.PreviewButton()->isEnabled());
+    // A print after it ends as before.
+    QTest::mouseClick(page.PrintButton(), Qt::LeftButton);
+    WaitForRequest(page, 2);
+    printer.Complete(true);
+    EXPECT_EQ(page.StatusLabel()->text(), QStringLiteral("Saved to /home/someone/Documents/March.pdf."));
 }
 
 TEST_F(PrintPageTest, WithNoWeekCheckedNothingIsPrinted) {

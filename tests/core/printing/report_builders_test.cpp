@@ -393,6 +393,49 @@ TEST(PublicWitnessing, ListsActiveApprovedPeopleFourToARowOnPagesOfTheirBudget) 
     EXPECT_EQ(none.find(kPageOpen), std::string::npos);
 }
 
+// The lines a name takes in its cell: by the letters' widths, wrapped at spaces, a word wider than the cell
+// broken; never fewer than the page shows.
+TEST(PublicWitnessing, ANameTakesTheLinesItsLettersFill) {
+    struct Case {
+        const char* name;
+        int lines;
+    } cases[] = {
+        {"", 1},
+        {"Zoë Żółkiewska 10001", 1},         // 20 letters, within one line of the cell
+        {"Łukasz Ó Súilleabháin 10007", 2},  // too wide for one
+        {"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", 1},  // narrow letters: many fit
+        {"WWWWWWWWWWWWWWWWWW", 2},           // wide ones: few, the word broken
+        {"Ab WWWWWWWWWWWWWW", 2},            // a word that fits a line of its own goes to the next
+        {"ÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆÆ", 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrappedLines(c.name, PublicWitnessingApprovedPrinter::kNameWidth,
+                               PublicWitnessingApprovedPrinter::kNameFont),
+                  c.lines)
+            << c.name;
+}
+
+// At the most people a database holds, with accented names as the large printouts have, a page is filled:
+// every name once, in order, and about 172 names to a page where each fits one line.
+TEST(PublicWitnessing, PagesAreFilledToTheirRoomAtFiftyFiveThousand) {
+    static const char* first[] = {"Zoë", "Dóra", "Søren", "Renée"};
+    static const char* last[] = {"Żółkiewska", "Čapková", "Gülşen", "Niño-Peña"};
+    std::vector<Person> people(55000);
+    std::vector<const Person*> listed;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        people[i].DisplayName = std::string(first[i % 4]) + " " + last[(i / 4) % 4] + " " + std::to_string(10000 + i);
+        listed.push_back(&people[i]);
+    }
+    const auto pages = PublicWitnessingApprovedPrinter::Paginate(listed);
+    std::vector<const Person*> back;
+    for (const auto& page : pages)
+        for (const Person* p : page)
+            if (p) back.push_back(p);
+    EXPECT_EQ(back, listed);
+    EXPECT_LE(pages.size(), 330u);
+    EXPECT_GE(pages.size(), 300u) << "a page holds no more than its room";
+}
+
 TEST(PublicWitnessing, PaginateFillsTheLastRowAndGivesOneEmptyPageForNobody) {
     std::vector<Person> people(5);
     std::vector<const Person*> ptrs;
