@@ -110,7 +110,7 @@ void Fill(RoleRotation& rotation, const AllowedSets::Entry& allowed, const Sched
     working = chosen->Id;
     chosenInRow.insert(chosen->Id);
     if (hostIsKingdomHall) *hostIsKingdomHall = false;
-    rotation.Keep(working, used, row.Date);
+    rotation.Keep(working, used, row.Date, row.StartTime);
 }
 
 // The month's days past the window of the schedule's last load, when a meeting time falls on one of them that
@@ -176,11 +176,11 @@ std::string AutoAssignRunner::MonthLabel(Date date) {
 }
 
 void AutoAssignRunner::Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, AutoAssign::CountMap& counts,
-                            AutoAssign::LastDateMap& lastDates, Date date) {
+                            AutoAssign::LastDateMap& lastDates, Date date, TimeOfDay start) {
     if (!personId || personId->IsEmpty()) return;
     used.insert(*personId);
     AutoAssign::Inc(counts, personId);
-    AutoAssign::NoteLast(lastDates, personId, date);
+    AutoAssign::NoteLast(lastDates, personId, date, start);
 }
 
 std::optional<AutoAssignRunner::Person> AutoAssignRunner::Choose(
@@ -252,9 +252,9 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
 
                 AutoAssign::PersonSet used;
                 AutoAssign::PersonSet chosen;
-                if (!fillConductor) conductors.Keep(stored.ConductorId, used, row->Date);
-                if (!fillHost) hosts.Keep(stored.HostId, used, row->Date);
-                if (!fillTechnician) technicians.Keep(stored.TechnicianId, used, row->Date);
+                if (!fillConductor) conductors.Keep(stored.ConductorId, used, row->Date, row->StartTime);
+                if (!fillHost) hosts.Keep(stored.HostId, used, row->Date, row->StartTime);
+                if (!fillTechnician) technicians.Keep(stored.TechnicianId, used, row->Date, row->StartTime);
 
                 if (fillConductor)
                     Fill(conductors, allowed, *row, used, chosen, schedule, conductor, skipped);

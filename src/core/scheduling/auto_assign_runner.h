@@ -62,7 +62,7 @@ public:
     // Places the person in the row and registers the meeting with the role's count and last date; an absent or
     // empty id does nothing.
     static void Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, AutoAssign::CountMap& counts,
-                     AutoAssign::LastDateMap& lastDates, Date date);
+                     AutoAssign::LastDateMap& lastDates, Date date, TimeOfDay start = TimeOfDay());
     // "2026, March"
     static std::string MonthLabel(Date date);
 

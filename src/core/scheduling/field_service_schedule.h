@@ -62,8 +62,10 @@ public:
     void SetPeople(std::vector<Person> people);
     const std::vector<ServiceGroup>& Groups() const { return groups_; }  // by name
     void SetGroups(std::vector<ServiceGroup> groups) { groups_ = std::move(groups); }
-    const std::vector<MeetingTime>& Times() const { return times_; }  // in the store's order
-    void SetTimes(std::vector<MeetingTime> times) { times_ = std::move(times); }
+    // In the store's order, one per weekday and start: a later time at a start already held gives its groups
+    // to the first (MergeMeetingTimesAtOneStart).
+    const std::vector<MeetingTime>& Times() const { return times_; }
+    void SetTimes(std::vector<MeetingTime> times);
     const std::vector<Person>& Hosts() const { return hosts_; }
     void SetHosts(std::vector<Person> hosts) { hosts_ = std::move(hosts); }
     const std::vector<Person>& Conductors() const { return conductors_; }
