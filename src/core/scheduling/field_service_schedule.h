@@ -2,6 +2,7 @@
 // The in-memory schedule of meetings for field service: the active people and their role pools, the groups,
 // the weekly meeting times, the occurrences of a window of days around the load's date, the circuit overseer's
 // visits and the unavailability; the dated rows, the people allowed and the warnings of a slot; one-slot saves.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -117,6 +118,10 @@ public:
     std::string GroupsDayText(const MeetingTime* time, bool combined) const;
     // Unavailability of the date, and the roles people hold at the date's other start times.
     WarningsMap Warnings(Date date, TimeOfDay startTime) const;
+    // The person's texts of Warnings for the slot, joined by kWarningSeparator; empty for none or nobody.
+    std::string WarningsOf(Date date, TimeOfDay startTime, const Optional<Guid>& personId) const;
+    // WarningsOf the occurrence's conductor, host (not the Kingdom Hall) and technician.
+    std::array<std::string, 3> RoleWarnings(Date date, TimeOfDay startTime, const Occurrence& occurrence) const;
 
 private:
     void IndexPeople();

@@ -20,6 +20,7 @@ inline constexpr std::string_view kRoleWarningLead = "Also at ";
 inline constexpr std::string_view kConductorWarningClosing = " as conductor";
 inline constexpr std::string_view kHostWarningClosing = " as host";
 inline constexpr std::string_view kTechnicianWarningClosing = " as technician";
+inline constexpr std::string_view kWarningSeparator = "; ";
 
 // The groups line of the person chooser.
 inline constexpr std::string_view kCombinedDayText = "Combined meeting: everybody may be chosen";
