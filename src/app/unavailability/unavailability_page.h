@@ -122,6 +122,7 @@ private:
     bool busy_ = false;
     bool loading_ = false;
     int loadGeneration_ = 0;
+    QString coveredMeetings_;  // what the last save's period covers, told with the next summary
     bool tellNextSummary_ = false;  // the load after a save or removal speaks what the page now holds
 
     UnavailabilityModel* model_ = nullptr;
