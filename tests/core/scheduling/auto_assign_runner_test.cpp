@@ -368,6 +368,51 @@ TEST(AutoAssignRunnerTest, NotesTheDaysOfTheMonthPastTheWindowWhenAMeetingFallsO
     }
 }
 
+// On a month's last days the window of the load (28 days back) starts after the month's first days, where no
+// rows exist: those days are said when a meeting falls on one. 1 January 2027 is a Friday.
+TEST(AutoAssignRunnerTest, NotesTheDaysOfTheMonthBeforeTheWindowWhenAMeetingFallsOnOne) {
+    using Before = AutoAssignRunner::DaysBeforeWindow;
+    struct Case {
+        const char* what;
+        Date today;
+        std::vector<DayOfWeek> days;
+        bool visitOnTheFirst;
+        std::optional<Before> before;
+    } cases[] = {
+        {"the window holds the first", Date(2027, 1, 29), {DayOfWeek::Friday}, false, std::nullopt},
+        {"a meeting on the day before it", Date(2027, 1, 30), {DayOfWeek::Friday}, false,
+         Before{Date(2027, 1, 1), Date(2027, 1, 1)}},
+        {"no meeting on the day before it", Date(2027, 1, 30), {DayOfWeek::Saturday}, false, std::nullopt},
+        {"two days before it", Date(2027, 1, 31), {DayOfWeek::Saturday}, false,
+         Before{Date(2027, 1, 1), Date(2027, 1, 2)}},
+        {"a visit covers the day before it", Date(2027, 1, 30), {DayOfWeek::Friday}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScheduleWorld world(c.today);
+        for (DayOfWeek d : c.days) world.AddTime(d, kNine);
+        world.AddPerson("A", {true, false, false});
+        if (c.visitOnTheFirst) world.AddVisit(Date(2026, 12, 29), Date(2027, 1, 1));
+        FieldServiceSchedule schedule = world.Load();
+        auto rows = schedule.BuildRows();
+        const auto result =
+            AutoAssignRunner::Run(schedule, world.store, rows, AutoAssignOptions(Date(2027, 1, 1), true, false, false, false));
+        EXPECT_EQ(result.BeforeWindow, c.before);
+        if (c.before) {
+            EXPECT_FALSE(world.store.FindAssignment(c.before->Last, kNine)) << "before the window nothing is filled";
+        }
+    }
+    using Result = AutoAssignRunner::Result;
+    Result one{"2027, January", 4, 0};
+    one.BeforeWindow = Before{Date(2027, 1, 1), Date(2027, 1, 1)};
+    EXPECT_EQ(one.ToString(), "2027, January: 4 meetings saved. 01.01.2027 lies before the schedule's 28 days back and "
+                              "was not filled.");
+    Result two{"2027, January", 0, 0};
+    two.BeforeWindow = Before{Date(2027, 1, 1), Date(2027, 1, 2)};
+    EXPECT_EQ(two.ToString(), "2027, January" + std::string(kNothingToDoText) +
+                                  " 01.01.2027 - 02.01.2027 lie before the schedule's 28 days back and were not filled.");
+}
+
 TEST(AutoAssignRunnerTest, NamesEachMeetingTimeWhoseGroupsHaveNoMembersOnceWhenItsRolesStayOpen) {
     RunWorld world;
     Guid north = world.AddGroup("North");
