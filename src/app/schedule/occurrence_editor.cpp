@@ -209,8 +209,7 @@ void OccurrenceEditPage::RefreshValues() {
     technicianValue_->SetFullText(ToQString(schedule_.NameOrDash(technicianId_)));
     const QString none = ToQString(schedule_.NameOrDash(std::nullopt));
     const auto warnings = schedule_.RoleWarnings(
-        row_.Date, row_.StartTime,
-        core::scheduling::Occurrence(conductorId_, hostId_, hostIsKingdomHall_, technicianId_, std::nullopt, false));
+        row_.Date, core::scheduling::Occurrence(conductorId_, hostId_, hostIsKingdomHall_, technicianId_, std::nullopt, false));
     std::size_t i = 0;
     for (auto [role, button, value] : {std::tuple{widgets::kConductorText, conductorPick_, conductorValue_},
                                        std::tuple{widgets::kHostText, hostPick_, hostValue_},

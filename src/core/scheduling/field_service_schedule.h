@@ -118,10 +118,12 @@ public:
     std::string GroupsDayText(const MeetingTime* time, bool combined) const;
     // Unavailability of the date, and the roles people hold at the date's other start times.
     WarningsMap Warnings(Date date, TimeOfDay startTime) const;
-    // The person's texts of Warnings for the slot, joined by kWarningSeparator; empty for none or nobody.
-    std::string WarningsOf(Date date, TimeOfDay startTime, const Optional<Guid>& personId) const;
-    // WarningsOf the occurrence's conductor, host (not the Kingdom Hall) and technician.
-    std::array<std::string, 3> RoleWarnings(Date date, TimeOfDay startTime, const Occurrence& occurrence) const;
+    // The person's unavailability texts of Warnings for the date, joined by kWarningSeparator; empty for none or
+    // nobody. A role at the day's other meeting is no mark of a row: with two meetings a day a small
+    // ridedorudure fills them so, and the chooser tells it where a person is picked.
+    std::string UnavailableWarningOf(Date date, const Optional<Guid>& personId) const;
+    // UnavailableWarningOf the occurrence's conductor, host (not when the Kingdom Hall hosts) and technician.
+    std::array<std::string, 3> RoleWarnings(Date date, const Occurrence& occurrence) const;
 
 private:
     void IndexPeople();

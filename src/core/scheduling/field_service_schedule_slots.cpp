@@ -77,36 +77,22 @@ WarningsMap FieldServiceSchedule::Warnings(Date date, TimeOfDay startTime) const
     return map;
 }
 
-std::string FieldServiceSchedule::WarningsOf(Date date, TimeOfDay startTime, const Optional<Guid>& personId) const {
+std::string FieldServiceSchedule::UnavailableWarningOf(Date date, const Optional<Guid>& personId) const {
     if (!personId || personId->IsEmpty()) return {};
-    // The person's own entries and the day's other meetings only, in the order Warnings finds them: a row of
-    // the schedule asks this for each of its roles.
-    std::vector<std::string> texts;
-    if (auto it = unavailabilityIndex_.find(*personId); it != unavailabilityIndex_.end())
-        for (std::size_t i : it->second)
-            if (unavailability_[i].Covers(date)) texts.push_back(UnavailableText(unavailability_[i].Reason));
-    for (auto it = assignments_.lower_bound(SlotKey{date, TimeOfDay()});
-         it != assignments_.end() && it->first.first == date; ++it) {
-        if (it->first.second == startTime) continue;
-        const std::string at = std::string(kRoleWarningLead) + FormatTime(it->first.second);
-        const Occurrence& o = it->second;
-        if (o.ConductorId == personId) texts.push_back(at + std::string(kConductorWarningClosing));
-        if (o.HostId == personId) texts.push_back(at + std::string(kHostWarningClosing));
-        if (o.TechnicianId == personId) texts.push_back(at + std::string(kTechnicianWarningClosing));
-    }
     std::string joined;
-    for (const std::string& t : texts) {
-        if (!joined.empty()) joined += kWarningSeparator;
-        joined += t;
-    }
+    if (auto it = unavailabilityIndex_.find(*personId); it != unavailabilityIndex_.end())
+        for (std::size_t i : it->second) {
+            if (!unavailability_[i].Covers(date)) continue;
+            if (!joined.empty()) joined += kWarningSeparator;
+            joined += UnavailableText(unavailability_[i].Reason);
+        }
     return joined;
 }
 
-std::array<std::string, 3> FieldServiceSchedule::RoleWarnings(Date date, TimeOfDay startTime,
-                                                              const Occurrence& occurrence) const {
-    return {WarningsOf(date, startTime, occurrence.ConductorId),
-            occurrence.HostIsKingdomHall ? std::string() : WarningsOf(date, startTime, occurrence.HostId),
-            WarningsOf(date, startTime, occurrence.TechnicianId)};
+std::array<std::string, 3> FieldServiceSchedule::RoleWarnings(Date date, const Occurrence& occurrence) const {
+    return {UnavailableWarningOf(date, occurrence.ConductorId),
+            occurrence.HostIsKingdomHall ? std::string() : UnavailableWarningOf(date, occurrence.HostId),
+            UnavailableWarningOf(date, occurrence.TechnicianId)};
 }
 
 }  // namespace tavrel::core::scheduling

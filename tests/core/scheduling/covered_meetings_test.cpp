@@ -66,8 +66,8 @@ TEST(CoveredMeetings, TheText) {
     EXPECT_EQ(CoveredMeetingsText("Anna", {}), "");
 }
 
-// The rows of the meetings a period covers carry the slot's warnings for the person in that role, and lose
-// them once someone else takes it.
+// The rows of the meetings a period covers carry the person's unavailability for that role, and lose it once
+// someone else takes it; a role at the day's other meeting marks no row.
 TEST(CoveredMeetings, TheirRowsCarryTheSlotWarningsUntilTheRoleChanges) {
     ScheduleWorld world(Date(2027, 1, 1));
     world.AddTime(DayOfWeek::Saturday, kNine);
@@ -77,6 +77,7 @@ TEST(CoveredMeetings, TheirRowsCarryTheSlotWarningsUntilTheRoleChanges) {
     world.AddAssignment(Date(2027, 1, 9), kNine, IdOf(bea), IdOf(jurgen), false, IdOf(jurgen));
     world.AddAssignment(Date(2027, 1, 9), kHalfTen, IdOf(bea));
     world.AddUnavailability(jurgen.Id, Date(2027, 1, 8), Date(2027, 1, 20), std::string("  Urlaub "));
+    world.AddUnavailability(jurgen.Id, Date(2027, 1, 9), Date(2027, 1, 9));  // a second, without a reason
     FieldServiceSchedule schedule = world.Load();
 
     auto rowAt = [&](TimeOfDay start) {
@@ -86,16 +87,16 @@ TEST(CoveredMeetings, TheirRowsCarryTheSlotWarningsUntilTheRoleChanges) {
         return ScheduleRow();
     };
     ScheduleRow nine = rowAt(kNine);
-    EXPECT_EQ(nine.HostWarning, "Unavailable: Urlaub");
-    EXPECT_EQ(nine.TechnicianWarning, "Unavailable: Urlaub");
-    EXPECT_EQ(nine.ConductorWarning, "Also at 10:30 as conductor") << "Bea conducts both";
-    EXPECT_EQ(rowAt(kHalfTen).ConductorWarning, "Also at 09:00 as conductor");
+    EXPECT_EQ(nine.HostWarning, "Unavailable: Urlaub; Unavailability");
+    EXPECT_EQ(nine.TechnicianWarning, "Unavailable: Urlaub; Unavailability");
+    EXPECT_EQ(nine.ConductorWarning, "") << "Bea conducts both meetings: no mark";
+    EXPECT_EQ(rowAt(kHalfTen).ConductorWarning, "");
 
     schedule.Save(world.store, Date(2027, 1, 9), kNine, Occurrence(IdOf(bea), IdOf(bea), false, std::nullopt, {}, false));
     nine = rowAt(kNine);
-    EXPECT_EQ(nine.HostWarning, "Also at 10:30 as conductor");
+    EXPECT_EQ(nine.HostWarning, "");
     EXPECT_EQ(nine.TechnicianWarning, "");
-    EXPECT_EQ(schedule.RoleWarnings(Date(2027, 1, 9), kNine, Occurrence(std::nullopt, IdOf(jurgen), true, std::nullopt, {}, false))[1],
+    EXPECT_EQ(schedule.RoleWarnings(Date(2027, 1, 9), Occurrence(std::nullopt, IdOf(jurgen), true, std::nullopt, {}, false))[1],
               "") << "a meeting the Kingdom Hall hosts shows no host to warn of";
 }
 
