@@ -264,7 +264,8 @@ void UnavailabilityPage::Load() {
             model_->Reset(std::move(s.rows));
             const QString covered = std::exchange(coveredMeetings_, {});
             if (std::exchange(tellNextSummary_, false))
-                widgets::ShowAndAnnounce(status_, covered.isEmpty() ? summary : summary + QStringLiteral(" ") + covered);
+                widgets::ShowAndAnnounce(status_, covered.isEmpty() ? summary
+                                                  : summary + QLatin1String(summary.endsWith(u'.') ? " " : ". ") + covered);
             else
                 status_->setText(summary);
             SetBusy(busy_);

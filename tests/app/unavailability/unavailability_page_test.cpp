@@ -829,7 +829,7 @@ TEST_F(UnavailabilityPageTest, APeriodOverAssignedMeetingsTellsThem) {
     WaitForLoad([&] { QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton); });
     const QString told = page.StatusLabel()->text();
     EXPECT_TRUE(told.endsWith(QStringLiteral(
-        " Anna Berger already has 2 meetings in this period: 13.03.2027, Saturday 09:30 as host and 20.03.2027, "
+        ". Anna Berger already has 2 meetings in this period: 13.03.2027, Saturday 09:30 as host and 20.03.2027, "
         "Saturday 09:30 as conductor. Their rows on the Schedule are marked until someone else takes the role.")))
         << told.toStdString();
     EXPECT_EQ(env.Repo().FieldService().GetFieldServiceAssignmentsInRange(Date(2027, 3, 1), Date(2027, 3, 31), {}).size(),
