@@ -68,7 +68,7 @@ TEST(CoveredMeetings, TheText) {
 
 // The rows of the meetings a period covers carry the person's unavailability for that role, and lose it once
 // someone else takes it; a role at the day's other meeting marks no row.
-TEST(CoveredMeetings, TheirRowsCarryTheSlotWarningsUntilTheRoleChanges) {
+TEST(CoveredMeetings, TheirRowsCarryThePersonsUnavailabilityUntilTheRoleChanges) {
     ScheduleWorld world(Date(2027, 1, 1));
     world.AddTime(DayOfWeek::Saturday, kNine);
     world.AddTime(DayOfWeek::Saturday, kHalfTen);
