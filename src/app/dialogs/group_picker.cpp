@@ -31,7 +31,10 @@ GroupPickerPage::GroupPickerPage(const std::vector<core::entities::ServiceGroup>
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     // The boxes stand in from the list's edge by the padding its names keep.
     list_->setStyleSheet(QStringLiteral("QListWidget{padding-left:10px;}"));
-    for (const auto& group : groups) {
+    // Group 2 before Group 10, whatever order the caller keeps.
+    std::vector<core::entities::ServiceGroup> ordered(groups);
+    core::entities::SortInNaturalOrder(ordered);
+    for (const auto& group : ordered) {
         auto* item = new QListWidgetItem(QString::fromStdString(group.Name.value_or(std::string())), list_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         bool checked = std::find(preselected.begin(), preselected.end(), group.Id) != preselected.end();

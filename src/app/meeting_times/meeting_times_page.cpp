@@ -48,7 +48,7 @@ constexpr std::initializer_list<int> kColumns = {170, 110, -1, 44};
 MeetingTimesPage::Snapshot MeetingTimesPage::ReadSnapshot(core::storage::IRidedorudureRepository& repo) {
     Snapshot s;
     s.groups = repo.GroupsAndLinks().GetAllServiceGroups({});
-    core::entities::SortByName(s.groups);
+    core::entities::SortInNaturalOrder(s.groups);  // the groups text and the chooser: Group 2 before Group 10
     s.times = repo.FieldService().GetAllFieldServiceMeetingTimes({});
     core::scheduling::SortMeetingTimes(s.times);
     s.filled = core::scheduling::ReadStoredMeetings(repo.Schedule(), {});
@@ -240,7 +240,23 @@ void MeetingTimesPage::Apply(Snapshot s) {
     std::vector<MeetingTimeRow> rows;
     for (const auto& t : s.times) rows.emplace_back(t.Id, t.DayOfWeek, t.StartTime, t.GroupIds, groups_);
     ShowRows(std::move(rows), s.times);
-    status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()));
+    status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()) + MergeText());
+}
+
+QString MeetingTimesPage::MergeText() const {
+    // Rows at one start that a sync, a restore or an older version stored: the user is told to merge them.
+    std::vector<FieldServiceMeetingTime> shown;
+    for (const auto& entry : rows_) {
+        auto parsed = entry->row.ParseTime();
+        if (!parsed) return {};  // the Save names that row first
+        FieldServiceMeetingTime t;
+        t.DayOfWeek = entry->row.Day();
+        t.StartTime = *parsed;
+        shown.push_back(std::move(t));
+    }
+    const auto same = core::scheduling::FindMeetingTimesAtOneStart(shown);
+    if (same.empty()) return {};
+    return QStringLiteral(". ") + ToQString(core::scheduling::SameStartMergeText(same));
 }
 
 void MeetingTimesPage::ApplyKeepingEdits(Snapshot s) {
@@ -253,7 +269,7 @@ void MeetingTimesPage::ApplyKeepingEdits(Snapshot s) {
     if (reread.Pending)
         status_->setText(kPendingText);
     else
-        status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()));
+        status_->setText(rows_.empty() ? kNoTimesText : CountText(rows_.size()) + MergeText());
 }
 
 void MeetingTimesPage::ShowRows(std::vector<MeetingTimeRow> rows,
@@ -307,6 +323,8 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     day->setFixedSize(170, 32);
     connect(day, &QComboBox::currentIndexChanged, this, [this, entry](int i) {
         if (entry->row.SetDayIndex(i)) status_->setText(kPendingText);
+        if (auto* field = entry->widget ? entry->widget->findChild<QLineEdit*>(QStringLiteral("timeEntry")) : nullptr)
+            field->setAccessibleDescription({});
         NameRow(*entry);
     });
     grid->addWidget(day, 0, 0, Qt::AlignVCenter);
@@ -319,7 +337,8 @@ QWidget* MeetingTimesPage::BuildRowWidget(Entry* entry) {
     QFont f = time->font();
     f.setPixelSize(14);
     time->setFont(f);
-    connect(time, &QLineEdit::textEdited, this, [this, entry](const QString& text) {
+    connect(time, &QLineEdit::textEdited, this, [this, entry, time](const QString& text) {
+        time->setAccessibleDescription({});  // a refusal's reason holds until the row is changed
         if (entry->row.SetTimeText(text.toStdString())) status_->setText(kPendingText);
         NameRow(*entry);
     });
@@ -368,6 +387,22 @@ void MeetingTimesPage::OnAdd() {
     AddRow(MeetingTimeRow(Guid::NewGuid(), DayOfWeek::Saturday, TimeOfDay(9, 0), {}, groups_));
     UpdateEmpty();
     status_->setText(kPendingText);
+    // The keys go on to the new row's first field, and the row is said with where it stands.
+    const Entry& added = *rows_.back();
+    if (auto* day = added.widget->findChild<QWidget*>(QStringLiteral("dayPicker"))) {
+        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("TimesList"))) scroll->ensureWidgetVisible(added.widget);
+        day->setFocus(Qt::TabFocusReason);
+    }
+    Announce(status_, AddedText(added.row, rows_.size()));
+}
+
+QString MeetingTimesPage::AddedText(const MeetingTimeRow& row, std::size_t count) {
+    const auto& days = MeetingTimeRow::DayNames();
+    const auto index = static_cast<std::size_t>(row.DayIndex());
+    return QStringLiteral("Meeting time added: %1 %2, %3, row %4 of %4. Press Save to keep it.")
+        .arg(index < days.size() ? ToQString(days[index]) : QString(), ToQString(row.TimeText()),
+             ToQString(row.GroupsLabel()))
+        .arg(count);
 }
 
 void MeetingTimesPage::OnRemove(Entry* entry) {
@@ -407,6 +442,16 @@ void MeetingTimesPage::OnGroups(Entry* entry) {
     });
 }
 
+void MeetingTimesPage::Refuse(const Entry& entry, const QString& title, const QString& why) {
+    dialogs::Dialogs::Instance().ShowMessage(this, title, why);
+    // The keys go to the start of the row that must change, which says why until it is edited.
+    auto* field = entry.widget->findChild<QLineEdit*>(QStringLiteral("timeEntry"));
+    if (!field) return;
+    field->setAccessibleDescription(why);
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 bool MeetingTimesPage::ConfirmHiddenMeetings(const std::vector<FieldServiceMeetingTime>& times) {
     // Dated meetings are kept by weekday and start time: those that no meeting time would name any more stay
     // stored but no longer show, which the user hears of before the save.
@@ -425,8 +470,7 @@ bool MeetingTimesPage::OnSave() {
     for (const auto& entry : rows_) {
         auto parsed = entry->row.ParseTime();
         if (!parsed) {
-            dialogs::Dialogs::Instance().ShowMessage(
-                this, kInvalidTimeTitle, ToQString(InvalidTimeText(entry->row.TimeText(), kMeetingTimeSuffix)));
+            Refuse(*entry, kInvalidTimeTitle, ToQString(InvalidTimeText(entry->row.TimeText(), kMeetingTimeSuffix)));
             return false;
         }
         FieldServiceMeetingTime t;
@@ -437,6 +481,12 @@ bool MeetingTimesPage::OnSave() {
         t.GroupIds = entry->row.GroupIds();
         t.UpdatedAt = SystemClock::Shared()->UtcNow();
         times.push_back(std::move(t));
+    }
+    // Two rows at one weekday and start would be one dated meeting: the later row is the one to change.
+    if (const auto same = core::scheduling::FindMeetingTimesAtOneStart(times); !same.empty()) {
+        Refuse(*rows_[same.front().Positions.back()], kSameStartTitle,
+               ToQString(core::scheduling::SameStartRefusalText(same.front())));
+        return false;
     }
     if (!ConfirmHiddenMeetings(times)) return false;
     const int generation = ++loadGeneration_;

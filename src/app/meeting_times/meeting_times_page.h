@@ -63,6 +63,9 @@ public:
     static inline const QString kLoadingText = QStringLiteral("Loading\u2026");
     static inline const QString kSavingText = QStringLiteral("Saving\u2026");
     static inline const QString kInvalidTimeTitle = QStringLiteral("Invalid time");
+    static inline const QString kSameStartTitle = QStringLiteral("One meeting in two rows");
+    // "Meeting time added: Saturday 09:00, No groups, row 3 of 3. Press Save to keep it."
+    static QString AddedText(const core::scheduling::MeetingTimeRow& row, std::size_t count);
     static inline const QString kNoGroupsTitle = QStringLiteral("No groups");
     static inline const QString kNoGroupsMessage = QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
 
@@ -117,6 +120,10 @@ private:
     // False when a time is refused (told), or the user kept the filled meetings it would hide in view, and
     // nothing was queued.
     bool OnSave();
+    // ". Rows 2 and 3 are both Saturday 09:00: ..." for shown rows at one weekday and start, else empty.
+    QString MergeText() const;
+    // Tells the refusal, then gives the keys to the row's start, which says why.
+    void Refuse(const Entry& entry, const QString& title, const QString& why);
     bool ConfirmHiddenMeetings(const std::vector<core::entities::FieldServiceMeetingTime>& times);
     void Read(bool keepEdits);
     void Apply(Snapshot snapshot);

@@ -29,7 +29,7 @@ public:
     static inline const QString kRolesText = QStringLiteral("Roles to fill");
     static inline const QString kKeepExistingText = QStringLiteral("Keep the people already chosen");
     static inline const QString kExplanationText =
-        QStringLiteral("Unavailable people and people busy at another meeting that day are passed over.");
+        QStringLiteral("Unavailable people are passed over, and nobody gets two roles of one meeting.");
 
     // The pool sizes; the month hint preselects its month when it is one of the choices.
     AutoAssignPage(int conductors, int hosts, int technicians, std::optional<Date> month, Date today,

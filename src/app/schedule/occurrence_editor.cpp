@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "app/dialogs/person_picker.h"
+#include "app/schedule/schedule_model.h"
 #include "app/widgets/selectable_row.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/elided_label.h"
@@ -129,6 +130,14 @@ QWidget* OccurrenceEditPage::RoleRow(const QString& caption, QLabel* value, QPus
     grid->addWidget(captionLabel, 0, 0, Qt::AlignVCenter);
     value->setParent(row);
     grid->addWidget(value, 0, 1, Qt::AlignVCenter);
+    // A warning the schedule holds for the chosen person (away that day, or in a role at another time).
+    auto* warning = PlainLabel(QString(), 12, row);
+    warning->setObjectName(QStringLiteral("roleWarning"));
+    warning->setWordWrap(true);
+    widgets::SetRole(warning, widgets::role::kErrorText);
+    warning->hide();
+    grid->addWidget(warning, 1, 1, 1, 2);
+    warnings_[static_cast<std::size_t>(role)] = warning;
     button = new QPushButton(kPickText, row);  // auto-default: Return on it opens the chooser, as Space does
     // Each of the three speaks its role and the person chosen (RefreshValues), and what it does; the caption
     // is no label of it, which a screen reader would speak before that name again.
@@ -149,6 +158,8 @@ QLabel* OccurrenceEditPage::ValueLabel(Role role) const {
     }
     return nullptr;
 }
+
+QLabel* OccurrenceEditPage::WarningLabel(Role role) const { return warnings_[static_cast<std::size_t>(role)]; }
 
 QPushButton* OccurrenceEditPage::PickButton(Role role) const {
     switch (role) {
@@ -197,12 +208,20 @@ void OccurrenceEditPage::RefreshValues() {
     hostValue_->SetFullText(ToQString(schedule_.HostLabel(hostId_, hostIsKingdomHall_)));
     technicianValue_->SetFullText(ToQString(schedule_.NameOrDash(technicianId_)));
     const QString none = ToQString(schedule_.NameOrDash(std::nullopt));
+    const auto warnings = schedule_.RoleWarnings(
+        row_.Date, core::scheduling::Occurrence(conductorId_, hostId_, hostIsKingdomHall_, technicianId_, std::nullopt, false));
+    std::size_t i = 0;
     for (auto [role, button, value] : {std::tuple{widgets::kConductorText, conductorPick_, conductorValue_},
                                        std::tuple{widgets::kHostText, hostPick_, hostValue_},
                                        std::tuple{widgets::kTechnicianText, technicianPick_, technicianValue_}}) {
         const QString& chosen = value->FullText();
-        button->setAccessibleName(
-            QStringLiteral("%1: %2").arg(role, chosen == none ? QStringLiteral("nobody") : chosen));
+        const QString warning = ToQString(warnings[i]);
+        QLabel* shown = warnings_[i++];
+        shown->setText(ScheduleModel::kWarningMark + warning);
+        shown->setVisible(!warning.isEmpty());
+        QString name = QStringLiteral("%1: %2").arg(role, chosen == none ? QStringLiteral("nobody") : chosen);
+        if (!warning.isEmpty()) name += QStringLiteral(", warning: ") + warning;
+        button->setAccessibleName(name);
     }
 }
 

@@ -2,6 +2,7 @@
 // The editor of one dated meeting: conductor, host (a person or the Kingdom Hall) and technician through the
 // person chooser, the combined flag and a note. It works on its own copy of the values and hands back one
 // new occurrence; saving it is the caller's work (see EditorDialog's submit handler).
+#include <array>
 #include <optional>
 
 #include "app/widgets/editor_dialog.h"
@@ -37,6 +38,8 @@ public:
     core::scheduling::Occurrence Result() const;
 
     QLabel* ValueLabel(Role role) const;
+    // What stands against the person chosen for the role on this date, hidden when nothing does.
+    QLabel* WarningLabel(Role role) const;
     QPushButton* PickButton(Role role) const;
     QLabel* GroupsLabel() const { return groupsLabel_; }
     QCheckBox* CombinedSwitch() const { return combined_; }
@@ -59,6 +62,7 @@ private:
     widgets::ElidedLabel* conductorValue_;
     widgets::ElidedLabel* hostValue_;
     widgets::ElidedLabel* technicianValue_;
+    std::array<QLabel*, 3> warnings_{};  // conductor, host, technician
     QLabel* groupsLabel_;
     QCheckBox* combined_;
     QPlainTextEdit* note_;

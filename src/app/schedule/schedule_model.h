@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QColor>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,14 +26,18 @@ public:
     // The notice colour, the next-row colour, or none (transparent).
     std::optional<QColor> RowBackground() const;
     bool DateIsBold() const { return row_.IsNext; }
-    // Sets the three labels; true for each one that changed (conductor, host, technician).
-    std::array<bool, 3> Apply(std::string conductor, std::string host, std::string technician);
+    // What stands against the person shown in the role (0 conductor, 1 host, 2 technician); empty for none.
+    const std::string& Warning(int role) const { return warnings_[static_cast<std::size_t>(role)]; }
+    // Sets the three labels and their warnings; true for each role whose label or warning changed.
+    std::array<bool, 3> Apply(std::string conductor, std::string host, std::string technician,
+                              std::array<std::string, 3> warnings = {});
 
 private:
     core::scheduling::ScheduleRow row_;
     std::string conductor_;
     std::string host_;
     std::string technician_;
+    std::array<std::string, 3> warnings_;
 };
 
 class ScheduleModel final : public QAbstractTableModel {
@@ -48,7 +53,10 @@ public:
     int FindMeeting(tavrel::Date date, TimeOfDay startTime) const;
     // The row marked next, or -1.
     int NextRow() const { return next_; }
-    void Apply(int row, std::string conductor, std::string host, std::string technician);
+    void Apply(int row, std::string conductor, std::string host, std::string technician,
+               std::array<std::string, 3> warnings = {});
+    // The mark before a role's name that has a warning; the warning is the cell's tool tip and is spoken.
+    static inline const QString kWarningMark = QStringLiteral("\u26A0 ");
     // The font of a cell: a notice's italic, the next meeting's date bold.
     static QFont CellFont(int column, bool notice, bool bold);
 
@@ -58,6 +66,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // The warning against the role's person in the cell, empty for none or another column.
+    QString WarningOf(const QModelIndex& index) const;
+    static const std::string& RoleLabel(const ScheduleRowView& v, int column);
+    static QString Marked(const ScheduleRowView& v, int role, const std::string& label);
     std::vector<ScheduleRowView> rows_;
     int next_ = -1;
 };

@@ -405,7 +405,8 @@ void SchedulePage::OnEditClicked() {
                 } else {
                     model_->Apply(model_->FindMeeting(row.Date, row.StartTime), schedule->NameOrDash(result.ConductorId),
                                   schedule->HostLabel(result.HostId, result.HostIsKingdomHall),
-                                  schedule->NameOrDash(result.TechnicianId));
+                                  schedule->NameOrDash(result.TechnicianId),
+                                  schedule->RoleWarnings(row.Date, result));
                     if (!loading_) status_->setText(statusBeforeWork_);
                     if (!loading_) StandOnEdited();
                 }

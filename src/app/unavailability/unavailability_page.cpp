@@ -268,8 +268,10 @@ void UnavailabilityPage::Load() {
             activePeople_ = std::move(s.active);
             const QString summary = ToQString(core::scheduling::UnavailabilitySummary(s.rows));
             model_->Reset(std::move(s.rows));
+            const QString covered = std::exchange(coveredMeetings_, {});
             if (std::exchange(tellNextSummary_, false))
-                widgets::ShowAndAnnounce(status_, summary);
+                widgets::ShowAndAnnounce(status_, covered.isEmpty() ? summary
+                                                  : summary + QLatin1String(summary.endsWith(u'.') ? " " : ". ") + covered);
             else
                 status_->setText(summary);
             SetBusy(busy_);
@@ -326,13 +328,20 @@ void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
     QPointer<UnavailabilityEditPage> guard(editor);
     editor->SetBusy(true);
     SetBusy(true);
+    std::string name;
+    for (const auto& p : activePeople_)
+        if (p.Id == entry.PersonId) name = p.DisplayName.value_or("");
     work_->QueueSave(
-        [&provider = provider_, entry](std::stop_token stop) {
-            provider.GetRepository()->Absences().SaveUnavailabilityEntry(entry, stop);
+        [&provider = provider_, entry, name](std::stop_token stop) {
+            auto repo = provider.GetRepository();
+            repo->Absences().SaveUnavailabilityEntry(entry, stop);
+            // The meetings the person already has in the period are told, for the user to change.
+            return core::scheduling::CoveredMeetingsText(repo->Schedule(), entry, name, stop);
         },
-        [this, guard] {
+        [this, guard](std::string covered) {
             SetBusy(false);
             if (guard) guard->Finish();
+            coveredMeetings_ = ToQString(covered);
             tellNextSummary_ = true;
             Load();
             Q_EMIT WorkFinished();

@@ -126,6 +126,7 @@ private:
     int loadGeneration_ = 0;
     core::storage::LoadedGeneration loaded_;  // with the day the rows were built for
     Date loadedDay_;
+    QString coveredMeetings_;  // what the last save's period covers, told with the next summary
     bool tellNextSummary_ = false;  // the load after a save or removal speaks what the page now holds
 
     UnavailabilityModel* model_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/common/culture.h"
+#include "core/common/natural_order.h"
 
 namespace tavrel::core::entities {
 namespace {
@@ -25,6 +26,13 @@ void SortByName(std::vector<Person>& people) {
 
 void SortByName(std::vector<ServiceGroup>& groups) {
     SortByText(groups, [](const ServiceGroup& g) -> const Text& { return g.Name; });
+}
+
+void SortInNaturalOrder(std::vector<ServiceGroup>& groups) {
+    std::stable_sort(groups.begin(), groups.end(), [](const ServiceGroup& a, const ServiceGroup& b) {
+        if (!a.Name || !b.Name) return !a.Name && b.Name;
+        return NaturalLess(*a.Name, *b.Name);
+    });
 }
 
 }  // namespace tavrel::core::entities

@@ -115,5 +115,7 @@ namespace tavrel::core::entities {
 // People by DisplayName and groups by Name, in the current culture's order (absent names first); stable.
 void SortByName(std::vector<Person>& people);
 void SortByName(std::vector<ServiceGroup>& groups);
+// Groups by Name in natural order ("Group 2" before "Group 10"), absent names first; stable.
+void SortInNaturalOrder(std::vector<ServiceGroup>& groups);
 
 }  // namespace tavrel::core::entities

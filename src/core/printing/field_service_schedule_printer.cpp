@@ -9,6 +9,7 @@
 #include "core/events/ridedorudure_event_rules.h"
 #include "core/printing/report_html.h"
 #include "core/scheduling/field_service_group_label.h"
+#include "core/scheduling/meeting_time_row.h"
 #include "core/scheduling/schedule_texts.h"
 
 namespace tavrel::core::printing {
@@ -88,7 +89,8 @@ std::string FieldServiceSchedulePrinter::BuildHtml(const FieldServiceScheduleInp
         auto it = people.find(*id);
         return it == people.end() ? std::string() : PersonName(*it->second);
     };
-    std::vector<entities::FieldServiceMeetingTime> times = in.MeetingTimes;
+    // Times at one weekday and start are one dated meeting, printed once with the groups of both.
+    std::vector<entities::FieldServiceMeetingTime> times = scheduling::MergeMeetingTimesAtOneStart(in.MeetingTimes);
     std::stable_sort(times.begin(), times.end(),
                      [](const auto& a, const auto& b) { return a.StartTime < b.StartTime; });
     std::unordered_map<Guid, Text> groupNames;

@@ -91,7 +91,9 @@ private:
 
 // Chooses for one role that is to be filled. When nobody is found the stored person stays and holds the role,
 // so no later role of the row goes to them; a stored person whom this row has just given another role gives
-// this one up instead, so nobody leaves the run with two roles of one meeting.
+// this one up instead, so nobody leaves the run with two roles of one meeting. This is deliberately stricter
+// than leaving the open role's person free for the row's other roles: that would let the run save one person
+// in two roles of the same meeting.
 void Fill(RoleRotation& rotation, const AllowedSets::Entry& allowed, const ScheduleRow& row,
           AutoAssignRunner::AutoAssign::PersonSet& used, AutoAssignRunner::AutoAssign::PersonSet& chosenInRow,
           const FieldServiceSchedule& schedule, Optional<Guid>& working, int& skipped,
@@ -110,7 +112,7 @@ void Fill(RoleRotation& rotation, const AllowedSets::Entry& allowed, const Sched
     working = chosen->Id;
     chosenInRow.insert(chosen->Id);
     if (hostIsKingdomHall) *hostIsKingdomHall = false;
-    rotation.Keep(working, used, row.Date);
+    rotation.Keep(working, used, row.Date, row.StartTime);
 }
 
 // The month's days past the window of the schedule's last load, when a meeting time falls on one of them that
@@ -131,6 +133,26 @@ std::optional<AutoAssignRunner::DaysBeyondWindow> DaysBeyond(const FieldServiceS
         if (meetingDay[static_cast<std::size_t>(day.GetDayOfWeek())] &&
             !RidedorudureEventRules::CircuitOverseerForDate(schedule.CircuitOverseerVisits(), day))
             return AutoAssignRunner::DaysBeyondWindow{from, monthLast};
+    return std::nullopt;
+}
+
+// The month's days before the window of the schedule's last load, when a meeting time falls on one of them
+// that no visit covers: a month filled on its last days starts before the window.
+std::optional<AutoAssignRunner::DaysBeforeWindow> DaysBefore(const FieldServiceSchedule& schedule, Date first,
+                                                             Date end) {
+    if (!schedule.LoadDate()) return std::nullopt;
+    const Date windowFirst = schedule.LoadDate()->AddDays(-FieldServiceSchedule::kDaysBefore);
+    if (first >= windowFirst) return std::nullopt;
+    const Date last = std::min(windowFirst.AddDays(-1), end.AddDays(-1));
+    std::array<bool, 7> meetingDay{};
+    for (const FieldServiceMeetingTime& t : schedule.Times()) {
+        const auto day = static_cast<std::size_t>(t.DayOfWeek);
+        if (day < meetingDay.size()) meetingDay[day] = true;
+    }
+    for (Date day = first; day <= last; day = day.AddDays(1))
+        if (meetingDay[static_cast<std::size_t>(day.GetDayOfWeek())] &&
+            !RidedorudureEventRules::CircuitOverseerForDate(schedule.CircuitOverseerVisits(), day))
+            return AutoAssignRunner::DaysBeforeWindow{first, last};
     return std::nullopt;
 }
 
@@ -157,8 +179,16 @@ std::string AutoAssignRunner::Result::ToString() const {
         text += AndList(meetings);
         text += kNoMembersClosing;
     }
+    auto date = [](Date d) { return FormatDate(d, kDateFormat, kInvariantLocale); };
+    if (BeforeWindow) {
+        const bool oneDay = BeforeWindow->First == BeforeWindow->Last;
+        text += " " + date(BeforeWindow->First);
+        if (!oneDay) text += std::string(kDateRangeSeparator) + date(BeforeWindow->Last);
+        text += std::string(oneDay ? kOneDayBeforeText : kDaysBeforeText) +
+                std::to_string(FieldServiceSchedule::kDaysBefore) +
+                std::string(oneDay ? kOneDayBeforeNotFilledText : kDaysBeforeNotFilledText);
+    }
     if (BeyondWindow) {
-        auto date = [](Date d) { return FormatDate(d, kDateFormat, kInvariantLocale); };
         const bool oneDay = BeyondWindow->First == BeyondWindow->Last;
         text += " " + date(BeyondWindow->First);
         if (!oneDay) text += std::string(kDateRangeSeparator) + date(BeyondWindow->Last);
@@ -176,11 +206,11 @@ std::string AutoAssignRunner::MonthLabel(Date date) {
 }
 
 void AutoAssignRunner::Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, AutoAssign::CountMap& counts,
-                            AutoAssign::LastDateMap& lastDates, Date date) {
+                            AutoAssign::LastDateMap& lastDates, Date date, TimeOfDay start) {
     if (!personId || personId->IsEmpty()) return;
     used.insert(*personId);
     AutoAssign::Inc(counts, personId);
-    AutoAssign::NoteLast(lastDates, personId, date);
+    AutoAssign::NoteLast(lastDates, personId, date, start);
 }
 
 std::optional<AutoAssignRunner::Person> AutoAssignRunner::Choose(
@@ -252,9 +282,9 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
 
                 AutoAssign::PersonSet used;
                 AutoAssign::PersonSet chosen;
-                if (!fillConductor) conductors.Keep(stored.ConductorId, used, row->Date);
-                if (!fillHost) hosts.Keep(stored.HostId, used, row->Date);
-                if (!fillTechnician) technicians.Keep(stored.TechnicianId, used, row->Date);
+                if (!fillConductor) conductors.Keep(stored.ConductorId, used, row->Date, row->StartTime);
+                if (!fillHost) hosts.Keep(stored.HostId, used, row->Date, row->StartTime);
+                if (!fillTechnician) technicians.Keep(stored.TechnicianId, used, row->Date, row->StartTime);
 
                 if (fillConductor)
                     Fill(conductors, allowed, *row, used, chosen, schedule, conductor, skipped);
@@ -281,7 +311,8 @@ AutoAssignRunner::Result AutoAssignRunner::Run(FieldServiceSchedule& schedule, F
         },
         stop);
 
-    return Result{MonthLabel(first), assigned, skipped, std::move(withoutMembers), DaysBeyond(schedule, first, end)};
+    return Result{MonthLabel(first),        assigned, skipped, std::move(withoutMembers), DaysBeyond(schedule, first, end),
+                  DaysBefore(schedule, first, end)};
 }
 
 }  // namespace tavrel::core::scheduling

@@ -37,6 +37,14 @@ public:
         friend bool operator==(const DaysBeyondWindow&, const DaysBeyondWindow&) = default;
     };
 
+    // The days at the month's start that lie before the schedule's window (on the month's last days, its first
+    // ones), where no rows exist to be filled.
+    struct DaysBeforeWindow {
+        Date First;  // the month's first day
+        Date Last;   // the day before the window
+        friend bool operator==(const DaysBeforeWindow&, const DaysBeforeWindow&) = default;
+    };
+
     struct Result {
         std::string MonthLabel;
         int Assigned = 0;  // rows saved
@@ -44,6 +52,8 @@ public:
         std::vector<MeetingWithoutMembers> WithoutMembers = {};  // in the order the run met them
         // Set when a meeting time falls on one of those days, so that the month was filled only in part.
         std::optional<DaysBeyondWindow> BeyondWindow = {};
+        // The same for days at the month's start before the window.
+        std::optional<DaysBeforeWindow> BeforeWindow = {};
         // The summary shown to the user.
         std::string ToString() const;
         friend bool operator==(const Result&, const Result&) = default;
@@ -62,7 +72,7 @@ public:
     // Places the person in the row and registers the meeting with the role's count and last date; an absent or
     // empty id does nothing.
     static void Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, AutoAssign::CountMap& counts,
-                     AutoAssign::LastDateMap& lastDates, Date date);
+                     AutoAssign::LastDateMap& lastDates, Date date, TimeOfDay start = TimeOfDay());
     // "2026, March"
     static std::string MonthLabel(Date date);
 

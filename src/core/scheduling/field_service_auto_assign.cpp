@@ -43,13 +43,13 @@ const Person* FieldServiceAutoAssign::Pick(std::span<const Person> candidates, c
     const LastDateMap& last = lastDates ? *lastDates : kNoDates;
     struct Keys {
         int count;
-        Date last;
+        LastSlot last;
         int rank;
     };
     auto keysOf = [&](const Person& p) {
         auto c = counts.find(p.Id);
         auto d = last.find(p.Id);
-        return Keys{c == counts.end() ? 0 : c->second, d == last.end() ? Date::MinValue() : d->second,
+        return Keys{c == counts.end() ? 0 : c->second, d == last.end() ? LastSlot() : d->second,
                     useRank ? Rank(p) : 0};
     };
 
@@ -79,16 +79,20 @@ const Person* FieldServiceAutoAssign::Pick(std::span<const Person> candidates, c
 void FieldServiceAutoAssign::SeedLast(std::span<const entities::FieldServiceAssignment> history,
                                       LastDateMap& conductorLast, LastDateMap& hostLast, LastDateMap& technicianLast) {
     for (const auto& a : history) {
-        NoteLast(conductorLast, a.ConductorId, a.Date);
-        NoteLast(hostLast, a.HostId, a.Date);
-        NoteLast(technicianLast, a.TechnicianId, a.Date);
+        NoteLast(conductorLast, a.ConductorId, a.Date, a.StartTime);
+        NoteLast(hostLast, a.HostId, a.Date, a.StartTime);
+        NoteLast(technicianLast, a.TechnicianId, a.Date, a.StartTime);
     }
 }
 
-void FieldServiceAutoAssign::NoteLast(LastDateMap& lastDates, const Optional<Guid>& personId, Date date) {
+void FieldServiceAutoAssign::NoteLast(LastDateMap& lastDates, const Optional<Guid>& personId, Date date,
+                                      TimeOfDay start) {
     if (!IsPerson(personId)) return;
-    auto [it, inserted] = lastDates.try_emplace(*personId, date);
-    if (!inserted && it->second < date) it->second = date;
+    // The slot, not the date alone: on a day of two meetings the two people chosen would otherwise tie, and
+    // the rank would give the extra meetings to the same person month after month.
+    const LastSlot slot(date, start);
+    auto [it, inserted] = lastDates.try_emplace(*personId, slot);
+    if (!inserted && it->second < slot) it->second = slot;
 }
 
 void FieldServiceAutoAssign::Inc(CountMap& counts, const Optional<Guid>& personId) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/scheduling/field_service_eligibility.h"
+#include "core/scheduling/meeting_time_row.h"
 #include "core/common/culture.h"
 
 namespace tavrel::core::scheduling {
@@ -47,6 +48,11 @@ FieldServiceSchedule::FieldServiceSchedule(std::shared_ptr<const IClock> clock) 
 void FieldServiceSchedule::SetPeople(std::vector<Person> people) {
     people_ = std::move(people);
     IndexPeople();
+}
+
+void FieldServiceSchedule::SetTimes(std::vector<MeetingTime> times) {
+    // A dated meeting is kept by its date and start: two times at one start are one meeting, decided once.
+    times_ = MergeMeetingTimesAtOneStart(std::move(times));
 }
 
 void FieldServiceSchedule::SetUnavailability(std::vector<UnavailabilityEntry> entries) {
@@ -109,8 +115,8 @@ void FieldServiceSchedule::Load(Store& store, std::stop_token stop) {
         technicians_ = std::move(technicians);
     }
 
-    // 5. The weekly meeting times as stored.
-    times_ = store.GetAllFieldServiceMeetingTimes(stop);
+    // 5. The weekly meeting times as stored, those at one weekday and start taken as one meeting.
+    SetTimes(store.GetAllFieldServiceMeetingTimes(stop));
 
     // 6. The occurrences of the window; one date serves the whole load and the rows built from it.
     {

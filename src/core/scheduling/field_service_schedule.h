@@ -2,6 +2,7 @@
 // The in-memory schedule of meetings for field service: the active people and their role pools, the groups,
 // the weekly meeting times, the occurrences of a window of days around the load's date, the circuit overseer's
 // visits and the unavailability; the dated rows, the people allowed and the warnings of a slot; one-slot saves.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,8 +63,10 @@ public:
     void SetPeople(std::vector<Person> people);
     const std::vector<ServiceGroup>& Groups() const { return groups_; }  // by name
     void SetGroups(std::vector<ServiceGroup> groups) { groups_ = std::move(groups); }
-    const std::vector<MeetingTime>& Times() const { return times_; }  // in the store's order
-    void SetTimes(std::vector<MeetingTime> times) { times_ = std::move(times); }
+    // In the store's order, one per weekday and start: a later time at a start already held gives its groups
+    // to the first (MergeMeetingTimesAtOneStart).
+    const std::vector<MeetingTime>& Times() const { return times_; }
+    void SetTimes(std::vector<MeetingTime> times);
     const std::vector<Person>& Hosts() const { return hosts_; }
     void SetHosts(std::vector<Person> hosts) { hosts_ = std::move(hosts); }
     const std::vector<Person>& Conductors() const { return conductors_; }
@@ -115,6 +118,12 @@ public:
     std::string GroupsDayText(const MeetingTime* time, bool combined) const;
     // Unavailability of the date, and the roles people hold at the date's other start times.
     WarningsMap Warnings(Date date, TimeOfDay startTime) const;
+    // The person's unavailability texts of Warnings for the date, joined by kWarningSeparator; empty for none or
+    // nobody. A role at the day's other meeting is no mark of a row: with two meetings a day a small
+    // ridedorudure fills them so, and the chooser tells it where a person is picked.
+    std::string UnavailableWarningOf(Date date, const Optional<Guid>& personId) const;
+    // UnavailableWarningOf the occurrence's conductor, host (not when the Kingdom Hall hosts) and technician.
+    std::array<std::string, 3> RoleWarnings(Date date, const Occurrence& occurrence) const;
 
 private:
     void IndexPeople();

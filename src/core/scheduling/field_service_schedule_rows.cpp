@@ -73,6 +73,10 @@ std::vector<ScheduleRow> FieldServiceSchedule::BuildRows() const {
             row.Conductor = NameOrDash(occurrence.ConductorId);
             row.Host = HostLabel(occurrence.HostId, occurrence.HostIsKingdomHall);
             row.Technician = NameOrDash(occurrence.TechnicianId);
+            auto warnings = RoleWarnings(day, occurrence);
+            row.ConductorWarning = std::move(warnings[0]);
+            row.HostWarning = std::move(warnings[1]);
+            row.TechnicianWarning = std::move(warnings[2]);
             rows.push_back(std::move(row));
         }
     }

@@ -77,4 +77,22 @@ WarningsMap FieldServiceSchedule::Warnings(Date date, TimeOfDay startTime) const
     return map;
 }
 
+std::string FieldServiceSchedule::UnavailableWarningOf(Date date, const Optional<Guid>& personId) const {
+    if (!personId || personId->IsEmpty()) return {};
+    std::string joined;
+    if (auto it = unavailabilityIndex_.find(*personId); it != unavailabilityIndex_.end())
+        for (std::size_t i : it->second) {
+            if (!unavailability_[i].Covers(date)) continue;
+            if (!joined.empty()) joined += kWarningSeparator;
+            joined += UnavailableText(unavailability_[i].Reason);
+        }
+    return joined;
+}
+
+std::array<std::string, 3> FieldServiceSchedule::RoleWarnings(Date date, const Occurrence& occurrence) const {
+    return {UnavailableWarningOf(date, occurrence.ConductorId),
+            occurrence.HostIsKingdomHall ? std::string() : UnavailableWarningOf(date, occurrence.HostId),
+            UnavailableWarningOf(date, occurrence.TechnicianId)};
+}
+
 }  // namespace tavrel::core::scheduling

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/number_text.h"
 #include "core/common/text_scan.h"
 #include "core/common/types.h"
 #include "core/scheduling/field_service_schedule.h"
@@ -13,6 +14,73 @@ void SortMeetingTimes(std::vector<entities::FieldServiceMeetingTime>& times) {
         if (a.DayOfWeek != b.DayOfWeek) return static_cast<int>(a.DayOfWeek) < static_cast<int>(b.DayOfWeek);
         return a.StartTime < b.StartTime;
     });
+}
+
+std::vector<MeetingTimesAtOneStart> FindMeetingTimesAtOneStart(
+    std::span<const entities::FieldServiceMeetingTime> times) {
+    std::vector<MeetingTimesAtOneStart> found;
+    std::map<std::pair<int, std::int64_t>, std::size_t> firstAt;  // weekday and start to its entry of found
+    std::map<std::pair<int, std::int64_t>, std::size_t> seenAt;   // to the first position holding them
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const std::pair<int, std::int64_t> key{static_cast<int>(times[i].DayOfWeek), times[i].StartTime.Ticks()};
+        auto [seen, fresh] = seenAt.try_emplace(key, i);
+        if (fresh) continue;
+        auto [entry, first] = firstAt.try_emplace(key, found.size());
+        if (first) found.push_back({times[i].DayOfWeek, times[i].StartTime, {seen->second}});
+        found[entry->second].Positions.push_back(i);
+    }
+    return found;
+}
+
+std::vector<entities::FieldServiceMeetingTime> MergeMeetingTimesAtOneStart(
+    std::vector<entities::FieldServiceMeetingTime> times) {
+    const auto same = FindMeetingTimesAtOneStart(times);
+    if (same.empty()) return times;
+    std::vector<bool> merged(times.size(), false);
+    for (const MeetingTimesAtOneStart& s : same) {
+        auto& first = times[s.Positions.front()];
+        // A time that lists no group is open to everybody, and so is the meeting.
+        const bool everybody = std::any_of(s.Positions.begin(), s.Positions.end(),
+                                           [&](std::size_t i) { return times[i].GroupIds.empty(); });
+        for (std::size_t k = 1; k < s.Positions.size(); ++k) {
+            merged[s.Positions[k]] = true;
+            if (everybody) continue;
+            for (const Guid& g : times[s.Positions[k]].GroupIds)
+                if (std::find(first.GroupIds.begin(), first.GroupIds.end(), g) == first.GroupIds.end())
+                    first.GroupIds.push_back(g);
+        }
+        if (everybody) first.GroupIds.clear();
+    }
+    std::vector<entities::FieldServiceMeetingTime> out;
+    out.reserve(times.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+        if (!merged[i]) out.push_back(std::move(times[i]));
+    return out;
+}
+
+namespace {
+
+std::string RowsText(const MeetingTimesAtOneStart& same) {
+    std::vector<std::string> numbers;
+    for (std::size_t p : same.Positions) numbers.push_back(std::to_string(p + 1));
+    return "Rows " + AndList(numbers) + " are both " + FieldServiceSchedule::DayName(static_cast<int>(same.Day)) +
+           " " + FieldServiceSchedule::FormatTime(same.Start);
+}
+
+}  // namespace
+
+std::string SameStartRefusalText(const MeetingTimesAtOneStart& same) {
+    return RowsText(same) + ". A meeting has one row: choose the groups of both in one of them and remove the other.";
+}
+
+std::string SameStartMergeText(std::span<const MeetingTimesAtOneStart> same) {
+    std::string text;
+    for (const MeetingTimesAtOneStart& s : same) {
+        if (!text.empty()) text += " ";
+        text += RowsText(s) + ": one meeting, filled and shown once with the groups of both.";
+    }
+    if (!text.empty()) text += " Put their groups in one row, remove the others and save.";
+    return text;
 }
 
 const std::vector<std::string>& MeetingTimeRow::DayNames() {

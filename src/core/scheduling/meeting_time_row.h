@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,27 @@ inline constexpr std::string_view kGroupNameSeparator = ", ";
 
 // Sunday first, then by start time; stable.
 void SortMeetingTimes(std::vector<entities::FieldServiceMeetingTime>& times);
+
+// Meeting times that share one weekday and start. A dated meeting is kept by its date and start, so they are one
+// meeting: a save refuses them, and a schedule that holds them (from a sync, a restore or an older version)
+// takes them as one.
+struct MeetingTimesAtOneStart {
+    DayOfWeek Day = DayOfWeek::Sunday;
+    TimeOfDay Start;
+    std::vector<std::size_t> Positions;  // in the given list, ascending; two or more
+    friend bool operator==(const MeetingTimesAtOneStart&, const MeetingTimesAtOneStart&) = default;
+};
+// Every weekday and start held by more than one of the times, in the order of their first position.
+std::vector<MeetingTimesAtOneStart> FindMeetingTimesAtOneStart(
+    std::span<const entities::FieldServiceMeetingTime> times);
+// One meeting time per weekday and start, in the order of the first of each: a later one at the same start
+// gives its groups to the first (none listed by either stands for everybody, and so does the union).
+std::vector<entities::FieldServiceMeetingTime> MergeMeetingTimesAtOneStart(
+    std::vector<entities::FieldServiceMeetingTime> times);
+// The page's rows (counted from 1) that a save refuses: "Rows 2 and 3 are both Saturday 09:00. ..."
+std::string SameStartRefusalText(const MeetingTimesAtOneStart& same);
+// What a page that read such rows says of each pair, that the user merges them.
+std::string SameStartMergeText(std::span<const MeetingTimesAtOneStart> same);
 
 class MeetingTimeRow {
 public:

@@ -36,8 +36,7 @@ RoleRotation::Place RoleRotation::PlaceOf(std::size_t index) const {
     auto c = counts_.find(id);
     auto d = lastDates_.find(id);
     const auto& name = nameKeys_[index];
-    return Place{c == counts_.end() ? 0 : c->second, d == lastDates_.end() ? Date::MinValue().DayNumber()
-                                                                             : d->second.DayNumber(),
+    return Place{c == counts_.end() ? 0 : c->second, d == lastDates_.end() ? AutoAssign::LastSlot() : d->second,
                  ranks_[index], name.has_value(), name ? &*name : nullptr, index};
 }
 
@@ -63,8 +62,8 @@ RoleRotation::Order& RoleRotation::OrderFor(std::size_t allowedKey, const std::o
     return *slot;
 }
 
-void RoleRotation::Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, Date date) {
-    AutoAssignRunner::Keep(personId, used, counts_, lastDates_, date);
+void RoleRotation::Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, Date date, TimeOfDay start) {
+    AutoAssignRunner::Keep(personId, used, counts_, lastDates_, date, start);
     if (!personId) return;
     auto it = indicesOf_.find(*personId);
     if (it == indicesOf_.end()) return;

@@ -30,7 +30,7 @@ public:
     AutoAssign::LastDateMap& LastDates() { return lastDates_; }
 
     // Registers the person as AutoAssignRunner::Keep does and moves them to their new place.
-    void Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, Date date);
+    void Keep(const Optional<Guid>& personId, AutoAssign::PersonSet& used, Date date, TimeOfDay start);
 
     // The first person of the allowed set's order who is not in used and not away on the date: the person
     // AutoAssignRunner::Choose picks. allowedKey names the set: equal keys stand for equal sets.
@@ -40,7 +40,7 @@ public:
 private:
     struct Place {
         int count;
-        std::int32_t last;  // day number; 0 for never
+        AutoAssign::LastSlot last;  // the smallest for never
         int rank;
         bool named;
         const std::string* name;  // collation key of the display name

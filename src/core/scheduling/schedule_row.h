@@ -17,6 +17,10 @@ struct ScheduleRow {
     std::string Conductor{kDashText};
     std::string Host{kDashText};
     std::string Technician{kDashText};
+    // What stands against the person in each role for this slot (the slot warnings joined), empty for none.
+    std::string ConductorWarning;
+    std::string HostWarning;
+    std::string TechnicianWarning;
     bool IsCoVisitNotice = false;
     Text CoVisitMessage;      // none on meeting rows
     bool IsNext = false;      // the first row not yet begun; at most one per list

@@ -20,6 +20,7 @@ inline constexpr std::string_view kRoleWarningLead = "Also at ";
 inline constexpr std::string_view kConductorWarningClosing = " as conductor";
 inline constexpr std::string_view kHostWarningClosing = " as host";
 inline constexpr std::string_view kTechnicianWarningClosing = " as technician";
+inline constexpr std::string_view kWarningSeparator = "; ";
 
 // The groups line of the person chooser.
 inline constexpr std::string_view kCombinedDayText = "Combined meeting: everybody may be chosen";
@@ -41,6 +42,10 @@ inline constexpr std::string_view kNoMembersLead = " No members in the groups of
 inline constexpr std::string_view kNoMembersClosing = ": a person's group is chosen on the People page.";
 // Then the days past the window: the days, the verb in their number, the window's days, the day from which the
 // whole month can be filled.
+inline constexpr std::string_view kOneDayBeforeText = " lies before the schedule's ";
+inline constexpr std::string_view kDaysBeforeText = " lie before the schedule's ";
+inline constexpr std::string_view kOneDayBeforeNotFilledText = " days back and was not filled.";
+inline constexpr std::string_view kDaysBeforeNotFilledText = " days back and were not filled.";
 inline constexpr std::string_view kOneDayBeyondText = " lies beyond the schedule's ";
 inline constexpr std::string_view kDaysBeyondText = " lie beyond the schedule's ";
 inline constexpr std::string_view kOneDayNotFilledText = " days and was not filled; the whole month can be filled from ";

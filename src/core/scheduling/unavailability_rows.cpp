@@ -8,6 +8,7 @@
 #include "core/common/display_formats.h"
 #include "core/common/number_text.h"
 #include "core/common/text_forms.h"
+#include "core/scheduling/field_service_schedule.h"
 #include "core/scheduling/page_rules.h"
 
 namespace tavrel::core::scheduling {
@@ -96,6 +97,45 @@ std::vector<int> ShareWidthByNeed(int room, std::span<const int> needs) {
         left -= needs[order[k]];
     }
     return widths;
+}
+
+std::vector<CoveredMeeting> MeetingsCoveredBy(std::span<const entities::FieldServiceAssignment> assignments,
+                                              const entities::UnavailabilityEntry& entry) {
+    std::vector<CoveredMeeting> covered;
+    const Optional<Guid> person = entry.PersonId;
+    for (const auto& a : assignments) {
+        if (!entry.Covers(a.Date)) continue;
+        CoveredMeeting m{a.Date, a.StartTime, {}};
+        if (a.ConductorId == person) m.Roles.emplace_back("conductor");
+        if (!a.HostIsKingdomHall && a.HostId == person) m.Roles.emplace_back("host");
+        if (a.TechnicianId == person) m.Roles.emplace_back("technician");
+        if (!m.Roles.empty()) covered.push_back(std::move(m));
+    }
+    std::stable_sort(covered.begin(), covered.end(), [](const CoveredMeeting& a, const CoveredMeeting& b) {
+        return a.Day != b.Day ? a.Day < b.Day : a.Start < b.Start;
+    });
+    return covered;
+}
+
+std::string CoveredMeetingsText(std::string_view personName, std::span<const CoveredMeeting> meetings) {
+    if (meetings.empty()) return {};
+    constexpr std::size_t kListed = 8;
+    const std::string list = FirstAndMore(meetings.size(), kListed, [&](std::size_t i) {
+        const CoveredMeeting& m = meetings[i];
+        return FieldServiceSchedule::FormatDate(m.Day) + " " + FieldServiceSchedule::FormatTime(m.Start) + " as " +
+               AndList(m.Roles);
+    });
+    return std::string(personName) + " already has " + CountText(meetings.size(), "meeting", "meetings") +
+           " in this period: " + list + ". " + (meetings.size() == 1 ? "Its row" : "Their rows") +
+           " on the Schedule " + (meetings.size() == 1 ? "is" : "are") +
+           " marked until someone else takes the role.";
+}
+
+std::string CoveredMeetingsText(storage::IFieldServiceScheduleStore& store, const entities::UnavailabilityEntry& entry,
+                                std::string_view personName, std::stop_token stop) {
+    if (entry.DateRangeEnd < entry.DateRangeStart) return {};
+    const auto stored = store.GetFieldServiceAssignmentsInRange(entry.DateRangeStart, entry.DateRangeEnd, stop);
+    return CoveredMeetingsText(personName, MeetingsCoveredBy(stored, entry));
 }
 
 }  // namespace tavrel::core::scheduling

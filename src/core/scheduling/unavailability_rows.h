@@ -3,13 +3,16 @@
 // today), its summary, the checks of the unavailability form and the entry the page stores from it.
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/common/date_time.h"
 #include "core/common/guid.h"
+#include "core/entities/field_service.h"
 #include "core/entities/people.h"
+#include "core/storage/field_service_schedule_store.h"
 
 namespace tavrel::core::scheduling {
 
@@ -52,6 +55,24 @@ entities::UnavailabilityEntry NewUnavailabilityEntry(const Guid& personId, Date 
 // column needing less than an equal part of what is left takes its need, and the others share the rest
 // equally. `needs` holds each column's widest content.
 std::vector<int> ShareWidthByNeed(int room, std::span<const int> needs);
+
+// A meeting the person already has on a day of a period saved for them, with the roles they hold in it.
+struct CoveredMeeting {
+    Date Day;
+    TimeOfDay Start;
+    std::vector<std::string> Roles;  // "conductor", "host", "technician", in that order
+    friend bool operator==(const CoveredMeeting&, const CoveredMeeting&) = default;
+};
+// The stored meetings within the entry's days (both ends included) in which its person is conductor, host (not
+// when the Kingdom Hall hosts) or technician, by date and start.
+std::vector<CoveredMeeting> MeetingsCoveredBy(std::span<const entities::FieldServiceAssignment> assignments,
+                                              const entities::UnavailabilityEntry& entry);
+// "Anna Berg already has 2 meetings in this period: ... Their rows on the Schedule are marked until someone
+// else takes the role."; empty when there are none.
+std::string CoveredMeetingsText(std::string_view personName, std::span<const CoveredMeeting> meetings);
+// The text of the meetings the store holds for the entry's person within its days.
+std::string CoveredMeetingsText(storage::IFieldServiceScheduleStore& store, const entities::UnavailabilityEntry& entry,
+                                std::string_view personName, std::stop_token stop = {});
 
 // The removal question naming the person and the period.
 std::string UnavailabilityRemovalText(const UnavailabilityRow& row);

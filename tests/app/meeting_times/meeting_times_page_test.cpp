@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include "core/common/clock.h"
 #include "core/common/time_entry.h"
 #include "core/scheduling/hidden_meetings.h"
+#include "core/scheduling/meeting_time_row.h"
 #include "core/people/groups.h"
 #include "support/shown_text.h"
 #include "support/screenshot.h"
@@ -374,6 +376,96 @@ TEST_F(MeetingTimesPageTest, AnInvalidTimeIsNamedAndNothingIsWritten) {
               QString::fromStdString(InvalidTimeText("9h30", kMeetingTimeSuffix)));
     EXPECT_EQ(Stored().size(), 2u);
     EXPECT_EQ(page.RemovedIds().size(), 1u);
+    // The keys are on the time that must change, which says why until it is edited.
+    EXPECT_EQ(page.window()->focusWidget(), time);
+    EXPECT_EQ(time->accessibleDescription(), QString::fromStdString(InvalidTimeText("9h30", kMeetingTimeSuffix)));
+    QTest::keyClicks(time, QStringLiteral("9:30"));
+    EXPECT_TRUE(time->accessibleDescription().isEmpty());
+}
+
+// The text the window last spoke as a notification.
+QString LastAnnouncement(QWidget* page) {
+    for (QWidget* w : page->window()->findChildren<QWidget*>()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        if (iface && iface->role() == QAccessible::Notification) return iface->text(QAccessible::Name);
+    }
+    return {};
+}
+
+// A second row at a weekday and start that a row already has would be the same dated meeting: the Save refuses
+// it naming both rows, writes nothing, and gives the keys to the later row's start.
+TEST_F(MeetingTimesPageTest, ASecondRowAtOneWeekdayAndStartIsRefusedNamingBoth) {
+    ShowAndLoad();
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    ASSERT_EQ(page.RowCount(), 4);  // Sunday, Monday and two Saturdays at 09:00
+    dialogs::Dialogs::Instance().SetNextAnswer({});
+    QTest::mouseClick(page.SaveButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs::Dialogs::Instance().Answered().size(), 1u);
+    const QString refusal = dialogs::Dialogs::Instance().Answered()[0].Text;
+    EXPECT_EQ(refusal, QStringLiteral("Rows 3 and 4 are both Saturday 09:00. A meeting has one row: choose the groups "
+                                      "of both in one of them and remove the other."));
+    EXPECT_EQ(Stored().size(), 2u);
+    QLineEdit* later = InRow<QLineEdit>(3, "timeEntry");
+    EXPECT_EQ(page.window()->focusWidget(), later);
+    EXPECT_EQ(later->accessibleDescription(), refusal);
+
+    // Another start is another meeting: saved.
+    later->selectAll();
+    QTest::keyClicks(later, QStringLiteral("10:30"));
+    SaveAndWait();
+    EXPECT_EQ(Stored().size(), 4u);
+}
+
+// Two stored at one weekday and start (from a sync, a restore or an older version): the page names the rows
+// to merge.
+TEST_F(MeetingTimesPageTest, StoredRowsAtOneStartAreNamedToBeMerged) {
+    FieldServiceMeetingTime twin;
+    twin.Id = Guid::NewGuid();
+    twin.DayOfWeek = DayOfWeek::Monday;
+    twin.StartTime = TimeOfDay(9, 30);
+    twin.GroupIds = {sample.south.Id};
+    env.Repo().FieldService().SaveFieldServiceMeetingTime(twin, {});
+    ShowAndLoad();
+    ASSERT_EQ(page.RowCount(), 3);
+    EXPECT_EQ(page.StatusLabel()->text(),
+              QStringLiteral("3 meeting times. Rows 2 and 3 are both Monday 09:30: one meeting, filled and shown once "
+                             "with the groups of both. Put their groups in one row, remove the others and save."));
+}
+
+// Add Meeting Time gives the keys to the new row's first field and says the row.
+TEST_F(MeetingTimesPageTest, AddingGivesTheKeysToTheNewRowAndSaysIt) {
+    ShowAndLoad();
+    page.AddButton()->setFocus();
+    QTest::keyClick(page.AddButton(), Qt::Key_Space);
+    ASSERT_EQ(page.RowCount(), 3);
+    EXPECT_EQ(page.window()->focusWidget(), InRow<QWidget>(2, "dayPicker"));
+    EXPECT_EQ(LastAnnouncement(&page),
+              QStringLiteral("Meeting time added: Saturday 09:00, No groups, row 3 of 3. Press Save to keep it."));
+}
+
+// Groups stand in natural order in the chooser and in a row's groups text: Group 2 before Group 10.
+TEST_F(MeetingTimesPageTest, GroupsStandInNaturalOrder) {
+    std::vector<Guid> all{sample.north.Id, sample.south.Id};
+    for (int n = 3; n <= 12; ++n) {
+        core::entities::ServiceGroup g;
+        g.Id = Guid::NewGuid();
+        g.Name = "Group " + std::to_string(n);
+        env.Repo().GroupsAndLinks().SaveServiceGroup(g, {});
+        if (n == 10 || n == 3) all.push_back(g.Id);
+    }
+    auto stored = Stored();
+    core::scheduling::SortMeetingTimes(stored);
+    stored[0].GroupIds = all;
+    env.Repo().FieldService().SaveFieldServiceMeetingTime(stored[0], {});
+    ShowAndLoad();
+    EXPECT_EQ(InRow<QPushButton>(0, "groupsButton")->text(),
+              QStringLiteral("Group 1 North, Group 2 South, Group 3, Group 10"));
+    const QStringList offered = Offered(0);
+    ASSERT_EQ(offered.size(), 12);
+    EXPECT_EQ(offered.mid(0, 4), (QStringList{QStringLiteral("Group 1 North"), QStringLiteral("Group 2 South"), QStringLiteral("Group 3"),
+                                               QStringLiteral("Group 4")}));
+    EXPECT_EQ(offered.mid(9), (QStringList{QStringLiteral("Group 10"), QStringLiteral("Group 11"), QStringLiteral("Group 12")}));
 }
 
 // Clicking into a time and typing after it gives no time: the field says so at once, before Save.

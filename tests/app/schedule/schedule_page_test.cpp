@@ -925,5 +925,44 @@ TEST(SchedulePageFailure, AFailedLoadShowsThePrefixAndTheMessage) {
     EXPECT_FALSE(page.ShowsEmptyText());  // nothing was read: the schedule is unknown, not empty
 }
 
+// A period of unavailability over a meeting the person already has: the row marks the role with the warning
+// the schedule holds for that date, and so does the editor, until someone else takes the role.
+TEST_F(SchedulePageTest, ARoleWhosePersonIsAwayIsMarkedUntilItChanges) {
+    const auto& ben = sample.people[1];
+    const int row = AssignTheNextMeetingAtTheSmallestWindow(&sample.people[0], &ben, nullptr);
+    const Date date = page.Model()->At(row).Row().Date;
+    core::entities::UnavailabilityEntry away;
+    away.Id = Guid::NewGuid();
+    away.PersonId = ben.Id;
+    away.DateRangeStart = date;
+    away.DateRangeEnd = date.AddDays(3);
+    away.Reason = "Holiday";
+    env.Repo().Absences().SaveUnavailabilityEntry(away, {});
+    {
+        QSignalSpy loaded(&page, &SchedulePage::Loaded);
+        page.Load();
+        ASSERT_TRUE(test::WaitFor([&] { return loaded.count() > 0; }));
+    }
+    const QModelIndex host = page.Model()->index(row, ScheduleModel::Host);
+    EXPECT_EQ(host.data().toString(), ScheduleModel::kWarningMark + QStringLiteral("Ben Carter"));
+    EXPECT_EQ(host.data(Qt::ToolTipRole).toString(), QStringLiteral("Unavailable: Holiday"));
+    EXPECT_EQ(host.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Ben Carter, warning: Unavailable: Holiday"));
+    EXPECT_EQ(Cell(page, row, ScheduleModel::Conductor), "Anna Berger") << "no mark where nothing stands against";
+
+    OccurrenceEditPage* editor = OpenEditor(row);
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->WarningLabel(Role::Host)->isHidden());
+    EXPECT_EQ(editor->WarningLabel(Role::Host)->text(), ScheduleModel::kWarningMark + QStringLiteral("Unavailable: Holiday"));
+    EXPECT_TRUE(editor->WarningLabel(Role::Conductor)->isHidden());
+    EXPECT_EQ(editor->PickButton(Role::Host)->accessibleName(),
+              QStringLiteral("Host: Ben Carter, warning: Unavailable: Holiday"));
+    Pick(editor, Role::Host, [](dialogs::PersonPickerPage* picker) { ChooseRow(picker, "Clara Diaz"); });
+    EXPECT_TRUE(editor->WarningLabel(Role::Host)->isHidden());
+    EXPECT_EQ(editor->PickButton(Role::Host)->accessibleName(), QStringLiteral("Host: Clara Diaz"));
+    SaveAndWait(editor);
+    EXPECT_EQ(Cell(page, row, ScheduleModel::Host), "Clara Diaz");
+    EXPECT_FALSE(page.Model()->index(row, ScheduleModel::Host).data(Qt::ToolTipRole).isValid());
+}
+
 }  // namespace
 }  // namespace tavrel::app::schedule

@@ -389,6 +389,11 @@ const Case kCases[] = {
          page->AddButton()->setFocus();
          Keys(page->AddButton(), {Qt::Key_Space});
          ASSERT_EQ(page->RowCount(), 3);
+         // The keys go on to the new row's first field; from Add on, every stop of the page is walked.
+         ASSERT_TRUE(KeyTarget());
+         EXPECT_EQ(KeyTarget()->objectName(), QStringLiteral("dayPicker"));
+         EXPECT_TRUE(ShowsFocus(KeyTarget())) << "the new row's day field";
+         page->AddButton()->setFocus();
          std::vector<QWidget*> stops;
          for (int i = 0; i < 40 && KeyTarget() != page->SaveButton(); ++i) {
              QTest::keyClick(KeyTarget(), Qt::Key_Tab);

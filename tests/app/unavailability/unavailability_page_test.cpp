@@ -800,5 +800,41 @@ TEST(UnavailabilityPageEmpty, TellsThatNothingIsRecordedOnce) {
     EXPECT_TRUE(emptyTextShown);
 }
 
+// A period saved over meetings its person already has tells which ones and in what roles; nothing of the
+// schedule changes.
+TEST_F(UnavailabilityPageTest, APeriodOverAssignedMeetingsTellsThem) {
+    const auto& anna = sample.people[0];
+    for (auto [day, host] : {std::pair{13, true}, std::pair{20, false}, std::pair{27, true}}) {
+        core::entities::FieldServiceAssignment a;
+        a.Date = Date(2027, 3, day);
+        a.StartTime = TimeOfDay(9, 30);
+        a.ConductorId = host ? sample.people[1].Id : anna.Id;
+        if (host) a.HostId = anna.Id;
+        env.Repo().FieldService().SaveFieldServiceAssignment(a, {});
+    }
+    ShowAndLoad();
+    QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+    auto* form = test::WaitForDialog<UnavailabilityEditPage>();
+    ASSERT_TRUE(form);
+    const auto& people = page.ActivePeople();
+    const auto at = std::find_if(people.begin(), people.end(), [&](const auto& p) { return p.Id == anna.Id; });
+    ASSERT_NE(at, people.end());
+    form->PersonPicker()->SetSelectedIndex(static_cast<int>(at - people.begin()));
+    auto type = [](widgets::DateField* field, const char* text) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromUtf8(text));
+    };
+    type(form->StartPicker(), "12.03.2027");
+    type(form->EndPicker(), "21.03.2027");
+    WaitForLoad([&] { QTest::mouseClick(form->ConfirmButton(), Qt::LeftButton); });
+    const QString told = page.StatusLabel()->text();
+    EXPECT_TRUE(told.endsWith(QStringLiteral(
+        ". Anna Berger already has 2 meetings in this period: 13.03.2027, Saturday 09:30 as host and 20.03.2027, "
+        "Saturday 09:30 as conductor. Their rows on the Schedule are marked until someone else takes the role.")))
+        << told.toStdString();
+    EXPECT_EQ(env.Repo().FieldService().GetFieldServiceAssignmentsInRange(Date(2027, 3, 1), Date(2027, 3, 31), {}).size(),
+              3u) << "nothing changed without the user";
+}
+
 }  // namespace
 }  // namespace tavrel::app::unavailability

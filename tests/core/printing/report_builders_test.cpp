@@ -149,6 +149,24 @@ TEST(FieldServiceSchedule, OneNoticePerVisitAndOnlyTheFirstCombinedMeetingOfADay
     EXPECT_NE(html.find("02.03.2026 \u2013 15.03.2026"), std::string::npos) << "the subtitle";
 }
 
+// Two times at one weekday and start (from a sync, a restore or an older version) are one meeting: its row is
+// printed once, with the groups of both.
+TEST(FieldServiceSchedule, TwoTimesAtOneStartPrintOneMeetingWithTheGroupsOfBoth) {
+    FieldServiceScheduleInput in;
+    in.Groups = {ServiceGroup{FixtureId(901), "North", {}, {}}, ServiceGroup{FixtureId(902), "South", {}, {}},
+                 ServiceGroup{FixtureId(903), "West", {}, {}}};
+    FieldServiceMeetingTime north = Time(DayOfWeek::Monday, 9);
+    north.GroupIds = {FixtureId(901)};
+    FieldServiceMeetingTime south = north;
+    south.Id = FixtureId(601);
+    south.GroupIds = {FixtureId(902)};
+    in.MeetingTimes = {north, south};
+    FieldServiceScheduleOptions o{{kMonday}, false, {}, {}};
+    const std::string html = FieldServiceSchedulePrinter::BuildHtml(in, o);
+    EXPECT_EQ(Count(html, "02.03.2026 Mo"), 1);
+    EXPECT_NE(html.find("<td>02.03.2026 Mo</td><td>09:00</td><td>North / South</td>"), std::string::npos) << html;
+}
+
 TEST(FieldServiceSchedule, TheMonthBoundsCutTheOuterWeeksAndTheSubtitle) {
     FieldServiceScheduleOptions o{{Date(2026, 2, 23)}, false, Date(2026, 3, 1), Date(2026, 3, 31)};
     std::string html = FieldServiceSchedulePrinter::BuildHtml(OneLineRows(1), o);

@@ -145,9 +145,9 @@ AutoAssignRunner::Result PlainRun(FieldServiceSchedule& s, FieldServiceSchedule:
         const bool fh = o.Host && (!o.KeepExisting || (!stored.HostId && !stored.HostIsKingdomHall));
         const bool ft = o.Technician && (!o.KeepExisting || !stored.TechnicianId);
         AA::PersonSet used, chosen;
-        if (!fc) AutoAssignRunner::Keep(stored.ConductorId, used, cc, cl, row->Date);
-        if (!fh) AutoAssignRunner::Keep(stored.HostId, used, hc, hl, row->Date);
-        if (!ft) AutoAssignRunner::Keep(stored.TechnicianId, used, tc, tl, row->Date);
+        if (!fc) AutoAssignRunner::Keep(stored.ConductorId, used, cc, cl, row->Date, row->StartTime);
+        if (!fh) AutoAssignRunner::Keep(stored.HostId, used, hc, hl, row->Date, row->StartTime);
+        if (!ft) AutoAssignRunner::Keep(stored.TechnicianId, used, tc, tl, row->Date, row->StartTime);
         auto fill = [&](const std::vector<Person>& pool, AA::CountMap& counts, AA::LastDateMap& last, bool rank,
                         Optional<Guid>& working, bool* hall) {
             auto p = AutoAssignRunner::Choose(s, pool, allowed, row->Date, used, counts, rank, last);
@@ -164,7 +164,7 @@ AutoAssignRunner::Result PlainRun(FieldServiceSchedule& s, FieldServiceSchedule:
             working = p->Id;
             chosen.insert(p->Id);
             if (hall) *hall = false;
-            AutoAssignRunner::Keep(working, used, counts, last, row->Date);
+            AutoAssignRunner::Keep(working, used, counts, last, row->Date, row->StartTime);
         };
         if (fc) fill(s.Conductors(), cc, cl, true, c, nullptr);
         if (fh) fill(s.Hosts(), hc, hl, false, h, &kh);

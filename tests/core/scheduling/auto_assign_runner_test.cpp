@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 #include "core/common/errors.h"
 #include "schedule_fixture.h"
 
@@ -365,6 +368,51 @@ TEST(AutoAssignRunnerTest, NotesTheDaysOfTheMonthPastTheWindowWhenAMeetingFallsO
     }
 }
 
+// On a month's last days the window of the load (28 days back) starts after the month's first days, where no
+// rows exist: those days are said when a meeting falls on one. 1 January 2027 is a Friday.
+TEST(AutoAssignRunnerTest, NotesTheDaysOfTheMonthBeforeTheWindowWhenAMeetingFallsOnOne) {
+    using Before = AutoAssignRunner::DaysBeforeWindow;
+    struct Case {
+        const char* what;
+        Date today;
+        std::vector<DayOfWeek> days;
+        bool visitOnTheFirst;
+        std::optional<Before> before;
+    } cases[] = {
+        {"the window holds the first", Date(2027, 1, 29), {DayOfWeek::Friday}, false, std::nullopt},
+        {"a meeting on the day before it", Date(2027, 1, 30), {DayOfWeek::Friday}, false,
+         Before{Date(2027, 1, 1), Date(2027, 1, 1)}},
+        {"no meeting on the day before it", Date(2027, 1, 30), {DayOfWeek::Saturday}, false, std::nullopt},
+        {"two days before it", Date(2027, 1, 31), {DayOfWeek::Saturday}, false,
+         Before{Date(2027, 1, 1), Date(2027, 1, 2)}},
+        {"a visit covers the day before it", Date(2027, 1, 30), {DayOfWeek::Friday}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScheduleWorld world(c.today);
+        for (DayOfWeek d : c.days) world.AddTime(d, kNine);
+        world.AddPerson("A", {true, false, false});
+        if (c.visitOnTheFirst) world.AddVisit(Date(2026, 12, 29), Date(2027, 1, 1));
+        FieldServiceSchedule schedule = world.Load();
+        auto rows = schedule.BuildRows();
+        const auto result =
+            AutoAssignRunner::Run(schedule, world.store, rows, AutoAssignOptions(Date(2027, 1, 1), true, false, false, false));
+        EXPECT_EQ(result.BeforeWindow, c.before);
+        if (c.before) {
+            EXPECT_FALSE(world.store.FindAssignment(c.before->Last, kNine)) << "before the window nothing is filled";
+        }
+    }
+    using Result = AutoAssignRunner::Result;
+    Result one{"2027, January", 4, 0};
+    one.BeforeWindow = Before{Date(2027, 1, 1), Date(2027, 1, 1)};
+    EXPECT_EQ(one.ToString(), "2027, January: 4 meetings saved. 01.01.2027 lies before the schedule's 28 days back and "
+                              "was not filled.");
+    Result two{"2027, January", 0, 0};
+    two.BeforeWindow = Before{Date(2027, 1, 1), Date(2027, 1, 2)};
+    EXPECT_EQ(two.ToString(), "2027, January" + std::string(kNothingToDoText) +
+                                  " 01.01.2027 - 02.01.2027 lie before the schedule's 28 days back and were not filled.");
+}
+
 TEST(AutoAssignRunnerTest, NamesEachMeetingTimeWhoseGroupsHaveNoMembersOnceWhenItsRolesStayOpen) {
     RunWorld world;
     Guid north = world.AddGroup("North");
@@ -412,6 +460,88 @@ TEST(AutoAssignRunnerTest, ChooseNarrowsThePoolBeforePicking) {
     EXPECT_EQ(used, AutoAssignRunner::AutoAssign::PersonSet{b.Id});
     EXPECT_EQ(counts.at(b.Id), 1);
     EXPECT_EQ(last.at(b.Id), kMonth);
+}
+
+
+// Filled a month at a time through 2027, two Saturday meetings a week: each role's meetings are shared out
+// within one of each other among its eligible people, whatever their rank.
+TEST(AutoAssignRunnerTest, AYearOfTwoMeetingsADayBalancesEachRoleWithinOne) {
+    struct Case {
+        const char* what;
+        bool conductors, hosts, technicians;
+    } cases[] = {
+        {"conductors", true, false, false},
+        {"hosts", false, true, false},
+        {"technicians", false, false, true},
+        {"all three roles", true, true, true},
+    };
+    const TimeOfDay second(10, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScheduleWorld world(Date(2027, 1, 1));
+        world.AddTime(DayOfWeek::Saturday, kNine);
+        world.AddTime(DayOfWeek::Saturday, second);
+        auto add = [&](const std::string& name, Roles roles, GroupRole groupRole, RidedorudurePrivilege privilege) {
+            Person& p = world.AddPerson(name, roles);
+            p.GroupRole = groupRole;
+            p.Privilege = privilege;
+            return p.Id;
+        };
+        std::vector<std::pair<Role, Guid>> people;
+        if (c.conductors)
+            for (auto [name, groupRole, privilege] :
+                 {std::tuple{"Conductor Overseer", GroupRole::GroupOverseer, RidedorudurePrivilege::Elder},
+                  std::tuple{"Conductor Elder", GroupRole::None, RidedorudurePrivilege::Elder},
+                  std::tuple{"Conductor Servant", GroupRole::None, RidedorudurePrivilege::MinisterialServant}})
+                people.emplace_back(Role::Conductor, add(name, {true, false, false}, groupRole, privilege));
+        if (c.hosts)
+            for (const char* name : {"Host A", "Host B", "Host C"})
+                people.emplace_back(Role::Host, add(name, {false, true, false}, GroupRole::None,
+                                                    RidedorudurePrivilege::Publisher));
+        if (c.technicians)
+            for (auto [name, groupRole, privilege] :
+                 {std::tuple{"Technician Assistant", GroupRole::GroupAssistant, RidedorudurePrivilege::Publisher},
+                  std::tuple{"Technician Servant", GroupRole::None, RidedorudurePrivilege::MinisterialServant},
+                  std::tuple{"Technician Publisher", GroupRole::None, RidedorudurePrivilege::Publisher}})
+                people.emplace_back(Role::Technician, add(name, {false, false, true}, groupRole, privilege));
+
+        for (int month = 1; month <= 12; ++month) {
+            const Date first(2027, month, 1);
+            world.clock->Set(Instant(first, TimeOfDay(8, 0)));
+            FieldServiceSchedule schedule = world.Load();
+            std::vector<ScheduleRow> rows = schedule.BuildRows();
+            AutoAssignRunner::Run(schedule, world.store, rows,
+                                  AutoAssignOptions(first, c.conductors, c.hosts, c.technicians, false));
+        }
+
+        std::map<Guid, int> counts;
+        int meetings = 0;
+        for (Date d(2027, 1, 1); d.Year() == 2027; d = d.AddDays(1)) {
+            if (d.GetDayOfWeek() != DayOfWeek::Saturday) continue;
+            for (TimeOfDay start : {kNine, second}) {
+                auto a = world.store.FindAssignment(d, start);
+                ASSERT_TRUE(a) << "every meeting is filled";
+                ++meetings;
+                for (const Optional<Guid>& id : {a->ConductorId, a->HostId, a->TechnicianId})
+                    if (id) ++counts[*id];
+            }
+        }
+        EXPECT_EQ(meetings, 104);
+        std::string told;
+        for (Role role : {Role::Conductor, Role::Host, Role::Technician}) {
+            int least = meetings, most = 0;
+            for (const auto& [r, id] : people) {
+                if (r != role) continue;
+                least = std::min(least, counts[id]);
+                most = std::max(most, counts[id]);
+                told += world.Load().NameOrDash(id) + " " + std::to_string(counts[id]) + "; ";
+            }
+            if (most > 0) {
+                EXPECT_LE(most - least, 1);
+            }
+        }
+        RecordProperty(std::string("counts of ") + c.what, told);
+    }
 }
 
 }  // namespace
