@@ -196,6 +196,18 @@ bool OpensAForm(QWidget* focus) {
     return name.endsWith(u'\u2026') || name.endsWith(QLatin1String("...")) || name.contains(QLatin1String(": "));
 }
 
+// The page's lists have their rows, or a moment has passed for those that stay empty.
+void WaitLoaded(QWidget* page) {
+    if (!page) return;
+    test::Within(
+        [&] {
+            for (auto* view : page->findChildren<QAbstractItemView*>())
+                if (view->isVisible() && view->model() && view->model()->rowCount() == 0) return false;
+            return true;
+        },
+        5000);
+}
+
 class Walk {
 public:
     Walk(AppShell& window, test::ScreenReader& reader) : window_(window), reader_(reader) {
@@ -257,18 +269,6 @@ private:
         if (!late_) Fault("the walk did not end within 7 minutes");
         late_ = true;
         return true;
-    }
-
-    // The page's lists have their rows, or a moment has passed for those that stay empty.
-    static void WaitLoaded(QWidget* page) {
-        if (!page) return;
-        test::Within(
-            [&] {
-                for (auto* view : page->findChildren<QAbstractItemView*>())
-                    if (view->isVisible() && view->model() && view->model()->rowCount() == 0) return false;
-                return true;
-            },
-            5000);
     }
 
     // A key pressed and released, as from the keyboard: the accessibility bridge first hands it to the screen
@@ -452,6 +452,32 @@ TEST(ScreenReaderWalk, EveryPageAndFormIsHeardStopByStop) {
     std::cout << "[walk] " << walk.Stops() << " stops in "
               << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count() << " s" << std::endl;
     EXPECT_GT(walk.Stops(), shell.window->Sidebar()->count());
+}
+
+// Each page, made as the sidebar's arrow reaches it, tells assistive technology of no focus but the sidebar's,
+// where the keys are: a screen reader follows a focus told elsewhere (a hidden calendar's day, a list's row
+// before the page shows) and then says nothing of the page reached.
+TEST(ScreenReaderWalk, APageMadeFromTheSidebarTellsNoOtherFocus) {
+    SKIP_WITHOUT_BUS();
+    test::TempDir folder;
+    HeardWindow shell(folder);
+    ASSERT_TRUE(test::Activate(*shell.window));
+    QListWidget* sidebar = shell.window->Sidebar();
+    sidebar->setFocus(Qt::TabFocusReason);
+    for (int row = 1; row < sidebar->count(); ++row) {
+        SCOPED_TRACE(sidebar->item(row)->text().toStdString());
+        test::AccessibleEvents events;
+        QTest::keyClick(sidebar, Qt::Key_Down);
+        ASSERT_TRUE(test::WaitFor([&] { return sidebar->currentRow() == row; }, 30000));
+        WaitLoaded(shell.window->CurrentPage());
+        for (const auto& e : events.All()) {
+            if (e.type != QAccessible::Focus) continue;
+            auto* told = qobject_cast<QWidget*>(e.object);
+            EXPECT_TRUE(told && told->hasFocus()) << "a focus told on " << Describe(told) << " (row " << e.child
+                                                  << "), the keys on " << Describe(QApplication::focusWidget());
+        }
+        EXPECT_EQ(QApplication::focusWidget(), sidebar);
+    }
 }
 
 }  // namespace
