@@ -21,6 +21,7 @@
 #include "app/services/settings_app_preferences.h"
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/announcement.h"
 #include "app/widgets/selectable_row.h"
 #include "app/widgets/tab_order.h"
@@ -216,7 +217,10 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter
     });
     setTabOrder(reportList_, previewButton_);
     setTabOrder(previewButton_, printButton_);
-    reportList_->setCurrentRow(0);
+    {
+        widgets::UntoldWhileMade untold;  // the page is not shown yet: the keys are elsewhere
+        reportList_->setCurrentRow(0);
+    }
     hold_ = widgets::ListHold({reportList_, scroll});
 }
 

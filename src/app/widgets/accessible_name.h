@@ -1,5 +1,6 @@
 #pragma once
 // What a screen reader says of a field and its caption, and what it is told of a change it cannot see.
+#include <QAccessible>
 #include <QString>
 
 class QAbstractItemView;
@@ -21,5 +22,20 @@ void TellTickChanges(QAbstractItemView* view);
 // A form's refusal on the field it names: the message as the field's description, and spoken where the keys
 // are (the field keeps them); an empty message takes the description away.
 void TellRefusal(QWidget* field, QLabel* line, const QString& message);
+
+// Qt's lists and tables tell assistive technology that their current row has the focus whenever that row
+// changes, also while the keys are elsewhere and the view is hidden: a screen reader then follows that focus
+// away from where the keys are and says nothing more of them (a page made while the keys are in the sidebar).
+// While this lives, nothing is told: for a view made or set up before it shows.
+class UntoldWhileMade {
+public:
+    UntoldWhileMade() : told_(QAccessible::installUpdateHandler([](QAccessibleEvent*) {})) {}
+    ~UntoldWhileMade() { QAccessible::installUpdateHandler(told_); }
+    UntoldWhileMade(const UntoldWhileMade&) = delete;
+    UntoldWhileMade& operator=(const UntoldWhileMade&) = delete;
+
+private:
+    QAccessible::UpdateHandler told_;
+};
 
 }  // namespace tavrel::app::widgets

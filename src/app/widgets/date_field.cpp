@@ -17,6 +17,7 @@
 #include "app/resources/style_sheet.h"
 #include "app/resources/style_tables.h"
 #include "app/resources/theme.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/field_mark.h"
 #include "app/widgets/page_style.h"
 #include "core/common/date_format.h"
@@ -88,13 +89,19 @@ private:
     QColor background_, mark_, text_;
 };
 
+// The calendar, hidden until it opens, tells nothing of its current day while it is made.
+DayCalendar* MakeCalendar(QWidget* popup) {
+    UntoldWhileMade untold;
+    return new DayCalendar(popup);
+}
+
 }  // namespace
 
 DateField::DateField(Date date, Date today, QWidget* parent)
     : QLineEdit(parent),
       today_(today),
       popup_(new QFrame(this, Qt::Popup)),
-      calendar_(new DayCalendar(popup_)) {
+      calendar_(MakeCalendar(popup_)) {
     setText(DateText(date));
     resources::MarkAs(this, resources::Target::DatePicker);
     // Room for a date and the calendar button. In the field's own sheet, since the style's minimum width would
@@ -112,10 +119,13 @@ DateField::DateField(Date date, Date today, QWidget* parent)
     popup_->setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(popup_);
     layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(calendar_);
-    calendar_->setFirstDayOfWeek(Qt::Monday);
-    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar_->setGridVisible(false);
+    {
+        UntoldWhileMade untold;
+        layout->addWidget(calendar_);
+        calendar_->setFirstDayOfWeek(Qt::Monday);
+        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendar_->setGridVisible(false);
+    }
 
     connect(open_, &QAction::triggered, this, [this] { ShowCalendar(); });
     auto pick = [this](QDate picked) {

@@ -165,8 +165,11 @@ TEST(AssistiveBus, AnAnnouncementReachesTheBusEachTime) {
 // and again on each arrow.
 TEST(AssistiveBus, TheScreenReaderSpeaksADropDownsCaptionAndChoiceOnEachArrow) {
     SKIP_WITHOUT_BUS();
-    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty()) {
+        // On CTest's display the screen reader is part of the run (scripts/install-deps installs it).
+        if (test::AccessibleEvents::MustBeOnTheBus()) FAIL() << "the Debian package orca is not installed";
         GTEST_SKIP() << "no screen reader to listen to: the Debian package orca is not installed";
+    }
     QProcess orca;
     orca.start(kPython, {kOrca, QStringLiteral("90")});
     QString said;
@@ -185,8 +188,12 @@ TEST(AssistiveBus, TheScreenReaderSpeaksADropDownsCaptionAndChoiceOnEachArrow) {
         },
         60000))
         << said.toStdString();
-    if (!said.contains(QStringLiteral("ready")))
+    if (!said.contains(QStringLiteral("ready"))) {
+        // CTest runs the tests that listen to Orca one at a time (cmake/TavrelTest.cmake).
+        if (test::AccessibleEvents::MustBeOnTheBus())
+            FAIL() << "the screen reader did not start: Orca runs once per user, and another one runs";
         GTEST_SKIP() << "the screen reader did not start: Orca runs once per user, and another one runs";
+    }
     MonthForm form;
     ASSERT_TRUE(test::Activate(form.window));
     widgets::DropDown* box = form.box;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include "app/accessible_events.h"
 #include "app/page_support.h"
 
 namespace tavrel::app {
@@ -18,9 +19,15 @@ inline QString NoBus() {
     return {};
 }
 
-#define SKIP_WITHOUT_BUS()                                                       \
-    do {                                                                         \
-        if (const QString why = NoBus(); !why.isEmpty()) GTEST_SKIP() << why.toStdString(); \
+// Skipped where the bus cannot be read, but failed where CTest runs the test on a display: there every check
+// written for the bus must run.
+#define SKIP_WITHOUT_BUS()                                                                            \
+    do {                                                                                              \
+        if (const QString why = NoBus(); !why.isEmpty()) {                                            \
+            if (test::AccessibleEvents::MustBeOnTheBus())                                             \
+                FAIL() << test::AccessibleEvents::kNotOnTheBus << " (" << why.toStdString() << ")";   \
+            GTEST_SKIP() << why.toStdString();                                                        \
+        }                                                                                             \
         /* Qt turns it on once the bus has answered its first call */                         \
         ASSERT_TRUE(test::WaitFor([] { return QAccessible::isActive(); }))                  \
             << "Qt's accessibility is off on the bus";                                        \
