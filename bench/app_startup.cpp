@@ -1,10 +1,11 @@
 // Cold start to the first painted window with the database open, against an empty Qt window, each measured
 // in a fresh process from its spawn to its first paint (the median of several runs). Also the window alone and
 // the database's open alone (no window): the start runs the two side by side, so it should take about the
-// longer of them, not their sum. Prints the ratio; goal: at most 3 times. Then the same start with the largest
-// ridedorudure, 55,000 people (two imports) in ten groups, beside the empty window; goal: at most 6 times. Then
-// the services' end while the start's open still asks the key store, beside their end once the open is done;
-// goal: within two seconds.
+// longer of them, not their sum. Prints the ratio; goal: at most 3 times. Then the start with the largest
+// ridedorudure, 55,000 people (two imports) in ten groups, to the first paint with the database open and to the
+// first page painted with its rows (with an empty database too), beside the empty window; goal: the first page
+// with its rows at most 6 times. Then the services' end while the start's open still asks the key store,
+// beside their end once the open is done; goal: within two seconds.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
