@@ -1,8 +1,11 @@
 // Cold start to the first painted window with the database open, against an empty Qt window, each measured
 // in a fresh process from its spawn to its first paint (the median of several runs). Also the window alone and
 // the database's open alone (no window): the start runs the two side by side, so it should take about the
-// longer of them, not their sum. Prints the ratio; goal: at most 3 times. Then the services' end while the
-// start's open still asks the key store, beside their end once the open is done; goal: within two seconds.
+// longer of them, not their sum. Prints the ratio; goal: at most 3 times. Then the start with the largest
+// ridedorudure, 55,000 people (two imports) in ten groups, to the first paint with the database open and to the
+// first page painted with its rows (with an empty database too), beside the empty window; goal: the first page
+// with its rows at most 6 times. Then the services' end while the start's open still asks the key store,
+// beside their end once the open is done; goal: within two seconds.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,9 +25,13 @@
 
 #include "app/shell/application.h"
 #include "app/services/background.h"
+#include "app/schedule/schedule_page.h"
 #include "app/shell/start_up.h"
-#include "support/temp_dir.h"
 #include "bench_support.h"
+#include "core/common/clock.h"
+#include "core/interchange/people_import.h"
+#include "core/storage/repository_provider.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -101,6 +108,19 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
         return 0;
     }
     app::RunningApp running = app::StartUp(std::move(options), false);
+    if (mode == "rows") {  // the first page painted with its rows, as the user sees the start end
+        bool loaded = false;
+        FirstPaint paint([&] { return loaded; });
+        auto* page = running.Window->findChild<app::schedule::SchedulePage*>();
+        if (!page) return 1;
+        QObject::connect(page, &app::schedule::SchedulePage::Loaded, [&] {
+            loaded = true;
+            QTimer::singleShot(0, [&] { paint.Check(); });
+        });
+        running.Window->installEventFilter(&paint);
+        running.Window->show();
+        return app::App::exec();
+    }
     bool opened = mode == "window";  // "window": the shell's first paint alone, not waiting for the database
     FirstPaint paint([&] { return opened; });
     running.Window->installEventFilter(&paint);
@@ -111,6 +131,27 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
         paint.Check();
     });
     return app::App::exec();
+}
+
+constexpr int kLargestPeople = 55000;
+
+// The largest ridedorudure, made in a child process of its own so that the import leaves nothing behind.
+bool MakeLargest(const std::string& database) {
+    pid_t child = fork();
+    if (child == 0) {
+        FixedKeyStore keys;
+        core::storage::FieldServiceRepositoryProvider provider(keys, database);
+        for (int first = 0; first < kLargestPeople; first += 40000) {
+            std::string csv = "Name,Address,Group\n";
+            for (int i = first; i < std::min(kLargestPeople, first + 40000); ++i)
+                csv += "Person " + std::to_string(100000 + i) + ",Street " + std::to_string(i % 97 + 1) + " No " +
+                       std::to_string(i) + ",Group " + std::to_string(i % 10 + 1) + "\n";
+            core::interchange::PeopleImport::Apply(*provider.GetRepository(), csv, *SystemClock::Shared());
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The time the child measured itself and wrote in place of the ready byte.
@@ -195,6 +236,24 @@ int main(int argc, char** argv) {
     std::printf("app start to first paint with the database open: %.1f ms (window alone %.1f ms, open alone %.1f "
                 "ms); empty window: %.1f ms; ratio %.2f (goal <= 3)\n",
                 a, w, o, e, a / e);
+    const std::string largest = (dir / "largest.db").string();
+    if (!MakeLargest(largest) || RunOnce(exe.c_str(), "app", largest) < 0) {
+        std::printf("app start: the largest database could not be made\n");
+        return 1;
+    }
+    std::vector<double> appLargest, rowsLargest, rowsEmpty, emptyLargest;
+    for (int i = 0; i < runs; ++i) {
+        emptyLargest.push_back(RunOnce(exe.c_str(), "empty", database));
+        appLargest.push_back(RunOnce(exe.c_str(), "app", largest));
+        rowsLargest.push_back(RunOnce(exe.c_str(), "rows", largest));
+        rowsEmpty.push_back(RunOnce(exe.c_str(), "rows", database));
+    }
+    const double al = tavrel::bench::Median(appLargest), rl = tavrel::bench::Median(rowsLargest),
+                 re = tavrel::bench::Median(rowsEmpty), el = tavrel::bench::Median(emptyLargest);
+    std::printf("app start with %d people: to first paint with the database open %.1f ms (%.2fx); to the first page "
+                "painted with its rows %.1f ms (with an empty database %.1f ms, %.2fx); empty window: %.1f ms; "
+                "ratio %.2f; ratio to goal %.2f; goal: at most 6x\n",
+                kLargestPeople, al, al / el, rl, re, re / el, el, rl / el, rl / el / 6);
     std::vector<double> end, endOpened;
     for (int i = 0; i < runs; ++i) {
         end.push_back(RunMeasured(exe.c_str(), "end", database));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -29,7 +30,12 @@ constexpr std::size_t kChecked = 8;
 
 class Sums {
 public:
-    explicit Sums(const QFontMetricsF& fine) : fine_(fine), pairs_(kSlots * kSlots, kUnknown) { slot_.fill(-1); }
+    explicit Sums(qreal em) : em_(em), pairs_(kSlots * kSlots, kUnknown) { slot_.fill(-1); }
+
+    // The metrics of the font that measures what is not in the table yet, for one call.
+    void Measure(const QFontMetricsF& fine) { fine_ = &fine; }
+    qreal Em() const { return em_; }
+    bool Full() const { return used_ == kSlots; }
 
     // The text's width added up, and whether that may miss something: a pair whose second letter starts a
     // pair that also adds something (a ligature of three, or a kerning that moves two glyphs) is not summed
@@ -46,7 +52,7 @@ public:
             if (s == kNotSummed) return std::nullopt;
             if (s < 0) {
                 unsure = true;  // no room left in the table: its width stands by its letters alone
-                sum += fine_.horizontalAdvance(QChar(c));
+                sum += fine_->horizontalAdvance(QChar(c));
                 previous = -1;
                 lastAdded = false;
                 continue;
@@ -75,7 +81,7 @@ private:
             if (used_ == kSlots) return -1;
             s = static_cast<std::int16_t>(used_++);
             letter_[static_cast<std::size_t>(s)] = c;
-            advance_[static_cast<std::size_t>(s)] = fine_.horizontalAdvance(QChar(c));
+            advance_[static_cast<std::size_t>(s)] = fine_->horizontalAdvance(QChar(c));
         }
         return s;
     }
@@ -85,13 +91,14 @@ private:
         if (added == kUnknown) {
             const QChar two[] = {QChar(letter_[static_cast<std::size_t>(a)]), QChar(letter_[static_cast<std::size_t>(b)])};
             // Whole 64ths of a pixel, which a float holds exactly.
-            added = static_cast<float>(fine_.horizontalAdvance(QString(two, 2)) - advance_[static_cast<std::size_t>(a)] -
+            added = static_cast<float>(fine_->horizontalAdvance(QString(two, 2)) - advance_[static_cast<std::size_t>(a)] -
                                        advance_[static_cast<std::size_t>(b)]);
         }
         return added;
     }
 
-    const QFontMetricsF& fine_;
+    const QFontMetricsF* fine_ = nullptr;
+    qreal em_;
     std::array<std::int16_t, kSummedEnd> slot_;
     std::array<char16_t, kSlots> letter_{};
     std::array<qreal, kSlots> advance_{};
@@ -99,12 +106,35 @@ private:
     int used_ = 0;
 };
 
+// The letters' and pairs' widths of the last few fonts, kept between calls (on the window's thread, as every
+// widget): a list measured again after each change measures only the letters and pairs it has not met before.
+// A font whose em no longer matches (the screen's resolution changed) or whose table is full starts afresh.
+constexpr std::size_t kKeptFonts = 4;
+
+Sums& SumsOf(const QFont& font, qreal em) {
+    // By the font's key, not the font: nothing of the font engines outlives the application object.
+    static std::vector<std::pair<QString, std::unique_ptr<Sums>>> kept;
+    const QString key = font.key();
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == key; });
+    if (it != kept.end() && (it->second->Full() || it->second->Em() != em)) {
+        kept.erase(it);
+        it = kept.end();
+    }
+    if (it == kept.end()) {
+        if (kept.size() == kKeptFonts) kept.erase(kept.begin());
+        kept.emplace_back(key, std::make_unique<Sums>(em));
+        return *kept.back().second;
+    }
+    return *it->second;
+}
+
 }  // namespace
 
 int WidestText(const QFont& font, const std::vector<QString>& texts) {
     const QFontMetricsF fine(font);
     const qreal em = fine.horizontalAdvance(QLatin1Char('M'));
-    Sums sums(fine);
+    Sums& sums = SumsOf(font, em);
+    sums.Measure(fine);
     qreal widest = 0;
     std::vector<std::pair<qreal, std::size_t>> summed, unsure;  // a text's sum, the text
     summed.reserve(texts.size());

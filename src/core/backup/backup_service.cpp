@@ -174,7 +174,7 @@ void BackupService::RestoreIntoNewDatabase(storage::SqliteRidedorudureRepository
 
 RestoredCounts BackupService::StoredCounts(storage::IRidedorudureRepository& repository,
                                            std::stop_token stop) {
-    return {repository.People().GetAllPeople(stop).size(),
+    return {repository.People().CountPeople(stop),
             repository.FieldService()
                 .GetFieldServiceAssignmentsInRange(Date::MinValue(), Date::MaxValue(), stop)
                 .size()};

@@ -33,6 +33,10 @@ void SortByName(std::vector<T>& items, KeyOf keyOf) {
         if (a.present != b.present) return !a.present;
         return a.key < b.key;
     });
+    // A list already in order (as most are, read again unchanged) is left where it is, not moved whole.
+    if (std::all_of(entries.begin(), entries.end(),
+                    [&entries](const Entry& e) { return e.index == static_cast<std::size_t>(&e - entries.data()); }))
+        return;
     std::vector<T> sorted;
     sorted.reserve(items.size());
     for (const Entry& e : entries) sorted.push_back(std::move(items[e.index]));
@@ -75,9 +79,9 @@ void FieldServiceSchedule::IndexUnavailability() {
 void FieldServiceSchedule::Load(Store& store, std::stop_token stop) {
     // 1. The active people, by last name (else display name).
     {
-        std::vector<Person> active;
-        for (Person& p : store.GetAllPeople(stop))
-            if (p.Status == PersonStatus::Active) active.push_back(std::move(p));
+        // Filtered in place: at tens of thousands of people a second list costs a copy of each.
+        std::vector<Person> active = store.GetAllPeople(stop);
+        std::erase_if(active, [](const Person& p) { return p.Status != PersonStatus::Active; });
         SortByName(active, [](const Person& p) -> const Text& { return p.LastName ? p.LastName : p.DisplayName; });
         SetPeople(std::move(active));
     }

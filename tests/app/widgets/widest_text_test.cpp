@@ -33,7 +33,8 @@ std::vector<QString> Strings(std::initializer_list<const char*> texts) {
 }
 
 // Texts whose letters add up to the same width, where kerning, ligatures or another script make one wider or
-// narrower than its sum: the room is the widest one's, in fonts with and without kerning.
+// narrower than its sum: the room is the widest one's, in fonts with and without kerning, each case measured
+// after the ones before it in the same font.
 TEST(WidestText, IsTheWidestTextMeasuredWholeWhateverTheLettersDo) {
     struct Case {
         const char* what;
@@ -42,6 +43,16 @@ TEST(WidestText, IsTheWidestTextMeasuredWholeWhateverTheLettersDo) {
     std::vector<Case> cases{
         {"none", {}},
         {"one", Strings({"Ana"})},
+        // More distinct letters than the table of widths holds, which the cases after it meet again full.
+        {"more letters than the table holds", [] {
+             std::vector<QString> texts;
+             for (char16_t first = 0x0100; first < 0x0500; first += 8) {
+                 QString text;
+                 for (char16_t c = first; c < first + 8; ++c) text += QChar(c);
+                 texts.push_back(text);
+             }
+             return texts;
+         }()},
         {"numbered names of one width", Numbered(QStringLiteral("Person "), 3000)},
         // The same letters: the kerned pairs make the first narrower than the second.
         {"kerned pairs", Strings({"AVAVAVAVTo", "AAAAVVVVTo", "VAVAVAWaYo"})},

@@ -56,6 +56,7 @@ private:
         int saves = 0;
         std::optional<Person> FindPerson(const Guid& id, std::stop_token st) override { return base->FindPerson(id, st); }
         std::vector<Person> GetAllPeople(std::stop_token st) override { return base->GetAllPeople(st); }
+        std::size_t CountPeople(std::stop_token st) override { return base->CountPeople(st); }
         void SavePerson(const Person& p, std::stop_token st) override {
             if (++saves == 3) {
                 if (crashOnRefusal) _exit(kCrashed);

@@ -183,6 +183,13 @@ std::vector<Person> PeopleStore::GetAllPeople(std::stop_token st) {
     });
 }
 
+std::size_t PeopleStore::CountPeople(std::stop_token st) {
+    return Read(st, [&](db::Connection& c) {
+        const db::Value count = c.Scalar(R"(SELECT count(*) FROM "Person")", {}, st);
+        return static_cast<std::size_t>(count.AsInteger());
+    });
+}
+
 void PeopleStore::WritePerson(db::Connection& connection, const Person& person, std::stop_token st) {
     if (!person.DisplayName) throw ArgumentError("A person cannot be saved without a display name.");
     if (!person.FullName) throw ArgumentError("A person cannot be saved without a full name.");

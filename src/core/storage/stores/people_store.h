@@ -47,6 +47,8 @@ public:
 
     virtual std::optional<entities::Person> FindPerson(const Guid& id, std::stop_token stop = {}) = 0;
     virtual std::vector<entities::Person> GetAllPeople(std::stop_token stop = {}) = 0;
+    // How many people are stored, without reading them.
+    virtual std::size_t CountPeople(std::stop_token stop = {}) = 0;
     // ArgumentError, before anything is written, without a display name or a full name.
     virtual void SavePerson(const entities::Person& person, std::stop_token stop = {}) = 0;
     // Removes the person with every row of other kinds that belongs to the person, tombstoning each, in one
@@ -78,6 +80,7 @@ public:
 
     std::optional<entities::Person> FindPerson(const Guid& id, std::stop_token stop) override;
     std::vector<entities::Person> GetAllPeople(std::stop_token stop) override;
+    std::size_t CountPeople(std::stop_token stop) override;
     void SavePerson(const entities::Person& person, std::stop_token stop) override;
     void DeletePerson(const Guid& id, std::stop_token stop) override;
     using IPeopleStore::SavePeople;

@@ -158,10 +158,23 @@ TEST_F(PeopleStoreTest, EmptyTableAndUnknownIds) {
     EXPECT_FALSE(repo.People().FindPerson(Guid()).has_value());
 }
 
+TEST_F(PeopleStoreTest, TheCountIsWhatIsStoredAfterSavesAgainAndADelete) {
+    EXPECT_EQ(repo.People().CountPeople(), 0u);
+    Person anna = BarePerson("Anna"), ben = BarePerson("Ben");
+    repo.People().SavePerson(anna);
+    repo.People().SavePerson(ben);
+    repo.People().SavePerson(BarePerson("Carl"));
+    repo.People().SavePerson(anna);  // saved again: still one person
+    repo.People().DeletePerson(ben.Id);
+    EXPECT_EQ(repo.People().CountPeople(), 2u);
+    EXPECT_EQ(repo.People().CountPeople(), repo.People().GetAllPeople().size());
+}
+
 TEST_F(PeopleStoreTest, AStoppedTokenEndsTheOperationAndFreesTheGate) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(repo.People().GetAllPeople(stop.get_token()), OperationCanceledError);
+    EXPECT_THROW(repo.People().CountPeople(stop.get_token()), OperationCanceledError);
     EXPECT_THROW(repo.People().SavePerson(BarePerson("Anna"), stop.get_token()), OperationCanceledError);
     EXPECT_TRUE(repo.People().GetAllPeople().empty());
 }
