@@ -23,6 +23,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QRect;
 class QTableView;
 
 namespace tavrel::core::storage {
@@ -48,6 +49,8 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void Reset(std::vector<core::scheduling::UnavailabilityRow> rows);
+    // While a save or removal runs the rows' remove buttons are disabled.
+    void SetBusy(bool busy);
     const core::scheduling::UnavailabilityRow& At(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     int Count() const { return static_cast<int>(rows_.size()); }
 
@@ -55,9 +58,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     std::vector<core::scheduling::UnavailabilityRow> rows_;
+    bool busy_ = false;
 };
 
 class UnavailabilityPage final : public QWidget, public widgets::ShellPage {
@@ -87,8 +92,8 @@ public:
     QTableView* List() const { return list_; }
     QPushButton* AddButton() const { return add_; }
     QLabel* StatusLabel() const { return status_; }
-    // The remove button of the list's row.
-    QPushButton* RemoveButton(int row) const;
+    // The remove button of the list's row, in the list's viewport.
+    QRect RemoveButtonRect(int row) const;
     // The row's reason, cut to its column with the whole reason as its tooltip.
     widgets::ElidedLabel* ReasonLabel(int row) const;
 
@@ -107,10 +112,10 @@ private:
     };
 
     void OnAddClicked();
-    void OnRemoveClicked(const core::scheduling::UnavailabilityRow& row);
+    void OnRemoveClicked(int index);
     void Save(UnavailabilityEditPage* editor);
     void SetBusy(bool busy);
-    void AttachRowWidgets();
+    void AttachReasonLabels();
     // The person and reason columns share the list's width by their widest texts, measured once per list.
     void ShareColumns();
     std::array<int, 2> MeasureNeeds() const;
@@ -122,7 +127,11 @@ private:
     bool busy_ = false;
     bool loading_ = false;
     int loadGeneration_ = 0;
-    bool tellNextSummary_ = false;  // the load after a save or removal speaks what the page now holds
+    bool tellNextSummary_ = false;  // the load after a save speaks what the page now holds
+    // The load after a removal: the keys go to the row that took the removed one's place (its index), and
+    // the removal is spoken with what the page now holds.
+    std::optional<int> standAfterRemoval_;
+    QString removedText_;
 
     UnavailabilityModel* model_ = nullptr;
     QTableView* list_ = nullptr;
