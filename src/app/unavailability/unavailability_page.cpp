@@ -450,7 +450,7 @@ void UnavailabilityPage::OnRemoveClicked(int index) {
             this, kDeleteText, ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
             widgets::kCancelText, dialogs::ConfirmLook::Destructive))
         return;
-    LeaveRow(list_, index);
+    LeaveRow(list_, index, add_);
     SetBusy(true);
     const QString removed = QStringLiteral("%1's period was removed.").arg(ToQString(row.PersonName));
     work_->QueueSave(

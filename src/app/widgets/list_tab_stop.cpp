@@ -116,12 +116,16 @@ void MakeListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start
 
 void TellCurrentOnFocus(QAbstractItemView* view) { new CurrentOnFocus(view); }
 
-void LeaveRow(QAbstractItemView* view, int row) {
+void LeaveRow(QAbstractItemView* view, int row, QWidget* otherwise) {
     QAbstractItemModel* model = view->model();
     const QModelIndex current = view->currentIndex();
     if (!model || !current.isValid() || current.row() != row) return;
     const int neighbour = row + 1 < model->rowCount() ? row + 1 : row - 1;
-    if (neighbour < 0) return;
+    if (neighbour < 0) {
+        if (view->hasFocus() && otherwise && otherwise->isVisible() && otherwise->isEnabled())
+            otherwise->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     view->selectionModel()->setCurrentIndex(model->index(neighbour, current.column()),
                                             QItemSelectionModel::NoUpdate);
 }

@@ -25,9 +25,10 @@ void MakeListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start
 void TellCurrentOnFocus(QAbstractItemView* view);
 
 // Right after a row's removal is confirmed, while the list still holds it: a list whose keys stand on that
-// row moves them to its neighbour (the next row, else the one before), so that the removed row is never read
-// again when the window takes the keys back from the question.
-void LeaveRow(QAbstractItemView* view, int row);
+// row moves them to its neighbour (the next row, else the one before; `otherwise`, the list's Add, when it is
+// the only row), so that the removed row is never read again when the window takes the keys back from the
+// question.
+void LeaveRow(QAbstractItemView* view, int row, QWidget* otherwise);
 
 // Once the removal is stored and the list shows what is left: the keys stand on the row now at `row` (the
 // one after the removed row), else on the last row, else, with no row left, on `otherwise` (the list's Add);
