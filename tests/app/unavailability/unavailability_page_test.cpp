@@ -485,6 +485,12 @@ TEST_F(UnavailabilityPageTest, TheFormFindsOnePersonAmongThousandsByPartOfTheNam
     EXPECT_EQ(chosen.DisplayName, Text("Zo\u00EB \u0141ukasiewicz"));
     EXPECT_EQ(person->Entry()->text(), QStringLiteral("Zo\u00EB \u0141ukasiewicz"));
     EXPECT_TRUE(form->isVisible()) << "Return chose the person; it did not save the form";
+    // The choice is spoken: the text put into the field is not read out.
+    auto spoken = [&] {
+        auto* shown = form->window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+        return shown ? QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(), QStringLiteral("Zo\u00EB \u0141ukasiewicz chosen"));
 
     // Editing the name away chooses nobody; Return on a text that leaves one person takes that person.
     PressKey(person, Qt::Key_End);
