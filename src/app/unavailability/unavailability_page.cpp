@@ -158,7 +158,7 @@ void UnavailabilityModel::SetBusy(bool busy) {
 
 Qt::ItemFlags UnavailabilityModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    // The keys move between the person, who stands for the whole row, and the remove button; selectable
+    // The keys move between the person, who stands for the row, and the remove button; selectable
     // is what makes a cell focusable to assistive technology, while the list selects nothing.
     if (index.column() == Person) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == Remove) return busy_ ? Qt::ItemIsSelectable : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -190,8 +190,8 @@ QVariant UnavailabilityModel::data(const QModelIndex& index, int role) const {
                     return {};
             }
         case Qt::AccessibleTextRole:
-            // The person's cell says the whole row; the remove button whose period it removes.
-            if (index.column() == Person) return ToQString(core::scheduling::UnavailabilitySpokenRow(r));
+            // The remove button says whose period it removes; the other cells say what they show (a screen
+            // reader reads a row's cells together on each arrow).
             if (index.column() == Remove) return ToQString(core::scheduling::UnavailabilityRemoveName(r));
             return {};
         case Qt::BackgroundRole:

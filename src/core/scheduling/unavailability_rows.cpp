@@ -76,12 +76,6 @@ std::string UnavailabilityRemovalText(const UnavailabilityRow& row) {
            std::string(kDateRangeSeparator) + row.EndLabel + "?";
 }
 
-std::string UnavailabilitySpokenRow(const UnavailabilityRow& row) {
-    std::string text = row.PersonName + ", " + row.StartLabel + " to " + row.EndLabel;
-    if (!row.Reason.empty()) text += ", " + row.Reason;
-    return text;
-}
-
 std::string UnavailabilityRemoveName(const UnavailabilityRow& row) {
     std::string period;
     if (row.Start == row.End)

@@ -57,9 +57,6 @@ std::vector<int> ShareWidthByNeed(int room, std::span<const int> needs);
 
 // The removal question naming the person and the period.
 std::string UnavailabilityRemovalText(const UnavailabilityRow& row);
-// The row as a screen reader says it whole: "Berg Anna, 09.01.2027 to 20.01.2027, Holiday" (no reason, no
-// last part).
-std::string UnavailabilitySpokenRow(const UnavailabilityRow& row);
 // The name of the row's remove button: "Remove Berg Anna's period 09.01.–20.01.2027", the year said once
 // when both days share it.
 std::string UnavailabilityRemoveName(const UnavailabilityRow& row);

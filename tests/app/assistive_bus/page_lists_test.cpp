@@ -95,7 +95,7 @@ TEST(AssistiveBusLists, EachListReachedByTheKeysIsReadOnItsRow) {
     const std::vector<Case> cases{
         {"periods", MainPage::Unavailability,
          [](QWidget* p) { return static_cast<QAbstractItemView*>(p->findChild<QTableView*>(QStringLiteral("EntriesList"))); },
-         QStringLiteral("Anna Berger, 09.01.2027 to 20.01.2027, Holiday")},
+         QStringLiteral("Anna Berger")},
         {"visits", MainPage::CircuitOverseer,
          [](QWidget* p) { return static_cast<QAbstractItemView*>(dynamic_cast<circuit_overseer::CircuitOverseerPage*>(p)->List()->List()); },
          QString::fromStdString(core::events::VisitPlanEditing::RangeLabel(w.visit)) + QStringLiteral(", Jon Vale")},
@@ -151,7 +151,7 @@ TEST(AssistiveBusLists, AfterARemovalTheBusNamesTheRowThatTookItsPlace) {
     ASSERT_TRUE(test::WaitFor([&] { return list->model()->rowCount() == 1; }));
     QStringList read;
     EXPECT_TRUE(test::WaitFor([&] {
-        return (read = FocusedRows()).contains(QStringLiteral("Ben Carter, 02.01.2027 to 03.01.2027"));
+        return (read = FocusedRows()).contains(QStringLiteral("Ben Carter"));
     }, 30000)) << read.join(u'|').toStdString();
     for (const QString& row : read) EXPECT_FALSE(row.contains(QStringLiteral("Anna Berger"))) << row.toStdString();
     dialogs::Dialogs::Instance().ClearAnswers();

@@ -603,42 +603,51 @@ TEST_F(UnavailabilityPageTest, TheHeadingsStandAsOverTheRowsWhileTheRowsAreHeld)
     EXPECT_GT(heldHeadings->sectionSize(UnavailabilityModel::Person), 100);
 }
 
-// The list is one Tab stop on a current row, spoken whole; the arrows walk the rows' people and their remove
-// buttons, each named with the person and the period, and never leave the list; Tab goes on out of it.
-TEST_F(UnavailabilityPageTest, TheListTakesTheKeysOnARowSpokenWholeAndItsArrowsStayInside) {
+// The list is one Tab stop on a current row, read whole: its cells say the person, the dates and the reason,
+// and its remove button whose period it removes; the arrows walk the rows' people and remove buttons, never
+// leaving the list; Tab goes on out of it.
+TEST_F(UnavailabilityPageTest, TheListTakesTheKeysOnARowReadWholeAndItsArrowsStayInside) {
     AddEntry(0, Date(2027, 1, 9), Date(2027, 1, 20), "Holiday");
     AddEntry(1, Date(2027, 2, 1), Date(2027, 2, 3), std::nullopt);
     ShowAndLoad();
     ASSERT_TRUE(test::Activate(page));
     QTableView* list = page.List();
-    auto spoken = [&] {
-        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface()
-                                          ? QAccessible::queryAccessibleInterface(list)
-                                          : nullptr;
-        const QModelIndex at = list->currentIndex();
-        if (!table || !at.isValid()) return std::string();
-        return table->tableInterface()->cellAt(at.row(), at.column())->text(QAccessible::Name).toStdString();
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_TRUE(table);
+    auto cell = [&](int row, int column) {
+        return table->cellAt(row, column)->text(QAccessible::Name).toStdString();
     };
+    // What a screen reader reads of the row with the keys, and of the cell that has them.
+    auto row = [&] {
+        std::vector<std::string> cells;
+        for (int c = 0; c < UnavailabilityModel::ColumnCount; ++c) cells.push_back(cell(list->currentIndex().row(), c));
+        return cells;
+    };
+    auto keys = [&] { return cell(list->currentIndex().row(), list->currentIndex().column()); };
     page.AddButton()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(list->hasFocus());
-    EXPECT_EQ(spoken(), "Ben Carter, 01.02.2027 to 03.02.2027");
+    EXPECT_EQ(row(), (std::vector<std::string>{"Ben Carter", "01.02.2027", "03.02.2027", "",
+                                                "Remove Ben Carter's period 01.02.\u201303.02.2027"}));
+    EXPECT_EQ(keys(), "Ben Carter");
     struct Step {
         Qt::Key key;
         std::string heard;
     };
     for (const Step& step : std::vector<Step>{
-             {Qt::Key_Down, "Anna Berger, 09.01.2027 to 20.01.2027, Holiday"},
-             {Qt::Key_Down, "Anna Berger, 09.01.2027 to 20.01.2027, Holiday"},  // the last row keeps the keys
+             {Qt::Key_Down, "Anna Berger"},
+             {Qt::Key_Down, "Anna Berger"},  // the last row keeps the keys
              {Qt::Key_Right, "Remove Anna Berger's period 09.01.\u201320.01.2027"},
              {Qt::Key_Up, "Remove Ben Carter's period 01.02.\u201303.02.2027"},
              {Qt::Key_Up, "Remove Ben Carter's period 01.02.\u201303.02.2027"},
-             {Qt::Key_Left, "Ben Carter, 01.02.2027 to 03.02.2027"},
+             {Qt::Key_Left, "Ben Carter"},
          }) {
         QTest::keyClick(QApplication::focusWidget(), step.key);
         EXPECT_TRUE(list->hasFocus()) << step.heard;
-        EXPECT_EQ(spoken(), step.heard);
+        EXPECT_EQ(keys(), step.heard);
         if (step.key == Qt::Key_Right) {
+            EXPECT_EQ(row(), (std::vector<std::string>{"Anna Berger", "09.01.2027", "20.01.2027", "Holiday",
+                                                        "Remove Anna Berger's period 09.01.\u201320.01.2027"}));
             EXPECT_TRUE(test::Screenshot(page, "unavailability_keys_on_remove"));
         }
     }

@@ -293,22 +293,18 @@ TEST(UnavailabilityRows, TheFormsChecksComeInOrder) {
     EXPECT_EQ(NewUnavailabilityEntry(Guid::NewGuid(), d, d, Text(" ")).Reason, std::nullopt);
 }
 
-TEST(UnavailabilityRows, ARowIsSpokenWholeAndItsRemoveNamesPersonAndPeriod) {
+TEST(UnavailabilityRows, ARowsRemoveNamesItsPersonAndPeriod) {
     struct Case {
         Date start, end;
-        std::string reason, spoken, remove;
+        std::string remove;
     };
     const Date today(2027, 1, 1);
     for (const Case& c : std::vector<Case>{
-             {Date(2027, 1, 9), Date(2027, 1, 20), "Holiday", "Berg Anna, 09.01.2027 to 20.01.2027, Holiday",
-              "Remove Berg Anna's period 09.01.\u201320.01.2027"},
-             {Date(2026, 12, 28), Date(2027, 1, 3), "", "Berg Anna, 28.12.2026 to 03.01.2027",
-              "Remove Berg Anna's period 28.12.2026\u201303.01.2027"},
-             {Date(2027, 2, 1), Date(2027, 2, 1), "Course", "Berg Anna, 01.02.2027 to 01.02.2027, Course",
-              "Remove Berg Anna's period 01.02.2027"},
+             {Date(2027, 1, 9), Date(2027, 1, 20), "Remove Berg Anna's period 09.01.\u201320.01.2027"},
+             {Date(2026, 12, 28), Date(2027, 1, 3), "Remove Berg Anna's period 28.12.2026\u201303.01.2027"},
+             {Date(2027, 2, 1), Date(2027, 2, 1), "Remove Berg Anna's period 01.02.2027"},
          }) {
-        const UnavailabilityRow row(Guid::NewGuid(), "Berg Anna", c.start, c.end, c.reason, today);
-        EXPECT_EQ(UnavailabilitySpokenRow(row), c.spoken);
+        const UnavailabilityRow row(Guid::NewGuid(), "Berg Anna", c.start, c.end, "Holiday", today);
         EXPECT_EQ(UnavailabilityRemoveName(row), c.remove);
     }
 }
