@@ -9,6 +9,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/dialogs/dialogs.h"
 #include "app/resources/theme.h"
@@ -18,6 +19,8 @@
 #include "app/services/settings_app_preferences.h"
 #include "app/services/serial_work.h"
 #include "app/widgets/announcement.h"
+#include "app/widgets/date_field.h"
+#include "app/widgets/list_tab_stop.h"
 #include "core/common/clock.h"
 #include "core/common/text_scan.h"
 
@@ -145,6 +148,7 @@ void CircuitOverseerPage::Load(std::optional<Guid> reselect) {
         [this](std::exception_ptr failure) {
             // The previous rows and any open form stay.
             SetBusy(false);
+            standAfterRemoval_.reset();
             CrashLog::TryLogCrash(failure, CrashLog::kEventLabel);
             list_->SetStatus(kLoadFailedPrefix + FailureText(failure));
         });
@@ -162,6 +166,9 @@ void CircuitOverseerPage::ShowLoaded(Loaded loaded, std::optional<Guid> reselect
     if (kept && kept->isVisible() && kept->isEnabled()) kept->setFocus(Qt::OtherFocusReason);
     // After a save, what the list now holds is spoken, as read back from the database.
     if (reselect) widgets::Announce(list_, list_->StatusLabel()->text());
+    if (auto row = std::exchange(standAfterRemoval_, std::nullopt))
+        widgets::StandAfterRemoval(list_->List(), *row, 0, list_->AddButton(),
+                                   QStringLiteral("%1 %2.").arg(removedText_, list_->StatusLabel()->text()));
 }
 
 void CircuitOverseerPage::ShowEmptyState() {
@@ -202,8 +209,8 @@ void CircuitOverseerPage::ShowDetail(RidedorudureEvent& visit) {
 bool CircuitOverseerPage::OnSaveClicked() {
     if (!openVisit_ || busy_) return false;
     if (auto refusal = FormRefusal(*openVisit_)) {
-        shownCheck_ = *refusal;
-        form_->ShowError(shownCheck_);
+        shownCheck_ = refusal->message;
+        form_->Refuse(refusal->field, shownCheck_);
         return false;
     }
     shownCheck_.clear();
@@ -236,23 +243,25 @@ bool CircuitOverseerPage::OnSaveClicked() {
     return true;
 }
 
-std::optional<QString> CircuitOverseerPage::FormRefusal(RidedorudureEvent& visit) const {
-    if (QString invalid = form_->InvalidDates(); !invalid.isEmpty()) return invalid;
+std::optional<CircuitOverseerPage::Refusal> CircuitOverseerPage::FormRefusal(RidedorudureEvent& visit) const {
+    if (QString invalid = form_->InvalidDates(); !invalid.isEmpty()) return Refusal{invalid, form_->FirstInvalidDate()};
     std::string error;
+    core::events::VisitFormFault fault;
     if (!VisitPlanEditing::ApplyForm(visit, form_->Read(), settings_.FullCircuitOverseerProgram(),
-                                     SystemClock::Shared()->UtcNow(), error))
-        return Q(error);
+                                     SystemClock::Shared()->UtcNow(), error, &fault))
+        return Refusal{Q(error), form_->FieldOf(fault)};
     return std::nullopt;
 }
 
-// Only the form's own refusal follows the input; a failed save's message stays until the next Save.
+// Only the form's own refusal follows the input; a failed save's message stays until the next Save. The keys
+// stay where the user types.
 void CircuitOverseerPage::RecheckForm() {
     QLabel* label = form_->ErrorLabel();
     if (!openVisit_ || label->isHidden() || label->text() != shownCheck_) return;
     RidedorudureEvent trial = *openVisit_;
     if (auto refusal = FormRefusal(trial)) {
-        shownCheck_ = *refusal;
-        form_->ShowError(shownCheck_);
+        shownCheck_ = refusal->message;
+        form_->FollowRefusal(shownCheck_);
     } else {
         shownCheck_.clear();
         form_->HideError();
@@ -268,10 +277,13 @@ void CircuitOverseerPage::OnDeleteClicked() {
     SetBusy(true);
     auto* provider = &provider_;
     Guid id = openVisit_->Id;
+    const int row = static_cast<int>(openVisit_ - visits_.data());
     work_->QueueSave(
         [provider, id](std::stop_token stop) { provider->GetRepository()->Events().DeleteRidedorudureEvent(id, stop); },
-        [this]() {
+        [this, row, range]() {
             SetBusy(false);
+            standAfterRemoval_ = row;
+            removedText_ = QStringLiteral("The visit of %1 was deleted.").arg(range);
             Load();
         },
         [this](std::exception_ptr failure) {

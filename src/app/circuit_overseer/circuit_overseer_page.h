@@ -83,8 +83,12 @@ private:
     bool OnSaveClicked();
     // The status line says that the form holds unsaved input, and no longer once it does not.
     void ShowPending();
+    struct Refusal {
+        QString message;
+        QWidget* field;  // the field that must change, or none
+    };
     // The form's refusal, or nothing when `visit` took the form.
-    std::optional<QString> FormRefusal(entities::RidedorudureEvent& visit) const;
+    std::optional<Refusal> FormRefusal(entities::RidedorudureEvent& visit) const;
     void RecheckForm();
     void OnDeleteClicked();
     void SetBusy(bool busy);
@@ -99,6 +103,10 @@ private:
     bool busy_ = false;
     bool saving_ = false;  // a save is queued: the form's input is on its way
     QString shownCheck_;  // the form's refusal on show, which follows the input
+    // The load after a removal: the keys go to the row that took the removed visit's place, and the removal
+    // is spoken with what the list now holds.
+    std::optional<int> standAfterRemoval_;
+    QString removedText_;
     core::storage::LoadedGeneration loaded_;
 
     VisitListPanel* list_ = nullptr;

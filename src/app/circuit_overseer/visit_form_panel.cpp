@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -512,6 +513,72 @@ void VisitFormPanel::showEvent(QShowEvent* event) {
     widgets::KeepMessageRoom(errorLabel_, 1, errorLabel_->width());
 }
 
-void VisitFormPanel::HideError() { errorLabel_->hide(); }
+widgets::DateField* VisitFormPanel::FirstInvalidDate() const {
+    for (widgets::DateField* field : {startDate_, endDate_})
+        if (!field->Value()) return field;
+    return nullptr;
+}
+
+QWidget* VisitFormPanel::FieldOf(const core::events::VisitFormFault& fault) const {
+    using Input = core::events::VisitFormFault::Input;
+    auto row = [&](const auto& editors) {
+        return fault.Row >= 0 && fault.Row < static_cast<int>(editors.size())
+                   ? editors[static_cast<std::size_t>(fault.Row)].get()
+                   : nullptr;
+    };
+    switch (fault.Where) {
+        case Input::LastDay:
+            return endDate_;
+        case Input::SlotTime:
+            if (SlotEditor* e = row(slotEditors_)) return e->TimeEntry();
+            break;
+        case Input::SlotHost:
+            if (SlotEditor* e = row(slotEditors_)) return e->HostButton();
+            break;
+        case Input::OutreachTime:
+            if (OutreachEditor* e = row(outreachEditors_)) return e->TimeEntry();
+            break;
+        case Input::PioneerTime:
+            if (pioneerEditor_) return pioneerEditor_->TimeEntry();
+            break;
+        case Input::EldersTime:
+            if (eldersEditor_) return eldersEditor_->TimeEntry();
+            break;
+    }
+    return nullptr;
+}
+
+void VisitFormPanel::Refuse(QWidget* field, const QString& message) {
+    // A row just added is shown with the form's next layout: it counts as shown.
+    if (!field || !field->isEnabled()) return ShowError(message);
+    FollowRefusal(message);
+    if (refused_ && refused_ != field) refused_->setAccessibleDescription(QString());
+    refused_ = field;
+    field->setAccessibleDescription(message);
+    widgets::KeepMessageRoom(errorLabel_, 1, errorLabel_->width());
+    errorLabel_->show();
+    if (field->hasFocus()) return widgets::Announce(field, message);
+    // A row just added shows with the form's next layout: the keys go to it once it does.
+    auto give = [this, field = QPointer<QWidget>(field)] {
+        if (!field || !field->isVisible() || !field->isEnabled()) return;
+        ensureWidgetVisible(field);
+        field->setFocus(Qt::OtherFocusReason);
+    };
+    if (field->isVisible())
+        give();
+    else
+        QTimer::singleShot(0, this, give);
+}
+
+void VisitFormPanel::FollowRefusal(const QString& message) {
+    errorLabel_->setText(message);
+    if (refused_) refused_->setAccessibleDescription(message);
+}
+
+void VisitFormPanel::HideError() {
+    errorLabel_->hide();
+    if (refused_) refused_->setAccessibleDescription(QString());
+    refused_.clear();
+}
 
 }  // namespace tavrel::app::circuit_overseer

@@ -3,6 +3,7 @@
 // full-programme switch, the lunches, the outreach calls and the meetings with the pioneers and with the
 // elders; an inline error line and the save button. The rows keep what the user chose until the page reads
 // them back as the core's form.
+#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
@@ -51,7 +52,17 @@ public:
     bool HasChanges() const;
     // The refusal of the first date field whose text is no date; empty when both hold dates.
     QString InvalidDates() const;
+    // That first date field whose text is no date, or none.
+    widgets::DateField* FirstInvalidDate() const;
+    // The field a refusal of the form names.
+    QWidget* FieldOf(const core::events::VisitFormFault& fault) const;
+    // Shown in the error line and spoken.
     void ShowError(const QString& message);
+    // A refusal on the field that must change: shown in the error line, the field's description, and the keys
+    // given to the field, where the screen reader says it with why; spoken at once when it has them already.
+    void Refuse(QWidget* field, const QString& message);
+    // The refusal shown follows the input: the line and the field's description say the new one.
+    void FollowRefusal(const QString& message);
     void HideError();
     void SetBusy(bool busy);
     void SetFullProgramme(bool on);
@@ -140,6 +151,7 @@ private:
     QVBoxLayout* pioneerPanel_ = nullptr;
     QVBoxLayout* eldersPanel_ = nullptr;
     QLabel* errorLabel_ = nullptr;
+    QPointer<QWidget> refused_;  // the field the refusal shown names
     QPushButton* saveButton_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "app/widgets/selectable_row.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/list_tab_stop.h"
+#include "core/common/clock.h"
 #include "core/events/visit_plan_editing.h"
 
 namespace tavrel::app::circuit_overseer {
@@ -77,7 +78,9 @@ VisitListPanel::VisitListPanel(QWidget* parent) : QWidget(parent) {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ApplySelectableRowStyle(list_);
-    widgets::MakeListTabStop(list_);
+    list_->setAccessibleName(QStringLiteral("Visits"));
+    // Reached with no visit open, the list stands on the current visit.
+    widgets::MakeListTabStop(list_, [this] { return list_->model()->index(std::max(0, currentVisit_), 0); });
     layout->addWidget(list_, 1);
     statusLabel_ = PlainLabel(QString(), "FontStep1", "TextMuted");
     statusLabel_->setContentsMargins(14, 6, 14, 6);
@@ -101,10 +104,12 @@ void VisitListPanel::ShowVisits(const std::vector<core::entities::RidedorudureEv
         QString overseer = visit.CircuitOverseerName ? Q(visit.CircuitOverseerName) : kNoOverseerText;
         QWidget* row = VisitRow(Q(VisitPlanEditing::RangeLabel(visit)), overseer);
         auto* item = new QListWidgetItem(list_);
+        item->setData(Qt::AccessibleTextRole, Q(VisitPlanEditing::SpokenVisit(visit)));
         item->setSizeHint(QSize(0, std::max(kRowMinimumHeight, row->sizeHint().height())));
         list_->setItemWidget(item, row);
         rowIds_.push_back(visit.Id);
     }
+    currentVisit_ = VisitPlanEditing::CurrentVisit(visits, SystemClock::Shared()->Today());
     SetStatus(visits.empty() ? kNoVisitsText : QString::number(visits.size()) + kVisitCountText);
 }
 

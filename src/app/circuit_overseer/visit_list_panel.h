@@ -48,6 +48,7 @@ private:
     void OnSelectionChanged();
 
     std::vector<Guid> rowIds_;
+    int currentVisit_ = -1;  // the row the list stands on when reached with none
     QPushButton* deleteButton_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QListWidget* list_ = nullptr;

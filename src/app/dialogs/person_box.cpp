@@ -13,6 +13,7 @@
 
 #include "app/resources/style_sheet.h"
 #include "app/resources/theme.h"
+#include "app/widgets/announcement.h"
 #include "core/common/types.h"
 #include "core/people/name_search.h"
 
@@ -223,6 +224,8 @@ void PersonBox::Choose(int index) {
     SetSelectedIndex(index);
     entry_->setCursorPosition(0);
     entry_->setFocus();
+    // The text put into the field is not read out: the choice is spoken.
+    if (selected_ >= 0) widgets::Announce(entry_, QStringLiteral("%1 chosen").arg(names_[selected_]));
 }
 
 bool PersonBox::eventFilter(QObject* watched, QEvent* event) {

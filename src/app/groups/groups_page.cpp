@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
+
+#include <algorithm>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -20,6 +22,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/groups/group_row_delegate.h"
 #include "app/groups/member_list_view.h"
+#include "app/widgets/list_tab_stop.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
 #include "app/resources/resource_tables.h"
@@ -69,6 +72,11 @@ GroupsPage::GroupsPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     root->addWidget(BuildDetailPane(), 1);
 
     connect(groupList_, &QListWidget::currentRowChanged, this, [this](int row) { Open(row); });
+    // The row the keys stand on after a deletion is not open yet: Return or a click opens it.
+    for (auto signal : {&QListWidget::itemActivated, &QListWidget::itemClicked})
+        connect(groupList_, signal, this, [this](QListWidgetItem* item) {
+            if (!open_) Open(groupList_->row(item));
+        });
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(save_, &QPushButton::clicked, this, [this] { OnSaveClicked(); });
     connect(name_, &QLineEdit::returnPressed, this, [this] { OnSaveClicked(); });
@@ -118,6 +126,10 @@ QWidget* GroupsPage::BuildGroupPane() {
     groupList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     groupList_->setUniformItemSizes(true);
     groupList_->setItemDelegate(new GroupRowDelegate(groupList_));
+    // Reached by the keys, the list stands on the open group (the first when none is) and says it.
+    widgets::MakeListTabStop(groupList_, [this] {
+        return groupList_->model()->index(open_ ? std::max(0, groupList_->currentRow()) : 0, 0);
+    });
     FollowTheme();
     paneLayout->addWidget(groupList_, 1);
     groupsEmpty_ = widgets::PlainLabel(QStringLiteral("No groups yet."), pane, "emptyText");
@@ -398,10 +410,15 @@ void GroupsPage::OnDeleteClicked() {
                     core::people::DeleteGroup(*repository, id, *clock, stop);
                     return core::people::LoadGroups(*repository);
                 },
-                [this](GroupsLoad load) {
+                [this, at = groupList_->currentRow(), name = ToQString(row.Name)](GroupsLoad load) {
                     SetWriting(false);
                     ShowEmptyState();
                     Apply(std::move(load), {});
+                    // The keys on the group that took its place, else on Add group, which stays closed until
+                    // an arrow opens one; the deletion said with what the list now holds.
+                    QSignalBlocker closed(groupList_);
+                    widgets::StandAfterRemoval(groupList_, std::max(at, 0), 0, add_,
+                                               QStringLiteral("%1 was deleted. %2.").arg(name, status_->text()));
                 },
                 failed, true);
         },

@@ -23,6 +23,7 @@
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
 #include "app/widgets/plain_text.h"
+#include "app/widgets/row_cells.h"
 
 namespace tavrel::app::people {
 
@@ -37,8 +38,7 @@ constexpr int kDropdownLeft = 4;
 constexpr int kDropdownRight = 8;
 constexpr int kPickerPadding = 2;
 constexpr int kChevronSpacing = 2;
-constexpr double kFocusRadius = 6;
-constexpr int kRingPen = 2;
+constexpr int kRingPen = 2;  // the focus ring's pen
 
 QColor Colour(std::string_view stem) { return resources::ThemeColor(stem, resources::CurrentTheme()); }
 
@@ -49,25 +49,8 @@ QFont SizedFont(const QFont& base, std::string_view size, bool bold = false) {
     return f;
 }
 
-bool IsFocused(const QStyleOptionViewItem& option) {
-    return (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
-}
-
-// A ring in the accent colour around the control in use, drawn here rather than by the style, whose focus
-// frame the desktop's style may leave out or draw in a colour that does not stand out from the page.
 void PaintFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRect& around) {
-    if (!IsFocused(option)) return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const bool dark = resources::CurrentTheme() == resources::Theme::Dark;
-    painter->setPen(
-        QPen(resources::ThemeColor(dark ? "AccentGreenBright" : "AccentGreen", resources::CurrentTheme()),
-             kRingPen));
-    painter->setBrush(Qt::NoBrush);
-    constexpr double kInset = kFocusRingReach - kRingPen / 2.0;  // the pen's middle
-    painter->drawRoundedRect(QRectF(around).adjusted(-kInset, -kInset, kInset, kInset), kFocusRadius,
-                             kFocusRadius);
-    painter->restore();
+    widgets::PaintFocusRing(painter, option, around);
 }
 
 // The room a text cell gives its text.
@@ -149,10 +132,7 @@ QRect PeopleDelegate::DropdownRect(const QRect& cell) {
 }
 
 QRect PeopleDelegate::RemoveButtonRect(const QRect& cell) {
-    const int side = static_cast<int>(resources::Size("IconButtonSizeSmall"));
-    QRect button(0, 0, side, side);
-    button.moveCenter(ContentRect(cell, PeopleModel::Remove).center());
-    return button;
+    return widgets::RemoveButtonRect(ContentRect(cell, PeopleModel::Remove));
 }
 
 QFont PeopleDelegate::NameFont(const QFont& base) { return SizedFont(base, kNameSize); }
@@ -253,21 +233,8 @@ void PeopleDelegate::PaintTick(QPainter* painter, const QStyleOptionViewItem& op
 
 void PeopleDelegate::PaintRemove(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    const QRect button = RemoveButtonRect(option.rect);
-    const bool enabled = index.flags() & Qt::ItemIsEnabled;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    QColor fill = Colour(kDanger);
-    if (!enabled) fill.setAlphaF(0.45f);
-    painter->setBrush(fill);
-    const double radius = resources::Size("IconButtonCornerRadiusSmall");
-    painter->drawRoundedRect(QRectF(button), radius, radius);
-    painter->setPen(Colour(kOnColour));
-    painter->setFont(SizedFont(option.font, kRemoveSize));
-    painter->drawText(button, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
-    painter->restore();
-    PaintFocus(painter, option, button);
+    widgets::PaintRemoveButton(painter, option, RemoveButtonRect(option.rect), index.flags() & Qt::ItemIsEnabled,
+                               index.data(Qt::DisplayRole).toString());
 }
 
 bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -294,35 +261,23 @@ bool PeopleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
         } else if (column == PeopleModel::Remove)
             people->AskRemove(index);
     };
-    switch (event->type()) {
-        // The press goes on to the view, which makes the cell the current one, as focus follows a click.
-        case QEvent::MouseButtonPress:
-            return false;
-        case QEvent::MouseButtonDblClick: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            return mouse->button() == Qt::LeftButton && target().contains(mouse->position().toPoint());
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() != Qt::LeftButton || !target().contains(mouse->position().toPoint()))
-                return false;
+    if (event->type() == QEvent::KeyPress && column == PeopleModel::Group) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
             act();
             return true;
         }
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const bool opens = key->key() == Qt::Key_Space || key->key() == Qt::Key_Select ||
-                               key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                               (column == PeopleModel::Group &&
-                                (key->key() == Qt::Key_F4 ||
-                                 (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))));
-            if (!opens) return false;
+    }
+    switch (widgets::PressOf(event, target())) {
+        case widgets::CellPress::Press:
             act();
             return true;
-        }
-        default:
+        case widgets::CellPress::Swallow:
+            return true;
+        case widgets::CellPress::Pass:
             return false;
     }
+    return false;
 }
 
 QWidget* PeopleDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

@@ -3,6 +3,8 @@
 // fixed columns' widths and the headings' padding. The name and address columns share what is left, and a
 // tick column takes the room of its box and its heading (people_header.h).
 
+#include "app/widgets/row_cells.h"
+
 namespace tavrel::app::people {
 
 inline constexpr int kSideMargin = 18;
@@ -17,6 +19,6 @@ inline constexpr int kMinAddressWidth = 150;
 // Above and below the headings' text.
 inline constexpr int kHeadingPadding = 8;
 // How far the focus ring reaches beyond its control, its pen included: past a drop-down's cell, to the left.
-inline constexpr int kFocusRingReach = 4;
+inline constexpr int kFocusRingReach = widgets::kFocusRingReach;
 
 }  // namespace tavrel::app::people

@@ -13,6 +13,7 @@
 #include "app/people/people_model.h"
 #include "app/resources/theme.h"
 #include "app/widgets/list_tab_stop.h"
+#include "app/widgets/row_cells.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/widest_text.h"
 
@@ -157,8 +158,7 @@ void PeopleList::UpdateRing(const QModelIndex& index) {
 void PeopleList::keyPressEvent(QKeyEvent* event) {
     // Return and Enter act on the control in use, as Space does, and F4 or Alt+Down open a drop-down: the
     // view itself hands only keys with a text to the delegate.
-    const bool forDelegate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                             event->key() == Qt::Key_F4 ||
+    const bool forDelegate = widgets::PressesCurrentCell(event) || event->key() == Qt::Key_F4 ||
                              (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
     if (forDelegate && currentIndex().isValid() &&
         edit(currentIndex(), QAbstractItemView::AnyKeyPressed, event))

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "app/resources/theme.h"
 #include "app/services/failure_report.h"
 #include "app/widgets/accessible_name.h"
+#include "app/widgets/list_tab_stop.h"
 #include "app/widgets/page_look.h"
 #include "core/people/people_texts.h"
 #include "core/storage/repository_provider.h"
@@ -305,15 +307,22 @@ void PeoplePage::OnRemoveClicked(int index) {
                 enableAgain();
                 return;
             }
+            // The row that goes is not read again: the keys leave it at once, and stand after the removal on
+            // the row that takes its place.
+            const int listRow = model_->ListRowOf(RowOf(id));
+            if (listRow >= 0) widgets::LeaveRow(list_, listRow, add_);
             work_->QueueSave(
                 [provider = &provider_, id, clock = clock_](std::stop_token stop) {
                     auto repository = provider->GetRepository();
                     core::people::RemovePerson(*repository, id, *clock, stop);
                     return core::people::LoadPeople(*repository);
                 },
-                [this, name](PeopleLoad load) {
+                [this, name, listRow](PeopleLoad load) {
                     Apply(std::move(load));
-                    widgets::ShowAndAnnounce(status_, QStringLiteral("%1 was removed.").arg(name));
+                    const QString removed = QStringLiteral("%1 was removed.").arg(name);
+                    status_->setText(removed);
+                    widgets::StandAfterRemoval(list_, std::max(listRow, 0), PeopleModel::Name, add_,
+                                               QStringLiteral("%1 %2.").arg(removed, SummaryText()));
                 },
                 [this, name, enableAgain](std::exception_ptr e) {
                     ShowSaveFailure(QStringLiteral("%1 was not removed").arg(name), e);

@@ -22,6 +22,7 @@
 #include "app/services/background.h"
 #include "core/storage/repository_provider.h"
 #include "app/widgets/accessible_name.h"
+#include "app/widgets/list_tab_stop.h"
 #include "app/widgets/announcement.h"
 #include "app/widgets/selectable_row.h"
 #include "app/widgets/tab_order.h"
@@ -121,6 +122,8 @@ PrintPage::PrintPage(FieldServiceRepositoryProvider& provider, pdf::IHtmlPrinter
         reportList_->setItemWidget(item, w);
         item->setData(Qt::AccessibleTextRole, Q(row.Title));
     }
+    // Reached by the keys, the list says the report chosen, not only its count.
+    widgets::TellCurrentOnFocus(reportList_);
     leftLayout->addWidget(reportList_, 1);
     root->addWidget(left);
 

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -14,7 +16,9 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "app/widgets/announcement.h"
@@ -24,9 +28,11 @@
 #include "app/unavailability/unavailability_editor.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/failed_saves.h"
+#include "app/widgets/list_tab_stop.h"
 #include "app/widgets/page_frame.h"
 #include "app/widgets/page_look.h"
 #include "app/widgets/page_style.h"
+#include "app/widgets/row_cells.h"
 #include "app/services/serial_work.h"
 #include "core/storage/repository_provider.h"
 
@@ -49,12 +55,114 @@ protected:
     }
 };
 
+// The remove button's room in its cell: its 44 after the grid's spacing, the padding short of the edge.
+QRect RemoveRoom(const QRect& cell) { return cell.adjusted(kGridSpacing, 0, -kGridPadding, 0); }
+
+// The person's text and the remove button as the rows' two key stops, each with the ring while it has the
+// keys; a press on the button (a click, Space or Return) asks for the row's removal.
+class PeriodDelegate final : public RowBackgroundDelegate {
+public:
+    PeriodDelegate(QAbstractItemView* view, std::function<void(int row)> remove)
+        : RowBackgroundDelegate(view), view_(view), remove_(std::move(remove)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~QStyle::State_HasFocus;  // the ring is drawn here, around the control
+        if (index.column() == UnavailabilityModel::Remove) {
+            if (QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QColor>())
+                painter->fillRect(option.rect, background.value<QColor>());
+            PaintRemoveButton(painter, option, RemoveButtonRect(RemoveRoom(option.rect)),
+                              index.flags() & Qt::ItemIsEnabled, kRemoveGlyph);
+            return;
+        }
+        RowBackgroundDelegate::paint(painter, plain, index);
+        if (index.column() != UnavailabilityModel::Person) return;
+        QStyleOptionViewItem text = option;
+        initStyleOption(&text, index);
+        text.rect.setLeft(option.rect.left() + kGridPadding - kGridSpacing);  // the first column's inset
+        const QRect room = view_->style()->subElementRect(QStyle::SE_ItemViewItemText, &text, view_);
+        const QFontMetrics metrics(text.font);
+        const int margin = CellTextMargin(view_);  // the style's own room before the text
+        const int width =
+            metrics.horizontalAdvance(metrics.elidedText(text.text, Qt::ElideRight, room.width() - 2 * margin));
+        constexpr int kPad = 3;  // clear of the letters at both ends
+        const int height = metrics.height() + 4;
+        PaintFocusRing(painter, option,
+                       QRect(room.left() + margin - kPad, option.rect.center().y() - height / 2 + 1,
+                             std::min(width, room.width()) + 2 * kPad, height));
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!event || index.column() != UnavailabilityModel::Remove || !(index.flags() & Qt::ItemIsEnabled))
+            return RowBackgroundDelegate::editorEvent(event, model, option, index);
+        switch (PressOf(event, RemoveButtonRect(RemoveRoom(option.rect)))) {
+            case CellPress::Press:
+                remove_(index.row());
+                return true;
+            case CellPress::Swallow:
+                return true;
+            case CellPress::Pass:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView* view_;
+    std::function<void(int row)> remove_;
+};
+
+// The periods' list: Return and Enter press the current cell, as Space does.
+class PeriodList final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (PressesCurrentCell(event) && currentIndex().isValid() &&
+            edit(currentIndex(), QAbstractItemView::AnyKeyPressed, event))
+            return;
+        QTableView::keyPressEvent(event);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QTableView::currentChanged(current, previous);
+        // The ring reaches beyond its control's cell.
+        for (const QModelIndex& index : {previous, current})
+            if (index.isValid())
+                viewport()->update(visualRect(index).adjusted(-kFocusRingReach, 0, kFocusRingReach, 0));
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QTableView::focusInEvent(event);
+        if (currentIndex().isValid()) update(currentIndex());
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QTableView::focusOutEvent(event);
+        if (currentIndex().isValid()) update(currentIndex());
+    }
+};
+
 }  // namespace
 
 void UnavailabilityModel::Reset(std::vector<UnavailabilityRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+}
+
+void UnavailabilityModel::SetBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (Count() > 0) Q_EMIT dataChanged(index(0, Remove), index(Count() - 1, Remove));
+}
+
+Qt::ItemFlags UnavailabilityModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    // The keys move between the person, who stands for the row, and the remove button; selectable
+    // is what makes a cell focusable to assistive technology, while the list selects nothing.
+    if (index.column() == Person) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == Remove) return busy_ ? Qt::ItemIsSelectable : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::NoItemFlags;
 }
 
 int UnavailabilityModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
@@ -76,9 +184,16 @@ QVariant UnavailabilityModel::data(const QModelIndex& index, int role) const {
                     return ToQString(r.EndLabel);
                 case Reason:
                     return ToQString(r.Reason);
+                case Remove:
+                    return kRemoveGlyph;
                 default:
                     return {};
             }
+        case Qt::AccessibleTextRole:
+            // The remove button says whose period it removes; the other cells say what they show (a screen
+            // reader reads a row's cells together on each arrow).
+            if (index.column() == Remove) return ToQString(core::scheduling::UnavailabilityRemoveName(r));
+            return {};
         case Qt::BackgroundRole:
             if (r.IsCurrent) return kCurrentRowColor;
             return {};
@@ -122,22 +237,24 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
     commands->addWidget(add_);
 
     model_ = new UnavailabilityModel(this);
-    list_ = new QTableView(this);
+    list_ = new PeriodList(this);
     list_->setObjectName(QStringLiteral("EntriesList"));
+    list_->setAccessibleName(QStringLiteral("Periods"));
     list_->setModel(model_);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
-    // Tab goes from a row's remove button to the next control, not round the cells of the table.
-    list_->setTabKeyNavigation(false);
     list_->setWordWrap(false);
     list_->setTextElideMode(Qt::ElideRight);
     // The person's and the reason's cells share the room by need (ShareColumns); each date's cell is 150 and
     // the remove button's 44, with the grid's spacing before it (and the padding after the last).
     SetUpTable(list_, {0, kGridSpacing + 150, kGridSpacing + 150, 0, kGridSpacing + 44 + kGridPadding}, 42);
-    InsetFirstColumn(list_, static_cast<RowBackgroundDelegate*>(list_->itemDelegate()));
+    auto* cells = new PeriodDelegate(list_, [this](int row) { OnRemoveClicked(row); });
+    list_->setItemDelegate(cells);
+    InsetFirstColumn(list_, cells);
     list_->setItemDelegateForColumn(UnavailabilityModel::Reason, new BackgroundOnlyDelegate(list_));
     for (int column : {UnavailabilityModel::Person, UnavailabilityModel::Reason})
         list_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+    // One Tab stop on a current row: the arrows walk the rows' people and remove buttons, Tab leaves.
+    MakeListTabStop(list_, [this] { return model_->index(0, UnavailabilityModel::Person); });
     // The headings span the rows' width, and are resized with it even while the rows are held out of view.
     list_->horizontalHeader()->installEventFilter(this);
     empty_ = AddListArea(root, this, list_, kEmptyText);
@@ -150,7 +267,7 @@ UnavailabilityPage::UnavailabilityPage(FieldServiceRepositoryProvider& provider,
 
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        AttachRowWidgets();
+        AttachReasonLabels();
         needs_.reset();
         ShareColumns();
         empty_->setVisible(model_->Count() == 0);
@@ -170,8 +287,7 @@ void UnavailabilityPage::SetBusy(bool busy) {
     busy_ = busy;
     busyKeys_.Toggle(busy, [&] {
         add_->setEnabled(!busy);
-        for (int r = 0; r < model_->Count(); ++r)
-            if (auto* b = RemoveButton(r)) b->setEnabled(!busy);
+        model_->SetBusy(busy);
     });
     busyBar_->setVisible(busy || loading_);
 }
@@ -205,12 +321,12 @@ ElidedLabel* UnavailabilityPage::ReasonLabel(int row) const {
     return dynamic_cast<ElidedLabel*>(list_->indexWidget(model_->index(row, UnavailabilityModel::Reason)));
 }
 
-QPushButton* UnavailabilityPage::RemoveButton(int row) const {
-    QWidget* cell = list_->indexWidget(model_->index(row, UnavailabilityModel::Remove));
-    return cell ? cell->findChild<QPushButton*>(QStringLiteral("removeButton")) : nullptr;
+QRect UnavailabilityPage::RemoveButtonRect(int row) const {
+    return widgets::RemoveButtonRect(
+        RemoveRoom(list_->visualRect(model_->index(row, UnavailabilityModel::Remove))));
 }
 
-void UnavailabilityPage::AttachRowWidgets() {
+void UnavailabilityPage::AttachReasonLabels() {
     const int margin = widgets::CellTextMargin(list_);
     for (int r = 0; r < model_->Count(); ++r) {
         auto* reason = new ElidedLabel;
@@ -218,23 +334,6 @@ void UnavailabilityPage::AttachRowWidgets() {
         reason->setContentsMargins(margin, 0, margin, 0);  // the view places it inside the item padding
         reason->SetFullText(ToQString(model_->At(r).Reason));
         list_->setIndexWidget(model_->index(r, UnavailabilityModel::Reason), reason);
-
-        auto* button = new QPushButton(kRemoveGlyph);
-        button->setObjectName(QStringLiteral("removeButton"));
-        button->setAutoDefault(false);
-        button->setToolTip(kDeleteText);
-        widgets::SetRoundButton(button, "IconButtonSizeSmall", "IconButtonCornerRadiusSmall",
-                                widgets::kDanger, widgets::kRemoveSize);
-        button->setEnabled(!busy_);
-        UnavailabilityRow row = model_->At(r);
-        connect(button, &QPushButton::clicked, this, [this, row] { OnRemoveClicked(row); });
-        auto* cell = new QWidget;
-        auto* centre = new QHBoxLayout(cell);
-        // The view gives the cell its text's room, a margin in from the section: the button stands centred in
-        // its 44, the padding short of the edge.
-        centre->setContentsMargins(0, 0, kGridPadding - margin, 0);
-        centre->addWidget(button, 0, Qt::AlignCenter);
-        list_->setIndexWidget(model_->index(r, UnavailabilityModel::Remove), cell);
     }
 }
 
@@ -269,11 +368,16 @@ void UnavailabilityPage::Load() {
             const QString summary = ToQString(core::scheduling::UnavailabilitySummary(s.rows));
             model_->Reset(std::move(s.rows));
             const QString covered = std::exchange(coveredMeetings_, {});
-            if (std::exchange(tellNextSummary_, false))
+            if (auto row = std::exchange(standAfterRemoval_, std::nullopt)) {
+                status_->setText(summary);
+                StandAfterRemoval(list_, *row, UnavailabilityModel::Person, add_,
+                                  QStringLiteral("%1 %2.").arg(removedText_, summary));
+            } else if (std::exchange(tellNextSummary_, false)) {
                 widgets::ShowAndAnnounce(status_, covered.isEmpty() ? summary
                                                   : summary + QLatin1String(summary.endsWith(u'.') ? " " : ". ") + covered);
-            else
+            } else {
                 status_->setText(summary);
+            }
             SetBusy(busy_);
             Q_EMIT Loaded();
             // A form asked for meanwhile opens with the people just read, while its page still shows.
@@ -355,20 +459,24 @@ void UnavailabilityPage::Save(UnavailabilityEditPage* editor) {
         });
 }
 
-void UnavailabilityPage::OnRemoveClicked(const UnavailabilityRow& row) {
-    if (busy_) return;
+void UnavailabilityPage::OnRemoveClicked(int index) {
+    if (busy_ || index < 0 || index >= model_->Count()) return;
+    const UnavailabilityRow row = model_->At(index);
     if (!dialogs::Dialogs::Instance().Confirm(
             this, kDeleteText, ToQString(core::scheduling::UnavailabilityRemovalText(row)), kDeleteText,
             widgets::kCancelText, dialogs::ConfirmLook::Destructive))
         return;
+    LeaveRow(list_, index, add_);
     SetBusy(true);
+    const QString removed = QStringLiteral("%1's period was removed.").arg(ToQString(row.PersonName));
     work_->QueueSave(
         [&provider = provider_, id = row.Id](std::stop_token stop) {
             provider.GetRepository()->Absences().DeleteUnavailabilityEntry(id, stop);
         },
-        [this] {
+        [this, index, removed] {
             SetBusy(false);
-            tellNextSummary_ = true;
+            standAfterRemoval_ = index;
+            removedText_ = removed;
             Load();
             Q_EMIT WorkFinished();
         },

@@ -24,6 +24,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QRect;
 class QTableView;
 
 namespace tavrel::core::storage {
@@ -49,6 +50,8 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void Reset(std::vector<core::scheduling::UnavailabilityRow> rows);
+    // While a save or removal runs the rows' remove buttons are disabled.
+    void SetBusy(bool busy);
     const core::scheduling::UnavailabilityRow& At(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     int Count() const { return static_cast<int>(rows_.size()); }
 
@@ -56,9 +59,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     std::vector<core::scheduling::UnavailabilityRow> rows_;
+    bool busy_ = false;
 };
 
 class UnavailabilityPage final : public QWidget, public widgets::ShellPage {
@@ -89,8 +94,8 @@ public:
     QTableView* List() const { return list_; }
     QPushButton* AddButton() const { return add_; }
     QLabel* StatusLabel() const { return status_; }
-    // The remove button of the list's row.
-    QPushButton* RemoveButton(int row) const;
+    // The remove button of the list's row, in the list's viewport.
+    QRect RemoveButtonRect(int row) const;
     // The row's reason, cut to its column with the whole reason as its tooltip.
     widgets::ElidedLabel* ReasonLabel(int row) const;
 
@@ -109,10 +114,10 @@ private:
     };
 
     void OnAddClicked();
-    void OnRemoveClicked(const core::scheduling::UnavailabilityRow& row);
+    void OnRemoveClicked(int index);
     void Save(UnavailabilityEditPage* editor);
     void SetBusy(bool busy);
-    void AttachRowWidgets();
+    void AttachReasonLabels();
     // The person and reason columns share the list's width by their widest texts, measured once per list.
     void ShareColumns();
     std::array<int, 2> MeasureNeeds() const;
@@ -127,7 +132,11 @@ private:
     core::storage::LoadedGeneration loaded_;  // with the day the rows were built for
     Date loadedDay_;
     QString coveredMeetings_;  // what the last save's period covers, told with the next summary
-    bool tellNextSummary_ = false;  // the load after a save or removal speaks what the page now holds
+    bool tellNextSummary_ = false;  // the load after a save speaks what the page now holds
+    // The load after a removal: the keys go to the row that took the removed one's place (its index), and
+    // the removal is spoken with what the page now holds.
+    std::optional<int> standAfterRemoval_;
+    QString removedText_;
 
     UnavailabilityModel* model_ = nullptr;
     QTableView* list_ = nullptr;

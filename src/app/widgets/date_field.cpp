@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -172,6 +173,21 @@ void DateField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void DateField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // QLineEdit selects only for Tab and a shortcut: a form that gives the field its keys (a new visit's first
+    // field, a refused date) would have a typed date added to the one there. A click places the cursor, a day
+    // picked keeps its date unselected, and the window coming back leaves the text as the user left it.
+    switch (event->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::PopupFocusReason:
+        case Qt::ActiveWindowFocusReason:
+            return;
+        default:
+            selectAll();
+    }
 }
 
 void DateField::changeEvent(QEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // A date field: the date as typed in the application's date format, or picked from a calendar that opens below
 // the field (Monday first, today and the chosen day marked). A text that is no date marks the field at once and
-// gives no date, so that a form refuses it instead of saving another day.
+// gives no date, so that a form refuses it instead of saving another day. Given the keys other than by a click
+// or its calendar, it selects its text, as Qt's own date fields do, so that a typed date replaces it.
 #include <QLineEdit>
 
 #include <optional>
@@ -36,6 +37,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

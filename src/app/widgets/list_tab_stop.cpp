@@ -5,8 +5,13 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <utility>
+
+#include "app/widgets/announcement.h"
 
 namespace tavrel::app::widgets {
 
@@ -110,5 +115,36 @@ void MakeListTabStop(QAbstractItemView* view, std::function<QModelIndex()> start
 }
 
 void TellCurrentOnFocus(QAbstractItemView* view) { new CurrentOnFocus(view); }
+
+void LeaveRow(QAbstractItemView* view, int row, QWidget* otherwise) {
+    QAbstractItemModel* model = view->model();
+    const QModelIndex current = view->currentIndex();
+    if (!model || !current.isValid() || current.row() != row) return;
+    const int neighbour = row + 1 < model->rowCount() ? row + 1 : row - 1;
+    if (neighbour < 0) {
+        if (view->hasFocus() && otherwise && otherwise->isVisible() && otherwise->isEnabled())
+            otherwise->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    view->selectionModel()->setCurrentIndex(model->index(neighbour, current.column()),
+                                            QItemSelectionModel::NoUpdate);
+}
+
+void StandAfterRemoval(QAbstractItemView* view, int row, int column, QWidget* otherwise, const QString& told,
+                       ListStart choose) {
+    QAbstractItemModel* model = view->model();
+    const int rows = model ? model->rowCount() : 0;
+    if (rows > 0) {
+        const QModelIndex index = model->index(std::min(row, rows - 1), column);
+        view->selectionModel()->setCurrentIndex(
+            index, choose == ListStart::Chosen ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                               : QItemSelectionModel::NoUpdate);
+        view->scrollTo(index);
+        view->setFocus(Qt::OtherFocusReason);
+    } else if (otherwise && otherwise->isVisible() && otherwise->isEnabled()) {
+        otherwise->setFocus(Qt::OtherFocusReason);
+    }
+    Announce(view, told);
+}
 
 }  // namespace tavrel::app::widgets

@@ -105,15 +105,23 @@ Text VisitPlanEditing::TrimmedName(std::string_view typed) {
 }
 
 bool VisitPlanEditing::ApplyForm(RidedorudureEvent& visit, const VisitForm& form, bool fullProgram, Instant now,
-                                 std::string& error) {
+                                 std::string& error, VisitFormFault* fault) {
+    using Input = VisitFormFault::Input;
+    auto refuse = [&](Input where, int row = 0) {
+        if (fault) *fault = VisitFormFault{where, row};
+        return false;
+    };
+    // A row refused for its time, else for its host (TryBuildSlot's order).
+    auto slotFault = [](const SlotInput& row) { return ParseTimeEntry(row.TimeText) ? Input::SlotHost : Input::SlotTime; };
     if (form.LastDay < form.FirstDay) {
         error = std::string(kEndBeforeStartText);
-        return false;
+        return refuse(Input::LastDay);
     }
     std::vector<CoFieldServiceSlot> slots;
-    for (const auto& row : form.Slots) {
+    for (std::size_t i = 0; i < form.Slots.size(); ++i) {
         CoFieldServiceSlot slot;
-        if (!TryBuildSlot(row, slot, error)) return false;
+        if (!TryBuildSlot(form.Slots[i], slot, error))
+            return refuse(slotFault(form.Slots[i]), static_cast<int>(i));
         slots.push_back(slot);
     }
     visit.StartDate = form.FirstDay;
@@ -125,22 +133,23 @@ bool VisitPlanEditing::ApplyForm(RidedorudureEvent& visit, const VisitForm& form
     if (fullProgram) {
         visit.LunchPlan = LunchPlanOf(form.Lunches);
         std::vector<CoOutreachSlot> outreach;
-        for (const auto& row : form.Outreach) {
+        for (std::size_t i = 0; i < form.Outreach.size(); ++i) {
             CoOutreachSlot slot;
-            if (!TryBuildOutreach(row, slot, error)) return false;
+            if (!TryBuildOutreach(form.Outreach[i], slot, error))
+                return refuse(Input::OutreachTime, static_cast<int>(i));
             outreach.push_back(slot);
         }
         visit.OutreachPlan = std::move(outreach);
         std::optional<CoPioneerMeetingSlot> pioneers;
         if (!TryBuildMeeting(form.PioneerMeeting, pioneers, error)) {
             error = std::string(kPioneerMeetingPrefix) + error;
-            return false;
+            return refuse(Input::PioneerTime);  // a meeting without a host is none: only its time refuses it
         }
         visit.PioneerMeeting = pioneers;
         std::optional<CoEldersMeetingSlot> elders;
         if (!TryBuildMeeting(form.EldersMeeting, elders, error)) {
             error = std::string(kEldersMeetingPrefix) + error;
-            return false;
+            return refuse(Input::EldersTime);
         }
         visit.EldersMeeting = elders;
     }
@@ -154,6 +163,27 @@ std::string VisitPlanEditing::RangeLabel(const RidedorudureEvent& visit) {
     std::string label = FormatDate(visit.StartDate, kDateFormat);
     if (last == visit.StartDate) return label;
     return label + std::string(kRangeSeparator) + FormatDate(last, kRangeEndFormat);
+}
+
+std::string VisitPlanEditing::SpokenVisit(const RidedorudureEvent& visit) {
+    std::string text = RangeLabel(visit) + ", ";
+    text += visit.CircuitOverseerName && !visit.CircuitOverseerName->empty() ? *visit.CircuitOverseerName
+                                                                              : std::string("no name");
+    const bool full = !visit.LunchPlan.empty() || !visit.OutreachPlan.empty() || visit.PioneerMeeting ||
+                      visit.EldersMeeting;
+    if (full) text += ", full programme";
+    return text;
+}
+
+int VisitPlanEditing::CurrentVisit(std::span<const RidedorudureEvent> newestFirst, Date today) {
+    int current = newestFirst.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < newestFirst.size(); ++i) {
+        const RidedorudureEvent& visit = newestFirst[i];
+        if (RidedorudureEventRules::InclusiveEnd(visit) < today) break;  // this one and the rest are over
+        current = static_cast<int>(i);  // under way or to come: the earliest such is the last seen
+        if (visit.StartDate <= today) break;
+    }
+    return current;
 }
 
 std::vector<RidedorudureEvent> VisitPlanEditing::VisitsNewestFirst(std::vector<RidedorudureEvent> events) {

@@ -58,6 +58,15 @@ struct VisitForm {
     friend bool operator==(const VisitForm&, const VisitForm&) = default;
 };
 
+// Where a refused form must change: the input that the refusal names, and its row among the meetings for
+// field service or the outreach calls.
+struct VisitFormFault {
+    enum class Input { LastDay, SlotTime, SlotHost, OutreachTime, PioneerTime, EldersTime };
+    Input Where = Input::LastDay;
+    int Row = 0;
+    friend bool operator==(const VisitFormFault&, const VisitFormFault&) = default;
+};
+
 class VisitPlanEditing {
 public:
     static constexpr std::string_view kHostRequiredText = "Choose a host (a person or the Kingdom Hall) for each meeting for field service.";
@@ -109,11 +118,18 @@ public:
     // Validates the form in its fixed order and writes it into the visit. With the full programme off the
     // lunches, outreach and both meetings are left exactly as stored. False with the first error; a failure in
     // the dates or the field-service rows leaves the visit unchanged.
+    // `fault`, when given, is set to where the refused form must change.
     static bool ApplyForm(entities::RidedorudureEvent& visit, const VisitForm& form, bool fullProgram, Instant now,
-                          std::string& error);
+                          std::string& error, VisitFormFault* fault = nullptr);
 
     // The first day, and when the last differs the separator and the last day.
     static std::string RangeLabel(const entities::RidedorudureEvent& visit);
+    // The visit as a screen reader says it: its dates, its overseer (or "no name") and, when it holds any of
+    // the lunches, outreach calls or meetings with the pioneers or the elders, "full programme".
+    static std::string SpokenVisit(const entities::RidedorudureEvent& visit);
+    // The visit of `newestFirst` that a list of them opens on: the one under way today, else the next to come,
+    // else the latest; -1 without visits.
+    static int CurrentVisit(std::span<const entities::RidedorudureEvent> newestFirst, Date today);
     // The visits (type 4) latest first; equal first days keep their order.
     static std::vector<entities::RidedorudureEvent> VisitsNewestFirst(std::vector<entities::RidedorudureEvent> events);
     // The coming Tuesday (today on a Tuesday) to the Sunday after, with the new-visit defaults.

@@ -20,6 +20,8 @@ UnavailabilityRow::UnavailabilityRow(Guid id, std::string personName, Date start
       Reason(std::move(reason)),
       StartLabel(UnavailabilityDateLabel(start)),
       EndLabel(UnavailabilityDateLabel(end)),
+      Start(start),
+      End(end),
       IsCurrent(start <= today && today <= end) {}
 
 std::string UnavailabilityDateLabel(Date date) { return FormatDate(date, kDateFormat, kInvariantLocale); }
@@ -73,6 +75,17 @@ entities::UnavailabilityEntry NewUnavailabilityEntry(const Guid& personId, Date 
 std::string UnavailabilityRemovalText(const UnavailabilityRow& row) {
     return "Delete the unavailability of " + row.PersonName + " from " + row.StartLabel +
            std::string(kDateRangeSeparator) + row.EndLabel + "?";
+}
+
+std::string UnavailabilityRemoveName(const UnavailabilityRow& row) {
+    std::string period;
+    if (row.Start == row.End)
+        period = row.StartLabel;
+    else if (row.Start.Year() == row.End.Year())
+        period = FormatDate(row.Start, "dd.MM.", kInvariantLocale) + "\u2013" + row.EndLabel;
+    else
+        period = row.StartLabel + "\u2013" + row.EndLabel;
+    return "Remove " + row.PersonName + "'s period " + period;
 }
 
 std::vector<int> ShareWidthByNeed(int room, std::span<const int> needs) {

@@ -30,6 +30,8 @@ struct UnavailabilityRow {
     std::string Reason;  // empty without a reason
     std::string StartLabel;
     std::string EndLabel;
+    Date Start;
+    Date End;
     bool IsCurrent = false;  // start <= today <= end
 
     UnavailabilityRow(Guid id, std::string personName, Date start, Date end, std::string reason, Date today);
@@ -76,5 +78,8 @@ std::string CoveredMeetingsText(storage::IFieldServiceScheduleStore& store, cons
 
 // The removal question naming the person and the period.
 std::string UnavailabilityRemovalText(const UnavailabilityRow& row);
+// The name of the row's remove button: "Remove Berg Anna's period 09.01.–20.01.2027", the year said once
+// when both days share it.
+std::string UnavailabilityRemoveName(const UnavailabilityRow& row);
 
 }  // namespace tavrel::core::scheduling

@@ -1,5 +1,6 @@
 #include "app/circuit_overseer/circuit_overseer_page.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -23,6 +24,7 @@
 #include "app/resources/theme.h"
 #include "app/services/app_services.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/date_field.h"
 #include "app/widgets/time_field.h"
 #include "core/common/time_entry.h"
 #include "core/events/ridedorudure_event_rules.h"
@@ -811,6 +813,157 @@ TEST(CircuitOverseerPageFailureTest, AStoreFailureKeepsTheFormAndShowsItsMessage
     ASSERT_TRUE(page.OpenVisit());
     EXPECT_EQ(page.Form()->OverseerEntry()->text(), QStringLiteral("Jon Vale"));
     EXPECT_TRUE(page.Form()->DetailPanel()->isVisibleTo(&page));
+}
+
+}  // namespace
+}  // namespace tavrel::app::circuit_overseer
+
+namespace tavrel::app::circuit_overseer {
+namespace {
+
+// The accessible name of a row of a list, as a screen reader reads it.
+std::string SpokenRow(QAbstractItemView* list, int row) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    if (!iface || !iface->tableInterface()) return {};
+    QAccessibleInterface* cell = iface->tableInterface()->cellAt(row, 0);
+    return cell ? cell->text(QAccessible::Name).toStdString() : std::string();
+}
+
+std::string Announced(QWidget* page) {
+    auto* spoken = page->window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+    return spoken ? QAccessible::queryAccessibleInterface(spoken)->text(QAccessible::Name).toStdString()
+                  : std::string();
+}
+
+class VisitListKeysTest : public CircuitOverseerPageTest {
+protected:
+    void StoreVisit(Date start, Date end, Text overseer, bool full = false) {
+        RidedorudureEvent v = VisitPlanEditing::NewVisit(start, Instant(start, TimeOfDay(8, 0)));
+        v.StartDate = start;
+        v.EndDate = end;
+        v.CircuitOverseerName = std::move(overseer);
+        if (full) v.EldersMeeting = CoEldersMeetingSlot(DayOfWeek::Saturday, TimeOfDay(17, 0), hostId, false);
+        services.Provider().GetRepository()->Events().SaveRidedorudureEvent(v);
+    }
+    Date today = SystemClock::Shared()->Today();
+};
+
+// Each visit says its dates, its overseer and whether it holds the full programme; reached by Tab, the list
+// stands on the visit under way, and the arrows read the others.
+TEST_F(VisitListKeysTest, EachVisitSpeaksItsDatesAndOverseerAndTheListOpensOnTheCurrentVisit) {
+    StoreVisit(today.AddDays(60), today.AddDays(65), "Jon Vale");
+    StoreVisit(today.AddDays(-2), today.AddDays(3), "Ada Stone", true);
+    StoreVisit(today.AddDays(-200), today.AddDays(-195), std::nullopt);
+    auto page = ShownPage();
+    ASSERT_TRUE(test::Activate(*page));
+    QListWidget* list = page->List()->List();
+    ASSERT_EQ(list->count(), 3);
+    auto range = [](Date a, Date b) {
+        return fmt::format("{:02}.{:02}.{}{}{:02}.{:02}.{}", a.Day(), a.Month(), a.Year(),
+                           VisitPlanEditing::kRangeSeparator, b.Day(), b.Month(), b.Year());
+    };
+    EXPECT_EQ(SpokenRow(list, 0), range(today.AddDays(60), today.AddDays(65)) + ", Jon Vale");
+    EXPECT_EQ(SpokenRow(list, 1), range(today.AddDays(-2), today.AddDays(3)) + ", Ada Stone, full programme");
+    EXPECT_EQ(SpokenRow(list, 2), range(today.AddDays(-200), today.AddDays(-195)) + ", no name");
+    page->List()->AddButton()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), 1);
+}
+
+// After a visit is deleted the keys stand on the visit that took its place, else on New visit once none is
+// left; the deletion is spoken with what the list holds.
+TEST_F(VisitListKeysTest, AfterADeletionTheKeysStandOnTheNextVisitElseOnNewVisit) {
+    StoreVisit(today.AddDays(60), today.AddDays(65), "Jon Vale");
+    StoreVisit(today.AddDays(-2), today.AddDays(3), "Ada Stone");
+    auto page = ShownPage();
+    ASSERT_TRUE(test::Activate(*page));
+    QListWidget* list = page->List()->List();
+    auto& d = dialogs::Dialogs::Instance();
+    d.ClearAnswers();
+    struct Case {
+        int row;
+        std::string left;  // the overseer of the visit left, empty: none
+    };
+    for (const Case& c : std::vector<Case>{{0, "Ada Stone"}, {0, ""}}) {
+        list->setCurrentRow(c.row);
+        ASSERT_TRUE(page->OpenVisit());
+        const std::string range = VisitPlanEditing::RangeLabel(*page->OpenVisit());
+        page->List()->DeleteButton()->setFocus();
+        d.SetNextAnswer({true, {}});
+        page->List()->DeleteButton()->click();
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsBusy() && list->count() == (c.left.empty() ? 0 : 1); }));
+        QApplication::processEvents();
+        if (c.left.empty()) {
+            EXPECT_TRUE(page->List()->AddButton()->hasFocus());
+            EXPECT_EQ(Announced(page.get()), fmt::format("The visit of {} was deleted. No visits planned.", range));
+        } else {
+            EXPECT_TRUE(list->hasFocus());
+            EXPECT_EQ(list->currentRow(), 0);
+            EXPECT_NE(SpokenRow(list, 0).find(c.left), std::string::npos);
+            EXPECT_EQ(Announced(page.get()), fmt::format("The visit of {} was deleted. 1 planned.", range));
+        }
+    }
+    d.ClearAnswers();
+}
+
+// A refused visit gives the keys to the field that must change, whose description says why; the refusal
+// gone, the description goes with it.
+TEST_F(VisitListKeysTest, ARefusedVisitGivesTheKeysToTheFieldThatMustChangeWhichSaysWhy) {
+    auto page = ShownPage();
+    ASSERT_TRUE(test::Activate(*page));
+    VisitFormPanel* form = page->Form();
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<QWidget*()> field;
+        std::function<void()> mend;
+    };
+    const std::vector<Case> cases{
+        {"a meeting without a host", [&] { form->AddSlotButton()->click(); },
+         [&] { return form->SlotEditors()[0]->HostButton(); },
+         [&] { PickKingdomHall(page.get(), form->SlotEditors()[0]->HostButton()); }},
+        {"a meeting's time", [&] { form->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("9 o'clock")); },
+         [&] { return form->SlotEditors()[0]->TimeEntry(); },
+         [&] { form->SlotEditors()[0]->TimeEntry()->setText(QStringLiteral("9:30")); }},
+        {"the last day before the first",
+         [&] { form->EndDatePicker()->SetValue(form->StartDatePicker()->Value()->AddDays(-1)); },
+         [&] { return form->EndDatePicker(); },
+         [&] { form->EndDatePicker()->SetValue(form->StartDatePicker()->Value()->AddDays(5)); }},
+        {"a first day that is no date", [&] { form->StartDatePicker()->setText(QStringLiteral("31.02.2027")); },
+         [&] { return form->StartDatePicker(); },
+         [&] { form->StartDatePicker()->SetValue(form->EndDatePicker()->Value()->AddDays(-5)); }},
+    };
+    page->List()->AddButton()->click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::Activate(*page));  // again after a chooser
+        c.spoil();
+        form->SaveButton()->setFocus();
+        form->SaveButton()->click();
+        QWidget* field = c.field();
+        EXPECT_TRUE(WaitUntil([&] { return field->hasFocus(); }, 2000));
+        EXPECT_FALSE(form->ErrorLabel()->text().isEmpty());
+        EXPECT_EQ(field->accessibleDescription(), form->ErrorLabel()->text());
+        if (auto* date = dynamic_cast<widgets::DateField*>(field)) {
+            EXPECT_EQ(date->selectedText(), date->text()) << "a date typed replaces the refused one";
+        }
+        c.mend();
+        QApplication::processEvents();
+        EXPECT_TRUE(form->ErrorLabel()->isHidden());
+        EXPECT_TRUE(field->accessibleDescription().isEmpty());
+    }
+}
+
+// "+" gives the keys to the first day's field with its date selected: a date typed replaces it.
+TEST_F(VisitListKeysTest, ADateTypedRightAfterNewVisitReplacesTheOneInTheField) {
+    auto page = ShownPage();
+    ASSERT_TRUE(test::Activate(*page));
+    page->List()->AddButton()->setFocus();
+    QTest::keyClick(page->List()->AddButton(), Qt::Key_Space);
+    ASSERT_TRUE(page->Form()->StartDatePicker()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("23.02.2027"));
+    EXPECT_EQ(page->Form()->StartDatePicker()->text(), QStringLiteral("23.02.2027"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -172,6 +173,57 @@ TEST_F(GroupsPageTest, DeletingAGroupTakesItFromItsMembersAndFromAMeetingTimeTha
     EXPECT_TRUE(page->EmptyState()->isVisible());
     EXPECT_EQ(page->GroupList()->count(), 1);
     EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("1 group \u00B7 1 person without a group"));
+}
+
+// After a deletion the keys stand on the group that took its place (the next, else the one before), and on
+// Add group once none is left; the deletion is spoken with what the list now holds.
+TEST_F(GroupsPageTest, AfterADeletionTheKeysStandOnTheNextGroupElseOnAddGroup) {
+    AddGroup("East");
+    AddGroup("North");
+    AddGroup("West");
+    auto page = Open();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isActiveWindow(); }));
+    struct Case {
+        int row;
+        std::vector<QString> left;
+        std::optional<QString> keysOn;  // the group with the keys, none: Add group
+    };
+    for (const Case& c : std::vector<Case>{{0, {QStringLiteral("North"), QStringLiteral("West")}, QStringLiteral("North")},
+                                           {1, {QStringLiteral("North")}, QStringLiteral("North")},
+                                           {0, {}, std::nullopt}}) {
+        SCOPED_TRACE(c.left.size());
+        if (page->GroupList()->currentRow() == c.row) {
+            // The keys stand on the row, not opened: Return opens it.
+            QTest::keyClick(page->GroupList(), Qt::Key_Return);
+        } else {
+            Select(*page, c.row);
+        }
+        ASSERT_TRUE(page->OpenRow());
+        const QString name = RowText(*page, c.row, "groupName");
+        page->DeleteButton()->setFocus();
+        dialogs.SetNextAnswer(DialogAnswer{true, {}});
+        QTest::keyClick(page->DeleteButton(), Qt::Key_Space);
+        ASSERT_TRUE(WaitIdle(*page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->GroupList()->count() == static_cast<int>(c.left.size()); }));
+        std::vector<QString> left;
+        for (int r = 0; r < page->GroupList()->count(); ++r) left.push_back(RowText(*page, r, "groupName"));
+        EXPECT_EQ(left, c.left);
+        EXPECT_FALSE(page->OpenRow()) << "no group opens by itself";
+        if (c.keysOn) {
+            EXPECT_TRUE(page->GroupList()->hasFocus());
+            EXPECT_EQ(RowText(*page, page->GroupList()->currentRow(), "groupName"), *c.keysOn);
+        } else {
+            EXPECT_TRUE(page->AddButton()->hasFocus());
+        }
+        auto* spoken = page->window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(spoken);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(spoken)->text(QAccessible::Name),
+                  QStringLiteral("%1 was deleted. %2.").arg(name, page->StatusLabel()->text()));
+        EXPECT_TRUE(page->StatusLabel()->text().startsWith(
+            QString::fromStdString(core::people::GroupCountText(c.left.size()))));
+        dialogs.ClearAnswers();
+    }
 }
 
 // The question counts the meeting times as stored when Delete is pressed, also those saved after the page loaded.

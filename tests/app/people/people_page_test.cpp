@@ -279,6 +279,62 @@ TEST_F(PeoplePageTest, AFailedSaveIsShownAndTheRowShowsTheStoredValueAgain) {
     (void)east;
 }
 
+// A removal by the keys: the keys leave the row that goes as soon as it is confirmed, and once it is stored
+// stand on the name of the row that took its place (the next, else the one before), or on Add person once
+// nobody is left; the removal is spoken with the list's new count.
+TEST_F(PeoplePageTest, AfterARemovalByTheKeysTheKeysStandOnTheNextRowElseOnAdd) {
+    Person ann = AddPerson("Ann"), bob = AddPerson("Bob"), cy = AddPerson("Cy");
+    auto page = Open();
+    ASSERT_TRUE(test::Activate(*page));
+    PeopleList* list = page->List();
+    struct Case {
+        Guid removed;
+        std::vector<std::string> left;
+        const char* keysOn;  // the name with the keys, none: Add person
+    };
+    for (const Case& c : std::vector<Case>{{ann.Id, {"Bob", "Cy"}, "Bob"},
+                                           {cy.Id, {"Bob"}, "Bob"},
+                                           {bob.Id, {}, nullptr}}) {
+        SCOPED_TRACE(c.left.size());
+        list->setFocus();
+        const int row = page->Model()->ListRowOf(page->RowOf(c.removed));
+        list->setCurrentIndex(page->Model()->index(row, PeopleModel::Remove));
+        dialogs.SetNextAnswer(DialogAnswer{true, {}});
+        QTest::keyClick(list, Qt::Key_Space);
+        ASSERT_TRUE(test::WaitFor([&] { return dialogs.Answered().size() > 0; }));
+        // Once confirmed, the keys are off the row that goes.
+        const QModelIndex at = list->currentIndex();
+        if (c.left.empty()) {
+            EXPECT_TRUE(page->AddButton()->hasFocus());
+        } else if (at.isValid()) {
+            EXPECT_NE(page->Rows()[static_cast<std::size_t>(page->Model()->RowAtListRow(at.row()))].Id, c.removed);
+        }
+        ASSERT_TRUE(WaitIdle(*page));
+        ASSERT_TRUE(test::WaitFor([&] { return page->RowOf(c.removed) == -1; }));
+        QApplication::processEvents();
+        std::vector<std::string> left;
+        for (const auto& r : page->Rows()) left.push_back(r.Name);
+        EXPECT_EQ(left, c.left);
+        if (c.keysOn) {
+            EXPECT_TRUE(list->hasFocus());
+            EXPECT_EQ(list->currentIndex().column(), PeopleModel::Name);
+            EXPECT_EQ(list->currentIndex().data().toString().toStdString(), c.keysOn);
+        } else {
+            EXPECT_TRUE(page->AddButton()->hasFocus());
+        }
+        auto* spoken = page->window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(spoken);
+        const QString said = QAccessible::queryAccessibleInterface(spoken)->text(QAccessible::Name);
+        const std::string name = c.removed == ann.Id ? "Ann" : c.removed == bob.Id ? "Bob" : "Cy";
+        EXPECT_EQ(said.toStdString(),
+                  name + " was removed. " +
+                      core::people::PeopleSummaryText(c.left.size(), c.left.size(),
+                                                      static_cast<std::size_t>(page->Groups().Count()), false) +
+                      ".");
+        dialogs.ClearAnswers();
+    }
+}
+
 TEST_F(PeoplePageTest, RemovingAPersonAfterTheConfirmationTakesAllTheirAssignmentsAndLinks) {
     Person ann = AddPerson("Ann"), bob = AddPerson("Bob");
     const Date today = clock->Today();

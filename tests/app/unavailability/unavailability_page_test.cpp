@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -136,8 +137,7 @@ TEST_F(UnavailabilityPageTest, RowsLineUpWithTheirHeadingsShowTodayAndHaveRoundR
               shot.pixelColor(onPage(list->viewport(), other).center()));
     // The red fills the button to its edges, but not its corners.
     for (int row : {0, 1}) {
-        QPushButton* remove = page.RemoveButton(row);
-        const QImage button = shot.copy(onPage(remove, remove->rect()));
+        const QImage button = shot.copy(onPage(list->viewport(), page.RemoveButtonRect(row)));
         const QColor red = resources::Color("DangerRed");
         auto isRed = [&](int x, int y) {
             const QColor c = button.pixelColor(x, y);
@@ -191,8 +191,7 @@ TEST_F(UnavailabilityPageTest, TheDateColumnsAreTwoCellsOf150TenApart) {
             EXPECT_LE(cellInk, start + 3);
         }
         // The remove button's cell of 44 ends the padding short of the edge.
-        QPushButton* remove = page.RemoveButton(0);
-        const int centre = remove->mapTo(list->viewport(), remove->rect().center()).x();
+        const int centre = page.RemoveButtonRect(0).center().x();
         EXPECT_NEAR(centre, list->viewport()->width() - 18 - 22, 2);
         EXPECT_TRUE(test::Screenshot(
             page, dark ? "unavailability_columns_min_size_dark" : "unavailability_columns_min_size"));
@@ -486,6 +485,12 @@ TEST_F(UnavailabilityPageTest, TheFormFindsOnePersonAmongThousandsByPartOfTheNam
     EXPECT_EQ(chosen.DisplayName, Text("Zo\u00EB \u0141ukasiewicz"));
     EXPECT_EQ(person->Entry()->text(), QStringLiteral("Zo\u00EB \u0141ukasiewicz"));
     EXPECT_TRUE(form->isVisible()) << "Return chose the person; it did not save the form";
+    // The choice is spoken: the text put into the field is not read out.
+    auto spoken = [&] {
+        auto* shown = form->window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+        return shown ? QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(), QStringLiteral("Zo\u00EB \u0141ukasiewicz chosen"));
 
     // Editing the name away chooses nobody; Return on a text that leaves one person takes that person.
     PressKey(person, Qt::Key_End);
@@ -598,23 +603,112 @@ TEST_F(UnavailabilityPageTest, TheHeadingsStandAsOverTheRowsWhileTheRowsAreHeld)
     EXPECT_GT(heldHeadings->sectionSize(UnavailabilityModel::Person), 100);
 }
 
-// Tab walks from one row's remove button to the next and on out of the list, to Add Period: the table does
-// not keep the focus going round its cells.
-TEST_F(UnavailabilityPageTest, TabGoesFromRemoveButtonToRemoveButtonAndOnOutOfTheList) {
-    AddEntry(0, today.AddDays(1), today.AddDays(2), "Holiday");
-    AddEntry(1, today.AddDays(3), today.AddDays(4), std::nullopt);
+// The list is one Tab stop on a current row, read whole: its cells say the person, the dates and the reason,
+// and its remove button whose period it removes; the arrows walk the rows' people and remove buttons, never
+// leaving the list; Tab goes on out of it.
+TEST_F(UnavailabilityPageTest, TheListTakesTheKeysOnARowReadWholeAndItsArrowsStayInside) {
+    AddEntry(0, Date(2027, 1, 9), Date(2027, 1, 20), "Holiday");
+    AddEntry(1, Date(2027, 2, 1), Date(2027, 2, 3), std::nullopt);
     ShowAndLoad();
     ASSERT_TRUE(test::Activate(page));
-    page.RemoveButton(0)->setFocus();
-    ASSERT_TRUE(page.RemoveButton(0)->hasFocus());
+    QTableView* list = page.List();
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_TRUE(table);
+    auto cell = [&](int row, int column) {
+        return table->cellAt(row, column)->text(QAccessible::Name).toStdString();
+    };
+    // What a screen reader reads of the row with the keys, and of the cell that has them.
+    auto row = [&] {
+        std::vector<std::string> cells;
+        for (int c = 0; c < UnavailabilityModel::ColumnCount; ++c) cells.push_back(cell(list->currentIndex().row(), c));
+        return cells;
+    };
+    auto keys = [&] { return cell(list->currentIndex().row(), list->currentIndex().column()); };
+    page.AddButton()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(page.RemoveButton(1)->hasFocus());
-    QWidget* reached = nullptr;
-    for (int i = 0; i < 4 && reached != page.AddButton(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached = QApplication::focusWidget();
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(row(), (std::vector<std::string>{"Ben Carter", "01.02.2027", "03.02.2027", "",
+                                                "Remove Ben Carter's period 01.02.\u201303.02.2027"}));
+    EXPECT_EQ(keys(), "Ben Carter");
+    struct Step {
+        Qt::Key key;
+        std::string heard;
+    };
+    for (const Step& step : std::vector<Step>{
+             {Qt::Key_Down, "Anna Berger"},
+             {Qt::Key_Down, "Anna Berger"},  // the last row keeps the keys
+             {Qt::Key_Right, "Remove Anna Berger's period 09.01.\u201320.01.2027"},
+             {Qt::Key_Up, "Remove Ben Carter's period 01.02.\u201303.02.2027"},
+             {Qt::Key_Up, "Remove Ben Carter's period 01.02.\u201303.02.2027"},
+             {Qt::Key_Left, "Ben Carter"},
+         }) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_TRUE(list->hasFocus()) << step.heard;
+        EXPECT_EQ(keys(), step.heard);
+        if (step.key == Qt::Key_Right) {
+            EXPECT_EQ(row(), (std::vector<std::string>{"Anna Berger", "09.01.2027", "20.01.2027", "Holiday",
+                                                        "Remove Anna Berger's period 09.01.\u201320.01.2027"}));
+            EXPECT_TRUE(test::Screenshot(page, "unavailability_keys_on_remove"));
+        }
     }
-    EXPECT_EQ(reached, page.AddButton());
+    EXPECT_TRUE(test::Screenshot(page, "unavailability_keys_on_person"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus());
+}
+
+// A removal by the keys: Space on a row's remove button, confirmed, leaves the keys on the row that took its
+// place (the next one, else the one before), and on Add once no row is left; the removal is spoken with the
+// new count, and the removed row is never the current one.
+TEST_F(UnavailabilityPageTest, AfterARemovalByTheKeysTheKeysStandOnTheNextRowElseOnAdd) {
+    AddEntry(0, Date(2027, 1, 9), Date(2027, 1, 20), "Holiday");
+    AddEntry(1, Date(2027, 2, 1), Date(2027, 2, 3), std::nullopt);
+    AddEntry(0, Date(2027, 3, 1), Date(2027, 3, 2), "Course");
+    ShowAndLoad();
+    ASSERT_TRUE(test::Activate(page));
+    QTableView* list = page.List();
+    auto& dialogs = dialogs::Dialogs::Instance();
+    struct Case {
+        int row;
+        std::vector<std::string> left;  // the people of the rows left, in order
+        std::optional<int> keysOn;      // the row with the keys, none: Add has them
+    };
+    for (const Case& c : std::vector<Case>{{0, {"Ben Carter", "Anna Berger"}, 0},
+                                           {1, {"Ben Carter"}, 0},
+                                           {0, {}, std::nullopt}}) {
+        SCOPED_TRACE(c.left.size());
+        list->setFocus();
+        list->setCurrentIndex(page.Model()->index(c.row, UnavailabilityModel::Remove));
+        const std::string removed = Cell(c.row, UnavailabilityModel::Person);
+        dialogs.SetNextAnswer({true, {}});
+        WaitForLoad([&] {
+            QTest::keyClick(list, Qt::Key_Space);
+            // Right after the answer the keys have left the row that goes.
+            if (page.Model()->Count() > 1) {
+                EXPECT_NE(list->currentIndex().row(), c.row);
+            }
+        });
+        QApplication::processEvents();
+        std::vector<std::string> left;
+        for (int r = 0; r < page.Model()->Count(); ++r) left.push_back(Cell(r, UnavailabilityModel::Person));
+        EXPECT_EQ(left, c.left);
+        if (c.keysOn) {
+            EXPECT_TRUE(list->hasFocus());
+            EXPECT_EQ(list->currentIndex().row(), *c.keysOn);
+            EXPECT_EQ(list->currentIndex().column(), UnavailabilityModel::Person);
+        } else {
+            EXPECT_TRUE(page.AddButton()->hasFocus());
+        }
+        const std::string said = page.StatusLabel()->text().toStdString();
+        if (c.left.empty())
+            EXPECT_EQ(said, core::scheduling::kNoUnavailabilityText);
+        else
+            EXPECT_EQ(said.rfind(fmt::format("{} period{}", c.left.size(), c.left.size() == 1 ? "" : "s"), 0), 0u)
+                << said;
+        auto* spoken = page.window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(spoken)->text(QAccessible::Name).toStdString(),
+                  fmt::format("{}'s period was removed. {}.", removed, said));
+    }
 }
 
 TEST_F(UnavailabilityPageTest, DeletesAPeriodOnlyAfterConfirmation) {
@@ -624,12 +718,13 @@ TEST_F(UnavailabilityPageTest, DeletesAPeriodOnlyAfterConfirmation) {
     ASSERT_EQ(page.Model()->Count(), 2);
     auto& dialogs = dialogs::Dialogs::Instance();
     dialogs.SetNextAnswer({false, {}});
-    QTest::mouseClick(page.RemoveButton(1), Qt::LeftButton);
+    const QPoint button = page.RemoveButtonRect(1).center();
+    QTest::mouseClick(page.List()->viewport(), Qt::LeftButton, {}, button);
     ASSERT_EQ(dialogs.Answered().size(), 1u);
     EXPECT_TRUE(dialogs.Answered()[0].Text.contains(QStringLiteral("Anna Berger")));
     EXPECT_EQ(env.Repo().Absences().GetAllUnavailability({}).size(), 2u);
     dialogs.SetNextAnswer({true, {}});
-    WaitForLoad([&] { QTest::mouseClick(page.RemoveButton(1), Qt::LeftButton); });
+    WaitForLoad([&] { QTest::mouseClick(page.List()->viewport(), Qt::LeftButton, {}, button); });
     auto stored = env.Repo().Absences().GetAllUnavailability({});
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].PersonId, sample.people[1].Id);

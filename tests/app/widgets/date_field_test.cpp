@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QTableView>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <vector>
+
+#include "app/page_support.h"
 #include "app/resources/theme.h"
 #include "support/screenshot.h"
 
@@ -59,6 +64,42 @@ TEST(DateFieldTest, TodaysDayReadsAgainstItsMarkInBothThemes) {
         }
     }
     resources::ForceTheme(std::nullopt);
+}
+
+// Given the keys by a form or by Tab, the field selects its date, so that a date typed then replaces it; a
+// click places the cursor, and a day picked or the window coming back leave the text unselected.
+TEST(DateFieldTest, TheKeysGivenOtherThanByAClickSelectTheDateSoThatATypedOneReplacesIt) {
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* field = new DateField(Date(2026, 12, 29), Date(2026, 12, 29), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(field);
+    window.show();
+    ASSERT_TRUE(test::Activate(window));
+    struct Case {
+        Qt::FocusReason reason;
+        bool selects;
+    };
+    for (const Case& c : std::vector<Case>{{Qt::TabFocusReason, true},
+                                           {Qt::BacktabFocusReason, true},
+                                           {Qt::OtherFocusReason, true},
+                                           {Qt::ShortcutFocusReason, true},
+                                           {Qt::MouseFocusReason, false},
+                                           {Qt::PopupFocusReason, false},
+                                           {Qt::ActiveWindowFocusReason, false}}) {
+        SCOPED_TRACE(c.reason);
+        before->setFocus();
+        field->deselect();
+        field->setFocus(c.reason);
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->selectedText() == field->text(), c.selects);
+    }
+    before->setFocus();
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(field, QStringLiteral("23.02.2027"));
+    EXPECT_EQ(field->text(), QStringLiteral("23.02.2027"));
+    EXPECT_EQ(field->Value(), Date(2027, 2, 23));
 }
 
 }  // namespace

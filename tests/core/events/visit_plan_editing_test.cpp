@@ -153,28 +153,37 @@ TEST_F(ApplyFormTest, WritesEveryPlanWithTheFullProgrammeOn) {
 }
 
 TEST_F(ApplyFormTest, StopsAtTheFirstFailureInItsFixedOrder) {
+    using Input = VisitFormFault::Input;
+    const int added = static_cast<int>(form.Slots.size());
     struct Case {
         std::function<void(VisitForm&)> spoil;
         std::string error;
         bool visitUnchanged;
+        VisitFormFault fault;  // where the form must change
     } cases[] = {
         {[](VisitForm& f) { f.LastDay = f.FirstDay.AddDays(-1); f.Slots[0].TimeText = "x"; },
-         std::string(E::kEndBeforeStartText), true},
+         std::string(E::kEndBeforeStartText), true, {Input::LastDay, 0}},
         {[](VisitForm& f) { f.Slots.push_back({0, "10:00", std::nullopt, false}); }, std::string(E::kHostRequiredText),
-         true},
+         true, {Input::SlotHost, added}},
+        {[](VisitForm& f) { f.Slots[0].TimeText = "x"; }, InvalidTimeText("x", kMeetingTimeSuffix), true,
+         {Input::SlotTime, 0}},
         {[](VisitForm& f) { f.Outreach[0].TimeText = "1O:00"; f.EldersMeeting->TimeText = "x"; },
-         InvalidTimeText("1O:00", kOutreachTimeSuffix), false},
+         InvalidTimeText("1O:00", kOutreachTimeSuffix), false, {Input::OutreachTime, 0}},
         {[](VisitForm& f) { f.PioneerMeeting->HostIsKingdomHall = true; f.PioneerMeeting->TimeText = "7pm"; },
-         std::string(E::kPioneerMeetingPrefix) + InvalidTimeText("7pm", kMeetingTimeSuffix), false},
+         std::string(E::kPioneerMeetingPrefix) + InvalidTimeText("7pm", kMeetingTimeSuffix), false,
+         {Input::PioneerTime, 0}},
         {[](VisitForm& f) { f.EldersMeeting->TimeText = ""; },
-         std::string(E::kEldersMeetingPrefix) + InvalidTimeText("", kMeetingTimeSuffix), false},
+         std::string(E::kEldersMeetingPrefix) + InvalidTimeText("", kMeetingTimeSuffix), false,
+         {Input::EldersTime, 0}},
     };
     for (const auto& c : cases) {
         VisitForm spoiled = form;
         c.spoil(spoiled);
         RidedorudureEvent visit = stored;
-        EXPECT_FALSE(E::ApplyForm(visit, spoiled, true, now, error));
+        VisitFormFault fault{Input::SlotTime, -1};
+        EXPECT_FALSE(E::ApplyForm(visit, spoiled, true, now, error, &fault));
         EXPECT_EQ(error, c.error);
+        EXPECT_EQ(fault, c.fault) << c.error;
         EXPECT_EQ(visit.UpdatedAt, stored.UpdatedAt);
         if (c.visitUnchanged) {
             EXPECT_EQ(visit.CircuitOverseerName, stored.CircuitOverseerName) << c.error;
@@ -227,6 +236,53 @@ TEST(VisitPlanEditingTest, ListsVisitsNewestFirstWithTheirRanges) {
     EXPECT_EQ(E::RangeLabel(visits[0]), "05.05.2026");
     EXPECT_EQ(E::RangeLabel(visits[1]), "05.05.2026");
     EXPECT_EQ(E::RangeLabel(visits[2]), std::string("06.01.2026") + std::string(E::kRangeSeparator) + "11.01.2026");
+}
+
+RidedorudureEvent VisitOf(Date start, Date end, Text overseer = std::nullopt) {
+    RidedorudureEvent v;
+    v.Type = RidedorudureEventType::CircuitOverseerVisit;
+    v.StartDate = start;
+    v.EndDate = end;
+    v.SingleDay = start == end;
+    v.CircuitOverseerName = std::move(overseer);
+    return v;
+}
+
+TEST(VisitPlanEditingTest, AVisitIsSpokenByItsDatesItsOverseerAndWhetherItHoldsTheFullProgramme) {
+    const std::string range = std::string("09.02.2027") + std::string(E::kRangeSeparator) + "14.02.2027";
+    RidedorudureEvent visit = VisitOf(Date(2027, 2, 9), Date(2027, 2, 14), "Mark Stone");
+    EXPECT_EQ(E::SpokenVisit(visit), range + ", Mark Stone");
+    EXPECT_EQ(E::SpokenVisit(VisitOf(Date(2027, 2, 9), Date(2027, 2, 9))), "09.02.2027, no name");
+    std::vector<std::function<void(RidedorudureEvent&)>> parts{
+        [](RidedorudureEvent& v) { v.LunchPlan.emplace_back(DayOfWeek::Wednesday, Guid::NewGuid()); },
+        [](RidedorudureEvent& v) { v.OutreachPlan.emplace_back(); },
+        [](RidedorudureEvent& v) { v.PioneerMeeting.emplace(); },
+        [](RidedorudureEvent& v) { v.EldersMeeting.emplace(); },
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        RidedorudureEvent full = visit;
+        parts[i](full);
+        EXPECT_EQ(E::SpokenVisit(full), range + ", Mark Stone, full programme") << i;
+    }
+}
+
+TEST(VisitPlanEditingTest, TheListOpensOnTheVisitUnderWayElseTheNextElseTheLatest) {
+    const std::vector<RidedorudureEvent> visits{VisitOf(Date(2027, 9, 7), Date(2027, 9, 12)),
+                                                VisitOf(Date(2027, 3, 2), Date(2027, 3, 7)),
+                                                VisitOf(Date(2026, 10, 6), Date(2026, 10, 11))};
+    struct Case {
+        Date today;
+        int current;
+    };
+    for (const Case& c : std::vector<Case>{{Date(2027, 3, 7), 1},
+                                           {Date(2027, 3, 2), 1},
+                                           {Date(2027, 3, 8), 0},
+                                           {Date(2027, 1, 1), 1},
+                                           {Date(2026, 1, 1), 2},
+                                           {Date(2028, 1, 1), 0}})
+        EXPECT_EQ(E::CurrentVisit(visits, c.today), c.current) << c.today.Year() << "-" << c.today.Month() << "-"
+                                                               << c.today.Day();
+    EXPECT_EQ(E::CurrentVisit({}, Date(2027, 1, 1)), -1);
 }
 
 TEST(VisitPlanEditingTest, KeepsOnlyActivePeopleAndTheirHostsAndAppointedMen) {

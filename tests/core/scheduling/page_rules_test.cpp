@@ -293,6 +293,22 @@ TEST(UnavailabilityRows, TheFormsChecksComeInOrder) {
     EXPECT_EQ(NewUnavailabilityEntry(Guid::NewGuid(), d, d, Text(" ")).Reason, std::nullopt);
 }
 
+TEST(UnavailabilityRows, ARowsRemoveNamesItsPersonAndPeriod) {
+    struct Case {
+        Date start, end;
+        std::string remove;
+    };
+    const Date today(2027, 1, 1);
+    for (const Case& c : std::vector<Case>{
+             {Date(2027, 1, 9), Date(2027, 1, 20), "Remove Berg Anna's period 09.01.\u201320.01.2027"},
+             {Date(2026, 12, 28), Date(2027, 1, 3), "Remove Berg Anna's period 28.12.2026\u201303.01.2027"},
+             {Date(2027, 2, 1), Date(2027, 2, 1), "Remove Berg Anna's period 01.02.2027"},
+         }) {
+        const UnavailabilityRow row(Guid::NewGuid(), "Berg Anna", c.start, c.end, "Holiday", today);
+        EXPECT_EQ(UnavailabilityRemoveName(row), c.remove);
+    }
+}
+
 TEST(ShareWidthByNeed, GivesAColumnsSpareWidthToTheColumnThatNeedsIt) {
     struct Case {
         const char* name;
