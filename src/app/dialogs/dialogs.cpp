@@ -53,9 +53,24 @@ public:
     }
 
 protected:
+    // The keys on the default button, so that Return and Space both answer it; and the box the window that has
+    // them, also when it shows over a window already hidden (a close's last message): the display may then
+    // have left the keys nowhere, or given them to the box without the application knowing, and a key reached
+    // no window.
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         CentreOnWindow(this);
+        QPushButton* answer = defaultButton();
+        if (!answer && buttons().size() == 1) answer = qobject_cast<QPushButton*>(buttons().first());
+        if (answer) {
+            setDefaultButton(answer);
+            answer->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        QWidget* active = QApplication::activeWindow();
+        if (!active || !active->isVisible()) {
+            activateWindow();
+            if (QApplication::activeWindow() != this) QApplication::setActiveWindow(this);
+        }
     }
 };
 
@@ -130,6 +145,7 @@ void Show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const Q
     MessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     resources::SetStyle(box.button(QMessageBox::Ok), "CompactButton");
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
 

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -153,6 +156,77 @@ TEST(MessageBoxes, TheirTextNeverTakesTheKeys) {
         });
         ask();
         EXPECT_FALSE(textTookKeys) << reached.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// Every message box has the keys on its default button and answers it on Return and on Space, also when its
+// window is hidden (as a close's last message shows). On a display the keys are the display's own (xdotool,
+// focus given as a user's click would); offscreen, Qt's key events to where the keys are.
+TEST(MessageBoxes, TheKeysStandOnTheDefaultButtonAndReturnOrSpacePressesIt) {
+    Dialogs::Instance().ClearAnswers();
+    const bool display = QGuiApplication::platformName() == QStringLiteral("xcb");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (display && xdotool.isEmpty()) GTEST_SKIP() << "no xdotool to press the display's keys: the Debian package xdotool";
+    QWidget window;
+    window.resize(400, 300);
+    QString answer;
+    const std::function<void()> asks[] = {
+        [&] {
+            Dialogs::Instance().ShowMessage(&window, QStringLiteral("Not every change was saved"), QStringLiteral("Locked."));
+            answer = QStringLiteral("OK");
+        },
+        [&] {
+            Dialogs::Instance().ShowInformation(&window, QStringLiteral("Restored"), QStringLiteral("Done."));
+            answer = QStringLiteral("OK");
+        },
+        [&] {
+            answer = Dialogs::Instance().Confirm(&window, QStringLiteral("Remove?"), QStringLiteral("Sure?"),
+                                                 QStringLiteral("Remove"), widgets::kCancelText, ConfirmLook::Destructive)
+                         ? QStringLiteral("Remove")
+                         : QStringLiteral("Cancel");
+        },
+        [&] {
+            const SaveChoice choice = Dialogs::Instance().AskToSave(&window, QStringLiteral("Save?"), QStringLiteral("Unsaved."));
+            answer = choice == SaveChoice::Save ? QStringLiteral("Save") : QStringLiteral("not Save");
+        },
+    };
+    const char* defaults[] = {"OK", "OK", "Cancel", "Save"};
+    for (bool hidden : {false, true}) {
+        window.show();
+        ASSERT_TRUE(test::Activate(window));
+        if (hidden) window.hide();
+        for (const char* key : {"Return", "space"}) {
+            for (std::size_t i = 0; i < std::size(asks); ++i) {
+                SCOPED_TRACE(std::string(key) + (hidden ? ", window hidden, box " : ", box ") + std::to_string(i));
+                answer.clear();
+                QString focused;
+                bool pressed = false;
+                QTimer press;
+                QObject::connect(&press, &QTimer::timeout, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (pressed || !box || !box->isVisible() || !box->isActiveWindow()) return;
+                    pressed = true;
+                    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                    focused = button ? button->text() : QStringLiteral("no button");
+                    EXPECT_EQ(box->defaultButton(), button);
+                    if (display) {
+                        QProcess::execute(xdotool, {QStringLiteral("windowfocus"), QString::number(box->winId())});
+                        QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(key)});
+                    } else {
+                        QTest::keyClick(QApplication::focusWidget(), key == std::string("Return") ? Qt::Key_Return : Qt::Key_Space);
+                    }
+                });
+                press.start(20);
+                // A box left open is closed after a while, so that the failure is told rather than waited on.
+                QTimer::singleShot(20000, [] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+                });
+                asks[i]();
+                EXPECT_TRUE(pressed) << "the box never had the keys";
+                EXPECT_EQ(focused.toStdString(), defaults[i]) << "the keys on the default button";
+                EXPECT_EQ(answer.toStdString(), defaults[i]);
+            }
+        }
     }
 }
 
