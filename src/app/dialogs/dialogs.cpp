@@ -240,7 +240,22 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QStri
     DialogAnswer a;
     if (TakeAnswer({DialogKind::SaveFile, title, suggestedPath}, a)) return a.Accept ? a.Path : QString();
     const QString start = QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
-    return ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
+    const QString chosen = ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
+    // The desktop's dialog selects the suggested name without its extension: a name typed whole over it ends in
+    // the extension twice ("b.json.json"), and is the name typed.
+    const QString extension = QFileInfo(suggestedPath).suffix();
+    if (chosen.isEmpty() || extension.isEmpty()) return chosen;
+    const QString doubled = QStringLiteral(".") + extension + QStringLiteral(".") + extension;
+    const QString name = QFileInfo(chosen).fileName();
+    if (!name.endsWith(doubled, Qt::CaseInsensitive) || name.size() == doubled.size()) return chosen;
+    const QString typed = chosen.left(chosen.size() - extension.size() - 1);
+    // The dialog asked about replacing the name it gave, not this one.
+    if (QFileInfo::exists(typed) &&
+        !Confirm(parent, title,
+                 QStringLiteral("A file named \u201C%1\u201D already exists. Replace it?").arg(QFileInfo(typed).fileName()),
+                 QStringLiteral("Replace"), QStringLiteral("Cancel"), ConfirmLook::Destructive))
+        return {};
+    return typed;
 }
 
 QString Dialogs::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -382,6 +383,65 @@ TEST(FileDialogs, TheReplaceQuestionShowsItsActionApartFromItsWayBack) {
     ASSERT_TRUE(asked) << "the question over the file that exists";
     EXPECT_EQ(yes, resources::Color("AccentGreen")) << yes.name().toStdString();
     EXPECT_NE(no, resources::Color("AccentGreen")) << "the way back looks apart";
+}
+
+// A name typed over the suggested name alone (a desktop's dialog selects it without its extension, so the
+// extension stays after what is typed) is given its extension once; a name typed without it gets the one that
+// stayed. Over a file that exists under the name so meant, the replace question is asked, its way back saving
+// nothing.
+TEST(FileDialogs, ANameTypedWithItsExtensionIsNotGivenItTwice) {
+    Dialogs::Instance().ClearAnswers();
+    test::TempDir dir;
+    std::ofstream(dir / "kept.json") << "{}";
+    const struct {
+        const char* typed;
+        bool replace;
+        const char* saved;  // empty: nothing chosen
+    } cases[] = {{"b55000.json", false, "b55000.json"},
+                 {"b55000", false, "b55000.json"},
+                 {"B.JSON", false, "B.JSON"},
+                 {"kept.json", true, "kept.json"},
+                 {"kept.json", false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(chooser);
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name || name->text() != QStringLiteral("backup-2027.json")) {
+                ADD_FAILURE() << "the suggested name: " << (name ? name->text().toStdString() : "no field");
+                chooser->reject();
+                return;
+            }
+            name->setCompleter(nullptr);  // its list of the folder's names, which would take the keys
+            name->setFocus();
+            name->setSelection(0, static_cast<int>(QStringLiteral("backup-2027").size()));
+            // In one edit, as the desktop's dialog takes it: Qt's own would choose a file that a name typed
+            // halfway names.
+            name->insert(QString::fromLatin1(c.typed));
+            // The question over the file that exists comes from its own loop, once the dialog is gone.
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                asked = true;
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == (c.replace ? QStringLiteral("Replace") : QStringLiteral("Cancel"))) b->click();
+                if (box->isVisible()) {
+                    ADD_FAILURE() << "another question: " << box->text().toStdString();
+                    box->reject();
+                }
+            });
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        const QString chosen = Dialogs::Instance().SaveFileName(
+            nullptr, QStringLiteral("Save the backup"), QString::fromStdString((dir / "backup-2027.json").string()),
+            QStringLiteral("Backups (*.json)"));
+        const std::string saved = c.saved;
+        EXPECT_EQ(chosen.toStdString(), saved.empty() ? std::string() : (dir / saved).string());
+        EXPECT_EQ(asked, std::string(c.typed) == "kept.json") << "asked only over the file that exists";
+        EXPECT_EQ(Held(dir / "kept.json"), "{}");
+    }
 }
 
 }  // namespace
