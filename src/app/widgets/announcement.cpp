@@ -34,6 +34,9 @@ public:
         if (t == QAccessible::Name) return static_cast<Announcement*>(widget())->text;
         return QAccessibleWidget::text(t);
     }
+    // A reader speaks a notification with the windows it stands in ("Groups dialog, Tick the groups…" before
+    // each tick of a chooser): it stands in the application alone, and is spoken alone.
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
 };
 
 QAccessibleInterface* MakeAnnouncementAccessible(const QString&, QObject* object) {

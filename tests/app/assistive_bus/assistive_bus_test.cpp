@@ -248,6 +248,23 @@ TEST(AssistiveBus, TheScreenReaderSpeaksEveryAnnouncementTheSameOneAgainToo) {
     dialog.close();
     ASSERT_TRUE(test::Activate(window));
     EXPECT_TRUE(orca.Hears(QStringLiteral("notification ") + saved)) << orca.Said().toStdString();
+
+    // Told from a dialog, the words alone: not the dialog's title and text again before each.
+    QDialog chooser(&window);
+    chooser.setWindowTitle(QStringLiteral("Groups"));
+    auto* hint = new QLabel(QStringLiteral("Tick the groups that meet at this time."), &chooser);
+    auto* box = new QCheckBox(QStringLiteral("Group 1"), &chooser);
+    auto* rows = new QVBoxLayout(&chooser);
+    rows->addWidget(hint);
+    rows->addWidget(box);
+    chooser.show();
+    ASSERT_TRUE(test::Activate(chooser));
+    box->setFocus();
+    ASSERT_TRUE(orca.Hears(QStringLiteral("Group 1 check box not checked"))) << orca.Said().toStdString();
+    const qsizetype before = orca.Said().size();
+    widgets::Announce(box, QStringLiteral("Group 1, ticked."));
+    EXPECT_TRUE(orca.Hears(QStringLiteral("notification Group 1, ticked."))) << orca.Said().toStdString();
+    EXPECT_FALSE(orca.Said().mid(before).contains(QStringLiteral("Groups dialog"))) << orca.Said().toStdString();
 }
 
 }  // namespace
