@@ -119,12 +119,12 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     scroll->setWidget(holder);
 
     AddLabel(column, QStringLiteral("Export a backup"), "TextPrimary", "FontStep11", true);
-    AddLabel(column,
-             QStringLiteral("Writes the profile, the groups, the people and their duties, the meeting times, the "
-                            "field-service assignments of five years back and ahead, unavailability and circuit "
-                            "overseer visits to one file. Assignments further back or ahead are left out: a "
-                            "restore of the file does not bring them back."),
-             "TextSecondary", "FontStep5");
+    const QString window = QStringLiteral(
+        "Writes the profile, the groups, the people and their duties, the meeting times, the "
+        "field-service assignments of five years back and ahead, unavailability and circuit "
+        "overseer visits to one file. Assignments further back or ahead are left out: a "
+        "restore of the file does not bring them back.");
+    AddLabel(column, window, "TextSecondary", "FontStep5");
     auto* note = new QFrame;
     note->setObjectName(QStringLiteral("backupNote"));
     resources::MarkAs(note, resources::Target::Border);
@@ -132,9 +132,10 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     resources::SetLocal(note, LocalProperty::BorderColor, "Divider");
     auto* noteLayout = new QVBoxLayout(note);
     noteLayout->setContentsMargins(14, 12, 14, 12);
-    auto* noteText = new QLabel(QStringLiteral(
+    const QString plain = QStringLiteral(
         "The backup file is not encrypted: it holds names, addresses, phone numbers and notes in plain text. "
-        "Keep it where only you can read it, and delete copies you no longer need."));
+        "Keep it where only you can read it, and delete copies you no longer need.");
+    auto* noteText = new QLabel(plain);
     noteText->setTextFormat(Qt::PlainText);
     noteText->setWordWrap(true);
     resources::SetLocal(noteText, LocalProperty::TextColor, "TextSecondary");
@@ -142,6 +143,8 @@ BackupPage::BackupPage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     noteLayout->addWidget(noteText);
     column->addWidget(note);
     export_ = AddButton(column, QStringLiteral("Export backup…"));
+    // The keys never stop on the texts: the export they warn of says them when it is reached.
+    export_->setAccessibleDescription(plain + u' ' + window);
     resources::SetLocal(export_, LocalProperty::BackgroundColor, "AccentGreen");
     resources::SetLocal(export_, LocalProperty::TextColor, "White");
 
@@ -373,17 +376,20 @@ void BackupPage::OnImportClicked() {
                 },
                 [this, stored] {
                     HideRestoreProgress();
-                    SetStatus(QStringLiteral("Restored ") +
-                                     Summary(stored->People, stored->Assignments) +
-                                     QStringLiteral(" from file."));
+                    // Said once, by the message; the status line keeps it in sight.
+                    const QString restored = QStringLiteral("Restored ") +
+                                             Summary(stored->People, stored->Assignments) +
+                                             QStringLiteral(" from file.");
+                    status_->setText(restored);
+                    status_->show();
                     SetBusy(false);
-                    dialogs_.ShowInformation(this, QStringLiteral("Restore complete"),
-                                         QStringLiteral("The backup has been restored."));
+                    dialogs_.ShowInformation(this, QStringLiteral("Restore complete"), restored);
                 },
                 [this](std::exception_ptr error) {
                     HideRestoreProgress();
                     const auto told = core::backup::DescribeRestoreFailure(error);
-                    ShowFailure(QStringLiteral("Restore failed: ") + Q(told.Reason));
+                    widgets::ShowFailureText(status_, QStringLiteral("Restore failed: ") + Q(told.Reason),
+                                             widgets::Spoken::ByItsMessage);
                     restoreFailed_ = true;
                     SetBusy(false);
                     dialogs_.ShowMessage(this, kImportTitle,

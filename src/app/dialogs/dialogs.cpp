@@ -53,9 +53,24 @@ public:
     }
 
 protected:
+    // The keys on the default button, so that Return and Space both answer it; and the box the window that has
+    // them, also when it shows over a window already hidden (a close's last message): the display may then
+    // have left the keys nowhere, or given them to the box without the application knowing, and a key reached
+    // no window.
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         CentreOnWindow(this);
+        QPushButton* answer = defaultButton();
+        if (!answer && buttons().size() == 1) answer = qobject_cast<QPushButton*>(buttons().first());
+        if (answer) {
+            setDefaultButton(answer);
+            answer->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        QWidget* active = QApplication::activeWindow();
+        if (!active || !active->isVisible()) {
+            activateWindow();
+            if (QApplication::activeWindow() != this) QApplication::setActiveWindow(this);
+        }
     }
 };
 
@@ -130,6 +145,7 @@ void Show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const Q
     MessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     resources::SetStyle(box.button(QMessageBox::Ok), "CompactButton");
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
 
@@ -224,7 +240,22 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& title, const QStri
     DialogAnswer a;
     if (TakeAnswer({DialogKind::SaveFile, title, suggestedPath}, a)) return a.Accept ? a.Path : QString();
     const QString start = QFileInfo(suggestedPath).isAbsolute() ? suggestedPath : QDir(StartFolder()).filePath(suggestedPath);
-    return ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
+    const QString chosen = ChooseFile(parent, title, start, filter, QFileDialog::AcceptSave);
+    // The desktop's dialog selects the suggested name without its extension: a name typed whole over it ends in
+    // the extension twice ("b.json.json"), and is the name typed.
+    const QString extension = QFileInfo(suggestedPath).suffix();
+    if (chosen.isEmpty() || extension.isEmpty()) return chosen;
+    const QString doubled = QStringLiteral(".") + extension + QStringLiteral(".") + extension;
+    const QString name = QFileInfo(chosen).fileName();
+    if (!name.endsWith(doubled, Qt::CaseInsensitive) || name.size() == doubled.size()) return chosen;
+    const QString typed = chosen.left(chosen.size() - extension.size() - 1);
+    // The dialog asked about replacing the name it gave, not this one.
+    if (QFileInfo::exists(typed) &&
+        !Confirm(parent, title,
+                 QStringLiteral("A file named \u201C%1\u201D already exists. Replace it?").arg(QFileInfo(typed).fileName()),
+                 QStringLiteral("Replace"), QStringLiteral("Cancel"), ConfirmLook::Destructive))
+        return {};
+    return typed;
 }
 
 QString Dialogs::OpenFileName(QWidget* parent, const QString& title, const QString& filter) {

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -113,12 +114,20 @@ PeoplePage::PeoplePage(FieldServiceRepositoryProvider& provider, dialogs::IDialo
     foot->addWidget(importFlow_->CancelButton(), 0, Qt::AlignVCenter);
     root->addLayout(foot);
 
-    connect(search_, &QLineEdit::textChanged, this, [this] {
+    // The result of a search is spoken once the typing pauses, not on each letter.
+    auto* searchPause = new QTimer(this);
+    searchPause->setSingleShot(true);
+    searchPause->setInterval(kSearchPauseMs);
+    connect(searchPause, &QTimer::timeout, this, [this] {
+        if (status_->text() == SummaryText()) widgets::Announce(status_, status_->text());
+    });
+    connect(search_, &QLineEdit::textChanged, this, [this, searchPause] {
         ApplyFilter();
         list_->ShowCurrent();
         // What it shows of how many; while no list could be loaded the failure stays, and while an import
         // runs its progress.
         if (!loadFailed_ && !importFlow_->IsRunning()) ShowSummary();
+        searchPause->start();
     });
     connect(add_, &QPushButton::clicked, this, [this] { OnAddClicked(); });
     connect(importButton_, &QPushButton::clicked, this, [this] { importFlow_->Start(); });

@@ -41,6 +41,8 @@ class PeopleList;
 class PeoplePage final : public QWidget, public widgets::ShellPage {
 public:
     static inline const QString kTitle = QStringLiteral("People");
+    // The pause in typing after which a search says its result.
+    static constexpr int kSearchPauseMs = 700;
     // Why a save that its stop ended (the window closed while the database was busy) was not saved.
     static inline const QString kStoppedText = QStringLiteral("it was stopped before the database took it.");
 

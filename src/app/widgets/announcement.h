@@ -1,7 +1,7 @@
 #pragma once
 // What a screen reader is told without a Tab: a finished or failed piece of work, a refused form. The
 // screen reader of the desktop speaks a notification as it shows (it reads no change of a label's text, and no
-// alert event reaches it from Qt); each window holds one such object, out of sight, shown again with each text.
+// alert event reaches it from Qt); each text shows as a new such object of its window, out of sight.
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -11,7 +11,9 @@ class QWidget;
 
 namespace tavrel::app::widgets {
 
-// Speaks the text from the window of `from`; nothing while that window is hidden or the text is empty.
+// Speaks the text from the window of `from`; nothing while that window is hidden or the text is empty. While
+// the window does not have the keys (a dialog over it) the text waits, and is spoken once the window is active
+// again, with whatever else waited.
 void Announce(QWidget* from, const QString& text);
 
 // Shows the text in a status or error line and speaks it.

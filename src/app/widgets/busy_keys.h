@@ -1,6 +1,6 @@
 #pragma once
 // The keys through a page's work: a command disabled while it has the keys hands them to the next control (Qt
-// moves them), so a page that disables its commands for its work gives them back to the one that had them once
+// moves them; kept on the page when that would leave it), so a page that disables its commands for its work gives them back to the one that had them once
 // they are enabled again, unless the user has moved the keys meanwhile. A form's Save or a dialog that starts
 // the work so leaves the keys where the user was, on the control that opened it.
 #include <QPointer>
@@ -20,6 +20,9 @@ public:
     void Toggle(bool busy, const std::function<void()>& toggle);
 
 private:
+    // The page's nearest stop of the keys before `command` in the window's chain, or null.
+    QWidget* StopBefore(QWidget* command) const;
+
     QWidget* page_;
     QPointer<QWidget> had_;
     QPointer<QWidget> movedTo_;

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
@@ -86,6 +87,15 @@ QAccessibleInterface* MakeDropDownAccessible(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+void DropDown::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !isEditable() && !(event->modifiers() & ~Qt::KeypadModifier) && !view()->isVisible()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
 
 DropDown::DropDown(QWidget* parent) : QComboBox(parent) {
     static const bool installed = [] {

@@ -38,6 +38,9 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // Return and Enter go to the dialog's default button in every theme (the desktop's GTK theme would open the
+    // list on them, as on Space); Space and Alt+Down open it.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -32,6 +32,8 @@ void ElidedLabel::Elide() {
         fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()));
     setText(shown);
     SetPlainToolTip(this, shown == full_ ? QString() : full_);
+    // A screen reader says the whole text, whatever the eye sees of it.
+    if (accessibleName() != full_) setAccessibleName(full_);
 }
 
 }  // namespace tavrel::app::widgets

@@ -1,6 +1,6 @@
 #pragma once
 // A one-line plain-text label that cuts its text at the end with an ellipsis when it is too long for its width,
-// and then shows the whole text as its tooltip.
+// and then shows the whole text as its tooltip; its accessible name is always the whole text.
 #include <QLabel>
 
 namespace tavrel::app::widgets {

@@ -52,14 +52,14 @@ private:
 
 }  // namespace
 
-void ShowFailureText(QLabel* line, const QString& text) {
+void ShowFailureText(QLabel* line, const QString& text, Spoken spoken) {
     // By its type, not findChild's: without a meta-object of its own, findChild takes any child for it.
     FailureColour* colour = nullptr;
     for (QObject* child : line->children())
         if ((colour = dynamic_cast<FailureColour*>(child))) break;
     if (!colour) colour = new FailureColour(line);
     colour->Show(text);
-    Announce(line, text);
+    if (spoken == Spoken::Yes) Announce(line, text);
 }
 
 QString FailedSavesText(const std::vector<FailedSave>& failures) {

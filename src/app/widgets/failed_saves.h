@@ -24,8 +24,9 @@ QString FailedSavesText(const std::vector<FailedSave>& failures);
 
 // Shows a failure in a page's status line in the failure colour (a form's error line has it already), which
 // the line keeps until another text replaces it: a failure does not read as the success before it. It is
-// spoken as it shows.
-void ShowFailureText(QLabel* line, const QString& text);
+// spoken as it shows, unless a message that says it is spoken instead.
+enum class Spoken { Yes, ByItsMessage };
+void ShowFailureText(QLabel* line, const QString& text, Spoken spoken = Spoken::Yes);
 
 class FailedSaves {
 public:

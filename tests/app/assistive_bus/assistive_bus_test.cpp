@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -161,50 +162,116 @@ TEST(AssistiveBus, AnAnnouncementReachesTheBusEachTime) {
     helper.waitForFinished();
 }
 
+// The desktop's screen reader on the bus while it lives, and what it has spoken so far.
+class Orca {
+public:
+    Orca() { process_.start(kPython, {kOrca, QStringLiteral("90")}); }
+    ~Orca() {
+        process_.terminate();
+        EXPECT_TRUE(test::WaitFor([&] { return process_.state() == QProcess::NotRunning; }, 15000));
+    }
+    // Empty once it listens; else why the test cannot listen.
+    QString Listening() {
+        if (!test::WaitFor([&] { return Said().contains(QStringLiteral("ready")) || said_.contains(QStringLiteral("ended")); },
+                           60000))
+            return QStringLiteral("the screen reader did not start: ") + said_;
+        if (!said_.contains(QStringLiteral("ready")))
+            return QStringLiteral("the screen reader did not start: Orca runs once per user, and another one runs");
+        return {};
+    }
+    const QString& Said() {
+        said_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return said_;
+    }
+    // Waits until the words were spoken `times` times in all.
+    bool Hears(const QString& words, int times = 1) {
+        return test::WaitFor([&] { return Said().count(QStringLiteral("said\t") + words) >= times; }, 30000);
+    }
+
+private:
+    QProcess process_;
+    QString said_;
+};
+
+// On CTest's display the screen reader is part of the run (scripts/install-deps installs it, and CTest runs
+// the tests that listen to it one at a time): there a test that cannot listen fails.
+#define START_ORCA(orca)                                                                                   \
+    SKIP_WITHOUT_BUS();                                                                                    \
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty()) {                                \
+        if (test::AccessibleEvents::MustBeOnTheBus()) FAIL() << "the Debian package orca is not installed"; \
+        GTEST_SKIP() << "no screen reader to listen to: the Debian package orca is not installed";        \
+    }                                                                                                      \
+    Orca orca;                                                                                             \
+    if (const QString why = orca.Listening(); !why.isEmpty()) {                                            \
+        if (test::AccessibleEvents::MustBeOnTheBus()) FAIL() << why.toStdString();                          \
+        GTEST_SKIP() << why.toStdString();                                                                 \
+    }
+
 // What the desktop's screen reader itself speaks of a drop-down: its caption and choice as the keys reach it,
 // and again on each arrow.
 TEST(AssistiveBus, TheScreenReaderSpeaksADropDownsCaptionAndChoiceOnEachArrow) {
-    SKIP_WITHOUT_BUS();
-    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty()) {
-        // On CTest's display the screen reader is part of the run (scripts/install-deps installs it).
-        if (test::AccessibleEvents::MustBeOnTheBus()) FAIL() << "the Debian package orca is not installed";
-        GTEST_SKIP() << "no screen reader to listen to: the Debian package orca is not installed";
-    }
-    QProcess orca;
-    orca.start(kPython, {kOrca, QStringLiteral("90")});
-    QString said;
-    const auto hears = [&](const QString& words) {
-        return test::WaitFor(
-            [&] {
-                said += QString::fromUtf8(orca.readAllStandardOutput());
-                return said.contains(words);
-            },
-            30000);
-    };
-    ASSERT_TRUE(test::WaitFor(
-        [&] {
-            said += QString::fromUtf8(orca.readAllStandardOutput());
-            return said.contains(QStringLiteral("ready")) || said.contains(QStringLiteral("ended"));
-        },
-        60000))
-        << said.toStdString();
-    if (!said.contains(QStringLiteral("ready"))) {
-        // CTest runs the tests that listen to Orca one at a time (cmake/TavrelTest.cmake).
-        if (test::AccessibleEvents::MustBeOnTheBus())
-            FAIL() << "the screen reader did not start: Orca runs once per user, and another one runs";
-        GTEST_SKIP() << "the screen reader did not start: Orca runs once per user, and another one runs";
-    }
+    START_ORCA(orca);
     MonthForm form;
     ASSERT_TRUE(test::Activate(form.window));
     widgets::DropDown* box = form.box;
     box->setFocus();
-    EXPECT_TRUE(hears(QStringLiteral("said\tMonth: May combo box"))) << said.toStdString();
+    EXPECT_TRUE(orca.Hears(QStringLiteral("Month: May combo box"))) << orca.Said().toStdString();
     for (const char* words : {"Month: June combo box", "Month: July combo box"}) {
         QTest::keyClick(box, Qt::Key_Down);
-        EXPECT_TRUE(hears(QStringLiteral("said\t") + QString::fromUtf8(words))) << said.toStdString();
+        EXPECT_TRUE(orca.Hears(QString::fromUtf8(words))) << orca.Said().toStdString();
     }
-    orca.terminate();
-    EXPECT_TRUE(test::WaitFor([&] { return orca.state() == QProcess::NotRunning; }, 15000));
+}
+
+// The screen reader speaks every announcement: the same text right after itself, and one told while a dialog
+// had the keys once the window has them again.
+TEST(AssistiveBus, TheScreenReaderSpeaksEveryAnnouncementTheSameOneAgainToo) {
+    START_ORCA(orca);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("People"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* status = new QLabel(&window);
+    auto* tick = new QCheckBox(QStringLiteral("Landscape"), &window);
+    layout->addWidget(status);
+    layout->addWidget(tick);
+    window.show();
+    ASSERT_TRUE(test::Activate(window));
+    tick->setFocus();
+    ASSERT_TRUE(orca.Hears(QStringLiteral("Landscape check box not checked"))) << orca.Said().toStdString();
+    const QString importing = QStringLiteral("Importing people\u2026");
+    const QString refused = QStringLiteral("Not imported: the file is empty.");
+    int times = 0;
+    for (const QString& text : {importing, refused, importing, importing}) {
+        widgets::ShowAndAnnounce(status, text);
+        if (text == importing) ++times;
+        EXPECT_TRUE(orca.Hears(QStringLiteral("notification ") + text, text == importing ? times : 1))
+            << text.toStdString() << "\n" << orca.Said().toStdString();
+    }
+    QDialog dialog(&window);
+    dialog.setWindowTitle(QStringLiteral("Save PDF"));
+    dialog.show();
+    ASSERT_TRUE(test::Activate(dialog));
+    const QString saved = QStringLiteral("Saved to /tmp/week.pdf.");
+    widgets::ShowAndAnnounce(status, saved);
+    dialog.close();
+    ASSERT_TRUE(test::Activate(window));
+    EXPECT_TRUE(orca.Hears(QStringLiteral("notification ") + saved)) << orca.Said().toStdString();
+
+    // Told from a dialog, the words alone: not the dialog's title and text again before each.
+    QDialog chooser(&window);
+    chooser.setWindowTitle(QStringLiteral("Groups"));
+    auto* hint = new QLabel(QStringLiteral("Tick the groups that meet at this time."), &chooser);
+    auto* box = new QCheckBox(QStringLiteral("Group 1"), &chooser);
+    auto* rows = new QVBoxLayout(&chooser);
+    rows->addWidget(hint);
+    rows->addWidget(box);
+    chooser.show();
+    ASSERT_TRUE(test::Activate(chooser));
+    box->setFocus();
+    ASSERT_TRUE(orca.Hears(QStringLiteral("Group 1 check box not checked"))) << orca.Said().toStdString();
+    const qsizetype before = orca.Said().size();
+    widgets::Announce(box, QStringLiteral("Group 1, ticked."));
+    EXPECT_TRUE(orca.Hears(QStringLiteral("notification Group 1, ticked."))) << orca.Said().toStdString();
+    EXPECT_FALSE(orca.Said().mid(before).contains(QStringLiteral("Groups dialog"))) << orca.Said().toStdString();
 }
 
 }  // namespace

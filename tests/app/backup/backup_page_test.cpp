@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <functional>
 
 #include "app/dialogs/dialogs.h"
+#include "app/page_support.h"
 #include "app/resources/theme.h"
 #include "app/services/app_services.h"
 #include "core/backup/backup_service.h"
@@ -87,6 +90,12 @@ protected:
     BackupPage page;
 };
 
+// What the window of `w` was last told to speak, or nothing.
+QString Spoken(QWidget& w) {
+    auto* shown = w.window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+    return shown ? QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name) : QString();
+}
+
 const std::string kFirst = "aaaaaaaa-0000-4000-8000-000000000001";
 const std::string kSecond = "aaaaaaaa-0000-4000-8000-000000000002";
 
@@ -154,6 +163,9 @@ TEST_F(BackupPageTest, ExportsAndRestoresUndoingALaterChange) {
     EXPECT_EQ(asked[1].Look, dialogs::ConfirmLook::Destructive) << "it replaces the data on this computer";
     EXPECT_EQ(asked[2].Title, QStringLiteral("Restore complete"));
     EXPECT_EQ(asked[2].Kind, DialogKind::Information);
+    // Said once: by the message, which tells what the status line shows; the line is not spoken besides.
+    EXPECT_EQ(asked[2].Text, page.StatusLabel()->text());
+    EXPECT_NE(Spoken(page), page.StatusLabel()->text());
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_FALSE(e.path().string().ends_with(".restore-aside")) << e.path();
 
@@ -292,6 +304,7 @@ TEST_F(BackupPageTest, ARestoreFailureGoesOnceTheDatabaseOpensAgain) {
     EXPECT_TRUE(told.Text.startsWith(QStringLiteral("The backup was not restored: "))) << told.Text.toStdString();
     EXPECT_TRUE(told.Text.endsWith(QStringLiteral("The data on this computer is as it was before the restore.")))
         << told.Text.toStdString();
+    EXPECT_FALSE(Spoken(restoring).startsWith(QStringLiteral("Restore failed"))) << "said once, by the message";
 
     // The page's check of the database in place has ended once its background work is gone.
     auto checked = [&] {
@@ -553,6 +566,26 @@ TEST_F(BackupPageTest, TheNoteSaysTheFileIsNotEncryptedAndEveryLabelIsPlainText)
         said = said || label->text().contains(QStringLiteral("not encrypted"));
     }
     EXPECT_TRUE(said);
+}
+
+// The page's two warnings (the file is not encrypted; the five years a backup holds) are no stops of the keys:
+// the export they warn of, reached by Tab, says both as its description.
+TEST_F(BackupPageTest, TheWarningsAreSaidByTheExportReachedByTab) {
+    QStringList warnings;
+    for (auto* label : page.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("not encrypted")) || label->text().contains(QStringLiteral("five years")))
+            warnings << label->text();
+    ASSERT_EQ(warnings.size(), 2);
+    ASSERT_TRUE(test::Activate(page));
+    page.ImportButton()->setFocus();
+    QWidget* reached = nullptr;
+    for (int i = 0; i < 4 && reached != page.ExportButton(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+    }
+    ASSERT_EQ(reached, page.ExportButton()) << "the export is a stop of the keys";
+    const QString described = QAccessible::queryAccessibleInterface(reached)->text(QAccessible::Description);
+    for (const QString& warning : warnings) EXPECT_TRUE(described.contains(warning)) << warning.toStdString();
 }
 
 }  // namespace

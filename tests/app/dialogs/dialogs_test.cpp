@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -153,6 +157,77 @@ TEST(MessageBoxes, TheirTextNeverTakesTheKeys) {
         });
         ask();
         EXPECT_FALSE(textTookKeys) << reached.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// Every message box has the keys on its default button and answers it on Return and on Space, also when its
+// window is hidden (as a close's last message shows). On a display the keys are the display's own (xdotool,
+// focus given as a user's click would); offscreen, Qt's key events to where the keys are.
+TEST(MessageBoxes, TheKeysStandOnTheDefaultButtonAndReturnOrSpacePressesIt) {
+    Dialogs::Instance().ClearAnswers();
+    const bool display = QGuiApplication::platformName() == QStringLiteral("xcb");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (display && xdotool.isEmpty()) GTEST_SKIP() << "no xdotool to press the display's keys: the Debian package xdotool";
+    QWidget window;
+    window.resize(400, 300);
+    QString answer;
+    const std::function<void()> asks[] = {
+        [&] {
+            Dialogs::Instance().ShowMessage(&window, QStringLiteral("Not every change was saved"), QStringLiteral("Locked."));
+            answer = QStringLiteral("OK");
+        },
+        [&] {
+            Dialogs::Instance().ShowInformation(&window, QStringLiteral("Restored"), QStringLiteral("Done."));
+            answer = QStringLiteral("OK");
+        },
+        [&] {
+            answer = Dialogs::Instance().Confirm(&window, QStringLiteral("Remove?"), QStringLiteral("Sure?"),
+                                                 QStringLiteral("Remove"), widgets::kCancelText, ConfirmLook::Destructive)
+                         ? QStringLiteral("Remove")
+                         : QStringLiteral("Cancel");
+        },
+        [&] {
+            const SaveChoice choice = Dialogs::Instance().AskToSave(&window, QStringLiteral("Save?"), QStringLiteral("Unsaved."));
+            answer = choice == SaveChoice::Save ? QStringLiteral("Save") : QStringLiteral("not Save");
+        },
+    };
+    const char* defaults[] = {"OK", "OK", "Cancel", "Save"};
+    for (bool hidden : {false, true}) {
+        window.show();
+        ASSERT_TRUE(test::Activate(window));
+        if (hidden) window.hide();
+        for (const char* key : {"Return", "space"}) {
+            for (std::size_t i = 0; i < std::size(asks); ++i) {
+                SCOPED_TRACE(std::string(key) + (hidden ? ", window hidden, box " : ", box ") + std::to_string(i));
+                answer.clear();
+                QString focused;
+                bool pressed = false;
+                QTimer press;
+                QObject::connect(&press, &QTimer::timeout, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (pressed || !box || !box->isVisible() || !box->isActiveWindow()) return;
+                    pressed = true;
+                    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                    focused = button ? button->text() : QStringLiteral("no button");
+                    EXPECT_EQ(box->defaultButton(), button);
+                    if (display) {
+                        QProcess::execute(xdotool, {QStringLiteral("windowfocus"), QString::number(box->winId())});
+                        QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(key)});
+                    } else {
+                        QTest::keyClick(QApplication::focusWidget(), key == std::string("Return") ? Qt::Key_Return : Qt::Key_Space);
+                    }
+                });
+                press.start(20);
+                // A box left open is closed after a while, so that the failure is told rather than waited on.
+                QTimer::singleShot(20000, [] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+                });
+                asks[i]();
+                EXPECT_TRUE(pressed) << "the box never had the keys";
+                EXPECT_EQ(focused.toStdString(), defaults[i]) << "the keys on the default button";
+                EXPECT_EQ(answer.toStdString(), defaults[i]);
+            }
+        }
     }
 }
 
@@ -308,6 +383,65 @@ TEST(FileDialogs, TheReplaceQuestionShowsItsActionApartFromItsWayBack) {
     ASSERT_TRUE(asked) << "the question over the file that exists";
     EXPECT_EQ(yes, resources::Color("AccentGreen")) << yes.name().toStdString();
     EXPECT_NE(no, resources::Color("AccentGreen")) << "the way back looks apart";
+}
+
+// A name typed over the suggested name alone (a desktop's dialog selects it without its extension, so the
+// extension stays after what is typed) is given its extension once; a name typed without it gets the one that
+// stayed. Over a file that exists under the name so meant, the replace question is asked, its way back saving
+// nothing.
+TEST(FileDialogs, ANameTypedWithItsExtensionIsNotGivenItTwice) {
+    Dialogs::Instance().ClearAnswers();
+    test::TempDir dir;
+    std::ofstream(dir / "kept.json") << "{}";
+    const struct {
+        const char* typed;
+        bool replace;
+        const char* saved;  // empty: nothing chosen
+    } cases[] = {{"b55000.json", false, "b55000.json"},
+                 {"b55000", false, "b55000.json"},
+                 {"B.JSON", false, "B.JSON"},
+                 {"kept.json", true, "kept.json"},
+                 {"kept.json", false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(chooser);
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name || name->text() != QStringLiteral("backup-2027.json")) {
+                ADD_FAILURE() << "the suggested name: " << (name ? name->text().toStdString() : "no field");
+                chooser->reject();
+                return;
+            }
+            name->setCompleter(nullptr);  // its list of the folder's names, which would take the keys
+            name->setFocus();
+            name->setSelection(0, static_cast<int>(QStringLiteral("backup-2027").size()));
+            // In one edit, as the desktop's dialog takes it: Qt's own would choose a file that a name typed
+            // halfway names.
+            name->insert(QString::fromLatin1(c.typed));
+            // The question over the file that exists comes from its own loop, once the dialog is gone.
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                asked = true;
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == (c.replace ? QStringLiteral("Replace") : QStringLiteral("Cancel"))) b->click();
+                if (box->isVisible()) {
+                    ADD_FAILURE() << "another question: " << box->text().toStdString();
+                    box->reject();
+                }
+            });
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        const QString chosen = Dialogs::Instance().SaveFileName(
+            nullptr, QStringLiteral("Save the backup"), QString::fromStdString((dir / "backup-2027.json").string()),
+            QStringLiteral("Backups (*.json)"));
+        const std::string saved = c.saved;
+        EXPECT_EQ(chosen.toStdString(), saved.empty() ? std::string() : (dir / saved).string());
+        EXPECT_EQ(asked, std::string(c.typed) == "kept.json") << "asked only over the file that exists";
+        EXPECT_EQ(Held(dir / "kept.json"), "{}");
+    }
 }
 
 }  // namespace

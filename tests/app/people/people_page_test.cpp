@@ -1409,6 +1409,26 @@ TEST_F(PeoplePageTest, SearchFiltersTheRowsAndAppearingAgainDropsADeletedGroup) 
     EXPECT_EQ(page->SearchEntry()->text(), QStringLiteral("  "));  // not reloaded: the page is as it was left
 }
 
+// A search says its result once the typing pauses: nothing on each letter, then what the status line shows.
+TEST_F(PeoplePageTest, ASearchSaysItsResultOnceTheTypingPauses) {
+    auto east = AddGroup("East");
+    AddPerson("Ann", east.Id, "Main Street 4");
+    AddPerson("Bob");
+    AddPerson("Mara");
+    auto page = Open();
+    ASSERT_TRUE(test::Activate(*page->window()));
+    auto spoken = [&] {
+        auto* shown = page->window()->findChild<QWidget*>(QStringLiteral("announcement"), Qt::FindDirectChildrenOnly);
+        return shown ? QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name) : QString();
+    };
+    page->SearchEntry()->setFocus();
+    QTest::keyClicks(page->SearchEntry(), QStringLiteral("ma"));
+    EXPECT_EQ(page->StatusLabel()->text(), QStringLiteral("2 of 3 people \u00B7 1 group"));
+    EXPECT_NE(spoken(), page->StatusLabel()->text()) << "nothing while the letters come";
+    EXPECT_TRUE(test::WaitFor([&] { return spoken() == page->StatusLabel()->text(); })) << spoken().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), page->SearchEntry()) << "the keys stay in the search";
+}
+
 // At the window's minimum width the names get the room they need before the addresses, past a street's room
 // that the addresses keep; a name too long for that is cut with its whole text as tooltip, and the addresses
 // keep a share of the row.

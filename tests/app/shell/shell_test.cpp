@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -258,6 +260,7 @@ TEST(Quit, TheServicesEndWhateverTheKeyStoreDoes) {
 }
 
 constexpr const char* kOkPressed = "OK pressed";
+constexpr const char* kBoxShown = "box shown";
 
 // A close that stopped waiting for a save under a write lock that another connection holds: once the message
 // that says so is read, the process ends (a later start is a start of its own, not a hand-over to a hidden
@@ -287,6 +290,47 @@ TEST(CloseUnderALock, TheProcessEndsOnceTheMessageIsRead) {
     EXPECT_TRUE(ended) << "the process still runs 5 seconds after OK";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+}
+
+// The same message, shown while the window is already hidden, answers the keys as every message box does: given
+// the keys by the display (xdotool, as a user's click or a window manager would), Return or Space presses its OK
+// and the process ends. Real key presses of the display: on the offscreen platform there is none.
+TEST(CloseUnderALock, TheMessageClosesOnReturnAndOnSpace) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "the keys of a display need the xcb platform on a display";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) GTEST_SKIP() << "no xdotool to press the display's keys: the Debian package xdotool";
+    for (const char* key : {"Return", "space"}) {
+        SCOPED_TRACE(key);
+        test::TempDir folder;
+        std::filesystem::create_directories(folder / "keys");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(test::kCloseUnderALockFolder),
+                           QString::fromStdString(folder.Path().string()));
+        environment.insert(QString::fromLatin1(test::kCloseUnderALockByKeys), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral("/proc/self/exe"), {});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (!output.contains(kBoxShown) && child.state() == QProcess::Running && waited.elapsed() < 90000)
+            if (child.waitForReadyRead(1000)) output += child.readAllStandardOutput();
+        ASSERT_TRUE(output.contains(kBoxShown)) << output.toStdString();
+        const QString window = QString::fromUtf8(output.mid(output.indexOf(kBoxShown) + qstrlen(kBoxShown))).trimmed();
+        EXPECT_EQ(QProcess::execute(xdotool, {QStringLiteral("windowfocus"), window}), 0);
+        EXPECT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(key)}), 0);
+        const bool ended = child.waitForFinished(15000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        output += child.readAllStandardOutput();
+        EXPECT_TRUE(ended) << "the message stayed open after the key";
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    }
 }
 
 // The start begins the database's open beside the window's construction: the key store is asked while no page
@@ -588,14 +632,19 @@ int RunCloseUnderALock(const char* folder) {
     page->Form()->SaveButton()->click();
     if (!page->IsBusy()) return fail("the save was not queued");
     QString told;
+    const bool byKeys = std::getenv(test::kCloseUnderALockByKeys) != nullptr;
     QTimer ok;
     QObject::connect(&ok, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !told.isEmpty()) return;
+        if (!box || !told.isEmpty() || !box->isVisible()) return;
         told = box->text();
-        std::printf("%s\n", kOkPressed);
+        if (byKeys) {
+            std::printf("%s %llu\n", kBoxShown, static_cast<unsigned long long>(box->winId()));
+        } else {
+            std::printf("%s\n", kOkPressed);
+            box->button(QMessageBox::Ok)->click();
+        }
         std::fflush(stdout);
-        box->button(QMessageBox::Ok)->click();
     });
     ok.start(20);
     QTimer::singleShot(0, running.Window.get(), [&] { running.Window->close(); });

@@ -5,6 +5,10 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -129,6 +133,52 @@ TEST(DropDown, KeysChooseOnTheClosedBoxAndStopAtTheEnds) {
     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(box, &ret);
     EXPECT_FALSE(ret.isAccepted()) << "Return goes on to the form's default button";
+}
+
+// Return on a closed drop-down of a dialog presses the dialog's default button, and the list stays closed, in
+// every theme: on a display the test runs again under the desktop's GTK theme, whose keys that press a button
+// (Return among them) would open a combo box's list.
+TEST(DropDown, ReturnPressesTheDialogsDefaultButtonInEveryTheme) {
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Fill a Month"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* box = new DropDown(&dialog);
+    box->SetItems(kMonths, 1);
+    auto* assign = new QPushButton(QStringLiteral("Assign"), &dialog);
+    assign->setDefault(true);
+    layout->addWidget(box);
+    layout->addWidget(assign);
+    int pressed = 0;
+    QObject::connect(assign, &QPushButton::clicked, [&] { ++pressed; });
+    dialog.show();
+    ASSERT_TRUE(test::Activate(dialog));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        pressed = 0;
+        box->setFocus();
+        QTest::keyClick(box, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(pressed, 1) << key;
+        EXPECT_FALSE(box->view()->isVisible()) << key << ": the list stays closed";
+        box->hidePopup();
+        EXPECT_EQ(box->currentIndex(), 1);
+    }
+    if (qEnvironmentVariableIsSet("TAVREL_TEST_DESKTOP_THEME")) return;  // the run under the GTK theme
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return;
+    bool gtk = false;
+    for (const QString& folder : QCoreApplication::libraryPaths())
+        gtk = gtk || QFileInfo::exists(folder + QStringLiteral("/platformthemes/libqgtk3.so"));
+    if (!gtk) GTEST_SKIP() << "no GTK theme to try: the Debian package qt6-gtk-platformtheme";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    environment.insert(QStringLiteral("TAVREL_TEST_DESKTOP_THEME"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=DropDown.ReturnPressesTheDialogsDefaultButtonInEveryTheme")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 // The list drops from the box's left edge, at least as wide as the box though its items are shorter, opens on

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QTest>
@@ -32,6 +33,8 @@ TEST(ElidedLabelTest, CutsTheTextToItsWidthAndShowsTheWholeTextAsTooltipMeanwhil
         EXPECT_EQ(label.text().endsWith(QChar(0x2026)), c.cut) << c.width;
         EXPECT_EQ(label.toolTip(), c.cut ? text : QString()) << c.width;
         EXPECT_EQ(label.FullText(), text);
+        // What a screen reader says: the whole text, cut or not.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name), text) << c.width;
     }
     label.resize(label.fontMetrics().horizontalAdvance(text) + 10, label.height());
     QFont larger = label.font();
