@@ -19,6 +19,7 @@
 #include "app/widgets/announcement.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/date_field.h"
+#include "app/widgets/drop_down.h"
 #include "app/widgets/message_room.h"
 #include "app/widgets/tab_order.h"
 #include "core/common/clock.h"
@@ -220,6 +221,13 @@ void VisitFormPanel::BuildLayout() {
         RefreshSlotsEmptyState();
         ChainTabStops();
         TellEdited();
+        // The keys go on to the new meeting's first field, and the meeting is said with where it stands.
+        SlotEditor& added = *slotEditors_.back();
+        ensureWidgetVisible(added.View());
+        added.DayPicker()->setFocus(Qt::TabFocusReason);
+        widgets::Announce(added.DayPicker(),
+                          QStringLiteral("Meeting for field service added: Saturday 09:00, meeting %1 of %1.")
+                              .arg(slotEditors_.size()));
     });
     connect(addOutreachButton_, &QPushButton::clicked, this, [this]() {
         if (!open_) return;

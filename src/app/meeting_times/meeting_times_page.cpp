@@ -417,10 +417,20 @@ void MeetingTimesPage::OnRemove(Entry* entry) {
         (next ? next : static_cast<QWidget*>(add_))->setFocus(Qt::TabFocusReason);
     }
     removedIds_.push_back(entry->row.Id());
+    const QString removed = RemovedText(entry->row, rows_.size() - 1);
     entry->widget->deleteLater();
     rows_.erase(it);
     UpdateEmpty();
     status_->setText(kPendingText);
+    Announce(status_, removed);
+}
+
+QString MeetingTimesPage::RemovedText(const MeetingTimeRow& row, std::size_t left) {
+    const auto& days = MeetingTimeRow::DayNames();
+    const auto index = static_cast<std::size_t>(row.DayIndex());
+    return QStringLiteral("Meeting time %1 %2 removed: %3 left. Press Save to keep the change.")
+        .arg(index < days.size() ? ToQString(days[index]) : QString(), ToQString(row.TimeText()),
+             left == 1 ? QStringLiteral("1 meeting time") : QStringLiteral("%1 meeting times").arg(left));
 }
 
 void MeetingTimesPage::OnGroups(Entry* entry) {

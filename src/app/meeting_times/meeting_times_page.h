@@ -66,6 +66,8 @@ public:
     static inline const QString kSameStartTitle = QStringLiteral("One meeting in two rows");
     // "Meeting time added: Saturday 09:00, No groups, row 3 of 3. Press Save to keep it."
     static QString AddedText(const core::scheduling::MeetingTimeRow& row, std::size_t count);
+    // "Meeting time Saturday 09:00 removed: 2 meeting times left. Press Save to keep the change."
+    static QString RemovedText(const core::scheduling::MeetingTimeRow& row, std::size_t left);
     static inline const QString kNoGroupsTitle = QStringLiteral("No groups");
     static inline const QString kNoGroupsMessage = QStringLiteral("There are no field-service groups yet. Add them on the Groups page.");
 

@@ -717,8 +717,10 @@ TEST(CircuitOverseerKeysTest, TabAfterAddGoesThroughTheNewRowAndOnDownTheForm) {
         form->AddSlotButton()->setFocus();
         QTest::keyClick(form->AddSlotButton(), Qt::Key_Space);
         ASSERT_EQ(static_cast<int>(form->SlotEditors().size()), rows);
-        // The row shows once the loop runs, before a next key arrives.
+        // The row shows once the loop runs, before a next key arrives, with the keys on its first field.
         ASSERT_TRUE(WaitUntil([&] { return form->SlotEditors().back()->DayPicker()->isVisible(); }));
+        EXPECT_EQ(QApplication::focusWidget(), form->SlotEditors().back()->DayPicker());
+        form->AddSlotButton()->setFocus();
         std::vector<QWidget*> expected;
         for (const auto& row : form->SlotEditors())
             for (QWidget* w : std::initializer_list<QWidget*>{row->DayPicker(), row->TimeEntry(), row->HostButton(),

@@ -444,6 +444,31 @@ TEST_F(MeetingTimesPageTest, AddingGivesTheKeysToTheNewRowAndSaysIt) {
               QStringLiteral("Meeting time added: Saturday 09:00, No groups, row 3 of 3. Press Save to keep it."));
 }
 
+// A row removed by the keys: they stand on the next row's remove, else on Add, and the removal is said with
+// how many rows are left.
+TEST_F(MeetingTimesPageTest, RemovingByTheKeysSaysWhatIsLeftWhereTheKeysStand) {
+    ShowAndLoad();
+    ASSERT_TRUE(test::Activate(*page.window()));  // the keys are in the window
+    ASSERT_EQ(page.RowCount(), 2);
+    auto* first = InRow<QToolButton>(0, "removeButton");
+    const QString firstName = first->accessibleName();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Space);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the removed row's widgets go
+    ASSERT_EQ(page.RowCount(), 1);
+    EXPECT_EQ(page.window()->focusWidget(), InRow<QToolButton>(0, "removeButton"));
+    // The row said is the one its remove named: "Remove the meeting time Wednesday 09:30".
+    EXPECT_EQ(LastAnnouncement(&page), QStringLiteral("Meeting time ") +
+                                           firstName.mid(QStringLiteral("Remove the meeting time ").size()) +
+                                           QStringLiteral(" removed: 1 meeting time left. Press Save to keep the change."));
+    auto* last = InRow<QToolButton>(0, "removeButton");
+    QTest::keyClick(last, Qt::Key_Space);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(page.RowCount(), 0);
+    EXPECT_EQ(page.window()->focusWidget(), page.AddButton());
+    EXPECT_TRUE(LastAnnouncement(&page).endsWith(QStringLiteral(" removed: 0 meeting times left. Press Save to keep the change.")));
+}
+
 // Groups stand in natural order in the chooser and in a row's groups text: Group 2 before Group 10.
 TEST_F(MeetingTimesPageTest, GroupsStandInNaturalOrder) {
     std::vector<Guid> all{sample.north.Id, sample.south.Id};
