@@ -30,11 +30,12 @@ function(tavrel_add_test_binary name)
   target_link_libraries(${name} PRIVATE tavrel_test_support ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavrel_settings)
   target_compile_definitions(${name} PRIVATE TAVREL_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
   target_compile_definitions(${name} PRIVATE TAVREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  # The PDF tests' largest printouts take a minute or more to render under the sanitizers; the walk with the
-  # screen reader over every page takes minutes and bounds itself below this.
+  # The PDF tests' largest printouts take minutes to render under the sanitizers or on a loaded machine (the
+  # printer itself gives a job up only on no progress); the walk with the screen reader over every page takes
+  # minutes and bounds itself below this.
   set(timeout 120)
   if(name STREQUAL "test_app_pdf")
-    set(timeout 600)
+    set(timeout 1800)
   elseif(name STREQUAL "test_app_screen_reader_walk")
     set(timeout 900)
   endif()

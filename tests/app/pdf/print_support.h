@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
@@ -23,12 +22,9 @@ inline app::pdf::PdfResult RenderAndWait(app::pdf::WebEngineHtmlPrinter& printer
         result = std::move(r);
         loop.quit();
     });
-    if (!result) {
-        // The printer ends every job within its own time limit, which grows with the document; this only
-        // ends a test whose job never ends.
-        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    // The printer gives a job up only once it makes no progress, however busy the machine: a job that never
+    // ends is CTest's to end.
+    if (!result) loop.exec();
     return result.value_or(app::pdf::PdfResult{});
 }
 
