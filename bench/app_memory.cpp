@@ -21,6 +21,7 @@
 #include "app/shell/application.h"
 #include "app/shell/start_up.h"
 #include "bench_support.h"
+#include "people_fixture.h"
 #include "core/common/clock.h"
 #include "core/interchange/people_import.h"
 #include "core/storage/repository_provider.h"
@@ -73,13 +74,7 @@ int main(int argc, char** argv) {
         if (child == 0) {
             test::FakeKeyStore keys(keyFolder);
             core::storage::FieldServiceRepositoryProvider provider(keys, database);
-            for (int first = 0; first < kPeople; first += 40000) {
-                std::string csv = "Name,Address,Group\n";
-                for (int i = first; i < std::min(kPeople, first + 40000); ++i)
-                    csv += "Person " + std::to_string(100000 + i) + ",Street " + std::to_string(i % 97 + 1) +
-                           " No " + std::to_string(i) + ",Group " + std::to_string(i % 10 + 1) + "\n";
-                core::interchange::PeopleImport::Apply(*provider.GetRepository(), csv, *SystemClock::Shared());
-            }
+            bench::ImportPeople(*provider.GetRepository(), kPeople);
             _exit(0);
         }
         int status = 0;

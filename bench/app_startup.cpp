@@ -28,6 +28,7 @@
 #include "app/schedule/schedule_page.h"
 #include "app/shell/start_up.h"
 #include "bench_support.h"
+#include "people_fixture.h"
 #include "core/common/clock.h"
 #include "core/interchange/people_import.h"
 #include "core/storage/repository_provider.h"
@@ -141,42 +142,17 @@ bool MakeLargest(const std::string& database) {
     if (child == 0) {
         FixedKeyStore keys;
         core::storage::FieldServiceRepositoryProvider provider(keys, database);
-        for (int first = 0; first < kLargestPeople; first += 40000) {
-            std::string csv = "Name,Address,Group\n";
-            for (int i = first; i < std::min(kLargestPeople, first + 40000); ++i)
-                csv += "Person " + std::to_string(100000 + i) + ",Street " + std::to_string(i % 97 + 1) + " No " +
-                       std::to_string(i) + ",Group " + std::to_string(i % 10 + 1) + "\n";
-            core::interchange::PeopleImport::Apply(*provider.GetRepository(), csv, *SystemClock::Shared());
-        }
+        bench::ImportPeople(*provider.GetRepository(), kLargestPeople);
         _exit(0);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The time the child measured itself and wrote in place of the ready byte.
-double RunMeasured(const char* self, const std::string& mode, const std::string& database) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    std::vector<std::string> args = {self, "--child=" + mode, "--database=" + database,
-                                     "--ready-fd=" + std::to_string(fds[1])};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    close(fds[1]);
-    double ms = -1;
-    ssize_t n = read(fds[0], &ms, sizeof ms);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (n != sizeof ms || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return ms;
-}
-
-// From the spawn to the child's ready byte (its exit is not counted).
-double RunOnce(const char* self, const std::string& mode, const std::string& database) {
+// Spawns the child in `mode` and reads the `size` bytes it writes back once ready into `answer`; the time
+// from the spawn to that answer (its exit is not counted), or -1 when the child failed.
+double SpawnAndRead(const char* self, const std::string& mode, const std::string& database, void* answer,
+                    std::size_t size) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     std::vector<std::string> args = {self, "--child=" + mode, "--database=" + database,
@@ -188,14 +164,25 @@ double RunOnce(const char* self, const std::string& mode, const std::string& dat
     pid_t pid;
     if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) return -1;
     close(fds[1]);
-    char byte = 0;
-    ssize_t n = read(fds[0], &byte, 1);
+    ssize_t n = read(fds[0], answer, size);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (n != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (n != static_cast<ssize_t>(size) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return ms;
+}
+
+// From the spawn to the child's ready byte.
+double RunOnce(const char* self, const std::string& mode, const std::string& database) {
+    char byte = 0;
+    return SpawnAndRead(self, mode, database, &byte, 1);
+}
+
+// The time the child measured itself and wrote in place of the ready byte.
+double RunMeasured(const char* self, const std::string& mode, const std::string& database) {
+    double ms = -1;
+    return SpawnAndRead(self, mode, database, &ms, sizeof ms) < 0 ? -1 : ms;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "app/people/people_layout.h"
 #include "app/people/people_list.h"
 #include "bench_support.h"
+#include "people_fixture.h"
 #include "core/common/clock.h"
 #include "core/interchange/people_import.h"
 #include "core/people/people_edits.h"
@@ -69,14 +70,9 @@ struct Fixture {
 
     Fixture(int count, Names names) : provider(keys, dir / "tavrel.db") {
         // Imports of at most 40,000 people each, as a file holds at most 50,000 lines.
-        for (int first = 0; first < count; first += 40000) {
-            std::string csv = "Name,Address,Group\n";
-            for (int i = first; i < std::min(count, first + 40000); ++i)
-                csv += (names == Names::Varied ? VariedName(i) : "Person " + std::to_string(10000 + i)) +
-                       ",Street " + std::to_string(i % 97 + 1) + " No " + std::to_string(i) + ",Group " +
-                       std::to_string(i % 10 + 1) + "\n";
-            core::interchange::PeopleImport::Apply(*provider.GetRepository(), csv, *SystemClock::Shared());
-        }
+        bench::ImportPeople(*provider.GetRepository(), count, [names](int i) {
+            return names == Names::Varied ? VariedName(i) : "Person " + std::to_string(10000 + i);
+        });
     }
 };
 

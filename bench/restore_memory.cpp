@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "people_fixture.h"
 #include "core/backup/backup_service.h"
 #include "core/backup/database_replacement.h"
 #include "core/common/clock.h"
@@ -100,13 +101,7 @@ int main(int argc, char** argv) {
     if (child == 0) {
         test::FakeKeyStore keyStore(keys);
         core::storage::FieldServiceRepositoryProvider provider(keyStore, database);
-        for (int first = 0; first < kPeople; first += 40000) {
-            std::string csv = "Name,Address,Group\n";
-            for (int i = first; i < std::min(kPeople, first + 40000); ++i)
-                csv += "Person " + std::to_string(100000 + i) + ",Street " + std::to_string(i % 97 + 1) + " No " +
-                       std::to_string(i) + ",Group " + std::to_string(i % 10 + 1) + "\n";
-            core::interchange::PeopleImport::Apply(*provider.GetRepository(), csv, *SystemClock::Shared());
-        }
+        bench::ImportPeople(*provider.GetRepository(), kPeople);
         BackupService::Write(file, BackupService::Export(*provider.GetRepository()));
         _exit(0);
     }
