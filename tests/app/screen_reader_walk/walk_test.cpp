@@ -396,7 +396,8 @@ private:
         QWidget* before = QApplication::activeModalWidget();
         const bool row = qobject_cast<QAbstractItemView*>(opener) != nullptr;
         Press(opener, row ? Qt::Key_Return : Qt::Key_Space);
-        QDialog* form = nullptr;
+        // A form may delete itself once closed.
+        QPointer<QDialog> form;
         test::Within(
             [&] {
                 form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -427,15 +428,15 @@ private:
         Stop(title + " (opened)");
         QWidget* first = QApplication::focusWidget();
         if (auto* view = qobject_cast<QAbstractItemView*>(first)) Arrows(view, title);
-        if (first && form->isAncestorOf(first)) TabThrough(first, form, depth + 1, first);
+        if (first && form && form->isAncestorOf(first)) TabThrough(first, form, depth + 1, first);
         // Closed by Escape, its input left.
-        for (int i = 0; i < 3 && form->isVisible(); ++i) {
+        for (int i = 0; i < 3 && form && form->isVisible(); ++i) {
             dialogs.SetNextAnswer({false, {}, dialogs::SaveChoice::Discard});
             Press(QApplication::focusWidget(), Qt::Key_Escape);
-            test::Within([&] { return !form->isVisible(); }, 3000);
+            test::Within([&] { return !form || !form->isVisible(); }, 3000);
             dialogs.ClearAnswers();
         }
-        if (form->isVisible()) {
+        if (form && form->isVisible()) {
             Fault("Escape did not close the form");
             form->reject();
         }
