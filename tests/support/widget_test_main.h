@@ -14,8 +14,15 @@
 #include "app/shell/application.h"
 #include "support/display_leaks.h"
 
+// What a binary's main adds to the leak suppressions before it includes this header.
+#ifndef TAVREL_MORE_LEAK_SUPPRESSIONS
+#define TAVREL_MORE_LEAK_SUPPRESSIONS ""
+#endif
+
 // This header is included by the main file only.
-extern "C" const char* __lsan_default_suppressions() { return TAVREL_DISPLAY_LEAK_SUPPRESSIONS; }
+extern "C" const char* __lsan_default_suppressions() {
+    return TAVREL_DISPLAY_LEAK_SUPPRESSIONS TAVREL_MORE_LEAK_SUPPRESSIONS;
+}
 
 namespace tavrel::test {
 

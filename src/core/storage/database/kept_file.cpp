@@ -78,8 +78,9 @@ std::optional<std::uint64_t> ProcessStart(const std::string& stat) {
     // "pid (name) state ..." with the start as the 22nd field; the name may hold spaces and brackets.
     const std::size_t name = stat.rfind(')');
     if (name == std::string::npos) return 0;
+    // From the space before the 3rd field on to the space before the 22nd.
     std::size_t at = name + 1;
-    for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+    for (int field = 3; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
     if (at == std::string::npos) return 0;
     return std::strtoull(stat.c_str() + at + 1, nullptr, 10);
 }
