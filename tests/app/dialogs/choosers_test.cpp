@@ -15,6 +15,7 @@
 #include "app/accessible_events.h"
 #include "app/dialogs/group_picker.h"
 #include "app/dialogs/person_picker.h"
+#include "app/page_support.h"
 #include "app/resources/theme.h"
 #include "app/widgets/dialog_frame.h"
 #include "support/screenshot.h"
@@ -365,6 +366,7 @@ TEST(GroupPicker, ReachedTheListTellsItsCurrentGroup) {
     GroupPickerPage page(groups, {});
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(test::Activate(page)) << "the keys' focus follows the active window";
     QListWidget* list = page.List();
     page.DoneButton()->setFocus();
     list->setCurrentRow(2);
