@@ -557,6 +557,8 @@ QUrl WebEngineHtmlPrinter::DocumentUrl() {
 // cache: a small document in the printouts' letters is printed, and dropped, before the first one is asked.
 void WebEngineHtmlPrinter::Prepare() {
     if (prepared_ || preparing_ || !processPrepared_) return;
+    // Behind a folder another user could swap no printout is made: the engine is not started for none.
+    if (core::storage::OpenFolderOnTheWay(std::filesystem::path(folder_.toStdString()) / "job")) return;
     preparing_ = true;
     auto* page = new PrintPage(Profile(), this);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);

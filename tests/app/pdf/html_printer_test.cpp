@@ -375,6 +375,8 @@ TEST_F(HtmlPrinterTest, BehindAFolderOthersCanChangeNothingIsMadeAndThePrintSays
     options.Folder = Q((open / "cache" / "print").string());
     WebEngineHtmlPrinter behind(options);
     EXPECT_TRUE(std::filesystem::is_empty(open));
+    behind.Prepare();
+    EXPECT_FALSE(behind.Preparing()) << "no engine is started for printouts that cannot be made";
     PdfResult r = test::RenderAndWait(behind, ScheduleHtml(1, false), PageOrientation::Portrait);
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Error.contains(Q("folder " + open.string() + " on the way to the folder for printouts")))

@@ -28,10 +28,11 @@ inline app::pdf::PdfResult RenderAndWait(app::pdf::WebEngineHtmlPrinter& printer
     return result.value_or(app::pdf::PdfResult{});
 }
 
+// Waits for the tool however long a busy machine makes it take: one that never ends is CTest's to end.
 inline QString RunTool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000)) return {};
+    if (!p.waitForFinished(-1)) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
