@@ -7,9 +7,12 @@
 // their saves, timed from the stop to their return. A re-import of 20,000 stored people stopped in each of
 // its phases (the file's read, the loads, the plan, the saves), timed from the stop to its return and binned
 // by the phase the stop came in. A user's save after nothing, after a stopped import and after a whole one of
-// 20,000 people. Interleaved in one run. Goals: the import of 1,000 people in at most 80 ms, the file read at
+// 20,000 people. An import of 50,000 people (the most a file may hold), beside raw inserts of the same rows
+// with their sync states and outbox entries committed in chunks of the import's save list. Interleaved in one
+// run. Goals: the import of 1,000 people in at most 80 ms, the file read at
 // 80 MB/s or more and at least half as fast as the record parser alone, a stopped import back within 200 ms of the stop in every phase (medians of wall time), the
-// next save within 2x of a save after nothing.
+// next save within 2x of a save after nothing, the import of 50,000 people within 1.3x of its raw chunked
+// inserts.
 #include "core/interchange/people_import.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +23,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -36,6 +40,7 @@
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/interchange/csv_util.h"
+#include "core/storage/database/database.h"
 #include "core/storage/keys/database_key.h"
 #include "core/storage/repository.h"
 #include "core/storage/text/value_text.h"
@@ -49,12 +54,15 @@ using namespace tavrel::core;
 constexpr int kImported = 1000;
 constexpr int kLong = 20000;
 constexpr int kRead = 20000;
+constexpr int kHuge = 50000;
+constexpr int kHugeRepetitions = 5;
 // The people of a stopped import, and when it is stopped: part way through its saves.
 constexpr std::array<std::pair<int, int>, 2> kStops = {{{3000, 60}, {20000, 800}}};
 constexpr double kImportGoalMs = 80;
 constexpr double kStopGoalMs = 200;
 constexpr double kReadGoalMegabytesPerSecond = 80;
 constexpr double kReadGoalRatio = 0.5;  // of the record parser's speed
+constexpr double kHugeGoalRatio = 1.3;  // of the raw chunked inserts
 
 std::string PeopleText(int count) {
     std::string text = "Name,Full Name,Last Name,First Name,Phone,Mobile,Address,Group,Active\n";
@@ -75,6 +83,10 @@ const std::string& ReadText() {
 }
 const std::string& LongText() {
     static const std::string text = PeopleText(kLong);
+    return text;
+}
+const std::string& HugeText() {
+    static const std::string text = PeopleText(kHuge);
     return text;
 }
 const std::string& StoppedText(int count) {
@@ -107,7 +119,7 @@ std::unique_ptr<test::TempDir> FreshSchemaFile() {
 void Import(benchmark::State& state) {
     SystemClock clock;
     const int count = static_cast<int>(state.range(0));
-    const std::string& text = count == kImported ? ImportText() : LongText();
+    const std::string& text = count == kImported ? ImportText() : count == kLong ? LongText() : HugeText();
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = std::make_unique<test::TempDir>();
@@ -125,9 +137,9 @@ void Import(benchmark::State& state) {
 }
 
 // The saves of the import's plan of the file, each person made beforehand.
-std::vector<storage::PersonSave> PlannedSaves(const IClock& clock) {
+std::vector<storage::PersonSave> PlannedSaves(const std::string& text, const IClock& clock) {
     const auto plan =
-        interchange::PeopleImport::MakePlan(interchange::PeopleImport::ReadFile(ImportText()), {}, {}, clock);
+        interchange::PeopleImport::MakePlan(interchange::PeopleImport::ReadFile(text), {}, {}, clock);
     std::vector<storage::PersonSave> saves;
     interchange::PeopleImport::Plan::Maker maker(plan);
     for (std::size_t i = 0; i < plan.Steps.size(); ++i) saves.push_back({plan.NewGroupAt(i), maker.PersonAt(i)});
@@ -137,7 +149,7 @@ std::vector<storage::PersonSave> PlannedSaves(const IClock& clock) {
 // The rows the import writes, planned beforehand, inserted in one transaction through a connection of its own.
 void RawTransaction(benchmark::State& state) {
     SystemClock clock;
-    const auto saves = PlannedSaves(clock);
+    const auto saves = PlannedSaves(ImportText(), clock);
     std::string columns, values;
     for (const auto& c : storage::PersonColumns().Columns()) {
         columns += (columns.empty() ? "" : ", ") + storage::db::QuoteIdentifier(c.Name);
@@ -203,24 +215,72 @@ void BindValue(sqlite3_stmt* s, int index, const storage::db::Value& v) {
     }
 }
 
-// The rows as above, each with its sync state and its outbox entry, in one transaction of plain sqlite3 calls
-// on a file of the store's schema.
-void RawTransactionWithRecords(benchmark::State& state) {
+// The mean size of the outbox payloads that an import of the file leaves, from one import (once per file).
+std::size_t OutboxPayloadSize(const std::string& text) {
+    static std::map<const std::string*, std::size_t> sizes;
+    if (auto it = sizes.find(&text); it != sizes.end()) return it->second;
     SystemClock clock;
-    const auto saves = PlannedSaves(clock);
-    std::string payload;
+    std::size_t bytes = 0;
     {
         test::TempDir dir;
         auto repo = FreshRepository(dir);
-        interchange::PeopleImport::Apply(*repo, ImportText(), clock);
+        interchange::PeopleImport::Apply(*repo, text, clock);
         {
             auto c = repo->Open();
             const auto size = c->Scalar("SELECT CAST(avg(length(\"Payload\")) AS INTEGER) FROM \"sync_outbox\"");
-            payload.assign(static_cast<std::size_t>(size.AsInteger()), 'x');
+            bytes = static_cast<std::size_t>(size.AsInteger());
         }
         repo.reset();
         storage::SqliteRidedorudureRepository::ClearAllPools();
     }
+    return sizes[&text] = bytes;
+}
+
+// The saves of one chunk of the import's save list: a new group and a person are a save each.
+std::size_t SaveListChunk() {
+    static const std::size_t chunk = [] {
+        auto dir = std::make_unique<test::TempDir>();
+        auto repo = FreshRepository(*dir);
+        const std::size_t saves = repo->Db().SaveListChunk();
+        repo.reset();
+        storage::SqliteRidedorudureRepository::ClearAllPools();
+        return saves;
+    }();
+    return chunk;
+}
+
+// The log's pages after the commit before, and the pages it stays under from the first commit on.
+struct LogBound {
+    std::int64_t last = 0;
+    std::int64_t bound = 0;
+};
+
+// Called by the engine after each commit: copies the log into the file as the import's save list does, when
+// the next chunk (as long as the last one) would not stay under three chunks' log as the first chunk wrote it.
+int CopyLogWhenLong(void* arg, sqlite3* db, const char* name, int pages) {
+    auto& log = *static_cast<LogBound*>(arg);
+    const std::int64_t chunkPages = pages >= log.last ? pages - log.last : pages;
+    log.last = pages;
+    if (log.bound == 0) {
+        log.bound = 3 * std::int64_t{pages};
+        return SQLITE_OK;
+    }
+    if (pages + chunkPages < log.bound) return SQLITE_OK;
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    log.last = 0;  // the next commit begins the log again
+    return SQLITE_OK;
+}
+
+// The rows of the file's import, each with its sync state and its outbox entry, inserted with plain sqlite3
+// calls on a file of the store's schema, committed every `chunk` rows (and at the end). A chunked run opens
+// its handle as the store opens its own (the same page cache) and keeps its log as the import keeps it: it
+// copies the log into the file by the same bound and once before it returns, so that the file holds every
+// row, as it does when the import returns.
+void RawWithRecords(benchmark::State& state, const std::string& text, std::size_t chunk) {
+    SystemClock clock;
+    const auto saves = PlannedSaves(text, clock);
+    const std::string payload(OutboxPayloadSize(text), 'x');
+    const bool chunked = chunk < saves.size();
     std::string columns, numbers;
     const auto& personColumns = storage::PersonColumns().Columns();
     for (std::size_t i = 0; i < personColumns.size(); ++i) {
@@ -246,6 +306,12 @@ void RawTransactionWithRecords(benchmark::State& state) {
         Check(db, sqlite3_open_v2((*dir / "import.db").string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr));
         Check(db, sqlite3_key_v2(db, "main", passphrase.View().data(), static_cast<int>(passphrase.View().size())));
         Check(db, sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr));
+        LogBound log;
+        if (chunked) {
+            const std::string settings(storage::Database::kOpenTimeText);
+            Check(db, sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr));
+            sqlite3_wal_hook(db, CopyLogWhenLong, &log);  // in place of the engine's own checkpoint
+        }
         state.ResumeTiming();
 
         std::vector<sqlite3_stmt*> s(4, nullptr);
@@ -271,7 +337,14 @@ void RawTransactionWithRecords(benchmark::State& state) {
             run(s[2]);
             run(s[3]);
         };
-        Check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        std::size_t rows = 0;
+        auto begin = [&] { Check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)); };
+        auto counted = [&] {
+            if (++rows % chunk != 0) return;
+            Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+            begin();
+        };
+        begin();
         for (const auto& step : saves) {
             if (step.NewGroup) {
                 BindText(s[1], 1, storage::ToText(step.NewGroup->Id));
@@ -280,13 +353,16 @@ void RawTransactionWithRecords(benchmark::State& state) {
                 BindText(s[1], 4, storage::ToText(step.NewGroup->UpdatedAt));
                 run(s[1]);
                 records("ServiceGroup", storage::ToText(step.NewGroup->Id));
+                counted();
             }
             for (std::size_t i = 0; i < personColumns.size(); ++i)
                 BindValue(s[0], static_cast<int>(i + 1), personColumns[i].Bind(step.Person));
             run(s[0]);
             records("Person", storage::ToText(step.Person.Id));
+            counted();
         }
         Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+        if (chunked) Check(db, sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr));
         for (sqlite3_stmt* statement : s) sqlite3_finalize(statement);
 
         state.PauseTiming();
@@ -295,6 +371,12 @@ void RawTransactionWithRecords(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+// The rows of the 1,000 people's import in one transaction.
+void RawTransactionWithRecords(benchmark::State& state) { RawWithRecords(state, ImportText(), SIZE_MAX); }
+
+// The rows of the 50,000 people's import, in the chunks of the import's save list.
+void RawChunkedWithRecords(benchmark::State& state) { RawWithRecords(state, HugeText(), SaveListChunk()); }
 
 std::map<int, std::vector<double>> stopToReturn;  // milliseconds per repetition, by the people imported
 
@@ -535,6 +617,13 @@ const bool kRegistered = [] {
     Timed(benchmark::RegisterBenchmark("Import", Import)->Arg(kImported)->Arg(kLong));
     Timed(benchmark::RegisterBenchmark("RawTransaction", RawTransaction));
     Timed(benchmark::RegisterBenchmark("RawTransactionWithRecords", RawTransactionWithRecords));
+    for (auto* huge : {benchmark::RegisterBenchmark("Import", Import)->Arg(kHuge),
+                       benchmark::RegisterBenchmark("RawChunkedWithRecords", RawChunkedWithRecords)})
+        huge->Iterations(1)
+            ->Repetitions(kHugeRepetitions)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     Timed(benchmark::RegisterBenchmark("ReadFile", ReadFile));
     Timed(benchmark::RegisterBenchmark("ParseRecords", ParseRecords));
     auto* stopped = benchmark::RegisterBenchmark("StoppedImport", StoppedImport);
@@ -572,6 +661,16 @@ int main(int argc, char** argv) {
         };
         if (const double whole = median(fmt::format("Import/{}", kLong)); whole > 0)
             std::printf("importing %d people (median wall) %.0f ms\n", kLong, whole);
+        auto hugeMedian = [&](const std::string& name) {
+            return r.Median(fmt::format("{}/iterations:1/repeats:{}/real_time", name, kHugeRepetitions));
+        };
+        const double hugeImport = hugeMedian(fmt::format("Import/{}", kHuge));
+        const double hugeRaw = hugeMedian("RawChunkedWithRecords");
+        if (hugeImport > 0 && hugeRaw > 0)
+            std::printf(
+                "importing %d people %.0f ms, raw chunked inserts with their records %.0f ms, ratio %.2f (goal "
+                "<= %.2f)\n",
+                kHuge, hugeImport, hugeRaw, hugeImport / hugeRaw, kHugeGoalRatio);
         const double nothing = median(fmt::format("NextSave/{}", int(kNothing)));
         const double stopped = median(fmt::format("NextSave/{}", int(kStoppedImport)));
         const double whole = median(fmt::format("NextSave/{}", int(kWholeImport)));
