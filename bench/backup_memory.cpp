@@ -23,14 +23,6 @@ using tavrel::core::backup::BackupService;
 constexpr double kGoal = 4.0;
 constexpr int kImported = 27000;
 
-// A line of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:").
-long StatusKiB(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
-    return -1;
-}
-
 // The read's peak over the process's memory before it, in MiB, in a process started afresh (a forked one
 // would reuse the memory the data set was made in); negative when it failed.
 double ReadPeakInChild(const std::filesystem::path& file) {
@@ -56,9 +48,9 @@ double ReadPeakInChild(const std::filesystem::path& file) {
 
 // The child's part: the read alone, its peak over what the process held before it.
 int ReadOnce(const char* path) {
-    const long before = StatusKiB("VmRSS:");
+    const long before = tavrel::bench::StatusKiB("VmRSS:");
     const auto data = BackupService::Read(path);
-    const long peak = StatusKiB("VmHWM:");
+    const long peak = tavrel::bench::StatusKiB("VmHWM:");
     if (!data) return 3;
     std::printf("%f\n", static_cast<double>(peak - before) / 1024.0);
     return 0;

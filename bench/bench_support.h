@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -101,6 +103,14 @@ inline int RunInterleaved(int argc, char** argv, const std::function<void(const 
     summary(reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// A line of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:"); -1 when it has none.
+inline long StatusKiB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
+    return -1;
 }
 
 }  // namespace tavrel::bench

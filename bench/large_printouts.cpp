@@ -30,7 +30,7 @@
 #include "bench_support.h"
 #include "core/printing/groups_sheet_printer.h"
 #include "core/printing/public_witnessing_approved_printer.h"
-#include "support/numbered_ids.h"
+#include "support/print_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,52 +38,17 @@ namespace {
 using namespace tavrel;
 using namespace tavrel::core::entities;
 
-constexpr int kGroups = 200;
-
 struct Documents {
     QString Approved, Sheet;
 };
 
 Documents Build(int count) {
-    static const char* first[] = {"Łukasz", "Zoë", "Ágnes", "Jürgen", "Renée", "Søren", "Dóra", "Ðorđe"};
-    static const char* last[] = {"Ó Súilleabháin", "Żółkiewska", "Ærøskøbing",
-                                 "Niño-Peña",      "Gülşen",     "Čapková"};
-    std::vector<ServiceGroup> groups;
-    for (int g = 0; g < kGroups; ++g) {
-        ServiceGroup group;
-        group.Id = test::IdN(1000 + g);
-        group.Name = std::to_string(g + 1) + " Gruppe Süd-Öst";
-        groups.push_back(group);
-    }
-    core::printing::PublicWitnessingInput approved;
-    DutyType duty;
-    duty.Id = test::IdN(9000);
-    duty.Name = "Public Witnessing";
-    duty.Section = DutySection::FieldService;
-    approved.DutyTypes.push_back(duty);
-    for (int i = 0; i < count; ++i) {
-        Person p;
-        p.Id = test::IdN(100000 + i);
-        p.FirstName = first[i % 8];
-        p.LastName = std::string(last[(i / 8) % 6]) + " " + std::to_string(10000 + i);
-        p.DisplayName = p.FirstName.value() + " " + p.LastName.value();
-        p.FullName = p.DisplayName;
-        p.ServiceGroupId = groups[static_cast<std::size_t>(i % kGroups)].Id;
-        p.Privilege = static_cast<RidedorudurePrivilege>(i % 5);
-        approved.People.push_back(p);
-        PersonDutyTypeAssignment link;
-        link.PersonId = p.Id;
-        link.DutyTypeId = duty.Id;
-        approved.Links.push_back(link);
-    }
-    core::printing::GroupsSheetInput sheet;
-    sheet.People = approved.People;
-    sheet.Groups = groups;
+    const auto in = test::LargePrintoutInputs(count);
     Documents d;
     d.Approved = QString::fromStdString(
-        core::printing::PublicWitnessingApprovedPrinter::BuildHtml(approved, Date(2026, 12, 29)));
+        core::printing::PublicWitnessingApprovedPrinter::BuildHtml(in.Approved, Date(2026, 12, 29)));
     d.Sheet =
-        QString::fromStdString(core::printing::GroupsSheetPrinter::BuildHtml(sheet, {}, Date(2026, 12, 29)));
+        QString::fromStdString(core::printing::GroupsSheetPrinter::BuildHtml(in.Sheet, {}, Date(2026, 12, 29)));
     return d;
 }
 

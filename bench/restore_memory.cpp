@@ -32,21 +32,13 @@ using core::backup::BackupService;
 constexpr int kPeople = 55000;
 constexpr double kGoalMiB = 256;
 
-// A line of /proc/self/status in kilobytes ("VmHWM:", "VmRSS:").
-long StatusKiB(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
-    return -1;
-}
-
 // The child's part: the provider opens the database in place, then the file is read and restored over it.
 int RestoreOnce(const std::filesystem::path& keys, const std::filesystem::path& database,
                 const std::filesystem::path& file) {
     test::FakeKeyStore keyStore(keys);
     core::storage::FieldServiceRepositoryProvider provider(keyStore, database);
     provider.GetRepository();
-    const long before = StatusKiB("VmRSS:");
+    const long before = tavrel::bench::StatusKiB("VmRSS:");
     const auto data = BackupService::Read(file);
     if (!data) return 3;
     core::backup::DatabaseOwner owner;
@@ -57,7 +49,7 @@ int RestoreOnce(const std::filesystem::path& keys, const std::filesystem::path& 
     const auto stored = core::backup::RestoreReplacingDatabase(owner, *data, progress);
     if (stored.People != static_cast<std::size_t>(kPeople)) return 4;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.3f %.3f %.3f\n", static_cast<double>(StatusKiB("VmHWM:")) / 1024.0,
+    std::printf("%.3f %.3f %.3f\n", static_cast<double>(tavrel::bench::StatusKiB("VmHWM:")) / 1024.0,
                 static_cast<double>(before) / 1024.0, seconds);
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "support/print_fixtures.h"
 
+#include "core/entities/standard_duty_catalog.h"
+#include "support/numbered_ids.h"
+
 #include <cstdio>
 #include <string>
 
@@ -73,6 +76,44 @@ core::printing::FieldServiceScheduleInput ScheduleFixture(Date firstMonday, int 
                 ++n;
             }
         }
+    return in;
+}
+
+LargePrintouts LargePrintoutInputs(int count) {
+    using namespace core::entities;
+    static const char* first[] = {"Łukasz", "Zoë", "Ágnes", "Jürgen", "Renée", "Søren", "Dóra", "Ðorđe"};
+    static const char* last[] = {"Ó Súilleabháin", "Żółkiewska", "Ærøskøbing",
+                                 "Niño-Peña",      "Gülşen",     "Čapková"};
+    constexpr int kGroups = 200;
+    LargePrintouts in;
+    for (int g = 0; g < kGroups; ++g) {
+        ServiceGroup group;
+        group.Id = IdN(1000 + g);
+        group.Name = std::to_string(g + 1) + " Gruppe Süd-Öst";
+        in.Sheet.Groups.push_back(group);
+    }
+    DutyType duty;
+    duty.Id = IdN(9000);
+    duty.Name = std::string(standard_duty_names::kPublicWitnessing);
+    duty.Section = DutySection::FieldService;
+    in.Approved.DutyTypes.push_back(duty);
+    in.Approved.People.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Person p;
+        p.Id = IdN(100000 + i);
+        p.FirstName = first[i % 8];
+        p.LastName = std::string(last[(i / 8) % 6]) + " " + std::to_string(10000 + i);
+        p.DisplayName = p.FirstName.value() + " " + p.LastName.value();
+        p.FullName = p.DisplayName;
+        p.ServiceGroupId = in.Sheet.Groups[static_cast<std::size_t>(i % kGroups)].Id;
+        p.Privilege = static_cast<RidedorudurePrivilege>(i % 5);
+        in.Approved.People.push_back(p);
+        PersonDutyTypeAssignment link;
+        link.PersonId = p.Id;
+        link.DutyTypeId = duty.Id;
+        in.Approved.Links.push_back(link);
+    }
+    in.Sheet.People = in.Approved.People;
     return in;
 }
 

@@ -12,12 +12,10 @@
 #include <thread>
 
 #include "app/pdf/html_printer.h"
-#include "core/entities/standard_duty_catalog.h"
 #include "core/printing/field_service_schedule_printer.h"
 #include "core/printing/groups_sheet_printer.h"
 #include "core/printing/public_witnessing_approved_printer.h"
 #include "print_support.h"
-#include "support/numbered_ids.h"
 #include "support/print_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -27,75 +25,25 @@ namespace {
 using namespace core::entities;
 
 constexpr int kPeople = 55000;
-constexpr int kGroups = 200;
-
-std::vector<Person> People(const std::vector<ServiceGroup>& groups, int count = kPeople) {
-    static const char* first[] = {"Łukasz", "Zoë", "Ágnes", "Jürgen", "Renée", "Søren", "Dóra", "Ðorđe"};
-    static const char* last[] = {"Ó Súilleabháin", "Żółkiewska", "Ærøskøbing", "Niño-Peña", "Gülşen", "Čapková"};
-    std::vector<Person> people;
-    people.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Person p;
-        p.Id = test::IdN(100000 + i);
-        p.FirstName = first[i % 8];
-        p.LastName = std::string(last[(i / 8) % 6]) + " " + std::to_string(10000 + i);
-        p.DisplayName = p.FirstName.value() + " " + p.LastName.value();
-        p.FullName = p.DisplayName;
-        p.ServiceGroupId = groups[static_cast<std::size_t>(i % kGroups)].Id;
-        p.Privilege = static_cast<RidedorudurePrivilege>(i % 5);
-        people.push_back(p);
-    }
-    return people;
-}
-
 enum class Printout { GroupsSheet, ApprovedForPublicWitnessing };
 
 // One printout a run, each within a test's time.
 class LargePrintoutsPdf : public ::testing::TestWithParam<Printout> {
 protected:
-    LargePrintoutsPdf() : printer(Options()) {
-        for (int g = 0; g < kGroups; ++g) {
-            ServiceGroup group;
-            group.Id = test::IdN(1000 + g);
-            group.Name = std::to_string(g + 1) + " Gruppe Süd-Öst";
-            groups.push_back(group);
-        }
-        people = People(groups);
-    }
+    LargePrintoutsPdf() : inputs(test::LargePrintoutInputs(kPeople)), printer(Options()) {}
     HtmlPrinterOptions Options() {
         HtmlPrinterOptions o;
         o.Folder = QString::fromStdString((dir / "print").string());
         return o;
     }
     std::string GroupsSheet() const {
-        core::printing::GroupsSheetInput in;
-        in.People = people;
-        in.Groups = groups;
-        return core::printing::GroupsSheetPrinter::BuildHtml(in, {}, Date(2026, 12, 29));
+        return core::printing::GroupsSheetPrinter::BuildHtml(inputs.Sheet, {}, Date(2026, 12, 29));
     }
     std::string ApprovedForPublicWitnessing() const {
-        core::printing::PublicWitnessingInput in;
-        in.People = people;
-        for (const auto& d : StandardDutyCatalog::Items())
-            if (d.Section == DutySection::FieldService) {
-                DutyType duty;
-                duty.Id = test::IdN(9000);
-                duty.Name = d.Name;
-                duty.Section = d.Section;
-                in.DutyTypes.push_back(duty);
-                break;
-            }
-        for (const Person& p : people) {
-            PersonDutyTypeAssignment link;
-            link.PersonId = p.Id;
-            link.DutyTypeId = test::IdN(9000);
-            in.Links.push_back(link);
-        }
-        return core::printing::PublicWitnessingApprovedPrinter::BuildHtml(in, Date(2026, 12, 29));
+        return core::printing::PublicWitnessingApprovedPrinter::BuildHtml(inputs.Approved, Date(2026, 12, 29));
     }
     test::TempDir dir;
-    std::vector<ServiceGroup> groups;
-    std::vector<Person> people;
+    test::LargePrintouts inputs;
     WebEngineHtmlPrinter printer;
 };
 
@@ -140,16 +88,7 @@ TEST_P(LargePrintoutsPdf, FiftyFiveThousandAccentedNamesMakeAWholePdf) {
 // the page shows, the first request right after) with every core kept busy: each makes its PDF, and one that
 // does not tells its cause.
 TEST(RepeatedPrintouts, TheGroupsSheetOfFiveThousandIsMadeEachTimeOnABusyMachine) {
-    std::vector<ServiceGroup> groups;
-    for (int g = 0; g < kGroups; ++g) {
-        ServiceGroup group;
-        group.Id = test::IdN(1000 + g);
-        group.Name = std::to_string(g + 1) + " Gruppe Süd-Öst";
-        groups.push_back(group);
-    }
-    core::printing::GroupsSheetInput in;
-    in.People = People(groups, 5000);
-    in.Groups = groups;
+    const auto in = test::LargePrintoutInputs(5000).Sheet;
     const QString html = QString::fromStdString(core::printing::GroupsSheetPrinter::BuildHtml(in, {}, Date(2026, 12, 29)));
     std::atomic<bool> stop{false};
     std::vector<std::thread> stress;
