@@ -44,6 +44,7 @@
 #include "core/printing/print_choices.h"
 #include "core/storage/database/kept_file.h"
 #include "core/storage/database/owned_files.h"
+#include "core/storage/database/process_stat.h"
 #include "core/storage/failure_texts.h"
 
 namespace tavrel::app::pdf {
@@ -167,15 +168,9 @@ std::vector<QByteArray> SplitIntoParts(const QByteArray& html, qsizetype limit) 
 // The CPU time that a process has used, in clock ticks; -1 when it cannot be read.
 qint64 CpuTicks(qint64 pid) {
     if (pid <= 0) return -1;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray line = stat.readAll();
-    // After the name in parentheses: state is field 3, utime and stime fields 14 and 15.
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0) return -1;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 13) return -1;
-    return fields[11].toLongLong() + fields[12].toLongLong();
+    const std::string stat = core::storage::ReadProcessStat(static_cast<long>(pid));
+    const auto user = core::storage::StatField(stat, 14), system = core::storage::StatField(stat, 15);
+    return user && system ? static_cast<qint64>(*user + *system) : -1;
 }
 
 // The parts' PDFs as one, the first part's document information kept.

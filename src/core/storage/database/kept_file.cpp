@@ -26,6 +26,7 @@
 #include "core/common/errors.h"
 #include "core/storage/database/file_handle.h"
 #include "core/storage/database/owned_files.h"
+#include "core/storage/database/process_stat.h"
 #include "core/storage/db/failure_kind.h"
 
 namespace tavrel::core::storage {
@@ -72,18 +73,8 @@ std::string LinkText(const char* path) {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-// The start of process `pid` in clock ticks since the boot, as /proc gives it; nothing when there is no such
-// process, and 0 when its start cannot be read.
-std::optional<std::uint64_t> ProcessStart(const std::string& stat) {
-    // "pid (name) state ..." with the start as the 22nd field; the name may hold spaces and brackets.
-    const std::size_t name = stat.rfind(')');
-    if (name == std::string::npos) return 0;
-    // From the space before the 3rd field on to the space before the 22nd.
-    std::size_t at = name + 1;
-    for (int field = 3; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
-    if (at == std::string::npos) return 0;
-    return std::strtoull(stat.c_str() + at + 1, nullptr, 10);
-}
+// The start of a process in clock ticks since the boot, from its stat line; 0 when it cannot be read.
+std::uint64_t ProcessStart(std::string_view stat) { return StatField(stat, 22).value_or(0); }
 
 struct Maker {
     std::uint32_t place = 0;  // the machine and the process namespace
@@ -119,7 +110,7 @@ std::string UniqueMark() {
     const Maker place = ThisPlace();
     const pid_t self = ::getpid();
     const std::uint64_t start =
-        ProcessStart(ReadSmall(fmt::format("/proc/{}/stat", self).c_str())).value_or(0) & 0xFF'FFFF'FFFFull;
+        ProcessStart(ReadProcessStat(self)) & 0xFF'FFFF'FFFFull;
     return fmt::format("{:08x}{:08x}{:08x}{:010x}{:08x}", place.place, place.boot,
                        static_cast<std::uint32_t>(self), start, TryPart());
 }
@@ -159,10 +150,10 @@ bool MakerGone(std::string_view mark) {
     if (field(8, 8) != place.boot) return true;
     const auto pid = field(16, 8);
     if (pid == 0 || pid > 0x7FFF'FFFFull) return false;
-    const std::string stat = ReadSmall(fmt::format("/proc/{}/stat", pid).c_str());
+    const std::string stat = ReadProcessStat(static_cast<long>(pid));
     if (stat.empty()) return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-    const auto start = ProcessStart(stat);
-    return start && *start != 0 && (*start & 0xFF'FFFF'FFFFull) != field(24, 10);
+    const std::uint64_t start = ProcessStart(stat);
+    return start != 0 && (start & 0xFF'FFFF'FFFFull) != field(24, 10);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
