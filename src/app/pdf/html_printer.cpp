@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,12 +125,18 @@ QString MeasureScript(double widthPx) {
 
 // The folder made as the data folder is (0700, nothing made behind a folder that another user could swap),
 // and whether it is there and the user's alone. Its refusal in `refusal` when a folder on the way is open.
+// Why no printout is made in `path`: a folder on the way to it that another user could swap; else nothing.
+std::optional<QString> OpenFolderRefusal(const QString& path) {
+    const auto open = core::storage::OpenFolderOnTheWay(std::filesystem::path(path.toStdString()) / "job");
+    if (!open) return std::nullopt;
+    return QString::fromStdString(
+        core::storage::OpenFolderText(*open, "the folder for printouts", "no PDF is made there", "try again"));
+}
+
 bool MakePrivateFolder(const QString& path, QString* refusal = nullptr) {
     const std::filesystem::path folder = path.toStdString();
-    if (const auto open = core::storage::OpenFolderOnTheWay(folder / "job")) {
-        if (refusal)
-            *refusal = QString::fromStdString(core::storage::OpenFolderText(
-                *open, "the folder for printouts", "no PDF is made there", "try again"));
+    if (auto open = OpenFolderRefusal(path)) {
+        if (refusal) *refusal = std::move(*open);
         return false;
     }
     core::storage::MakePrivateFolder(folder);
@@ -553,7 +560,7 @@ QUrl WebEngineHtmlPrinter::DocumentUrl() {
 void WebEngineHtmlPrinter::Prepare() {
     if (prepared_ || preparing_ || !processPrepared_) return;
     // Behind a folder another user could swap no printout is made: the engine is not started for none.
-    if (core::storage::OpenFolderOnTheWay(std::filesystem::path(folder_.toStdString()) / "job")) return;
+    if (OpenFolderRefusal(folder_)) return;
     preparing_ = true;
     auto* page = new PrintPage(Profile(), this);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -671,6 +678,8 @@ void WebEngineHtmlPrinter::Make(const QString& html, const QString& title, PageO
 void WebEngineHtmlPrinter::Print(const QString& html, const QString& title, PageOrientation orientation,
                                  QWidget* window, Done done) {
     if (!window || Busy()) return done(PrintOutcome::Failed, {}, {});
+    // A PDF that cannot be made is told before the user chooses where it would go.
+    if (auto refusal = OpenFolderRefusal(folder_)) return done(PrintOutcome::Failed, {}, *refusal);
     asking_ = true;
     QPointer<QWidget> target(window);
     // The dialog comes at once, from a clean stack; the PDF is made once its place is known.

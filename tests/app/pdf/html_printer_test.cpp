@@ -383,6 +383,24 @@ TEST_F(HtmlPrinterTest, BehindAFolderOthersCanChangeNothingIsMadeAndThePrintSays
         << r.Error.toStdString();
     EXPECT_TRUE(r.Error.contains(Q("chmod go-w " + open.string()))) << r.Error.toStdString();
     EXPECT_TRUE(std::filesystem::is_empty(open));
+    // A print says so before the user is asked where the PDF would go.
+    QWidget window;
+    window.show();
+    dialogs::Dialogs::Instance().ClearAnswers();
+    dialogs::Dialogs::Instance().SetNextAnswer({});  // a dialog asked would be cancelled, and counted
+    std::optional<PrintOutcome> outcome;
+    QString told;
+    behind.Print(ScheduleHtml(1, false), QStringLiteral("Week"), PageOrientation::Portrait, &window,
+                 [&](PrintOutcome o, const QString&, const QString& text) {
+                     outcome = o;
+                     told = text;
+                 });
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    EXPECT_EQ(outcome, PrintOutcome::Failed);
+    EXPECT_EQ(told, r.Error);
+    EXPECT_TRUE(dialogs::Dialogs::Instance().Answered().empty()) << "no save dialog was shown";
+    EXPECT_TRUE(std::filesystem::is_empty(open));
+    dialogs::Dialogs::Instance().ClearAnswers();
 }
 
 class PresentTest : public HtmlPrinterTest {
